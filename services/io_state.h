@@ -1,0 +1,31 @@
+// io_dbdb: the input and output state of the run-time services, and the
+// current input line from which prompts and menus take their answers.
+#pragma once
+
+#include <string>
+
+struct IoDbdb {
+  bool log_open = false;        // the log file (unit 40) is open
+  bool outmacro_open = false;   // a macro is being recorded (unit 41)
+  bool inmacro = false;         // input comes from a replayed macro (unit 42)
+  bool new_line = true;         // the next answer needs a new input line
+  int next_char = 1;            // position of the next token in the line
+  int last_char = 1;            // position of the line's last character
+  bool paging = true;           // terminal output is paged
+  int page_lines = 16;          // lines per page
+  bool sequence_run = false;    // a file-sequence run is in progress
+  int macro_line = 0;           // line number in the input macro
+  int do_depth = 0;             // DO-loop depth of the input macro
+  bool stdin_commands = false;  // standard input is the command stream
+};
+
+extern IoDbdb io_dbdb;
+
+// The current input line, 256 characters.
+extern std::string io_dbinteractive;
+inline constexpr int io_line_length = 256;
+
+// Fixed text-file units of the run-time services.
+inline constexpr int io_unit_log = 40;
+inline constexpr int io_unit_outmacro = 41;
+inline constexpr int io_unit_inmacro = 42;

@@ -1,0 +1,96 @@
+#include "services/memory.h"
+
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "services/status.h"
+#include "services/tokens.h"
+
+void io_mallocc(std::int64_t bytes, void*& address, int& result) {
+  result = -1;
+  if (bytes < 1 || static_cast<std::uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
+    return;
+  void* p = std::malloc(static_cast<std::size_t>(bytes));
+  if (p == nullptr) return;
+  address = p;
+  result = 0;
+}
+
+void io_malloc(std::int64_t bytes, void*& address, int& status) {
+  static constexpr const char* position = "Subroutine IO_MALLOC V0.1";
+  if (st_bad(position, status)) return;
+  if (bytes < 1) {
+    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    return;
+  }
+  int result = -1;
+  io_mallocc(bytes, address, result);
+  if (result != 0) st_set(st_mod_io + st_code_malloc, position, status);
+}
+
+void io_freec(void* address) { std::free(address); }
+
+void io_free(void* address, int& status) {
+  if (st_bad("Subroutine IO_FREE V0.1", status)) return;
+  io_freec(address);
+}
+
+void io_timesc(float& elapsed, float& cpu, int& result) {
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) {
+    std::fputs("ERROR: Number of CPU clock ticks per second is unknown", stdout);
+    std::fflush(stdout);
+    result = 2;
+    return;
+  }
+  struct tms t {};
+  const clock_t now = times(&t);
+  if (now == static_cast<clock_t>(-1)) {
+    result = 1;
+    return;
+  }
+  const float rate = static_cast<float>(ticks);
+  elapsed = static_cast<float>(now) / rate;
+  cpu = static_cast<float>(t.tms_utime + t.tms_stime + t.tms_cutime + t.tms_cstime) / rate;
+  result = 0;
+}
+
+void io_times(float& elapsed, float& cpu, int& status) {
+  if (st_bad("Subroutine IO_TIMES V0.1", status)) return;
+  int result = 0;
+  io_timesc(elapsed, cpu, result);
+  if (result != 0) st_set(st_mod_io + st_code_other, "Subroutine IO_TIMESC V0.1", status);
+}
+
+void io_sleepc(float seconds) {
+  // Truncate toward zero, never less than one second; clamp before the cast.
+  unsigned whole = 1;
+  if (seconds >= 1.0f)
+    whole = seconds >= 1.0e6f ? 1000000u : static_cast<unsigned>(seconds);
+  sleep(whole);
+}
+
+void io_sleep(float seconds, int& status) {
+  if (st_bad("Subroutine IO_SLEEP V0.2", status)) return;
+  io_sleepc(seconds);
+}
+
+void io_systemc(int& result, const char* command) { result = std::system(command); }
+
+void io_system(std::string_view command, int& result, int& status) {
+  if (st_bad("Subroutine IO_SYSTEM V0.2", status)) return;
+  std::string buffer(command.substr(0, static_cast<std::size_t>(slen(command))));
+  if (buffer.size() > 255) buffer.resize(255);
+  io_systemc(result, buffer.c_str());
+}
+
+void io_detachc() {
+  std::fputs("ERROR: Shared memory is not available owing to errors in Mac OSX\n", stdout);
+  std::fflush(stdout);
+  std::exit(0);
+}

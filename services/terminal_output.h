@@ -1,0 +1,26 @@
+// Terminal output and the log file.
+//
+// Every line shown to the user goes through io_write and every prompt
+// through io_writena; while the log file is open both copy to it.
+#pragma once
+
+#include <string_view>
+
+// One line on the terminal (an empty text gives a line of one blank).
+void io_write(std::string_view text, int& status);
+
+// The text on the terminal without ending the line (nothing when empty).
+void io_writena(std::string_view text, int& status);
+
+// One line to the text file open on `unit`; a failed write gives 11010.
+void io_write_file(int unit, std::string_view text, int& status);
+
+// The text to the file open on `unit` without ending the line.
+void io_writena_file(int unit, std::string_view text, int& status);
+
+// Opens the log file on unit 40 (asking for the name when may_ask).
+// A blank name without asking gives 10033, a failed open 11000.
+void io_open_logfile(bool may_ask, std::string& file_name, int& status);
+
+// Closes the log file when it is open.
+void io_close_logfile(int& status);

@@ -1,0 +1,86 @@
+#include "services/text_files.h"
+
+#include <array>
+#include <memory>
+
+#include "services/file_names.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::array<FilePtr, io_max_unit + 1>& unit_table() {
+  static std::array<FilePtr, io_max_unit + 1> table;
+  return table;
+}
+
+bool valid_unit(int unit) { return unit >= 1 && unit <= io_max_unit; }
+
+}  // namespace
+
+std::FILE* io_unit_file(int unit) {
+  return valid_unit(unit) ? unit_table()[static_cast<std::size_t>(unit)].get() : nullptr;
+}
+
+void io_close_unit(int unit) {
+  if (valid_unit(unit)) unit_table()[static_cast<std::size_t>(unit)].reset();
+}
+
+void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
+                       int& result, int& status) {
+  static constexpr const char* position = "Subroutine IO_OPEN_ASCIIFILE V0.4";
+  if (st_bad(position, status)) return;
+  if (!valid_unit(unit)) {
+    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    return;
+  }
+  const bool existing_only = mode == "READ" || mode == "UPDATE";
+  const char* open_mode = mode == "READ" ? "r" : mode == "UPDATE" ? "r+" : "w";
+  // PENDING: asking for the name (may_ask) waits for the prompted input; the
+  // given name is tried once.
+  (void)may_ask;
+  result = 1;
+  std::string translated;
+  int trans_result = 0;
+  io_trans_path(file_name, trans_result, translated, status);
+  if (status != st_good_value) return;
+  if (trans_result != 0) {
+    io_write("WARNING: Problem translating: ", status);
+    io_write(file_name, status);
+    return;
+  }
+  (void)existing_only;
+  FilePtr file(std::fopen(translated.c_str(), open_mode));
+  if (!file) return;
+  unit_table()[static_cast<std::size_t>(unit)] = std::move(file);
+  result = 0;
+}
+
+void io_read_file(int unit, std::string& line, int& status) {
+  static constexpr const char* position = "Subroutine IO_READ_FILE V0.2";
+  if (st_bad(position, status)) return;
+  line.clear();
+  std::FILE* file = io_unit_file(unit);
+  if (file == nullptr) {
+    st_set(st_mod_io + st_code_eof, position, status);
+    return;
+  }
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) {
+    line.clear();
+    st_set(st_mod_io + st_code_eof, position, status);
+    return;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
