@@ -1,0 +1,31 @@
+// Line input: every line of input comes through io_read, from the terminal
+// (with the line editor), a replayed macro, or standard input.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+using io_lines = std::span<const std::string>;
+
+// Reads one line into io_dbinteractive, showing the prompt lines first.
+void io_read(int input_kind, io_lines prompt, int& status);
+
+// The next token of the current line (a new line is read when needed).
+void io_input_token(bool translate, int input_kind, io_lines prompt, int& end_position,
+                    std::string& token, int& status);
+
+// The rest of the current line (a new line is read when needed).
+void io_input_line(bool translate, int input_kind, io_lines prompt, int& length,
+                   std::string& line, int& status);
+
+// Lays out a prompt with its range and default text on up to three lines.
+void io_outprompt(bool colon_own_line, bool range_given, bool default_given,
+                  std::string_view prompt, std::string_view range, std::string_view default_text,
+                  int input_kind, int& num_lines, std::string lines[3], int& status);
+
+// One key press from the terminal; count is the number of bytes read.
+std::string io_input_key(int& count, int& status);
+
+// Position of the first character that is neither blank nor TAB, -1 if none.
+int io_start(std::string_view text);
