@@ -1,0 +1,20 @@
+// The keyboard image input and output: format menus, readers and writers.
+#pragma once
+
+#include <string>
+
+// "INPUT DATA": format menu, reader, geometry over-rides, image input keys.
+// data_defined is TRUE after a successful input, FALSE after a failed or
+// abandoned one.
+void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_exist,
+               bool& data_defined, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
+               float* data, float* variances, std::string& title, std::string& xlabel,
+               std::string& ylabel, std::string& zlabel, float& x_pixel_size,
+               float& y_pixel_size, int& status);
+
+// "OUTPUT DATA": format menu and writer for the region of interest.
+void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
+                const float* data, const float* variances, const std::string& title,
+                const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
+                bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
