@@ -103,9 +103,8 @@ std::optional<Real> convert(const RealField& f) {
   return f.negative ? -value : value;
 }
 
-// Fields of up to 14 characters are read straight into a float; longer ones
-// at double precision and then rounded, as the stored values have always
-// been read.
+// A float field of up to 14 characters is read straight into a float; a
+// longer one at double precision and then rounded (the last bit may differ).
 constexpr std::size_t single_field_limit = 14;
 
 template <typename Real>
