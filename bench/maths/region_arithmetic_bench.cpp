@@ -1,0 +1,117 @@
+// Element arithmetic over whole images of 2048^2 and 4096^2 reals.
+//
+// Target: ma_radd, ma_rdivide, ma_rcmult and ma_rcopy stream at memory
+// bandwidth: at least the bytes per second of std::memcpy over the same image
+// (BM_reference_copy) and of a plain contiguous loop as the default flags
+// build it (BM_reference_add), in the same run. ma_rtranspose is tiled; its
+// target is within 10x of the copy (one side is always strided).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "maths/region_arithmetic.h"
+#include "services/status.h"
+
+namespace {
+
+struct Images {
+  int n;
+  std::vector<float> a, b;
+  explicit Images(int size)
+      : n(size), a(static_cast<std::size_t>(size) * size), b(a.size()) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      a[i] = 1.0f + static_cast<float>(i % 97);
+      b[i] = 2.0f + static_cast<float>(i % 89);
+    }
+  }
+  std::int64_t elements() const { return static_cast<std::int64_t>(n) * n; }
+};
+
+void set_bytes(benchmark::State& state, const Images& im, int streams) {
+  state.SetBytesProcessed(state.iterations() * im.elements() * streams *
+                          static_cast<std::int64_t>(sizeof(float)));
+}
+
+void BM_reference_add(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    float* b = im.b.data();
+    const float* a = im.a.data();
+    const std::size_t n = im.b.size();
+    for (std::size_t i = 0; i < n; ++i) b[i] += a[i];
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 3);
+}
+
+void BM_reference_copy(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::memcpy(im.b.data(), im.a.data(), im.b.size() * sizeof(float));
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 2);
+}
+
+void BM_ma_radd(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_radd(im.n, im.n, 1, 1, im.n, im.n, im.a.data(), im.n, im.n, im.b.data(), status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 3);
+}
+
+void BM_ma_rdivide(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    int status = st_good_value;
+    ma_rdivide(im.n, im.n, 1, 1, im.n, im.n, im.a.data(), im.n, im.n, im.b.data(), status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 3);
+}
+
+void BM_ma_rcmult(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_rcmult(im.n, im.n, 1, 1, im.n, im.n, 1.0000001f, im.b.data(), status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 2);
+}
+
+void BM_ma_rcopy(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_rcopy(im.n, im.n, im.a.data(), 1, 1, im.n, im.n, im.n, im.n, im.b.data(), status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 2);
+}
+
+void BM_ma_rtranspose(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  int xs, ys, xe, ye;
+  for (auto _ : state) {
+    ma_rtranspose(im.n, im.n, im.a.data(), 1, 1, im.n, im.n, im.n, im.n, im.b.data(), xs, ys, xe,
+                  ye, status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state, im, 2);
+}
+
+}  // namespace
+
+BENCHMARK(BM_reference_add)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_copy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_radd)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rdivide)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rcmult)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rcopy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rtranspose)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,86 @@
+// Argument checks shared by every routine of the maths library.
+//
+// Arrays are passed by address with their declared dimensions xmaxdat,
+// ymaxdat; element (x, y), counted from 1, lies at (y - 1) * xmaxdat + x - 1
+// (X fastest). A region is xstrelm, ystrelm, xendelm, yendelm, inclusive.
+//
+// A routine opens with one of the checks below, in this order: the status on
+// entry (a bad one only records the routine's position), the dimensions (X of
+// every array before Y), the X region, the Y region. A fault sets the status
+// to 20000 + code, records the position and changes nothing else; the
+// routine then returns at once.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/status.h"
+
+// Status values of the maths library.
+inline constexpr int ma_bad_xdim = st_mod_ma + st_argcode(st_kind_dimension, 1);       // 20001
+inline constexpr int ma_bad_ydim = st_mod_ma + st_argcode(st_kind_dimension, 2);       // 20002
+inline constexpr int ma_bad_xregion = st_mod_ma + st_argcode(st_kind_region, 1);       // 20005
+inline constexpr int ma_bad_yregion = st_mod_ma + st_argcode(st_kind_region, 2);       // 20006
+inline constexpr int ma_bad_xlimit = st_mod_ma + st_argcode(st_kind_internal, 1);      // 20009
+inline constexpr int ma_bad_ylimit = st_mod_ma + st_argcode(st_kind_internal, 2);      // 20010
+inline constexpr int ma_bad_relation = st_mod_ma + st_argcode(st_kind_relation, 1);    // 20013
+inline constexpr int ma_bad_integer = st_mod_ma + st_argcode(st_kind_integer, 1);      // 20017
+inline constexpr int ma_bad_real = st_mod_ma + st_argcode(st_kind_real, 1);            // 20021
+inline constexpr int ma_bad_yexternal = st_mod_ma + st_argcode(st_kind_external, 2);   // 20038
+inline constexpr int ma_warn_divzero = st_mod_ma + st_code_divzero;                    // 21003
+inline constexpr int ma_warn_logzero = st_mod_ma + st_code_logzero;                    // 21004
+
+// Single-precision values the library uses as markers, by their bits.
+inline constexpr float ma_big = std::bit_cast<float>(0x7EFFC99Eu);        // 1.7e38
+inline constexpr float ma_divzero = std::bit_cast<float>(0xFEFFFFFFu);    // -1.7014117e38
+
+// Offset of element (x, y) in an array of X dimension xmaxdat.
+constexpr std::ptrdiff_t ma_index(int xmaxdat, int x, int y) {
+  return static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (x - 1);
+}
+
+// Number of elements of a region (64-bit: regions of big arrays overflow int).
+constexpr std::int64_t ma_region_size(int xstrelm, int ystrelm, int xendelm, int yendelm) {
+  return static_cast<std::int64_t>(xendelm - xstrelm + 1) * (yendelm - ystrelm + 1);
+}
+
+// A mask byte is tested on its lowest bit (true = masked off). Read as a
+// byte, so a mask filled from a file with other values stays defined.
+inline bool ma_masked(const bool* mask, std::ptrdiff_t i) {
+  return (reinterpret_cast<const unsigned char*>(mask)[i] & 1u) != 0;
+}
+
+// Code of the dimension and region tests for one array, 0 when they pass:
+// 1 X dimension below 1, 2 Y dimension below 1, 5 X region outside the array
+// or empty, 6 the same in Y.
+int ma_region_code(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm);
+
+// The same for one region addressing two arrays: both X dimensions are tested
+// before both Y dimensions, the region against both arrays.
+int ma_region_code2(int xmaxdat1, int ymaxdat1, int xmaxdat2, int ymaxdat2, int xstrelm,
+                    int ystrelm, int xendelm, int yendelm);
+
+// Entry check of a routine on one array: false when the routine must return
+// (status bad on entry, or a fault now set with the routine's position).
+bool ma_region_ok(std::string_view position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, int& status);
+
+// Entry check of a routine combining two arrays over one region.
+bool ma_regions_ok(std::string_view position, int xmaxdat1, int ymaxdat1, int xmaxdat2,
+                   int ymaxdat2, int xstrelm, int ystrelm, int xendelm, int yendelm, int& status);
+
+// Sets the status to a maths value (20000 + code) and records the position.
+inline void ma_fail(int value, std::string_view position, int& status) {
+  st_set(value, position, status);
+}
+
+// One diagnostic line straight to standard output (not to the log file), in
+// order with the terminal output.
+void ma_write_stdout(std::string_view text);
+
+// An integer right-aligned in a field of `width` characters (wider when it
+// needs more).
+std::string ma_format_int(std::int64_t value, int width);
