@@ -1,0 +1,118 @@
+#include "maths/region_extremes.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "maths/region_check.h"
+
+namespace {
+
+constexpr float search_low = -ma_big;  // start of a maximum search
+constexpr float search_high = ma_big;  // start of a minimum search
+
+}  // namespace
+
+void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+                int xendelm, int yendelm, float& minimum, float& maximum, int& status) {
+  if (!ma_region_ok("Subroutine MA_RMINMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                    yendelm, status))
+    return;
+  float low = search_high, high = search_low;
+  minimum = low;
+  maximum = high;
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+    for (int i = 0; i < n; ++i) {
+      high = a[i] < high ? high : a[i];
+      low = low < a[i] ? low : a[i];
+    }
+    minimum = low;
+    maximum = high;
+  }
+}
+
+void ma_rmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+             int yendelm, float& maximum, int& status) {
+  if (!ma_region_ok("Subroutine MA_RMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                    yendelm, status))
+    return;
+  float high = search_low;
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+    for (int i = 0; i < n; ++i) high = high < a[i] ? a[i] : high;
+  }
+  maximum = high;
+}
+
+void ma_rmin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+             int yendelm, float& minimum, int& status) {
+  if (!ma_region_ok("Subroutine MA_RMIN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                    yendelm, status))
+    return;
+  float low = search_high;
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+    for (int i = 0; i < n; ++i) low = low < a[i] ? low : a[i];
+  }
+  minimum = low;
+}
+
+void ma_rmean(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+              int yendelm, float& mean, int& status) {
+  if (!ma_region_ok("Subroutine MA_RMEAN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                    yendelm, status))
+    return;
+  double sum = 0.0;
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+    for (int i = 0; i < n; ++i) sum += a[i];
+  }
+  mean = static_cast<float>(
+      sum / static_cast<double>(ma_region_size(xstrelm, ystrelm, xendelm, yendelm)));
+}
+
+void ma_saturated(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, float level, int& count, int& status) {
+  if (!ma_region_ok("Subroutine MA_SATURATED V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                    yendelm, status))
+    return;
+  std::int64_t total = 0;
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+    int row = 0;
+    for (int i = 0; i < n; ++i) row += a[i] >= level;
+    total += row;
+  }
+  count = static_cast<int>(total);
+}
+
+void ma_sort(int /*list_dimension*/, int n, float* values, float* companions, int& status) {
+  if (st_bad("Subroutine MA_SORT V0.1", status)) return;
+  for (int i = 0; i < n - 1; ++i) {
+    int smallest = i;
+    for (int k = i + 1; k < n; ++k)
+      if (values[k] < values[smallest]) smallest = k;
+    if (smallest != i) {
+      std::swap(values[i], values[smallest]);
+      std::swap(companions[i], companions[smallest]);
+    }
+  }
+}
+
+int ma_exdigit(int value, int digit_position, int& status) {
+  static constexpr const char* position = "Function Ma_exdigit V0.2";
+  if (st_bad(position, status)) return -1;
+  if (digit_position < 1 || digit_position > 10) {
+    ma_fail(ma_bad_integer, position, status);
+    return -1;
+  }
+  int divisor = 1;
+  for (int p = 1; p < digit_position; ++p) divisor *= 10;
+  const int quotient = value / divisor;
+  return (quotient < 0 ? -(quotient % 10) : quotient % 10);
+}
