@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "services/status.h"
+#include "tests/services/scoped_home.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -128,21 +128,10 @@ DatabaseUser database_user() {
   return {entry->pw_name, entry->pw_dir};
 }
 
-// Gives the test a HOME of its own and restores the caller's afterwards.
 class TildeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) saved_home_ = home;
-    setenv("HOME", fake_home_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_home_)
-      setenv("HOME", saved_home_->c_str(), 1);
-    else
-      unsetenv("HOME");
-  }
-  std::optional<std::string> saved_home_;
   const std::string fake_home_ = "/tmp/venso_fake_home";
+  ScopedHome home_{fake_home_};
 };
 
 struct TransCase {

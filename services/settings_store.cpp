@@ -1,0 +1,308 @@
+#include "services/settings_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "services/file_names.h"
+#include "services/number_to_text.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+IoDatabase io_database;
+
+namespace {
+
+constexpr int typed_value_length = 20;  // width of the typed values' texts
+constexpr const char* header_lines[] = {"DATABASE DEFAULT VALUES FILE",
+                                        "!!! DO NOT ALTER YOURSELF !!!"};
+
+// The key as the store compares it: cut to io_key_length first, so a longer
+// key always means the same entry, then without trailing blanks.
+std::string_view database_key(std::string_view key) {
+  key = key.substr(0, static_cast<std::size_t>(io_key_length));
+  return key.substr(0, static_cast<std::size_t>(slen(key)));
+}
+
+int entry_length(const IoDatabaseEntry& entry) {
+  return static_cast<int>(entry.key.size() + 1 + entry.value.size());
+}
+
+std::vector<IoDatabaseEntry>::iterator find_entry(std::string_view key) {
+  return std::find_if(io_database.entries.begin(), io_database.entries.end(),
+                      [key](const IoDatabaseEntry& entry) { return entry.key == key; });
+}
+
+void set_entry(std::string_view key, int value_length, std::string_view value, int& result) {
+  if (key.empty()) return;
+  const long long new_length = static_cast<long long>(key.size()) + 1 + value_length;
+
+  // Room is judged as if the key's old entry were gone; a refused
+  // replacement keeps the old entry.
+  std::vector<IoDatabaseEntry>& entries = io_database.entries;
+  const auto old = find_entry(key);
+  const bool exists = old != entries.end();
+  const int count_without = static_cast<int>(entries.size()) - (exists ? 1 : 0);
+  const int next_free_without = io_database.next_free - (exists ? entry_length(*old) : 0);
+  if (count_without >= io_database_entries ||
+      next_free_without + new_length >= io_database_characters) {
+    result = 1;
+    return;
+  }
+  std::string text(value.substr(0, static_cast<std::size_t>(value_length)));
+  text.resize(static_cast<std::size_t>(value_length), ' ');
+  if (exists) entries.erase(old);
+  entries.push_back({std::string(key), std::move(text)});
+  io_database.next_free = next_free_without + static_cast<int>(new_length);
+}
+
+void get_value(const IoDatabaseEntry& entry, int& value_length, std::string& value, int& result) {
+  value_length = static_cast<int>(entry.value.size());
+  value = entry.value;
+  result = 0;
+}
+
+// The stored value cut to the width of the typed texts; false when absent
+// (the result is then 2).
+bool typed_text(std::string_view key, std::string& text, int& result, int& status) {
+  int length = 0;
+  io_inq_keyvalue(key, length, text, result, status);
+  if (status != st_good_value || result != 0) return false;
+  text.resize(std::min(text.size(), static_cast<std::size_t>(typed_value_length)));
+  return true;
+}
+
+// A number read from the stored text by `reader`; 3 when it is none, and
+// the caller's value is changed only on success.
+template <typename Number>
+void inquire_number(std::string_view key,
+                    void (*reader)(std::string_view, bool&, Number&, int&), Number& value,
+                    int& result, int& status) {
+  std::string text;
+  if (!typed_text(key, text, result, status)) return;
+  bool found = false;
+  Number converted = value;
+  reader(text, found, converted, status);
+  if (found)
+    value = converted;
+  else
+    result = 3;
+}
+
+void set_text(std::string_view key, std::string_view text, int& result, int& status) {
+  io_set_keyvalue(key, slen(text), text, result, status);
+}
+
+// One line of the defaults file through io_read_file. Its end-of-file status
+// is the expected end of the loop here, not an error of the run, so the
+// error position it records is put back as it was.
+bool read_line(std::string& line) {
+  const std::string position = st_inq_position();
+  int read_status = st_good_value;
+  io_read_file(io_unit_database, line, read_status);
+  if (read_status == st_good_value) return true;
+  st_def_system(read_status);
+  st_save(position);
+  return false;
+}
+
+// One line of the defaults file. A line end inside a text is written as a
+// blank, so the file keeps its pairs of key and value lines.
+bool put_line(std::FILE* file, std::string_view text) {
+  std::string line(text);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+         std::fputc('\n', file) != EOF;
+}
+
+void report_open_failure(int open_result) {
+  std::printf("IO_OPEN_ASCIIFILE retstat = %6d\n", open_result);
+  std::fflush(stdout);
+}
+
+// The file a save replaces: the target of a symbolic link, so the link
+// survives the rename.
+std::string final_target(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+// Creates a new, empty file beside the target with the target's permission
+// bits (or those a new file would get); empty text when it cannot.
+std::string make_temporary(const std::string& target) {
+  std::string name = target + ".XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return {};
+  struct stat old {};
+  mode_t mode = 0;
+  if (stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  close(fd);
+  return name;
+}
+
+// Writes the header and the lasting entries to the open unit, flushed to
+// the disc; false on any failure.
+bool write_entries(std::FILE* file, int& status) {
+  bool ok = file != nullptr;
+  for (const char* line : header_lines) ok = ok && put_line(file, line);
+  for (int number = 1; ok; ++number) {
+    std::string key;
+    std::string value;
+    int length = 0;
+    int result = 0;
+    io_access_database(-number, key, length, value, result, status);
+    if (result != 0) break;
+    if (!key.empty() && key.front() == '#') continue;
+    ok = put_line(file, key) && put_line(file, std::string_view(value).substr(0, length));
+  }
+  return ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+}  // namespace
+
+void io_access_database(int mode, std::string& key, int& value_length, std::string& value,
+                        int& result, int& status) {
+  if (st_bad("Subroutine IO_ACCESS_DATABASE V0.1", status)) return;
+  if (mode == 0) {
+    set_entry(database_key(key), std::max(value_length, 0), value, result);
+  } else if (mode == 1) {
+    const auto entry = find_entry(database_key(key));
+    if (entry == io_database.entries.end())
+      result = 2;
+    else
+      get_value(*entry, value_length, value, result);
+  } else if (mode < 0) {
+    const long long number = -static_cast<long long>(mode);
+    if (number > static_cast<long long>(io_database.entries.size())) {
+      result = 2;
+      return;
+    }
+    const IoDatabaseEntry& entry = io_database.entries[static_cast<std::size_t>(number - 1)];
+    key = entry.key;
+    get_value(entry, value_length, value, result);
+  }
+}
+
+void io_set_keyvalue(std::string_view key, int value_length, std::string_view value,
+                     int& result, int& status) {
+  if (st_bad("Subroutine IO_SET_KEYVALUE V0.1", status)) return;
+  std::string key_text(key);
+  std::string value_text(value);
+  io_access_database(0, key_text, value_length, value_text, result, status);
+}
+
+void io_inq_keyvalue(std::string_view key, int& value_length, std::string& value, int& result,
+                     int& status) {
+  if (st_bad("Subroutine IO_INQ_KEYVALUE V0.1", status)) return;
+  std::string key_text(key);
+  io_access_database(1, key_text, value_length, value, result, status);
+}
+
+void io_set_ikeyvalue(std::string_view key, int value, int& result, int& status) {
+  if (st_bad("Subroutine IO_SET_IKEYVALUE V0.1", status)) return;
+  set_text(key, io_itoc(value), result, status);
+}
+
+void io_inq_ikeyvalue(std::string_view key, int& value, int& result, int& status) {
+  if (st_bad("Subroutine IO_INQ_IKEYVALUE V0.1", status)) return;
+  inquire_number(key, io_tokti, value, result, status);
+}
+
+void io_set_rkeyvalue(std::string_view key, float value, int& result, int& status) {
+  if (st_bad("Subroutine IO_SET_RKEYVALUE V0.1", status)) return;
+  set_text(key, io_rtoc(value), result, status);
+}
+
+void io_inq_rkeyvalue(std::string_view key, float& value, int& result, int& status) {
+  if (st_bad("Subroutine IO_INQ_RKEYVALUE V0.1", status)) return;
+  inquire_number(key, io_toktr, value, result, status);
+}
+
+void io_set_lkeyvalue(std::string_view key, bool value, int& result, int& status) {
+  if (st_bad("Subroutine IO_SET_LKEYVALUE V0.1", status)) return;
+  set_text(key, value ? "TRUE" : "FALSE", result, status);
+}
+
+void io_inq_lkeyvalue(std::string_view key, bool& value, int& result, int& status) {
+  if (st_bad("Subroutine IO_INQ_LKEYVALUE V0.1", status)) return;
+  std::string text;
+  if (!typed_text(key, text, result, status)) return;
+  const std::string_view word(text.data(), static_cast<std::size_t>(slen(text)));
+  if (word == "TRUE")
+    value = true;
+  else if (word == "FALSE")
+    value = false;
+  else
+    result = 3;
+}
+
+void io_load_database(std::string_view file_name, int& result, int& status) {
+  if (st_bad("Subroutine IO_LOAD_DATABASE V0.1", status)) return;
+  result = 0;
+  std::string name(file_name);
+  int open_result = 1;
+  io_open_asciifile(false, "READ", io_unit_database, name, open_result, status);
+  if (status != st_good_value) return;
+  if (open_result != 0) {
+    result = -1;
+    return;
+  }
+  std::string header;
+  std::string key;
+  std::string value;
+  if (read_line(header) && read_line(header)) {
+    while (read_line(key) && read_line(value)) {
+      int set_result = 0;
+      io_set_keyvalue(key, slen(value), value, set_result, status);
+      if (set_result == 1) result = 1;
+    }
+  }
+  io_close_unit(io_unit_database);
+}
+
+void io_save_database(std::string_view file_name, int& result, int& status) {
+  if (st_bad("Subroutine IO_SAVE_DATABASE V0.1", status)) return;
+  result = 0;
+  std::string path;
+  int trans_result = 0;
+  io_trans_path(file_name, trans_result, path, status);
+  if (trans_result != 0) {
+    io_write("WARNING: Problem translating: ", status);
+    io_write(file_name, status);
+  }
+  // Written whole beside the old file and then renamed over it, so the old
+  // file stays intact whenever any step fails.
+  const std::string target = trans_result == 0 && !path.empty() ? final_target(path) : "";
+  std::string temporary = target.empty() ? "" : make_temporary(target);
+  int open_result = 1;
+  if (!temporary.empty())
+    io_open_asciifile(false, "WRITE", io_unit_database, temporary, open_result, status);
+  if (open_result != 0) {
+    if (!temporary.empty()) unlink(temporary.c_str());
+    report_open_failure(open_result);
+    result = -1;
+    return;
+  }
+  const bool written = write_entries(io_unit_file(io_unit_database), status);
+  io_close_unit(io_unit_database);
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    result = -1;
+  }
+}
