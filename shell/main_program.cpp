@@ -1,14 +1,219 @@
 #include "shell/main_program.h"
 
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gui/graphics_open.h"
+#include "maths/region_arithmetic.h"
+#include "plot/plot_settings.h"
+#include "services/io_state.h"
+#include "services/pager.h"
+#include "services/runtime_options.h"
+#include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
+#include "shell/interfaces.h"
+#include "shell/internal_memory.h"
+#include "shell/logo.h"
+#include "shell/program_arrays.h"
+#include "shell/shell_options.h"
 
-// PENDING: start-up and shut-down are not built yet; only the status reset
-// and the report run.
-int venso(int, char**) {
+namespace {
+
+constexpr const char* defaults_file = "~/.venso.def";
+
+const std::array<const char*, 11> colour_table_names = {
+    "COLOUR WHEEL", "GEOGRAPHICAL", "GREY-SCALE", "INVERSE GREY-SCALE",
+    "ORIGINAL",     "PSYCHOLOGIAL", "REPEATING",  "TEMPERATURE",
+    "TRIAL",        "UPSIDE DOWN",  "BLACK-PURPLE-WHITE"};
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+std::vector<std::string> startup_text(const std::string& version) {
+  return {
+      blanks(22) + std::string(32, '-'),
+      blanks(22) + "PROGRAM  VENSO  Version: " + version,
+      blanks(22) + std::string(32, '_'),
+      "",
+      "VENSO: 2-D Detector Calibration/Correction; File re-formatting; 2-D Fitting",
+      "",
+      blanks(22) + "YOU CAN ALWAYS ENTER:   ? ",
+      blanks(14) + "FOR FURTHER EXPLANATION OF REQUIRED INPUT",
+      "",
+      blanks(14) + "No commercial software used ! ",
+      blanks(10) + "Readline replaced, now escape key works ! ",
+      blanks(6) + "Mar image plate data vertical ordering reversed !",
+      "",
+      "See \"CHANGES\" (keyboard menu) for important changes",
+      "",
+  };
+}
+
+// Reads a two-character integer field of a curve-style text; a blank or
+// unreadable field reads as 0.
+int style_field(const std::string& text, std::size_t start) {
+  if (start >= text.size()) return 0;
+  const std::string field = text.substr(start, 2);
+  char* end = nullptr;
+  const long value = std::strtol(field.c_str(), &end, 10);
+  return end == field.c_str() ? 0 : static_cast<int>(value);
+}
+
+}  // namespace
+
+void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, int& status) {
+  if (st_bad("Subroutine VSO_INP_DATASTORE V0.4", status)) return;
+  float minimum = 0.0f, maximum = 1.0f;
+  bool log_scaling = false;
+  int mode = 0;
+  int length = 0, found_table = 2, found_mode = 2, found_style = 2, retstat = 0;
+  std::string table, style;
+  io_inq_keyvalue("COLOUR_TABLE", length, table, found_table, status);
+  io_inq_ikeyvalue("Z_SCALING_MODE", mode, found_mode, status);
+  io_inq_rkeyvalue("Z_SCALING_MINIMUM", minimum, retstat, status);
+  io_inq_rkeyvalue("Z_SCALING_MAXIMUM", maximum, retstat, status);
+  io_inq_lkeyvalue("Z_SCALING_LOG", log_scaling, retstat, status);
+  io_inq_keyvalue("CURVE_STYLE_1", length, style, found_style, status);
+  io_inq_rkeyvalue("X_PIXEL_SIZE", x_pixel_size, retstat, status);
+  io_inq_rkeyvalue("Y_PIXEL_SIZE", y_pixel_size, retstat, status);
+  if (status != st_good_value || !graphics) return;
+
+  if (found_table == 0) {
+    const std::string name = table.substr(0, static_cast<std::size_t>(slen(table)));
+    for (std::size_t n = 0; n < colour_table_names.size(); ++n) {
+      if (name != colour_table_names[n]) continue;
+      int choice = 0, levels = 0;
+      gs_inq_lutchoice(choice, levels, status);
+      gs_set_lutchoice(static_cast<int>(n) + 1, levels, status);
+      gs_colours(status);
+      break;
+    }
+  }
+  if (found_style == 0)
+    gs_set_curvestyle(1, style_field(style, 0), style_field(style, 2), style_field(style, 4),
+                      status);
+  if (found_mode == 0) {
+    gs_set_imagescale(mode, minimum, maximum, status);
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    gs_inq_ddr(x1, y1, x2, y2, status);
+    switch (mode) {
+      case 0: gs_set_autoddr(true, true, true, true, status); break;
+      case 1:
+        gs_set_autoddr(true, false, true, false, status);
+        gs_set_ddr(x1, minimum, x2, maximum, status);
+        break;
+      case 2:
+        gs_set_autoddr(true, false, true, true, status);
+        gs_set_ddr(x1, minimum, x2, minimum + 1.0f, status);
+        break;
+      case 3:
+        gs_set_autoddr(true, true, true, false, status);
+        gs_set_ddr(x1, maximum - 1.0f, x2, maximum, status);
+        break;
+      default: break;
+    }
+    // PENDING: logarithmic image scaling (dg_set_logzscaling) waits for the graphics kernel.
+    bool x_linear = true, y_linear = true;
+    gs_inq_dataloglin(x_linear, y_linear, status);
+    gs_set_dataloglin(x_linear, !log_scaling, status);
+  }
+}
+
+void vso_trailer(const std::string& version, int& status) {
+  if (st_bad("Subroutine VSO_TRAILER V0.3", status)) return;
+  io_write("", status);
+  vso_logo(false, status);
+  io_write("", status);
+  io_write(std::string(78, '-'), status);
+  io_write("INFO: BYE: VENSO " + version + " exited by user command", status);
+  io_write("", status);
+  io_write("INFO: (No commercial software is used within VENSO.)", status);
+  io_write("      Smoothing spline surfaces are fitted with routines after FITPACK (P. Dierckx).",
+           status);
+  io_write(std::string(78, '-'), status);
+  io_write("", status);
+}
+
+int venso(int argc, char** argv) {
+  static VsoShellState s;
+  VsoComArrays& a = vso_com_arrays;
   int status = st_good_value;
+  s.version = vso_version;
+  io_set_args(argc, argv);
+
+  // Start-up.
+  s.data_defined = s.mask_allocated = s.memory_defined = false;
   st_def_system(status);
-  io_write("INFO: BYE: VENSO V00.001 exited by user command", status);
+  io_mset_options(status);
+  int retstat = 0;
+  std::string defaults_name = defaults_file;
+  io_load_database(defaults_name, retstat, status);
+  if (status == st_good_value && retstat > 0)
+    io_write("WARNING: Problem inputting internal database", status);
+  io_write("", status);
+  io_text(startup_text(s.version), status);
+  vso_mset_options(a.xmaxdat, a.ymaxdat, s.data_defined, s.memory_exists, s.variances_exist,
+                   s.graphics, s.gui, s.shared_memory, s.memory_id, status);
+  vso_def_internalmemory(status);
+  vso_inp_datastore(s.graphics, s.x_pixel_size, s.y_pixel_size, status);
+  if (s.graphics) {
+    // PENDING: the window title (dg_window_title) waits for the graphics kernel.
+    int format = -1;
+    gs_inq_windowformat(format, status);
+    if (format == 0 || format == 2) gs_set_gpp(0.08f, 0.3529f, 0.6271f, 0.92f, status);
+    else if (format == 1 || format == 3) gs_set_gpp(0.08f, 0.15f, 0.92f, 0.6271f, status);
+  }
+  if (status == st_escape_value) {
+    st_def_system(status);
+    io_write("NOTE: \"User escape\" issued on start-up", status);
+    io_write("      Exit from VENSO: Bye !", status);
+    return 0;
+  }
+  const bool interface_gui = s.gui;
+  vso_arrays(a.xmaxdat, a.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
+             s.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a.data, a.mask,
+             a.x_axis, a.y_axis, a.variances, a.memory_data, a.memory_x_axis, a.memory_y_axis,
+             a.memory_variances, a.vectors, status);
+  if (status == st_good_value) {
+    a.xnumdat = a.xendelm = a.xmaxdat;
+    a.ynumdat = a.yendelm = a.ymaxdat;
+    a.xstrelm = a.ystrelm = 1;
+    if (s.data_defined) {
+      vso_axes(a.xmaxdat, a.xmaxdat, 0.5f, 1.0f, a.x_axis, status);
+      vso_axes(a.ymaxdat, a.ymaxdat, 0.5f, 1.0f, a.y_axis, status);
+    }
+  }
+  ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f,
+            a.vectors, status);
+  if (status == st_good_value) {
+    s.num_vectors = 0;
+    s.str_vectors.fill(s.max_vec_values + 1);
+    s.end_vectors.fill(0);
+  }
+  io_write(std::string(78, '-'), status);
+  if (interface_gui) {
+    s.gui = true;
+    vso_gui(s, status);
+  } else {
+    s.gui = false;
+    vso_keyboard(s, status);
+  }
+
+  // Shut-down.
+  if (status == st_good_value) {
+    if (io_dbdb.log_open) io_close_logfile(status);
+    if (s.graphics) gs_close_graphics(status);
+    vso_freearrays(s.memory_exists, s.variances_exist, s.mask_allocated, s.shared_memory,
+                   s.memory_id, a.data, a.x_axis, a.y_axis, a.variances, a.mask, a.memory_data,
+                   a.memory_x_axis, a.memory_y_axis, a.memory_variances, a.vectors, status);
+    io_save_database(defaults_name, retstat, status);
+    if (status == st_good_value && retstat != 0)
+      io_write("WARNING: Problem saving default values", status);
+    vso_trailer(s.version, status);
+  }
   st_out(status);
   return 0;
 }

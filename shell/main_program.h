@@ -1,5 +1,19 @@
 // The main program: start-up, one interface loop, shut-down.
 #pragma once
 
+#include <string>
+
+#include "shell/shell_state.h"
+
+// The program's version text: "V", two digits, a point and three digits.
+inline constexpr const char* vso_version = "V00.100";
+
 // Runs VENSO; returns the process exit code (0 on every orderly end).
 int venso(int argc, char** argv);
+
+// Applies the display settings stored in the internal database; returns the
+// pixel sizes (the given values are the defaults).
+void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, int& status);
+
+// Writes the closing text.
+void vso_trailer(const std::string& version, int& status);
