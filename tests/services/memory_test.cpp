@@ -1,0 +1,70 @@
+#include "services/memory.h"
+
+#include <gtest/gtest.h>
+
+#include "services/status.h"
+
+namespace {
+
+TEST(Memory, SizesBelowOneAndRefusedAllocations) {
+  struct Case {
+    const char* name;
+    std::int64_t bytes;
+    int expected;
+  } cases[] = {{"zero", 0, 10017},
+               {"negative", -5, 10017},
+               {"beyond any memory", std::int64_t{1} << 62, 11002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = st_good_value;
+    st_def_system(status);
+    int marker = 0;
+    void* address = &marker;
+    io_malloc(c.bytes, address, status);
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(address, &marker);
+    EXPECT_EQ(st_inq_position().substr(0, 25), "Subroutine IO_MALLOC V0.1");
+  }
+}
+
+TEST(Memory, BadStatusAllocatesNothing) {
+  int status = st_good_value;
+  st_def_system(status);
+  st_save("Subroutine FIRST V0.1");
+  status = 20005;
+  void* address = nullptr;
+  io_malloc(16, address, status);
+  EXPECT_EQ(address, nullptr);
+  EXPECT_EQ(st_inq_position().substr(0, 21), "Subroutine FIRST V0.1");
+}
+
+TEST(Memory, AllocateUseRelease) {
+  int status = st_good_value;
+  float* block = nullptr;
+  io_malloc(1000 * sizeof(float), block, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_NE(block, nullptr);
+  block[999] = 1.0f;
+  io_free(block, status);
+  EXPECT_EQ(status, st_good_value);
+}
+
+TEST(Memory, CommandResultAndChildTimes) {
+  int status = st_good_value;
+  float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
+  io_times(elapsed0, cpu0, status);
+  int result = 0;
+  io_system("exit 3", result, status);
+  EXPECT_NE(result, 0);
+  io_system("this-command-does-not-exist-venso 2>/dev/null", result, status);
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(status, st_good_value);
+  // A child that burns CPU is counted once it has finished.
+  io_system("i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done", result, status);
+  io_times(elapsed1, cpu1, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_GT(cpu1, cpu0);
+  EXPECT_GE(elapsed1, elapsed0);
+}
+
+}  // namespace
