@@ -1,0 +1,69 @@
+// The least-squares engine: one entry, ma_modelfit, that every fit uses.
+//
+// The caller's model_function fills a model array from parameter values; the
+// engine varies the parameters that are not fixed so that the sum of squares
+// of the residuals over the unmasked elements of a region is a minimum
+// (Levenberg-Marquardt, maths/levenberg_marquardt.h). The engine keeps
+// nothing between calls and is not re-entrant: a model_function must not
+// start another fit.
+#pragma once
+
+#include <cstdint>
+
+// The callback. Called with the mask flag, the data dimensions, data, mask,
+// the region, the four caller arguments, npar and the parameter values in the
+// caller's units (fixed ones at their caller values), the model dimensions
+// and the model-in-data-pixels flag. On every call it must set `termination`
+// (0 to go on, anything else ends the fit with result 3) and fill the model
+// array for every unmasked element of the region: model element (x, y) for
+// data element (x, y) with the flag true, for data element
+// (x + xstrelm - 1, y + ystrelm - 1) with it false. With the engine's data
+// flag false it delivers residuals instead of model values.
+using model_function = void (*)(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
+                                const bool* mask, int xstrelm, int ystrelm, int xendelm,
+                                int yendelm, void* argument1, void* argument2, void* argument3,
+                                void* argument4, int npar, const float* parameters, int xmaxmod,
+                                int ymaxmod, bool model_in_data_pixels, int& termination,
+                                float* model, int& status);
+
+// fit_result values. Converged: 0, -1, -2, -3. Stopped without meeting the
+// tolerance, with the best parameters found: 4 to 7. Nothing evaluated:
+// -10, 1, 2. Ended by the model function: 3.
+inline constexpr int ma_fit_nothing_varied = -10;
+inline constexpr int ma_fit_sum_converged = 0;        // reduction within tolerance
+inline constexpr int ma_fit_step_converged = -1;      // step bound within tolerance
+inline constexpr int ma_fit_both_converged = -2;
+inline constexpr int ma_fit_orthogonal = -3;          // residuals orthogonal to the Jacobian
+inline constexpr int ma_fit_too_few_data = 1;         // more varied parameters than residuals
+inline constexpr int ma_fit_no_memory = 2;            // work memory refused
+inline constexpr int ma_fit_terminated = 3;           // the model function asked to stop
+inline constexpr int ma_fit_too_many_calls = 4;
+inline constexpr int ma_fit_tolerance_too_small = 5;
+inline constexpr int ma_fit_no_improvement = 6;
+inline constexpr int ma_fit_orthogonal_precision = 7;
+
+// Fits the parameters over the region xstrelm..xendelm, ystrelm..yendelm of
+// the data. A residual is (model - data) [data flag true] or model [false],
+// divided by the weight [weight flag true; weights are standard deviations].
+// Elements masked [mask flag true] and elements whose weight is not above 0
+// [weight flag true] take no part. constraints(i) with the lowest bit set
+// holds parameter i fixed; parameter_scales(i) is one optimiser unit of
+// parameter i in the caller's units. Scaling mode 2 keeps the optimiser's
+// scaling at 1, so that the caller's scales alone set it; any other mode
+// scales by the Jacobian's column norms.
+//
+// Returns the fitted parameters (the last accepted point), the model array
+// and sum of squares of the last evaluation, the number of evaluations and
+// fit_result, whose message (results 3 to 7) is written after the fit.
+// Refuses: max_fun_calls below 1 (20017), a model array smaller than the
+// region needs (20005, 20006), besides the common region checks. Work memory
+// is released on every path, whatever the status.
+void ma_modelfit(int info_level, model_function function, bool mask_flag, bool weight_flag,
+                 bool data_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
+                 const float* weights, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 int scaling_mode, int max_fun_calls, float tolerance, float step_bound_factor,
+                 float difference_step, void* argument1, void* argument2, void* argument3,
+                 void* argument4, int npar, const int* constraints,
+                 const float* parameter_scales, int xmaxmod, int ymaxmod,
+                 bool model_in_data_pixels, float* parameters, float* model, int& fit_result,
+                 int& num_evaluations, float& sum_squares, int& status);

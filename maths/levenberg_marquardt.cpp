@@ -1,0 +1,583 @@
+#include "maths/levenberg_marquardt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "maths/region_check.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+// Constants as this system holds them, all single precision.
+constexpr float normal_start = 100.0f;  // every varied parameter starts here
+constexpr float epsilon = 2.3842e-7f;   // machine precision of the tests
+constexpr float dwarf = 1.7e-38f;       // smallest positive magnitude
+constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
+constexpr float rgiant = 1.304e19f;     // enorm: large component limit
+constexpr int none_yet = -999;          // fit_result before a test sets it
+
+float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
+
+float norm_of(std::int64_t n, const float* x, int& status) {
+  float norm = 0.0f;
+  ma_euclideannorm(n, n, x, norm, status);
+  return norm;
+}
+
+// The varied entries of a parameter vector between normalised and caller's
+// units: p = (u - 100) * s + p0 and u = (p - p0) / s + 100.
+void to_real(const ma_fit_problem& fit, float* parameters, const float* start_values) {
+  for (int i = 0; i < fit.npar; ++i)
+    if (fit.varied(i))
+      parameters[i] = (parameters[i] - normal_start) * fit.parameter_scales[i] + start_values[i];
+}
+
+void to_normalised(const ma_fit_problem& fit, float* parameters, const float* start_values) {
+  for (int i = 0; i < fit.npar; ++i)
+    if (fit.varied(i))
+      parameters[i] = (parameters[i] - start_values[i]) / fit.parameter_scales[i] + normal_start;
+}
+
+bool region_ok(const char* position, const ma_fit_problem& fit, int& status) {
+  return ma_region_ok(position, fit.xmaxdat, fit.ymaxdat, fit.xstrelm, fit.ystrelm, fit.xendelm,
+                      fit.yendelm, status);
+}
+
+}  // namespace
+
+bool ma_fit_problem::counts(std::ptrdiff_t i) const {
+  if (mask_flag && ma_masked(mask, i)) return false;
+  // A weight is a standard deviation: one not above zero (or not a number)
+  // would give an infinite residual, so the element takes no part.
+  if (weight_flag && !(weights[i] > 0.0f)) return false;
+  return true;
+}
+
+std::int64_t ma_count_residuals(const ma_fit_problem& fit) {
+  if (!fit.mask_flag && !fit.weight_flag)
+    return ma_region_size(fit.xstrelm, fit.ystrelm, fit.xendelm, fit.yendelm);
+  std::int64_t n = 0;
+  for (int y = fit.ystrelm; y <= fit.yendelm; ++y)
+    for (int x = fit.xstrelm; x <= fit.xendelm; ++x) n += fit.counts(ma_index(fit.xmaxdat, x, y));
+  return n;
+}
+
+std::string ma_format_g14(float value) {
+  const double v = value;
+  if (std::isnan(v) || std::isinf(v)) {
+    std::string text = std::isnan(v) ? "NaN" : (v < 0 ? "-Infinity" : "Infinity");
+    return std::string(14 - text.size(), ' ') + text;
+  }
+  // Seven significant digits decide between the fixed and exponent forms.
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.6e", v);
+  const int exponent = std::atoi(std::strchr(digits, 'e') + 1);
+  char out[40];
+  if (v == 0.0 || (exponent >= -1 && exponent <= 6)) {
+    std::snprintf(out, sizeof out, "%#10.*f    ", v == 0.0 ? 6 : 6 - exponent, v);
+    return out;
+  }
+  // 0.ddddddd with the exponent one higher than in d.dddddd.
+  const char* d = digits + (v < 0 ? 1 : 0);
+  std::snprintf(out, sizeof out, "%s0.%c%.6sE%c%02d", v < 0 ? "-" : "", d[0], d + 2,
+                exponent + 1 < 0 ? '-' : '+', std::abs(exponent + 1));
+  std::string text = out;
+  return text.size() < 14 ? std::string(14 - text.size(), ' ') + text : text;
+}
+
+void ma_euclideannorm(std::int64_t dimension, std::int64_t n, const float* x, float& norm,
+                      int& status) {
+  static constexpr const char* position = "Subroutine MA_EUCLIDEANNORM V0.1";
+  if (st_bad(position, status)) return;
+  if (dimension < 1) {
+    ma_fail(ma_bad_xdim, position, status);
+    return;
+  }
+  if (n < 1 || n > dimension) {
+    ma_fail(ma_bad_xregion, position, status);
+    return;
+  }
+  // Sums of small, intermediate and large components kept apart, each
+  // scaled by its largest member where it could under- or overflow.
+  float s1 = 0, s2 = 0, s3 = 0, x1max = 0, x3max = 0;
+  const float agiant = rgiant / static_cast<float>(n);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const float xabs = std::fabs(x[i]);
+    if (xabs > rdwarf && xabs < agiant) {
+      s2 += xabs * xabs;
+    } else if (xabs <= rdwarf) {
+      if (xabs > x3max) {
+        const float r = x3max / xabs;
+        s3 = 1.0f + s3 * r * r;
+        x3max = xabs;
+      } else if (xabs != 0.0f) {
+        const float r = xabs / x3max;
+        s3 += r * r;
+      }
+    } else if (xabs > x1max) {
+      const float r = x1max / xabs;
+      s1 = 1.0f + s1 * r * r;
+      x1max = xabs;
+    } else {
+      const float r = xabs / x1max;
+      s1 += r * r;
+    }
+  }
+  if (s1 != 0.0f)
+    norm = x1max * root(s1 + (s2 / x1max) / x1max);
+  else if (s2 != 0.0f)
+    norm = s2 >= x3max ? root(s2 * (1.0f + (x3max / s2) * (x3max * s3)))
+                       : root(x3max * ((s2 / x3max) + (x3max * s3)));
+  else
+    norm = x3max * root(s3);
+}
+
+void ma_qr(std::int64_t m, int n, float* a, std::int64_t ld, bool pivot, int* pivots,
+           int /*pivots_length*/, float* rdiag, float* acnorm, float* work, int& status) {
+  auto column = [a, ld](int j) { return a + ld * j; };
+  for (int j = 0; j < n; ++j) {
+    acnorm[j] = norm_of(m, column(j), status);
+    rdiag[j] = acnorm[j];
+    work[j] = rdiag[j];
+    if (pivot) pivots[j] = j;
+  }
+  const int minmn = static_cast<int>(std::min<std::int64_t>(m, n));
+  for (int j = 0; j < minmn; ++j) {
+    if (pivot) {
+      // Bring the column of largest remaining norm into the pivot place.
+      int kmax = j;
+      for (int k = j; k < n; ++k)
+        if (rdiag[k] > rdiag[kmax]) kmax = k;
+      if (kmax != j) {
+        std::swap_ranges(column(j), column(j) + m, column(kmax));
+        rdiag[kmax] = rdiag[j];
+        work[kmax] = work[j];
+        std::swap(pivots[j], pivots[kmax]);
+      }
+    }
+    // The Householder transformation that zeroes column j below the diagonal.
+    float* cj = column(j);
+    float ajnorm = norm_of(m - j, cj + j, status);
+    if (ajnorm != 0.0f) {
+      if (cj[j] < 0.0f) ajnorm = -ajnorm;
+      for (std::int64_t i = j; i < m; ++i) cj[i] /= ajnorm;
+      cj[j] += 1.0f;
+      // Applied to the remaining columns, whose norms are brought up to date.
+      for (int k = j + 1; k < n; ++k) {
+        float* ck = column(k);
+        float sum = 0.0f;
+        for (std::int64_t i = j; i < m; ++i) sum += cj[i] * ck[i];
+        const float t = sum / cj[j];
+        for (std::int64_t i = j; i < m; ++i) ck[i] -= t * cj[i];
+        if (pivot && rdiag[k] != 0.0f) {
+          const float r = ck[j] / rdiag[k];
+          rdiag[k] *= root(std::max(0.0f, 1.0f - r * r));
+          const float q = rdiag[k] / work[k];
+          if (0.05f * q * q <= epsilon) {
+            rdiag[k] = norm_of(m - j - 1, ck + j + 1, status);
+            work[k] = rdiag[k];
+          }
+        }
+      }
+    }
+    rdiag[j] = -ajnorm;
+  }
+}
+
+void ma_matsolve(int n, float* r, std::int64_t ld, const int* pivots, const float* diag,
+                 const float* qtb, float* x, float* sdiag, float* work) {
+  auto R = [r, ld](int i, int j) -> float& { return r[i + ld * j]; };
+  // R's upper triangle is copied into its strict lower part, its diagonal
+  // kept in x, and Q^T b in work.
+  for (int j = 0; j < n; ++j) {
+    for (int i = j; i < n; ++i) R(i, j) = R(j, i);
+    x[j] = R(j, j);
+    work[j] = qtb[j];
+  }
+  // Eliminate the diagonal matrix D by Givens rotations, row by row.
+  for (int j = 0; j < n; ++j) {
+    const int l = pivots[j];
+    if (diag[l] != 0.0f) {
+      std::fill(sdiag + j, sdiag + n, 0.0f);
+      sdiag[j] = diag[l];
+      float qtbpj = 0.0f;
+      for (int k = j; k < n; ++k) {
+        if (sdiag[k] == 0.0f) continue;
+        float sine, cosine;
+        if (std::fabs(R(k, k)) < std::fabs(sdiag[k])) {
+          const float cotangent = R(k, k) / sdiag[k];
+          sine = 0.5f / root(0.25f + 0.25f * cotangent * cotangent);
+          cosine = sine * cotangent;
+        } else {
+          const float tangent = sdiag[k] / R(k, k);
+          cosine = 0.5f / root(0.25f + 0.25f * tangent * tangent);
+          sine = cosine * tangent;
+        }
+        R(k, k) = cosine * R(k, k) + sine * sdiag[k];
+        const float t = cosine * work[k] + sine * qtbpj;
+        qtbpj = -sine * work[k] + cosine * qtbpj;
+        work[k] = t;
+        for (int i = k + 1; i < n; ++i) {
+          const float u = cosine * R(i, k) + sine * sdiag[i];
+          sdiag[i] = -sine * R(i, k) + cosine * sdiag[i];
+          R(i, k) = u;
+        }
+      }
+    }
+    sdiag[j] = R(j, j);
+    R(j, j) = x[j];
+  }
+  // Back substitution over the non-singular leading part.
+  int nsing = n;
+  for (int j = 0; j < n; ++j) {
+    if (sdiag[j] == 0.0f && nsing == n) nsing = j;
+    if (nsing < n) work[j] = 0.0f;
+  }
+  for (int j = nsing - 1; j >= 0; --j) {
+    float sum = 0.0f;
+    for (int i = j + 1; i < nsing; ++i) sum += R(i, j) * work[i];
+    work[j] = (work[j] - sum) / sdiag[j];
+  }
+  for (int j = 0; j < n; ++j) x[pivots[j]] = work[j];
+}
+
+void ma_lmpar(int n, float* r, std::int64_t ld, const int* pivots, const float* diag,
+              const float* qtb, float delta, float& par, float* x, float* sdiag, float* work1,
+              float* work2, int& status) {
+  auto R = [r, ld](int i, int j) -> float& { return r[i + ld * j]; };
+  // The Gauss-Newton direction, from the non-singular leading part of R.
+  int nsing = n;
+  for (int j = 0; j < n; ++j) {
+    work1[j] = qtb[j];
+    if (R(j, j) == 0.0f && nsing == n) nsing = j;
+    if (nsing < n) work1[j] = 0.0f;
+  }
+  for (int j = nsing - 1; j >= 0; --j) {
+    work1[j] /= R(j, j);
+    const float t = work1[j];
+    for (int i = 0; i < j; ++i) work1[i] -= R(i, j) * t;
+  }
+  for (int j = 0; j < n; ++j) x[pivots[j]] = work1[j];
+
+  int iteration = 0;
+  for (int j = 0; j < n; ++j) work2[j] = diag[j] * x[j];
+  float dxnorm = norm_of(n, work2, status);
+  float fp = dxnorm - delta;
+  if (fp > 0.1f * delta) {
+    // Lower bound parl of the parameter (0 when R is singular).
+    float parl = 0.0f;
+    if (nsing >= n) {
+      for (int j = 0; j < n; ++j) {
+        const int l = pivots[j];
+        work1[j] = diag[l] * (work2[l] / dxnorm);
+      }
+      for (int j = 0; j < n; ++j) {
+        float sum = 0.0f;
+        for (int i = 0; i < j; ++i) sum += R(i, j) * work1[i];
+        work1[j] = (work1[j] - sum) / R(j, j);
+      }
+      const float t = norm_of(n, work1, status);
+      parl = ((fp / delta) / t) / t;
+    }
+    // Upper bound paru.
+    for (int j = 0; j < n; ++j) {
+      float sum = 0.0f;
+      for (int i = 0; i <= j; ++i) sum += R(i, j) * qtb[i];
+      work1[j] = sum / diag[pivots[j]];
+    }
+    const float gnorm = norm_of(n, work1, status);
+    float paru = gnorm / delta;
+    if (paru == 0.0f) paru = dwarf / std::min(delta, 0.1f);
+    par = std::max(par, parl);
+    par = std::min(par, paru);
+    if (par == 0.0f) par = gnorm / dxnorm;
+    // Newton iteration on |D x| - delta, safeguarded by the bounds.
+    while (true) {
+      ++iteration;
+      if (par == 0.0f) par = std::max(dwarf, 0.001f * paru);
+      const float t = root(par);
+      for (int j = 0; j < n; ++j) work1[j] = t * diag[j];
+      ma_matsolve(n, r, ld, pivots, work1, qtb, x, sdiag, work2);
+      for (int j = 0; j < n; ++j) work2[j] = diag[j] * x[j];
+      dxnorm = norm_of(n, work2, status);
+      const float fp_old = fp;
+      fp = dxnorm - delta;
+      if (std::fabs(fp) <= 0.1f * delta || (parl == 0.0f && fp <= fp_old && fp_old < 0.0f) ||
+          iteration == 10)
+        break;
+      for (int j = 0; j < n; ++j) {
+        const int l = pivots[j];
+        work1[j] = diag[l] * (work2[l] / dxnorm);
+      }
+      for (int j = 0; j < n; ++j) {
+        work1[j] /= sdiag[j];
+        const float u = work1[j];
+        for (int i = j + 1; i < n; ++i) work1[i] -= R(i, j) * u;
+      }
+      const float norm = norm_of(n, work1, status);
+      const float parc = ((fp / delta) / norm) / norm;
+      if (fp > 0.0f) parl = std::max(parl, par);
+      if (fp < 0.0f) paru = std::min(paru, par);
+      par = std::max(parl, par + parc);
+    }
+  }
+  if (iteration == 0) par = 0.0f;
+}
+
+void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* start_values,
+                   int& termination, float* model, float* residuals, float& sum_squares,
+                   int& status) {
+  if (!region_ok("Subroutine MA_MODELRESID V0.5", fit, status)) return;
+  to_real(fit, parameters, start_values);
+  fit.function(fit.mask_flag, fit.xmaxdat, fit.ymaxdat, fit.data, fit.mask, fit.xstrelm,
+               fit.ystrelm, fit.xendelm, fit.yendelm, fit.arguments[0], fit.arguments[1],
+               fit.arguments[2], fit.arguments[3], fit.npar, parameters, fit.xmaxmod, fit.ymaxmod,
+               fit.model_in_data_pixels, termination, model, status);
+  to_normalised(fit, parameters, start_values);
+
+  // Model element of data element (xstrelm, y): the model array is numbered
+  // like the data, or from the region's first element.
+  const int xoffset = fit.model_in_data_pixels ? 0 : fit.xstrelm - 1;
+  const int yoffset = fit.model_in_data_pixels ? 0 : fit.ystrelm - 1;
+  float sum = 0.0f;
+  std::int64_t k = 0;
+  for (int y = fit.ystrelm; y <= fit.yendelm; ++y) {
+    const float* m = model + ma_index(fit.xmaxmod, fit.xstrelm - xoffset, y - yoffset);
+    const std::ptrdiff_t row = ma_index(fit.xmaxdat, fit.xstrelm, y);
+    for (int x = 0; x <= fit.xendelm - fit.xstrelm; ++x) {
+      if (!fit.counts(row + x)) continue;
+      float r = fit.data_flag ? m[x] - fit.data[row + x] : m[x];
+      if (fit.weight_flag) r /= fit.weights[row + x];
+      residuals[k++] = r;
+      sum += r * r;
+    }
+  }
+  sum_squares = sum;
+  if (fit.info_level >= 2) io_write("INFO: Sum of squares = " + ma_format_g14(sum), status);
+}
+
+void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
+                 const float* residuals, int& termination, float* model, float* work_residuals,
+                 float* jacobian, float& sum_squares, int& num_evaluations, int& status) {
+  if (!region_ok("Subroutine MA_JACOBIAN V0.4", fit, status)) return;
+  const float h0 = root(std::max(fit.difference_step, epsilon));
+  float* column = jacobian;
+  for (int j = 0; j < fit.npar; ++j) {
+    if (!fit.varied(j)) continue;
+    const float t = parameters[j];
+    float h = h0 * std::fabs(t);
+    if (h == 0.0f) h = h0;
+    parameters[j] = t + h;
+    ma_modelresid(fit, parameters, start_values, termination, model, work_residuals, sum_squares,
+                  status);
+    ++num_evaluations;
+    parameters[j] = t;
+    if (termination != 0 || status != st_good_value) return;
+    for (std::int64_t i = 0; i < fit.ndata; ++i)
+      column[i] = (work_residuals[i] - residuals[i]) / h;
+    column += fit.ndata;
+  }
+}
+
+void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* parameters,
+                 float* model, int& fit_result, int& num_evaluations, float& sum_squares,
+                 int& status) {
+  if (!region_ok("Subroutine MA_MODELMIN V0.9", fit, status)) return;
+  const int n = fit.nvar;
+  const std::int64_t m = fit.ndata;
+  float* const fjac = work.jacobian;
+  float* const diag = work.scaling;
+  float* const qtf = work.qtf;
+  float* const wa1 = work.work1;
+  float* const wa2 = work.work2;
+  float* const wa3 = work.work3;
+  float* f = work.residuals;
+  float* wa4 = work.trial_residuals;  // trial residuals; an n-vector inside lmpar
+  auto R = [fjac, m](int i, int j) -> float& { return fjac[i + m * j]; };
+
+  // x is the varied entries of `parameters`; varied(k) is the index of the
+  // k-th of them.
+  std::vector<int> varied;
+  varied.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < fit.npar; ++i)
+    if (fit.varied(i)) varied.push_back(i);
+  auto x = [parameters, &varied](int k) -> float& { return parameters[varied[k]]; };
+
+  fit_result = none_yet;
+  for (int i = 0; i < fit.npar; ++i) {
+    work.start_values[i] = parameters[i];
+    if (fit.varied(i)) parameters[i] = normal_start;
+  }
+  auto finish = [&] {
+    for (int i = 0; i < fit.npar; ++i)
+      if (fit.varied(i))
+        parameters[i] =
+            (parameters[i] - normal_start) * fit.parameter_scales[i] + work.start_values[i];
+  };
+  // The fit ends at once when the model function asks for it, or when it has
+  // set the status bad (every later evaluation would do nothing).
+  int termination = 0;
+  auto stopped = [&] {
+    if (termination != 0) {
+      fit_result = ma_fit_terminated;
+      return true;
+    }
+    if (status != st_good_value) {
+      fit_result = ma_fit_too_many_calls;
+      return true;
+    }
+    return false;
+  };
+
+  num_evaluations = 1;
+  ma_modelresid(fit, parameters, work.start_values, termination, model, f, sum_squares, status);
+  if (stopped()) return finish();
+  float fnorm = norm_of(m, f, status);
+  int iteration = 1;
+  float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
+  if (fit.info_level >= 1) io_write("INFO: Iteration =      1", status);
+
+  while (fit_result == none_yet) {
+    ma_jacobian(fit, parameters, work.start_values, f, termination, model, wa4, fjac, sum_squares,
+                num_evaluations, status);
+    if (stopped()) return finish();
+
+    ma_qr(m, n, fjac, m, true, work.pivots, n, wa1, wa2, wa3, status);
+    if (iteration == 1) {
+      for (int j = 0; j < n; ++j)
+        diag[j] = fit.scaling_mode == 2 ? 1.0f : (wa2[j] == 0.0f ? 1.0f : wa2[j]);
+      for (int j = 0; j < n; ++j) wa3[j] = diag[j] * x(j);
+      xnorm = norm_of(n, wa3, status);
+      delta = fit.step_bound_factor * xnorm;
+      if (delta == 0.0f) delta = fit.step_bound_factor;
+    }
+
+    // Q^T f into qtf, R's diagonal back onto the diagonal of fjac.
+    std::copy(f, f + m, wa4);
+    for (int j = 0; j < n; ++j) {
+      float* cj = fjac + m * j;
+      if (cj[j] != 0.0f) {
+        float sum = 0.0f;
+        for (std::int64_t i = j; i < m; ++i) sum += cj[i] * wa4[i];
+        const float t = -sum / cj[j];
+        for (std::int64_t i = j; i < m; ++i) wa4[i] += cj[i] * t;
+      }
+      cj[j] = wa1[j];
+      qtf[j] = wa4[j];
+    }
+
+    // Largest cosine between f and a column of the Jacobian.
+    float gnorm = 0.0f;
+    if (fnorm != 0.0f) {
+      for (int j = 0; j < n; ++j) {
+        const int l = work.pivots[j];
+        if (wa2[l] == 0.0f) continue;
+        float sum = 0.0f;
+        for (int i = 0; i <= j; ++i) sum += R(i, j) * (qtf[i] / fnorm);
+        gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
+      }
+    }
+    if (gnorm <= fit.tolerance) {
+      fit_result = ma_fit_orthogonal;
+      break;
+    }
+    if (fit.scaling_mode != 2)
+      for (int j = 0; j < n; ++j) diag[j] = std::max(diag[j], wa2[j]);
+
+    float ratio = 0.0f;
+    do {
+      ma_lmpar(n, fjac, m, work.pivots, diag, qtf, delta, par, wa1, wa2, wa3, wa4, status);
+      for (int j = 0; j < n; ++j) {
+        wa1[j] = -wa1[j];
+        wa2[j] = x(j) + wa1[j];
+        wa3[j] = diag[j] * wa1[j];
+      }
+      const float pnorm = norm_of(n, wa3, status);
+      if (iteration == 1) delta = std::min(delta, pnorm);
+
+      std::copy(parameters, parameters + fit.npar, work.trial_parameters);
+      for (int k = 0; k < n; ++k) work.trial_parameters[varied[k]] = wa2[k];
+      ma_modelresid(fit, work.trial_parameters, work.start_values, termination, model, wa4,
+                    sum_squares, status);
+      ++num_evaluations;
+      if (stopped()) return finish();
+      const float fnorm1 = norm_of(m, wa4, status);
+
+      // Actual and predicted relative reductions of the norm.
+      float actred = -1.0f;
+      if (0.1f * fnorm1 < fnorm) {
+        const float q = fnorm1 / fnorm;
+        actred = 1.0f - q * q;
+      }
+      for (int j = 0; j < n; ++j) {
+        wa3[j] = 0.0f;
+        const float t = wa1[work.pivots[j]];
+        for (int i = 0; i <= j; ++i) wa3[i] += R(i, j) * t;
+      }
+      const float temp1 = norm_of(n, wa3, status) / fnorm;
+      const float temp2 = (root(par) * pnorm) / fnorm;
+      const float prered = temp1 * temp1 + temp2 * temp2 / 0.5f;
+      const float dirder = -(temp1 * temp1 + temp2 * temp2);
+      ratio = prered != 0.0f ? actred / prered : 0.0f;
+
+      // Step bound and Levenberg-Marquardt parameter.
+      if (ratio <= 0.25f) {
+        float t = actred >= 0.0f ? 0.5f : 0.5f * dirder / (dirder + 0.5f * actred);
+        if (0.1f * fnorm1 >= fnorm || t < 0.1f) t = 0.1f;
+        delta = t * std::min(delta, pnorm / 0.1f);
+        par = par / t;
+      } else if (par == 0.0f || ratio >= 0.75f) {
+        delta = pnorm / 0.5f;
+        par = 0.5f * par;
+      }
+
+      if (ratio >= 1e-4f) {
+        for (int j = 0; j < n; ++j) {
+          x(j) = wa2[j];
+          wa2[j] = diag[j] * x(j);
+        }
+        std::swap(f, wa4);
+        xnorm = norm_of(n, wa2, status);
+        fnorm = fnorm1;
+        ++iteration;
+        if (fit.info_level == 1)
+          io_write("INFO: Iteration = " + ma_format_int(iteration, 6) + " Sum of squares = " +
+                       ma_format_g14(sum_squares),
+                   status);
+        else if (fit.info_level >= 2)
+          io_write("INFO: Iteration = " + ma_format_int(iteration, 6), status);
+      }
+
+      // Convergence within the tolerance.
+      const float tol = fit.tolerance;
+      const bool reduction = std::fabs(actred) <= tol && prered <= tol && 0.5f * ratio <= 1.0f;
+      const bool step = delta <= tol * xnorm;
+      if (reduction && step)
+        fit_result = ma_fit_both_converged;
+      else if (step)
+        fit_result = ma_fit_step_converged;
+      else if (reduction)
+        fit_result = ma_fit_sum_converged;
+      if (fit_result != none_yet) break;
+
+      // Stops short of the tolerance; a later test overrides an earlier one.
+      if (num_evaluations >= fit.max_fun_calls) fit_result = ma_fit_too_many_calls;
+      if (std::fabs(actred) <= epsilon && prered <= epsilon && 0.5f * ratio <= 1.0f)
+        fit_result = ma_fit_tolerance_too_small;
+      if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
+      if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
+      if (fit_result != none_yet) break;
+    } while (ratio < 1e-4f);
+  }
+
+  if (fit.info_level >= 1)
+    io_write("INFO: Average mis-fit per element = " +
+                 ma_format_g14(root(sum_squares / static_cast<float>(m))),
+             status);
+  finish();
+}
