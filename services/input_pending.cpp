@@ -1,6 +1,6 @@
-// PENDING: line input, the line editor, prompts, the pager and menu matching
-// are not built yet. These stand-ins read no input: prompts keep their
-// defaults, menus their default choice, and the pager writes the text whole.
+// PENDING: prompts, the pager and menu matching are not built yet. These
+// stand-ins read no input: prompts keep their defaults, menus their default
+// choice, and the pager writes the text whole.
 #include "services/line_input.h"
 #include "services/menu_choice.h"
 #include "services/pager.h"
@@ -8,33 +8,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-void io_read(int, io_lines, int& status) { if (st_bad("Subroutine IO_READ V0.12", status)) return; }
-void io_input_token(bool, int, io_lines, int& end_position, std::string& token, int& status) {
-  if (st_bad("Subroutine IO_INPUT_TOKEN V0.5", status)) return;
-  end_position = 0;
-  token.clear();
-}
-void io_input_line(bool, int, io_lines, int& length, std::string& line, int& status) {
-  if (st_bad("Subroutine IO_INPUT_LINE V0.4", status)) return;
-  length = 0;
-  line.clear();
-}
-void io_outprompt(bool, bool, bool, std::string_view prompt, std::string_view, std::string_view,
-                  int, int& num_lines, std::string lines[3], int& status) {
-  if (st_bad("Subroutine IO_OUTPROMPT V0.2", status)) return;
-  num_lines = 1;
-  lines[0] = std::string(prompt) + ":";
-}
-std::string io_input_key(int& count, int& status) {
-  count = 0;
-  st_bad("Function IO_INPUT_KEY V0.2", status);
-  return {};
-}
-int io_start(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] != ' ' && text[i] != '\t') return static_cast<int>(i) + 1;
-  return -1;
-}
 void io_inpi(bool, int, int, bool, std::string_view, io_lines, io_lines, int&, int& status) {
   st_bad("Subroutine IO_INPI V0.6", status);
 }

@@ -17,6 +17,10 @@ struct IoDbdb {
   int macro_line = 0;           // line number in the input macro
   int do_depth = 0;             // DO-loop depth of the input macro
   bool stdin_commands = false;  // standard input is the command stream
+  // Standard input (not a terminal) has reached its end, or the terminal is
+  // gone: every read since has answered with the user escape. The keyboard
+  // loop then ends the run in order, as after a confirmed EXIT.
+  bool end_of_input = false;
 };
 
 extern IoDbdb io_dbdb;

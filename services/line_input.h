@@ -9,6 +9,10 @@
 using io_lines = std::span<const std::string>;
 
 // Reads one line into io_dbinteractive, showing the prompt lines first.
+// Two backslashes starting a line, or the escape key, give the user escape. At
+// the end of standard input (not a terminal) the status is the user escape
+// and io_dbdb.end_of_input becomes true; every later read answers the same
+// at once, so no caller can loop on empty lines.
 void io_read(int input_kind, io_lines prompt, int& status);
 
 // The next token of the current line (a new line is read when needed).
@@ -24,8 +28,19 @@ void io_outprompt(bool colon_own_line, bool range_given, bool default_given,
                   std::string_view prompt, std::string_view range, std::string_view default_text,
                   int input_kind, int& num_lines, std::string lines[3], int& status);
 
-// One key press from the terminal; count is the number of bytes read.
+// One key press from the terminal (256 characters, blank padded); count is
+// the number of bytes read, left as it was when standard input is not a
+// terminal (then nothing is read).
 std::string io_input_key(int& count, int& status);
+
+// Operating-system form of the key read: one read of up to `size` bytes in
+// single-key mode.
+void io_input_keyc(int& count, char* buffer, int size);
+
+// Runs the line editor with the prompt on `buffer` (`size` bytes, holding
+// `length` characters): the escape key gives the user escape, the end of the
+// input the user escape with io_dbdb.end_of_input set.
+void io_readc(const char* prompt, int& length, char* buffer, int size, int& status);
 
 // Position of the first character that is neither blank nor TAB, -1 if none.
 int io_start(std::string_view text);

@@ -1,7 +1,6 @@
 #include "services/line_editor.h"
 
 #include <pwd.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/capture.h"
+#include "tests/support/piped_stdin.h"
 #include "tests/support/pty_run.h"
 
 namespace fs = std::filesystem;
@@ -281,34 +281,6 @@ TEST(CompareStrings, FirstCharacterSignedThenBytes) {
   EXPECT_EQ(CompareStrings("same", "same"), 0);
   // A byte of 128 or more sorts first as a signed first character.
   EXPECT_LT(CompareStrings("\xe9t\xe9", "abc"), 0);
-}
-
-// Runs the body in a child whose standard input is a pipe fed with `input`;
-// returns what it wrote.
-std::string with_piped_stdin(const std::string& input, const std::function<void()>& body) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (write(in[1], input.data(), input.size()) < 0) return {};
-  close(in[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  waitpid(pid, nullptr, 0);
-  return text;
 }
 
 TEST(LineEditor, PipedInputIsReadPlainlyToTheEnd) {

@@ -1,0 +1,46 @@
+// Runs code in a child process whose standard input is a pipe fed with a
+// given text (so not a terminal), and returns what it wrote to standard
+// output. The child's state changes (input record, open units) stay there.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+inline std::string with_piped_stdin(const std::string& input, const std::function<void()>& body) {
+  int in[2], out[2];
+  if (pipe(in) != 0) return {};
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return {};
+  }
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(in[0]);
+  close(out[1]);
+  // Small inputs fit the pipe; the child reads them while we collect.
+  const bool written = write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  close(in[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return written ? text : std::string();
+}
