@@ -36,21 +36,6 @@ void show_again(const char* prompt, const char* buffer, int length) {
   flush();
 }
 
-// The number of bytes of the key that starts at chunk[i]: an escape
-// sequence (CSI "ESC [ params final", SS3 "ESC O x", or ESC and one byte)
-// is one key; the escape key alone is ESC with nothing after it in the
-// read; every other byte is a key of its own.
-int key_length(const unsigned char* chunk, int i, int n) {
-  if (chunk[i] != key_escape || i + 1 >= n) return 1;
-  const unsigned char next = chunk[i + 1];
-  if (next == 'O') return std::min(3, n - i);
-  if (next != '[') return 2;
-  int j = i + 2;
-  while (j < n && chunk[j] >= 0x20 && chunk[j] <= 0x3F) ++j;
-  if (j < n && chunk[j] >= 0x40 && chunk[j] <= 0x7E) ++j;
-  return j - i;
-}
-
 bool key_is(const unsigned char* key, int k, std::string_view bytes) {
   return k == static_cast<int>(bytes.size()) &&
          std::memcmp(key, bytes.data(), bytes.size()) == 0;
@@ -259,7 +244,7 @@ int io_readlinec(const char* prompt, int size, int& length, char* buffer) {
     if (n <= 0) break;
     int i = 0;
     while (i < n && !done) {
-      const int k = key_length(chunk, i, n);
+      const int k = io_key_length(chunk, i, n);
       done = editor.act(chunk + i, k, result);
       i += k;
     }

@@ -249,7 +249,16 @@ void io_input_keyc(int& count, char* buffer, int size) {
   std::fflush(stdout);
   IoRawTerminal raw;
   if (!raw.active()) return;
-  count = std::max(io_read_keysc(reinterpret_cast<unsigned char*>(buffer), size), 0);
+  // One key per call: bytes of keys typed ahead wait for the next call.
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(buffer);
+  const int n = io_read_keysc(bytes, size);
+  if (n <= 0) {
+    count = 0;
+    return;
+  }
+  count = io_key_length(bytes, 0, n);
+  io_unread_keysc(bytes + count, n - count);
+  std::fill(buffer + count, buffer + n, ' ');
 }
 
 void io_readc(const char* prompt, int& length, char* buffer, int size, int& status) {

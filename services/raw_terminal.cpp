@@ -115,3 +115,15 @@ int io_read_keysc(unsigned char* buffer, int size) {
 void io_unread_keysc(const unsigned char* bytes, int count) {
   if (count > 0) typed_ahead.insert(0, bytes, static_cast<std::size_t>(count));
 }
+
+int io_key_length(const unsigned char* chunk, int i, int n) {
+  constexpr unsigned char escape = 27;
+  if (chunk[i] != escape || i + 1 >= n) return 1;
+  const unsigned char next = chunk[i + 1];
+  if (next == 'O') return std::min(3, n - i);
+  if (next != '[') return 2;
+  int j = i + 2;
+  while (j < n && chunk[j] >= 0x20 && chunk[j] <= 0x3F) ++j;
+  if (j < n && chunk[j] >= 0x40 && chunk[j] <= 0x7E) ++j;
+  return j - i;
+}

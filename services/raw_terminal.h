@@ -29,6 +29,12 @@ class IoRawTerminal {
 // the count, 0 or less when the input has ended.
 int io_read_keysc(unsigned char* buffer, int size);
 
+// The number of bytes of the key that starts at chunk[i] of a read of n
+// bytes: an escape sequence ("ESC [ parameters final", "ESC O x", or ESC
+// and one byte) is one key; the escape key alone is ESC with nothing after
+// it in the read; every other byte is a key of its own.
+int io_key_length(const unsigned char* chunk, int i, int n);
+
 // Hands back bytes read but not used (typed ahead after a Return), so the
 // next read of the terminal gets them first.
 void io_unread_keysc(const unsigned char* bytes, int count);

@@ -19,8 +19,10 @@
 #include <vector>
 
 // One step of typing: wait until `wait_for` has appeared in the output
-// (after the text matched by the previous step), then type `keys`, then
-// pause `pause_ms` so that the next keys arrive in a read of their own.
+// (after the text matched by the previous step), let the child settle into
+// its read (a prompt is written just before the terminal mode changes), then
+// type `keys`, then pause `pause_ms` so that the next keys arrive in a read
+// of their own.
 struct PtyStep {
   std::string wait_for;
   std::string keys;
@@ -70,6 +72,7 @@ inline PtyResult run_in_pty(const std::function<int()>& child, const std::vector
       const std::size_t at = raw.find(steps[step].wait_for, matched_to);
       if (at != std::string::npos) {
         matched_to = at + steps[step].wait_for.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         const std::string& keys = steps[step].keys;
         if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) open = false;
         if (steps[step].pause_ms > 0)
