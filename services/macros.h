@@ -13,3 +13,7 @@ void io_close_inmacro(int& status);
 
 // `inmacro` receives whether input comes from an input macro.
 void io_inq_inmacro(bool& inmacro, int& status);
+
+// Moves the output macro back by one line: the last line recorded is
+// dropped, so that the next line written takes its place.
+void io_backspace_outmacro(int& status);
