@@ -4,13 +4,17 @@
 // bandwidth: at least the bytes per second of std::memcpy over the same image
 // (BM_reference_copy) and of a plain contiguous loop as the default flags
 // build it (BM_reference_add), in the same run. ma_rtranspose is tiled; its
-// target is within 10x of the copy (one side is always strided).
+// target is within 10x of the copy (one side is always strided). The
+// extremes and the mean read one stream; their order of comparison and
+// summation is fixed, so they run at one element per cycle: target within 4x
+// of the copy's bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "maths/region_arithmetic.h"
+#include "maths/region_extremes.h"
 #include "services/status.h"
 
 namespace {
@@ -106,6 +110,28 @@ void BM_ma_rtranspose(benchmark::State& state) {
   set_bytes(state, im, 2);
 }
 
+void BM_ma_rminmax(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  float lo = 0, hi = 0;
+  for (auto _ : state) {
+    ma_rminmax(im.n, im.n, im.a.data(), 1, 1, im.n, im.n, lo, hi, status);
+    benchmark::DoNotOptimize(lo);
+  }
+  set_bytes(state, im, 1);
+}
+
+void BM_ma_rmean(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  float mean = 0;
+  for (auto _ : state) {
+    ma_rmean(im.n, im.n, im.a.data(), 1, 1, im.n, im.n, mean, status);
+    benchmark::DoNotOptimize(mean);
+  }
+  set_bytes(state, im, 1);
+}
+
 }  // namespace
 
 BENCHMARK(BM_reference_add)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
@@ -115,3 +141,5 @@ BENCHMARK(BM_ma_rdivide)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_rcmult)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_rcopy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_rtranspose)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rminmax)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rmean)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
