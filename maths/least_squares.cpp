@@ -80,12 +80,11 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
                  const float* weights, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  int scaling_mode, int max_fun_calls, float tolerance, float step_bound_factor,
                  float difference_step, void* argument1, void* argument2, void* argument3,
-                 void* argument4, int npar, const int* constraints,
-                 const float* parameter_scales, int xmaxmod, int ymaxmod,
-                 bool model_in_data_pixels, float* parameters, float* model, int& fit_result,
-                 int& num_evaluations, float& sum_squares, int& status) {
-  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+                 void* argument4, int npar, const int* constraints, const float* parameter_scales,
+                 int xmaxmod, int ymaxmod, bool model_in_data_pixels, float* parameters,
+                 float* model, int& fit_result, int& num_evaluations, float& sum_squares,
+                 int& status) {
+  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (max_fun_calls < 1) {
     ma_write_stdout("max_fun_calls = " + ma_format_int(max_fun_calls, 10));
     ma_fail(ma_bad_integer, position, status);

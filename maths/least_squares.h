@@ -30,13 +30,13 @@ using model_function = void (*)(bool mask_flag, int xmaxdat, int ymaxdat, const 
 // tolerance, with the best parameters found: 4 to 7. Nothing evaluated:
 // -10, 1, 2. Ended by the model function: 3.
 inline constexpr int ma_fit_nothing_varied = -10;
-inline constexpr int ma_fit_sum_converged = 0;        // reduction within tolerance
-inline constexpr int ma_fit_step_converged = -1;      // step bound within tolerance
+inline constexpr int ma_fit_sum_converged = 0;    // reduction within tolerance
+inline constexpr int ma_fit_step_converged = -1;  // step bound within tolerance
 inline constexpr int ma_fit_both_converged = -2;
-inline constexpr int ma_fit_orthogonal = -3;          // residuals orthogonal to the Jacobian
-inline constexpr int ma_fit_too_few_data = 1;         // more varied parameters than residuals
-inline constexpr int ma_fit_no_memory = 2;            // work memory refused
-inline constexpr int ma_fit_terminated = 3;           // the model function asked to stop
+inline constexpr int ma_fit_orthogonal = -3;   // residuals orthogonal to the Jacobian
+inline constexpr int ma_fit_too_few_data = 1;  // more varied parameters than residuals
+inline constexpr int ma_fit_no_memory = 2;     // work memory refused
+inline constexpr int ma_fit_terminated = 3;    // the model function asked to stop
 inline constexpr int ma_fit_too_many_calls = 4;
 inline constexpr int ma_fit_tolerance_too_small = 5;
 inline constexpr int ma_fit_no_improvement = 6;
@@ -63,7 +63,7 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
                  const float* weights, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  int scaling_mode, int max_fun_calls, float tolerance, float step_bound_factor,
                  float difference_step, void* argument1, void* argument2, void* argument3,
-                 void* argument4, int npar, const int* constraints,
-                 const float* parameter_scales, int xmaxmod, int ymaxmod,
-                 bool model_in_data_pixels, float* parameters, float* model, int& fit_result,
-                 int& num_evaluations, float& sum_squares, int& status);
+                 void* argument4, int npar, const int* constraints, const float* parameter_scales,
+                 int xmaxmod, int ymaxmod, bool model_in_data_pixels, float* parameters,
+                 float* model, int& fit_result, int& num_evaluations, float& sum_squares,
+                 int& status);

@@ -378,8 +378,7 @@ void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* star
     ++num_evaluations;
     parameters[j] = t;
     if (termination != 0 || status != st_good_value) return;
-    for (std::int64_t i = 0; i < fit.ndata; ++i)
-      column[i] = (work_residuals[i] - residuals[i]) / h;
+    for (std::int64_t i = 0; i < fit.ndata; ++i) column[i] = (work_residuals[i] - residuals[i]) / h;
     column += fit.ndata;
   }
 }
@@ -546,8 +545,8 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
         fnorm = fnorm1;
         ++iteration;
         if (fit.info_level == 1)
-          io_write("INFO: Iteration = " + ma_format_int(iteration, 6) + " Sum of squares = " +
-                       ma_format_g14(sum_squares),
+          io_write("INFO: Iteration = " + ma_format_int(iteration, 6) +
+                       " Sum of squares = " + ma_format_g14(sum_squares),
                    status);
         else if (fit.info_level >= 2)
           io_write("INFO: Iteration = " + ma_format_int(iteration, 6), status);

@@ -37,8 +37,8 @@ struct ma_fit_problem {
   const float* parameter_scales = nullptr;
   int xmaxmod = 0, ymaxmod = 0;
   bool model_in_data_pixels = false;
-  int nvar = 0;           // varied parameters
-  std::int64_t ndata = 0; // residuals
+  int nvar = 0;            // varied parameters
+  std::int64_t ndata = 0;  // residuals
 
   bool varied(int i) const { return (constraints[i] & 1) == 0; }
   // True when data element (x, y), at offset i, contributes a residual.

@@ -10,9 +10,9 @@
 namespace {
 
 // One unit below the single-precision value nearest to pi, and pi/2, 2 pi.
-constexpr float pi = std::bit_cast<float>(0x40490FDAu);        // 3.1415925
-constexpr float half_pi = std::bit_cast<float>(0x3FC90FDAu);   // 1.5707963
-constexpr float two_pi = std::bit_cast<float>(0x40C90FDAu);    // 6.283185
+constexpr float pi = std::bit_cast<float>(0x40490FDAu);       // 3.1415925
+constexpr float half_pi = std::bit_cast<float>(0x3FC90FDAu);  // 1.5707963
+constexpr float two_pi = std::bit_cast<float>(0x40C90FDAu);   // 6.283185
 
 constexpr float same_line = 0.0001f;  // slopes and intercepts this close are equal
 // A third point whose sine of angle from the chord's line is below this is
@@ -224,9 +224,8 @@ void ma_cal_angvectors(float x1, float y1, float x2, float y2, int& return_state
   angle = static_cast<float>(std::acos(static_cast<double>(cosine)));
 }
 
-void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3,
-                      int& return_state, float& x_centre, float& y_centre, float& radius,
-                      int& status) {
+void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3, int& return_state,
+                      float& x_centre, float& y_centre, float& radius, int& status) {
   if (st_bad("Subroutine MA_CAL_CIRCENTRE V0.1", status)) return;
   int state1 = 0, state2 = 0;
   float a1 = 0, a2 = 0;
@@ -243,7 +242,8 @@ void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3
   const double dx2 = static_cast<double>(x2) - x1, dy2 = static_cast<double>(y2) - y1;
   const double dx3 = static_cast<double>(x3) - x1, dy3 = static_cast<double>(y3) - y1;
   const double cross = dx2 * dy3 - dy2 * dx3;
-  const bool flat = std::fabs(cross) <= collinear_sine * std::hypot(dx2, dy2) * std::hypot(dx3, dy3);
+  const bool flat =
+      std::fabs(cross) <= collinear_sine * std::hypot(dx2, dy2) * std::hypot(dx3, dy3);
   if (flat || std::fabs(a1 - pi) < 1.0e-10f || std::fabs(a2 - pi) < 1.0e-10f ||
       std::fabs(a3 - pi) < 1.0e-10f) {
     return_state = 2;
@@ -291,8 +291,8 @@ void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3
   y_centre = ym + sign * distance * ny;
 }
 
-void ma_linecircle(float slope, float intercept, float radius, int& crossings, float& x1,
-                   float& y1, float& x2, float& y2, int& status) {
+void ma_linecircle(float slope, float intercept, float radius, int& crossings, float& x1, float& y1,
+                   float& x2, float& y2, int& status) {
   if (st_bad("Subroutine  MA_LINECIRCLE V0.1", status)) return;
   const float a = 1.0f + slope * slope;
   const float b = 2.0f * slope * intercept;

@@ -62,12 +62,11 @@ void ma_cal_angvectors(float x1, float y1, float x2, float y2, int& return_state
 
 // Centre and radius of the circle through three points; return state 1 when
 // two points coincide, 2 when the three are collinear (nothing written).
-void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3,
-                      int& return_state, float& x_centre, float& y_centre, float& radius,
-                      int& status);
+void ma_cal_circentre(float x1, float y1, float x2, float y2, float x3, float y3, int& return_state,
+                      float& x_centre, float& y_centre, float& radius, int& status);
 
 // Crossings of y = slope * x + intercept with the circle of `radius` about the
 // origin: 2 (both pairs written, the smaller X first), 1 (first pair only) or
 // 0. A vertical line cannot be given.
-void ma_linecircle(float slope, float intercept, float radius, int& crossings, float& x1,
-                   float& y1, float& x2, float& y2, int& status);
+void ma_linecircle(float slope, float intercept, float radius, int& crossings, float& x1, float& y1,
+                   float& x2, float& y2, int& status);

@@ -17,22 +17,14 @@ constexpr float log_floor = std::bit_cast<float>(0x02081CEAu);  // 1.0e-37
 constexpr float log_of_floor = -38.0f;
 constexpr double log10_e = 0.4342944819032518;
 
-// Calls row(first, n) for the X run of every row of the region, rows in
-// ascending order: the inner loops then walk contiguous memory.
-template <typename T, typename Row>
-void each_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, T* array,
-              Row row) {
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) row(array + ma_index(xmaxdat, xstrelm, y), n);
-}
-
-// The same for one region addressing two arrays, each by its own X dimension.
-template <typename T1, typename T2, typename Row>
-void each_row2(int xmaxdat1, int xmaxdat2, int xstrelm, int ystrelm, int xendelm, int yendelm,
-               T1* array1, T2* array2, Row row) {
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y)
-    row(array1 + ma_index(xmaxdat1, xstrelm, y), array2 + ma_index(xmaxdat2, xstrelm, y), n);
+// The members element := op(element) on one array share their check and loop.
+template <typename T, typename Op>
+void map_elements(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, T* array, int& status, Op op) {
+  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [op](T* a, int n) {
+    for (int i = 0; i < n; ++i) a[i] = op(a[i]);
+  });
 }
 
 // The four members a2 := a2 op a1 share their checks and loop.
@@ -43,10 +35,10 @@ void combine(const char* position, int xmaxdat1, int ymaxdat1, int xstrelm, int 
   if (!ma_regions_ok(position, xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm, ystrelm, xendelm,
                      yendelm, status))
     return;
-  each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-            [op](const float* a1, float* a2, int n) {
-              for (int i = 0; i < n; ++i) a2[i] = op(a2[i], a1[i]);
-            });
+  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+               [op](const float* a1, float* a2, int n) {
+                 for (int i = 0; i < n; ++i) a2[i] = op(a2[i], a1[i]);
+               });
 }
 
 bool ranges_overlap(const float* a, const float* b, int n) {
@@ -73,46 +65,38 @@ void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
     ma_fail(st_mod_ma + code, position, status);
     return;
   }
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-           [value](float* a, int n) { std::fill(a, a + n, value); });
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+              [value](float* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_l1value(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                 bool value, bool* array, int& status) {
+  // Written without reading: a new mask holds undefined bytes.
   if (!ma_region_ok("Subroutine MA_L1VALUE V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-           [value](bool* a, int n) { std::fill(a, a + n, value); });
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+              [value](bool* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_rcmult(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                float constant, float* array, int& status) {
-  if (!ma_region_ok("Subroutine MA_RCMULT V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                    yendelm, status))
-    return;
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [constant](float* a, int n) {
-    for (int i = 0; i < n; ++i) a[i] *= constant;
-  });
+  map_elements("Subroutine MA_RCMULT V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+               array, status, [constant](float x) { return x * constant; });
 }
 
 void ma_rcadd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
               float constant, float* array, int& status) {
-  if (!ma_region_ok("Subroutine MA_RCADD V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                    yendelm, status))
-    return;
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [constant](float* a, int n) {
-    for (int i = 0; i < n; ++i) a[i] += constant;
-  });
+  map_elements("Subroutine MA_RCADD V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+               array, status, [constant](float x) { return x + constant; });
 }
 
 void ma_logarithm(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   float* array, int& status) {
   static constexpr const char* position = "Subroutine MA_LOGARITHM V0.1";
-  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   bool floored = false;
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&floored](float* a, int n) {
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&floored](float* a, int n) {
     for (int i = 0; i < n; ++i) {
       if (a[i] <= log_floor) {
         a[i] = log_of_floor;
@@ -132,7 +116,7 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
     return;
   problem = 0;
   auto apply = [&](auto element) {
-    each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [element](float* a, int n) {
+    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [element](float* a, int n) {
       for (int i = 0; i < n; ++i) a[i] = element(a[i]);
     });
   };
@@ -141,7 +125,7 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
     apply([](float x) { return x * x; });
   } else if (power == 0.5f) {
     bool negative = false;
-    each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&negative](float* a, int n) {
+    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&negative](float* a, int n) {
       for (int i = 0; i < n; ++i) {
         if (a[i] >= 0.0f) {
           a[i] = static_cast<float>(std::sqrt(static_cast<double>(a[i])));
@@ -156,7 +140,7 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
     apply([](float) { return 1.0f; });
   } else if (power == -1.0f) {
     bool zero = false;
-    each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&zero](float* a, int n) {
+    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&zero](float* a, int n) {
       for (int i = 0; i < n; ++i) {
         if (a[i] == 0.0f) {
           a[i] = ma_big;
@@ -177,13 +161,12 @@ void ma_threshold(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
                   bool lower_flag, bool upper_flag, float lower, float upper, float* array,
                   int& status) {
   static constexpr const char* position = "Subroutine MA_THRESHOLD V0.1";
-  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+  if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (lower_flag && upper_flag && lower > upper) {
     ma_fail(ma_bad_relation, position, status);
     return;
   }
-  each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
     for (int i = 0; i < n; ++i) {
       float x = a[i];
       if (lower_flag && lower >= x) x = lower;
@@ -199,8 +182,8 @@ void ma_rflip(bool left_right, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
                     yendelm, status))
     return;
   if (left_right) {
-    each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-             [](float* a, int n) { std::reverse(a, a + n); });
+    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+                [](float* a, int n) { std::reverse(a, a + n); });
     return;
   }
   const int n = xendelm - xstrelm + 1;
@@ -212,8 +195,8 @@ void ma_rflip(bool left_right, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
 
 void ma_radd(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
              const float* array1, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
-  combine("Subroutine MA_RADD V0.1", xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm,
-          array1, xmaxdat2, ymaxdat2, array2, status, std::plus<float>());
+  combine("Subroutine MA_RADD V0.1", xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm, array1,
+          xmaxdat2, ymaxdat2, array2, status, std::plus<float>());
 }
 
 void ma_rsubtract(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -238,27 +221,27 @@ void ma_rdivide(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendel
   // every element and replaced through a bit mask where the divisor is 0.
   std::int64_t zeros = 0;
   constexpr std::uint32_t divzero_bits = std::bit_cast<std::uint32_t>(ma_divzero);
-  each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-            [&zeros](const float* a1, float* a2, int n) {
-              std::uint32_t row_zeros = 0;
-              for (int i = 0; i < n; ++i) {
-                const float divisor = a1[i];
-                const float quotient = a2[i] / divisor;
-                const std::uint32_t zero = 0u - static_cast<std::uint32_t>(divisor == 0.0f);
-                row_zeros -= zero;
-                a2[i] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(quotient) & ~zero) |
-                                             (divzero_bits & zero));
-              }
-              zeros += row_zeros;
-            });
+  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+               [&zeros](const float* a1, float* a2, int n) {
+                 std::uint32_t row_zeros = 0;
+                 for (int i = 0; i < n; ++i) {
+                   const float divisor = a1[i];
+                   const float quotient = a2[i] / divisor;
+                   const std::uint32_t zero = 0u - static_cast<std::uint32_t>(divisor == 0.0f);
+                   row_zeros -= zero;
+                   a2[i] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(quotient) & ~zero) |
+                                                (divzero_bits & zero));
+                 }
+                 zeros += row_zeros;
+               });
   if (zeros > 0) ma_fail(ma_warn_divzero, position, status);
 }
 
 void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  const float* data1, const float* variances1, int xmaxdat2, int ymaxdat2,
                  const float* data2, float* variances2, int& status) {
-  if (!ma_regions_ok("Subroutine MA_RVARMULT V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2,
-                     xstrelm, ystrelm, xendelm, yendelm, status))
+  if (!ma_regions_ok("Subroutine MA_RVARMULT V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
+                     ystrelm, xendelm, yendelm, status))
     return;
   const int n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
@@ -275,8 +258,8 @@ void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
 void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  const float* data1, const float* variances1, int xmaxdat2, int ymaxdat2,
                  float* data2, float* variances2, int& status) {
-  if (!ma_regions_ok("Subroutine MA_WAVERAGE V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2,
-                     xstrelm, ystrelm, xendelm, yendelm, status))
+  if (!ma_regions_ok("Subroutine MA_WAVERAGE V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
+                     ystrelm, xendelm, yendelm, status))
     return;
   const int n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
@@ -305,10 +288,10 @@ void ma_rcopy(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int 
   if (!ma_regions_ok("Subroutine MA_RCOPY V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
                      ystrelm, xendelm, yendelm, status))
     return;
-  each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-            [](const float* a1, float* a2, int n) {
-              if (a1 != a2) std::memmove(a2, a1, static_cast<std::size_t>(n) * sizeof(float));
-            });
+  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+               [](const float* a1, float* a2, int n) {
+                 if (a1 != a2) std::memmove(a2, a1, static_cast<std::size_t>(n) * sizeof(float));
+               });
 }
 
 void ma_rmove(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
@@ -372,7 +355,8 @@ void ma_rtranspose(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm,
       for (int x = x0; x <= x1; ++x) {
         float* to = array2 + ma_index(xmaxdat2, 1, x);
         const float* from = array1 + ma_index(xmaxdat1, x, 1);
-        for (int y = y0; y <= y1; ++y) to[y - 1] = from[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat1];
+        for (int y = y0; y <= y1; ++y)
+          to[y - 1] = from[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat1];
       }
     }
   }

@@ -20,22 +20,22 @@
 #include "services/status.h"
 
 // Status values of the maths library.
-inline constexpr int ma_bad_xdim = st_mod_ma + st_argcode(st_kind_dimension, 1);       // 20001
-inline constexpr int ma_bad_ydim = st_mod_ma + st_argcode(st_kind_dimension, 2);       // 20002
-inline constexpr int ma_bad_xregion = st_mod_ma + st_argcode(st_kind_region, 1);       // 20005
-inline constexpr int ma_bad_yregion = st_mod_ma + st_argcode(st_kind_region, 2);       // 20006
-inline constexpr int ma_bad_xlimit = st_mod_ma + st_argcode(st_kind_internal, 1);      // 20009
-inline constexpr int ma_bad_ylimit = st_mod_ma + st_argcode(st_kind_internal, 2);      // 20010
-inline constexpr int ma_bad_relation = st_mod_ma + st_argcode(st_kind_relation, 1);    // 20013
-inline constexpr int ma_bad_integer = st_mod_ma + st_argcode(st_kind_integer, 1);      // 20017
-inline constexpr int ma_bad_real = st_mod_ma + st_argcode(st_kind_real, 1);            // 20021
-inline constexpr int ma_bad_yexternal = st_mod_ma + st_argcode(st_kind_external, 2);   // 20038
-inline constexpr int ma_warn_divzero = st_mod_ma + st_code_divzero;                    // 21003
-inline constexpr int ma_warn_logzero = st_mod_ma + st_code_logzero;                    // 21004
+inline constexpr int ma_bad_xdim = st_mod_ma + st_argcode(st_kind_dimension, 1);      // 20001
+inline constexpr int ma_bad_ydim = st_mod_ma + st_argcode(st_kind_dimension, 2);      // 20002
+inline constexpr int ma_bad_xregion = st_mod_ma + st_argcode(st_kind_region, 1);      // 20005
+inline constexpr int ma_bad_yregion = st_mod_ma + st_argcode(st_kind_region, 2);      // 20006
+inline constexpr int ma_bad_xlimit = st_mod_ma + st_argcode(st_kind_internal, 1);     // 20009
+inline constexpr int ma_bad_ylimit = st_mod_ma + st_argcode(st_kind_internal, 2);     // 20010
+inline constexpr int ma_bad_relation = st_mod_ma + st_argcode(st_kind_relation, 1);   // 20013
+inline constexpr int ma_bad_integer = st_mod_ma + st_argcode(st_kind_integer, 1);     // 20017
+inline constexpr int ma_bad_real = st_mod_ma + st_argcode(st_kind_real, 1);           // 20021
+inline constexpr int ma_bad_yexternal = st_mod_ma + st_argcode(st_kind_external, 2);  // 20038
+inline constexpr int ma_warn_divzero = st_mod_ma + st_code_divzero;                   // 21003
+inline constexpr int ma_warn_logzero = st_mod_ma + st_code_logzero;                   // 21004
 
 // Single-precision values the library uses as markers, by their bits.
-inline constexpr float ma_big = std::bit_cast<float>(0x7EFFC99Eu);        // 1.7e38
-inline constexpr float ma_divzero = std::bit_cast<float>(0xFEFFFFFFu);    // -1.7014117e38
+inline constexpr float ma_big = std::bit_cast<float>(0x7EFFC99Eu);      // 1.7e38
+inline constexpr float ma_divzero = std::bit_cast<float>(0xFEFFFFFFu);  // -1.7014117e38
 
 // Offset of element (x, y) in an array of X dimension xmaxdat.
 constexpr std::ptrdiff_t ma_index(int xmaxdat, int x, int y) {
@@ -51,6 +51,25 @@ constexpr std::int64_t ma_region_size(int xstrelm, int ystrelm, int xendelm, int
 // byte, so a mask filled from a file with other values stays defined.
 inline bool ma_masked(const bool* mask, std::ptrdiff_t i) {
   return (reinterpret_cast<const unsigned char*>(mask)[i] & 1u) != 0;
+}
+
+// Calls row(first, n) with the first element and the length of the X run of
+// every row of the region, rows ascending: the inner loops then walk
+// contiguous memory.
+template <typename T, typename Row>
+void ma_each_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, T* array,
+                 Row&& row) {
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y) row(array + ma_index(xmaxdat, xstrelm, y), n);
+}
+
+// The same for one region addressing two arrays, each by its own X dimension.
+template <typename T1, typename T2, typename Row>
+void ma_each_row2(int xmaxdat1, int xmaxdat2, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  T1* array1, T2* array2, Row&& row) {
+  const int n = xendelm - xstrelm + 1;
+  for (int y = ystrelm; y <= yendelm; ++y)
+    row(array1 + ma_index(xmaxdat1, xstrelm, y), array2 + ma_index(xmaxdat2, xstrelm, y), n);
 }
 
 // Code of the dimension and region tests for one array, 0 when they pass:

@@ -12,51 +12,45 @@ constexpr float search_high = ma_big;  // start of a minimum search
 
 }  // namespace
 
-void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
-                int xendelm, int yendelm, float& minimum, float& maximum, int& status) {
+void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+                int yendelm, float& minimum, float& maximum, int& status) {
   if (!ma_region_ok("Subroutine MA_RMINMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
   float low = search_high, high = search_low;
   minimum = low;
   maximum = high;
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](const float* a, int n) {
     for (int i = 0; i < n; ++i) {
       high = a[i] < high ? high : a[i];
       low = low < a[i] ? low : a[i];
     }
     minimum = low;
     maximum = high;
-  }
+  });
 }
 
 void ma_rmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
              int yendelm, float& maximum, int& status) {
-  if (!ma_region_ok("Subroutine MA_RMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                    yendelm, status))
+  if (!ma_region_ok("Subroutine MA_RMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                    status))
     return;
   float high = search_low;
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&high](const float* a, int n) {
     for (int i = 0; i < n; ++i) high = high < a[i] ? a[i] : high;
-  }
+  });
   maximum = high;
 }
 
 void ma_rmin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
              int yendelm, float& minimum, int& status) {
-  if (!ma_region_ok("Subroutine MA_RMIN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                    yendelm, status))
+  if (!ma_region_ok("Subroutine MA_RMIN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                    status))
     return;
   float low = search_high;
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&low](const float* a, int n) {
     for (int i = 0; i < n; ++i) low = low < a[i] ? low : a[i];
-  }
+  });
   minimum = low;
 }
 
@@ -66,11 +60,9 @@ void ma_rmean(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int yst
                     yendelm, status))
     return;
   double sum = 0.0;
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* a = array + ma_index(xmaxdat, xstrelm, y);
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&sum](const float* a, int n) {
     for (int i = 0; i < n; ++i) sum += a[i];
-  }
+  });
   mean = static_cast<float>(
       sum / static_cast<double>(ma_region_size(xstrelm, ystrelm, xendelm, yendelm)));
 }
@@ -81,13 +73,12 @@ void ma_saturated(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int
                     yendelm, status))
     return;
   std::int64_t total = 0;
-  const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* a = array + ma_index(xmaxdat, xstrelm, y);
-    int row = 0;
-    for (int i = 0; i < n; ++i) row += a[i] >= level;
-    total += row;
-  }
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+              [&total, level](const float* a, int n) {
+                int row = 0;
+                for (int i = 0; i < n; ++i) row += a[i] >= level;
+                total += row;
+              });
   count = static_cast<int>(total);
 }
 

@@ -7,8 +7,8 @@
 
 // Minimum and maximum of the region. The searches start from 1.7e38 and
 // -1.7e38, so those bounds win over values beyond them.
-void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
-                int xendelm, int yendelm, float& minimum, float& maximum, int& status);
+void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+                int yendelm, float& minimum, float& maximum, int& status);
 
 // Maximum of the region (from -1.7e38).
 void ma_rmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,

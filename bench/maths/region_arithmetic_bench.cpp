@@ -22,8 +22,7 @@ namespace {
 struct Images {
   int n;
   std::vector<float> a, b;
-  explicit Images(int size)
-      : n(size), a(static_cast<std::size_t>(size) * size), b(a.size()) {
+  explicit Images(int size) : n(size), a(static_cast<std::size_t>(size) * size), b(a.size()) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       a[i] = 1.0f + static_cast<float>(i % 97);
       b[i] = 2.0f + static_cast<float>(i % 89);

@@ -22,8 +22,8 @@ int good() {
 struct Calls {
   int count = 0;
   std::vector<std::vector<float>> parameters;
-  int terminate_at = 0;    // call number that asks to stop (0: never)
-  int bad_status_at = 0;   // call number that sets the status bad (0: never)
+  int terminate_at = 0;   // call number that asks to stop (0: never)
+  int bad_status_at = 0;  // call number that sets the status bad (0: never)
 };
 
 void record(void* argument, int npar, const float* p, int& termination, int& status) {
@@ -43,39 +43,35 @@ float& model_at(float* model, int xmaxmod, bool in_data_pixels, int xstrelm, int
   return model[ma_index(xmaxmod, x - xstrelm + 1, y - ystrelm + 1)];
 }
 
+// A model function filling the region from a formula of the element.
+template <float (*value)(const float* p, int x, int y)>
+void region_model(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm, int xendelm,
+                  int yendelm, void* argument1, void*, void*, void*, int npar, const float* p,
+                  int xmaxmod, int, bool in_data_pixels, int& termination, float* model,
+                  int& status) {
+  record(argument1, npar, p, termination, status);
+  for (int y = ystrelm; y <= yendelm; ++y)
+    for (int x = xstrelm; x <= xendelm; ++x)
+      model_at(model, xmaxmod, in_data_pixels, xstrelm, ystrelm, x, y) = value(p, x, y);
+}
+
 // 1-D Gaussian along X on a flat background: p = height, centre, sigma,
 // background (the same on every row).
 float gaussian(const float* p, float x) {
   const float u = (x - p[1]) / p[2];
   return p[0] * std::exp(-0.5f * u * u) + p[3];
 }
-
-void gaussian_model(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
-                    int xendelm, int yendelm, void* argument1, void*, void*, void*, int npar,
-                    const float* p, int xmaxmod, int, bool in_data_pixels, int& termination,
-                    float* model, int& status) {
-  record(argument1, npar, p, termination, status);
-  for (int y = ystrelm; y <= yendelm; ++y)
-    for (int x = xstrelm; x <= xendelm; ++x)
-      model_at(model, xmaxmod, in_data_pixels, xstrelm, ystrelm, x, y) =
-          gaussian(p, static_cast<float>(x) - 0.5f);
-}
+float gaussian_at(const float* p, int x, int) { return gaussian(p, static_cast<float>(x) - 0.5f); }
+constexpr model_function gaussian_model = region_model<gaussian_at>;
 
 // 2-D quadratic surface: p0 + p1 x + p2 y + p3 x^2 + p4 x y + p5 y^2.
 float quadratic(const float* p, float x, float y) {
   return p[0] + p[1] * x + p[2] * y + p[3] * x * x + p[4] * x * y + p[5] * y * y;
 }
-
-void quadratic_model(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
-                     int xendelm, int yendelm, void* argument1, void*, void*, void*, int npar,
-                     const float* p, int xmaxmod, int, bool in_data_pixels, int& termination,
-                     float* model, int& status) {
-  record(argument1, npar, p, termination, status);
-  for (int y = ystrelm; y <= yendelm; ++y)
-    for (int x = xstrelm; x <= xendelm; ++x)
-      model_at(model, xmaxmod, in_data_pixels, xstrelm, ystrelm, x, y) =
-          quadratic(p, static_cast<float>(x), static_cast<float>(y));
+float quadratic_at(const float* p, int x, int y) {
+  return quadratic(p, static_cast<float>(x), static_cast<float>(y));
 }
+constexpr model_function quadratic_model = region_model<quadratic_at>;
 
 // A fit with the drivers' usual controls; the arrays are the caller's.
 struct Fit {
@@ -391,8 +387,8 @@ TEST(ModelFit, NoMemoryForAnImpossibleJacobian) {
   bool mask = false;
   int result = -1234, evaluations = -1;
   int s = good();
-  ma_modelfit(0, gaussian_model, false, false, false, side, side, &data, &mask, &weight, 1, 1,
-              side, side, 1, 100, 1e-5f, 100.0f, 5e-7f, &calls, nullptr, nullptr, nullptr, npar,
+  ma_modelfit(0, gaussian_model, false, false, false, side, side, &data, &mask, &weight, 1, 1, side,
+              side, 1, 100, 1e-5f, 100.0f, 5e-7f, &calls, nullptr, nullptr, nullptr, npar,
               constraints.data(), scales.data(), side, side, true, parameters.data(), &model,
               result, evaluations, sum, s);
   EXPECT_EQ(result, ma_fit_no_memory);
@@ -497,8 +493,8 @@ TEST(ModelFit, ResidualsFromTheModel) {
   int result = 0, evaluations = 0;
   float sum = 0;
   int s = good();
-  ma_modelfit(0, line_residuals, false, false, false, 12, 1, nullptr, nullptr, nullptr, 1, 1, 12,
-              1, 1, 100, 1e-5f, 100.0f, 5e-7f, &points, nullptr, nullptr, nullptr, 2, constraints,
+  ma_modelfit(0, line_residuals, false, false, false, 12, 1, nullptr, nullptr, nullptr, 1, 1, 12, 1,
+              1, 100, 1e-5f, 100.0f, 5e-7f, &points, nullptr, nullptr, nullptr, 2, constraints,
               scales, 12, 1, true, parameters, model.data(), result, evaluations, sum, s);
   ASSERT_EQ(s, st_good_value);
   EXPECT_TRUE(converged(result)) << result;
@@ -517,15 +513,9 @@ TEST(ModelFit, FixedScalingModeTwo) {
   EXPECT_NEAR(f.parameters[2], 6.5f, 1e-3);
 }
 
-// A model that returns constant values, to see the residual rules.
-void constant_model(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
-                    int xendelm, int yendelm, void*, void*, void*, void*, int, const float* p,
-                    int xmaxmod, int, bool in_data_pixels, int& termination, float* model, int&) {
-  termination = 0;
-  for (int y = ystrelm; y <= yendelm; ++y)
-    for (int x = xstrelm; x <= xendelm; ++x)
-      model_at(model, xmaxmod, in_data_pixels, xstrelm, ystrelm, x, y) = p[0] + 10.0f * x + y;
-}
+// A model of known values, to see the residual rules.
+float known_at(const float* p, int x, int y) { return p[0] + 10.0f * x + y; }
+constexpr model_function constant_model = region_model<known_at>;
 
 TEST(ModelResid, ResidualRules) {
   // 3 x 2 region of a 4 x 3 array starting at (2, 2); element (3, 2) masked.
@@ -627,11 +617,10 @@ TEST(FormatG14, FixedAndExponentForms) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, "  0.000000    "},        {1.5f, "  1.500000    "},
-      {123.4567f, "  123.4567    "},   {0.1f, " 0.1000000    "},
-      {-0.25f, "-0.2500000    "},      {9999999.0f, "  9999999.    "},
-      {0.05f, " 0.5000000E-01"},       {1.0e7f, " 0.1000000E+08"},
-      {-2.5e-5f, "-0.2500000E-04"},    {1.7e38f, " 0.1700000E+39"},
+      {0.0f, "  0.000000    "},    {1.5f, "  1.500000    "},   {123.4567f, "  123.4567    "},
+      {0.1f, " 0.1000000    "},    {-0.25f, "-0.2500000    "}, {9999999.0f, "  9999999.    "},
+      {0.05f, " 0.5000000E-01"},   {1.0e7f, " 0.1000000E+08"}, {-2.5e-5f, "-0.2500000E-04"},
+      {1.7e38f, " 0.1700000E+39"},
   };
   for (const Case& c : cases) EXPECT_EQ(ma_format_g14(c.value), c.text) << c.value;
 }

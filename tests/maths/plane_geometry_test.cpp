@@ -42,8 +42,8 @@ TEST(Coordinates, AxisValuesMapOntoCentres) {
   // Uneven spacing: each value gives exactly k - 0.5, the outer edges 0 and N.
   const std::vector<float> axis = {10.0f, 12.0f, 20.0f, 21.0f, 40.0f};
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(dc2pixc(axis, axis[k - 1]), k - 0.5f) << k;
-  EXPECT_EQ(dc2pixc(axis, 9.0f), 0.0f);    // lo = 10 - 0.5 * 2
-  EXPECT_EQ(dc2pixc(axis, 49.5f), 5.0f);   // hi = 40 + 0.5 * 19
+  EXPECT_EQ(dc2pixc(axis, 9.0f), 0.0f);         // lo = 10 - 0.5 * 2
+  EXPECT_EQ(dc2pixc(axis, 49.5f), 5.0f);        // hi = 40 + 0.5 * 19
   EXPECT_FLOAT_EQ(dc2pixc(axis, 16.0f), 2.0f);  // midway between 12 and 20
   EXPECT_FLOAT_EQ(dc2pixc(axis, 9.5f), 0.25f);  // half of the outer half pixel
   EXPECT_FLOAT_EQ(dc2pixc(axis, 44.75f), 4.75f);
@@ -266,10 +266,8 @@ TEST(Geometry, CircleFromDegeneratePoints) {
     int state;
   };
   const Case cases[] = {
-      {"third point midway", {0, 0, 2, 0, 1, 0}, 2},
-      {"third point beyond", {0, 0, 1, 0, 2, 0}, 2},
-      {"collinear, slanted", {0, 0, 1, 3, 5, 15}, 2},
-      {"first two equal", {1, 1, 1, 1, 2, 0}, 1},
+      {"third point midway", {0, 0, 2, 0, 1, 0}, 2},  {"third point beyond", {0, 0, 1, 0, 2, 0}, 2},
+      {"collinear, slanted", {0, 0, 1, 3, 5, 15}, 2}, {"first two equal", {1, 1, 1, 1, 2, 0}, 1},
       {"last two equal", {0, 0, 1, 1, 1, 1}, 1},
   };
   for (const Case& c : cases) {

@@ -71,22 +71,14 @@ struct Member {
 
 std::vector<Member> one_array_members() {
   return {
-      {"ma_rvalue",
-       [](const Region& r, float* a, int& s) {
-         ma_rvalue(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 0.0f, a, s);
-       }},
-      {"ma_rcmult",
-       [](const Region& r, float* a, int& s) {
-         ma_rcmult(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 2.0f, a, s);
-       }},
-      {"ma_rcadd",
-       [](const Region& r, float* a, int& s) {
-         ma_rcadd(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 2.0f, a, s);
-       }},
-      {"ma_logarithm",
-       [](const Region& r, float* a, int& s) {
-         ma_logarithm(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, a, s);
-       }},
+      {"ma_rvalue", [](const Region& r, float* a,
+                       int& s) { ma_rvalue(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 0.0f, a, s); }},
+      {"ma_rcmult", [](const Region& r, float* a,
+                       int& s) { ma_rcmult(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 2.0f, a, s); }},
+      {"ma_rcadd", [](const Region& r, float* a,
+                      int& s) { ma_rcadd(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, 2.0f, a, s); }},
+      {"ma_logarithm", [](const Region& r, float* a,
+                          int& s) { ma_logarithm(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, a, s); }},
       {"ma_power",
        [](const Region& r, float* a, int& s) {
          int problem = 77;
@@ -99,10 +91,8 @@ std::vector<Member> one_array_members() {
        [](const Region& r, float* a, int& s) {
          ma_threshold(r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, true, true, 2.0f, 3.0f, a, s);
        }},
-      {"ma_rflip",
-       [](const Region& r, float* a, int& s) {
-         ma_rflip(true, r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, a, s);
-       }},
+      {"ma_rflip", [](const Region& r, float* a,
+                      int& s) { ma_rflip(true, r.xmax, r.ymax, r.xs, r.ys, r.xe, r.ye, a, s); }},
   };
 }
 
@@ -162,13 +152,11 @@ TEST(RegionCheck, TwoArrayCodes) {
       {"X start below 1", 5, 4, 5, 4, 0, 1, 3, 2, 20005},
       {"Y start below 1", 5, 4, 5, 4, 1, -2, 3, 2, 20006},
   };
-  using TwoArrayCall = std::function<void(const TwoArrayCase&, float*, float*, float*, float*,
-                                          int&)>;
+  using TwoArrayCall =
+      std::function<void(const TwoArrayCase&, float*, float*, float*, float*, int&)>;
   const std::pair<const char*, TwoArrayCall> members[] = {
-      {"ma_radd",
-       [](const TwoArrayCase& c, float* a, float*, float* b, float*, int& s) {
-         ma_radd(c.x1, c.y1, c.xs, c.ys, c.xe, c.ye, a, c.x2, c.y2, b, s);
-       }},
+      {"ma_radd", [](const TwoArrayCase& c, float* a, float*, float* b, float*,
+                     int& s) { ma_radd(c.x1, c.y1, c.xs, c.ys, c.xe, c.ye, a, c.x2, c.y2, b, s); }},
       {"ma_rsubtract",
        [](const TwoArrayCase& c, float* a, float*, float* b, float*, int& s) {
          ma_rsubtract(c.x1, c.y1, c.xs, c.ys, c.xe, c.ye, a, c.x2, c.y2, b, s);
@@ -246,6 +234,14 @@ TEST(L1Value, SetsMaskBytes) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(mask[i], expected[i]) << i;
 }
 
+TEST(L1Value, ClearsUndefinedBytesWithoutReadingThem) {
+  unsigned char bytes[4] = {190, 190, 190, 190};  // as a fresh allocation may hold
+  int s = good();
+  ma_l1value(2, 2, 1, 1, 2, 2, false, reinterpret_cast<bool*>(bytes), s);
+  EXPECT_EQ(s, st_good_value);
+  for (unsigned char b : bytes) EXPECT_EQ(b, 0);
+}
+
 // Arrays of X dimensions 100 and 512 combine element (x, y) with (x, y).
 TEST(TwoArrays, DifferentDimensionsCombineByElement) {
   const int x1 = 100, y1 = 4, x2 = 512, y2 = 3;
@@ -280,8 +276,7 @@ TEST(TwoArrays, ElementRules) {
       {"divide: array 2 by array 1",
        [](const float* a, float* b, int& s) { ma_rdivide(3, 2, 1, 1, 3, 2, a, 3, 2, b, s); },
        [](float a2, float a1) { return a2 / a1; }},
-      {"copy",
-       [](const float* a, float* b, int& s) { ma_rcopy(3, 2, a, 1, 1, 3, 2, 3, 2, b, s); },
+      {"copy", [](const float* a, float* b, int& s) { ma_rcopy(3, 2, a, 1, 1, 3, 2, 3, 2, b, s); },
        [](float, float a1) { return a1; }},
   };
   const std::vector<float> a = {1.5f, -2.0f, 3.0f, 7.0f, 0.25f, -9.0f};

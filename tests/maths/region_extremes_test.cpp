@@ -16,8 +16,8 @@ int good() {
 
 // 4 x 3 array; the region X 2..3, Y 2..3 holds 7, -2, 5, 9; the values
 // outside it are larger and smaller than any inside.
-const std::vector<float> grid = {100, 100, 100, 100,   //
-                                 -50, 7,   -2,  100,   //
+const std::vector<float> grid = {100, 100, 100, 100,  //
+                                 -50, 7,   -2,  100,  //
                                  -50, 5,   9,   -50};
 
 TEST(Extremes, RegionOnly) {
@@ -127,7 +127,7 @@ TEST(ExDigit, Digits) {
   struct Case {
     int value, digit, expected;
   };
-  const Case cases[] = {{1234, 1, 4},  {1234, 2, 3},          {1234, 5, 0},
+  const Case cases[] = {{1234, 1, 4},  {1234, 2, 3},        {1234, 5, 0},
                         {-1234, 2, 3}, {2147483647, 10, 2}, {-2147483647 - 1, 10, 2}};
   for (const Case& c : cases) {
     int s = good();
