@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "services/file_names.h"
+#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -39,26 +40,34 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
     st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
     return;
   }
-  const bool existing_only = mode == "READ" || mode == "UPDATE";
   const char* open_mode = mode == "READ" ? "r" : mode == "UPDATE" ? "r+" : "w";
-  // PENDING: asking for the name (may_ask) waits for the prompted input; the
-  // given name is tried once.
-  (void)may_ask;
+  static const std::string help[] = {"Enter Name of file"};
+  static const std::string errors[] = {"Unacceptable input"};
   result = 1;
-  std::string translated;
-  int trans_result = 0;
-  io_trans_path(file_name, trans_result, translated, status);
-  if (status != st_good_value) return;
-  if (trans_result != 0) {
-    io_write("WARNING: Problem translating: ", status);
-    io_write(file_name, status);
-    return;
+  for (;;) {
+    if (may_ask) {
+      io_inpc(true, "FILE NAME", help, errors, 11, file_name, status);
+      if (status == st_escape_value) return;
+      if (status != st_good_value) return;
+    }
+    std::string translated;
+    int trans_result = 0;
+    io_trans_path(file_name, trans_result, translated, status);
+    if (status != st_good_value) return;
+    if (trans_result != 0) {
+      io_write("WARNING: Problem translating: ", status);
+      io_write(file_name, status);
+      return;
+    }
+    FilePtr file(std::fopen(translated.c_str(), open_mode));
+    if (file) {
+      unit_table()[static_cast<std::size_t>(unit)] = std::move(file);
+      result = 0;
+      return;
+    }
+    if (!may_ask) return;
+    io_write("WARNING: Error in opening file, Please retype name", status);
   }
-  (void)existing_only;
-  FilePtr file(std::fopen(translated.c_str(), open_mode));
-  if (!file) return;
-  unit_table()[static_cast<std::size_t>(unit)] = std::move(file);
-  result = 0;
 }
 
 void io_read_file(int unit, std::string& line, int& status) {

@@ -7,6 +7,7 @@
 
 #include "services/status.h"
 #include "tests/services/scoped_home.h"
+#include "tests/support/capture.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,30 @@ TEST(TextFiles, TildeNameOpensFromHomeAndKeepsTheTypedName) {
   io_read_file(23, line, status);
   EXPECT_EQ(line, "hello");
   io_close_unit(23);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFiles, AskingAgainUntilANameOpens) {
+  TempDir dir;
+  const fs::path answers = dir.path / "answers.txt";
+  std::ofstream(dir.path / "exists.txt") << "x\n";
+  std::ofstream(answers) << (dir.path / "nope.txt").string() << "\n"
+                         << (dir.path / "exists.txt").string() << "\n";
+  ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+  int status = st_good_value, result = 1;
+  st_def_system(status);
+  std::string name = "default.txt";
+  const std::string out =
+      capture_stdout([&] { io_open_asciifile(true, "READ", 24, name, result, status); });
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(name, (dir.path / "exists.txt").string());
+  EXPECT_NE(out.find("FILE NAME [default.txt]:"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Error in opening file, Please retype name"), std::string::npos);
+  io_close_unit(24);
 }
 
 }  // namespace
