@@ -7,7 +7,8 @@ namespace {
 
 TEST(Startup, RunsAndSavesDefaults) {
   VensoRun run;
-  run.args = {"-nogr"};
+  run.args = {"-nogr", "-dim64x48"};
+  run.input = "EXIT\nYES\n";
   VensoResult r = run_venso(run);
   ASSERT_FALSE(r.timed_out) << r.out;
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -30,7 +31,8 @@ TEST(Startup, RunsAndSavesDefaults) {
 
 TEST(Startup, KeepsStoredSettingsAcrossRuns) {
   VensoRun run;
-  run.args = {"-nogr"};
+  run.args = {"-nogr", "-dim64x48"};
+  run.input = "EXIT\nYES\n";
   run.home_files[".venso.def"] =
       "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n"
       "X_PIXEL_SIZE\n5.0E-05\nMY_KEY\nsome value\n";
@@ -43,7 +45,8 @@ TEST(Startup, KeepsStoredSettingsAcrossRuns) {
 
 TEST(Startup, UnwritableDefaultsFileIsReportedAndKept) {
   VensoRun run;
-  run.args = {"-nogr"};
+  run.args = {"-nogr", "-dim64x48"};
+  run.input = "EXIT\nYES\n";
   // A directory where the file should be: it can be neither read nor replaced.
   run.home_files[".venso.def/keep"] = "x";
   VensoResult r = run_venso(run);
