@@ -322,8 +322,9 @@ void ma_rmove(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int 
     const float* from = array1 + ma_index(xmaxdat1, xstrelm, y);
     float* to = array2 + ma_index(xmaxdat2, xstart2, ystart2 + (y - ystrelm));
     if (ranges_overlap(from, to, n)) {
-      // Element by element in visiting order: an overlapping move within
-      // one row repeats values already copied, as callers of this copy know.
+      // Element by element in visiting order, as a move within one array
+      // has always copied: a move to a later place in the same row repeats
+      // values already copied.
       for (int i = 0; i < n; ++i) to[i] = from[i];
     } else {
       std::memcpy(to, from, static_cast<std::size_t>(n) * sizeof(float));
