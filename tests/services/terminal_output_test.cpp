@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "services/io_state.h"
 #include "services/status.h"
@@ -22,7 +25,8 @@ std::string read_all(const std::string& path) {
 }
 
 struct LogFile {
-  std::string path = (std::filesystem::temp_directory_path() / "venso_log_test.log").string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("venso_log_test_" + std::to_string(::getpid()) + ".log")).string();
   LogFile() {
     int status = st_good_value;
     std::string name = path;
