@@ -78,6 +78,8 @@ bool VensoResult::exists(const std::string& name) const { return fs::exists(path
 
 std::string VensoResult::file(const std::string& name) const { return read_file(path(name)); }
 
+const char* venso_binary() { return VENSO_BINARY; }
+
 VensoResult run_venso(const VensoRun& run) {
   VensoResult result;
   result.work_dir = make_temp_dir("venso_e2e_work_");

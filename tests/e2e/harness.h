@@ -40,6 +40,10 @@ struct VensoResult {
 
 VensoResult run_venso(const VensoRun& run);
 
+// The path of the built venso, for tests that start it their own way (in a
+// pseudo-terminal).
+const char* venso_binary();
+
 // A table row of an end-to-end case.
 struct VensoCase {
   const char* name;
