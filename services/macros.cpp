@@ -4,32 +4,211 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "services/expression_eval.h"
 #include "services/io_state.h"
+#include "services/memory.h"
+#include "services/prompts.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+#include "services/variables.h"
 
-// PENDING: macro recording and replay (DO loops, %SLEEP, opening a macro)
-// are not built yet; no macro is ever opened, so these only read plain lines
-// from the unit and close it.
-void io_read_macro(int unit, std::string& line, int& status) {
-  if (st_bad("Subroutine IO_READ_MACRO V0.6", status)) return;
+namespace {
+
+constexpr const char* read_position = "Subroutine IO_READ_MACRO V0.6";
+// The nesting faults are recorded under this spelling, without the blank.
+constexpr const char* nesting_position = "Subroutine IO_READ_MACROV0.6";
+
+constexpr int max_tokens = 10;
+constexpr std::size_t max_token_length = 20;
+
+// The one open DO loop of the input macro.
+struct DoLoop {
+  std::string name;
+  int value = 0;
+  int end = 0;
+  int step = 1;
+  int do_line = 0;    // macro line number of the DO statement
+  long body = 0;      // file position of the loop's first line
+};
+DoLoop do_loop;
+
+bool opened_ok(int result, int& status, const char* position) {
+  if (status != st_good_value) return false;  // a user escape at the name prompt
+  if (result == 0) return true;
+  st_set(st_mod_io + st_code_open, position, status);
+  return false;
+}
+
+// The next line of the macro, counted.
+void next_line(int unit, std::string& line, int& status) {
   ++io_dbdb.macro_line;
   io_read_file(unit, line, status);
 }
 
-void io_close_inmacro(int& status) {
-  if (st_bad("Subroutine IO_CLOSE_INMACRO V0.3", status)) return;
-  if (!io_dbdb.inmacro) return;
-  io_close_unit(io_unit_inmacro);
-  io_dbdb.inmacro = false;
+void syntax_error(const char* message, int& status) {
+  io_write(message, status);
+  char number[64];
+  std::snprintf(number, sizeof number, "       Line number = %8d", io_dbdb.macro_line);
+  io_write(number, status);
+  st_set(st_mod_io + st_code_macro, read_position, status);
 }
 
-void io_inq_inmacro(bool& inmacro, int& status) {
-  if (st_bad("Subroutine IO_INQ_INMACRO V0.1", status)) return;
-  inmacro = io_dbdb.inmacro;
+// An integer loop limit: a constant, an integer variable or an integer
+// expression.
+bool loop_value(const std::string& text, int& value) {
+  std::string work = text;
+  int length = static_cast<int>(work.size());
+  int retstat = 0;
+  char type = ' ';
+  bool lvalue = false;
+  float rvalue = 0.0f;
+  int text_length = 0;
+  std::string text_value;
+  int status = st_good_value;
+  io_evaluate(length, work, retstat, type, value, lvalue, rvalue, text_length, text_value, status);
+  return retstat == io_eval_done && type == 'i';
+}
+
+// The parts of a DO statement, by the ways blanks and commas may divide it.
+struct DoParts {
+  std::string name;
+  std::string start;
+  int start_token = 0;  // 0-based token holding the start value
+  bool start_missing = false;
+};
+
+DoParts do_parts(const std::array<std::string, max_tokens>& tokens, int count) {
+  DoParts d;
+  const std::string& second = tokens[1];
+  const std::size_t equals = second.find('=');
+  if (equals != std::string::npos) {
+    d.name = second.substr(0, equals);
+    if (equals + 1 < second.size()) {
+      d.start = second.substr(equals + 1);
+      d.start_token = 1;
+    } else {
+      // With the start missing too, the end is what is reported missing.
+      d.start_token = 2;
+      if (count > 2) d.start = tokens[2];
+    }
+    return d;
+  }
+  d.name = second;
+  if (tokens[2].size() > 1) {
+    d.start = tokens[2].substr(1);
+    d.start_token = 2;
+  } else {
+    d.start_token = 3;
+    d.start_missing = count < 4;
+    if (!d.start_missing) d.start = tokens[3];
+  }
+  return d;
+}
+
+void set_loop_variable(int value, int& status) {
+  int retstat = 0;
+  io_set_variable(do_loop.name, 'i', value, false, 0.0f, 0, "", retstat, status);
+}
+
+// A DO statement: checks it, opens the loop and returns the loop's first
+// line; a faulty one is returned with its status.
+void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, int count,
+                  std::string& line, int& status) {
+  const DoParts d = do_parts(tokens, count);
+  if (d.start_missing) return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop not specified", status);
+  if (d.name.empty()) return syntax_error("ERROR: Syntax error; Name of \"DO\" loop variable not specified", status);
+  const int end_token = d.start_token + 1;
+  if (end_token >= count) return syntax_error("ERROR: Syntax error; End value of \"DO\" loop not specified", status);
+  const std::string step_text = end_token + 1 < count ? tokens[static_cast<std::size_t>(end_token + 1)] : "1";
+  int start = 0;
+  int end = 0;
+  int step = 0;
+  if (!loop_value(d.start, start)) return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop incorrect", status);
+  if (!loop_value(tokens[static_cast<std::size_t>(end_token)], end))
+    return syntax_error("ERROR: Syntax error; End value of \"DO\" loop incorrect", status);
+  if (!loop_value(step_text, step)) return syntax_error("ERROR: Syntax error; Step value of \"DO\" loop incorrect", status);
+  if (io_dbdb.do_depth == 1) {
+    st_set(st_mod_io + st_code_badstate, nesting_position, status);
+    return;
+  }
+  io_dbdb.do_depth = 1;
+  std::FILE* file = io_unit_file(unit);
+  do_loop = {d.name, start, end, step, io_dbdb.macro_line, file != nullptr ? std::ftell(file) : 0};
+  set_loop_variable(start, status);
+  next_line(unit, line, status);
+}
+
+// ENDDO: the loop's first line again with the next value, or the line after
+// the ENDDO when the loop is done.
+void end_of_loop(int unit, std::string& line, int& status) {
+  if (io_dbdb.do_depth == 0) {
+    st_set(st_mod_io + st_code_badstate, nesting_position, status);
+    return;
+  }
+  const std::int64_t next = static_cast<std::int64_t>(do_loop.value) + do_loop.step;
+  const bool going_on = (do_loop.step > 0 && next <= do_loop.end) || (do_loop.step < 0 && next >= do_loop.end);
+  if (!going_on) {
+    io_dbdb.do_depth -= 1;
+    next_line(unit, line, status);
+    return;
+  }
+  do_loop.value = static_cast<int>(next);
+  set_loop_variable(do_loop.value, status);
+  if (std::FILE* file = io_unit_file(unit)) std::fseek(file, do_loop.body, SEEK_SET);
+  io_dbdb.macro_line = do_loop.do_line;
+  next_line(unit, line, status);
+}
+
+void sleep_line(int unit, const std::string& seconds, std::string& line, int& status) {
+  bool found = false;
+  float value = 0.0f;
+  io_toktr(seconds, found, value, status);
+  if (found && value > 0.0f) io_sleep(value, status);
+  next_line(unit, line, status);
+}
+
+}  // namespace
+
+void io_open_outmacro(bool gui_macro, bool may_ask, std::string& file_name, int& status) {
+  constexpr const char* position = "Subroutine IO_OPEN_OUTMACRO V0.4";
+  if (st_bad(position, status)) return;
+  if (slen(file_name) == 0 && !may_ask) {
+    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+    return;
+  }
+  if (io_dbdb.outmacro_open) {
+    io_write("WARNING: Output macro file is already open, use \"STOP MACRO\" to close", status);
+    io_write("         the file so that a new macro may be defined", status);
+    return;
+  }
+  int result = 1;
+  io_open_asciifile(may_ask, "WRITE", io_unit_outmacro, file_name, result, status);
+  if (!opened_ok(result, status, position)) return;
+  io_dbdb.outmacro_open = true;
+  io_write_file(io_unit_outmacro,
+                gui_macro ? "%!*\\ BEGINNING OF GUI MACRO FILE" : "%!*\\ BEGINNING OF IO MACRO FILE",
+                status);
+  io_write_file(io_unit_outmacro, "%!*\\", status);
+  io_write_file(io_unit_outmacro, "%!*\\ This is a comment line", status);
+  io_write_file(io_unit_outmacro, "%!*\\", status);
+}
+
+void io_close_outmacro(int& status) {
+  if (st_bad("Subroutine IO_CLOSE_OUTMACRO V0.3", status)) return;
+  if (!io_dbdb.outmacro_open) return;
+  io_backspace_outmacro(status);
+  io_write_file(io_unit_outmacro, "%!*\\ END OF IO MACRO FILE", status);
+  io_close_unit(io_unit_outmacro);
+  io_dbdb.outmacro_open = false;
 }
 
 void io_backspace_outmacro(int& status) {
@@ -50,4 +229,68 @@ void io_backspace_outmacro(int& status) {
   while (start > 0 && pread(reader, &c, 1, start - 1) == 1 && c != '\n') --start;
   close(reader);
   if (ftruncate(fd, start) == 0) std::fseek(file, start, SEEK_SET);
+}
+
+void io_open_inmacro(bool may_ask, std::string& file_name, int& status) {
+  constexpr const char* position = "Subroutine IO_OPEN_INMACRO V0.2";
+  if (st_bad(position, status)) return;
+  if (slen(file_name) == 0 && !may_ask) {
+    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+    return;
+  }
+  if (io_dbdb.inmacro) {
+    // Macros do not nest: the name is the running macro's next answer.
+    const std::string blank[1] = {" "};
+    io_inpc(false, "FILE NAME", blank, blank, 1, file_name, status);
+    return;
+  }
+  int result = 1;
+  io_open_asciifile(may_ask, "READ", io_unit_inmacro, file_name, result, status);
+  io_dbdb.macro_line = 0;
+  io_dbdb.do_depth = 0;
+  if (opened_ok(result, status, position)) io_dbdb.inmacro = true;
+}
+
+void io_close_inmacro(int& status) {
+  if (st_bad("Subroutine IO_CLOSE_INMACRO V0.3", status)) return;
+  if (!io_dbdb.inmacro || io_dbdb.stdin_commands) return;
+  io_close_unit(io_unit_inmacro);
+  io_dbdb.inmacro = false;
+  if (io_dbdb.do_depth == 0) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "ERROR: There are %3d open \"DO\" loops", io_dbdb.do_depth);
+  io_write(" ", status);
+  io_write(line, status);
+  io_write(" ", status);
+}
+
+void io_inq_inmacro(bool& inmacro, int& status) {
+  if (st_bad("Subroutine IO_INQ_INMACRO V0.1", status)) return;
+  inmacro = io_dbdb.inmacro;
+}
+
+void io_read_macro(int unit, std::string& line, int& status) {
+  if (st_bad(read_position, status)) return;
+  next_line(unit, line, status);
+  if (status != st_good_value) return;
+  std::array<std::string, max_tokens> tokens;
+  bool all = true;
+  int count = 0;
+  io_tokens(line, max_tokens, all, count, tokens, status);
+  if (!all || count == 0) return;
+  for (std::string& token : tokens) token.resize(std::min(token.size(), max_token_length));
+  // Tokens 1 and 2 are read in upper case, the loop variable's name too.
+  tokens[0] = io_upper(tokens[0]);
+  tokens[1] = io_upper(tokens[1]);
+  const std::string& first = tokens[0];
+  const std::string& second = tokens[1];
+  if (first == "DO" && count >= 2) {
+    // "DO name" followed by anything but "=..." is an ordinary line.
+    if (second.find('=') == std::string::npos && (count < 3 || tokens[2].front() != '=')) return;
+    do_statement(unit, tokens, count, line, status);
+  } else if (first == "ENDDO" || (first == "END" && second == "DO")) {
+    end_of_loop(unit, line, status);
+  } else if (first == "%SLEEP") {
+    sleep_line(unit, count > 1 ? tokens[1] : std::string(), line, status);
+  }
 }
