@@ -91,53 +91,40 @@ TEST(ShellOptions, DimensionsOptionStoresTheKeys) {
       << r.file("~/.venso.def");
 }
 
-const std::string stored_sizes = "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n" +
-                                 sizes_file(800, 600);
+const std::string stored_header =
+    "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n";
+const std::string stored_sizes = stored_header + sizes_file(800, 600);
 
-TEST(ShellOptions, StoredSizesAreProposedAndAnswersKept) {
-  VensoRun run;
-  run.args = {"-nogr"};
-  run.home_files[".venso.def"] = stored_sizes;
-  run.input = "\n700\n\n";
-  const VensoResult r = run_venso(run);
-  EXPECT_NE(r.out.find("X DIMENSION FOR ARRAYS (Range: 1 to 1000000) [800]:\n"
-                       "Y DIMENSION FOR ARRAYS (Range: 1 to 1000000) [800]:700\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.file("~/.venso.def").find(sizes_file(800, 700)), std::string::npos)
-      << r.file("~/.venso.def");
-}
+struct StoredCase {
+  const char* name;
+  std::string input;
+  std::string shown;  // must appear in the output
+  std::string file;   // the defaults file afterwards
+};
 
-TEST(ShellOptions, DetectorShapeReplacesTheStoredY) {
-  VensoRun run;
-  run.args = {"-nogr"};
-  run.home_files[".venso.def"] = stored_sizes;
-  run.input = "2048\n\n\n";
-  const VensoResult r = run_venso(run);
-  EXPECT_NE(r.out.find(y_prompt_2464), std::string::npos) << r.out;
-  EXPECT_NE(r.file("~/.venso.def").find(sizes_file(2048, 2464)), std::string::npos);
-}
-
-TEST(ShellOptions, EndOfInputKeepsTheStoredSizes) {
-  VensoRun run;
-  run.args = {"-nogr"};
-  run.home_files[".venso.def"] = stored_sizes;
-  run.input = "1200";  // the last line has no line end; the Y question meets the end
-  const VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find(trailer), std::string::npos) << r.out;
-  EXPECT_NE(r.file("~/.venso.def").find(sizes_file(800, 600)), std::string::npos)
-      << r.file("~/.venso.def");
-}
-
-TEST(ShellOptions, EscapeLeavesTheDefaultsFileUntouched) {
-  VensoRun run;
-  run.args = {"-nogr"};
-  run.home_files[".venso.def"] = stored_sizes;
-  run.input = "4096\n\\\\\n";
-  const VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.file("~/.venso.def"), stored_sizes);
+TEST(ShellOptions, StoredSizes) {
+  const StoredCase cases[] = {
+      {"stored sizes are proposed and the answers kept", "\n700\n\n",
+       "X DIMENSION FOR ARRAYS (Range: 1 to 1000000) [800]:\n"
+       "Y DIMENSION FOR ARRAYS (Range: 1 to 1000000) [800]:700\n",
+       stored_header + sizes_file(800, 700)},
+      {"a detector shape replaces the stored Y", "2048\n\n\n", y_prompt_2464,
+       stored_header + sizes_file(2048, 2464)},
+      // The last line has no line end: the Y question meets the end.
+      {"end of input keeps the stored sizes", "1200", trailer, stored_sizes},
+      {"escape leaves the defaults file untouched", "4096\n\\\\\n", escape_note, stored_sizes},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = {"-nogr"};
+    run.home_files[".venso.def"] = stored_sizes;
+    run.input = c.input;
+    const VensoResult r = run_venso(run);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    EXPECT_EQ(r.file("~/.venso.def"), c.file);
+  }
 }
 
 // venso in a pseudo-terminal, in a fresh directory with a fresh HOME.
