@@ -72,8 +72,8 @@ MacroLine read_macro_line(std::string& line, int& status) {
   }
 }
 
-// Sets io_dbinteractive to a marker line without touching the token words.
-void set_marker_line(std::string_view marker) {
+// Sets io_dbinteractive (blank padded) without touching the token words.
+void set_current_line(std::string_view marker) {
   io_dbinteractive.assign(marker);
   io_dbinteractive.resize(io_line_length, ' ');
 }
@@ -115,12 +115,12 @@ void io_read(int, io_lines prompt, int& status) {
       const std::string_view first = n > 0 ? std::string_view(prompt[0]) : std::string_view();
       if (begins_with(first, "MENU CHOICE (GRAPHICAL")) {
         status = st_noanswer_value;
-        set_marker_line("%!*\\ EOF");
+        set_current_line("%!*\\ EOF");
         return;
       }
       if (io_dbdb.sequence_run) {
         status = st_noanswer_value;
-        set_marker_line("%!*\\ SEQUENCE");
+        set_current_line("%!*\\ SEQUENCE");
         return;
       }
       read_terminal_line(last, line, status);
@@ -135,7 +135,7 @@ void io_read(int, io_lines prompt, int& status) {
   }
 
   const std::string used = line.substr(0, static_cast<std::size_t>(std::min(slen(line), io_line_length)));
-  set_marker_line(used);
+  set_current_line(used);
   io_dbdb.new_line = false;
   io_dbdb.next_char = 1;
   io_dbdb.last_char = std::max(static_cast<int>(used.size()), 1);

@@ -98,7 +98,7 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
     int length = 0;
     io_inps(show_default, prompt, help, error_line, mode, length, answer, status);
     if (status != st_good_value) return;
-    io_command(io_upper(answer), choices, num_choices, code, command, status);
+    io_command(answer, choices, num_choices, code, command, status);
     if (code == -1) {
       const int used = slen(answer);
       if (used >= 2 && answer[0] == '$') {
