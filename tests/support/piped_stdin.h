@@ -3,6 +3,7 @@
 // output. The child's state changes (input record, open units) stay there.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,14 +34,18 @@ inline std::string with_piped_stdin(const std::string& input, const std::functio
   }
   close(in[0]);
   close(out[1]);
-  // Small inputs fit the pipe; the child reads them while we collect.
-  const bool written = write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  // Small inputs fit the pipe. A child that ends without reading them all
+  // closes the pipe: that is no fault of the test.
+  void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+  const ssize_t written = write(in[1], input.data(), input.size());
+  (void)written;
   close(in[1]);
+  signal(SIGPIPE, previous);
   std::string text;
   char buffer[4096];
   ssize_t n = 0;
   while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   waitpid(pid, nullptr, 0);
-  return written ? text : std::string();
+  return text;
 }
