@@ -121,17 +121,41 @@ int proposed_y(int x) {
   return x;
 }
 
+// Asks again after an answer that was a command-language statement (it
+// was carried out and left the no-answer value): the question still wants
+// its answer.
+template <typename Ask>
+void ask_until_answered(Ask ask, int& status) {
+  ask();
+  while (status == st_noanswer_value) {
+    st_def_system(status);
+    ask();
+  }
+}
+
 void ask_sizes_at_terminal(bool ask_variances, int& xmaxdat, int& ymaxdat, bool& variances_exist,
                            int& status) {
-  io_inpi(true, 1, max_prompted_size, true, "X DIMENSION FOR ARRAYS", size_help, size_error,
-          xmaxdat, status);
+  ask_until_answered(
+      [&] {
+        io_inpi(true, 1, max_prompted_size, true, "X DIMENSION FOR ARRAYS", size_help, size_error,
+                xmaxdat, status);
+      },
+      status);
   if (status != st_good_value) return;
   ymaxdat = proposed_y(xmaxdat);
-  io_inpi(true, 1, max_prompted_size, true, "Y DIMENSION FOR ARRAYS", size_help, size_error,
-          ymaxdat, status);
+  ask_until_answered(
+      [&] {
+        io_inpi(true, 1, max_prompted_size, true, "Y DIMENSION FOR ARRAYS", size_help, size_error,
+                ymaxdat, status);
+      },
+      status);
   if (status != st_good_value || !ask_variances) return;
-  io_inpl(false, false, false, true, "CREATE VARIANCE ARRAYS", variance_help, variance_error,
-          variances_exist, status);
+  ask_until_answered(
+      [&] {
+        io_inpl(false, false, false, true, "CREATE VARIANCE ARRAYS", variance_help,
+                variance_error, variances_exist, status);
+      },
+      status);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ TEST(ShellOptions, SizeQuestionsAndOptions) {
       {"end of input at the X question ends the run in order", {"-nogr"}, "",
        {x_prompt + "\n" + std::string(78, '-'), trailer}, {"Y DIMENSION", "User escape"}, 0,
        {"~/.venso.def"}},
+      {"a statement at a question is carried out and the question asked again", {"-nogr"},
+       "A=5\n\n\n\n", {x_prompt + "A=5\n" + x_prompt + "\n", "Y DIMENSION", trailer},
+       {"STATUS:"}, 0, {}},
       {"shared memory is refused", {"-nogr", "-dim10x10", "-id=5"}, "",
        {"NOTE: Memory ID =          5\n"
         "ERROR: Shared memory is not available owing to errors in Mac OSX\n"},
