@@ -1,0 +1,94 @@
+// Area-exact re-binning of a whole 4096^2 image, two triangles per pixel,
+// under a small smooth distortion (shifts of about a third of a pixel that
+// vary across the image, so the 1x1, strip and 2x2 cases all occur).
+//
+// Target: the 33.5 million ma_trirebin calls of BM_ma_trirebin_image take
+// under 1 s on one core (about 30 ns per triangle). BM_reference_centroid
+// drops each triangle's whole value into the pixel under its centroid: the
+// cost of visiting the same triangles without the area shares.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "maths/triangle_rebin.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int n = 4096;
+
+// Output pixel coordinates of the corners (i, j), i, j = 0..n, of the input pixels.
+struct Corners {
+  std::vector<float> x, y;
+  Corners() : x(static_cast<std::size_t>(n + 1) * (n + 1)), y(x.size()) {
+    const double w = 2.0 * 3.141592653589793 / n;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j) * (n + 1) + i;
+        x[k] = static_cast<float>(i + 0.31 + 0.25 * std::sin(3 * w * i) * std::cos(2 * w * j));
+        y[k] = static_cast<float>(j - 0.27 + 0.25 * std::cos(2 * w * i) * std::sin(3 * w * j));
+      }
+  }
+  std::size_t at(int i, int j) const { return static_cast<std::size_t>(j) * (n + 1) + i; }
+};
+
+const Corners& corners() {
+  static const Corners c;
+  return c;
+}
+
+void BM_ma_trirebin_image(benchmark::State& state) {
+  const Corners& c = corners();
+  std::vector<float> out(static_cast<std::size_t>(n) * n);
+  int xcount = 0, ycount = 0;
+  int status = st_good_value;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::fill(out.begin(), out.end(), 0.0f);
+    state.ResumeTiming();
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const std::size_t a = c.at(i, j), b = c.at(i + 1, j), d = c.at(i, j + 1),
+                          e = c.at(i + 1, j + 1);
+        const float value = 1.0f;
+        ma_trirebin(c.x[a], c.y[a], c.x[b], c.y[b], c.x[e], c.y[e], value, 0.5f, n, n, 1, 1, n,
+                    n, xcount, ycount, out.data(), status);
+        ma_trirebin(c.x[a], c.y[a], c.x[e], c.y[e], c.x[d], c.y[d], value, 0.5f, n, n, 1, 1, n,
+                    n, xcount, ycount, out.data(), status);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 2LL * n * n);
+}
+
+void BM_reference_centroid(benchmark::State& state) {
+  const Corners& c = corners();
+  std::vector<float> out(static_cast<std::size_t>(n) * n);
+  auto drop = [&](float x, float y, float v) {
+    const int i = static_cast<int>(x), j = static_cast<int>(y);
+    if (i >= 0 && i < n && j >= 0 && j < n) out[static_cast<std::size_t>(j) * n + i] += v;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::fill(out.begin(), out.end(), 0.0f);
+    state.ResumeTiming();
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const std::size_t a = c.at(i, j), b = c.at(i + 1, j), d = c.at(i, j + 1),
+                          e = c.at(i + 1, j + 1);
+        drop((c.x[a] + c.x[b] + c.x[e]) / 3.0f, (c.y[a] + c.y[b] + c.y[e]) / 3.0f, 0.5f);
+        drop((c.x[a] + c.x[e] + c.x[d]) / 3.0f, (c.y[a] + c.y[e] + c.y[d]) / 3.0f, 0.5f);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 2LL * n * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ma_trirebin_image)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_centroid)->Unit(benchmark::kMillisecond);

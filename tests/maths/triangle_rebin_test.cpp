@@ -1,0 +1,282 @@
+#include "maths/triangle_rebin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "maths/region_check.h"
+
+namespace {
+
+int good() {
+  int s = st_good_value;
+  st_def_system(s);
+  return s;
+}
+
+struct Triangle {
+  float x1, y1, x2, y2, x3, y3;
+};
+
+double geometric_area(const Triangle& t) {
+  return 0.5 * std::fabs((double(t.x2) - t.x1) * (double(t.y3) - t.y1) -
+                         (double(t.x3) - t.x1) * (double(t.y2) - t.y1));
+}
+
+// Exact area of the triangle over the unit square [x0, x0 + 1] x [y0, y0 + 1],
+// by clipping the polygon against the four sides (in double).
+double overlap(const Triangle& t, double x0, double y0) {
+  std::vector<std::pair<double, double>> poly = {{t.x1, t.y1}, {t.x2, t.y2}, {t.x3, t.y3}};
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const auto p = poly[i], q = poly[(i + 1) % poly.size()];
+      const bool ip = inside(p), iq = inside(q);
+      if (ip) out.push_back(p);
+      if (ip != iq) out.push_back(cross(p, q));
+    }
+    poly = out;
+  };
+  auto side = [&](int axis, double c, bool keep_above) {
+    clip(
+        [=](auto p) {
+          const double v = axis == 0 ? p.first : p.second;
+          return keep_above ? v >= c : v <= c;
+        },
+        [=](auto p, auto q) {
+          const double a = axis == 0 ? p.first : p.second, b = axis == 0 ? q.first : q.second;
+          const double f = (c - a) / (b - a);
+          return std::pair<double, double>{p.first + f * (q.first - p.first),
+                                           p.second + f * (q.second - p.second)};
+        });
+  };
+  side(0, x0, true);
+  side(0, x0 + 1, false);
+  side(1, y0, true);
+  side(1, y0 + 1, false);
+  double a = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const auto p = poly[i], q = poly[(i + 1) % poly.size()];
+    a += p.first * q.second - q.first * p.second;
+  }
+  return std::fabs(0.5 * a);
+}
+
+struct Grid {
+  int nx, ny;
+  std::vector<float> a;
+  Grid(int x, int y) : nx(x), ny(y), a(static_cast<std::size_t>(x) * y, 0.0f) {}
+  float at(int i, int j) const { return a[ma_index(nx, i, j)]; }
+  double sum() const {
+    double s = 0;
+    for (float v : a) s += v;
+    return s;
+  }
+};
+
+struct Counts {
+  int x = 0, y = 0;
+};
+
+int rebin(const Triangle& t, float value, float area, Grid& g, Counts& n, int xs = 1, int ys = 1,
+          int xe = -1, int ye = -1) {
+  int status = good();
+  ma_trirebin(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, value, area, g.nx, g.ny, xs, ys,
+              xe < 0 ? g.nx : xe, ye < 0 ? g.ny : ye, n.x, n.y, g.a.data(), status);
+  return status;
+}
+
+struct Piece {
+  int i, j;
+  float expected;
+};
+
+struct TriangleCase {
+  const char* name;
+  Triangle t;
+  float value, area;
+  std::vector<Piece> pieces;  // every other pixel must stay 0
+  int xcount, ycount;
+};
+
+const TriangleCase cases[] = {
+    {"half-pixel triangle over four pixels",
+     {0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f},
+     1.0f,
+     0.5f,
+     {{1, 1, 0.25f}, {2, 1, 0.125f}, {1, 2, 0.125f}, {2, 2, 0.0f}},
+     0,
+     0},
+    {"inside one pixel: value times the given area, not the geometric one",
+     {2.2f, 3.1f, 2.9f, 3.2f, 2.5f, 3.9f},
+     3.0f,
+     0.5f,
+     {{3, 4, 1.5f}},
+     0,
+     0},
+    {"edges on borders go to the pixel above them",
+     {1.0f, 1.0f, 2.0f, 1.0f, 1.0f, 2.0f},
+     2.0f,
+     0.5f,
+     {{2, 2, 1.0f}},
+     0,
+     0},
+    {"end within the slack beyond a border stays below it",
+     {3.5f, 2.2f, 4.003f, 2.4f, 3.6f, 2.8f},
+     1.0f,
+     0.1f,
+     {{4, 3, 0.1f}},
+     0,
+     0},
+    {"lying wholly within the slack beyond a border: the pixel above",
+     {3.0f, 2.2f, 3.004f, 2.4f, 3.002f, 2.8f},
+     1.0f,
+     0.25f,
+     {{4, 3, 0.25f}},
+     0,
+     0},
+    {"four columns are passed over and counted in X",
+     {0.5f, 0.5f, 4.5f, 0.5f, 0.5f, 7.5f},
+     1.0f,
+     14.0f,
+     {},
+     1,
+     0},
+    {"three columns and four rows are counted in Y",
+     {0.5f, 0.5f, 2.5f, 0.5f, 0.5f, 3.5f},
+     1.0f,
+     3.0f,
+     {},
+     0,
+     1},
+    {"wholly outside the region: nothing added or counted",
+     {20.5f, 0.5f, 30.5f, 0.5f, 20.5f, 9.5f},
+     1.0f,
+     45.0f,
+     {},
+     0,
+     0},
+};
+
+TEST(TriangleRebin, Cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid g(8, 8);
+    Counts n;
+    EXPECT_EQ(rebin(c.t, c.value, c.area, g, n), st_good_value);
+    EXPECT_EQ(n.x, c.xcount);
+    EXPECT_EQ(n.y, c.ycount);
+    Grid expected(8, 8);
+    for (const Piece& p : c.pieces) expected.a[ma_index(8, p.i, p.j)] = p.expected;
+    for (int j = 1; j <= 8; ++j)
+      for (int i = 1; i <= 8; ++i) EXPECT_NEAR(g.at(i, j), expected.at(i, j), 1e-6) << i << "," << j;
+  }
+}
+
+TEST(TriangleRebin, CutJustPastTheSlack) {
+  const Triangle t{3.5f, 2.2f, 4.006f, 2.4f, 3.6f, 2.8f};
+  Grid g(8, 8);
+  Counts n;
+  rebin(t, 1.0f, static_cast<float>(geometric_area(t)), g, n);
+  EXPECT_NEAR(g.at(4, 3), overlap(t, 3, 2), 1e-6);
+  EXPECT_GT(g.at(5, 3), 0.0f);
+  EXPECT_NEAR(g.at(5, 3), overlap(t, 4, 2), 1e-6);
+}
+
+TEST(TriangleRebin, PartlyOutsideTheRegionAddsOnlyRegionPieces) {
+  const Triangle t{0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f};
+  Grid g(8, 8);
+  Counts n;
+  EXPECT_EQ(rebin(t, 1.0f, 0.5f, g, n, 2, 1, 8, 8), st_good_value);
+  EXPECT_EQ(g.at(1, 1), 0.0f);
+  EXPECT_EQ(g.at(1, 2), 0.0f);
+  EXPECT_NEAR(g.at(2, 1), 0.125f, 1e-7);
+  EXPECT_NEAR(g.sum(), 0.125, 1e-7);
+}
+
+TEST(TriangleRebin, BadArgumentsChangeNothing) {
+  const Triangle t{0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f};
+  struct Bad {
+    const char* name;
+    int xs, ys, xe, ye, expected;
+  } bad[] = {{"X region past the array", 1, 1, 9, 8, 20005},
+             {"Y region empty", 1, 5, 8, 4, 20006}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.name);
+    Grid g(8, 8);
+    Counts n;
+    EXPECT_EQ(rebin(t, 1.0f, 0.5f, g, n, b.xs, b.ys, b.xe, b.ye), b.expected);
+    EXPECT_EQ(g.sum(), 0.0);
+  }
+  Grid g(8, 8);
+  Counts n;
+  int status = 20005;
+  ma_trirebin(0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f, 1.0f, 0.5f, 8, 8, 1, 1, 8, 8, n.x, n.y,
+              g.a.data(), status);
+  EXPECT_EQ(status, 20005);
+  EXPECT_EQ(g.sum(), 0.0);
+  status = good();
+  ma_trirebin(0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f, 1.0f, 0.5f, 0, 8, 1, 1, 8, 8, n.x, n.y,
+              g.a.data(), status);
+  EXPECT_EQ(status, 20001);
+}
+
+// Random triangles of every span case up to 3 x 3 inside the grid: the
+// pieces sum to value * area, and each is the exact overlap with its pixel.
+TEST(TriangleRebin, RandomTrianglesConserveIntensityAndMatchExactOverlaps) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> corner(2.0f, 9.0f), offset(0.0f, 2.99f),
+      val(0.1f, 100.0f);
+  int tested = 0;
+  int spans[4][4] = {};
+  while (tested < 5000) {
+    const float bx = corner(rng), by = corner(rng);
+    Triangle t{bx + offset(rng), by + offset(rng), bx + offset(rng),
+               by + offset(rng), bx + offset(rng), by + offset(rng)};
+    const double area = geometric_area(t);
+    if (area < 1e-3) continue;
+    const float xmax = std::max({t.x1, t.x2, t.x3}), ymax = std::max({t.y1, t.y2, t.y3});
+    const float xmin = std::min({t.x1, t.x2, t.x3}), ymin = std::min({t.y1, t.y2, t.y3});
+    // Leave out the slivers that are given to the pixel below a border.
+    if (xmax - std::floor(xmax) < 0.006f || ymax - std::floor(ymax) < 0.006f) continue;
+    const int nxs = int(std::floor(xmax)) - int(std::floor(xmin)) + 1;
+    const int nys = int(std::floor(ymax)) - int(std::floor(ymin)) + 1;
+    if (nxs > 3 || nys > 3) continue;
+    ++spans[nxs][nys];
+    const float value = val(rng);
+    Grid g(14, 14);
+    Counts n;
+    ASSERT_EQ(rebin(t, value, static_cast<float>(area), g, n), st_good_value);
+    ASSERT_EQ(n.x + n.y, 0);
+    const double expected = double(value) * double(static_cast<float>(area));
+    ASSERT_NEAR(g.sum(), expected, 4e-6 * expected + 1e-6) << tested;
+    // With the sum right, the pixels around the triangle account for all of it.
+    const int i0 = int(std::floor(xmin)), j0 = int(std::floor(ymin));
+    for (int j = j0; j <= std::min(j0 + 4, 14); ++j)
+      for (int i = i0; i <= std::min(i0 + 4, 14); ++i)
+        ASSERT_NEAR(g.at(i, j), value * overlap(t, i - 1, j - 1), 2e-5 * value)
+            << tested << " pixel " << i << "," << j;
+    ++tested;
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_GT(spans[i][j], 10) << i << "x" << j;
+}
+
+TEST(TriangleRebin, QuadrantsSumToTheGivenArea) {
+  int status = good();
+  float ll, lr, ul, ur;
+  ma_cal_trilines(0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f, 1.0f, 1.0f, 0.5f, ll, lr, ul, ur, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_NEAR(ll, 0.25f, 1e-7);
+  EXPECT_NEAR(lr, 0.125f, 1e-7);
+  EXPECT_NEAR(ul, 0.125f, 1e-7);
+  EXPECT_NEAR(ur, 0.0f, 1e-7);
+  // An area other than the geometric one shows in the parts taken as differences.
+  ma_cal_trilines(0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f, 1.0f, 1.0f, 0.6f, ll, lr, ul, ur, status);
+  EXPECT_NEAR(ll + lr + ul + ur, 0.6f, 1e-6);
+}
+
+}  // namespace
