@@ -158,8 +158,11 @@ void ma_trirebin(float x1, float y1, float x2, float y2, float x3, float y3, flo
   const int fx = static_cast<int>(fxr), fy = static_cast<int>(fyr);
   const int nxs = static_cast<int>(lxr - fxr) + 1, nys = static_cast<int>(lyr - fyr) + 1;
 
+  // Mostly the whole span lies in the region and the per-piece test is skipped.
+  const bool inside = fx >= xstrelm && fx + nxs - 1 <= xendelm && fy >= ystrelm &&
+                      fy + nys - 1 <= yendelm;
   auto add = [&](int i, int j, float piece) {
-    if (i >= xstrelm && i <= xendelm && j >= ystrelm && j <= yendelm)
+    if (inside || (i >= xstrelm && i <= xendelm && j >= ystrelm && j <= yendelm))
       array[ma_index(xmaxdat, i, j)] += value * piece;
   };
 
