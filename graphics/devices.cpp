@@ -1,0 +1,282 @@
+// The device records of the two back ends: what each kernel call becomes on
+// an X11 window and on a PostScript file.
+#include "graphics/devices.h"
+
+#include <array>
+
+#include "graphics/colour_table.h"
+#include "graphics/postscript/postscript_driver.h"
+#include "graphics/x11/x11_driver.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr DgDeviceType device_types[] = {
+    {11, dg_class_x11, 1, true, dg_page_short, dg_page_long},
+    {12, dg_class_x11, 2, true, dg_page_long, dg_page_short},
+    {21, dg_class_postscript, 1, true, dg_page_short, dg_page_long},
+    {22, dg_class_postscript, 2, true, dg_page_long, dg_page_short},
+    {23, dg_class_postscript, 1, false, dg_page_short, dg_page_long},
+    {24, dg_class_postscript, 2, false, dg_page_long, dg_page_short},
+};
+
+// --- X11: results of the back end go back to the kernel ---------------------
+
+// Runs a back-end routine and hands back its result.
+template <typename Call>
+int x11_result(Call call) {
+  int result = 0;
+  call(result);
+  return result;
+}
+
+bool x11_open(const DgDeviceType& type, int, int& status) {
+  DgDbColours& c = dg_db_colours;
+  int width = type.format == 1 ? 500 : 707;
+  int height = type.format == 1 ? 707 : 500;
+  int result = 0;
+  dg_x11_open(type.format, c.shared_cells, c.private_size, width, height, result);
+  if (result != 0) {
+    io_write("WARNING: X-11 workstation not opened successfully (DG_OPEN_WK)", status);
+    st_set(st_mod_dg + st_code_x11, "Subroutine DG_X11_OPEN V0.7", status);
+    return false;
+  }
+  dg_x11_colourrange(c.min_index, c.max_index, c.min_image, c.max_image);
+  dg_def_colours(status);
+  const DgDbTransform& t = dg_db_transform;
+  const int failed =
+      x11_result([&](int& r) {
+        dg_x11_colourmap(c.max_index, c.min_index, c.max_index, c.rgb.data(), c.min_image,
+                         c.max_image, r);
+      }) |
+      x11_result([&](int& r) {
+        dg_x11_transform(t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2, r);
+      });
+  if (failed != 0) st_set(dg_failed, "Subroutine DG_OPEN_WK V0.7", status);
+  return true;
+}
+
+int x11_update(int&) {
+  dg_x11_update();
+  return 0;
+}
+
+int x11_transform(const DgDbTransform& t, int&) {
+  return x11_result([&](int& r) {
+    dg_x11_transform(t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2, r);
+  });
+}
+
+int x11_clip(bool on, const DgDbTransform& t, int&) {
+  return x11_result([&](int& r) { dg_x11_clip(on ? 1 : 0, t.cx1, t.cy1, t.cx2, t.cy2, r); });
+}
+
+int x11_clear(int&) { return x11_result([](int& r) { dg_x11_clear(r); }); }
+
+template <void (*routine)(int, const float*, const float*, int&)>
+int x11_points(int n, const float* x, const float* y, int&) {
+  return x11_result([&](int& r) { routine(n, x, y, r); });
+}
+
+int x11_text(float x, float y, std::string_view text, int& status) {
+  dg_x11_text(x, y, text, status);
+  return 0;
+}
+
+template <typename T, void (*routine)(T, int&)>
+int x11_value(T value, int&) {
+  return x11_result([&](int& r) { routine(value, r); });
+}
+
+int x11_textangle(float degrees, int& status) {
+  return x11_value<float, dg_x11_textangle>(degrees * 3.1415926f / 180.0f, status);
+}
+
+int x11_textalignment(int horizontal, int vertical, int&) {
+  return x11_result([&](int& r) { dg_x11_textalignment(horizontal, vertical, r); });
+}
+
+int x11_load_colours(int&) {
+  const DgDbColours& c = dg_db_colours;
+  return x11_result([&](int& r) {
+    dg_x11_colourmap(c.max_index, c.min_index, c.max_index, c.rgb.data(), c.min_image,
+                     c.max_image, r);
+  });
+}
+
+int x11_inq_colourmapping(int& mapping, int& depth, int&) {
+  return x11_result([&](int& r) { dg_x11_inq_colourmapping(mapping, depth, r); });
+}
+
+const DgDevice x11_device = {
+    dg_class_x11,
+    &DgDbOpenwk::x11,
+    "WARNING: Maximum number of X-11 workstations are already open (DG_OPEN_WK)",
+    x11_open,
+    dg_x11_close,
+    x11_update,
+    x11_transform,
+    x11_clip,
+    x11_clear,
+    x11_points<dg_x11_pl>,
+    x11_points<dg_x11_pm>,
+    x11_points<dg_x11_fa>,
+    x11_text,
+    x11_value<int, dg_x11_linestyle>,
+    x11_value<float, dg_x11_linewidth>,
+    x11_value<int, dg_x11_linecolour>,
+    x11_value<int, dg_x11_fillcolour>,
+    x11_value<int, dg_x11_markertype>,
+    x11_value<float, dg_x11_markerscale>,
+    x11_value<float, dg_x11_markerwidth>,
+    x11_value<int, dg_x11_markercolour>,
+    x11_value<int, dg_x11_textfont>,
+    x11_value<int, dg_x11_textcolour>,
+    x11_value<float, dg_x11_textheight>,
+    x11_textalignment,
+    x11_textangle,
+    x11_load_colours,
+    x11_inq_colourmapping,
+};
+
+// --- PostScript: the back end takes the status and colours as red, green, blue
+
+bool ps_open(const DgDeviceType& type, int connection, int& status) {
+  dg_ps_open(connection, 0, type.format == 2 ? 1 : 0, type.colour ? 1 : 0, status);
+  const DgDbTransform& t = dg_db_transform;
+  dg_ps_transform(t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2, status);
+  return true;
+}
+
+void ps_close() {}  // the file is finished and closed by the caller
+
+int ps_update(int& status) {
+  dg_ps_update(status);
+  return 0;
+}
+
+int ps_transform(const DgDbTransform& t, int& status) {
+  dg_ps_transform(t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2, status);
+  return 0;
+}
+
+int ps_clip(bool on, const DgDbTransform& t, int& status) {
+  dg_ps_clip(on, t.cx1, t.cy1, t.cx2, t.cy2, status);
+  return 0;
+}
+
+int ps_clear(int& status) {
+  dg_ps_clear(status);
+  return 0;
+}
+
+template <void (*routine)(int, const float*, const float*, int&)>
+int ps_points(int n, const float* x, const float* y, int& status) {
+  routine(n, x, y, status);
+  return 0;
+}
+
+int ps_text(float x, float y, std::string_view text, int& status) {
+  dg_ps_text(x, y, text, status);
+  return 0;
+}
+
+template <typename T, void (*routine)(T, int&)>
+int ps_value(T value, int& status) {
+  routine(value, status);
+  return 0;
+}
+
+// Colour attributes reach PostScript as the colour table's red, green, blue.
+template <void (*routine)(float, float, float, int&)>
+int ps_colour(int index, int& status) {
+  const float* rgb = &dg_db_colours.rgb[static_cast<std::size_t>(3 * index)];
+  routine(rgb[0], rgb[1], rgb[2], status);
+  return 0;
+}
+
+// Index -1 (inverse drawing) has no PostScript form; every other index is a
+// colour of the table.
+int ps_linecolour(int index, int& status) {
+  if (index == -1) {
+    io_write("WARNING: The PostScript driver does not support inverse video", status);
+    return 0;
+  }
+  return ps_colour<dg_ps_linecolour>(index, status);
+}
+
+int ps_textalignment(int horizontal, int vertical, int& status) {
+  dg_ps_textalignment(horizontal, vertical, status);
+  return 0;
+}
+
+const DgDevice postscript_device = {
+    dg_class_postscript,
+    &DgDbOpenwk::postscript,
+    "WARNING: Maximum number of PostScript workstations are already open (DG_OPEN_WK)",
+    ps_open,
+    ps_close,
+    ps_update,
+    ps_transform,
+    ps_clip,
+    ps_clear,
+    ps_points<dg_ps_pl>,
+    ps_points<dg_ps_pm>,
+    ps_points<dg_ps_fa>,
+    ps_text,
+    ps_value<int, dg_ps_linestyle>,
+    ps_value<float, dg_ps_linewidth>,
+    ps_linecolour,
+    ps_colour<dg_ps_fillcolour>,
+    ps_value<int, dg_ps_markertype>,
+    ps_value<float, dg_ps_markerscale>,
+    ps_value<float, dg_ps_markerwidth>,
+    ps_colour<dg_ps_markercolour>,
+    ps_value<int, dg_ps_textfont>,
+    ps_colour<dg_ps_textcolour>,
+    ps_value<float, dg_ps_textheight>,
+    ps_textalignment,
+    ps_value<float, dg_ps_textangle>,
+    nullptr,
+    nullptr,
+};
+
+struct ClassDevice {
+  int wk_class;
+  const DgDevice* device;
+};
+
+std::array<ClassDevice, 2> devices = {{
+    {dg_class_x11, &x11_device},
+    {dg_class_postscript, &postscript_device},
+}};
+
+}  // namespace
+
+const DgDeviceType* dg_device_type(int type) {
+  for (const DgDeviceType& t : device_types)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+const DgDevice* dg_device(int wk_class) {
+  for (const ClassDevice& d : devices)
+    if (d.wk_class == wk_class) return d.device;
+  return nullptr;
+}
+
+const DgDevice* dg_replace_device(int wk_class, const DgDevice* device) {
+  for (ClassDevice& d : devices)
+    if (d.wk_class == wk_class) {
+      const DgDevice* old = d.device;
+      d.device = device;
+      return old;
+    }
+  return nullptr;
+}
+
+int dg_find_slot(int id) {
+  for (int slot = 0; slot < dg_db_system.count; ++slot)
+    if (dg_db_system.id[static_cast<std::size_t>(slot)] == id) return slot;
+  return -1;
+}

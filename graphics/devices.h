@@ -1,0 +1,90 @@
+// How the kernel reaches its back ends. Each workstation class (10 X11, 20
+// PostScript) has one device record of entry points; every kernel routine
+// that draws, sets an attribute or changes the transform walks the
+// workstation table through dg_dispatch, which is the one place that turns a
+// slot's class into its device.
+//
+// Entry points return 0 when done. A non-zero value is a back-end failure,
+// which dg_dispatch turns into the kernel's status with the position the
+// calling routine names, and then goes on with the next slot. A back end
+// that reports through the status itself returns 0.
+#pragma once
+
+#include <string_view>
+
+#include "graphics/kernel_state.h"
+#include "services/status.h"
+
+// What a device type means: class, window format or page shape, colour.
+struct DgDeviceType {
+  int type;          // 11, 12 X11; 21..24 PostScript
+  int wk_class;
+  int format;        // 1 portrait, 2 landscape
+  bool colour;
+  float page_x, page_y;
+};
+
+// The row of a device type, or nullptr when the type is unknown.
+const DgDeviceType* dg_device_type(int type);
+
+struct DgDevice {
+  int wk_class;
+  int DgDbOpenwk::*open_count;   // the open count of the class
+  const char* max_open_warning;  // written when one is already open
+
+  // Opens the device; false when it is not to be recorded.
+  bool (*open)(const DgDeviceType& type, int connection, int& status);
+  void (*close)();
+  int (*update)(int& status);
+  int (*transform)(const DgDbTransform& t, int& status);
+  int (*clip)(bool on, const DgDbTransform& t, int& status);
+  int (*clear)(int& status);
+  int (*polyline)(int n, const float* x, const float* y, int& status);
+  int (*polymarker)(int n, const float* x, const float* y, int& status);
+  int (*fillarea)(int n, const float* x, const float* y, int& status);
+  int (*text)(float x, float y, std::string_view text, int& status);
+  int (*linestyle)(int style, int& status);
+  int (*linewidth)(float width, int& status);
+  int (*linecolour)(int index, int& status);
+  int (*fillcolour)(int index, int& status);
+  int (*markertype)(int type, int& status);
+  int (*markerscale)(float scale, int& status);
+  int (*markerwidth)(float width, int& status);
+  int (*markercolour)(int index, int& status);
+  int (*textfont)(int font, int& status);
+  int (*textcolour)(int index, int& status);
+  int (*textheight)(float page_height, int& status);
+  int (*textalignment)(int horizontal, int vertical, int& status);
+  int (*textangle)(float degrees, int& status);
+  // Loads the colour table's allocated range; nullptr for a device that
+  // takes colours with each attribute.
+  int (*load_colours)(int& status);
+  // Colour mapping and depth; nullptr for a device that is not asked.
+  int (*inq_colourmapping)(int& mapping, int& depth, int& status);
+};
+
+// The device of a class, nullptr for an unknown class.
+const DgDevice* dg_device(int wk_class);
+
+// Puts another device in place of a class's own and returns the one it
+// replaces (tests record the kernel's calls this way).
+const DgDevice* dg_replace_device(int wk_class, const DgDevice* device);
+
+// Slot (0-based) of a recorded workstation id, -1 when not recorded.
+int dg_find_slot(int id);
+
+// Calls `call(device, status)` for every recorded slot whose state is at
+// least `min_state`, in slot order; a non-zero return sets the status to
+// `failure` with `position`.
+template <typename Call>
+void dg_dispatch(int min_state, int failure, std::string_view position, int& status, Call&& call) {
+  for (int slot = 0; slot < dg_db_system.count; ++slot) {
+    if (dg_db_system.state[static_cast<std::size_t>(slot)] < min_state) continue;
+    const DgDevice* device = dg_device(dg_db_system.wk_class[static_cast<std::size_t>(slot)]);
+    if (device == nullptr) continue;
+    if (call(*device, status) != 0) st_set(failure, position, status);
+  }
+}
+
+inline constexpr int dg_failed = st_mod_dg + 1;             // 130001
+inline constexpr int dg_failed_other = st_mod_dg + st_code_other;  // 139999

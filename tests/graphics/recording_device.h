@@ -1,0 +1,85 @@
+// A device that records the kernel's calls instead of drawing, put in place
+// of a workstation class's own device for the length of a test.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/devices.h"
+
+// Calls as "<class> <entry> <values>", in the order made.
+inline std::vector<std::string> device_log;
+// Classes whose entry points report a failure (result 1).
+inline std::vector<int> failing_classes;
+
+inline void record(int wk_class, const char* entry, std::initializer_list<double> values = {}) {
+  std::string line = std::to_string(wk_class) + " " + entry;
+  for (double v : values) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %.9g", v);
+    line += text;
+  }
+  device_log.push_back(line);
+}
+
+inline int outcome(int wk_class) {
+  for (int c : failing_classes)
+    if (c == wk_class) return 1;
+  return 0;
+}
+
+template <int Class>
+const DgDevice& recording_device() {
+  static const DgDevice device = {
+      Class,
+      Class == dg_class_x11 ? &DgDbOpenwk::x11 : &DgDbOpenwk::postscript,
+      Class == dg_class_x11 ? "WARNING: Maximum number of X-11 workstations are already open (DG_OPEN_WK)"
+                            : "WARNING: Maximum number of PostScript workstations are already open (DG_OPEN_WK)",
+      [](const DgDeviceType& t, int connection, int&) {
+        record(Class, "open", {double(t.type), double(connection)});
+        return true;
+      },
+      [] { record(Class, "close"); },
+      [](int&) { record(Class, "update"); return outcome(Class); },
+      [](const DgDbTransform& t, int&) {
+        record(Class, "transform", {t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2});
+        return outcome(Class);
+      },
+      [](bool on, const DgDbTransform& t, int&) {
+        record(Class, "clip", {double(on), t.cx1, t.cy1, t.cx2, t.cy2});
+        return outcome(Class);
+      },
+      [](int& s) { record(Class, "clear", {double(s == st_good_value)}); return outcome(Class); },
+      [](int n, const float*, const float*, int& s) {
+        record(Class, "polyline", {double(n), double(s == st_good_value)});
+        return outcome(Class);
+      },
+      [](int n, const float*, const float*, int&) { record(Class, "polymarker", {double(n)}); return outcome(Class); },
+      [](int n, const float*, const float*, int&) { record(Class, "fillarea", {double(n)}); return outcome(Class); },
+      [](float x, float y, std::string_view, int&) { record(Class, "text", {x, y}); return outcome(Class); },
+      [](int v, int&) { record(Class, "linestyle", {double(v)}); return outcome(Class); },
+      [](float v, int&) { record(Class, "linewidth", {v}); return outcome(Class); },
+      [](int v, int&) { record(Class, "linecolour", {double(v)}); return outcome(Class); },
+      [](int v, int&) { record(Class, "fillcolour", {double(v)}); return outcome(Class); },
+      [](int v, int&) { record(Class, "markertype", {double(v)}); return outcome(Class); },
+      [](float v, int&) { record(Class, "markerscale", {v}); return outcome(Class); },
+      [](float v, int&) { record(Class, "markerwidth", {v}); return outcome(Class); },
+      [](int v, int&) { record(Class, "markercolour", {double(v)}); return outcome(Class); },
+      [](int v, int&) { record(Class, "textfont", {double(v)}); return outcome(Class); },
+      [](int v, int&) { record(Class, "textcolour", {double(v)}); return outcome(Class); },
+      [](float v, int&) { record(Class, "textheight", {v}); return outcome(Class); },
+      [](int h, int v, int&) { record(Class, "textalignment", {double(h), double(v)}); return outcome(Class); },
+      [](float v, int&) { record(Class, "textangle", {v}); return outcome(Class); },
+      Class == dg_class_x11 ? +[](int&) { record(Class, "load_colours"); return outcome(Class); }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](int& mapping, int& depth, int&) {
+                                 mapping = 2;
+                                 depth = 24;
+                                 record(Class, "inq_colourmapping");
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+  };
+  return device;
+}
