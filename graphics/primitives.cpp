@@ -9,6 +9,13 @@ namespace {
 
 constexpr int dg_bad_integer = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
 
+// Refuses fewer than `least` points with 130017.
+bool enough_points(int n, int least, const char* position, int& status) {
+  if (n >= least) return true;
+  st_set(dg_bad_integer, position, status);
+  return false;
+}
+
 }  // namespace
 
 void dg_clear(int& status) {
@@ -19,11 +26,7 @@ void dg_clear(int& status) {
 
 void dg_polyline(int n, const float* x, const float* y, int& status) {
   static constexpr char position[] = "Subroutine DG_POLYLINE V0.2";
-  if (st_bad(position, status)) return;
-  if (n < 2) {
-    st_set(dg_bad_integer, position, status);
-    return;
-  }
+  if (st_bad(position, status) || !enough_points(n, 2, position, status)) return;
   const DgDbRastermode& r = dg_db_rastermode;
   if (r.raster_mode) {
     dg_ras_pl(n, x, y, r.width, r.height, dg_db_prastermode, status);
@@ -35,22 +38,14 @@ void dg_polyline(int n, const float* x, const float* y, int& status) {
 
 void dg_polymarker(int n, const float* x, const float* y, int& status) {
   static constexpr char position[] = "Function DG_POLYMARKER V0.1";
-  if (st_bad(position, status)) return;
-  if (n < 1) {
-    st_set(dg_bad_integer, position, status);
-    return;
-  }
+  if (st_bad(position, status) || !enough_points(n, 1, position, status)) return;
   dg_dispatch(dg_state_active, dg_failed, "Function DG_X11_PM V0.1", status,
               [&](const DgDevice& d, int& s) { return d.polymarker(n, x, y, s); });
 }
 
 void dg_fillarea(int n, const float* x, const float* y, int& status) {
   static constexpr char position[] = "Function DG_FILLAREA V0.4";
-  if (st_bad(position, status)) return;
-  if (n < 2) {
-    st_set(dg_bad_integer, position, status);
-    return;
-  }
+  if (st_bad(position, status) || !enough_points(n, 2, position, status)) return;
   const DgDbRastermode& r = dg_db_rastermode;
   if (r.raster_mode) {
     dg_ras_fa(n, x, y, r.width, r.height, dg_db_prastermode, status);

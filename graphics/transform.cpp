@@ -36,6 +36,19 @@ void set_transform(float& x1, float& y1, float& x2, float& y2, const float (&val
               [](const DgDevice& d, int& s) { return d.transform(dg_db_transform, s); });
 }
 
+// A rectangle's limits must increase: 130013 along x, 130014 along y.
+bool increasing(float x1, float y1, float x2, float y2, std::string_view position, int& status) {
+  if (!(x1 < x2)) {
+    st_set(dg_x_order, position, status);
+    return false;
+  }
+  if (!(y1 < y2)) {
+    st_set(dg_y_order, position, status);
+    return false;
+  }
+  return true;
+}
+
 // Page coordinate along one axis, and back.
 float to_page(float data, float d1, float d2, float p1, float p2) {
   return p1 + (data - d1) * (p2 - p1) / (d2 - d1);
@@ -49,13 +62,8 @@ void dg_datawindow(float x1, float y1, float x2, float y2, int& status) {
   if (!(x1 < x2)) {
     std::printf("ERROR: DG_DATAWINDOW:\n       x_min_wc, x_max_wc = %g %g\n", x1, x2);
     std::fflush(stdout);
-    st_set(dg_x_order, position, status);
-    return;
   }
-  if (!(y1 < y2)) {
-    st_set(dg_y_order, position, status);
-    return;
-  }
+  if (!increasing(x1, y1, x2, y2, position, status)) return;
   if (!dg_system_open("ERROR: Daro Graphics system is not open (DG_OPEN_WK)")) return;
   DgDbTransform& t = dg_db_transform;
   set_transform(t.wx1, t.wy1, t.wx2, t.wy2, {x1, y1, x2, y2}, position, status);
@@ -64,14 +72,7 @@ void dg_datawindow(float x1, float y1, float x2, float y2, int& status) {
 void dg_viewport(float x1, float y1, float x2, float y2, int& status) {
   static constexpr char position[] = "Function DG_VIEWPORT V0.2";
   if (st_bad(position, status)) return;
-  if (!(x1 < x2)) {
-    st_set(dg_x_order, position, status);
-    return;
-  }
-  if (!(y1 < y2)) {
-    st_set(dg_y_order, position, status);
-    return;
-  }
+  if (!increasing(x1, y1, x2, y2, position, status)) return;
   if (!dg_system_open("ERROR: Daro Graphics system is not open (DG_OPEN_WK)")) return;
   DgDbTransform& t = dg_db_transform;
   set_transform(t.vx1, t.vy1, t.vx2, t.vy2, {x1, y1, x2, y2}, position, status);
@@ -156,14 +157,7 @@ void dg_inq_viewport(float& x1, float& y1, float& x2, float& y2, int& status) {
 void dg_clipwindow(float x1, float y1, float x2, float y2, int& status) {
   static constexpr char position[] = "Function DG_CLIPWINDOW V0.1";
   if (st_bad(position, status)) return;
-  if (!(x1 < x2)) {
-    st_set(dg_x_order, position, status);
-    return;
-  }
-  if (!(y1 < y2)) {
-    st_set(dg_y_order, position, status);
-    return;
-  }
+  if (!increasing(x1, y1, x2, y2, position, status)) return;
   if (!dg_system_open("ERROR: Daro Graphics system is not open (DG_CLIPWINDOW)")) return;
   DgDbTransform& t = dg_db_transform;
   t.cx1 = x1;

@@ -17,6 +17,23 @@ int known_slot(int id, const char* unknown) {
   return slot;
 }
 
+// Moves a workstation from state `from` to `to`; a workstation already in
+// `to` gets `already`, a free slot `not_open`.
+void change_state(int id, int from, int to, const char* position, const char* unknown,
+                  const char* already, const char* not_open, int& status) {
+  if (st_bad(position, status)) return;
+  if (id < 1) {
+    st_set(dg_bad_integer, position, status);
+    return;
+  }
+  const int slot = known_slot(id, unknown);
+  if (slot < 0) return;
+  int& state = dg_db_system.state[static_cast<std::size_t>(slot)];
+  if (state == from) state = to;
+  else if (state == to) dg_say(already);
+  else dg_say(not_open);
+}
+
 }  // namespace
 
 void dg_open(int option, int& status) {
@@ -172,33 +189,17 @@ void dg_close_wk(int id, int& status) {
 }
 
 void dg_activate_wk(int id, int& status) {
-  static constexpr char position[] = "Subroutine DG_ACTIVATE_WK V0.1";
-  if (st_bad(position, status)) return;
-  if (id < 1) {
-    st_set(dg_bad_integer, position, status);
-    return;
-  }
-  const int slot = known_slot(id, "ERROR: Workstation ID is unknown (DG_ACTIVATE_WK)");
-  if (slot < 0) return;
-  int& state = dg_db_system.state[static_cast<std::size_t>(slot)];
-  if (state == dg_state_open) state = dg_state_active;
-  else if (state == dg_state_active) dg_say("WARNING: Workstation is already active (DG_ACTIVATE_WK)");
-  else dg_say("ERROR: Workstation is not open (DG_ACTIVATE_WK)");
+  change_state(id, dg_state_open, dg_state_active, "Subroutine DG_ACTIVATE_WK V0.1",
+               "ERROR: Workstation ID is unknown (DG_ACTIVATE_WK)",
+               "WARNING: Workstation is already active (DG_ACTIVATE_WK)",
+               "ERROR: Workstation is not open (DG_ACTIVATE_WK)", status);
 }
 
 void dg_deactivate_wk(int id, int& status) {
-  static constexpr char position[] = "Subroutine DG_DEACTIVATE_WK V0.1";
-  if (st_bad(position, status)) return;
-  if (id < 1) {
-    st_set(dg_bad_integer, position, status);
-    return;
-  }
-  const int slot = known_slot(id, "ERROR: Workstation ID is unknown (DG_DEACTIVATE_WK)");
-  if (slot < 0) return;
-  int& state = dg_db_system.state[static_cast<std::size_t>(slot)];
-  if (state == dg_state_active) state = dg_state_open;
-  else if (state == dg_state_open) dg_say("WARNING: Workstation is not active (DG_DEACTIVATE_WK)");
-  else dg_say("ERROR: Workstation is not open (DG_DEACTIVATE_WK)");
+  change_state(id, dg_state_active, dg_state_open, "Subroutine DG_DEACTIVATE_WK V0.1",
+               "ERROR: Workstation ID is unknown (DG_DEACTIVATE_WK)",
+               "WARNING: Workstation is not active (DG_DEACTIVATE_WK)",
+               "ERROR: Workstation is not open (DG_DEACTIVATE_WK)", status);
 }
 
 void dg_update(int id, int, int& status) {

@@ -151,6 +151,13 @@ int limited(float v, int lo, int hi) {
   return static_cast<int>(v);
 }
 
+// The result of a call drawing n points: 2 for fewer than `least`, 1 without
+// a display; 0 when drawing can go ahead.
+int points_result(int n, int least) {
+  if (n < least) return 2;
+  return dg_x11_db.display == nullptr ? 1 : 0;
+}
+
 }  // namespace
 
 void Dg_x11_settransform() {
@@ -178,15 +185,8 @@ void dg_x11_transform(float x1, float y1, float x2, float y2, float vx1, float v
 }
 
 void dg_x11_pl(int n, const float* x, const float* y, int& result) {
-  result = 0;
-  if (n < 2) {
-    result = 2;
-    return;
-  }
-  if (dg_x11_db.display == nullptr) {
-    result = 1;
-    return;
-  }
+  result = points_result(n, 2);
+  if (result != 0) return;
   const GuardBox box = guard_box();
   LineRun run;
   bool joined = false;  // the run ends at the previous point, unclipped
@@ -214,15 +214,8 @@ void dg_x11_pl(int n, const float* x, const float* y, int& result) {
 
 void dg_x11_pm(int n, const float* x, const float* y, int& result) {
   const DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (n < 1) {
-    result = 2;
-    return;
-  }
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  result = points_result(n, 1);
+  if (result != 0) return;
   const GuardBox box = guard_box();
   if (s.marker_type == 1) {
     std::array<XPoint, x11_max_points> dots{};
@@ -273,19 +266,8 @@ void dg_x11_pm(int n, const float* x, const float* y, int& result) {
 
 void dg_x11_fa(int n, const float* x, const float* y, int& result) {
   const DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (n > x11_max_points) {
-    result = 1;
-    return;
-  }
-  if (n < 2) {
-    result = 2;
-    return;
-  }
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  result = n > x11_max_points ? 1 : points_result(n, 2);
+  if (result != 0) return;
   const GuardBox box = guard_box();
   std::array<XPoint, x11_max_points> points{};
   std::vector<PixelPoint> far;
@@ -359,42 +341,35 @@ void Dg_x11_gc() {
   DgX11Db& s = dg_x11_db;
   Display* d = s.display;
   const unsigned long black = BlackPixel(d, s.screen_num), white = WhitePixel(d, s.screen_num);
-  const unsigned long line_mask = GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle;
-  XGCValues v{};
-  v.foreground = white;
-  v.line_width = 0;
-  v.line_style = LineSolid;
-  v.cap_style = CapRound;
-  v.join_style = JoinRound;
-  v.function = GXinvert;
-  s.gc_crosshair = XCreateGC(d, s.win, line_mask | GCFunction, &v);
+  // Solid lines with round caps and joins.
+  auto line_context = [&](unsigned long foreground, int width, int function) {
+    XGCValues v{};
+    v.foreground = foreground;
+    v.line_width = width;
+    v.line_style = LineSolid;
+    v.cap_style = CapRound;
+    v.join_style = JoinRound;
+    v.function = function;
+    return XCreateGC(d, s.win,
+                     GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle | GCFunction,
+                     &v);
+  };
+  s.gc_crosshair = line_context(white, 0, GXinvert);
 
-  v = XGCValues{};
+  XGCValues v{};
   v.foreground = white;
   v.background = black;
   v.function = GXcopy;
   s.gc_cursor = XCreateGC(d, s.win, GCForeground | GCBackground | GCFunction, &v);
 
-  v = XGCValues{};
-  v.foreground = black;
-  v.line_width = 1;
-  v.line_style = LineSolid;
-  v.cap_style = CapRound;
-  v.join_style = JoinRound;
-  s.gc_polyline = XCreateGC(d, s.win, line_mask, &v);
+  s.gc_polyline = line_context(black, 1, GXcopy);
 
   v = XGCValues{};
   v.foreground = white;
   v.fill_style = FillSolid;
   s.gc_fillarea = XCreateGC(d, s.win, GCForeground | GCFillStyle, &v);
 
-  v = XGCValues{};
-  v.foreground = black;
-  v.line_width = 1;
-  v.line_style = LineSolid;
-  v.cap_style = CapRound;
-  v.join_style = JoinRound;
-  s.gc_marker = XCreateGC(d, s.win, line_mask, &v);
+  s.gc_marker = line_context(black, 1, GXcopy);
 
   v = XGCValues{};
   v.foreground = black;

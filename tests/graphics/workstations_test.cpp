@@ -121,6 +121,18 @@ struct MessageCase {
   const char* message;
 };
 
+// Each action writes its one message and leaves the status good.
+template <std::size_t N>
+void expect_messages(const MessageCase (&cases)[N]) {
+  for (const MessageCase& c : cases) {
+    int s = st_good_value;
+    const auto lines = capture_stdout_lines([&] { c.action(s); });
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0], c.message) << c.name;
+    EXPECT_EQ(s, st_good_value) << c.name;
+  }
+}
+
 TEST_F(Workstations, TableProblemsOnlyWriteTheirMessage) {
   dg_open_wk(1, 0, 11, status);
   dg_open_wk(2, 17, 21, status);
@@ -143,13 +155,7 @@ TEST_F(Workstations, TableProblemsOnlyWriteTheirMessage) {
       {"update unknown", [](int& s) { dg_update(7, 0, s); },
        "ERROR: Workstation ID is unknown (DG_UPDATE)"},
   };
-  for (const MessageCase& c : cases) {
-    int s = st_good_value;
-    const auto lines = capture_stdout_lines([&] { c.action(s); });
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0], c.message) << c.name;
-    EXPECT_EQ(s, st_good_value) << c.name;
-  }
+  expect_messages(cases);
   EXPECT_EQ(dg_db_system.count, 2);
   EXPECT_EQ(dg_db_system.state[0], dg_state_open);
   EXPECT_EQ(dg_db_system.state[1], dg_state_active);
@@ -165,13 +171,7 @@ TEST_F(Workstations, ClosedSystemMessages) {
       {"colour mapping", [](int& s) { int m = 0, d = 0; dg_inq_colourmapping(m, d, s); },
        "ERROR: Daro Graphics system is not open (DG_INQ_COLOURMAPPING)"},
   };
-  for (const MessageCase& c : cases) {
-    int s = st_good_value;
-    const auto lines = capture_stdout_lines([&] { c.action(s); });
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0], c.message) << c.name;
-    EXPECT_EQ(s, st_good_value) << c.name;
-  }
+  expect_messages(cases);
   EXPECT_EQ(dg_db_system.count, 0);
   EXPECT_EQ(dg_db_colours.shared_cells, 108);
 }
