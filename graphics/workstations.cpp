@@ -3,7 +3,7 @@
 #include "graphics/colour_table.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
-#include "services/system_name.h"
+#include "services/directories.h"
 #include "services/terminal_output.h"
 
 namespace {

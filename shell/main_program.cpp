@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/colour_table.h"
+#include "graphics/window_control.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
 #include "plot/plot_settings.h"
@@ -115,7 +117,7 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
         break;
       default: break;
     }
-    // PENDING: logarithmic image scaling (dg_set_logzscaling) waits for the graphics kernel.
+    dg_set_logzscaling(log_scaling, status);
     bool x_linear = true, y_linear = true;
     gs_inq_dataloglin(x_linear, y_linear, status);
     gs_set_dataloglin(x_linear, !log_scaling, status);
@@ -160,7 +162,7 @@ int venso(int argc, char** argv) {
   vso_def_internalmemory(status);
   vso_inp_datastore(s.graphics, s.x_pixel_size, s.y_pixel_size, status);
   if (s.graphics) {
-    // PENDING: the window title (dg_window_title) waits for the graphics kernel.
+    dg_window_title("VENSO GRAPHICS WINDOW", status);
     int format = -1;
     gs_inq_windowformat(format, status);
     if (format == 0 || format == 2) gs_set_gpp(0.08f, 0.3529f, 0.6271f, 0.92f, status);
