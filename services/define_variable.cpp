@@ -62,20 +62,12 @@ void io_variable(int& status) {
   // The default name: the variable after the last one defined, wrapping.
   int count = 0;
   int retstat = 0;
-  std::string name;
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int text_length = 0;
-  std::string text;
-  io_inq_varnum(0, count, retstat, name, type, ivalue, lvalue, rvalue, text_length, text, status);
+  std::string name = "#IN";
+  IoValue v;
+  io_inq_varnum(0, count, retstat, name, v, status);
   if (count > 0) {
     last_number = last_number + 1 > count ? 1 : last_number + 1;
-    io_inq_varnum(last_number, count, retstat, name, type, ivalue, lvalue, rvalue, text_length,
-                  text, status);
-  } else {
-    name = "#IN";
+    io_inq_varnum(last_number, count, retstat, name, v, status);
   }
 
   {
@@ -86,20 +78,16 @@ void io_variable(int& status) {
   if (status != st_good_value) return;
   name.resize(std::min<std::size_t>(name.size(), io_varname_length));
 
-  type = ' ';
-  io_inq_variable(name, retstat, type, ivalue, lvalue, rvalue, text_length, text, status);
+  // An existing variable offers its type and value as the defaults.
+  v = IoValue();
+  io_inq_variable(name, retstat, v, status);
   const bool exists = retstat == 0;
   std::string type_word;
   if (exists) {
-    type_word = shown_word(type);
+    type_word = shown_word(v.type);
     std::string shown = type_word;
     shown.resize(30, ' ');
     io_write("INFO: Data type is: " + shown, status);
-  } else {
-    ivalue = 0;
-    lvalue = false;
-    rvalue = 0.0f;
-    text.clear();
   }
   const std::string old_word = type_word;
 
@@ -117,7 +105,7 @@ void io_variable(int& status) {
 
   // A synonym counts as a change, and so does a symbol taking any typed
   // value: the variable is then defined anew.
-  if (exists && (type_word != old_word || type != letter)) {
+  if (exists && (type_word != old_word || v.type != letter)) {
     io_write("WARNING: Data type has been changed !", status);
     io_unset_variable(name, retstat, status);
   }
@@ -126,35 +114,37 @@ void io_variable(int& status) {
     case 's': {
       const std::string help[1] = {"Enter character string value for variable to define"};
       const std::string error[1] = {"Enter string"};
-      text.resize(std::min<std::size_t>(text.size(), max_text_answer));
-      io_inps(exists, "ENTER CHARACTER STRING", help, error, 1, text_length, text, status);
-      text.resize(std::min<std::size_t>(text.size(), max_text_answer));
-      text_length = std::clamp(text_length, 0, static_cast<int>(text.size()));
+      v.text.resize(std::min<std::size_t>(v.text.size(), max_text_answer));
+      io_inps(exists, "ENTER CHARACTER STRING", help, error, 1, v.text_length, v.text, status);
+      v.text.resize(std::min<std::size_t>(v.text.size(), max_text_answer));
+      v.text_length = std::clamp(v.text_length, 0, static_cast<int>(v.text.size()));
       break;
     }
     case 'r': {
       const std::string help[1] = {"Enter floating point value for variable"};
       const std::string error[1] = {"Enter valid floating point value"};
-      io_inpr(false, 0.0f, 0.0f, exists, "ENTER FLOATING POINT VALUE", help, error, rvalue, status);
+      io_inpr(false, 0.0f, 0.0f, exists, "ENTER FLOATING POINT VALUE", help, error, v.rvalue,
+              status);
       break;
     }
     case 'i': {
       const std::string help[1] = {"Enter integer value for variable"};
       const std::string error[1] = {"Enter valid integer value"};
-      io_inpi(false, 0, 0, exists, "ENTER INTEGER VALUE", help, error, ivalue, status);
+      io_inpi(false, 0, 0, exists, "ENTER INTEGER VALUE", help, error, v.ivalue, status);
       break;
     }
     default: {
       const std::string help[1] = {"Enter logical/boolean value for variable"};
       const std::string error[1] = {"Enter \"YES\" or \"NO\""};
-      io_inpl(false, false, true, exists, "ENTER LOGICAL (BOOLEAN) VALUE", help, error, lvalue,
+      io_inpl(false, false, true, exists, "ENTER LOGICAL (BOOLEAN) VALUE", help, error, v.lvalue,
               status);
       break;
     }
   }
   if (status != st_good_value) return;
 
-  io_set_variable(name, letter, ivalue, lvalue, rvalue, text_length, text, retstat, status);
+  io_set_variable(name, letter, v.ivalue, v.lvalue, v.rvalue, v.text_length, v.text, retstat,
+                  status);
   if (retstat == 1) {
     io_write("WARNING: Variable could not be defined as variable table is full", status);
   } else if (retstat == 2 || retstat == 3) {

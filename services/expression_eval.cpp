@@ -132,23 +132,18 @@ void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
   const int k = t.num_operands + 1;
   int status = st_good_value;
   int var_rc = 1;
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int text_length = 0;
-  std::string text;
-  io_inq_variable(token, var_rc, type, ivalue, lvalue, rvalue, text_length, text, status);
+  IoValue v;
+  io_inq_variable(token, var_rc, v, status);
   if (var_rc == 0) {
     int slot = 0;
-    if ((type == 's' || type == 'u') && !io_eval_new_slot(t, text, text_length, slot)) {
+    if ((v.type == 's' || v.type == 'u') && !io_eval_new_slot(t, v.text, v.text_length, slot)) {
       retstat = io_eval_failed;
       return;
     }
     t.num_operands = k;
-    t.type(k) = type;
-    t.cell(k) = type == 'i' ? ivalue : type == 'l' ? (lvalue ? 1 : 0) : slot;
-    t.real(k) = rvalue;
+    t.type(k) = v.type;
+    t.cell(k) = v.type == 'i' ? v.ivalue : v.type == 'l' ? (v.lvalue ? 1 : 0) : slot;
+    t.real(k) = v.rvalue;
     return;
   }
   if (!token.empty() && token.front() == '\'') {
@@ -176,6 +171,8 @@ void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
     return;
   }
   bool found = false;
+  float rvalue = 0.0f;
+  int ivalue = 0;
   if (token.find_first_of(".dDeE") != std::string_view::npos) {
     io_toktr(token, found, rvalue, status);
     if (!found) {
@@ -347,4 +344,9 @@ void io_evaluate(int& length, std::string& text, int& retstat, char& type, int& 
       break;
     default: break;
   }
+}
+
+void io_evaluate(int& length, std::string& text, int& retstat, IoValue& value, int& status) {
+  io_evaluate(length, text, retstat, value.type, value.ivalue, value.lvalue, value.rvalue,
+              value.text_length, value.text, status);
 }

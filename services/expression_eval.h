@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "services/variables.h"
+
 // Limits of one evaluation.
 inline constexpr int io_eval_max_length = 2000;    // characters of an expression
 inline constexpr int io_eval_max_operands = 100;   // operands
@@ -34,3 +36,6 @@ inline constexpr int io_eval_no_value = 4;   // an operand token is no value
 void io_evaluate(int& length, std::string& text, int& retstat, char& type, int& ivalue,
                  bool& lvalue, float& rvalue, int& text_length, std::string& text_value,
                  int& status);
+
+// The same with the value in one record.
+void io_evaluate(int& length, std::string& text, int& retstat, IoValue& value, int& status);

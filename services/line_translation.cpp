@@ -113,21 +113,15 @@ std::string expression_text(std::string_view s) {
 // The statement as a variable's value, when it is exactly a variable's name.
 void substitute(int& length, std::string& statement, std::size_t start, int& return_code,
                 int& status) {
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int text_length = 0;
-  std::string text;
-  io_inq_variable(std::string_view(statement).substr(start), return_code, type, ivalue, lvalue,
-                  rvalue, text_length, text, status);
+  IoValue v;
+  io_inq_variable(std::string_view(statement).substr(start), return_code, v, status);
   if (return_code != 0) return;
-  switch (type) {
-    case 'i': statement = used(io_itoc(ivalue).substr(0, 20)); break;
-    case 'l': statement = used(io_ltoc(lvalue).substr(0, 20)); break;
-    case 'r': statement = used(io_rtoc(rvalue).substr(0, 20)); break;
+  switch (v.type) {
+    case 'i': statement = used(io_itoc(v.ivalue).substr(0, 20)); break;
+    case 'l': statement = used(io_ltoc(v.lvalue).substr(0, 20)); break;
+    case 'r': statement = used(io_rtoc(v.rvalue).substr(0, 20)); break;
     case 's':
-    case 'u': statement = text; break;
+    case 'u': statement = v.text; break;
     default: return;
   }
   length = static_cast<int>(statement.size());
@@ -155,21 +149,16 @@ void io_tr_parse(int& length, std::string& statement, int& return_code, int& sta
   }
   std::string expression = expression_text(std::string_view(statement).substr(e + 1));
   int expression_length = static_cast<int>(expression.size());
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int text_length = 0;
-  std::string text;
-  io_evaluate(expression_length, expression, return_code, type, ivalue, lvalue, rvalue,
-              text_length, text, status);
+  IoValue v;
+  io_evaluate(expression_length, expression, return_code, v, status);
   if (return_code != 0) return;
   const std::string_view name = used(std::string_view(statement).substr(start, e - start));
   if (name.empty()) {
     return_code = 2;
     return;
   }
-  io_set_variable(name, type, ivalue, lvalue, rvalue, text_length, text, return_code, status);
+  io_set_variable(name, v.type, v.ivalue, v.lvalue, v.rvalue, v.text_length, v.text, return_code,
+                  status);
   if (return_code != 0) return;
   status = st_noanswer_value;
 }

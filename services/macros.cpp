@@ -68,14 +68,11 @@ bool loop_value(const std::string& text, int& value) {
   std::string work = text;
   int length = static_cast<int>(work.size());
   int retstat = 0;
-  char type = ' ';
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int text_length = 0;
-  std::string text_value;
+  IoValue v;
   int status = st_good_value;
-  io_evaluate(length, work, retstat, type, value, lvalue, rvalue, text_length, text_value, status);
-  return retstat == io_eval_done && type == 'i';
+  io_evaluate(length, work, retstat, v, status);
+  value = v.ivalue;
+  return retstat == io_eval_done && v.type == 'i';
 }
 
 // The parts of a DO statement, by the ways blanks and commas may divide it.

@@ -212,6 +212,17 @@ void io_inq_variable(std::string_view name, int& retstat, char& type, int& ivalu
                 status);
 }
 
+void io_inq_varnum(int number, int& count, int& retstat, std::string& name, IoValue& value,
+                   int& status) {
+  io_inq_varnum(number, count, retstat, name, value.type, value.ivalue, value.lvalue,
+                value.rvalue, value.text_length, value.text, status);
+}
+
+void io_inq_variable(std::string_view name, int& retstat, IoValue& value, int& status) {
+  io_inq_variable(name, retstat, value.type, value.ivalue, value.lvalue, value.rvalue,
+                  value.text_length, value.text, status);
+}
+
 void io_set_variable(std::string_view name, char type, int ivalue, bool lvalue, float rvalue,
                      int text_length, std::string_view text, int& retstat, int& status) {
   if (st_bad("Subroutine IO_SET_VARIABLE V0.5", status)) return;

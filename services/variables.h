@@ -20,6 +20,17 @@ inline constexpr int io_max_varstrings = 50;
 inline constexpr int io_varstore_length = 5000;
 inline constexpr int io_varname_length = 32;
 
+// A typed value of the command language: the type letter and the value in
+// the member of its type (for "s" and "u" the text and its length).
+struct IoValue {
+  char type = ' ';
+  int ivalue = 0;
+  bool lvalue = false;
+  float rvalue = 0.0f;
+  int text_length = 0;
+  std::string text;
+};
+
 // The number of the variable of that name, 0 when there is none (and with a
 // bad status).
 int io_var_number(std::string_view name, int& status);
@@ -32,10 +43,17 @@ void io_inq_varnum(int number, int& count, int& retstat, std::string& name, char
                    int& ivalue, bool& lvalue, float& rvalue, int& text_length, std::string& text,
                    int& status);
 
+// The same with the value in one record.
+void io_inq_varnum(int number, int& count, int& retstat, std::string& name, IoValue& value,
+                   int& status);
+
 // The variable of that name as io_inq_varnum gives it; return code 1 when the
 // name is not defined.
 void io_inq_variable(std::string_view name, int& retstat, char& type, int& ivalue, bool& lvalue,
                      float& rvalue, int& text_length, std::string& text, int& status);
+
+// The same with the value in one record.
+void io_inq_variable(std::string_view name, int& retstat, IoValue& value, int& status);
 
 // Defines a variable or gives it a new value; only the input of its type is
 // read (for "s" and "u" the first text_length characters of `text`, blank

@@ -28,19 +28,14 @@ std::string define(const std::string& input, int calls = 1) {
       int count = 0;
       int rc = 0;
       std::string name;
-      char type = ' ';
-      int ivalue = 0;
-      bool lvalue = false;
-      float rvalue = 0.0f;
-      int length = 0;
-      std::string text;
-      io_inq_varnum(n, count, rc, name, type, ivalue, lvalue, rvalue, length, text, status);
+      IoValue v;
+      io_inq_varnum(n, count, rc, name, v, status);
       if (rc != 0) break;
-      std::string value = type == 'i' ? std::to_string(ivalue)
-                          : type == 'l' ? (lvalue ? "T" : "F")
-                          : type == 'r' ? std::to_string(rvalue)
-                                        : text;
-      std::printf("[%s|%c|%s]\n", name.c_str(), type, value.c_str());
+      const std::string value = v.type == 'i'   ? std::to_string(v.ivalue)
+                                : v.type == 'l' ? (v.lvalue ? "T" : "F")
+                                : v.type == 'r' ? std::to_string(v.rvalue)
+                                                : v.text;
+      std::printf("[%s|%c|%s]\n", name.c_str(), v.type, value.c_str());
     }
   });
 }

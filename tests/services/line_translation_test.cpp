@@ -169,15 +169,10 @@ std::string translate_with_input(const std::string& answer, const std::string& i
     io_translate(length, line, rc, 2000, status);
     std::printf("\n[%s|%d|%s]\n", line.c_str(), length,
                 status == st_noanswer_value ? "noanswer" : status == st_good_value ? "good" : "bad");
-    char type = ' ';
-    int ivalue = 0;
-    bool lvalue = false;
-    float rvalue = 0.0f;
-    int text_length = 0;
-    std::string text;
+    IoValue a;
     int inquiry = st_good_value;
-    io_inq_variable("A", rc, type, ivalue, lvalue, rvalue, text_length, text, inquiry);
-    if (rc == 0) std::printf("[A=%d]\n", ivalue);
+    io_inq_variable("A", rc, a, inquiry);
+    if (rc == 0) std::printf("[A=%d]\n", a.ivalue);
   });
 }
 

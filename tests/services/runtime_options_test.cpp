@@ -96,7 +96,7 @@ TEST_F(RuntimeOptions, Symbols) {
   EXPECT_TRUE(apply({"-SYMA=", "-SYM=5", "-SYMB", "-SYMBOLX=1", "-symbolZ=Mixed Case"}, status).empty());
   EXPECT_EQ(var_count(), 3);
   EXPECT_EQ(inq_var("A").type, 'u');
-  EXPECT_EQ(inq_var("A").length, 0);
+  EXPECT_EQ(inq_var("A").text_length, 0);
   EXPECT_EQ(inq_var("X").type, 'u');
   EXPECT_EQ(inq_var("X").text, "1");
   EXPECT_EQ(inq_var("BOLX").retstat, 1);

@@ -14,13 +14,8 @@ inline void clear_variables() {
     int count = 0;
     int retstat = 0;
     std::string name;
-    char type = ' ';
-    int ivalue = 0;
-    bool lvalue = false;
-    float rvalue = 0.0f;
-    int length = 0;
-    std::string text;
-    io_inq_varnum(1, count, retstat, name, type, ivalue, lvalue, rvalue, length, text, status);
+    IoValue value;
+    io_inq_varnum(1, count, retstat, name, value, status);
     if (retstat != 0) return;
     io_unset_variable(name, retstat, status);
   }
@@ -42,21 +37,14 @@ inline int set_text(std::string_view name, std::string_view text, char type = 's
 }
 
 // A variable as the table gives it back.
-struct VarValue {
+struct VarValue : IoValue {
   int retstat = -1;
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int length = 0;
-  std::string text;
 };
 
 inline VarValue inq_var(std::string_view name) {
   int status = st_good_value;
   VarValue v;
-  io_inq_variable(name, v.retstat, v.type, v.ivalue, v.lvalue, v.rvalue, v.length, v.text,
-                  status);
+  io_inq_variable(name, v.retstat, v, status);
   return v;
 }
 
@@ -65,12 +53,7 @@ inline int var_count() {
   int count = 0;
   int retstat = 0;
   std::string name;
-  char type = ' ';
-  int ivalue = 0;
-  bool lvalue = false;
-  float rvalue = 0.0f;
-  int length = 0;
-  std::string text;
-  io_inq_varnum(0, count, retstat, name, type, ivalue, lvalue, rvalue, length, text, status);
+  IoValue value;
+  io_inq_varnum(0, count, retstat, name, value, status);
   return count;
 }

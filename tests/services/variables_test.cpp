@@ -30,7 +30,7 @@ TEST_F(VariableTable, TypedValuesRoundTrip) {
   const VarValue s = inq_var("S");
   EXPECT_EQ(s.type, 's');
   EXPECT_EQ(s.text, "abc def");
-  EXPECT_EQ(s.length, 7);
+  EXPECT_EQ(s.text_length, 7);
   EXPECT_EQ(inq_var("U").type, 'u');
   EXPECT_EQ(inq_var("nothing").retstat, 1);
   EXPECT_EQ(var_count(), 5);
@@ -92,7 +92,7 @@ TEST_F(VariableTable, EmptyTextHasLengthZero) {
   EXPECT_EQ(set_text("E", ""), 0);
   const VarValue e = inq_var("E");
   EXPECT_EQ(e.retstat, 0);
-  EXPECT_EQ(e.length, 0);
+  EXPECT_EQ(e.text_length, 0);
   EXPECT_EQ(e.text, "");
   // A declared length beyond the text given is blank padded.
   int status = st_good_value;
