@@ -15,14 +15,15 @@ namespace {
 
 constexpr int ma_warn_order = st_mod_ma + st_code_order;  // 21012
 
-// The position clamped to the knot range [t(4), t(n - 3)] and its 1-based
-// knot interval, searched forward from l (at least 4, at most n - 4).
+// The position moved into the knot range [t(4), t(n - 3)].
 inline float clamp_to_knots(const float* t, int n, float v) {
   if (v < t[3]) v = t[3];
   if (v > t[n - 4]) v = t[n - 4];
   return v;
 }
 
+// Its 1-based knot interval, searched forward from l (4 up to n - 4): only
+// forward, so the intervals of a run of positions must not decrease.
 inline int advance_interval(const float* t, int n, float v, int l) {
   while (l != n - 4 && v >= t[l]) ++l;
   return l;

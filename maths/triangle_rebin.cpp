@@ -27,13 +27,22 @@ struct Cut {
   bool lone_lower;  // the lone vertex lies on the side a < c
 };
 
-[[gnu::always_inline]] inline Cut cut_at(const Vertices& v, float c, float area) {
+// The vertex alone on its side of a = c (l) and the other two (m, n).
+struct Lone {
+  int l, m, n;
+  bool lower;  // it lies on the side a < c
+};
+
+[[gnu::always_inline]] inline Lone lone_vertex(const Vertices& v, float c) {
   const bool b0 = v.a[0] < c, b1 = v.a[1] < c, b2 = v.a[2] < c;
-  const bool lone_lower = (b0 + b1 + b2) == 1;
+  const bool lower = (b0 + b1 + b2) == 1;
   // With one vertex below, the lone one is below; with two, it is above.
-  const int l = (b0 == lone_lower) ? 0 : (b1 == lone_lower) ? 1 : 2;
-  const int m = l == 0 ? 1 : 0;
-  const int n = l == 2 ? 1 : 2;
+  const int l = (b0 == lower) ? 0 : (b1 == lower) ? 1 : 2;
+  return {l, l == 0 ? 1 : 0, l == 2 ? 1 : 2, lower};
+}
+
+[[gnu::always_inline]] inline Cut cut_at(const Vertices& v, float c, float area) {
+  const auto [l, m, n, lone_lower] = lone_vertex(v, c);
   const float da = c - v.a[l];
   const float u_m = v.u[l] + da * (v.u[m] - v.u[l]) / (v.a[m] - v.a[l]);
   const float u_n = v.u[l] + da * (v.u[n] - v.u[l]) / (v.a[n] - v.a[l]);
@@ -58,11 +67,7 @@ struct Split {
 
 [[gnu::always_inline]] inline Split split_at(const Vertices& v, float c, float area,
                                              float whole) {
-  const bool b0 = v.a[0] < c, b1 = v.a[1] < c, b2 = v.a[2] < c;
-  const bool lone_lower = (b0 + b1 + b2) == 1;
-  const int l = (b0 == lone_lower) ? 0 : (b1 == lone_lower) ? 1 : 2;
-  const int m = l == 0 ? 1 : 0;
-  const int n = l == 2 ? 1 : 2;
+  const auto [l, m, n, lone_lower] = lone_vertex(v, c);
   const float da = c - v.a[l];
   const float s = whole * (da * da) / ((v.a[m] - v.a[l]) * (v.a[n] - v.a[l]));
   return lone_lower ? Split{s, area - s} : Split{area - s, s};

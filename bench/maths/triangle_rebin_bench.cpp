@@ -39,6 +39,19 @@ const Corners& corners() {
   return c;
 }
 
+// Calls triangle(xa, ya, xb, yb, xc, yc) for the two triangles of every input
+// pixel, split along its diagonal from corner (i, j) to (i + 1, j + 1).
+template <typename Triangle>
+void each_triangle(const Corners& c, Triangle triangle) {
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const std::size_t a = c.at(i, j), b = c.at(i + 1, j), d = c.at(i, j + 1),
+                        e = c.at(i + 1, j + 1);
+      triangle(c.x[a], c.y[a], c.x[b], c.y[b], c.x[e], c.y[e]);
+      triangle(c.x[a], c.y[a], c.x[e], c.y[e], c.x[d], c.y[d]);
+    }
+}
+
 void BM_ma_trirebin_image(benchmark::State& state) {
   const Corners& c = corners();
   std::vector<float> out(static_cast<std::size_t>(n) * n);
@@ -48,17 +61,10 @@ void BM_ma_trirebin_image(benchmark::State& state) {
     state.PauseTiming();
     std::fill(out.begin(), out.end(), 0.0f);
     state.ResumeTiming();
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < n; ++i) {
-        const std::size_t a = c.at(i, j), b = c.at(i + 1, j), d = c.at(i, j + 1),
-                          e = c.at(i + 1, j + 1);
-        const float value = 1.0f;
-        ma_trirebin(c.x[a], c.y[a], c.x[b], c.y[b], c.x[e], c.y[e], value, 0.5f, n, n, 1, 1, n,
-                    n, xcount, ycount, out.data(), status);
-        ma_trirebin(c.x[a], c.y[a], c.x[e], c.y[e], c.x[d], c.y[d], value, 0.5f, n, n, 1, 1, n,
-                    n, xcount, ycount, out.data(), status);
-      }
-    }
+    each_triangle(c, [&](float x1, float y1, float x2, float y2, float x3, float y3) {
+      ma_trirebin(x1, y1, x2, y2, x3, y3, 1.0f, 0.5f, n, n, 1, 1, n, n, xcount, ycount,
+                  out.data(), status);
+    });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 2LL * n * n);
@@ -75,14 +81,9 @@ void BM_reference_centroid(benchmark::State& state) {
     state.PauseTiming();
     std::fill(out.begin(), out.end(), 0.0f);
     state.ResumeTiming();
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < n; ++i) {
-        const std::size_t a = c.at(i, j), b = c.at(i + 1, j), d = c.at(i, j + 1),
-                          e = c.at(i + 1, j + 1);
-        drop((c.x[a] + c.x[b] + c.x[e]) / 3.0f, (c.y[a] + c.y[b] + c.y[e]) / 3.0f, 0.5f);
-        drop((c.x[a] + c.x[e] + c.x[d]) / 3.0f, (c.y[a] + c.y[e] + c.y[d]) / 3.0f, 0.5f);
-      }
-    }
+    each_triangle(c, [&](float x1, float y1, float x2, float y2, float x3, float y3) {
+      drop((x1 + x2 + x3) / 3.0f, (y1 + y2 + y3) / 3.0f, 0.5f);
+    });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 2LL * n * n);
