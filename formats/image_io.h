@@ -18,3 +18,13 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
                 const float* data, const float* variances, const std::string& title,
                 const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
                 bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
+
+// The help text on the input formats: paged on the terminal, or with `gui`
+// in the message window.
+void fio_in_help(bool gui, int& status);
+
+// Applies the geometry over-ride values: with "OVERRIDE_DISTANCE",
+// "OVERRIDE_WAVELENGTH" or "OVERRIDE_PIXEL_SIZES" set, the defaults replace
+// the sample distance, the wavelength and the two pixel sizes (metres) of a
+// newly read image. Settings keep the values of earlier calls when absent.
+void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status);

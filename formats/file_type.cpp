@@ -1,0 +1,298 @@
+#include "formats/file_type.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "formats/bruker_header.h"
+#include "formats/stream_io.h"
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/messages.h"
+#include "plot/background.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+namespace {
+
+// Formats known from the extension alone.
+struct ExtensionRow {
+  std::string_view extension;
+  std::string_view format;
+};
+
+constexpr std::array<ExtensionRow, 26> extension_table{{
+    {"_dk", "BRUKER"},
+    {"_ff", "BRUKER"},
+    {"gel", "IMAGEQUANT"},
+    {"bin", "BINARY"},
+    {"cor", "BINARY"},
+    {"cor2", "BINARY"},
+    {"corr", "BINARY"},
+    {"final", "BINARY"},
+    {"bsl", "BSL/OTOKO"},
+    {"zel", "ZELOPIN"},
+    {"image", "MAR FORMAT"},
+    {"inf", "FUJI BAS-2000"},
+    {"vso", "VENSO STANDARD FORMAT"},
+    {"mar1200", "MAR FORMAT"},
+    {"mar1600", "MAR FORMAT"},
+    {"mar1800", "MAR FORMAT"},
+    {"mar2000", "MAR FORMAT"},
+    {"mar2300", "MAR FORMAT"},
+    {"mar3450", "MAR FORMAT"},
+    {"osc", "RIGAKU R-AXIS"},
+    {"pck", "MAR-PCK"},
+    {"pmi", "PHOTOMETRICS CCD FORMAT"},
+    {"spe", "PRINCETON CCD FORMAT"},
+    {"tif", "TIFF"},
+    {"tiff", "TIFF"},
+    {"mccd", "TIFF"},
+}};
+
+// The menu "SELECT FILE FORMAT:": item, help line, format returned (empty
+// for the commands).
+struct MenuRow {
+  const char* item;
+  const char* help;
+  const char* format;
+};
+
+constexpr std::array<MenuRow, 20> menu_table{{
+    {"CANCEL", "CANCEL: Exit without inputting data from a file", ""},
+    {"?", "?: List of available formats and commands", ""},
+    {"HELP", "HELP: Help text on menu and available choices", ""},
+    {"2-D ASCII", "2-D ASCII: Free format ASCII text input", "2-D ASCII"},
+    {"ADSC", "ADSC: ADSC detector data format e.g. Quantum 4", "ADSC"},
+    {"BINARY", "BINARY: Flexible interactive input of unformatted data", "BINARY"},
+    {"BRUKER", "BRUKER: Bruker Area Detector Frame Data Format, e.g. SMART CCD", "BRUKER"},
+    {"BSL/OTOKO", "BSL/OTOKO: Daresbury BSL / Hamburg OTOKO:VUVEZI format", "BSL/OTOKO"},
+    {"ZELOPIN", "ZELOPIN: Simple ASCII X/Y column format data", "ZELOPIN"},
+    {"VENSO", "VENSO: Self describing readable VENSO standard format", "VENSO STANDARD FORMAT"},
+    {"FUJI (BAS)", "FUJI (BAS): FUJI BAS-2000, BAS-1500 image plate scanners", "FUJI BAS-2000"},
+    {"HAMAMATSU", "HAMAMATSU: (PHOTONICS) C4880 CCD detector format", "HAMAMATSU PHOTONICS"},
+    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)",
+     "IMAGEQUANT"},
+    {"TARVO", "TARVO: Simplified sub-set of \"KDF\"", "TARVO"},
+    {"MAR", "MAR: MarResearch \"image\" format for on-line IP systems", "MAR FORMAT"},
+    {"MAR-PCK", "MAR-PCK: Compressed old MarResearch \"image\" format", "MAR-PCK"},
+    {"PHOTOMETRICS", "PHOTOMETRICS: CCD Format (KRIV X-ray Image intensifier system)",
+     "PHOTOMETRICS CCD FORMAT"},
+    {"PRINCETON", "PRINCETON: CCD Format (KRIV X-ray Image intensifier system)",
+     "PRINCETON CCD FORMAT"},
+    {"RIGAKU R-AXIS", "RIGAKU R-AXIS: Riguka image plate scanner format", "RIGAKU R-AXIS"},
+    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)", "TIFF"},
+}};
+
+const std::string menu_help_text[] = {
+    "The file format of the file that you have specified",
+    "is not known from it's file extension type. You can",
+    "choose one of the available input formats. If the",
+    "format you need is not available press the \"CANCEL\"",
+    "button.",
+    "",
+    "(In the \"INPUT\" command of the \"KEYBOARD\" interface",
+    "there may be more input file formats available.)",
+};
+
+const std::string kdf_warning[] = {
+    "The file has an extension \"kdf\", but is not a",
+    "properly written \"kdf\" file (the first character is",
+    "not open curly bracket \"{\").",
+    "VENSO will try to input the file as a binary file",
+};
+
+bool is_regular_file(const std::string& name) {
+  std::error_code error;
+  return !name.empty() && std::filesystem::is_regular_file(name, error);
+}
+
+// The lower-case text after the last "." of the file's own name.
+std::string extension_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const auto dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == base.size()) return {};
+  return io_lower(base.substr(dot + 1));
+}
+
+// Asks for the format with the menu; leaving it without a choice keeps the
+// caller's format.
+void choose_from_menu(int& retstat, std::string& format, int& status) {
+  std::array<std::string, menu_table.size()> items, helps;
+  for (std::size_t i = 0; i < menu_table.size(); ++i) {
+    items[i] = menu_table[i].item;
+    helps[i] = menu_table[i].help;
+  }
+  const std::string title[] = {"SELECT FILE FORMAT:"};
+  gs_background(status);
+  while (status == st_good_value) {
+    int window_format = 0;
+    gs_inq_windowformat(window_format, status);
+    if (window_format == 1 || window_format == 3) gs_set_menulayout(1, 1, 20, 12, status);
+    else gs_set_menulayout(0, 4, 20, 12, status);
+    gs_fmenu(title, items, status);
+    int input_type = 0;
+    std::string choice;
+    float x = 0.0f, y = 0.0f;
+    gs_inp_menuchoice(items, 1, input_type, choice, x, y, status);
+    if (status != st_good_value) return;
+    if (input_type == 2) continue;
+    if (input_type != 1) return;
+    const std::string_view chosen(choice.data(), static_cast<std::size_t>(slen(choice)));
+    bool again = false;
+    if (chosen == "CANCEL") {
+      retstat = 1;
+      return;
+    } else if (chosen == "?") {
+      gs_message(helps, status);
+      again = true;
+    } else if (chosen == "HELP") {
+      gs_message(menu_help_text, status);
+      again = true;
+    } else {
+      bool matched = false;
+      for (const MenuRow& row : menu_table)
+        if (*row.format != '\0' && chosen == row.item) {
+          format = row.format;
+          matched = true;
+        }
+      if (!matched) return;
+    }
+    if (status == st_escape_value) st_def_system(status);
+    if (!again) return;
+  }
+}
+
+// The shared check of the TARVO and ADSC files.
+void first_byte_is_brace(std::string_view file_name, int& retstat, int& status) {
+  int stream_id = 0;
+  fio_fileopen(file_name, "READ", retstat, stream_id, status);
+  if (status != st_good_value) return;
+  if (retstat != 0) {
+    io_write("WARNING: Error in opening file", status);
+    return;
+  }
+  std::array<char, 1024> head{};
+  std::int64_t got = 0;
+  fio_filereadc(stream_id, head.size(), head.size(), fio_swap_none, retstat, got, head.data());
+  retstat = retstat == 0 ? 0 : -3;
+  int closed = 0;
+  fio_fileclosec(stream_id, closed);
+  if (retstat == 0) retstat = head[0] == '{' ? 0 : 1;
+}
+
+}  // namespace
+
+void fio_is_tarvo(std::string_view file_name, int& retstat, int& status) {
+  if (st_bad("Subroutine FIO_IS_TARVO V0.1", status)) return;
+  first_byte_is_brace(file_name, retstat, status);
+}
+
+void fio_is_adsc(std::string_view file_name, int& retstat, int& status) {
+  if (st_bad("Subroutine FIO_IS_ADSC V0.1", status)) return;
+  first_byte_is_brace(file_name, retstat, status);
+}
+
+void fio_is_bruker(std::string_view file_name, int& retstat, int& status) {
+  if (st_bad("Subroutine FIO_IS_BRUKER V0.2", status)) return;
+  int stream_id = 0;
+  fio_fileopen(file_name, "READ", retstat, stream_id, status);
+  if (status != st_good_value || retstat != 0) return;
+  std::array<char, 80> line{};
+  std::int64_t got = 0;
+  int result = 0, closed = 0;
+  fio_filereadc(stream_id, line.size(), line.size(), fio_swap_none, result, got, line.data());
+  if (result != 0) {
+    io_write("WARNING: Error in inputting header line", status);
+    retstat = 2;
+    fio_fileclosec(stream_id, closed);
+    return;
+  }
+  retstat = 1;
+  int code = 0;
+  std::string keyword, value;
+  fio_in_keybruker(std::string_view(line.data(), line.size()), code, keyword, value, status);
+  if (code != -1 && keyword == "FORMAT ") {
+    int version = 0;
+    bool found = false;
+    const auto start = value.find_first_not_of(' ');
+    if (start != std::string::npos)
+      io_tokti(std::string_view(value).substr(start, value.find(' ', start) - start), found,
+               version, status);
+    if (version != 86) {
+      io_write("WARNING: The file appears to be a Bruker format file, but the format", status);
+      io_write("         version number appears to have changed !?!?", status);
+    }
+    retstat = 0;
+  }
+  fio_fileclosec(stream_id, closed);
+}
+
+void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status) {
+  if (st_bad("Subroutine FIO_FILE_TYPE V0.7", status)) return;
+  const std::string name = file_name.substr(0, static_cast<std::size_t>(slen(file_name)));
+  const std::string extension = extension_of(name);
+
+  if (extension.empty()) {
+    const auto slash = name.rfind('/');
+    const std::string_view base =
+        std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.size() > 2 && base.ends_with("hm") &&
+        is_regular_file(name.substr(0, name.size() - 2))) {
+      file_name = name.substr(0, name.size() - 2);
+      format = "GAS 2-D DETECTOR (KRIV)";
+      return;
+    }
+    if (!base.empty() && is_regular_file(name + "hm")) {
+      format = "GAS 2-D DETECTOR (KRIV)";
+      return;
+    }
+  }
+  if (extension.size() >= 3 && io_isdigit(extension[0]) && io_isdigit(extension[1]) &&
+      io_isdigit(extension[2])) {
+    int code = retstat;
+    fio_is_bruker(name, code, status);
+    if (status != st_good_value) return;
+    retstat = code;
+    if (code == 0) {
+      format = "BRUKER";
+      return;
+    }
+  }
+  if (extension == "kdf") {
+    fio_is_tarvo(name, retstat, status);
+    if (status != st_good_value) return;
+    if (retstat != 0) gs_fwarning(kdf_warning, status);
+    format = retstat == 0 ? "TARVO" : "BINARY";
+    return;
+  }
+  if (extension == "info") {
+    const std::string data_file = name.substr(0, name.size() - 5);
+    if (!is_regular_file(data_file)) return;
+    file_name = data_file;
+    format = "BINARY";
+    return;
+  }
+  if (extension == "img") {
+    const std::string stem = name.substr(0, name.size() - 3);
+    for (const char* companion : {"inf", "INF"})
+      if (is_regular_file(stem + companion)) {
+        file_name = stem + companion;
+        format = "FUJI BAS-2000";
+        return;
+      }
+    fio_is_adsc(name, retstat, status);
+    if (status != st_good_value) return;
+    format = retstat == 0 ? "ADSC" : "HAMAMATSU PHOTONICS";
+    return;
+  }
+  for (const ExtensionRow& row : extension_table)
+    if (extension == row.extension) {
+      format = row.format;
+      return;
+    }
+  choose_from_menu(retstat, format, status);
+}

@@ -1,0 +1,26 @@
+// Recognition of an input file's format from its name, its companion files
+// and its first bytes, else from the menu "SELECT FILE FORMAT:".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Sets `format` to the input format name of the file (the names the GUI
+// input dispatches on) and, for some formats, `file_name` to the file the
+// reader is to open (a companion header, or the data file of a header). The
+// extension is taken from the file's own name, never from a directory, and
+// companion files count only when they are regular files. retstat: what the
+// content checks leave (0 recognised by content), 1 "CANCEL" in the menu;
+// otherwise left as the caller set it. Leaving the menu without a choice
+// leaves `format` as it was.
+void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status);
+
+// Content checks; each opens the file on the input stream and closes it.
+// retstat 0 when the file is of that kind.
+// Bruker: the first header line's keyword is "FORMAT " (1 another keyword or
+// the end mark, 2 unreadable, else the stream layer's open code).
+void fio_is_bruker(std::string_view file_name, int& retstat, int& status);
+// TARVO and ADSC: at least 1024 bytes and the first is "{" (1 another first
+// byte, -3 fewer bytes, else the stream layer's open code).
+void fio_is_tarvo(std::string_view file_name, int& retstat, int& status);
+void fio_is_adsc(std::string_view file_name, int& retstat, int& status);

@@ -1,0 +1,255 @@
+#include "formats/own_format.h"
+
+#include <algorithm>
+
+#include "formats/fff_readers.h"
+#include "formats/fff_records.h"
+#include "formats/record_files.h"
+#include "gui/file_selection.h"
+#include "gui/value_input.h"
+#include "services/byte_order.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_to_number.h"
+
+namespace {
+
+// The longest text a string item can hold.
+constexpr int item_text_length = fff_record_length;
+
+// Pixel centres 0.5, 1.5, ... for the first n values.
+void pixel_centres(int n, float* axis) {
+  for (int i = 0; i < n; ++i) axis[i] = static_cast<float>(i) + 0.5f;
+}
+
+// Reads an axis item into `axis` (dimension `maxdim`); its length replaces
+// `number` when the item is found, pixel centres stand in for anything but a
+// whole read.
+void read_axis(int unit, bool swap, const char* name, int maxdim, int& number, float* axis,
+               int& status) {
+  int state = 1, length = 0, rows = 0;
+  fio_fread_rarray(unit, swap, name, maxdim, 1, state, length, rows, axis, status);
+  if (status != st_good_value) return;
+  if (state <= 0) number = length;
+  if (state != 0 && number > 0) pixel_centres(std::min(number, maxdim), axis);
+}
+
+std::string saved_output_name = "venso.vso";
+
+}  // namespace
+
+void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
+                  std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
+                  float* x_axis, float* y_axis, float* data, float* variance_values,
+                  std::string& title, std::string& xlabel, std::string& ylabel,
+                  std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
+                  float& overload_value, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_VENSO V0.9";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+
+  std::string name = file_name;
+  if (!name_given) {
+    const std::string help[] = {"Name of input file containing data"};
+    const std::string errors[] = {"Unacceptable input"};
+    io_inpc(true, "INPUT FILE NAME", help, errors, 1, name, status);
+    if (status != st_good_value) return;
+    file_name = name;
+    int translated = 0;
+    std::string path;
+    io_trans_path(name, translated, path, status);
+    if (translated != 0) {
+      retstat = translated;
+      return;
+    }
+    name = path;
+  }
+  retstat = 0;
+  const int unit = fio_unit_venso;
+  int opened = 1;
+  fio_open_recordfile(name, "READ", fff_record_length, unit, opened, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return;
+  }
+
+  int state = 0;
+  std::string order;
+  fio_fread_string(unit, "$BIG_ENDIAN", 80, state, order, status);
+  // A file without the item is taken in the machine's own order.
+  const bool file_big_endian = state == 0 ? order == "TRUE" : io_big_endian(status);
+  const bool swap = file_big_endian != io_big_endian(status);
+
+  std::string* texts[] = {&title, &xlabel, &ylabel, &zlabel};
+  const char* text_items[] = {"title", "x_axis_label", "y_axis_label", "z_axis_label"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    fio_fread_string(unit, text_items[i], item_text_length, state, text, status);
+    if (state <= 0) *texts[i] = text;
+  }
+  float size = 0.0f;
+  fio_fread_real(unit, "x_pixel_size", state, size, status);
+  x_pixel_size = state == 0 ? size : 1.0e-4f;
+  fio_fread_real(unit, "y_pixel_size", state, size, status);
+  y_pixel_size = state == 0 ? size : 1.0e-4f;
+
+  std::string overload_text;
+  fio_fread_string(unit, "overload_value", 20, state, overload_text, status);
+  overload_value = 65532.5f;
+  if (state == 0) {
+    bool converted = false;
+    float value = 0.0f;
+    io_toktr(overload_text, converted, value, status);
+    if (converted) overload_value = value;
+  }
+
+  int nx = 0, ny = 0;
+  fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, data, status);
+  if (state <= 0) {
+    xnumdat = nx;
+    ynumdat = ny;
+  }
+  if (state == 3) {
+    io_write("WARNING: The data array could not be input: the file is damaged or cut short",
+             status);
+    retstat = 1;
+  } else if (state > 0) {
+    io_write("WARNING: Data array not found", status);
+    retstat = 1;
+  } else if (state == -1) {
+    io_write("WARNING: Not all of the data could be input", status);
+  }
+
+  read_axis(unit, swap, "x_axis", xmaxdat, xnumdat, x_axis, status);
+  read_axis(unit, swap, "y_axis", ymaxdat, ynumdat, y_axis, status);
+
+  if (variances) {
+    fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny,
+                     variance_values, status);
+    if (state <= 0) {
+      xnumdat = nx;
+      ynumdat = ny;
+    } else {
+      variances = false;
+    }
+  }
+  fio_close_recordfile(unit);
+}
+
+void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
+                   int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                   const float* y_axis, const float* data, const float* variance_values,
+                   const std::string& title, const std::string& xlabel,
+                   const std::string& ylabel, const std::string& zlabel, bool variances_exist,
+                   float x_pixel_size, float y_pixel_size, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_VENSO V0.7";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  retstat = 1;
+
+  if (gui) {
+    io_outfile(false, input_file, ".vso", "venso.vso", saved_output_name, status);
+    const std::string help[] = {saved_output_name,
+                                "is the default file for output in VENSO format.",
+                                "If this file is appropriate enter \"YES\". If you want",
+                                "to use a different file, enter \"NO\"."};
+    const std::string errors[] = {"Enter \"YES\" or \"NO\""};
+    bool use_it = true;
+    gs_inpl(false, false, true, true, "USE " + saved_output_name.substr(0, 76), help, errors,
+            use_it, status);
+    if (status != st_good_value) return;
+    if (!use_it) {
+      const std::string titles[] = {"SELECT OUTPUT FILE FOR", "VENSO STANDARD FORMAT"};
+      const std::string info[] = {"Use the file selection tool to select a directory",
+                                  "and an output file to contain the data, storage in",
+                                  "VENSO standard format. Normally such a file ends",
+                                  "with the extension \".vso\"."};
+      int selected = 0;
+      gs_fileselection(titles, info, 3, 0, selected, saved_output_name, status);
+      if (status != st_good_value) return;
+      if (selected != 0) {
+        retstat = selected;
+        return;
+      }
+    }
+  } else {
+    const std::string help[] = {"Name of file to contain output data"};
+    const std::string errors[] = {"Unacceptable input"};
+    io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, saved_output_name, status);
+    if (status != st_good_value) return;
+  }
+
+  int translated = 0;
+  std::string name;
+  io_trans_path(saved_output_name, translated, name, status);
+  if (translated != 0) {
+    io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
+    retstat = translated;
+    return;
+  }
+  fio_write_venso_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                       data, variance_values, title, xlabel, ylabel, zlabel, variances_exist,
+                       x_pixel_size, y_pixel_size, retstat, status);
+}
+
+void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                          int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                          const float* y_axis, const float* data, const float* variance_values,
+                          const std::string& title, const std::string& xlabel,
+                          const std::string& ylabel, const std::string& zlabel,
+                          bool variances_exist, float x_pixel_size, float y_pixel_size,
+                          int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_VENSO_FILE V0.1";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  const int unit = fio_unit_venso;
+  int opened = 1;
+  fio_open_recordfile(file_name, "WRITE", fff_record_length, unit, opened, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return;
+  }
+
+  std::string overload = "1.7e38";
+  int length = 0, found = 2;
+  std::string text;
+  io_inq_keyvalue("#OVERLOAD_VALUE", length, text, found, status);
+  if (found == 0) overload = text.substr(0, std::min<std::size_t>(20, text.size()));
+
+  int record = 1;
+  io_fwrite_string(unit, "$FFF_START", "VENSO Data File", record, status);
+  io_fwrite_string(unit, "$BIG_ENDIAN", io_big_endian(status) ? "TRUE" : "FALSE", record,
+                   status);
+  io_fwrite_string(unit, "header", "VENSO file", record, status);
+  io_fwrite_string(unit, "title", title, record, status);
+  io_fwrite_string(unit, "x_axis_label", xlabel, record, status);
+  io_fwrite_string(unit, "y_axis_label", ylabel, record, status);
+  io_fwrite_string(unit, "z_axis_label", zlabel, record, status);
+  io_fwrite_real(unit, "x_pixel_size", x_pixel_size, record, status);
+  io_fwrite_real(unit, "y_pixel_size", y_pixel_size, record, status);
+  io_fwrite_string(unit, "overload_value", overload, record, status);
+  io_fwrite_rarray(unit, "data_array", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                   data, record, status);
+  io_fwrite_rarray(unit, "x_axis", xmaxdat, 1, xstrelm, 1, xendelm, 1, x_axis, record, status);
+  io_fwrite_rarray(unit, "y_axis", ymaxdat, 1, ystrelm, 1, yendelm, 1, y_axis, record, status);
+  if (variances_exist)
+    io_fwrite_rarray(unit, "variances_array", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                     yendelm, variance_values, record, status);
+  io_fwrite_string(unit, "$FFF_END", "End of image data", record, status);
+  const bool written = status == st_good_value;
+  if (!fio_close_recordfile(unit) && written) {
+    io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
+    st_set(st_mod_fio + st_code_write, position, status);
+  }
+  retstat = status == st_good_value ? 0 : 2;
+}

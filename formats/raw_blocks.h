@@ -1,0 +1,51 @@
+// Raw pixel blocks: a rectangle of 1-, 2- or 4-byte integers or 4-byte
+// reals stored row after row (X fastest, no padding) from a start byte of
+// the file open on the input stream, converted into the real data array.
+//
+// The region xstart..xend x ystart..yend (1-based, inclusive, inside the
+// stored xnum x ynum image) goes to the origin of the array: image pixel
+// (xstart + i - 1, ystart + j - 1) to element (i, j). With X (Y) reversal
+// image column x is stored as file column xnum + 1 - x (row likewise).
+// Unsigned values with the top bit set get 2^8, 2^16 or 2^32 added.
+// Only elements inside xmaxdat x ymaxdat are stored; a larger region is cut
+// with a warning. A short read stops with status 11005 (the array then holds
+// a partial image; xnumdat, ynumdat are left as they were).
+//
+// `buffer` is caller scratch of buffer_size values, read in chunks.
+#pragma once
+
+#include <cstdint>
+
+void fio_inp_2di2(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
+                  bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
+                  int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
+                  std::int16_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
+                  float* data, int& status);
+
+void fio_inp_2di4(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
+                  bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
+                  int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
+                  std::int32_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
+                  float* data, int& status);
+
+void fio_inp_2dbyte(int file_id, bool signed_values, bool x_reverse, bool y_reverse,
+                    bool transpose, int xnum, int ynum, int xstart, int ystart, int xend,
+                    int yend, int x_rebin, int y_rebin, std::int64_t start_byte,
+                    int buffer_size, std::int8_t* buffer, int xmaxdat, int ymaxdat,
+                    int& xnumdat, int& ynumdat, float* data, int& status);
+
+void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool transpose,
+                  int xnum, int ynum, int xstart, int ystart, int xend, int yend, int x_rebin,
+                  int y_rebin, std::int64_t start_byte, int buffer_size, float* buffer,
+                  int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat, float* data,
+                  int& status);
+
+// Writes the region row by row as 4-byte reals in the machine's byte order to
+// the output stream. A region outside the array gives 180005 / 180006; a
+// failed write an error line and 181010.
+void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                  int yendelm, const float* data, int& status);
+
+// The argument with its four bytes in reverse order.
+int Fio_int_byte_swap(int value);
+float Fio_float_byte_swap(float value);

@@ -1,0 +1,228 @@
+#include "formats/record_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "services/status.h"
+#include "services/text_files.h"
+#include "services/tokens.h"
+
+namespace {
+
+struct RecordFile {
+  int fd = -1;
+  int record_length = 0;
+};
+
+std::array<RecordFile, io_max_unit + 1>& record_units() {
+  static std::array<RecordFile, io_max_unit + 1> table;
+  return table;
+}
+
+RecordFile* open_unit(int unit) {
+  if (unit < 1 || unit > io_max_unit) return nullptr;
+  RecordFile& f = record_units()[static_cast<std::size_t>(unit)];
+  return f.fd >= 0 ? &f : nullptr;
+}
+
+}  // namespace
+
+void fio_open_recordfile(std::string_view file_name, std::string_view mode, int record_length,
+                         int unit, int& result, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OPEN_RECORDFILE V0.1";
+  if (st_bad(position, status)) return;
+  if (unit < 1 || unit > io_max_unit || record_length < 1) {
+    st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    return;
+  }
+  result = 1;
+  RecordFile& f = record_units()[static_cast<std::size_t>(unit)];
+  if (f.fd >= 0 || io_unit_file(unit) != nullptr) return;
+  const std::string name(file_name.substr(0, static_cast<std::size_t>(slen(file_name))));
+  if (name.empty()) return;
+  const bool reading = mode.substr(0, static_cast<std::size_t>(slen(mode))) == "READ";
+  const int flags = reading ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  f.fd = fd;
+  f.record_length = record_length;
+  result = 0;
+}
+
+std::int64_t fio_read_records(int unit, std::int64_t first, std::int64_t count, void* buffer) {
+  RecordFile* f = open_unit(unit);
+  if (f == nullptr || first < 1 || count < 1) return 0;
+  const std::int64_t length = f->record_length;
+  const std::int64_t wanted = count * length;
+  auto* bytes = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  const off_t start = static_cast<off_t>((first - 1) * length);
+  while (done < wanted) {
+    const ssize_t n = ::pread(f->fd, bytes + done, static_cast<std::size_t>(wanted - done),
+                              start + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done / length;
+}
+
+bool fio_write_records(int unit, std::int64_t first, std::int64_t count, const void* buffer) {
+  RecordFile* f = open_unit(unit);
+  if (f == nullptr || first < 1 || count < 0) return false;
+  const std::int64_t length = f->record_length;
+  const std::int64_t wanted = count * length;
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  const off_t start = static_cast<off_t>((first - 1) * length);
+  while (done < wanted) {
+    const ssize_t n = ::pwrite(f->fd, bytes + done, static_cast<std::size_t>(wanted - done),
+                               start + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+int fio_record_length(int unit) {
+  const RecordFile* f = open_unit(unit);
+  return f == nullptr ? 0 : f->record_length;
+}
+
+bool fio_close_recordfile(int unit) {
+  RecordFile* f = open_unit(unit);
+  if (f == nullptr) return true;
+  const bool closed = ::close(f->fd) == 0;
+  f->fd = -1;
+  f->record_length = 0;
+  return closed;
+}
+
+namespace {
+// Records per buffer: 1 MiB of 512-byte records.
+constexpr std::int64_t buffer_bytes = 1 << 20;
+
+// Whole records for the expected bytes, at most about buffer_bytes.
+std::size_t buffer_size(std::int64_t record_length, std::int64_t expected_bytes) {
+  const std::int64_t most = std::max<std::int64_t>(1, buffer_bytes / record_length);
+  const std::int64_t wanted = (std::max<std::int64_t>(expected_bytes, 1) + record_length - 1) /
+                              record_length;
+  return static_cast<std::size_t>(std::min(most, wanted) * record_length);
+}
+}  // namespace
+
+FioRecordWriter::FioRecordWriter(int unit, std::int64_t first_record,
+                                 std::int64_t expected_bytes)
+    : unit_(unit), record_length_(fio_record_length(unit)), next_(first_record) {
+  if (record_length_ <= 0) ok_ = false;
+  else buffer_.resize(buffer_size(record_length_, expected_bytes));
+}
+
+bool FioRecordWriter::flush_whole_records() {
+  const std::int64_t whole = fill_ / record_length_;
+  if (whole == 0) return ok_;
+  if (ok_ && !fio_write_records(unit_, next_, whole, buffer_.data())) ok_ = false;
+  next_ += whole;
+  const std::int64_t rest = fill_ - whole * record_length_;
+  std::memmove(buffer_.data(), buffer_.data() + whole * record_length_,
+               static_cast<std::size_t>(rest));
+  fill_ = rest;
+  return ok_;
+}
+
+void FioRecordWriter::append(const void* bytes, std::int64_t n) {
+  if (record_length_ <= 0) return;
+  const auto* from = static_cast<const char*>(bytes);
+  const auto capacity = static_cast<std::int64_t>(buffer_.size());
+  while (n > 0) {
+    if (fill_ == 0 && n >= capacity) {
+      const std::int64_t whole = n / record_length_;
+      if (ok_ && !fio_write_records(unit_, next_, whole, from)) ok_ = false;
+      next_ += whole;
+      from += whole * record_length_;
+      n -= whole * record_length_;
+      continue;
+    }
+    const std::int64_t take = std::min(n, capacity - fill_);
+    std::memcpy(buffer_.data() + fill_, from, static_cast<std::size_t>(take));
+    fill_ += take;
+    from += take;
+    n -= take;
+    if (fill_ == capacity) flush_whole_records();
+  }
+}
+
+bool FioRecordWriter::finish() {
+  if (record_length_ <= 0) return false;
+  const std::int64_t rest = fill_ % record_length_;
+  if (rest != 0) {
+    std::memset(buffer_.data() + fill_, 0, static_cast<std::size_t>(record_length_ - rest));
+    fill_ += record_length_ - rest;
+  }
+  flush_whole_records();
+  return ok_;
+}
+
+std::int64_t FioRecordWriter::next_record() const {
+  return record_length_ <= 0 ? next_ : next_ + (fill_ + record_length_ - 1) / record_length_;
+}
+
+FioRecordReader::FioRecordReader(int unit, std::int64_t first_record,
+                                 std::int64_t expected_bytes)
+    : unit_(unit), record_length_(fio_record_length(unit)), next_(first_record) {
+  if (record_length_ > 0) buffer_.resize(buffer_size(record_length_, expected_bytes));
+}
+
+bool FioRecordReader::refill() {
+  if (record_length_ <= 0) return false;
+  const std::int64_t records = static_cast<std::int64_t>(buffer_.size()) / record_length_;
+  const std::int64_t got = fio_read_records(unit_, next_, records, buffer_.data());
+  next_ += got;
+  begin_ = 0;
+  end_ = got * record_length_;
+  return got > 0;
+}
+
+bool FioRecordReader::read(void* bytes, std::int64_t n) {
+  auto* to = static_cast<char*>(bytes);
+  while (n > 0) {
+    if (begin_ == end_) {
+      if (record_length_ > 0 && n >= static_cast<std::int64_t>(buffer_.size())) {
+        const std::int64_t whole = n / record_length_;
+        const std::int64_t got = fio_read_records(unit_, next_, whole, to);
+        next_ += got;
+        if (got < whole) return false;
+        to += whole * record_length_;
+        n -= whole * record_length_;
+        continue;
+      }
+      if (!refill()) return false;
+    }
+    const std::int64_t take = std::min(n, end_ - begin_);
+    std::memcpy(to, buffer_.data() + begin_, static_cast<std::size_t>(take));
+    begin_ += take;
+    to += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool FioRecordReader::skip(std::int64_t n) {
+  while (n > 0) {
+    if (begin_ == end_ && !refill()) return false;
+    const std::int64_t take = std::min(n, end_ - begin_);
+    begin_ += take;
+    n -= take;
+  }
+  return true;
+}

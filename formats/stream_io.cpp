@@ -1,0 +1,280 @@
+#include "formats/stream_io.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+FioStream io_file_in;
+FioStream io_file_out;
+
+namespace {
+
+struct OpenMode {
+  const char* word;
+  const char* system_mode;
+  bool input;
+};
+
+constexpr std::array<OpenMode, 4> open_modes{{
+    {"READ", "rb", true},
+    {"WRITE", "wb", false},
+    {"READ_ASCII", "r", true},
+    {"WRITE_ASCII", "w", false},
+}};
+
+// Messages of this layer go to standard output only, never to the log file.
+void stream_message(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Reads up to n bytes; the count read.
+std::int64_t read_all(std::FILE* file, std::int64_t n, void* buffer) {
+  return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(n), file));
+}
+
+}  // namespace
+
+void fio_swap_bytes(void* buffer, std::int64_t n, int swap) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  if (swap == fio_swap_pairs) {
+    for (std::int64_t i = 0; i + 1 < n; i += 2) std::swap(bytes[i], bytes[i + 1]);
+  } else if (swap == fio_swap_quads) {
+    for (std::int64_t i = 0; i + 3 < n; i += 4) {
+      std::swap(bytes[i], bytes[i + 3]);
+      std::swap(bytes[i + 1], bytes[i + 2]);
+    }
+  }
+}
+
+void fio_fileopenc(const char* file_name, int mode, int& result, int& stream_id) {
+  if (mode < 1 || mode > static_cast<int>(open_modes.size())) {
+    result = 1;
+    return;
+  }
+  const OpenMode& m = open_modes[static_cast<std::size_t>(mode - 1)];
+  FioStream& slot = m.input ? io_file_in : io_file_out;
+  if (slot.open) {
+    result = 2;
+    return;
+  }
+  std::FILE* file = std::fopen(file_name, m.system_mode);
+  if (file == nullptr) {
+    result = 3;
+    return;
+  }
+  slot.file = file;
+  slot.id = m.input ? fio_input_stream : fio_output_stream;
+  slot.open = true;
+  stream_id = slot.id;
+  result = 0;
+}
+
+void fio_filereadc(int stream_id, std::int64_t buffer_size, std::int64_t n, int swap, int& result,
+                   std::int64_t& bytes_read, void* buffer) {
+  if (n > buffer_size || n < 0 || stream_id != fio_input_stream) {
+    result = 1;
+    return;
+  }
+  if (!io_file_in.open) {
+    stream_message("WARNING: Input file is not open");
+    result = 2;
+    return;
+  }
+  bytes_read = n == 0 ? 0 : read_all(io_file_in.file, n, buffer);
+  if (n > 0 && bytes_read == 0) {
+    stream_message("WARNING: End of file encoutered");
+    result = 3;
+    return;
+  }
+  fio_swap_bytes(buffer, bytes_read, swap);
+  if (bytes_read < n) {
+    char line[96];
+    std::snprintf(line, sizeof line, "WARNING: %lld bytes input instead of %lld requested",
+                  static_cast<long long>(bytes_read), static_cast<long long>(n));
+    stream_message(line);
+    result = 5;
+    return;
+  }
+  result = 0;
+}
+
+void fio_filepreadc(int stream_id, std::int64_t offset, std::int64_t buffer_size, std::int64_t n,
+                    int swap, int& result, std::int64_t& bytes_read, void* buffer) {
+  if (n > buffer_size || n < 0 || stream_id != fio_input_stream) {
+    result = 1;
+    return;
+  }
+  if (!io_file_in.open) {
+    result = 2;
+    return;
+  }
+  if (offset < 0 || fseeko(io_file_in.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    result = 4;
+    return;
+  }
+  bytes_read = 0;
+  if (n == 0) {
+    result = 0;
+    return;
+  }
+  bytes_read = read_all(io_file_in.file, n, buffer);
+  if (bytes_read == 0) {
+    result = 3;
+    return;
+  }
+  fio_swap_bytes(buffer, bytes_read, swap);
+  result = bytes_read < n ? 5 : 0;
+}
+
+void fio_asciireadc(int stream_id, int buffer_size, int& result, std::string& line) {
+  if (stream_id != fio_input_stream || buffer_size < 2) {
+    result = 1;
+    return;
+  }
+  if (!io_file_in.open) {
+    stream_message("WARNING: Input file is not open");
+    result = 2;
+    return;
+  }
+  std::string text;
+  const int limit = buffer_size - 1;
+  int c = 0;
+  while (static_cast<int>(text.size()) < limit && (c = std::fgetc(io_file_in.file)) != EOF) {
+    text.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  if (text.empty()) {
+    result = 3;
+    return;
+  }
+  line = text.size() == 1 ? std::string(" ") : std::move(text);
+  result = 0;
+}
+
+void fio_filewritec(int stream_id, std::int64_t buffer_size, std::int64_t n, int swap,
+                    void* buffer, int& result, std::int64_t& bytes_written) {
+  if (n > buffer_size || n < 0) {
+    result = 1;
+    return;
+  }
+  fio_swap_bytes(buffer, n, swap);
+  if (stream_id != fio_output_stream) {
+    result = 1;
+    return;
+  }
+  if (!io_file_out.open) {
+    result = 2;
+    return;
+  }
+  errno = 0;
+  bytes_written = static_cast<std::int64_t>(
+      std::fwrite(buffer, 1, static_cast<std::size_t>(n), io_file_out.file));
+  if (bytes_written < n) {
+    std::printf("fio_filewritec: errno = %i\n", errno);
+    std::fflush(stdout);
+    result = 3;
+    return;
+  }
+  result = 0;
+}
+
+void fio_filewrealc(int stream_id, std::int64_t buffer_size, std::int64_t n, const float* buffer,
+                    int& result, std::int64_t& written) {
+  if (n > buffer_size || n < 0 || stream_id != fio_output_stream) {
+    result = 1;
+    return;
+  }
+  if (!io_file_out.open) {
+    result = 2;
+    return;
+  }
+  errno = 0;
+  written = static_cast<std::int64_t>(
+      std::fwrite(buffer, sizeof(float), static_cast<std::size_t>(n), io_file_out.file));
+  if (written < n) {
+    std::printf("ERROR: fio_filewrealc: errno = %i\n", errno);
+    std::fflush(stdout);
+    result = 3;
+    return;
+  }
+  result = 0;
+}
+
+void fio_fileclosec(int stream_id, int& result) {
+  FioStream* slot = stream_id == fio_input_stream    ? &io_file_in
+                    : stream_id == fio_output_stream ? &io_file_out
+                                                     : nullptr;
+  if (slot == nullptr) {
+    result = 1;
+    return;
+  }
+  if (!slot->open) {
+    result = 2;
+    return;
+  }
+  // A failed close of the output loses buffered bytes: report it as a
+  // failed write.
+  const bool closed = std::fclose(slot->file) == 0;
+  slot->file = nullptr;
+  slot->open = false;
+  result = closed ? 0 : 3;
+}
+
+void fio_fileopen(std::string_view file_name, std::string_view mode, int& result, int& stream_id,
+                  int& status) {
+  static constexpr const char* position = "Subroutine FIO_FILEOPEN V0.3";
+  if (st_bad(position, status)) return;
+  const int used = slen(file_name);
+  if (used == 0) {
+    st_set(st_mod_fio + 33, position, status);
+    return;
+  }
+  const std::string name(file_name.substr(0, static_cast<std::size_t>(std::min(used, 255))));
+  const std::string_view word = mode.substr(0, static_cast<std::size_t>(slen(mode)));
+  int code = 0;
+  for (std::size_t i = 0; i < open_modes.size(); ++i)
+    if (word == open_modes[i].word) code = static_cast<int>(i) + 1;
+  if (code == 0) {
+    st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    return;
+  }
+  fio_fileopenc(name.c_str(), code, result, stream_id);
+}
+
+void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& result,
+                  int& stream_id, int& status) {
+  if (st_bad("Subroutine FIO_OPENFILE V0.3", status)) return;
+  const std::string help[] = {"Enter Name of file"};
+  const std::string errors[] = {"Unacceptable input"};
+  while (true) {
+    if (ask) io_inpc(true, "FILE NAME", help, errors, 1, file_name, status);
+    if (status == st_escape_value) {
+      result = 1;
+      return;
+    }
+    if (status != st_good_value) return;
+    int translated_ok = 0;
+    std::string translated;
+    io_trans_path(file_name, translated_ok, translated, status);
+    if (translated_ok != 0) {
+      result = 1;
+      return;
+    }
+    file_name = translated;
+    fio_fileopen(file_name, mode, result, stream_id, status);
+    if (status != st_good_value || result == 0) return;
+    if (!ask) return;
+    io_write("Error in opening file, Please retype name", status);
+  }
+}

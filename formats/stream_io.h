@@ -1,0 +1,77 @@
+// The stream file layer: one input stream and one output stream for the whole
+// program, read and written by byte count, positioned, swapped or as text.
+//
+// The byte-stream routines report through a return code of their own:
+// 0 done; 1 bad request (mode, count above the buffer, foreign id); 2 stream
+// in the wrong state (already open, or not open); 3 the system failed (open,
+// nothing read, end of file, short write); 4 positioning failed; 5 fewer
+// bytes read than asked. Their messages go straight to standard output and
+// are not logged.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct FioStream {
+  std::FILE* file = nullptr;
+  int id = -1;     // 1 input, 2 output once opened; kept after a close
+  bool open = false;
+};
+
+extern FioStream io_file_in;
+extern FioStream io_file_out;
+
+inline constexpr int fio_input_stream = 1;
+inline constexpr int fio_output_stream = 2;
+
+// Swap codes: 1 exchanges the bytes of every pair, 2 reverses every group of
+// four; any other value leaves the bytes. A trailing part group stays.
+inline constexpr int fio_swap_none = 0;
+inline constexpr int fio_swap_pairs = 1;
+inline constexpr int fio_swap_quads = 2;
+
+// Reverses the bytes of every whole pair or quad of the first n bytes.
+void fio_swap_bytes(void* buffer, std::int64_t n, int swap);
+
+// Mode 1 "READ" ("rb"), 2 "WRITE" ("wb"), 3 "READ_ASCII" ("r"), 4
+// "WRITE_ASCII" ("w"). A second open of a direction gives 2 and leaves the
+// open stream alone.
+void fio_fileopenc(const char* file_name, int mode, int& result, int& stream_id);
+
+// Reads n bytes at the current position of the input stream.
+void fio_filereadc(int stream_id, std::int64_t buffer_size, std::int64_t n, int swap, int& result,
+                   std::int64_t& bytes_read, void* buffer);
+
+// Positions the input stream at `offset` bytes from the start, then reads as
+// fio_filereadc without its messages; n = 0 only positions.
+void fio_filepreadc(int stream_id, std::int64_t offset, std::int64_t buffer_size, std::int64_t n,
+                    int swap, int& result, std::int64_t& bytes_read, void* buffer);
+
+// Reads one text line (at most buffer_size - 1 characters, its line end
+// included when it fits). A line of a single character comes back as one
+// blank. At the end of the file the result is 3 and `line` is left alone.
+void fio_asciireadc(int stream_id, int buffer_size, int& result, std::string& line);
+
+// Swaps the first n bytes of the buffer in place (the buffer stays swapped),
+// then writes them to the output stream.
+void fio_filewritec(int stream_id, std::int64_t buffer_size, std::int64_t n, int swap,
+                    void* buffer, int& result, std::int64_t& bytes_written);
+
+// Writes n 4-byte reals in the machine's byte order.
+void fio_filewrealc(int stream_id, std::int64_t buffer_size, std::int64_t n, const float* buffer,
+                    int& result, std::int64_t& written);
+
+// Closes the input (id 1) or output (id 2) stream.
+void fio_fileclosec(int stream_id, int& result);
+
+// Opens a named file with a mode word "READ", "WRITE", "READ_ASCII" or
+// "WRITE_ASCII". A blank name gives 180033, another mode word 180017.
+void fio_fileopen(std::string_view file_name, std::string_view mode, int& result, int& stream_id,
+                  int& status);
+
+// Opens a file, asking for its name with `ask` until it opens or the user
+// escapes (result 1, escape left in the status). Without `ask` one attempt.
+void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& result,
+                  int& stream_id, int& status);

@@ -1,0 +1,6 @@
+// The page background of the graphics.
+#pragma once
+
+// Clears the graphics and, when background filling is on, fills the page in
+// the background colour.
+void gs_background(int& status);
