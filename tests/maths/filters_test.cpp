@@ -1,0 +1,381 @@
+#include "maths/filters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "maths/region_check.h"
+
+namespace {
+
+int good() {
+  int s = st_good_value;
+  st_def_system(s);
+  return s;
+}
+
+std::string position() {
+  std::string p = st_inq_position();
+  return p.substr(0, p.find_last_not_of(' ') + 1);
+}
+
+std::vector<float> scrambled(int nx, int ny, unsigned seed = 7u) {
+  std::vector<float> a(static_cast<std::size_t>(nx) * ny);
+  unsigned v = seed;
+  for (float& e : a) {
+    v = v * 1664525u + 1013904223u;
+    e = static_cast<float>((v >> 9) % 2001) / 100.0f - 10.0f;
+  }
+  return a;
+}
+
+constexpr float untouched = -777.0f;
+
+struct Region {
+  int xs, ys, xe, ye;
+  bool inside(int x, int y) const { return x >= xs && x <= xe && y >= ys && y <= ye; }
+};
+
+// Window of element (x, y) for a box of n elements, cut to the region.
+void window(int c, int n, int lo, int hi, int& first, int& last) {
+  first = std::max(lo, c - (n - 1) / 2);
+  last = std::min(hi, c + n / 2);
+}
+
+// Every element outside the region must keep the marker.
+void expect_outside_untouched(const std::vector<float>& out, int nx, int ny, Region r,
+                              const std::string& name) {
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) {
+      if (!r.inside(x, y)) ASSERT_EQ(out[ma_index(nx, x, y)], untouched) << name;
+    }
+}
+
+TEST(TopHat, EvenBoxAlongARow) {
+  const std::vector<float> in = {1, 2, 3, 4, 5};
+  std::vector<float> out(5, untouched);
+  int s = good();
+  ma_tophatcon(5, 1, in.data(), 1, 1, 5, 1, 4, 1, false, 5, 1, out.data(), s);
+  EXPECT_EQ(out, (std::vector<float>{6, 10, 14, 12, 9}));
+}
+
+TEST(TopHat, BoxWiderThanTheRegion) {
+  // The window of the first element is columns 1..4; column 6 (outside the
+  // region) is never read.
+  const std::vector<float> in = {1, 2, 3, 4, 5, 1000};
+  std::vector<float> out(6, untouched);
+  int s = good();
+  ma_tophatcon(6, 1, in.data(), 1, 1, 5, 1, 7, 1, false, 6, 1, out.data(), s);
+  EXPECT_EQ(out, (std::vector<float>{10, 15, 15, 15, 14, untouched}));
+}
+
+TEST(TopHat, AverageOfAConstantIsTheConstant) {
+  const std::vector<float> in(6 * 5, 2.5f);
+  std::vector<float> out(in.size(), untouched);
+  int s = good();
+  ma_tophatcon(6, 5, in.data(), 1, 1, 6, 5, 3, 3, true, 6, 5, out.data(), s);
+  for (float v : out) EXPECT_EQ(v, 2.5f);
+}
+
+// Against a direct sum over each window; region tall enough for whole
+// groups of swept rows and a remainder.
+TEST(TopHat, AgainstDirectSums) {
+  const int nx = 16, ny = 22, ox = 14, oy = 23;
+  const Region r{2, 2, 14, 20};
+  const std::vector<float> in = scrambled(nx, ny);
+  struct Case {
+    int bx, by;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 3}, Case{3, 3}, Case{4, 2}, Case{5, 7}, Case{11, 1},
+                       Case{1, 30}, Case{20, 20}}) {
+    for (const bool average : {false, true}) {
+      const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by) +
+                               (average ? " average" : " sum");
+      std::vector<float> out(static_cast<std::size_t>(ox) * oy, untouched);
+      int s = good();
+      ma_tophatcon(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, c.bx, c.by, average, ox, oy,
+                   out.data(), s);
+      ASSERT_EQ(s, st_good_value) << name;
+      for (int y = r.ys; y <= r.ye; ++y)
+        for (int x = r.xs; x <= r.xe; ++x) {
+          int x1, x2, y1, y2;
+          window(x, c.bx, r.xs, r.xe, x1, x2);
+          window(y, c.by, r.ys, r.ye, y1, y2);
+          double sum = 0;
+          for (int j = y1; j <= y2; ++j)
+            for (int i = x1; i <= x2; ++i) sum += in[ma_index(nx, i, j)];
+          if (average) sum /= (x2 - x1 + 1) * (y2 - y1 + 1);
+          ASSERT_NEAR(out[ma_index(ox, x, y)], sum, 2e-4 * (1 + std::fabs(sum)))
+              << name << " at " << x << "," << y;
+        }
+      expect_outside_untouched(out, ox, std::min(oy, ny), r, name);
+    }
+  }
+}
+
+TEST(TopHat, Refusals) {
+  const std::vector<float> in(20, 1.0f);
+  std::vector<float> out(20, untouched), work(5);
+  struct Case {
+    const char* name;
+    int bx, by, work_length, xmaxout, code;
+  };
+  const Case cases[] = {
+      {"X box 0", 0, 1, 5, 5, 20017},       {"Y box 0", 1, 0, 5, 5, 20018},
+      {"work too short", 1, 1, 4, 5, 20037}, {"region past the output", 1, 1, 5, 4, 20005},
+      {"output X dimension 0", 1, 1, 5, 0, 20001},
+  };
+  for (const Case& c : cases) {
+    int s = good();
+    ma_tophat2con(5, 4, in.data(), 1, 1, 5, 4, c.bx, c.by, false, c.work_length, c.xmaxout, 4,
+                  work.data(), out.data(), s);
+    EXPECT_EQ(s, c.code) << c.name;
+    EXPECT_EQ(position(), "Subroutine MA_TOPHAT2CON V0.2") << c.name;
+  }
+  int s = good();
+  ma_tophatcon(5, 4, in.data(), 0, 1, 5, 4, 1, 1, false, 5, 4, out.data(), s);
+  EXPECT_EQ(s, 20005);
+  for (float v : out) EXPECT_EQ(v, untouched);
+}
+
+// Median filter with the caller's work space sized for the box.
+std::vector<float> median(const std::vector<float>& in, int nx, int ny, Region r, int bx, int by,
+                          int& s) {
+  std::vector<float> out(in.size(), untouched), column(by), values(bx * by);
+  std::vector<int> columns(bx * by);
+  ma_medfilter(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, bx, by, bx * by, by, nx, ny,
+               column.data(), values.data(), columns.data(), out.data(), s);
+  return out;
+}
+
+TEST(Median, ThreeByOne) {
+  const std::vector<float> in = {5, 1, 3};
+  int s = good();
+  EXPECT_EQ(median(in, 3, 1, {1, 1, 3, 1}, 3, 1, s), (std::vector<float>{3, 3, 2}));
+}
+
+TEST(Median, AgainstSortedWindows) {
+  const int nx = 12, ny = 11;
+  const Region r{2, 3, 11, 10};
+  std::vector<float> in = scrambled(nx, ny, 99u);
+  // Repeated values, so that equal entries meet in the window.
+  for (std::size_t i = 0; i < in.size(); i += 3) in[i] = 1.0f;
+  struct Case {
+    int bx, by;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{2, 2}, Case{4, 3}, Case{5, 5}, Case{2, 1},
+                       Case{1, 6}, Case{15, 15}}) {
+    const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by);
+    int s = good();
+    const std::vector<float> out = median(in, nx, ny, r, c.bx, c.by, s);
+    ASSERT_EQ(s, st_good_value) << name;
+    for (int y = r.ys; y <= r.ye; ++y)
+      for (int x = r.xs; x <= r.xe; ++x) {
+        int x1, x2, y1, y2;
+        window(x, c.bx, r.xs, r.xe, x1, x2);
+        window(y, c.by, r.ys, r.ye, y1, y2);
+        std::vector<float> w;
+        for (int j = y1; j <= y2; ++j)
+          for (int i = x1; i <= x2; ++i) w.push_back(in[ma_index(nx, i, j)]);
+        std::sort(w.begin(), w.end());
+        const std::size_t h = w.size() / 2;
+        const float expected = w.size() % 2 ? w[h] : 0.5f * (w[h - 1] + w[h]);
+        ASSERT_EQ(out[ma_index(nx, x, y)], expected) << name << " at " << x << "," << y;
+      }
+    expect_outside_untouched(out, nx, ny, r, name);
+  }
+}
+
+TEST(Median, Refusals) {
+  const std::vector<float> in(12, 1.0f);
+  std::vector<float> out(12), column(3), values(9);
+  std::vector<int> columns(9);
+  struct Case {
+    const char* name;
+    int list, column, code;
+  };
+  for (const Case& c : {Case{"lists shorter than the box", 8, 3, 20005},
+                        Case{"column buffer shorter than the box", 9, 2, 20037},
+                        Case{"no lists", 0, 3, 20001}}) {
+    int s = good();
+    ma_medfilter(4, 3, in.data(), 1, 1, 4, 3, 3, 3, c.list, c.column, 4, 3, column.data(),
+                 values.data(), columns.data(), out.data(), s);
+    EXPECT_EQ(s, c.code) << c.name;
+    EXPECT_EQ(position(), "Subroutine MA_MEDFILTER V0.3") << c.name;
+  }
+  int s = good();
+  s = 20005;
+  ma_medfilter(4, 3, in.data(), 1, 1, 4, 3, 3, 3, 9, 3, 4, 3, column.data(), values.data(),
+               columns.data(), out.data(), s);
+  EXPECT_EQ(position(), "Subroutine MA_MEDIANFILTER V0.3");
+}
+
+TEST(Kernel, CornerElementShiftsTheImage) {
+  const int n = 5;
+  const std::vector<float> in = scrambled(n, n);
+  const std::vector<float> kernel = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<float> out(in.size(), untouched);
+  int s = good();
+  ma_sconvolution(n, n, in.data(), 1, 1, n, n, 3, 3, 3, 3, kernel.data(), n, n, out.data(), s);
+  for (int y = 1; y <= n; ++y)
+    for (int x = 1; x <= n; ++x)
+      EXPECT_EQ(out[ma_index(n, x, y)],
+                x == 1 || y == 1 ? 0.0f : in[ma_index(n, x - 1, y - 1)]);
+}
+
+TEST(Kernel, AgainstDirectSums) {
+  const int nx = 13, ny = 12, kdim = 8;
+  const Region r{2, 2, 12, 11};
+  const std::vector<float> in = scrambled(nx, ny, 5u);
+  const std::vector<float> kernel = scrambled(kdim, kdim, 11u);
+  struct Case {
+    int kx, ky;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 2}, Case{7, 7}, Case{2, 5}, Case{8, 8}}) {
+    const std::string name = std::to_string(c.kx) + "x" + std::to_string(c.ky);
+    std::vector<float> out(in.size(), untouched);
+    int s = good();
+    ma_sconvolution(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, kdim, kdim, c.kx, c.ky,
+                    kernel.data(), nx, ny, out.data(), s);
+    ASSERT_EQ(s, st_good_value);
+    const int lx = (c.kx - 1) / 2, ly = (c.ky - 1) / 2;
+    for (int y = r.ys; y <= r.ye; ++y)
+      for (int x = r.xs; x <= r.xe; ++x) {
+        float sum = 0.0f;
+        for (int j = 1; j <= c.ky; ++j)
+          for (int i = 1; i <= c.kx; ++i) {
+            const int xx = x - lx + i - 1, yy = y - ly + j - 1;
+            if (r.inside(xx, yy)) sum += kernel[ma_index(kdim, i, j)] * in[ma_index(nx, xx, yy)];
+          }
+        ASSERT_EQ(out[ma_index(nx, x, y)], sum) << name << " at " << x << "," << y;
+      }
+    expect_outside_untouched(out, nx, ny, r, name);
+  }
+}
+
+TEST(Kernel, SizesBeyondTheKernelArray) {
+  const std::vector<float> in(9, 1.0f), kernel(9, 1.0f);
+  std::vector<float> out(9, untouched);
+  struct Case {
+    int kx, ky, code;
+  };
+  for (const Case c : {Case{4, 3, 20017}, Case{3, 4, 20018}, Case{0, 1, 20017}}) {
+    int s = good();
+    ma_sconvolution(3, 3, in.data(), 1, 1, 3, 3, 3, 3, c.kx, c.ky, kernel.data(), 3, 3,
+                    out.data(), s);
+    EXPECT_EQ(s, c.code);
+  }
+  for (float v : out) EXPECT_EQ(v, untouched);
+}
+
+TEST(RadialImage, NearestAndLinearProfileValues) {
+  const std::vector<float> profile = {10, 20, 30, 40};
+  struct Case {
+    const char* name;
+    int mode, x, y;
+    float expected;
+  };
+  // Centre (0.5, 0.5) in pixel coordinates: element (x, 1) lies at radius
+  // x - 1, element (x, y) at sqrt((x-1)^2 + (y-1)^2).
+  const Case cases[] = {
+      {"centre, nearest", 0, 1, 1, 10},
+      {"radius 1, nearest", 0, 2, 1, 20},
+      {"radius 2, nearest", 0, 3, 1, 30},
+      {"beyond the profile, nearest", 0, 6, 1, 40},
+      {"centre, linear", 1, 1, 1, 10},
+      {"radius 1, linear", 1, 2, 1, 15},
+      {"radius 2, linear", 1, 3, 1, 25},
+      {"radius sqrt 2, linear", 1, 2, 2, 20 * (std::sqrt(2.0f) - 0.5f) + 10 * (1.5f - std::sqrt(2.0f))},
+      {"radius 3.5 and beyond, linear", 1, 5, 1, 40},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> out(6 * 3, 1.0f);
+    int s = good();
+    ma_symfun(1.0f, 4, 4, profile.data(), 0.5f, 0.5f, c.mode, 1.0f, 1.0f, 6, 3, 1, 1, 6, 3,
+              out.data(), s);
+    ASSERT_EQ(s, st_good_value) << c.name;
+    // The value is added to what the element held.
+    EXPECT_NEAR(out[ma_index(6, c.x, c.y)], 1.0f + c.expected, 1e-4) << c.name;
+  }
+}
+
+TEST(RadialImage, ScalesAndStep) {
+  const std::vector<float> profile = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<float> out(9, 0.0f);
+  int s = good();
+  // X scale 2 and step 0.5: element (2, 1) at 1 pixel lies at f = 4.
+  ma_symfun(0.5f, 9, 9, profile.data(), 0.5f, 0.5f, 0, 2.0f, 1.0f, 9, 1, 1, 1, 9, 1, out.data(),
+            s);
+  EXPECT_EQ(out[1], 4.0f);
+  EXPECT_EQ(out[2], 8.0f);
+}
+
+TEST(RadialImage, Refusals) {
+  const std::vector<float> profile = {1, 2};
+  std::vector<float> out(4, untouched);
+  struct Case {
+    const char* name;
+    float step;
+    int values, mode, code;
+  };
+  for (const Case& c : {Case{"mode 2", 1.0f, 2, 2, 20017}, Case{"no values", 1.0f, 0, 0, 20017},
+                        Case{"more values than the profile", 1.0f, 3, 0, 20017},
+                        Case{"step 0", 0.0f, 2, 0, 20021}}) {
+    int s = good();
+    ma_symfun(c.step, 2, c.values, profile.data(), 1, 1, c.mode, 1, 1, 2, 2, 1, 1, 2, 2,
+              out.data(), s);
+    EXPECT_EQ(s, c.code) << c.name;
+  }
+  for (float v : out) EXPECT_EQ(v, untouched);
+}
+
+int masked_count(const std::vector<char>& m) {
+  return static_cast<int>(std::count(m.begin(), m.end(), 1));
+}
+
+TEST(MaskGrow, DiamondOfTwoSteps) {
+  const int n = 9;
+  std::vector<char> mask(n * n, 0), work(n * n, 0);
+  mask[ma_index(n, 5, 5)] = 1;
+  int s = good();
+  auto grow = [&](int steps, int xs, int ys, int xe, int ye) {
+    ma_maskgrow(n, n, n, n, xs, ys, xe, ye, steps, reinterpret_cast<bool*>(mask.data()),
+                reinterpret_cast<bool*>(work.data()), s);
+  };
+  grow(0, 1, 1, n, n);
+  EXPECT_EQ(masked_count(mask), 1);
+  grow(2, 1, 1, n, n);
+  EXPECT_EQ(masked_count(mask), 13);
+  for (int y = 1; y <= n; ++y)
+    for (int x = 1; x <= n; ++x)
+      EXPECT_EQ(mask[ma_index(n, x, y)], std::abs(x - 5) + std::abs(y - 5) <= 2) << x << "," << y;
+}
+
+TEST(MaskGrow, NeighboursOutsideTheRegionCount) {
+  const int n = 6;
+  std::vector<char> mask(n * n, 0), work(n * n, 0);
+  mask[ma_index(n, 2, 3)] = 1;  // left of the region
+  int s = good();
+  ma_maskgrow(n, n, n, n, 3, 1, 6, 6, 1, reinterpret_cast<bool*>(mask.data()),
+              reinterpret_cast<bool*>(work.data()), s);
+  EXPECT_EQ(mask[ma_index(n, 3, 3)], 1);
+  EXPECT_EQ(mask[ma_index(n, 2, 2)], 0);  // outside the region: not grown
+  EXPECT_EQ(masked_count(mask), 2);
+}
+
+TEST(MaskGrow, NoNeighbourBeyondTheDefinedData) {
+  const int n = 6;
+  std::vector<char> mask(n * n, 0), work(n * n, 0);
+  mask[ma_index(n, 5, 2)] = 1;  // beyond the defined 4 x 4
+  int s = good();
+  ma_maskgrow(n, n, 4, 4, 1, 1, 6, 6, 1, reinterpret_cast<bool*>(mask.data()),
+              reinterpret_cast<bool*>(work.data()), s);
+  // Element (4, 2) has no right neighbour (x = 4 is the last defined column).
+  EXPECT_EQ(mask[ma_index(n, 4, 2)], 0);
+  EXPECT_EQ(mask[ma_index(n, 6, 2)], 1);
+}
+
+}  // namespace
