@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "maths/region_check.h"
@@ -102,37 +103,50 @@ void average_row(float* out, int n, int lx, int rx, int rows) {
   for (int x = full_last + 1; x < n; ++x) divide(x);
 }
 
-// Adds (sign +1) or subtracts (-1) one input row of the region to the sums.
-void add_row(float* sums, const float* row, int n, float sign) {
-  if (sign > 0.0f)
-    for (int i = 0; i < n; ++i) sums[i] += row[i];
-  else
-    for (int i = 0; i < n; ++i) sums[i] -= row[i];
+// Column sums of the next row's window: from := from - dropped row + added
+// row (either may be absent), written to `to` (which may be `from`).
+void next_sums(const float* from, const float* dropped, const float* added, float* to, int n) {
+  if (dropped && added)
+    for (int i = 0; i < n; ++i) to[i] = from[i] - dropped[i] + added[i];
+  else if (dropped)
+    for (int i = 0; i < n; ++i) to[i] = from[i] - dropped[i];
+  else if (added)
+    for (int i = 0; i < n; ++i) to[i] = from[i] + added[i];
+  else if (to != from)
+    std::copy(from, from + n, to);
 }
 
 // Inserts one column of the window, rows y1..y2, into the sorted window.
+// The sort, the merge and the removal below choose by value without
+// branching: their comparisons are unpredictable, and mispredictions would
+// dominate the cost.
 void insert_column(const float* input, int xmaxdat, int column, int y1, int y2, float* buffer,
                    float* values, int* columns, int& count) {
   const int m = y2 - y1 + 1;
-  for (int k = 0; k < m; ++k) {
+  // Insertion of each value v into the sorted buffer by min and max: the
+  // element j becomes max(min(old j, v), old j - 1).
+  buffer[0] = input[ma_index(xmaxdat, column, y1)];
+  for (int k = 1; k < m; ++k) {
     const float v = input[ma_index(xmaxdat, column, y1 + k)];
-    int j = k;
-    for (; j > 0 && buffer[j - 1] > v; --j) buffer[j] = buffer[j - 1];
-    buffer[j] = v;
+    buffer[k] = std::max(buffer[k - 1], v);
+    for (int j = k - 1; j >= 1; --j) buffer[j] = std::max(std::min(buffer[j], v), buffer[j - 1]);
+    buffer[0] = std::min(buffer[0], v);
   }
-  // Merge from the top end, so that the lists need no second buffer.
+  // Merge from the top end, so that the lists need no second buffer; the
+  // entries below the last one taken from the column stay where they are.
   int i = count - 1, j = m - 1, k = count + m - 1;
-  while (j >= 0) {
-    if (i >= 0 && values[i] > buffer[j]) {
-      values[k] = values[i];
-      columns[k] = columns[i];
-      --i;
-    } else {
-      values[k] = buffer[j];
-      columns[k] = column;
-      --j;
-    }
+  while (i >= 0 && j >= 0) {
+    const float a = values[i], b = buffer[j];
+    const int from_list = a > b;
+    values[k] = std::max(b, a);
+    columns[k] = column ^ ((columns[i] ^ column) & -from_list);
+    i -= from_list;
+    j -= 1 - from_list;
     --k;
+  }
+  for (; j >= 0; --j, --k) {
+    values[k] = buffer[j];
+    columns[k] = column;
   }
   count += m;
 }
@@ -141,12 +155,101 @@ void insert_column(const float* input, int xmaxdat, int column, int y1, int y2, 
 void remove_column(int column, float* values, int* columns, int& count) {
   int k = 0;
   for (int i = 0; i < count; ++i) {
-    if (columns[i] == column) continue;
     values[k] = values[i];
     columns[k] = columns[i];
-    ++k;
+    k += columns[i] != column;
   }
   count = k;
+}
+
+// The box of the median filter with its half-widths.
+struct MedianBox {
+  int nx, ny, lx, rx, ly, ry;
+};
+
+// The caller's work space of the sorted window.
+struct SortedWindow {
+  float* column_buffer;
+  float* values;
+  int* columns;
+};
+
+// Medians of the elements x1..x2 of one row by the sorted window: the
+// window rows y1..y2, columns cut to xstrelm..xendelm, changed column by
+// column from x1 on.
+void window_medians(const float* input, int xmaxdat, int xstrelm, int xendelm, int y1, int y2,
+                    int x1, int x2, const MedianBox& box, const SortedWindow& w, float* out) {
+  if (x1 > x2) return;
+  int count = 0;
+  for (int c = std::max(xstrelm, x1 - box.lx); c <= std::min(xendelm, x1 + box.rx - 1); ++c)
+    insert_column(input, xmaxdat, c, y1, y2, w.column_buffer, w.values, w.columns, count);
+  for (int x = x1; x <= x2; ++x) {
+    if (x - box.lx - 1 >= xstrelm) remove_column(x - box.lx - 1, w.values, w.columns, count);
+    if (x + box.rx <= xendelm)
+      insert_column(input, xmaxdat, x + box.rx, y1, y2, w.column_buffer, w.values, w.columns,
+                    count);
+    const int h = count / 2;
+    out[x - 1] = count % 2 == 1 ? w.values[h] : 0.5f * (w.values[h - 1] + w.values[h]);
+  }
+}
+
+// Windows of up to this many values are also filtered by a network, for
+// this many neighbouring elements at a time (the lanes stay in the first
+// level cache).
+constexpr int network_limit = 256;
+constexpr int network_chunk = 32;
+
+// Compare-exchange pairs that bring the middle value of n values (both
+// middle values of an even n) to its place: Batcher's odd-even merge sort
+// for any n, pruned to the exchanges the middle depends on.
+std::vector<std::pair<int, int>> median_network(int n) {
+  std::vector<std::pair<int, int>> all;
+  for (int p = 1; p < n; p <<= 1)
+    for (int k = p; k >= 1; k >>= 1)
+      for (int j = k % p; j + k < n; j += 2 * k)
+        for (int i = 0; i < std::min(k, n - j - k); ++i)
+          if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) all.push_back({i + j, i + j + k});
+  std::vector<char> needed(static_cast<std::size_t>(n), 0);
+  needed[n / 2] = 1;
+  if (n % 2 == 0) needed[n / 2 - 1] = 1;
+  std::vector<std::pair<int, int>> kept;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (!needed[it->first] && !needed[it->second]) continue;
+    kept.push_back(*it);
+    needed[it->first] = needed[it->second] = 1;
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
+// Medians of the elements x1..x2 of row y, whose windows are the whole box:
+// the window values of network_chunk neighbouring elements lie side by
+// side in the lanes, so that every exchange is one vectorised loop along X.
+void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
+                     const MedianBox& box, const std::vector<std::pair<int, int>>& network,
+                     float* lanes, float* out) {
+  const int n = box.nx * box.ny, h = n / 2;
+  for (int x0 = x1; x0 <= x2; x0 += network_chunk) {
+    const int len = std::min(network_chunk, x2 - x0 + 1);
+    for (int k = 0; k < n; ++k) {
+      const float* src =
+          input + ma_index(xmaxdat, x0 + k % box.nx - box.lx, y + k / box.nx - box.ly);
+      std::copy_n(src, len, lanes + static_cast<std::ptrdiff_t>(k) * network_chunk);
+    }
+    for (const auto& [a, b] : network) {
+      float* __restrict low = lanes + static_cast<std::ptrdiff_t>(a) * network_chunk;
+      float* __restrict high = lanes + static_cast<std::ptrdiff_t>(b) * network_chunk;
+      for (int t = 0; t < network_chunk; ++t) {
+        const float u = low[t], v = high[t];
+        low[t] = std::min(u, v);
+        high[t] = std::max(u, v);
+      }
+    }
+    const float* middle = lanes + static_cast<std::ptrdiff_t>(h) * network_chunk;
+    const float* below = middle - network_chunk;
+    for (int t = 0; t < len; ++t)
+      out[x0 - 1 + t] = n % 2 == 1 ? middle[t] : 0.5f * (below[t] + middle[t]);
+  }
 }
 
 }  // namespace
@@ -186,14 +289,16 @@ void ma_tophat2con(int xmaxdat, int ymaxdat, const float* input, int xstrelm, in
   std::fill(sums, sums + n, 0.0f);
   int rows = 0;
   for (int y = ystrelm; y <= std::min(yendelm, ystrelm + ry - 1); ++y) {
-    add_row(sums, in_row(y), n, 1.0f);
+    next_sums(sums, nullptr, in_row(y), sums, n);
     ++rows;
   }
 
-  // Rows are swept in groups; the earlier rows of a group keep a copy of
-  // their column sums here.
+  // Rows are swept in groups; each row of a group has its own column sums,
+  // the earlier ones here.
+  // Padded so that the lanes of a group do not share cache sets.
   constexpr int group = 8;
-  std::vector<float> copies(static_cast<std::size_t>(group - 1) * n);
+  const int stride = n + 16;
+  std::vector<float> lane_sums(static_cast<std::size_t>(group - 1) * stride);
   for (int y0 = ystrelm; y0 <= yendelm; y0 += group) {
     const int g = std::min(group, yendelm - y0 + 1);
     const float* lane[group];
@@ -201,21 +306,14 @@ void ma_tophat2con(int xmaxdat, int ymaxdat, const float* input, int xstrelm, in
     int lane_rows[group];
     for (int r = 0; r < g; ++r) {
       const int y = y0 + r;
-      if (y - ly - 1 >= ystrelm) {
-        add_row(sums, in_row(y - ly - 1), n, -1.0f);
-        --rows;
-      }
-      if (y + ry <= yendelm) {
-        add_row(sums, in_row(y + ry), n, 1.0f);
-        ++rows;
-      }
-      if (r < g - 1) {
-        float* copy = copies.data() + static_cast<std::ptrdiff_t>(r) * n;
-        std::copy(sums, sums + n, copy);
-        lane[r] = copy;
-      } else {
-        lane[r] = sums;
-      }
+      // The last row of the group keeps its sums in the work vector, where
+      // the next group starts from them.
+      float* to = r == g - 1 ? sums : lane_sums.data() + static_cast<std::ptrdiff_t>(r) * stride;
+      const float* from = r == 0 ? sums : lane[r - 1];
+      const bool drop = y - ly - 1 >= ystrelm, add = y + ry <= yendelm;
+      next_sums(from, drop ? in_row(y - ly - 1) : nullptr, add ? in_row(y + ry) : nullptr, to, n);
+      rows += static_cast<int>(add) - static_cast<int>(drop);
+      lane[r] = to;
       out[r] = output + ma_index(xmaxout, xstrelm, y);
       lane_rows[r] = rows;
     }
@@ -246,23 +344,33 @@ void ma_medfilter(int xmaxdat, int ymaxdat, const float* input, int xstrelm, int
     ma_fail(bad_xexternal, position, status);
     return;
   }
-  const int lx = low_half(xbox), rx = high_half(xbox);
-  const int ly = low_half(ybox), ry = high_half(ybox);
+  const MedianBox box{xbox, ybox, low_half(xbox), high_half(xbox), low_half(ybox),
+                      high_half(ybox)};
+  // Elements whose window is the whole box go through the network when the
+  // box is small enough for it to pay; the borders keep the sorted window.
+  const int xi1 = xstrelm + box.lx, xi2 = xendelm - box.rx;
+  const int yi1 = ystrelm + box.ly, yi2 = yendelm - box.ry;
+  const int n = xbox * ybox;
+  const bool use_network = n <= network_limit && xi1 <= xi2 && yi1 <= yi2;
+  std::vector<std::pair<int, int>> network;
+  std::vector<float> lanes;
+  if (use_network) {
+    network = median_network(n);
+    lanes.resize(static_cast<std::size_t>(n) * network_chunk);
+  }
+  SortedWindow window{column_buffer, window_values, window_columns};
   for (int y = ystrelm; y <= yendelm; ++y) {
-    const int y1 = std::max(ystrelm, y - ly), y2 = std::min(yendelm, y + ry);
-    int count = 0;
-    for (int c = xstrelm; c <= std::min(xendelm, xstrelm + rx - 1); ++c)
-      insert_column(input, xmaxdat, c, y1, y2, column_buffer, window_values, window_columns,
-                    count);
+    const int y1 = std::max(ystrelm, y - box.ly), y2 = std::min(yendelm, y + box.ry);
     float* out = output + ma_index(xmaxout, 1, y);
-    for (int x = xstrelm; x <= xendelm; ++x) {
-      if (x - lx - 1 >= xstrelm) remove_column(x - lx - 1, window_values, window_columns, count);
-      if (x + rx <= xendelm)
-        insert_column(input, xmaxdat, x + rx, y1, y2, column_buffer, window_values,
-                      window_columns, count);
-      const int h = count / 2;
-      out[x - 1] = count % 2 == 1 ? window_values[h]
-                                  : 0.5f * (window_values[h - 1] + window_values[h]);
+    if (use_network && y >= yi1 && y <= yi2) {
+      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xi1 - 1, box, window,
+                     out);
+      network_medians(input, xmaxdat, y, xi1, xi2, box, network, lanes.data(), out);
+      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xi2 + 1, xendelm, box, window,
+                     out);
+    } else {
+      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xendelm, box, window,
+                     out);
     }
   }
 }

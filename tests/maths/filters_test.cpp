@@ -50,7 +50,9 @@ void expect_outside_untouched(const std::vector<float>& out, int nx, int ny, Reg
                               const std::string& name) {
   for (int y = 1; y <= ny; ++y)
     for (int x = 1; x <= nx; ++x) {
-      if (!r.inside(x, y)) ASSERT_EQ(out[ma_index(nx, x, y)], untouched) << name;
+      if (!r.inside(x, y)) {
+        ASSERT_EQ(out[ma_index(nx, x, y)], untouched) << name;
+      }
     }
 }
 
@@ -157,9 +159,12 @@ TEST(Median, ThreeByOne) {
   EXPECT_EQ(median(in, 3, 1, {1, 1, 3, 1}, 3, 1, s), (std::vector<float>{3, 3, 2}));
 }
 
+// Against a sort of each window. Boxes with a whole-box interior take both
+// the border and the interior paths; the last ones exceed the interior's
+// size limit.
 TEST(Median, AgainstSortedWindows) {
-  const int nx = 12, ny = 11;
-  const Region r{2, 3, 11, 10};
+  const int nx = 40, ny = 37;
+  const Region r{2, 3, 39, 35};
   std::vector<float> in = scrambled(nx, ny, 99u);
   // Repeated values, so that equal entries meet in the window.
   for (std::size_t i = 0; i < in.size(); i += 3) in[i] = 1.0f;
@@ -167,7 +172,7 @@ TEST(Median, AgainstSortedWindows) {
     int bx, by;
   };
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{2, 2}, Case{4, 3}, Case{5, 5}, Case{2, 1},
-                       Case{1, 6}, Case{15, 15}}) {
+                       Case{1, 6}, Case{7, 4}, Case{11, 11}, Case{12, 11}, Case{17, 17}, Case{45, 3}}) {
     const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by);
     int s = good();
     const std::vector<float> out = median(in, nx, ny, r, c.bx, c.by, s);

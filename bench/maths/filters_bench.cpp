@@ -1,0 +1,93 @@
+// Filters over a whole 2048^2 image of reals, one core.
+//
+// Targets: the top-hat (box) filter runs at memory speed whatever the box
+// size: within 3x of std::memcpy of the same image (BM_filters_reference_copy)
+// for boxes of 3, 15 and 63, with and without averaging. The median filter
+// 5 x 5 takes under 0.5 s, the kernel filter 7 x 7 under 0.3 s.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "maths/filters.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int size = 2048;
+
+struct Images {
+  std::vector<float> in, out;
+  Images() : in(static_cast<std::size_t>(size) * size), out(in.size()) {
+    unsigned v = 1u;
+    for (float& e : in) {
+      v = v * 1664525u + 1013904223u;
+      e = static_cast<float>(v >> 16);
+    }
+  }
+};
+
+void set_bytes(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size) * size * 2 *
+                          static_cast<std::int64_t>(sizeof(float)));
+}
+
+void BM_filters_reference_copy(benchmark::State& state) {
+  Images im;
+  for (auto _ : state) {
+    std::memcpy(im.out.data(), im.in.data(), im.in.size() * sizeof(float));
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state);
+}
+
+void BM_ma_tophatcon(benchmark::State& state) {
+  Images im;
+  const int box = static_cast<int>(state.range(0));
+  const bool average = state.range(1) != 0;
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_tophatcon(size, size, im.in.data(), 1, 1, size, size, box, box, average, size, size,
+                 im.out.data(), status);
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state);
+}
+
+void BM_ma_medfilter(benchmark::State& state) {
+  Images im;
+  const int box = static_cast<int>(state.range(0));
+  std::vector<float> column(box), values(box * box);
+  std::vector<int> columns(box * box);
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_medfilter(size, size, im.in.data(), 1, 1, size, size, box, box, box * box, box, size, size,
+                 column.data(), values.data(), columns.data(), im.out.data(), status);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_ma_sconvolution(benchmark::State& state) {
+  Images im;
+  const int k = static_cast<int>(state.range(0));
+  const std::vector<float> kernel(static_cast<std::size_t>(k) * k, 1.0f / static_cast<float>(k * k));
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_sconvolution(size, size, im.in.data(), 1, 1, size, size, k, k, k, k, kernel.data(), size,
+                    size, im.out.data(), status);
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_filters_reference_copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_tophatcon)
+    ->Args({3, 0})
+    ->Args({15, 0})
+    ->Args({63, 0})
+    ->Args({3, 1})
+    ->Args({63, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_medfilter)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_sconvolution)->Arg(7)->Unit(benchmark::kMillisecond);
