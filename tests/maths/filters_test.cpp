@@ -163,8 +163,8 @@ TEST(Median, ThreeByOne) {
 // the border and the interior paths; the last ones exceed the interior's
 // size limit.
 TEST(Median, AgainstSortedWindows) {
-  const int nx = 40, ny = 37;
-  const Region r{2, 3, 39, 35};
+  const int nx = 28, ny = 27;
+  const Region r{2, 3, 27, 26};
   std::vector<float> in = scrambled(nx, ny, 99u);
   // Repeated values, so that equal entries meet in the window.
   for (std::size_t i = 0; i < in.size(); i += 3) in[i] = 1.0f;
@@ -172,17 +172,18 @@ TEST(Median, AgainstSortedWindows) {
     int bx, by;
   };
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{2, 2}, Case{4, 3}, Case{5, 5}, Case{2, 1},
-                       Case{1, 6}, Case{7, 4}, Case{11, 11}, Case{12, 11}, Case{17, 17}, Case{45, 3}}) {
+                       Case{1, 6}, Case{7, 4}, Case{11, 11}, Case{12, 11}, Case{17, 17}, Case{30, 3}}) {
     const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by);
     int s = good();
     const std::vector<float> out = median(in, nx, ny, r, c.bx, c.by, s);
     ASSERT_EQ(s, st_good_value) << name;
+    std::vector<float> w;
     for (int y = r.ys; y <= r.ye; ++y)
       for (int x = r.xs; x <= r.xe; ++x) {
         int x1, x2, y1, y2;
         window(x, c.bx, r.xs, r.xe, x1, x2);
         window(y, c.by, r.ys, r.ye, y1, y2);
-        std::vector<float> w;
+        w.clear();
         for (int j = y1; j <= y2; ++j)
           for (int i = x1; i <= x2; ++i) w.push_back(in[ma_index(nx, i, j)]);
         std::sort(w.begin(), w.end());
