@@ -142,9 +142,8 @@ void ma_2dpoisson(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
     io_write("NOT IMPLEMENTED YET", status);
     return;
   }
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    float* row = array + ma_index(xmaxdat, 1, y);
-    for (int x = xstrelm; x <= xendelm; ++x)
-      if (row[x - 1] >= 0.0f) row[x - 1] = poisson_value(row[x - 1], status);
-  }
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&status](float* row, int n) {
+    for (int i = 0; i < n; ++i)
+      if (row[i] >= 0.0f) row[i] = poisson_value(row[i], status);
+  });
 }

@@ -20,10 +20,8 @@ Moments region_moments(int xmaxdat, const float* data, int xstrelm, int ystrelm,
                        int yendelm) {
   float maximum = -ma_big, minimum = ma_big;
   double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  const int nx = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* row = data + ma_index(xmaxdat, xstrelm, y);
-    for (int i = 0; i < nx; ++i) {
+  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, [&](const float* row, int n) {
+    for (int i = 0; i < n; ++i) {
       const float v = row[i];
       if (v > maximum) maximum = v;
       if (v < minimum) minimum = v;
@@ -32,7 +30,7 @@ Moments region_moments(int xmaxdat, const float* data, int xstrelm, int ystrelm,
       s2 += d * d;
       s3 += d * d * d;
     }
-  }
+  });
   const double n = static_cast<double>(ma_region_size(xstrelm, ystrelm, xendelm, yendelm));
   const double mean = s1 / n;
   // One value has no spread: 0 rather than 0 / 0.
