@@ -1,0 +1,211 @@
+// Every reader fed truncated and corrupted files: a failure must be reported
+// (never an old or partial image passed off as read), and nothing may be
+// written outside the arrays (they are sized exactly, so the sanitizers see
+// any stray write).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "format_fixtures.h"
+#include "formats/bruker_header.h"
+#include "formats/fff_readers.h"
+#include "formats/file_type.h"
+#include "formats/own_format.h"
+#include "formats/raw_blocks.h"
+#include "formats/record_files.h"
+#include "formats/stream_io.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+constexpr int xm = 9, ym = 7;
+
+struct Arrays {
+  std::vector<float> x_axis = std::vector<float>(xm), y_axis = std::vector<float>(ym);
+  std::vector<float> data = std::vector<float>(xm * ym), variances = std::vector<float>(xm * ym);
+  std::string title, xlabel, ylabel, zlabel;
+  float px = 0, py = 0, overload = 0;
+  int xnumdat = 0, ynumdat = 0;
+};
+
+// A valid file of 9 x 7 values with variances, written by the writer.
+std::string valid_vso(const ScratchDir& dir) {
+  Arrays a;
+  for (int i = 0; i < xm * ym; ++i) a.data[static_cast<std::size_t>(i)] = i * 1.5f;
+  int status = good_status(), retstat = 0;
+  fio_write_venso_file(dir.file("valid.vso"), xm, ym, 1, 1, xm, ym, a.x_axis.data(),
+                       a.y_axis.data(), a.data.data(), a.variances.data(), "t", "x", "y", "z",
+                       true, 1e-4f, 1e-4f, retstat, status);
+  return read_bytes(dir.file("valid.vso"));
+}
+
+int read_vso(const std::string& path, Arrays& a, int& status) {
+  std::string name = path;
+  bool variances = true;
+  int retstat = -9;
+  fio_in_venso(true, xm, ym, variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
+               a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
+               a.zlabel, a.px, a.py, a.overload, status);
+  return retstat;
+}
+
+TEST(DamagedFiles, OwnFormatCutAtEveryLength) {
+  ScratchDir dir;
+  const std::string valid = valid_vso(dir);
+  ASSERT_EQ(valid.size() % 512, 0u);
+  // The data array's records end after the 10 single items, its header and
+  // its data records.
+  const std::size_t data_end = (10 + 1 + (xm * ym * 4 + 511) / 512) * 512;
+  capture_stdout([&] {
+  for (std::size_t cut = 0; cut < valid.size(); cut += 37) {
+    write_bytes(dir.file("cut.vso"), valid.substr(0, cut));
+    Arrays a;
+    int status = good_status();
+    const int retstat = read_vso(dir.file("cut.vso"), a, status);
+    EXPECT_EQ(status, st_good_value) << cut;
+    if (cut < data_end) {
+      EXPECT_EQ(retstat, 1) << "cut at " << cut;
+    }
+    if (retstat == 0) {
+      EXPECT_LE(a.xnumdat, xm);
+      EXPECT_LE(a.ynumdat, ym);
+    }
+  }
+  });
+}
+
+TEST(DamagedFiles, OwnFormatWithFlippedBytes) {
+  ScratchDir dir;
+  const std::string valid = valid_vso(dir);
+  const unsigned char patterns[] = {0xFF, 0x01, '\\', ':', '7'};
+  int runs = 0;
+  capture_stdout([&] {
+  for (std::size_t at = 0; at < valid.size(); at += 47) {
+    for (unsigned char p : patterns) {
+      std::string bytes = valid;
+      bytes[at] = static_cast<char>(p == 0x01 ? bytes[at] ^ 0x01 : p);
+      write_bytes(dir.file("flip.vso"), bytes);
+      Arrays a;
+      int status = good_status();
+      const int retstat = read_vso(dir.file("flip.vso"), a, status);
+      ++runs;
+      if (retstat == 0) {
+        EXPECT_GE(a.xnumdat, 0);
+        EXPECT_LE(a.xnumdat, xm) << at;
+        EXPECT_LE(a.ynumdat, ym) << at;
+      }
+    }
+  }
+  });
+  EXPECT_GT(runs, 1000);
+}
+
+TEST(DamagedFiles, ItemReadersOfEveryTypeOnDamagedHeaders) {
+  ScratchDir dir;
+  const std::string good = fixture_record("\\a:00000001ar00000020000000020000000300000002") +
+                           std::string(512, '\0');
+  const char digits[] = {'0', '8', 'f', 'z', ' '};
+  for (std::size_t at = 3; at < 48; ++at) {
+    for (char d : digits) {
+      std::string bytes = good;
+      bytes[at] = d;
+      write_bytes(dir.file("h.fff"), bytes);
+      int status = good_status(), result = 1;
+      fio_open_recordfile(dir.file("h.fff"), "READ", 512, 33, result, status);
+      float reals[2 * 2];
+      int ints[2 * 2];
+      bool logicals[2 * 2];
+      std::vector<std::string> strings(2);
+      int state = 0, nx = 0, ny = 0, count = 0;
+      capture_stdout([&] {
+        fio_fread_rarray(33, true, "a", 2, 2, state, nx, ny, reals, status);
+        fio_fread_iarray(33, false, "a", 2, 2, state, nx, ny, ints, status);
+        fio_fread_l1array(33, true, "a", 2, 2, state, nx, ny, logicals, status);
+        fio_fread_carray(33, "a", 2, 4, state, count, strings, status);
+      });
+      fio_close_recordfile(33);
+      EXPECT_EQ(status, st_good_value);
+      if (state <= 0) {
+        EXPECT_LE(nx, 4);
+      }
+    }
+  }
+}
+
+TEST(DamagedFiles, RawBlocksOfShortFiles) {
+  ScratchDir dir;
+  const std::string full(6 * 5 * 2 + 10, '\x41');
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    write_bytes(dir.file("r.raw"), full.substr(0, cut));
+    int status = good_status(), result = 0, id = 0, nx = -1, ny = -1;
+    fio_fileopen(dir.file("r.raw"), "READ", result, id, status);
+    std::int16_t buffer[7];
+    std::vector<float> data(4 * 4);
+    capture_stdout([&] {
+      fio_inp_2di2(id, true, false, true, true, false, 6, 5, 1, 1, 6, 5, 1, 1, 11, 7, buffer, 4,
+                   4, nx, ny, data.data(), status);
+    });
+    fio_fileclosec(id, result);
+    if (cut < full.size()) {
+      EXPECT_EQ(status, st_mod_io + st_code_baddata) << cut;
+      EXPECT_EQ(nx, -1);
+    } else {
+      EXPECT_EQ(status, st_good_value);
+      EXPECT_EQ(nx, 4);
+    }
+  }
+}
+
+TEST(DamagedFiles, BrukerHeadersAndTablesCutAndCorrupted) {
+  ScratchDir dir;
+  std::string h;
+  for (const char* l : {"FORMAT :86", "HDRBLKS:1", "NROWS  :3", "NCOLS  :3", "NOVERFL:2"}) {
+    std::string line = l;
+    line.resize(80, ' ');
+    h += line;
+  }
+  h += std::string(1, '\x1a');
+  h.resize(512, '\x1a');
+  const std::string pixels(9 * 2, '\0');
+  const std::string table = "      999      4" "      888  99999";
+  const std::string valid = h + pixels + table;
+  for (std::size_t variant = 0; variant < valid.size() * 2; variant += 3) {
+    std::string bytes = valid;
+    if (variant < valid.size()) bytes.resize(variant);
+    else bytes[variant - valid.size()] = '9';
+    write_bytes(dir.file("b.001"), bytes);
+    int status = good_status(), result = 0, id = 0;
+    int ncols = 0, nrows = 0, npixelb = 0, noverfl = 0, retstat = 0, code = 0;
+    std::int64_t first = 0;
+    std::vector<float> data(3 * 3);
+    capture_stdout([&] {
+      fio_is_bruker(dir.file("b.001"), code, status);
+      fio_fileopen(dir.file("b.001"), "READ", result, id, status);
+      fio_in_headbruker(id, ncols, nrows, npixelb, first, noverfl, retstat, status);
+      if (retstat == -1)
+        fio_in_overbruker(id, first + 18, std::min(noverfl, 100), ncols, nrows, 3, 3,
+                          std::min(ncols, 3), std::min(nrows, 3), data.data(), retstat, status);
+      fio_fileclosec(id, result);
+    });
+    EXPECT_EQ(status, st_good_value) << variant;
+    EXPECT_FALSE(io_file_in.open);
+  }
+}
+
+TEST(DamagedFiles, ContentChecksLeaveTheStreamClosed) {
+  ScratchDir dir;
+  for (std::size_t length : {0u, 1u, 79u, 80u, 1023u, 1024u}) {
+    write_bytes(dir.file("c.img"), std::string(length, '{'));
+    write_bytes(dir.file("c.kdf"), std::string(length, '{'));
+    write_bytes(dir.file("c.001"), std::string(length, 'F'));
+    for (const char* name : {"c.img", "c.kdf", "c.001"}) {
+      int status = good_status(), retstat = 0;
+      std::string file = dir.file(name), format;
+      capture_stdout([&] { fio_file_type(file, retstat, format, status); });
+      EXPECT_EQ(status, st_good_value);
+      EXPECT_FALSE(io_file_in.open) << name << " " << length;
+    }
+  }
+}
+
+}  // namespace
