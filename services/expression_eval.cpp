@@ -16,10 +16,10 @@
 namespace {
 
 constexpr std::string_view function_names[] = {
-    "ABS",   "ACOS",  "AINT", "ANINT",    "ASIN", "ATAN", "ATAN2", "CHAR", "COS",
-    "COSH",  "DIM",   "EXP",  "ICHAR",    "INDEX", "INT", "LEN",   "LEN_TRIM", "LGE",
-    "LGT",   "LLE",   "LLT",  "LOG",      "LOG10", "MAX", "MIN",   "MOD",  "NINT",
-    "REAL",  "SIGN",  "SIN",  "SINH",     "SQRT", "TAN",  "TANH",
+    "ABS",  "ACOS", "AINT", "ANINT", "ASIN",  "ATAN", "ATAN2", "CHAR",     "COS",
+    "COSH", "DIM",  "EXP",  "ICHAR", "INDEX", "INT",  "LEN",   "LEN_TRIM", "LGE",
+    "LGT",  "LLE",  "LLT",  "LOG",   "LOG10", "MAX",  "MIN",   "MOD",      "NINT",
+    "REAL", "SIGN", "SIN",  "SINH",  "SQRT",  "TAN",  "TANH",
 };
 
 struct Operator {
@@ -55,8 +55,9 @@ void io_eval_syntax(int& length, std::string& text) {
   if (n <= 3) return;
   const std::string source = text.substr(0, n);
   std::string work = source;
-  std::transform(work.begin(), work.end(), work.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  std::transform(work.begin(), work.end(), work.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   std::string out;
   bool doubled = false;
   bool inside = false;
@@ -84,8 +85,10 @@ void io_eval_syntax(int& length, std::string& text) {
     }
     bool matched = false;
     const auto take = [&](char code, std::size_t word_length) {
-      if (matched) out.back() = code;
-      else out += code;
+      if (matched)
+        out.back() = code;
+      else
+        out += code;
       matched = true;
       i += word_length - 1;  // now on the closing dot
     };
@@ -106,7 +109,8 @@ void io_eval_syntax(int& length, std::string& text) {
 // A "-" that is the sign of an exponent (1.5E-3): inside the text, after
 // "E" or "D" and before a digit.
 bool io_evalexp(std::string_view text, std::size_t p) {
-  return p > 0 && p + 1 < text.size() && std::string_view("EeDd").find(text[p - 1]) != std::string_view::npos &&
+  return p > 0 && p + 1 < text.size() &&
+         std::string_view("EeDd").find(text[p - 1]) != std::string_view::npos &&
          io_isdigit(text[p + 1]);
 }
 
@@ -216,8 +220,8 @@ void io_eval_tokens(IoEvalTables& t, int& length, std::string& text, int& retsta
       continue;
     }
     if (inside) continue;
-    const bool separator = separators.find(c) != std::string_view::npos ||
-                           (c == '-' && !io_evalexp(expr, p));
+    const bool separator =
+        separators.find(c) != std::string_view::npos || (c == '-' && !io_evalexp(expr, p));
     if (!separator) continue;
     if (s < p) {
       const std::string_view token = expr.substr(s, p - s);
@@ -296,7 +300,8 @@ void io_eval_error(std::string_view message, const IoEvalTables& t, int k, int& 
       break;
     case 'l':
       io_eval_write("         Operand type is LOGICAL");
-      io_eval_write(cell != 0 ? "         Operand value = .TRUE." : "         Operand value = .FALSE.");
+      io_eval_write(cell != 0 ? "         Operand value = .TRUE."
+                              : "         Operand value = .FALSE.");
       break;
     case 'r':
       io_eval_write("         Operand type is REAL");
@@ -304,7 +309,8 @@ void io_eval_error(std::string_view message, const IoEvalTables& t, int k, int& 
       break;
     case 's':
     case 'u':
-      io_eval_write(type == 's' ? "         Operand type is CHARACTER" : "         Operand type is UNKNOWN");
+      io_eval_write(type == 's' ? "         Operand type is CHARACTER"
+                                : "         Operand type is UNKNOWN");
       io_eval_write("         Operand value = ");
       io_eval_write(t.text(k));
       break;

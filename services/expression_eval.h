@@ -24,8 +24,8 @@ inline constexpr int io_eval_slot_length = 256;    // characters of a text value
 
 // Return codes of io_evaluate.
 inline constexpr int io_eval_done = 0;
-inline constexpr int io_eval_failed = 2;     // the warnings have been written
-inline constexpr int io_eval_no_value = 4;   // an operand token is no value
+inline constexpr int io_eval_failed = 2;    // the warnings have been written
+inline constexpr int io_eval_no_value = 4;  // an operand token is no value
 
 // Evaluates the first `length` characters of `text`, which serve as work
 // space (on return they hold the reduced pattern). With return code 0 the

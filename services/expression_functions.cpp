@@ -36,8 +36,8 @@ using RealMath = double (*)(double);
 struct OneArgFunction {
   std::string_view name;
   Takes takes;
-  RealMath math;           // the real functions: the result is math(argument)
-  OneArgCompute compute;   // the others
+  RealMath math;          // the real functions: the result is math(argument)
+  OneArgCompute compute;  // the others
 };
 
 // A real converted to an integer after `round`; refused outside the range.
@@ -56,8 +56,10 @@ void set_real(IoEvalTables& t, int k, double value) {
 const OneArgFunction one_arg_functions[] = {
     {"ABS", Takes::intreal, nullptr,
      [](IoEvalTables& t, int k, const Argument& a, int&) {
-       if (a.number.kind == 'i') io_eval_set_number(t, k, 'i', wrapped_abs(a.number.ivalue), 0.0f);
-       else io_eval_set_number(t, k, 'r', 0, std::fabs(a.number.rvalue));
+       if (a.number.kind == 'i')
+         io_eval_set_number(t, k, 'i', wrapped_abs(a.number.ivalue), 0.0f);
+       else
+         io_eval_set_number(t, k, 'r', 0, std::fabs(a.number.rvalue));
      }},
     {"ACOS", Takes::real, [](double x) { return std::acos(x); }, nullptr},
     {"AINT", Takes::real, [](double x) { return std::trunc(x); }, nullptr},
@@ -79,8 +81,10 @@ const OneArgFunction one_arg_functions[] = {
      }},
     {"INT", Takes::intreal, nullptr,
      [](IoEvalTables& t, int k, const Argument& a, int& retstat) {
-       if (a.number.kind == 'i') io_eval_set_number(t, k, 'i', a.number.ivalue, 0.0f);
-       else to_integer(t, k, std::trunc(static_cast<double>(a.number.rvalue)), retstat);
+       if (a.number.kind == 'i')
+         io_eval_set_number(t, k, 'i', a.number.ivalue, 0.0f);
+       else
+         to_integer(t, k, std::trunc(static_cast<double>(a.number.rvalue)), retstat);
      }},
     {"LEN", Takes::character, nullptr,
      [](IoEvalTables& t, int k, const Argument& a, int&) {
@@ -89,8 +93,8 @@ const OneArgFunction one_arg_functions[] = {
     {"LEN_TRIM", Takes::character, nullptr,
      [](IoEvalTables& t, int k, const Argument& a, int&) {
        const std::size_t last = a.text.find_last_not_of(' ');
-       io_eval_set_number(t, k, 'i', last == std::string_view::npos ? 0 : static_cast<int>(last) + 1,
-                          0.0f);
+       io_eval_set_number(t, k, 'i',
+                          last == std::string_view::npos ? 0 : static_cast<int>(last) + 1, 0.0f);
      }},
     {"LOG", Takes::real, [](double x) { return std::log(x); }, nullptr},
     {"LOG10", Takes::real, [](double x) { return std::log(x) * 0.4342944819032518; }, nullptr},
@@ -102,8 +106,9 @@ const OneArgFunction one_arg_functions[] = {
      }},
     {"REAL", Takes::intreal, nullptr,
      [](IoEvalTables& t, int k, const Argument& a, int&) {
-       io_eval_set_number(t, k, 'r', 0,
-                          a.number.kind == 'i' ? static_cast<float>(a.number.ivalue) : a.number.rvalue);
+       io_eval_set_number(
+           t, k, 'r', 0,
+           a.number.kind == 'i' ? static_cast<float>(a.number.ivalue) : a.number.rvalue);
      }},
     {"SIN", Takes::real, [](double x) { return std::sin(x); }, nullptr},
     {"SINH", Takes::real, [](double x) { return std::sinh(x); }, nullptr},
@@ -146,10 +151,10 @@ struct TwoArgFunction {
 };
 
 constexpr TwoArgFunction two_arg_functions[] = {
-    {"ATAN2", TwoArgs::real},     {"DIM", TwoArgs::same_kind},  {"INDEX", TwoArgs::character},
-    {"LGE", TwoArgs::character},  {"LGT", TwoArgs::character},  {"LLE", TwoArgs::character},
-    {"LLT", TwoArgs::character},  {"MAX", TwoArgs::same_kind},  {"MIN", TwoArgs::same_kind},
-    {"MOD", TwoArgs::same_kind},  {"SIGN", TwoArgs::same_kind},
+    {"ATAN2", TwoArgs::real},    {"DIM", TwoArgs::same_kind},  {"INDEX", TwoArgs::character},
+    {"LGE", TwoArgs::character}, {"LGT", TwoArgs::character},  {"LLE", TwoArgs::character},
+    {"LLT", TwoArgs::character}, {"MAX", TwoArgs::same_kind},  {"MIN", TwoArgs::same_kind},
+    {"MOD", TwoArgs::same_kind}, {"SIGN", TwoArgs::same_kind},
 };
 
 void integer_pair(IoEvalTables& t, std::string_view name, int k, int a, int b, int& retstat) {
@@ -175,11 +180,16 @@ void integer_pair(IoEvalTables& t, std::string_view name, int k, int a, int b, i
 
 void real_pair(IoEvalTables& t, std::string_view name, int k, float a, float b) {
   float result = 0.0f;
-  if (name == "DIM") result = a - b > 0.0f ? a - b : 0.0f;
-  else if (name == "MAX") result = a > b ? a : b;
-  else if (name == "MIN") result = a < b ? a : b;
-  else if (name == "MOD") result = a - b * std::trunc(a / b);
-  else result = b < 0.0f ? -std::fabs(a) : std::fabs(a);
+  if (name == "DIM")
+    result = a - b > 0.0f ? a - b : 0.0f;
+  else if (name == "MAX")
+    result = a > b ? a : b;
+  else if (name == "MIN")
+    result = a < b ? a : b;
+  else if (name == "MOD")
+    result = a - b * std::trunc(a / b);
+  else
+    result = b < 0.0f ? -std::fabs(a) : std::fabs(a);
   io_eval_set_number(t, k, 'r', 0, result);
 }
 
@@ -188,12 +198,15 @@ void character_pair(IoEvalTables& t, std::string_view name, int k) {
   const std::string_view b = t.text(k + 1);
   if (name == "INDEX") {
     const std::size_t at = a.find(b);
-    io_eval_set_number(t, k, 'i', at == std::string_view::npos ? 0 : static_cast<int>(at) + 1, 0.0f);
+    io_eval_set_number(t, k, 'i', at == std::string_view::npos ? 0 : static_cast<int>(at) + 1,
+                       0.0f);
     return;
   }
   const int order = io_eval_compare(a, b);
-  const bool result = name == "LGE" ? order >= 0 : name == "LGT" ? order > 0
-                      : name == "LLE" ? order <= 0 : order < 0;
+  const bool result = name == "LGE"   ? order >= 0
+                      : name == "LGT" ? order > 0
+                      : name == "LLE" ? order <= 0
+                                      : order < 0;
   io_eval_set_number(t, k, 'l', result ? 1 : 0, 0.0f);
 }
 
@@ -234,8 +247,10 @@ void io_eval_1fun(IoEvalTables& t, int& retstat) {
   }
   Argument a;
   if (take_argument(t, r.k, f->takes, f->name, a, retstat)) {
-    if (f->math != nullptr) set_real(t, r.k, f->math(static_cast<double>(a.number.rvalue)));
-    else f->compute(t, r.k, a, retstat);
+    if (f->math != nullptr)
+      set_real(t, r.k, f->math(static_cast<double>(a.number.rvalue)));
+    else
+      f->compute(t, r.k, a, retstat);
   }
   close_reference(t, r, 1);
 }
@@ -303,16 +318,19 @@ void io_eval_mfun(IoEvalTables& t, int p, int count, int& retstat) {
     close_reference(t, r, count);
     return;
   }
-  const bool in_reals = std::any_of(t.types.begin() + (r.k - 1), t.types.begin() + (r.k - 1 + count),
-                                    [](char type) { return type == 'r'; });
+  const bool in_reals =
+      std::any_of(t.types.begin() + (r.k - 1), t.types.begin() + (r.k - 1 + count),
+                  [](char type) { return type == 'r'; });
   const bool largest = name == "MAX";
   int best_i = 0;
   float best_r = 0.0f;
   for (int j = r.k; j < r.k + count; ++j) {
     int vi = 0;
     float vr = 0.0f;
-    if (in_reals) io_eval_real(t, j, vr, retstat);
-    else io_eval_integer(t, j, vi, retstat);
+    if (in_reals)
+      io_eval_real(t, j, vr, retstat);
+    else
+      io_eval_integer(t, j, vi, retstat);
     if (retstat != io_eval_done) {
       io_eval_write("         Problem with multi-operand function operand: " + name.substr(0, 3));
       return;

@@ -29,7 +29,8 @@ bool is_text(char type) { return type == 's' || type == 'u'; }
 int wrap(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 int count_of(std::string_view pattern, char c, std::size_t last) {
-  return static_cast<int>(std::count(pattern.begin(), pattern.begin() + static_cast<long>(last), c));
+  return static_cast<int>(
+      std::count(pattern.begin(), pattern.begin() + static_cast<long>(last), c));
 }
 
 // Releases slot j: the later slots move down and their operands follow.
@@ -133,8 +134,10 @@ void io_eval_negate(IoEvalTables& t, int p, int& retstat) {
   IoEvalNumber value;
   io_eval_intreal(t, k, value, retstat);
   if (retstat != io_eval_done) return;
-  if (value.kind == 'i') io_eval_set_number(t, k, 'i', wrap(-static_cast<std::int64_t>(value.ivalue)), 0.0f);
-  else io_eval_set_number(t, k, 'r', 0, -value.rvalue);
+  if (value.kind == 'i')
+    io_eval_set_number(t, k, 'i', wrap(-static_cast<std::int64_t>(value.ivalue)), 0.0f);
+  else
+    io_eval_set_number(t, k, 'r', 0, -value.rvalue);
   t.pattern[static_cast<std::size_t>(p - 1)] = 'o';
   io_eval_compact(t, p + 1, 1);
 }
@@ -202,9 +205,9 @@ void io_eval_substring(IoEvalTables& t, int p, int k, int& retstat) {
   // Positions beyond the value's length but inside the slot are blanks.
   const int length = std::max(end - start + 1, 0);
   auto& field = t.slots[static_cast<std::size_t>(t.cell(k) - 1)];
-  const std::string part = length > 0 ? std::string(field.data() + (start - 1),
-                                                     static_cast<std::size_t>(length))
-                                       : std::string();
+  const std::string part =
+      length > 0 ? std::string(field.data() + (start - 1), static_cast<std::size_t>(length))
+                 : std::string();
   io_eval_set_text(t, k, part, retstat);
   io_eval_opshrink(t, k + 1, 2);
   io_eval_compact(t, p + 1, 5);
@@ -377,8 +380,14 @@ void io_eval_intreal(IoEvalTables& t, int k, IoEvalNumber& value, int& retstat) 
   int status = st_good_value;
   bool found = false;
   switch (t.type(k)) {
-    case 'i': value.kind = 'i'; value.ivalue = t.cell(k); return;
-    case 'r': value.kind = 'r'; value.rvalue = t.real(k); return;
+    case 'i':
+      value.kind = 'i';
+      value.ivalue = t.cell(k);
+      return;
+    case 'r':
+      value.kind = 'r';
+      value.rvalue = t.real(k);
+      return;
     case 'u':
       io_tokti(t.text(k), found, value.ivalue, status);
       if (found) return void(value.kind = 'i');

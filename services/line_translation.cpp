@@ -25,8 +25,10 @@ std::string without_comment(std::string_view line) {
   const int n = static_cast<int>(line.size());
   for (int p = 1; p <= n; ++p) {
     const char c = line[static_cast<std::size_t>(p - 1)];
-    if (c == '\'') io_eval_string(n, line, p, doubled, inside);
-    else if (c == '!' && !inside) return std::string(used(line.substr(0, static_cast<std::size_t>(p - 1))));
+    if (c == '\'')
+      io_eval_string(n, line, p, doubled, inside);
+    else if (c == '!' && !inside)
+      return std::string(used(line.substr(0, static_cast<std::size_t>(p - 1))));
   }
   return std::string(used(line));
 }
@@ -89,7 +91,8 @@ std::size_t assignment_sign(std::string_view s, std::size_t start, bool& misplac
       return 0;
     }
     const char before = s[i - 1];
-    if (s[i + 1] == '=' || before == '=' || before == '<' || before == '>' || before == '/') continue;
+    if (s[i + 1] == '=' || before == '=' || before == '<' || before == '>' || before == '/')
+      continue;
     return i;
   }
   return std::string_view::npos;
@@ -173,7 +176,8 @@ void io_translate(int& length, std::string& line, int& return_code, int capacity
   io_statement(line, statement_length, statement, status);
   if (status != st_good_value) return;
   if (statement_length > 0) io_tr_parse(statement_length, statement, return_code, status);
-  const std::size_t kept = std::min(statement.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  const std::size_t kept =
+      std::min(statement.size(), static_cast<std::size_t>(std::max(capacity, 0)));
   line = statement.substr(0, kept);
   length = static_cast<int>(kept);
 }

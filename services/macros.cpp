@@ -36,8 +36,8 @@ struct DoLoop {
   int value = 0;
   int end = 0;
   int step = 1;
-  int do_line = 0;    // macro line number of the DO statement
-  long body = 0;      // file position of the loop's first line
+  int do_line = 0;  // macro line number of the DO statement
+  long body = 0;    // file position of the loop's first line
 };
 DoLoop do_loop;
 
@@ -121,18 +121,24 @@ void set_loop_variable(int value, int& status) {
 void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, int count,
                   std::string& line, int& status) {
   const DoParts d = do_parts(tokens, count);
-  if (d.start_missing) return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop not specified", status);
-  if (d.name.empty()) return syntax_error("ERROR: Syntax error; Name of \"DO\" loop variable not specified", status);
+  if (d.start_missing)
+    return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop not specified", status);
+  if (d.name.empty())
+    return syntax_error("ERROR: Syntax error; Name of \"DO\" loop variable not specified", status);
   const int end_token = d.start_token + 1;
-  if (end_token >= count) return syntax_error("ERROR: Syntax error; End value of \"DO\" loop not specified", status);
-  const std::string step_text = end_token + 1 < count ? tokens[static_cast<std::size_t>(end_token + 1)] : "1";
+  if (end_token >= count)
+    return syntax_error("ERROR: Syntax error; End value of \"DO\" loop not specified", status);
+  const std::string step_text =
+      end_token + 1 < count ? tokens[static_cast<std::size_t>(end_token + 1)] : "1";
   int start = 0;
   int end = 0;
   int step = 0;
-  if (!loop_value(d.start, start)) return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop incorrect", status);
+  if (!loop_value(d.start, start))
+    return syntax_error("ERROR: Syntax error; Start value of \"DO\" loop incorrect", status);
   if (!loop_value(tokens[static_cast<std::size_t>(end_token)], end))
     return syntax_error("ERROR: Syntax error; End value of \"DO\" loop incorrect", status);
-  if (!loop_value(step_text, step)) return syntax_error("ERROR: Syntax error; Step value of \"DO\" loop incorrect", status);
+  if (!loop_value(step_text, step))
+    return syntax_error("ERROR: Syntax error; Step value of \"DO\" loop incorrect", status);
   if (io_dbdb.do_depth == 1) {
     st_set(st_mod_io + st_code_badstate, nesting_position, status);
     return;
@@ -152,7 +158,8 @@ void end_of_loop(int unit, std::string& line, int& status) {
     return;
   }
   const std::int64_t next = static_cast<std::int64_t>(do_loop.value) + do_loop.step;
-  const bool going_on = (do_loop.step > 0 && next <= do_loop.end) || (do_loop.step < 0 && next >= do_loop.end);
+  const bool going_on =
+      (do_loop.step > 0 && next <= do_loop.end) || (do_loop.step < 0 && next >= do_loop.end);
   if (!going_on) {
     io_dbdb.do_depth -= 1;
     next_line(unit, line, status);
@@ -191,9 +198,9 @@ void io_open_outmacro(bool gui_macro, bool may_ask, std::string& file_name, int&
   io_open_asciifile(may_ask, "WRITE", io_unit_outmacro, file_name, result, status);
   if (!opened_ok(result, status, position)) return;
   io_dbdb.outmacro_open = true;
-  io_write_file(io_unit_outmacro,
-                gui_macro ? "%!*\\ BEGINNING OF GUI MACRO FILE" : "%!*\\ BEGINNING OF IO MACRO FILE",
-                status);
+  io_write_file(
+      io_unit_outmacro,
+      gui_macro ? "%!*\\ BEGINNING OF GUI MACRO FILE" : "%!*\\ BEGINNING OF IO MACRO FILE", status);
   io_write_file(io_unit_outmacro, "%!*\\", status);
   io_write_file(io_unit_outmacro, "%!*\\ This is a comment line", status);
   io_write_file(io_unit_outmacro, "%!*\\", status);

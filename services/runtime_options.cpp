@@ -70,9 +70,12 @@ void define_typed(std::string_view name, char type, std::string value, int& stat
   int ivalue = 0;
   bool lvalue = false;
   float rvalue = 0.0f;
-  if (type == 'i') io_tokti(value, found, ivalue, status);
-  else if (type == 'r') io_toktr(value, found, rvalue, status);
-  else if (type == 'l') io_toktl(value, found, lvalue, status);
+  if (type == 'i')
+    io_tokti(value, found, ivalue, status);
+  else if (type == 'r')
+    io_toktr(value, found, rvalue, status);
+  else if (type == 'l')
+    io_toktl(value, found, lvalue, status);
   if (!found) {
     io_write("WARNING: Could not convertvariable value to correct type", status);
     return;
@@ -138,9 +141,7 @@ void input_options(const std::vector<std::string>& args, int n, int& status) {
 
 }  // namespace
 
-void io_set_args(int argc, char** argv) {
-  program_args().assign(argv, argv + argc);
-}
+void io_set_args(int argc, char** argv) { program_args().assign(argv, argv + argc); }
 
 void io_getargs(int max_slots, int length, int& count, std::vector<std::string>& args,
                 int& status) {

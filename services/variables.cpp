@@ -151,14 +151,19 @@ void replace_text(int n, int length, std::string_view text, int& retstat, int& s
   }
   io_varkillstr(k, status);
   io_set_varstr(length, text, retstat, status);
-  if (retstat == 0) io_vvariables.strings[at(n)] = io_vstrings.count;
-  else io_cvariables.types[at(n)] = '*';
+  if (retstat == 0)
+    io_vvariables.strings[at(n)] = io_vstrings.count;
+  else
+    io_cvariables.types[at(n)] = '*';
 }
 
 void store_value(int n, char type, int ivalue, bool lvalue, float rvalue) {
-  if (type == 'i') io_vvariables.integers[at(n)] = ivalue;
-  else if (type == 'l') io_vvariables.logicals[at(n)] = lvalue;
-  else if (type == 'r') io_vvariables.reals[at(n)] = rvalue;
+  if (type == 'i')
+    io_vvariables.integers[at(n)] = ivalue;
+  else if (type == 'l')
+    io_vvariables.logicals[at(n)] = lvalue;
+  else if (type == 'r')
+    io_vvariables.reals[at(n)] = rvalue;
 }
 
 }  // namespace
@@ -171,9 +176,8 @@ int io_var_number(std::string_view name, int& status) {
   return 0;
 }
 
-void io_inq_varnum(int number, int& count, int& retstat, std::string& name, char& type,
-                   int& ivalue, bool& lvalue, float& rvalue, int& text_length, std::string& text,
-                   int& status) {
+void io_inq_varnum(int number, int& count, int& retstat, std::string& name, char& type, int& ivalue,
+                   bool& lvalue, float& rvalue, int& text_length, std::string& text, int& status) {
   if (st_bad("Subroutine IO_INQ_VARNUM V0.1", status)) return;
   count = io_vvariables.count;
   if (number < 1 || number > count) {
@@ -214,8 +218,8 @@ void io_inq_variable(std::string_view name, int& retstat, char& type, int& ivalu
 
 void io_inq_varnum(int number, int& count, int& retstat, std::string& name, IoValue& value,
                    int& status) {
-  io_inq_varnum(number, count, retstat, name, value.type, value.ivalue, value.lvalue,
-                value.rvalue, value.text_length, value.text, status);
+  io_inq_varnum(number, count, retstat, name, value.type, value.ivalue, value.lvalue, value.rvalue,
+                value.text_length, value.text, status);
 }
 
 void io_inq_variable(std::string_view name, int& retstat, IoValue& value, int& status) {
@@ -235,8 +239,10 @@ void io_set_variable(std::string_view name, char type, int ivalue, bool lvalue, 
       retstat = 3;
       return;
     }
-    if (is_text(type)) replace_text(n, length, text, retstat, status);
-    else store_value(n, type, ivalue, lvalue, rvalue);
+    if (is_text(type))
+      replace_text(n, length, text, retstat, status);
+    else
+      store_value(n, type, ivalue, lvalue, rvalue);
     return;
   }
   if (io_vvariables.count == io_max_variables) {
@@ -251,8 +257,10 @@ void io_set_variable(std::string_view name, char type, int ivalue, bool lvalue, 
     return;
   }
   io_set_varstr(length, text, retstat, status);
-  if (retstat == 0) io_vvariables.strings[at(created)] = io_vstrings.count;
-  else --io_vvariables.count;
+  if (retstat == 0)
+    io_vvariables.strings[at(created)] = io_vstrings.count;
+  else
+    --io_vvariables.count;
 }
 
 void io_unset_variable(std::string_view name, int& retstat, int& status) {

@@ -39,9 +39,8 @@ int io_var_number(std::string_view name, int& status);
 // and the value in the output of its type (a text in full, with its stored
 // length) and return code 0; for "*" only the name and type. Any other
 // number: return code 1 and nothing else set.
-void io_inq_varnum(int number, int& count, int& retstat, std::string& name, char& type,
-                   int& ivalue, bool& lvalue, float& rvalue, int& text_length, std::string& text,
-                   int& status);
+void io_inq_varnum(int number, int& count, int& retstat, std::string& name, char& type, int& ivalue,
+                   bool& lvalue, float& rvalue, int& text_length, std::string& text, int& status);
 
 // The same with the value in one record.
 void io_inq_varnum(int number, int& count, int& retstat, std::string& name, IoValue& value,

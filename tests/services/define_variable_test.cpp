@@ -40,7 +40,9 @@ std::string define(const std::string& input, int calls = 1) {
   });
 }
 
-bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+bool has(const std::string& out, const std::string& text) {
+  return out.find(text) != std::string::npos;
+}
 
 class DefineVariable : public ::testing::Test {
  protected:

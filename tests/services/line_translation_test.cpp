@@ -168,7 +168,9 @@ std::string translate_with_input(const std::string& answer, const std::string& i
     std::string line = answer;
     io_translate(length, line, rc, 2000, status);
     std::printf("\n[%s|%d|%s]\n", line.c_str(), length,
-                status == st_noanswer_value ? "noanswer" : status == st_good_value ? "good" : "bad");
+                status == st_noanswer_value ? "noanswer"
+                : status == st_good_value   ? "good"
+                                            : "bad");
     IoValue a;
     int inquiry = st_good_value;
     io_inq_variable("A", rc, a, inquiry);

@@ -57,8 +57,7 @@ class MacroFiles : public ::testing::Test {
 
   // Opens the macro and reads lines until the end of the file, a fault or
   // `limit` lines; `out` receives what was written meanwhile.
-  std::vector<Read> replay(const std::string& text, std::vector<std::string>& out,
-                           int limit = 50) {
+  std::vector<Read> replay(const std::string& text, std::vector<std::string>& out, int limit = 50) {
     std::string name = write_file("in.mac", text);
     std::vector<Read> reads;
     out = capture_stdout_lines([&] {
@@ -134,10 +133,10 @@ TEST_F(MacroFiles, LoopsRepeatTheirBody) {
 
 TEST_F(MacroFiles, LinesThatOnlyLookLikeKeywords) {
   std::vector<std::string> out;
-  const std::vector<Read> reads =
-      replay("DO X 1\nDO a b c d e f g h i j\nENDDONE\nDOUBLE=1,2\n%SLEEP 0\nnext\n%sleep x\nlast\n", out);
-  EXPECT_EQ(lines_of(reads), (std::vector<std::string>{"DO X 1", "DO a b c d e f g h i j", "ENDDONE",
-                                                       "DOUBLE=1,2", "next", "last"}));
+  const std::vector<Read> reads = replay(
+      "DO X 1\nDO a b c d e f g h i j\nENDDONE\nDOUBLE=1,2\n%SLEEP 0\nnext\n%sleep x\nlast\n", out);
+  EXPECT_EQ(lines_of(reads), (std::vector<std::string>{"DO X 1", "DO a b c d e f g h i j",
+                                                       "ENDDONE", "DOUBLE=1,2", "next", "last"}));
   EXPECT_TRUE(out.empty());
 }
 
@@ -146,7 +145,7 @@ struct FaultCase {
   std::string macro;
   std::string message;  // empty: none
   int status;
-  std::string line;     // the line given back with the fault
+  std::string line;  // the line given back with the fault
 };
 
 TEST_F(MacroFiles, FaultyLoopLines) {
@@ -155,8 +154,9 @@ TEST_F(MacroFiles, FaultyLoopLines) {
       {"end missing", "first\nDO I=1\nbody\nENDDO\n",
        "ERROR: Syntax error; End value of \"DO\" loop not specified", st_mod_io + st_code_macro,
        "DO I=1"},
-      {"only the name and the sign", "DO I=\n", "ERROR: Syntax error; End value of \"DO\" loop not specified",
-       st_mod_io + st_code_macro, "DO I="},
+      {"only the name and the sign", "DO I=\n",
+       "ERROR: Syntax error; End value of \"DO\" loop not specified", st_mod_io + st_code_macro,
+       "DO I="},
       {"start missing after a lone sign", "DO I =\n",
        "ERROR: Syntax error; Start value of \"DO\" loop not specified", st_mod_io + st_code_macro,
        "DO I ="},
@@ -165,8 +165,9 @@ TEST_F(MacroFiles, FaultyLoopLines) {
       {"real variable as start", "DO I=REALVAR,3\n",
        "ERROR: Syntax error; Start value of \"DO\" loop incorrect", st_mod_io + st_code_macro,
        "DO I=REALVAR,3"},
-      {"step not a value", "DO I=1,3,Q\n", "ERROR: Syntax error; Step value of \"DO\" loop incorrect",
-       st_mod_io + st_code_macro, "DO I=1,3,Q"},
+      {"step not a value", "DO I=1,3,Q\n",
+       "ERROR: Syntax error; Step value of \"DO\" loop incorrect", st_mod_io + st_code_macro,
+       "DO I=1,3,Q"},
       {"no name", "DO =1,3\n", "ERROR: Syntax error; Name of \"DO\" loop variable not specified",
        st_mod_io + st_code_macro, "DO =1,3"},
       {"ENDDO without DO", "ENDDO\n", "", st_mod_io + st_code_badstate, "ENDDO"},
@@ -214,7 +215,8 @@ TEST_F(MacroFiles, ClosingInsideALoopReportsIt) {
     int status = st_good_value;
     io_close_inmacro(status);
   });
-  EXPECT_EQ(closing, (std::vector<std::string>{" ", "ERROR: There are   1 open \"DO\" loops", " "}));
+  EXPECT_EQ(closing,
+            (std::vector<std::string>{" ", "ERROR: There are   1 open \"DO\" loops", " "}));
   EXPECT_FALSE(io_dbdb.inmacro);
 }
 

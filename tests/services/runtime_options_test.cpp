@@ -1,8 +1,7 @@
 #include "services/runtime_options.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,14 +85,16 @@ TEST_F(RuntimeOptions, TypedVariables) {
 TEST_F(RuntimeOptions, ValueThatIsNotOfItsTypeIsRefused) {
   int status = 0;
   const std::vector<std::string> out = apply({"-IVARN=five", "-IVARM=2"}, status);
-  EXPECT_EQ(out, std::vector<std::string>{"WARNING: Could not convertvariable value to correct type"});
+  EXPECT_EQ(out,
+            std::vector<std::string>{"WARNING: Could not convertvariable value to correct type"});
   EXPECT_EQ(inq_var("N").retstat, 1);
   EXPECT_EQ(inq_var("M").ivalue, 2);
 }
 
 TEST_F(RuntimeOptions, Symbols) {
   int status = 0;
-  EXPECT_TRUE(apply({"-SYMA=", "-SYM=5", "-SYMB", "-SYMBOLX=1", "-symbolZ=Mixed Case"}, status).empty());
+  EXPECT_TRUE(
+      apply({"-SYMA=", "-SYM=5", "-SYMB", "-SYMBOLX=1", "-symbolZ=Mixed Case"}, status).empty());
   EXPECT_EQ(var_count(), 3);
   EXPECT_EQ(inq_var("A").type, 'u');
   EXPECT_EQ(inq_var("A").text_length, 0);
@@ -114,7 +115,8 @@ TEST_F(RuntimeOptions, QuotedStringRunsOverArguments) {
 
 TEST_F(RuntimeOptions, OnlyTwentyNineArgumentsAreRead) {
   std::vector<std::string> words;
-  for (int i = 1; i <= 30; ++i) words.push_back("-IVARV" + std::to_string(i) + "=" + std::to_string(i));
+  for (int i = 1; i <= 30; ++i)
+    words.push_back("-IVARV" + std::to_string(i) + "=" + std::to_string(i));
   int status = 0;
   apply(words, status);
   EXPECT_EQ(inq_var("V29").ivalue, 29);

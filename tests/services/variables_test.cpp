@@ -121,7 +121,8 @@ TEST_F(VariableTable, TextsShrinkInPlaceAndGrowByMovingWithCompaction) {
 }
 
 TEST_F(VariableTable, StoreEmptiedByRemovalTakesAnAlmostFullText) {
-  for (int i = 1; i <= 4; ++i) ASSERT_EQ(set_text("T" + std::to_string(i), std::string(1000, 'x')), 0);
+  for (int i = 1; i <= 4; ++i)
+    ASSERT_EQ(set_text("T" + std::to_string(i), std::string(1000, 'x')), 0);
   int status = st_good_value;
   int rc = -1;
   for (int i = 1; i <= 4; ++i) io_unset_variable("T" + std::to_string(i), rc, status);
