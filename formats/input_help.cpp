@@ -2,6 +2,9 @@
 #include <string>
 
 #include "formats/image_io.h"
+#include "graphics/attributes.h"
+#include "graphics/primitives.h"
+#include "gui/messages.h"
 #include "services/pager.h"
 #include "services/status.h"
 
@@ -126,6 +129,15 @@ const std::string input_help_text[] = {
 
 void fio_in_help(bool gui, int& status) {
   if (st_bad("Subroutine FIO_IN_HELP V0.3", status)) return;
-  (void)gui;
-  io_text(input_help_text, status);
+  if (!gui) {
+    io_text(input_help_text, status);
+    return;
+  }
+  // The message window shows the text in the fixed-pitch font, whatever
+  // font the caller had chosen.
+  int font = 1;
+  dg_inq_textfont(font, status);
+  dg_textfont(2, status);
+  gs_message(input_help_text, status);
+  dg_textfont(font, status);
 }
