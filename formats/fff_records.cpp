@@ -64,6 +64,15 @@ void encode_value(std::string_view name, char type, int bits, int length, char* 
   put_hex(record + at, bits);
 }
 
+// One integer or real item record.
+void write_value(int unit, std::string_view name, char type, int bits, int& record,
+                 const char* position, int& status) {
+  if (st_bad(position, status)) return;
+  Record r;
+  encode_value(name, type, bits, fff_record_length, r.data(), position, status);
+  if (status == st_good_value) write_record(unit, r, record, position, status);
+}
+
 // Columns and rows of an array region.
 struct ArrayShape {
   std::int64_t nx = 0;
@@ -239,19 +248,12 @@ void io_fwrite_string(int unit, std::string_view name, std::string_view text, in
 }
 
 void io_fwrite_integer(int unit, std::string_view name, int value, int& record, int& status) {
-  static constexpr const char* position = "Subroutine IO_FWRITE_INTEGER V0.2";
-  if (st_bad(position, status)) return;
-  Record r;
-  io_encode_integer(name, value, fff_record_length, r.data(), status);
-  if (status == st_good_value) write_record(unit, r, record, position, status);
+  write_value(unit, name, 'i', value, record, "Subroutine IO_FWRITE_INTEGER V0.2", status);
 }
 
 void io_fwrite_real(int unit, std::string_view name, float value, int& record, int& status) {
-  static constexpr const char* position = "Subroutine IO_FWRITE_REAL V0.2";
-  if (st_bad(position, status)) return;
-  Record r;
-  io_encode_real(name, value, fff_record_length, r.data(), status);
-  if (status == st_good_value) write_record(unit, r, record, position, status);
+  write_value(unit, name, 'r', std::bit_cast<std::int32_t>(value), record,
+              "Subroutine IO_FWRITE_REAL V0.2", status);
 }
 
 void io_fwrite_rarray(int unit, std::string_view name, int xmaxdat, int ymaxdat, int xstrelm,

@@ -39,6 +39,20 @@ void read_axis(int unit, bool swap, const char* name, int maxdim, int& number, f
 
 std::string saved_output_name = "venso.vso";
 
+// Opens a file of 512-byte records on the unit of these files; false (with
+// the warning and retstat 1) when it does not open.
+bool open_venso(const std::string& file_name, const char* mode, int& retstat, int& status) {
+  int opened = 1;
+  fio_open_recordfile(file_name, mode, fff_record_length, fio_unit_venso, opened, status);
+  if (status != st_good_value) return false;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
@@ -69,15 +83,8 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
     name = path;
   }
   retstat = 0;
+  if (!open_venso(name, "READ", retstat, status)) return;
   const int unit = fio_unit_venso;
-  int opened = 1;
-  fio_open_recordfile(name, "READ", fff_record_length, unit, opened, status);
-  if (status != st_good_value) return;
-  if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
-    retstat = 1;
-    return;
-  }
 
   int state = 0;
   std::string order;
@@ -210,15 +217,8 @@ void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (!open_venso(file_name, "WRITE", retstat, status)) return;
   const int unit = fio_unit_venso;
-  int opened = 1;
-  fio_open_recordfile(file_name, "WRITE", fff_record_length, unit, opened, status);
-  if (status != st_good_value) return;
-  if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
-    retstat = 1;
-    return;
-  }
 
   std::string overload = "1.7e38";
   int length = 0, found = 2;

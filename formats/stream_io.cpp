@@ -38,6 +38,22 @@ void stream_message(const char* text) {
   std::fflush(stdout);
 }
 
+// Writes n items of `size` bytes to the open output stream; on a short write
+// the message (with the system's error number) and result 3, else 0.
+void write_items(const void* buffer, std::size_t size, std::int64_t n, const char* message,
+                 int& result, std::int64_t& written) {
+  errno = 0;
+  written = static_cast<std::int64_t>(
+      std::fwrite(buffer, size, static_cast<std::size_t>(n), io_file_out.file));
+  if (written < n) {
+    std::printf(message, errno);
+    std::fflush(stdout);
+    result = 3;
+    return;
+  }
+  result = 0;
+}
+
 // Reads up to n bytes; the count read.
 std::int64_t read_all(std::FILE* file, std::int64_t n, void* buffer) {
   return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(n), file));
@@ -177,16 +193,7 @@ void fio_filewritec(int stream_id, std::int64_t buffer_size, std::int64_t n, int
     result = 2;
     return;
   }
-  errno = 0;
-  bytes_written = static_cast<std::int64_t>(
-      std::fwrite(buffer, 1, static_cast<std::size_t>(n), io_file_out.file));
-  if (bytes_written < n) {
-    std::printf("fio_filewritec: errno = %i\n", errno);
-    std::fflush(stdout);
-    result = 3;
-    return;
-  }
-  result = 0;
+  write_items(buffer, 1, n, "fio_filewritec: errno = %i\n", result, bytes_written);
 }
 
 void fio_filewrealc(int stream_id, std::int64_t buffer_size, std::int64_t n, const float* buffer,
@@ -199,16 +206,7 @@ void fio_filewrealc(int stream_id, std::int64_t buffer_size, std::int64_t n, con
     result = 2;
     return;
   }
-  errno = 0;
-  written = static_cast<std::int64_t>(
-      std::fwrite(buffer, sizeof(float), static_cast<std::size_t>(n), io_file_out.file));
-  if (written < n) {
-    std::printf("ERROR: fio_filewrealc: errno = %i\n", errno);
-    std::fflush(stdout);
-    result = 3;
-    return;
-  }
-  result = 0;
+  write_items(buffer, sizeof(float), n, "ERROR: fio_filewrealc: errno = %i\n", result, written);
 }
 
 void fio_fileclosec(int stream_id, int& result) {
