@@ -117,6 +117,19 @@ TEST(KeyboardInput, TypedValuesWrittenAndReadBackInTheOwnFormat) {
   EXPECT_EQ(read_bytes(path).substr(0, 44), "\\$FFF_START:00000000s0000000fVENSO Data File");
 }
 
+TEST(KeyboardOutput, TheSecondOutputOffersTheNameUsedFirst) {
+  ScratchDir dir;
+  const std::string path = dir.file("first.vso");
+  const std::string out = run("USER INTENSITIES\n2\n\\\\\n0\nVENSO\n" + path + "\n\n\n", [] {
+    Current c(10, 1);
+    c.input();
+    c.output();
+    c.output();
+  });
+  expect_in_order(out, {"OUTPUT FILE NAME [venso.vso]", "[output status=good]",
+                        "OUTPUT FILE NAME [" + path + "]", "[output status=good]"});
+}
+
 TEST(KeyboardInput, CorrectionsByPointNumber) {
   const std::string out = run("USER INTENSITIES\n1\n2\n3\n\\\\\n3\n30\n\n10\n0\n", [] {
     Current c(20, 5);

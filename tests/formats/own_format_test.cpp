@@ -263,3 +263,18 @@ TEST(OwnFormat, UnopenableFilesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OwnFormat, AFailedWriteIsReportedAsSuch) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int status = good_status();
+  Image out = pattern(64, 64);
+  int retstat = 0;
+  const auto text = capture_stdout([&] { write("/dev/full", out, 1, 1, 64, 64, true, retstat, status); });
+  EXPECT_EQ(retstat, 2);
+  EXPECT_EQ(status, st_mod_fio + st_code_write);
+  EXPECT_NE(text.find("ERROR: Failed to write record 1"), std::string::npos);
+}
+
+}  // namespace
