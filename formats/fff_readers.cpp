@@ -60,14 +60,16 @@ void reverse_words(void* data, std::int64_t words) {
   for (std::int64_t i = 0; i < words; ++i) w[i] = __builtin_bswap32(w[i]);
 }
 
-// Sizes of an array item clipped to the caller's; false with the state set
-// when the header is impossible.
+// Sizes of an array item and the part of it that fits the caller's array.
 struct Region {
   std::int64_t file_x = 0, file_y = 0;  // the item's sizes
   int x = 0, y = 0;                     // the part that fits
 };
 
-bool array_region(const Item& item, int xdim, int ydim, std::int64_t bytes_per_row_unit,
+// Decodes the sizes and clips them to xdim x ydim; false with state 3 when
+// the header is impossible. element_bytes: 4 for words, 1 for characters,
+// -1 for logicals packed 31 to a word.
+bool array_region(const Item& item, int xdim, int ydim, std::int64_t element_bytes,
                   Region& region, int& retstat, int& status) {
   region.file_x = item.field(18);
   region.file_y = item.field(26);
@@ -78,9 +80,9 @@ bool array_region(const Item& item, int xdim, int ydim, std::int64_t bytes_per_r
   }
   // The data must fit in the records the header announces, else the next
   // item's records would be taken as data.
-  const std::int64_t needed = bytes_per_row_unit < 0
+  const std::int64_t needed = element_bytes < 0
                                   ? (region.file_x * region.file_y + 30) / 31 * 4
-                                  : region.file_x * region.file_y * bytes_per_row_unit;
+                                  : region.file_x * region.file_y * element_bytes;
   if ((needed + fff_record_length - 1) / fff_record_length > count) {
     retstat = 3;
     return false;
