@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,10 +50,29 @@ bool boxes_ok(std::string_view position, int xbox, int ybox, int& status) {
   return true;
 }
 
-// Running row sums of the top-hat over G rows at once. Each row's sum is a
-// chain of dependent additions; interleaving G independent chains keeps the
-// adders busy, so the sweep runs at the speed of the loads. sums[r] holds the
-// column sums of row r's window (n columns), out[r] receives the box sums.
+// Four reals as one value: the element-wise operations compile to vector
+// instructions wherever the target has them.
+using float4 = float __attribute__((vector_size(16)));
+
+float4 load4(const float* p) {
+  float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// (d0, d0 + d1, d0 + d1 + d2, d0 + d1 + d2 + d3).
+float4 running4(float4 d) {
+  d += float4{0.0f, d[0], d[1], d[2]};
+  d += float4{0.0f, 0.0f, d[0], d[1]};
+  return d;
+}
+
+// Running row sums of the top-hat for G rows: sums[r] holds the column sums
+// of row r's window (n columns), out[r] receives the box sums. Each next
+// sum is the previous one less the column leaving the box plus the column
+// entering it; where both exist, four steps are taken at once from the
+// running sums of four differences. The G rows are independent chains,
+// which keeps the adders busy.
 template <int G>
 void sweep_rows(const float* const* sums, float* const* out, int n, int lx, int rx) {
   float v[G];
@@ -63,27 +83,26 @@ void sweep_rows(const float* const* sums, float* const* out, int n, int lx, int 
     v[r] = s;
     out[r][0] = s;
   }
-  for (int x = 1; x < n; ++x) {
+  auto step = [&](int x) {
     const int drop = x - lx - 1, add = x + rx;
-    if (drop >= 0 && add < n) {
-      for (int r = 0; r < G; ++r) {
-        v[r] = v[r] - sums[r][drop] + sums[r][add];
-        out[r][x] = v[r];
-      }
-    } else if (drop >= 0) {
-      for (int r = 0; r < G; ++r) {
-        v[r] -= sums[r][drop];
-        out[r][x] = v[r];
-      }
-    } else if (add < n) {
-      for (int r = 0; r < G; ++r) {
-        v[r] += sums[r][add];
-        out[r][x] = v[r];
-      }
-    } else {
-      for (int r = 0; r < G; ++r) out[r][x] = v[r];
+    for (int r = 0; r < G; ++r) {
+      if (drop >= 0) v[r] -= sums[r][drop];
+      if (add < n) v[r] += sums[r][add];
+      out[r][x] = v[r];
+    }
+  };
+  const int both_first = lx + 1, both_last = n - 1 - rx;
+  int x = 1;
+  for (; x < n && x < both_first; ++x) step(x);
+  for (; x + 3 <= both_last; x += 4) {
+    for (int r = 0; r < G; ++r) {
+      const float4 d = load4(sums[r] + x + rx) - load4(sums[r] + x - lx - 1);
+      const float4 o = running4(d) + v[r];
+      std::memcpy(out[r] + x, &o, sizeof o);
+      v[r] = o[3];
     }
   }
+  for (; x < n; ++x) step(x);
 }
 
 // Divides each box sum of a row by the number of elements of its window.
@@ -246,9 +265,12 @@ void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
       }
     }
     const float* middle = lanes + static_cast<std::ptrdiff_t>(h) * network_chunk;
-    const float* below = middle - network_chunk;
-    for (int t = 0; t < len; ++t)
-      out[x0 - 1 + t] = n % 2 == 1 ? middle[t] : 0.5f * (below[t] + middle[t]);
+    if (n % 2 == 1) {
+      std::copy_n(middle, len, out + (x0 - 1));
+    } else {
+      const float* below = middle - network_chunk;
+      for (int t = 0; t < len; ++t) out[x0 - 1 + t] = 0.5f * (below[t] + middle[t]);
+    }
   }
 }
 
@@ -296,7 +318,7 @@ void ma_tophat2con(int xmaxdat, int ymaxdat, const float* input, int xstrelm, in
   // Rows are swept in groups; each row of a group has its own column sums,
   // the earlier ones here.
   // Padded so that the lanes of a group do not share cache sets.
-  constexpr int group = 8;
+  constexpr int group = 4;
   const int stride = n + 16;
   std::vector<float> lane_sums(static_cast<std::size_t>(group - 1) * stride);
   for (int y0 = ystrelm; y0 <= yendelm; y0 += group) {
