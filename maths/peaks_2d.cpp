@@ -39,12 +39,23 @@ void element_range(float low, float high, int start, int end, int& first, int& l
   last = std::min(end, ma_truncate(high) + 1);
 }
 
+// Direction of the first width and the half side of the bounding square.
+struct RotatedFrame {
+  float c1, s1, half;
+};
+
+RotatedFrame rotated_frame(float angle, float sigma1, float sigma2, float cutoff) {
+  return {rounded(std::cos(static_cast<double>(angle))),
+          rounded(std::sin(static_cast<double>(angle))), cutoff * std::max(sigma1, sigma2)};
+}
+
 // The rotated Gaussian over an element box, with X(i) and Y(j) the
 // coordinates of element centres.
 template <typename XAt, typename YAt>
 void add_rotated(int xmaxdat, int x1, int y1, int x2, int y2, XAt x_at, YAt y_at,
                  float intensity, float xcentre, float ycentre, float sigma1, float sigma2,
-                 float c1, float s1, float cutoff, int mode, float* array, int& status) {
+                 const RotatedFrame& f, float cutoff, int mode, float* array, int& status) {
+  const float c1 = f.c1, s1 = f.s1;
   for (int j = y1; j <= y2; ++j) {
     const float dy = y_at(j) - ycentre;
     float* row = array + ma_index(xmaxdat, 1, j);
@@ -91,20 +102,18 @@ void ma_2dgaussian(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   if (!rotated_ok("Subroutine MA_2DGAUSSIAN V0.3", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                   yendelm, sigma1, sigma2, cutoff, mode, status))
     return;
-  const float c1 = rounded(std::cos(static_cast<double>(angle)));
-  const float s1 = rounded(std::sin(static_cast<double>(angle)));
-  const float half = cutoff * std::max(sigma1, sigma2);
+  const RotatedFrame f = rotated_frame(angle, sigma1, sigma2, cutoff);
   int x1, x2, y1, y2;
-  element_range(to_pixel(xmaxdat, xendelm, xaxis, xcentre - half, status),
-                to_pixel(xmaxdat, xendelm, xaxis, xcentre + half, status), xstrelm, xendelm, x1,
+  element_range(to_pixel(xmaxdat, xendelm, xaxis, xcentre - f.half, status),
+                to_pixel(xmaxdat, xendelm, xaxis, xcentre + f.half, status), xstrelm, xendelm, x1,
                 x2);
-  element_range(to_pixel(ymaxdat, yendelm, yaxis, ycentre - half, status),
-                to_pixel(ymaxdat, yendelm, yaxis, ycentre + half, status), ystrelm, yendelm, y1,
+  element_range(to_pixel(ymaxdat, yendelm, yaxis, ycentre - f.half, status),
+                to_pixel(ymaxdat, yendelm, yaxis, ycentre + f.half, status), ystrelm, yendelm, y1,
                 y2);
   add_rotated(
       xmaxdat, x1, y1, x2, y2, [xaxis](int i) { return xaxis[i - 1]; },
-      [yaxis](int j) { return yaxis[j - 1]; }, intensity, xcentre, ycentre, sigma1, sigma2, c1,
-      s1, cutoff, mode, array, status);
+      [yaxis](int j) { return yaxis[j - 1]; }, intensity, xcentre, ycentre, sigma1, sigma2, f,
+      cutoff, mode, array, status);
 }
 
 void ma_2gaussian(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -113,15 +122,13 @@ void ma_2gaussian(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   if (!rotated_ok("Subroutine MA_2GAUSSIAN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                   yendelm, sigma1, sigma2, cutoff, mode, status))
     return;
-  const float c1 = rounded(std::cos(static_cast<double>(angle)));
-  const float s1 = rounded(std::sin(static_cast<double>(angle)));
-  const float half = cutoff * std::max(sigma1, sigma2);
+  const RotatedFrame f = rotated_frame(angle, sigma1, sigma2, cutoff);
   int x1, x2, y1, y2;
-  element_range(xcentre - half, xcentre + half, xstrelm, xendelm, x1, x2);
-  element_range(ycentre - half, ycentre + half, ystrelm, yendelm, y1, y2);
+  element_range(xcentre - f.half, xcentre + f.half, xstrelm, xendelm, x1, x2);
+  element_range(ycentre - f.half, ycentre + f.half, ystrelm, yendelm, y1, y2);
   auto centre = [](int i) { return static_cast<float>(i) - 0.5f; };
   add_rotated(xmaxdat, x1, y1, x2, y2, centre, centre, intensity, xcentre, ycentre, sigma1,
-              sigma2, c1, s1, cutoff, mode, array, status);
+              sigma2, f, cutoff, mode, array, status);
 }
 
 void ma_2dpolargau(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 #include "tests/support/capture.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
 
 // The table of fits of ma_polynomial with its work space.
 struct Fits {
@@ -38,7 +33,7 @@ struct Fits {
 
 TEST(ChebyshevFit, StraightLine) {
   Fits f(2, 3);
-  int s = good();
+  int s = good_status();
   f.fit(false, true, {0, 1, 2}, {1, 3, 5}, {}, s);
   ASSERT_EQ(s, st_good_value);
   EXPECT_EQ(f.indicator, 0);
@@ -70,7 +65,7 @@ TEST(ChebyshevFit, CubicRecovered) {
   for (bool weighted : {false, true}) {
     std::vector<float> c(4);
     float xmin = 0, xmax = 0, spread = -1;
-    int indicator = -1, s = good();
+    int indicator = -1, s = good_status();
     ma_1dchebyshev(weighted, true, 0, 20, 20, x.data(), y.data(), w.data(), 4, 3, xmin, xmax,
                    indicator, c.data(), spread, s);
     ASSERT_EQ(s, st_good_value);
@@ -92,7 +87,7 @@ TEST(ChebyshevFit, KnownChebyshevCoefficients) {
     y.push_back(3.0f + t + 2.0f * (2.0f * t * t - 1.0f));
   }
   Fits f(3, 11);
-  int s = good();
+  int s = good_status();
   f.fit(false, true, x, y, {}, s);
   EXPECT_NEAR(f.A(1, 3), 6.0f, 1e-5f);
   EXPECT_NEAR(f.A(2, 3), 1.0f, 1e-5f);
@@ -103,7 +98,7 @@ TEST(ChebyshevFit, KnownChebyshevCoefficients) {
 TEST(ChebyshevFit, ZeroWeightDropsThePoint) {
   std::vector<float> x = {0, 1, 2, 3, 4}, y = {1, 2, 100, 4, 5}, w = {1, 1, 0, 1, 1};
   Fits with(1, 5), without(1, 4);
-  int s = good();
+  int s = good_status();
   with.fit(true, true, x, y, w, s);
   without.fit(true, true, {0, 1, 3, 4}, {1, 2, 4, 5}, {1, 1, 1, 1}, s);
   ASSERT_EQ(s, st_good_value);
@@ -134,7 +129,7 @@ TEST(ChebyshevFit, Refusals) {
     Fits f(c.k, static_cast<int>(c.x.size()));
     std::vector<float> y(c.x.size(), 1.0f), w = c.w.empty() ? y : c.w;
     f.xmin = f.xmax = 5.0f;
-    int s = good();
+    int s = good_status();
     f.fit(c.weighted, c.from_data, c.x, y, w, s);
     EXPECT_EQ(s, c.code) << c.name;
     if (c.code != st_good_value) {
@@ -162,7 +157,7 @@ TEST(ChebyshevFit, ArgumentChecks) {
       {"coefficient work too short", 0, 3, 3, 3, 3, 2, 3, 2, 20037},
   };
   for (const Case& c : cases) {
-    int s = good();
+    int s = good_status();
     ma_polynomial(false, true, c.option, c.pdim, c.n, x.data(), y.data(), y.data(), c.rows,
                   c.cols, c.k, c.plen, c.clen, xmin, xmax, ind, work.data(), work.data(),
                   work.data(), work.data(), work.data(), work.data(), work.data(), s);
@@ -173,7 +168,7 @@ TEST(ChebyshevFit, ArgumentChecks) {
 TEST(ChebyshevFit, OneDegreeMatchesTheTable) {
   std::vector<float> x = {0, 0.5f, 1.5f, 2, 3.5f, 4}, y = {2, 1, 3, 2, 5, 4};
   Fits f(2, 6);
-  int s = good();
+  int s = good_status();
   f.fit(false, true, x, y, {}, s);
   std::vector<float> c(5, 7.0f);
   float xmin, xmax, spread;
@@ -194,7 +189,7 @@ TEST(ChebyshevFit, OneDegreeMatchesTheTable) {
 TEST(ChebyshevValue, OrderZeroAddAndClamping) {
   const std::vector<float> c = {4.0f, 2.0f};
   std::vector<float> x = {-5, 0, 1, 2, 9}, v(5, 1.0f);
-  int s = good();
+  int s = good_status();
   ma_cal_polynomial(true, 0.0f, 2.0f, 2, 0, c.data(), 5, 5, x.data(), v.data(), s);
   EXPECT_EQ(v, (std::vector<float>{3, 3, 3, 3, 3}));
   ma_cal_polynomial(false, 0.0f, 2.0f, 2, 1, c.data(), 5, 5, x.data(), v.data(), s);
@@ -205,7 +200,7 @@ TEST(ChebyshevValue, OrderZeroAddAndClamping) {
 TEST(ChebyshevValue, Refusals) {
   const std::vector<float> c = {1, 1};
   std::vector<float> x = {1}, v = {5};
-  int s = good();
+  int s = good_status();
   const std::string out = capture_stdout(
       [&] { ma_cal_polynomial(false, 0, 1, 2, 1, c.data(), 10, 0, x.data(), v.data(), s); });
   EXPECT_EQ(out, "num_coordinates, max_coordinates =      0    10\n");
@@ -217,7 +212,7 @@ TEST(ChebyshevValue, Refusals) {
   };
   for (const Case& k : {Case{"empty range", 1, 1, 1, 20021}, Case{"negative order", 0, 1, -1, 20017},
                         Case{"order past the coefficients", 0, 1, 2, 20017}}) {
-    s = good();
+    s = good_status();
     ma_cal_polynomial(false, k.xmin, k.xmax, 2, k.order, c.data(), 1, 1, x.data(), v.data(), s);
     EXPECT_EQ(s, k.code) << k.name;
   }
@@ -251,7 +246,7 @@ TEST(Chebyshev2D, SurfaceRecovered) {
   const int kx = 2, ky = 2, cdim = 4;
   std::vector<float> coefficients(cdim * cdim, 0.0f);
   float xmin, ymin, xmax, ymax;
-  int ind = -1, s = good();
+  int ind = -1, s = good_status();
   ma_2dchebyshev(false, 0, 10, 5, p.per_line.data(), p.ylines.data(), 100, p.x.data(),
                  p.v.data(), p.w.data(), cdim, cdim, kx, ky, ind, xmin, ymin, xmax, ymax,
                  coefficients.data(), s);
@@ -283,7 +278,7 @@ TEST(Chebyshev2D, OneLineFitEvaluates) {
   const int cdim = 3;
   std::vector<float> coefficients(cdim * cdim, 42.0f);
   float xmin, ymin, xmax, ymax;
-  int ind = -1, s = good();
+  int ind = -1, s = good_status();
   ma_2dchebyshev(false, 0, 4, 1, p.per_line.data(), p.ylines.data(), 20, p.x.data(), p.v.data(),
                  p.w.data(), cdim, cdim, 1, 2, ind, xmin, ymin, xmax, ymax, coefficients.data(),
                  s);
@@ -319,7 +314,7 @@ TEST(Chebyshev2D, Refusals) {
   const Surface p = sample({1.0f, 4.0f, 2.0f}, 4, f);  // Y decreasing at the end
   std::vector<float> coefficients(9, 5.0f);
   float xmin, ymin, xmax, ymax;
-  int ind = -1, s = good();
+  int ind = -1, s = good_status();
   ma_2dchebyshev(false, 0, 3, 3, p.per_line.data(), p.ylines.data(), 12, p.x.data(), p.v.data(),
                  p.w.data(), 3, 3, 1, 1, ind, xmin, ymin, xmax, ymax, coefficients.data(), s);
   EXPECT_EQ(s, 20021);
@@ -334,7 +329,7 @@ TEST(Chebyshev2D, Refusals) {
                         Case{"Y degree past the coefficients", 3, 12, 1, 3, 20018},
                         Case{"more lines than the line dimension", 4, 12, 1, 1, 20017},
                         Case{"more points than the point dimension", 3, 11, 1, 1, 20005}}) {
-    s = good();
+    s = good_status();
     ma_2dchebyshev(false, 0, 3, c.lines, p.per_line.data(), p.ylines.data(), c.points, p.x.data(),
                    p.v.data(), p.w.data(), 3, 3, c.kx, c.ky, ind, xmin, ymin, xmax, ymax,
                    coefficients.data(), s);
@@ -342,7 +337,7 @@ TEST(Chebyshev2D, Refusals) {
   }
   // More rows than the column work array holds.
   std::vector<float> axis(10, 1.0f), image(100), colwork(20), rowwork(3);
-  s = good();
+  s = good_status();
   ma_cal_2dchebyshev(false, 0, 0, 1, 1, 3, 3, coefficients.data(), 1, 1, 10, 10, 1, 1, 10, 10, 3,
                      9, axis.data(), axis.data(), image.data(), colwork.data(), rowwork.data(), s);
   EXPECT_EQ(s, 20006);

@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
 
 std::vector<float> scrambled(int nx, int ny, unsigned seed) {
   std::vector<float> a(static_cast<std::size_t>(nx) * ny);
@@ -39,7 +34,7 @@ TEST(TemplateSearch, FindsASingleBrightElement) {
   std::vector<float> data(nx * ny, 0.0f);
   data[ma_index(nx, 20, 30)] = 5.0f;
   const std::vector<float> t = peaked(5, 5);
-  int bx = -1, by = -1, s = good();
+  int bx = -1, by = -1, s = good_status();
   ma_centre(nx, ny, 1, 1, nx, ny, data.data(), 5, 5, 5, 5, t.data(), 15, 25, 25, 35, bx, by, s);
   EXPECT_EQ(bx, 20);
   EXPECT_EQ(by, 30);
@@ -70,7 +65,7 @@ TEST(TemplateSearch, AgainstDirectSums) {
           }
         if (sum > best) best = sum, ex = xc, ey = yc;
       }
-    int bx = -1, by = -1, s = good();
+    int bx = -1, by = -1, s = good_status();
     ma_centre(nx, ny, xs, ys, xe, ye, data.data(), tdx, 7, c.tnx, c.tny, t.data(), 0, 0, 25, 21,
               bx, by, s);
     ASSERT_EQ(s, st_good_value);
@@ -81,7 +76,7 @@ TEST(TemplateSearch, AgainstDirectSums) {
 
 TEST(TemplateSearch, TiesEmptyRangeAndRefusals) {
   const std::vector<float> data(100, 0.0f), t = peaked(3, 3);
-  int bx = -1, by = -1, s = good();
+  int bx = -1, by = -1, s = good_status();
   // All sums 0: the first position of the scan (the search start).
   ma_centre(10, 10, 1, 1, 10, 10, data.data(), 3, 3, 3, 3, t.data(), 4, 6, 8, 9, bx, by, s);
   EXPECT_EQ(bx, 4);
@@ -92,7 +87,7 @@ TEST(TemplateSearch, TiesEmptyRangeAndRefusals) {
   EXPECT_EQ(s, st_good_value);
   ma_centre(10, 10, 1, 1, 10, 10, data.data(), 3, 3, 4, 3, t.data(), 1, 1, 2, 2, bx, by, s);
   EXPECT_EQ(s, 20005);
-  s = good();
+  s = good_status();
   ma_centre(10, 10, 1, 0, 10, 10, data.data(), 3, 3, 3, 3, t.data(), 1, 1, 2, 2, bx, by, s);
   EXPECT_EQ(s, 20006);
   EXPECT_EQ(bx, -1);
@@ -113,7 +108,7 @@ struct Bump {
 TEST(TemplateClimb, WholeElementsClimbToThePeak) {
   const Bump b(14.0f, 17.0f);
   const std::vector<float> t = peaked(5, 5);
-  int x = 9, y = 12, s = good();
+  int x = 9, y = 12, s = good_status();
   bool found = false;
   float best = 0;
   ma_bestcentre(b.n, b.n, 1, 1, b.n, b.n, b.data.data(), 5, 5, 5, 5, 1, 1, t.data(), 10, 10, x,
@@ -133,7 +128,7 @@ TEST(TemplateClimb, WholeElementsClimbToThePeak) {
 TEST(TemplateClimb, LeavingTheAllowedDistance) {
   const Bump b(20.0f, 20.0f);
   const std::vector<float> t = peaked(3, 3);
-  int x = 10, y = 10, s = good();
+  int x = 10, y = 10, s = good_status();
   bool found = true;
   float best = 0;
   ma_bestcentre(b.n, b.n, 1, 1, b.n, b.n, b.data.data(), 3, 3, 3, 3, 1, 1, t.data(), 3, 3, x, y,
@@ -151,7 +146,7 @@ TEST(TemplateClimb, AfterAStepAlongXOnlyTheDiagonalIsTried) {
   std::vector<float> data(n * n, 0.0f);
   for (int x = 1; x <= n; ++x) data[ma_index(n, x, 10)] = static_cast<float>(x);
   const std::vector<float> t = {1.0f};
-  int x = 5, y = 10, s = good();
+  int x = 5, y = 10, s = good_status();
   bool found = false;
   float best = 0;
   ma_bestcentre(n, n, 1, 1, n, n, data.data(), 1, 1, 1, 1, 1, 1, t.data(), 10, 10, x, y, found,
@@ -169,7 +164,7 @@ TEST(TemplateClimb, FineGridSamplesTheDataElement) {
   std::vector<float> data(n * n, 0.0f);
   data[ma_index(n, 4, 4)] = 1.0f;
   const std::vector<float> t = {3.0f};
-  int x = 7, y = 7, s = good();
+  int x = 7, y = 7, s = good_status();
   bool found = false;
   float best = 0;
   ma_bestcentre(n, n, 1, 1, n, n, data.data(), 1, 1, 1, 1, 2, 2, t.data(), 4, 4, x, y, found,
@@ -189,7 +184,7 @@ TEST(TemplateClimb, Refusals) {
                         Case{"template taller than its array", 2, 3, 1, 1, 20006},
                         Case{"X factor 0", 2, 2, 0, 1, 20017},
                         Case{"Y factor 0", 2, 2, 1, 0, 20018}}) {
-    int x = 2, y = 2, s = good();
+    int x = 2, y = 2, s = good_status();
     bool found = false;
     float best = 5;
     ma_bestcentre(4, 4, 1, 1, 4, 4, data.data(), 2, 2, c.tnx, c.tny, c.ox, c.oy, t.data(), 1, 1, x,

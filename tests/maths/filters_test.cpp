@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
-
-std::string position() {
-  std::string p = st_inq_position();
-  return p.substr(0, p.find_last_not_of(' ') + 1);
-}
 
 std::vector<float> scrambled(int nx, int ny, unsigned seed = 7u) {
   std::vector<float> a(static_cast<std::size_t>(nx) * ny);
@@ -59,7 +49,7 @@ void expect_outside_untouched(const std::vector<float>& out, int nx, int ny, Reg
 TEST(TopHat, EvenBoxAlongARow) {
   const std::vector<float> in = {1, 2, 3, 4, 5};
   std::vector<float> out(5, untouched);
-  int s = good();
+  int s = good_status();
   ma_tophatcon(5, 1, in.data(), 1, 1, 5, 1, 4, 1, false, 5, 1, out.data(), s);
   EXPECT_EQ(out, (std::vector<float>{6, 10, 14, 12, 9}));
 }
@@ -69,7 +59,7 @@ TEST(TopHat, BoxWiderThanTheRegion) {
   // region) is never read.
   const std::vector<float> in = {1, 2, 3, 4, 5, 1000};
   std::vector<float> out(6, untouched);
-  int s = good();
+  int s = good_status();
   ma_tophatcon(6, 1, in.data(), 1, 1, 5, 1, 7, 1, false, 6, 1, out.data(), s);
   EXPECT_EQ(out, (std::vector<float>{10, 15, 15, 15, 14, untouched}));
 }
@@ -77,7 +67,7 @@ TEST(TopHat, BoxWiderThanTheRegion) {
 TEST(TopHat, AverageOfAConstantIsTheConstant) {
   const std::vector<float> in(6 * 5, 2.5f);
   std::vector<float> out(in.size(), untouched);
-  int s = good();
+  int s = good_status();
   ma_tophatcon(6, 5, in.data(), 1, 1, 6, 5, 3, 3, true, 6, 5, out.data(), s);
   for (float v : out) EXPECT_EQ(v, 2.5f);
 }
@@ -97,7 +87,7 @@ TEST(TopHat, AgainstDirectSums) {
       const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by) +
                                (average ? " average" : " sum");
       std::vector<float> out(static_cast<std::size_t>(ox) * oy, untouched);
-      int s = good();
+      int s = good_status();
       ma_tophatcon(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, c.bx, c.by, average, ox, oy,
                    out.data(), s);
       ASSERT_EQ(s, st_good_value) << name;
@@ -131,13 +121,13 @@ TEST(TopHat, Refusals) {
       {"output X dimension 0", 1, 1, 5, 0, 20001},
   };
   for (const Case& c : cases) {
-    int s = good();
+    int s = good_status();
     ma_tophat2con(5, 4, in.data(), 1, 1, 5, 4, c.bx, c.by, false, c.work_length, c.xmaxout, 4,
                   work.data(), out.data(), s);
     EXPECT_EQ(s, c.code) << c.name;
-    EXPECT_EQ(position(), "Subroutine MA_TOPHAT2CON V0.2") << c.name;
+    EXPECT_EQ(recorded_position(), "Subroutine MA_TOPHAT2CON V0.2") << c.name;
   }
-  int s = good();
+  int s = good_status();
   ma_tophatcon(5, 4, in.data(), 0, 1, 5, 4, 1, 1, false, 5, 4, out.data(), s);
   EXPECT_EQ(s, 20005);
   for (float v : out) EXPECT_EQ(v, untouched);
@@ -155,7 +145,7 @@ std::vector<float> median(const std::vector<float>& in, int nx, int ny, Region r
 
 TEST(Median, ThreeByOne) {
   const std::vector<float> in = {5, 1, 3};
-  int s = good();
+  int s = good_status();
   EXPECT_EQ(median(in, 3, 1, {1, 1, 3, 1}, 3, 1, s), (std::vector<float>{3, 3, 2}));
 }
 
@@ -174,7 +164,7 @@ TEST(Median, AgainstSortedWindows) {
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{2, 2}, Case{4, 3}, Case{5, 5}, Case{2, 1},
                        Case{1, 6}, Case{7, 4}, Case{11, 11}, Case{12, 11}, Case{17, 17}, Case{30, 3}}) {
     const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by);
-    int s = good();
+    int s = good_status();
     const std::vector<float> out = median(in, nx, ny, r, c.bx, c.by, s);
     ASSERT_EQ(s, st_good_value) << name;
     std::vector<float> w;
@@ -206,17 +196,17 @@ TEST(Median, Refusals) {
   for (const Case& c : {Case{"lists shorter than the box", 8, 3, 20005},
                         Case{"column buffer shorter than the box", 9, 2, 20037},
                         Case{"no lists", 0, 3, 20001}}) {
-    int s = good();
+    int s = good_status();
     ma_medfilter(4, 3, in.data(), 1, 1, 4, 3, 3, 3, c.list, c.column, 4, 3, column.data(),
                  values.data(), columns.data(), out.data(), s);
     EXPECT_EQ(s, c.code) << c.name;
-    EXPECT_EQ(position(), "Subroutine MA_MEDFILTER V0.3") << c.name;
+    EXPECT_EQ(recorded_position(), "Subroutine MA_MEDFILTER V0.3") << c.name;
   }
-  int s = good();
+  int s = good_status();
   s = 20005;
   ma_medfilter(4, 3, in.data(), 1, 1, 4, 3, 3, 3, 9, 3, 4, 3, column.data(), values.data(),
                columns.data(), out.data(), s);
-  EXPECT_EQ(position(), "Subroutine MA_MEDIANFILTER V0.3");
+  EXPECT_EQ(recorded_position(), "Subroutine MA_MEDIANFILTER V0.3");
 }
 
 TEST(Kernel, CornerElementShiftsTheImage) {
@@ -224,7 +214,7 @@ TEST(Kernel, CornerElementShiftsTheImage) {
   const std::vector<float> in = scrambled(n, n);
   const std::vector<float> kernel = {1, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<float> out(in.size(), untouched);
-  int s = good();
+  int s = good_status();
   ma_sconvolution(n, n, in.data(), 1, 1, n, n, 3, 3, 3, 3, kernel.data(), n, n, out.data(), s);
   for (int y = 1; y <= n; ++y)
     for (int x = 1; x <= n; ++x)
@@ -243,7 +233,7 @@ TEST(Kernel, AgainstDirectSums) {
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 2}, Case{7, 7}, Case{2, 5}, Case{8, 8}}) {
     const std::string name = std::to_string(c.kx) + "x" + std::to_string(c.ky);
     std::vector<float> out(in.size(), untouched);
-    int s = good();
+    int s = good_status();
     ma_sconvolution(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, kdim, kdim, c.kx, c.ky,
                     kernel.data(), nx, ny, out.data(), s);
     ASSERT_EQ(s, st_good_value);
@@ -269,7 +259,7 @@ TEST(Kernel, SizesBeyondTheKernelArray) {
     int kx, ky, code;
   };
   for (const Case c : {Case{4, 3, 20017}, Case{3, 4, 20018}, Case{0, 1, 20017}}) {
-    int s = good();
+    int s = good_status();
     ma_sconvolution(3, 3, in.data(), 1, 1, 3, 3, 3, 3, c.kx, c.ky, kernel.data(), 3, 3,
                     out.data(), s);
     EXPECT_EQ(s, c.code);
@@ -299,7 +289,7 @@ TEST(RadialImage, NearestAndLinearProfileValues) {
   };
   for (const Case& c : cases) {
     std::vector<float> out(6 * 3, 1.0f);
-    int s = good();
+    int s = good_status();
     ma_symfun(1.0f, 4, 4, profile.data(), 0.5f, 0.5f, c.mode, 1.0f, 1.0f, 6, 3, 1, 1, 6, 3,
               out.data(), s);
     ASSERT_EQ(s, st_good_value) << c.name;
@@ -311,7 +301,7 @@ TEST(RadialImage, NearestAndLinearProfileValues) {
 TEST(RadialImage, ScalesAndStep) {
   const std::vector<float> profile = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<float> out(9, 0.0f);
-  int s = good();
+  int s = good_status();
   // X scale 2 and step 0.5: element (2, 1) at 1 pixel lies at f = 4.
   ma_symfun(0.5f, 9, 9, profile.data(), 0.5f, 0.5f, 0, 2.0f, 1.0f, 9, 1, 1, 1, 9, 1, out.data(),
             s);
@@ -330,7 +320,7 @@ TEST(RadialImage, Refusals) {
   for (const Case& c : {Case{"mode 2", 1.0f, 2, 2, 20017}, Case{"no values", 1.0f, 0, 0, 20017},
                         Case{"more values than the profile", 1.0f, 3, 0, 20017},
                         Case{"step 0", 0.0f, 2, 0, 20021}}) {
-    int s = good();
+    int s = good_status();
     ma_symfun(c.step, 2, c.values, profile.data(), 1, 1, c.mode, 1, 1, 2, 2, 1, 1, 2, 2,
               out.data(), s);
     EXPECT_EQ(s, c.code) << c.name;
@@ -346,7 +336,7 @@ TEST(MaskGrow, DiamondOfTwoSteps) {
   const int n = 9;
   std::vector<char> mask(n * n, 0), work(n * n, 0);
   mask[ma_index(n, 5, 5)] = 1;
-  int s = good();
+  int s = good_status();
   auto grow = [&](int steps, int xs, int ys, int xe, int ye) {
     ma_maskgrow(n, n, n, n, xs, ys, xe, ye, steps, reinterpret_cast<bool*>(mask.data()),
                 reinterpret_cast<bool*>(work.data()), s);
@@ -364,7 +354,7 @@ TEST(MaskGrow, NeighboursOutsideTheRegionCount) {
   const int n = 6;
   std::vector<char> mask(n * n, 0), work(n * n, 0);
   mask[ma_index(n, 2, 3)] = 1;  // left of the region
-  int s = good();
+  int s = good_status();
   ma_maskgrow(n, n, n, n, 3, 1, 6, 6, 1, reinterpret_cast<bool*>(mask.data()),
               reinterpret_cast<bool*>(work.data()), s);
   EXPECT_EQ(mask[ma_index(n, 3, 3)], 1);
@@ -376,7 +366,7 @@ TEST(MaskGrow, NoNeighbourBeyondTheDefinedData) {
   const int n = 6;
   std::vector<char> mask(n * n, 0), work(n * n, 0);
   mask[ma_index(n, 5, 2)] = 1;  // beyond the defined 4 x 4
-  int s = good();
+  int s = good_status();
   ma_maskgrow(n, n, 4, 4, 1, 1, 6, 6, 1, reinterpret_cast<bool*>(mask.data()),
               reinterpret_cast<bool*>(work.data()), s);
   // Element (4, 2) has no right neighbour (x = 4 is the last defined column).

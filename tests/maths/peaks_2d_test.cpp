@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
 
 // Axis values at the pixel centres 0.5, 1.5, ...
 std::vector<float> centres(int n) {
@@ -26,7 +21,7 @@ std::vector<float> centres(int n) {
 TEST(RotatedGaussian, PeakAndBoxInPixelCoordinates) {
   const int nx = 30, ny = 40;
   std::vector<float> a(nx * ny, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2gaussian(nx, ny, 1, 1, nx, ny, 7.0f, 10.5f, 20.5f, 1.0f, 1.0f, 0.0f, 3.0f, 9, a.data(), s);
   EXPECT_EQ(a[ma_index(nx, 11, 21)], 7.0f);
   for (int y = 1; y <= ny; ++y)
@@ -45,7 +40,7 @@ TEST(RotatedGaussian, ClosedFormAndRectangularCut) {
   const int n = 40;
   const float x0 = 20.2f, y0 = 18.7f, s1 = 3.0f, s2 = 1.5f, angle = 0.4f, cut = 2.5f;
   std::vector<float> a(n * n, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2gaussian(n, n, 1, 1, n, n, 2.0f, x0, y0, s1, s2, angle, cut, 9, a.data(), s);
   const double c = std::cos(angle), sn = std::sin(angle);
   for (int y = 1; y <= n; ++y)
@@ -60,7 +55,7 @@ TEST(RotatedGaussian, ClosedFormAndRectangularCut) {
 TEST(RotatedGaussian, QuarterTurnExchangesTheWidths) {
   const int n = 21;
   std::vector<float> a(n * n, 0.0f), b(n * n, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2gaussian(n, n, 1, 1, n, n, 1.0f, 10.5f, 10.5f, 3.0f, 1.0f,
                static_cast<float>(std::numbers::pi / 2), 3.2f, 9, a.data(), s);
   ma_2gaussian(n, n, 1, 1, n, n, 1.0f, 10.5f, 10.5f, 1.0f, 3.0f, 0.0f, 3.2f, 9, b.data(), s);
@@ -75,7 +70,7 @@ TEST(RotatedGaussian, CutIsARectangleInTheRotatedFrame) {
   // has u = 2.5, v = 0.5.
   const int n = 4;
   std::vector<float> a(n * n, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2gaussian(n, n, 1, 1, n, n, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 2.0f, 9, a.data(), s);
   EXPECT_NEAR(a[ma_index(n, 2, 2)], std::exp(-2.25), 1e-7);  // corner of the square
   EXPECT_EQ(a[ma_index(n, 3, 1)], 0.0f);
@@ -86,7 +81,7 @@ TEST(RotatedGaussian, DataCoordinatesAtPixelCentresMatchPixelCoordinates) {
   const std::vector<float> xa = centres(nx), ya = centres(ny);
   for (int mode : {0, 1, 9}) {
     std::vector<float> a(nx * ny, 1.0f), b(nx * ny, 1.0f);
-    int s = good();
+    int s = good_status();
     ma_2dgaussian(nx, ny, 2, 3, 24, 20, xa.data(), ya.data(), 4.0f, 12.3f, 10.8f, 2.5f, 1.2f,
                   -0.7f, 3.0f, mode, a.data(), s);
     ma_2gaussian(nx, ny, 2, 3, 24, 20, 4.0f, 12.3f, 10.8f, 2.5f, 1.2f, -0.7f, 3.0f, mode,
@@ -98,15 +93,15 @@ TEST(RotatedGaussian, DataCoordinatesAtPixelCentresMatchPixelCoordinates) {
 
 TEST(RotatedGaussian, BoxOutsideTheRegionAndRefusals) {
   std::vector<float> a(100, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2gaussian(10, 10, 1, 1, 10, 10, 1.0f, 50.0f, 50.0f, 1.0f, 1.0f, 0.0f, 3.0f, 1, a.data(), s);
   EXPECT_EQ(s, st_good_value);
   ma_2gaussian(10, 10, 1, 1, 10, 10, 1.0f, 5.0f, 5.0f, 0.0f, 1.0f, 0.0f, 3.0f, 1, a.data(), s);
   EXPECT_EQ(s, 20021);
-  s = good();
+  s = good_status();
   ma_2gaussian(10, 10, 1, 1, 10, 10, 1.0f, 5.0f, 5.0f, 1.0f, 1.0f, 0.0f, 3.0f, 4, a.data(), s);
   EXPECT_EQ(s, 20017);
-  s = good();
+  s = good_status();
   ma_2gaussian(10, 10, 1, 0, 10, 10, 1.0f, 5.0f, 5.0f, 1.0f, 1.0f, 0.0f, 3.0f, 1, a.data(), s);
   EXPECT_EQ(s, 20006);
   for (float v : a) EXPECT_EQ(v, 0.0f);
@@ -156,7 +151,7 @@ TEST(PolarGaussian, SameAsEvaluatingTheWholeRegion) {
   for (const Case& c : cases) {
     for (int mode : {9, 1}) {
       std::vector<float> a(n * n, 0.0f);
-      int s = good();
+      int s = good_status();
       ma_2dpolargau(n, n, 1, 1, n, n, axis.data(), axis.data(), 3.0f, c.xp, c.yp, xc, yc, c.sr,
                     c.sp, c.cutoff, mode, a.data(), s);
       ASSERT_EQ(s, st_good_value) << c.name;
@@ -174,7 +169,7 @@ TEST(PolarGaussian, ElementsEitherSideOfTheXAxis) {
   const int n = 40;
   const std::vector<float> axis = centres(n);
   std::vector<float> a(n * n, 0.0f);
-  int s = good();
+  int s = good_status();
   // Peak to the right of the centre (azimuth 0) on the row boundary y = 20.
   ma_2dpolargau(n, n, 1, 1, n, n, axis.data(), axis.data(), 1.0f, 35.0f, 20.0f, 10.0f, 20.0f,
                 1.0f, 0.05f, 3.0f, 9, a.data(), s);
@@ -186,14 +181,14 @@ TEST(PolarGaussian, ZeroAndNegativeWidths) {
   const int n = 10;
   const std::vector<float> axis = centres(n);
   std::vector<float> a(n * n, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_2dpolargau(n, n, 1, 1, n, n, axis.data(), axis.data(), 1.0f, 8, 5, 5, 5, 0.0f, 0.1f, 3.0f, 9,
                 a.data(), s);
   EXPECT_EQ(s, st_good_value);
   ma_2dpolargau(n, n, 1, 1, n, n, axis.data(), axis.data(), 1.0f, 8, 5, 5, 5, -1.0f, 0.1f, 3.0f,
                 9, a.data(), s);
   EXPECT_EQ(s, 20021);
-  s = good();
+  s = good_status();
   ma_2dpolargau(n, n, 1, 1, n, n, axis.data(), axis.data(), 1.0f, 8, 5, 5, 5, 1.0f, 0.1f, 3.0f,
                 7, a.data(), s);
   EXPECT_EQ(s, 20017);

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
-
-std::string position() {
-  std::string p = st_inq_position();
-  return p.substr(0, p.find_last_not_of(' ') + 1);
-}
 
 double gauss(double d) { return std::exp(-0.5 * d * d); }
 
@@ -50,23 +40,23 @@ TEST(GaussianValue, TableAndExactModes) {
       {"exact at one sigma", 1.0f, 9, static_cast<float>(gauss(1.0))},
   };
   for (const Case& c : cases) {
-    int s = good();
+    int s = good_status();
     EXPECT_FLOAT_EQ(ma_gaussian(c.d, c.mode, s), c.expected) << c.name;
     EXPECT_EQ(s, st_good_value) << c.name;
   }
   // Linear interpolation in the table stays close to the closed form.
   for (float d = 0.0f; d < 4.99f; d += 0.0137f) {
-    int s = good();
+    int s = good_status();
     EXPECT_NEAR(ma_gaussian(d, 1, s), gauss(d), 6e-5) << d;
   }
 }
 
 TEST(GaussianValue, Refusals) {
-  int s = good();
+  int s = good_status();
   EXPECT_EQ(ma_gaussian(-0.1f, 9, s), 0.0f);
   EXPECT_EQ(s, 20021);
   for (int mode : {-1, 2, 3, 8}) {
-    s = good();
+    s = good_status();
     ma_gaussian(1.0f, mode, s);
     EXPECT_EQ(s, 20017) << mode;
   }
@@ -77,7 +67,7 @@ TEST(GaussianValue, Refusals) {
 
 TEST(Gaussian1D, CutOffRange) {
   std::vector<float> a(100, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dgaussian(100, 1, 100, 2.0f, 10.0f, 1.0f, 2.0f, 9, a.data(), s);
   // Elements 8..13: integer parts of 8 and 12, plus one.
   for (int i = 1; i <= 100; ++i) {
@@ -105,7 +95,7 @@ TEST(Profiles1D, ClosedForms) {
   };
   for (const Case& c : {Case{"exact", 9, 2e-6}, Case{"interpolated", 1, 1e-4}}) {
     std::vector<float> g(60, 0.0f), l(60, 0.0f);
-    int s = good();
+    int s = good_status();
     ma_1dgaussian(60, 1, 60, 5.0f, centre, sigma, 5.0f, c.mode, g.data(), s);
     ma_1dlorentzian(60, 1, 60, 5.0f, centre, w, c.mode, l.data(), s);
     ASSERT_EQ(s, st_good_value);
@@ -126,14 +116,14 @@ TEST(Profiles1D, ClosedForms) {
   }
   // Half width of the Gaussian: value 1/2 at sigma sqrt(2 ln 2).
   std::vector<float> one(1, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dgaussian(1, 1, 1, 1.0f, 0.5f + static_cast<float>(hw), sigma, 5.0f, 9, one.data(), s);
   EXPECT_NEAR(one[0], 0.5, 1e-6);
 }
 
 TEST(Lorentzian1D, TableEndsAtFifteenHalfWidths) {
   std::vector<float> a(40, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dlorentzian(40, 1, 40, 1.0f, 0.5f, 1.0f, 0, a.data(), s);
   EXPECT_GT(a[14], 0.0f);   // element 15: 14 half widths
   EXPECT_EQ(a[15], 0.0f);   // element 16: 15 half widths
@@ -157,7 +147,7 @@ void werf_by_quadrature(double x, double y, double& re, double& im) {
 }
 
 TEST(ComplexError, KnownValuesAndSymmetry) {
-  int s = good();
+  int s = good_status();
   double re = 0, im = 0;
   for (double y : {0.1, 1.0, 3.0, 6.0}) {
     ma_werf(0.0, y, re, im, s);
@@ -188,7 +178,7 @@ TEST(ComplexError, KnownValuesAndSymmetry) {
 
 TEST(Voigtian, LimitsAreTheLorentzianAndTheGaussian) {
   std::vector<float> v(50, 0.0f), ref(50, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dvoigtian(50, 1, 50, 3.0f, 25.0f, 0.0f, 2.0f, 0, v.data(), s);
   ma_1dlorentzian(50, 1, 50, 3.0f, 25.0f, 2.0f, 1, ref.data(), s);
   EXPECT_EQ(v, ref);
@@ -200,7 +190,7 @@ TEST(Voigtian, LimitsAreTheLorentzianAndTheGaussian) {
   EXPECT_EQ(s, st_good_value);
   ma_1dvoigtian(50, 1, 50, 3.0f, 25.0f, 0.0f, 0.0f, 0, v.data(), s);
   EXPECT_EQ(s, 20021);
-  EXPECT_EQ(position(), "Subroutine MA_1DLORENTZIAN V0.1");
+  EXPECT_EQ(recorded_position(), "Subroutine MA_1DLORENTZIAN V0.1");
 }
 
 // The Voigt profile as the convolution of the Gaussian and the Lorentzian,
@@ -216,7 +206,7 @@ TEST(Voigtian, AgainstTheConvolution) {
   };
   const double peak = convolution(0.0);
   std::vector<float> v(60, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dvoigtian(60, 1, 60, 10.0f, static_cast<float>(centre), static_cast<float>(sigma),
                 static_cast<float>(gamma), 0, v.data(), s);
   for (int i : {31, 32, 33, 35, 40, 50, 60}) {
@@ -228,7 +218,7 @@ TEST(Voigtian, AgainstTheConvolution) {
 
 TEST(DecayAndCosine, HalfLifeAndPeriod) {
   std::vector<float> d(10, 0.0f), c(5, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dexpdecay(10, 1, 10, 8.0f, 2.5f, 2.0f, 0, d.data(), s);
   EXPECT_FLOAT_EQ(d[2], 8.0f);  // element 3: the start
   EXPECT_FLOAT_EQ(d[4], 4.0f);  // one half-life later
@@ -244,7 +234,7 @@ TEST(DecayAndCosine, HalfLifeAndPeriod) {
 
 TEST(Profiles1D, AddToWhatTheArrayHolds) {
   std::vector<float> a(5, 1.0f);
-  int s = good();
+  int s = good_status();
   ma_1dsinusoidal(5, 1, 5, 2.0f, 0.5f, 4.0f, 0, a.data(), s);
   ma_1dexpdecay(5, 1, 5, 1.0f, 0.5f, 1e30f, 0, a.data(), s);
   EXPECT_FLOAT_EQ(a[0], 1.0f + 2.0f + 1.0f);
@@ -252,7 +242,7 @@ TEST(Profiles1D, AddToWhatTheArrayHolds) {
 
 TEST(Gaussian1D, RangeOutsideOrCutByTheRegion) {
   std::vector<float> a(20, 0.0f);
-  int s = good();
+  int s = good_status();
   ma_1dgaussian(20, 5, 15, 1.0f, 40.0f, 1.0f, 3.0f, 1, a.data(), s);
   EXPECT_EQ(s, st_good_value);
   for (float v : a) EXPECT_EQ(v, 0.0f);
@@ -296,7 +286,7 @@ TEST(Profiles1D, Refusals) {
        [](float* p, int& s) { ma_1dsinusoidal(0, 1, 1, 1, 5, 1, 0, p, s); }},
   };
   for (const Case& c : cases) {
-    int s = good();
+    int s = good_status();
     c.call(a.data(), s);
     EXPECT_EQ(s, c.code) << c.name;
   }

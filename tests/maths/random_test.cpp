@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 #include "tests/support/capture.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
 
 // The published three-generator scheme with its shuffle table, written
 // out plainly, for a seed at or below 54773.
@@ -53,7 +48,7 @@ struct Reference {
 };
 
 TEST(Uniform, SequenceFromANegativeSeed) {
-  int s = good();
+  int s = good_status();
   int seed = -7;
   Reference ref(-7);
   for (int i = 0; i < 2000; ++i) {
@@ -74,7 +69,7 @@ TEST(Uniform, FirstDrawOfTheRunStartsFromSeedOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        int s = good();
+        int s = good_status();
         int seed = 1;
         Reference ref(1);
         bool same = true;
@@ -85,7 +80,7 @@ TEST(Uniform, FirstDrawOfTheRunStartsFromSeedOne) {
 }
 
 TEST(Uniform, SeedsAboveTheIncrementAreReduced) {
-  int s = good();
+  int s = good_status();
   int seed = -1;
   ma_rand1(seed, s);
   seed = 100000;
@@ -104,7 +99,7 @@ TEST(Uniform, SeedsAboveTheIncrementAreReduced) {
 }
 
 TEST(Uniform, MeanAndVariance) {
-  int s = good();
+  int s = good_status();
   int seed = -3;
   double sum = 0, sq = 0;
   const int n = 100000;
@@ -126,7 +121,7 @@ TEST(Uniform, BadStatus) {
 
 // Mean and variance of deviates in each regime of the method.
 TEST(Poisson, MeanAndVarianceInEachRegime) {
-  int s = good();
+  int s = good_status();
   int seed = -11;
   ma_rand1(seed, s);
   for (float lambda : {0.7f, 3.0f, 29.99f, 30.0f, 60.0f, 87.0f, 250.0f, 500.0f, 1000.0f}) {
@@ -146,14 +141,14 @@ TEST(Poisson, MeanAndVarianceInEachRegime) {
 }
 
 TEST(Poisson, ZeroNegativeAndHugeMeans) {
-  int s = good();
+  int s = good_status();
   for (int i = 0; i < 100; ++i) EXPECT_EQ(ma_poisson(0.0f, s), 0);
   EXPECT_EQ(ma_poisson(-1.0f, s), 0);
   EXPECT_EQ(s, 20021);
-  s = good();
+  s = good_status();
   EXPECT_EQ(ma_poisson(std::nanf(""), s), 0);
   EXPECT_EQ(s, 20021);
-  s = good();
+  s = good_status();
   EXPECT_EQ(ma_poisson(1e12f, s), 2147483647);
   EXPECT_EQ(s, st_good_value);
   s = 20005;
@@ -166,7 +161,7 @@ TEST(PoissonNoise, FlatRegionWithAFixedSeed) {
   const int n = 160;
   auto noisy = [&] {
     std::vector<float> a(n * n, 10.0f);
-    int s = good();
+    int s = good_status();
     int seed = -5;
     ma_rand1(seed, s);
     ma_2dpoisson(n, n, 1, 2, n, n, -1.0f, a.data(), s);
@@ -192,7 +187,7 @@ TEST(PoissonNoise, FlatRegionWithAFixedSeed) {
 // region is still done.
 TEST(PoissonNoise, NegativeElementsLeftAndTheRestDone) {
   std::vector<float> a = {-3.0f, 0.0f, 50.0f, 50.0f, -0.5f, 50.0f, 50.0f, 50.0f};
-  int s = good();
+  int s = good_status();
   ma_2dpoisson(4, 2, 1, 1, 4, 2, -1.0f, a.data(), s);
   EXPECT_EQ(s, st_good_value);
   EXPECT_EQ(a[0], -3.0f);
@@ -209,15 +204,15 @@ TEST(PoissonNoise, NegativeElementsLeftAndTheRestDone) {
 TEST(PoissonNoise, OtherModesAndRefusals) {
   std::vector<float> a(6, 4.0f);
   for (float mode : {0.0f, 1.0f}) {
-    int s = good();
+    int s = good_status();
     const std::string out = capture_stdout([&] { ma_2dpoisson(3, 2, 1, 1, 3, 2, mode, a.data(), s); });
     EXPECT_EQ(out, "NOT IMPLEMENTED YET\n");
     EXPECT_EQ(s, st_good_value);
   }
-  int s = good();
+  int s = good_status();
   ma_2dpoisson(3, 2, 0, 1, 3, 2, -1.0f, a.data(), s);
   EXPECT_EQ(s, 20005);
-  s = good();
+  s = good_status();
   ma_2dpoisson(3, 2, 1, 1, 3, 3, -1.0f, a.data(), s);
   EXPECT_EQ(s, 20006);
   for (float v : a) EXPECT_EQ(v, 4.0f);

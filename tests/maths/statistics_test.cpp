@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/support/status_helpers.h"
 
 namespace {
-
-int good() {
-  int s = st_good_value;
-  st_def_system(s);
-  return s;
-}
 
 // Deterministic values that are not smooth, for regions with every element
 // different.
@@ -73,7 +68,7 @@ void direct_candidate(int nx, const std::vector<float>& a, int x1, int y1, int x
 
 TEST(Statistics, OneTwoThree) {
   const std::vector<float> a = {1, 2, 3};
-  int s = good();
+  int s = good_status();
   const Stats r = statistics(3, 1, a, 1, 1, 3, 1, s);
   EXPECT_EQ(s, st_good_value);
   EXPECT_EQ(r.maximum, 3.0f);
@@ -91,7 +86,7 @@ TEST(Statistics, RegionAgainstTwoPassMoments) {
   std::vector<float> a = scrambled(nx, ny);
   // Outside the region values that would dominate any statistic.
   for (int y = 1; y <= ny; ++y) a[ma_index(nx, 1, y)] = 1e6f;
-  int s = good();
+  int s = good_status();
   const Stats r = statistics(nx, ny, a, 2, 3, 12, 8, s);
   double sum = 0, n = 0;
   for (int y = 3; y <= 8; ++y)
@@ -114,7 +109,7 @@ TEST(Statistics, RegionAgainstTwoPassMoments) {
 
 TEST(Statistics, OneElementHasNoSpread) {
   const std::vector<float> a = {4, 7, 9, 1};
-  int s = good();
+  int s = good_status();
   const Stats r = statistics(2, 2, a, 2, 1, 2, 1, s);
   EXPECT_EQ(r.mean, 7.0f);
   EXPECT_EQ(r.sigma, 0.0f);
@@ -127,7 +122,7 @@ TEST(Statistics, OneElementHasNoSpread) {
 
 TEST(Statistics, FaultChangesNothing) {
   const std::vector<float> a(6, 1.0f);
-  int s = good();
+  int s = good_status();
   Stats r;
   r.mean = 99;
   ma_statistics(3, 2, a.data(), 1, 1, 3, 3, r.maximum, r.minimum, r.mean, r.total, r.rms,
@@ -140,7 +135,7 @@ TEST(Statistics, FaultChangesNothing) {
 TEST(DisplayRange, ConstantImage) {
   const std::vector<float> a(100 * 100, 42.0f);
   float lo = 0, hi = 0;
-  int s = good();
+  int s = good_status();
   ma_difzscale(100, 100, a.data(), 1, 1, 100, 100, lo, hi, s);
   EXPECT_EQ(lo, 42.0f);
   EXPECT_EQ(hi, 42.0f);
@@ -182,7 +177,7 @@ TEST(DisplayRange, SubRegionsBySize) {
       upper = std::max(upper, hi);
     }
     float lo = 0, hi = 0;
-    int s = good();
+    int s = good_status();
     ma_difzscale(n, n, a.data(), 1, 1, n, n, lo, hi, s);
     EXPECT_NEAR(lo, lower, 1e-3) << c.name;
     EXPECT_NEAR(hi, upper, 1e-3) << c.name;
@@ -193,7 +188,7 @@ TEST(DisplayRange, BrightPixelOnlyCountsInsideASubRegion) {
   const int n = 200;
   std::vector<float> a = scrambled(n, n);
   float lo0, hi0, lo, hi;
-  int s = good();
+  int s = good_status();
   ma_difzscale(n, n, a.data(), 1, 1, n, n, lo0, hi0, s);
   // Column 30, row 100: left of the central block (40..160), between the
   // corner squares.
@@ -216,7 +211,7 @@ TEST(BlockExtremes, LeftOverRowsAndColumnsIgnored) {
     for (int x = 1; x <= 4; ++x) a[ma_index(5, x, y)] = blocks[(y - 1) / 2][(x - 1) / 2];
   a[ma_index(5, 1, 1)] = 3.0f;  // block average (3 + 1 + 1 + 1) / 4 = 1.5
   float lo = 0, hi = 0, one = 0;
-  int s = good();
+  int s = good_status();
   ma_rebinminmax(5, 5, a.data(), 1, 1, 5, 5, 2, 2, lo, hi, s);
   EXPECT_EQ(lo, 1.5f);
   EXPECT_EQ(hi, 4.0f);
@@ -238,7 +233,7 @@ TEST(BlockExtremes, BlockSizesBeyondTheRegion) {
   };
   for (const Case c : {Case{6, 2, 20017}, Case{0, 2, 20017}, Case{2, 6, 20018},
                        Case{2, 0, 20018}}) {
-    int s = good();
+    int s = good_status();
     ma_rebinminmax(5, 5, a.data(), 1, 1, 5, 5, c.fx, c.fy, lo, hi, s);
     EXPECT_EQ(s, c.code) << c.fx << " x " << c.fy;
   }
@@ -249,14 +244,14 @@ TEST(BlockExtremes, BlockSizesBeyondTheRegion) {
 TEST(LinearCorrection, FactorAlongTheAxis) {
   const std::vector<float> axis = {0, 5, 10, 20};
   std::vector<float> data = {1, 1, 1, 1};
-  int s = good();
+  int s = good_status();
   ma_1dintercorr(4, 1, 4, 0.0f, 10.0f, 2.0f, axis.data(), data.data(), s);
   EXPECT_EQ(data, (std::vector<float>{1.0f, 1.5f, 2.0f, 3.0f}));
   // Equal positions would divide by zero: refused before any change.
   ma_1dintercorr(4, 1, 4, 3.0f, 3.0f, 2.0f, axis.data(), data.data(), s);
   EXPECT_EQ(s, 20013);
   EXPECT_EQ(data[3], 3.0f);
-  s = good();
+  s = good_status();
   ma_1dintercorr(4, 0, 4, 0.0f, 10.0f, 2.0f, axis.data(), data.data(), s);
   EXPECT_EQ(s, 20005);
 }
