@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "services/directories.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 
 bool io_big_endian(int&) { return io_big_endianc() != 0; }
 
@@ -13,6 +15,39 @@ int io_big_endianc() {
   std::int32_t value = 0;
   std::memcpy(&value, bytes, sizeof value);
   return value == 1 ? 0 : -1;
+}
+
+namespace {
+
+struct RecordUnit {
+  const char* system;
+  int bytes;
+};
+
+// Bytes per unit of record length, by operating-system name.
+constexpr RecordUnit record_units[] = {
+    {"LINUX", 1},   {"DEC-UNIX", 4}, {"DEC-VMS", 4},     {"HP-UX-9", 1},
+    {"HP-UX-10", 1}, {"IBM-AIX", 1},  {"SUN-OS", 4},      {"SUN-SOLARIS", 4},
+    {"SG-IRIX", 4}, {"SG-IRIX64", 4}, {"WINDOWS", 4},     {"MAC-OSX", 1},
+};
+
+}  // namespace
+
+void io_recl(int& bytes_per_unit, int& status) {
+  constexpr const char* position = "Subroutine IO_RECL V0.3";
+  if (st_bad(position, status)) return;
+  std::string system, machine;
+  io_system_name(system, machine, status);
+  if (status != st_good_value) return;
+  for (const RecordUnit& unit : record_units) {
+    if (system == unit.system) {
+      bytes_per_unit = unit.bytes;
+      return;
+    }
+  }
+  io_write("ERROR: The record length unit of this operating system is not known;", status);
+  io_write("       it must be supplied before fixed-length record files can be used", status);
+  st_set(st_mod_io + st_code_os, position, status);
 }
 
 void io_iswap(int& first, int& second, int& status) {

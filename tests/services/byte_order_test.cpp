@@ -20,6 +20,14 @@ TEST(ByteOrder, AnsweredWhateverTheStatus) {
   EXPECT_EQ(status, st_mod_io + st_code_open);
 }
 
+TEST(ByteOrder, RecordLengthsCountedInBytes) {
+  int status = st_good_value;
+  int bytes_per_unit = 0;
+  io_recl(bytes_per_unit, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(bytes_per_unit, 1);
+}
+
 TEST(Swap, ValuesChangePlaces) {
   int status = st_good_value;
   int i1 = 3, i2 = -7;
