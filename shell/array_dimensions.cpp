@@ -1,0 +1,11 @@
+#include "shell/array_dimensions.h"
+
+#include "services/status.h"
+
+void vso_check_dimensions(int xmaxdat, int ymaxdat, std::string_view position, int& status) {
+  if (status != st_good_value) return;
+  if (xmaxdat < 1)
+    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+  else if (ymaxdat < 1)
+    st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+}
