@@ -1,0 +1,27 @@
+// The diffraction commands of the keyboard interface: the experimental
+// geometry and its file, and the crystallographic calculators.
+#pragma once
+
+#include <string>
+
+// Bragg's law calculator.
+void vso_bragg(int& status);
+
+// Real and reciprocal unit-cell calculator.
+void vso_reciprocal(int& status);
+
+// Enters or changes the experimental geometry; `gui` TRUE asks in a form,
+// FALSE with prompts.
+void vso_geometry(bool gui, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                  int yendelm, const float* data, const float* x_axis, const float* y_axis,
+                  const std::string& title, const std::string& xlabel, const std::string& ylabel,
+                  const std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status);
+
+// Reads the experimental geometry file; may change the region of interest
+// and the pixel sizes.
+void vso_loadgeometry(int xmaxdat, int ymaxdat, int& xstrelm, int& ystrelm, int& xendelm,
+                      int& yendelm, float& x_pixel_size, float& y_pixel_size, int& status);
+
+// Writes the experimental geometry file.
+void vso_savegeometry(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                      float x_pixel_size, float y_pixel_size, int& status);

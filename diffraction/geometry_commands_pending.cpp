@@ -1,0 +1,36 @@
+// PENDING: the diffraction commands are not built yet; each writes that it is not available and
+// leaves the status good.
+#include "diffraction/geometry_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+void not_available(std::string_view routine, int& status) {
+  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (" + std::string(routine) + ")", status);
+}
+
+}  // namespace
+
+void vso_bragg(int& status) { not_available("VSO_BRAGG", status); }
+
+void vso_reciprocal(int& status) { not_available("VSO_RECIPROCAL", status); }
+
+void vso_geometry(bool, int, int, int, int, int, int, const float*, const float*, const float*,
+                  const std::string&, const std::string&, const std::string&, const std::string&,
+                  float&, float&, int& status) {
+  not_available("VSO_GEOMETRY", status);
+}
+
+void vso_loadgeometry(int, int, int&, int&, int&, int&, float&, float&, int& status) {
+  not_available("VSO_LOADGEOMETRY", status);
+}
+
+void vso_savegeometry(int, int, int, int, int, int, float, float, int& status) {
+  not_available("VSO_SAVEGEOMETRY", status);
+}

@@ -1,0 +1,66 @@
+// PENDING: the display interaction subsystem is not built yet. Each command
+// writes that it is not available and leaves the status good.
+#include <string>
+#include <string_view>
+
+#include "display/display_commands.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+void not_available(std::string_view routine, int& status) {
+  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (" + std::string(routine) + ")", status);
+}
+
+}  // namespace
+
+void vso_3dsurface(std::string&, int, int, const float*, const float*, const float*, int, int, int,
+                   int, const std::string&, const std::string&, const std::string&,
+                   const std::string&, int& status) {
+  not_available("VSO_3DSURFACE", status);
+}
+
+void vso_aspectratio(int& status) { not_available("VSO_ASPECTRATIO", status); }
+
+void vso_displaylimits(int& status) { not_available("VSO_DISPLAYLIMITS", status); }
+
+void vso_draw_cake_cmd(float, float, int& status) { not_available("VSO_DRAW_CAKE_CMD", status); }
+
+void vso_image(bool, int, int, int, int, const float*, const float*, const float*, const float*,
+               const std::string&, const std::string&, const std::string&, const std::string&, bool,
+               float, float, int&, int&, int&, int&, int, int, const float*, const float*,
+               const float*, const float*, int, int, int, int, const std::string&,
+               const std::string&, const std::string&, const std::string&, bool, float, float,
+               std::string&, int& status) {
+  not_available("VSO_IMAGE", status);
+}
+
+void vso_peep(int, int, int, int, int, int, const float*, const float*, const float*, const float*,
+              const std::string&, const std::string&, const std::string&, const std::string&, bool,
+              float, float, int& status) {
+  not_available("VSO_PEEP", status);
+}
+
+void vso_postscript(int& status) { not_available("VSO_POSTSCRIPT", status); }
+
+void vso_print(bool, std::string&, bool, int, int, const float*, const float*, const float*,
+               const float*, const bool*, const std::string&, const std::string&,
+               const std::string&, const std::string&, bool, int, int, int, int, int& status) {
+  not_available("VSO_PRINT", status);
+}
+
+void vso_rotatelut(int, int, int, int, const float*, const float*, const float*, const float*,
+                   const std::string&, const std::string&, const std::string&, const std::string&,
+                   bool, int, int, int, int, int& status) {
+  not_available("VSO_ROTATELUT", status);
+}
+
+void vso_xygraph(bool, int, int, int, int, int, int, bool, const float*, const float*, const float*,
+                 const float*, const std::string&, const std::string&, const std::string&,
+                 const std::string&, int& status) {
+  not_available("VSO_XYGRAPH", status);
+}
+
+void vso_zscale(int& status) { not_available("VSO_ZSCALE", status); }

@@ -1,0 +1,34 @@
+// PENDING: the fitting interfaces are not built yet; each writes that it is not available and
+// returns.
+#include "fitting/fitting_interfaces.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+void not_available(std::string_view routine, int& status) {
+  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
+  io_write("NOTE: This interface is not available yet (" + std::string(routine) + ")", status);
+}
+
+}  // namespace
+
+void vso_gui_2dfit(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
+                   std::string&, std::string&, std::string&, std::string&, float&, float&, int&,
+                   int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
+                   std::string&, std::string&, float&, float&, int& status) {
+  not_available("VSO_GUI_2DFIT", status);
+}
+
+void vso_gui_koft(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
+                  std::string&, std::string&, std::string&, std::string&, float&, float&, int&,
+                  int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
+                  std::string&, std::string&, float&, float&, int&, int&, int&, std::span<int>,
+                  std::span<int>, std::span<std::string>, int& status) {
+  not_available("VSO_GUI_KOFT", status);
+}

@@ -1,0 +1,22 @@
+// PENDING: the axes scales command is not built yet; it writes that it is not available and leaves
+// the status good.
+#include "shell/axes_scales.h"
+
+#include <string>
+#include <string_view>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+void not_available(std::string_view routine, int& status) {
+  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (" + std::string(routine) + ")", status);
+}
+
+}  // namespace
+
+void vso_axesscales(bool, int, int, int, int, int, int, int, int, float*, float*, int& status) {
+  not_available("VSO_AXESSCALES", status);
+}

@@ -1,0 +1,20 @@
+// PENDING: the calculator is not built yet; it writes that it is not available and leaves the
+// status good.
+#include "shell/calculator.h"
+
+#include <string>
+#include <string_view>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+void not_available(std::string_view routine, int& status) {
+  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (" + std::string(routine) + ")", status);
+}
+
+}  // namespace
+
+void vso_calculator(int& status) { not_available("VSO_CALCULATOR", status); }
