@@ -23,7 +23,6 @@ struct VsoShellState {
   bool memory_defined = false;
   bool variances_exist = false;
   bool mask_allocated = false;
-  bool log_file_open = false;
   int& xmaxdat = vso_com_arrays.xmaxdat;
   int& ymaxdat = vso_com_arrays.ymaxdat;
   int& xnumdat = vso_com_arrays.xnumdat;

@@ -184,7 +184,9 @@ TEST_F(AtTerminal, TabCompletesAFileNameAtAPrompt) {
 TEST_F(AtTerminal, AnswersTypedAtTheTerminal) {
   const PtyResult r = run({{x_prompt, "2048\r", 0},
                            {y_prompt_2464, "\r", 0},
-                           {variance_prompt, "\r", 0}});
+                           {variance_prompt, "\r", 0},
+                           {"Main menu: ENTER COMMAND [INPUT DATA]:", "EXIT\r", 0},
+                           {"CONFIRM EXIT [NO]:", "YES\r", 0}});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find(trailer), std::string::npos) << r.out;
 }

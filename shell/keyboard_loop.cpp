@@ -1,0 +1,171 @@
+// The keyboard command loop: the main prompt, the report of a bad status and
+// the warning and remedy of a command that cannot run.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "graphics/window_control.h"
+#include "services/io_state.h"
+#include "services/menu_choice.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/tokens.h"
+#include "shell/array_dimensions.h"
+#include "shell/command_table.h"
+#include "shell/dispatcher.h"
+#include "shell/interfaces.h"
+
+namespace {
+
+// What the loop writes when a command cannot run, and the command it offers
+// instead.
+struct Precondition {
+  std::array<std::string_view, 2> lines;  // the second may be empty
+  std::string_view remedy;
+  bool ends_macro;
+};
+
+constexpr Precondition preconditions[] = {
+    {{"WARNING: No data exists at the moment, you must \"INPUT DATA\" or \"CREATE DATA\"", ""},
+     "INPUT DATA",
+     true},
+    {{"WARNING: No data is stored in the memory at present, you must use \"STORE\"",
+      "         or use \"EXCHANGE\" to put data into the memory"},
+     "STORE",
+     true},
+    {{"WARNING: Memory is not defined throughout region of interest (ROI)",
+      "         you can use \"REGION\" or \"ROI\" to re-define the ROI"},
+     "REGION",
+     true},
+    {{"WARNING: Memory arrays do not exist you must create them with",
+      "         \"DIMENSIONS\" (but this will destroy any stored data)"},
+     "DIMENSIONS",
+     true},
+    {{"WARNING: Graphics system is turned off. You must \"EXIT\" and restart VENSO", ""},
+     "EXIT",
+     true},
+    {{"WARNING: No variance arrays exist at the moment, you must \"EXIT\" and",
+      "         restart with error arrays  defined"},
+     "EXIT",
+     false},
+};
+
+constexpr std::string_view frame_line =
+    "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING---WARNING--WARNING";
+
+// Written under a status of its own: the run's status may be bad.
+void write_framed(std::string_view middle) {
+  int status = st_good_value;
+  io_write(frame_line, status);
+  io_write(" ", status);
+  io_write(middle, status);
+  io_write(" ", status);
+  io_write(frame_line, status);
+}
+
+// A macro file being replayed, as opposed to the command stream of standard
+// input, which has no end other than the end of the run.
+bool replaying_macro_file() { return io_dbdb.inmacro && !io_dbdb.stdin_commands; }
+
+// Ends a running macro replay at once (no end-of-macro line; further input
+// from the terminal) and a running file sequence, each with its framed
+// lines.
+void end_running_input(std::string_view macro_line, std::string_view sequence_line) {
+  if (replaying_macro_file()) {
+    write_framed(macro_line);
+    io_dbdb.inmacro = false;
+    io_close_unit(io_unit_inmacro);
+  }
+  if (io_dbdb.sequence_run) {
+    write_framed(sequence_line);
+    io_dbdb.sequence_run = false;
+  }
+}
+
+// Asks whether to reset a bad status, under a status of its own so that the
+// question can be asked at all. A user escape at the question keeps YES.
+bool reset_answered_yes() {
+  int question_status = st_good_value;
+  bool reset = true;
+  const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
+  const std::string error[1] = {"Enter YES or NO"};
+  io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
+  return reset;
+}
+
+// Nothing more can be read (standard input that is not a terminal has
+// ended): the run ends as after a confirmed exit.
+bool input_ended(int& status) {
+  if (!io_dbdb.end_of_input) return false;
+  st_def_system(status);
+  return true;
+}
+
+}  // namespace
+
+void vso_keyboard(VsoShellState& s, int& status) {
+  constexpr const char* position = "Subroutine VSO_KEYBOARD V0.9";
+  if (st_bad(position, status)) return;
+  vso_check_dimensions(s.xmaxdat, s.ymaxdat, position, status);
+  if (status != st_good_value) return;
+  static std::string display_command = "IMAGE";
+  static std::string graphics_type;
+  if (!s.gui) graphics_type = "banner";
+  const std::string guidance[2] = {"Please enter one of the available menu choices",
+                                   "Enter ? for list of menu choices"};
+  const auto& words = vso_key_words();
+  const auto& helps = vso_key_helps();
+  std::string command = "INPUT DATA";
+  bool continue_loop = true;
+
+  do {
+    int precondition = vso_need_none;
+    if (command.substr(0, static_cast<std::size_t>(slen(command))) == "null")
+      command = display_command;
+    io_menu(true, "Main menu: ENTER COMMAND", helps, guidance, words, vso_num_commands, command,
+            status);
+    if (input_ended(status)) break;
+    // Exposure and resize events that came while the terminal was read are
+    // taken off the queue; the answer is not needed here.
+    dg_inp_resize(1, status);
+    if (status == st_noanswer_value && io_dbdb.sequence_run) {
+      st_def_system(status);
+      command = "SEQUENCE";
+    }
+    vso_keysub(helps, s, command, display_command, graphics_type, precondition, continue_loop,
+               status);
+    // A statement typed at a prompt of the command used up the answer: the
+    // command ended, which is no error.
+    if (status == st_noanswer_value) st_def_system(status);
+    if (input_ended(status)) break;
+    st_out(status);
+
+    if (status != st_good_value) {
+      // The macro's following lines were written for a command that worked:
+      // they must not answer the question.
+      end_running_input(
+          "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
+          "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.");
+      if (reset_answered_yes())
+        st_def_system(status);
+      else
+        continue_loop = false;
+      if (input_ended(status)) break;
+    }
+
+    if (precondition != vso_need_none) {
+      const Precondition& p = preconditions[precondition - 1];
+      for (std::string_view line : p.lines)
+        if (!line.empty()) io_write(line, status);
+      command = std::string(p.remedy);
+      if (p.ends_macro)
+        end_running_input(
+            "ERROR: Bad \"WARNING: occured during a macro. Macro automatically terminated.",
+            "ERROR: Bad \"WARNING\" occured during a sequence. Sequence terminated.");
+    }
+  } while (continue_loop);
+
+  if (s.gui) io_write("INFO: Control transferred to graphics window", status);
+}

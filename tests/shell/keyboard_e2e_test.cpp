@@ -1,0 +1,341 @@
+// The keyboard interface driven from outside: typed lines on standard input
+// (a pipe) and, where a case needs one, a macro file "venso.mac" that the
+// "MACRO" command replays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_table.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string macro;                // contents of venso.mac, when not empty
+  std::vector<std::string> expect;  // in this order
+  std::vector<std::string> expect_absent;
+};
+
+const std::string bye = "INFO: BYE: VENSO ";
+const std::string frame =
+    "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING---WARNING--WARNING";
+
+VensoResult run_case(const KeyCase& c) {
+  VensoRun run;
+  run.args = c.args;
+  run.input = c.input;
+  if (!c.macro.empty()) run.files["venso.mac"] = c.macro;
+  run.timeout = std::chrono::seconds(60);
+  return run_venso(run);
+}
+
+void check(const KeyCase& c) {
+  SCOPED_TRACE(c.name);
+  VensoResult r = run_case(c);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::size_t missing = find_in_order(r.out, c.expect);
+  EXPECT_EQ(missing, c.expect.size())
+      << "not found in order: \"" << (missing < c.expect.size() ? c.expect[missing] : "")
+      << "\"\noutput:\n"
+      << r.out;
+  for (const std::string& absent : c.expect_absent)
+    EXPECT_EQ(r.out.find(absent), std::string::npos) << "unexpected: " << absent << "\n" << r.out;
+}
+
+TEST(KeyboardLoop, PromptsMatchingAndExit) {
+  const KeyCase cases[] = {
+      {"confirmed exit ends the run in order",
+       {"-nogr", "-dim20x10"},
+       "EXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:", "CONFIRM EXIT [NO]:", bye,
+        " exited by user command"},
+       {"STATUS:"}},
+      {"a refused exit offers INPUT DATA",
+       {"-nogr", "-dim20x10"},
+       "QUIT\nNO\nexit\nyes\n",
+       "",
+       {"CONFIRM EXIT [NO]:", "Main menu: ENTER COMMAND [INPUT DATA]:", "CONFIRM EXIT [NO]:", bye},
+       {}},
+      {"ambiguous abbreviation",
+       {"-nogr", "-dim20x10"},
+       "ex\nexi\nYES\n",
+       "",
+       {"WARNING: Entered command is ambiguous. Please enter more letters.",
+        "Main menu: ENTER COMMAND [EXCHANGE]:", "CONFIRM EXIT [NO]:", bye},
+       {}},
+      {"text that is not a choice",
+       {"-nogr", "-dim20x10"},
+       "xyz\nEXIT\nYES\n",
+       "",
+       {"WARNING: Entered text does not correspond to any of the available choices.",
+        "Please enter a command from the menu.", "Main menu: ENTER COMMAND [INPUT DATA]:", bye},
+       {}},
+      {"a line for the operating system, then the display command",
+       {"-nogr", "-dim20x10"},
+       "$echo hi\nEXIT\nYES\n",
+       "",
+       {"INFO: Sending the command to the operating system", "\nhi\n",
+        "Main menu: ENTER COMMAND [IMAGE]:", bye},
+       {}},
+      {"a command without its data gives the warning and the remedy",
+       {"-nogr", "-dim20x10"},
+       "ADD\nEXIT\nYES\n",
+       "",
+       {"WARNING: No data exists at the moment, you must \"INPUT DATA\" or \"CREATE DATA\"",
+        "Main menu: ENTER COMMAND [INPUT DATA]:", bye},
+       {frame}},
+      {"graphics off refuses IMAGE even without data",
+       {"-nogr", "-dim20x10"},
+       "IMAGE\nEXIT\nYES\n",
+       "",
+       {"WARNING: Graphics system is turned off. You must \"EXIT\" and restart VENSO",
+        "Main menu: ENTER COMMAND [EXIT]:"},
+       {"No data exists"}},
+      {"the end of standard input ends the run in order",
+       {"-nogr", "-dim20x10"},
+       "ADD\n",
+       "",
+       {"WARNING: No data exists", "Main menu: ENTER COMMAND [INPUT DATA]:", bye},
+       {"STATUS:", "RESET"}},
+      {"the end of standard input at a command's question",
+       {"-nogr", "-dim20x10"},
+       "EXIT\n",
+       "",
+       {"CONFIRM EXIT [NO]:", bye},
+       {"STATUS:", "RESET"}},
+      {"an escape inside a command is reported and reset",
+       {"-nogr", "-dim20x10"},
+       "DIMENSIONS\n\\\\\n\nEXIT\nYES\n",
+       "",
+       {"ARRAY X DIMENSION (Range: 1 to 100000) [20]:",
+        "STATUS: The \"status\" value is set to the user escape value", "RESET \"status\" [YES]:",
+        "Main menu: ENTER COMMAND [INPUT DATA]:", "CONFIRM EXIT [NO]:", bye},
+       {}},
+      {"a statement typed at a command's question ends the command silently",
+       {"-nogr", "-dim20x10"},
+       "EXIT\nX=1\nEXIT\nYES\n",
+       "",
+       {"CONFIRM EXIT [NO]:X=1", "Main menu: ENTER COMMAND [INPUT DATA]:EXIT",
+        "CONFIRM EXIT [NO]:YES", bye},
+       {"STATUS:", "RESET", "Undefined error value"}},
+      {"a statement typed at the main prompt offers EXIT",
+       {"-nogr", "-dim20x10"},
+       "X=1\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:X=1", "Main menu: ENTER COMMAND [EXIT]:EXIT", bye},
+       {"STATUS:"}},
+      {"NO at the reset question ends the run with the report",
+       {"-nogr", "-dim20x10"},
+       "DIMENSIONS\n\\\\\nNO\n",
+       "",
+       {"RESET \"status\" [YES]:", "STATUS: The \"status\" value is set to the user escape value"},
+       {bye}},
+  };
+  for (const KeyCase& c : cases) check(c);
+}
+
+TEST(KeyboardLoop, HelpListsEveryCommandThroughThePager) {
+  const KeyCase c{"?", {"-nogr", "-dim20x10"}, "?\n\nEXIT\nYES\n", "", {}, {}};
+  VensoResult r = run_case(c);
+  ASSERT_FALSE(r.timed_out);
+  std::vector<std::string> expect(vso_key_helps().begin(), vso_key_helps().end());
+  expect.insert(expect.begin() + 16, "---11%---(This is NOT more)---");
+  expect.push_back("Main menu: ENTER COMMAND [HELP]:");
+  const std::size_t missing = find_in_order(r.out, expect);
+  EXPECT_EQ(missing, expect.size()) << (missing < expect.size() ? expect[missing] : "") << "\n"
+                                    << r.out;
+}
+
+TEST(KeyboardLoop, MacroEndsOnARefusedCommandOrABadStatus) {
+  const KeyCase cases[] = {
+      {"a refused command ends the macro; input goes on from the terminal",
+       {"-nogr", "-dim20x10"},
+       "MACRO\n\nEXIT\nYES\n",
+       "ADD\nFILTER\n",
+       {"Main menu: ENTER COMMAND [IMAGE]:ADD", "WARNING: No data exists", frame, " \n",
+        "ERROR: Bad \"WARNING: occured during a macro. Macro automatically terminated.", " \n",
+        frame, "Main menu: ENTER COMMAND [INPUT DATA]:EXIT", bye},
+       {"WARNING: Not yet implemented"}},
+      {"without variance arrays the macro goes on",
+       {"-nogr", "-dim20x10", "-data"},
+       "MACRO\n\nEXIT\nYES\n",
+       "V2C\nFILTER\n",
+       {"WARNING: No variance arrays exist at the moment, you must \"EXIT\" and",
+        "         restart with error arrays  defined", "WARNING: Not yet implemented", bye},
+       {"Macro automatically terminated."}},
+      {"a bad status ends the macro before the question, asked at the terminal",
+       {"-nogr", "-dim20x10", "-data"},
+       "MACRO\n\nYES\nSTORE\nEXIT\nYES\n",
+       "DIMENSIONS\n\\\\\nYES\nFILTER\n",
+       {"STATUS: The \"status\" value is set to the user escape value", frame,
+        "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
+        "RESET \"status\" [YES]:YES", "Main menu: ENTER COMMAND [INPUT DATA]:STORE", bye},
+       // The escape left the arrays and the data as they were: STORE is not refused.
+       {"WARNING: Not yet implemented", "No data exists"}},
+  };
+  for (const KeyCase& c : cases) check(c);
+}
+
+TEST(KeyboardCommands, DataSetsArraysAndLog) {
+  const KeyCase cases[] = {
+      {"store, exchange and recall with their next defaults",
+       {"-nogr", "-dim20x10"},
+       "CREATE DATA\nSTORE\nEXCHANGE\nRECALL\nADD\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [GAUSSIAN]:STORE",
+        "Main menu: ENTER COMMAND [INPUT DATA]:", "Main menu: ENTER COMMAND [IMAGE]:RECALL",
+        "Main menu: ENTER COMMAND [FIT]:ADD", "Main menu: ENTER COMMAND [FIT]:EXIT", bye},
+       {"WARNING: No data", "STATUS:"}},
+      {"new dimensions without memory leave both data sets undefined",
+       {"-nogr", "-dim20x10", "-data"},
+       "DIMENSIONS\n30\n15\nNO\nNO\nSTORE\nCREATE DATA\nSTORE\nEXIT\nYES\n",
+       "",
+       {"ARRAY X DIMENSION (Range: 1 to 100000) [20]:",
+        "ARRAY Y DIMENSION (Range: 1 to 100000) [10]:", "CREATE MEMORY [YES]:",
+        "CREATE VARIANCE ARRAYS [NO]:", "Main menu: ENTER COMMAND [INPUT DATA]:STORE",
+        "WARNING: No data exists at the moment",
+        "WARNING: Memory arrays do not exist you must create them with",
+        "         \"DIMENSIONS\" (but this will destroy any stored data)",
+        "Main menu: ENTER COMMAND [DIMENSIONS]:", bye},
+       {"STATUS:"}},
+      {"arrays that cannot be had leave the old ones in use",
+       {"-nogr", "-dim20x10", "-data"},
+       "DIMENSIONS\n100000\n100000\nYES\nNO\nYES\nSTORE\nRECALL\nEXIT\nYES\n",
+       "",
+       {"CREATE VARIANCE ARRAYS [NO]:", "Bad memory allocation: Memory allocation failed",
+        "RESET \"status\" [YES]:", "Main menu: ENTER COMMAND [INPUT DATA]:STORE",
+        "Main menu: ENTER COMMAND [INPUT DATA]:", "RECALL", "Main menu: ENTER COMMAND [FIT]:", bye},
+       {"No data exists", "Memory arrays do not exist"}},
+      {"an escape at the last size question keeps the data",
+       {"-nogr", "-dim20x10", "-data"},
+       "DIMENSIONS\n\n\n\n\\\\\n\nSTORE\nEXIT\nYES\n",
+       "",
+       {"CREATE VARIANCE ARRAYS [NO]:", "RESET \"status\" [YES]:",
+        "Main menu: ENTER COMMAND [INPUT DATA]:STORE",
+        "Main menu: ENTER COMMAND [INPUT DATA]:", bye},
+       {"No data exists"}},
+      {"a macro just recorded is offered for replay",
+       {"-nogr", "-dim20x10"},
+       "START MACRO\nmy.mac\nFILTER\nSTOP MACRO\nMACRO\n\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:FILTER", "WARNING: Not yet implemented",
+        "Main menu: ENTER COMMAND [SEQUENCE]:MACRO",
+        "FILE NAME [my.mac]:", "Main menu: ENTER COMMAND [IMAGE]:FILTER",
+        "WARNING: Not yet implemented", "*** END OF MACRO FILE ***", "EXIT", bye},
+       {"STATUS:"}},
+      {"the log opens once and closes once",
+       {"-nogr", "-dim20x10"},
+       "OPEN LOG\n\nOPEN LOG\nCLOSE LOG\nCLOSE LOG\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:OPEN LOG", "WARNING: Log file is already open",
+        "Main menu: ENTER COMMAND [INPUT DATA]:CLOSE LOG", "Main menu: ENTER COMMAND [EXIT]:",
+        "WARNING: Log file is not open", "Main menu: ENTER COMMAND [OPEN LOG]:", bye},
+       {"STATUS:"}},
+      {"the wait for Return needs a terminal and never takes a typed line",
+       {"-nogr", "-dim20x10"},
+       "PAUSE\nEXIT\nYES\n",
+       "",
+       {"WAIT: Enter <RETURN> to continue: ", "NOTE: No terminal to wait at; going on",
+        "Main menu: ENTER COMMAND [IMAGE]:EXIT", "CONFIRM EXIT [NO]:", bye},
+       {}},
+      {"the wait for Return never takes a line of the command stream",
+       {"-nogr", "-dim20x10", "-com"},
+       "WAIT\nEXIT\nYES\n",
+       "",
+       {"WAIT: Enter <RETURN> to continue: ", "Main menu: ENTER COMMAND [IMAGE]:EXIT",
+        "CONFIRM EXIT [NO]:YES", bye},
+       {}},
+  };
+  for (const KeyCase& c : cases) check(c);
+}
+
+TEST(GuiTopMenu, EnteredFromTheKeyboardLoop) {
+  const std::string choice = "MENU CHOICE (GRAPHICAL INPUT) [null]:";
+  // Without graphics the menu takes its choices from the command stream.
+  const KeyCase cases[] = {
+      {"without graphics nor typed choices the menu is left at once",
+       {"-nogr", "-dim20x10"},
+       "GUI\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:GUI",
+        "WARNING: Without graphics the menu can only be answered from a macro",
+        "Main menu: ENTER COMMAND [EXIT]:EXIT", bye},
+       {"MENU CHOICE"}},
+      {"the menu's choices, an interface, the nested keyboard loop and the way back",
+       {"-nogr", "-dim20x10", "-com"},
+       "GUI\n?\nTEST\nKEYBOARD INTERFACE\nEXIT\nEXIT MENU\nEXIT\nYES\n",
+       "",
+       {"Main menu: ENTER COMMAND [INPUT DATA]:GUI", choice + "?",
+        "?: This help text, describing the menu choices",
+        "KOFT (MULTIPLE 1-D FITTING): ", "EXIT MENU: Return to keyboard menu", choice + "TEST",
+        choice + "KEYBOARD INTERFACE", "Main menu: ENTER COMMAND [INPUT DATA]:EXIT",
+        "INFO: Control transferred to graphics window", choice + "EXIT MENU",
+        "Main menu: ENTER COMMAND [EXIT]:EXIT", "CONFIRM EXIT [NO]:", bye},
+       // The nested loop exits without a confirmation.
+       {"EXIT VENSO", "STATUS:"}},
+      {"help text paged on the terminal without graphics",
+       {"-nogr", "-dim20x10", "-com"},
+       "GUI\nHELP\nEXIT MENU\nEXIT\nYES\n",
+       "",
+       {"Welcome to the VENSO Main graphical menu", "INTERFACES", "END OF HELP TEXT",
+        choice + "EXIT MENU", bye},
+       {"ERROR:"}},
+      {"a bad status left by the nested loop is reported and may be reset",
+       {"-nogr", "-dim20x10", "-com"},
+       "GUI\nKEYBOARD INTERFACE\nDIMENSIONS\n100000\n100000\nYES\nNO\nNO\nYES\nEXIT "
+       "MENU\nEXIT\nYES\n",
+       "",
+       {"Bad memory allocation: Memory allocation failed", "RESET \"status\" [YES]:NO",
+        "Bad memory allocation: Memory allocation failed",
+        "Bad \"status\": RESET \"status\" ? [NO]:YES", choice + "EXIT MENU", bye},
+       {}},
+      {"the end of standard input in the menu ends the run in order",
+       {"-nogr", "-dim20x10", "-com"},
+       "GUI\n",
+       "",
+       {choice, bye},
+       {"STATUS:"}},
+  };
+  for (const KeyCase& c : cases) check(c);
+}
+
+TEST(KeyboardCommands, LogFileHoldsTheSession) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim20x10"};
+  run.input = "OPEN LOG\n\nFILTER\nCLOSE LOG\nEXIT\nYES\n";
+  VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_TRUE(r.exists("venso.log")) << r.out;
+  const std::string log = r.file("venso.log");
+  EXPECT_EQ(find_in_order(log, {"FILTER", "WARNING: Not yet implemented", "CLOSE LOG"}), 3u) << log;
+}
+
+TEST(KeyboardCommands, LogThatCannotBeOpenedIsNotMarkedOpen) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim20x10"};
+  run.files["venso.log/keep"] = "x";  // a directory where the log should be
+  // The name is asked again after the failure; the escape gives up.
+  run.input = "OPEN LOG\n\n\\\\\n\nOPEN LOG\n\n\\\\\n\nCLOSE LOG\nEXIT\nYES\n";
+  VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> expect = {"OPEN LOG",
+                                           "WARNING: Error in opening file, Please retype name",
+                                           "RESET \"status\" [YES]:",
+                                           "OPEN LOG",
+                                           "WARNING: Error in opening file, Please retype name",
+                                           "RESET \"status\" [YES]:",
+                                           "CLOSE LOG",
+                                           "WARNING: Log file is not open",
+                                           bye};
+  EXPECT_EQ(find_in_order(r.out, expect), expect.size()) << r.out;
+  EXPECT_EQ(r.out.find("WARNING: Log file is already open"), std::string::npos) << r.out;
+}
+
+}  // namespace
