@@ -1,0 +1,368 @@
+#include "maths/fft_1d.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "maths/fft_kernels.h"
+#include "maths/region_check.h"
+
+// Layout between the passes. After the first pass and each radix-8 pass the
+// series stands as NN blocks of INT = N / NN values; block b holds, for
+// n1 = 0 .. INT - 1, the partial transforms
+//   Y_c(n1) = sum over n2 of x(n1 + INT n2) w_NN^(n2 c)
+// of the residues c of the harmonics modulo NN, still to be twiddled by
+// w_N^(n1 c) and transformed over n1: block 0 holds Y_0 and block 1
+// Y_NN/2 (both real); for P = 1, 2, .. NN/4 and t = 0 .. P - 1, block
+// 2P + 2t holds the real and block 4P - 1 - 2t the imaginary part of Y_c
+// with c = the reversal of the log2(NN) - 1 digits of P + t (the residues
+// above NN/2 are the conjugates). A radix-8 pass splits each group (block
+// 0, block 1, or the two blocks of one complex residue) into eight residues
+// modulo 8 NN, twiddling first, and lays them out by the same rule in the
+// group's own sub-blocks. At INT = 1 this is the order that ma_ord1 and
+// ma_ord2 turn into the packed spectrum.
+
+namespace {
+
+using namespace ma_fft_kernels;
+
+// exp(i p pi / 8), p = 0 .. 7: the twiddles of the group of residue NN / 2.
+constexpr C half_step[8] = {{1.0f, 0.0f}, {c8, s8}, {r2, r2},   {s8, c8},
+                            {0.0f, 1.0f}, {-s8, c8}, {-r2, r2}, {-c8, s8}};
+
+// The sub-blocks of one group: slot p of the group whose first block is b
+// lies at block 8 b + p.
+struct Slots {
+  float* s[8];
+  Slots(float* base, int block, int int_length) {
+    for (int p = 0; p < 8; ++p)
+      s[p] = base + (static_cast<std::size_t>(8) * block + p) * static_cast<std::size_t>(int_length);
+  }
+};
+
+// Group of residue 0: a real series, transformed with no twiddle. Its eight
+// residues: 0 and NN/2 real in slots 0 and 1, then (re, im) of residue
+// NN/4 in slots 2, 3, of NN/8 in slots 4, 7 and of 3 NN/8 in slots 6, 5.
+void analyse_real(const Slots& g, int int_length) {
+  float* const* s = g.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    C z[8];
+    for (int p = 0; p < 8; ++p) z[p] = {s[p][n], 0.0f};
+    dft8<false>(z);
+    s[0][n] = z[0].re;
+    s[1][n] = z[4].re;
+    s[2][n] = z[2].re;
+    s[3][n] = z[2].im;
+    s[4][n] = z[1].re;
+    s[7][n] = z[1].im;
+    s[6][n] = z[3].re;
+    s[5][n] = z[3].im;
+  }
+}
+
+void synthesise_real(const Slots& g, int int_length) {
+  float* const* s = g.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    const C z2{s[2][n], s[3][n]}, z1{s[4][n], s[7][n]}, z3{s[6][n], s[5][n]};
+    C z[8] = {{s[0][n], 0.0f}, z1, z2, z3, {s[1][n], 0.0f}, {z3.re, -z3.im}, {z2.re, -z2.im},
+              {z1.re, -z1.im}};
+    dft8<true>(z);
+    for (int p = 0; p < 8; ++p) s[p][n] = z[p].re;
+  }
+}
+
+// Group of residue NN/2: a real series twiddled by exp(i p pi / 8), whose
+// residues pair off as conjugates (j with 7 - j); residues j = 0, 2, 1, 3
+// go to the (re, im) slots (0, 7), (2, 5), (4, 3), (6, 1).
+void analyse_half(const Slots& g, int int_length) {
+  float* const* s = g.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    C z[8];
+    for (int p = 0; p < 8; ++p) z[p] = {s[p][n] * half_step[p].re, s[p][n] * half_step[p].im};
+    dft8<false>(z);
+    s[0][n] = z[0].re;
+    s[7][n] = z[0].im;
+    s[2][n] = z[2].re;
+    s[5][n] = z[2].im;
+    s[4][n] = z[1].re;
+    s[3][n] = z[1].im;
+    s[6][n] = z[3].re;
+    s[1][n] = z[3].im;
+  }
+}
+
+void synthesise_half(const Slots& g, int int_length) {
+  float* const* s = g.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    const C z0{s[0][n], s[7][n]}, z2{s[2][n], s[5][n]}, z1{s[4][n], s[3][n]},
+        z3{s[6][n], s[1][n]};
+    C z[8] = {z0, z1, z2, z3, {z3.re, -z3.im}, {z2.re, -z2.im}, {z1.re, -z1.im}, {z0.re, -z0.im}};
+    dft8<true>(z);
+    for (int p = 0; p < 8; ++p)
+      s[p][n] = z[p].re * half_step[p].re + z[p].im * half_step[p].im;
+  }
+}
+
+// Group of a complex residue, real parts in the slots of block `re`, imaginary
+// parts in those of block `im`. Residues j = 0 .. 3 keep their sign, 4 .. 7
+// are stored as conjugates; (re, im) of j go to the slots
+//   j: 0       1       2       3       4       5       6       7
+//      re0 im7 re4 im3 re2 im5 re6 im1 im6 re1 im2 re5 im4 re3 im0 re7
+// (the imaginary parts of 4 .. 7 negated).
+void analyse_complex(const Slots& re, const Slots& im, const Twiddle* w, int int_length) {
+  float* const* a = re.s;
+  float* const* b = im.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    C z[8];
+    z[0] = {a[0][n], b[0][n]};
+    for (int p = 1; p < 8; ++p) z[p] = w[p].apply({a[p][n], b[p][n]});
+    dft8<false>(z);
+    a[0][n] = z[0].re;
+    b[7][n] = z[0].im;
+    a[4][n] = z[1].re;
+    b[3][n] = z[1].im;
+    a[2][n] = z[2].re;
+    b[5][n] = z[2].im;
+    a[6][n] = z[3].re;
+    b[1][n] = z[3].im;
+    b[6][n] = z[4].re;
+    a[1][n] = -z[4].im;
+    b[2][n] = z[5].re;
+    a[5][n] = -z[5].im;
+    b[4][n] = z[6].re;
+    a[3][n] = -z[6].im;
+    b[0][n] = z[7].re;
+    a[7][n] = -z[7].im;
+  }
+}
+
+void synthesise_complex(const Slots& re, const Slots& im, const Twiddle* w, int int_length) {
+  float* const* a = re.s;
+  float* const* b = im.s;
+#pragma GCC ivdep
+  for (int n = 0; n < int_length; ++n) {
+    C z[8] = {{a[0][n], b[7][n]},  {a[4][n], b[3][n]},  {a[2][n], b[5][n]},
+              {a[6][n], b[1][n]},  {b[6][n], -a[1][n]}, {b[2][n], -a[5][n]},
+              {b[4][n], -a[3][n]}, {b[0][n], -a[7][n]}};
+    dft8<true>(z);
+    a[0][n] = z[0].re;
+    b[0][n] = z[0].im;
+    for (int p = 1; p < 8; ++p) {
+      const C u = w[p].apply(z[p]);
+      a[p][n] = u.re;
+      b[p][n] = u.im;
+    }
+  }
+}
+
+// One radix-8 pass in either direction over the groups of the old layout of
+// nn / 8 blocks of 8 INT values.
+template <bool synthesis>
+void radix8_pass(int int_length, int nn, float* data, const float* table) {
+  const int groups = nn / 8;
+  if (synthesis)
+    synthesise_real(Slots(data, 0, int_length), int_length);
+  else
+    analyse_real(Slots(data, 0, int_length), int_length);
+  if (groups >= 2) {
+    if (synthesis)
+      synthesise_half(Slots(data, 1, int_length), int_length);
+    else
+      analyse_half(Slots(data, 1, int_length), int_length);
+  }
+  const int digits = log2_of(groups) - 1;
+  for (int p_old = 1; 4 * p_old <= groups; p_old *= 2)
+    for (int t = 0; t < p_old; ++t) {
+      const int c = static_cast<int>(reverse_digits(static_cast<unsigned>(p_old + t), digits));
+      Twiddle w[8];
+      for (int p = 1; p < 8; ++p) {
+        const std::size_t k = static_cast<std::size_t>(p) * c * int_length;
+        w[p] = synthesis ? Twiddle::conjugate(table[2 * k], table[2 * k + 1])
+                         : Twiddle::of(table[2 * k], table[2 * k + 1]);
+      }
+      const Slots re(data, 2 * p_old + 2 * t, int_length), im(data, 4 * p_old - 1 - 2 * t, int_length);
+      if (synthesis)
+        synthesise_complex(re, im, w, int_length);
+      else
+        analyse_complex(re, im, w, int_length);
+    }
+}
+
+// Checks of the two transforms; true when they may go on.
+bool transform_args_ok(const char* position, int data_dimension, int n, int table_dimension,
+                       int& status) {
+  if (st_bad(position, status)) return false;
+  int value = 0;
+  if (data_dimension < 1 || table_dimension < 2)
+    value = ma_bad_xdim;
+  else if (n > data_dimension)
+    value = ma_bad_xregion;
+  else if (2 * static_cast<std::int64_t>(n) > table_dimension)
+    value = ma_bad_relation;
+  else if (!ma_power_of_two(n) || n > ma_fft_max_length)
+    value = st_mod_ma + st_argcode(st_kind_power2, 1);
+  if (value == 0) return true;
+  ma_fail(value, position, status);
+  return false;
+}
+
+}  // namespace
+
+bool ma_power_of_two(int n) { return n > 0 && std::has_single_bit(static_cast<unsigned>(n)); }
+
+void ma_expnt(int table_dimension, int table_length, int interval, float* table, int& status) {
+  constexpr char position[] = "Subroutine MA_EXPNT V0.1";
+  if (st_bad(position, status)) return;
+  if (table_dimension < 1) return ma_fail(ma_bad_xdim, position, status);
+  if (table_length > table_dimension) return ma_fail(ma_bad_xregion, position, status);
+  if (interval < 1) return ma_fail(ma_bad_integer, position, status);
+  const int n = table_length / 2, half = n / 2, quarter = n / 4;
+  float* w = table;  // entry k at elements 2k, 2k + 1 (from 0)
+  w[0] = 1.0f;
+  w[1] = 0.0f;
+  // The entries between the exact ones come by rotation, carried in double
+  // so that its rounding never builds up over the interval.
+  const float theta = 6.2831855f / static_cast<float>(n);
+  const double c = std::cos(static_cast<double>(theta)), s = std::sin(static_cast<double>(theta));
+  for (int k = 1; k <= quarter; k += interval) {
+    const float angle = theta * static_cast<float>(k);
+    double a = std::cos(angle), b = std::sin(angle);
+    w[2 * k] = static_cast<float>(a);
+    w[2 * k + 1] = static_cast<float>(b);
+    for (int j = k + 1; j <= k + interval - 1 && 2 * j <= half; ++j) {
+      const double t = c * (a + b);
+      const double a_next = t - b * (c + s), b_next = t + a * (s - c);
+      a = a_next;
+      b = b_next;
+      w[2 * j] = static_cast<float>(a);
+      w[2 * j + 1] = static_cast<float>(b);
+    }
+  }
+  for (int q = 1; q < quarter; ++q) {
+    w[2 * (quarter + q)] = -w[2 * (quarter - q)];
+    w[2 * (quarter + q) + 1] = w[2 * (quarter - q) + 1];
+  }
+  if (n >= 2)
+    for (int i = 0; i < n; ++i) table[n + i] = -table[i];
+}
+
+void ma_ffa8(int data_dimension, int n, int table_dimension, const float* table, bool order,
+             float* data, int& status) {
+  if (!transform_args_ok("Subroutine MA_FFA8 V0.2", data_dimension, n, table_dimension, status))
+    return;
+  const int m = log2_of(n);
+  int nn = 1;
+  if (m % 3 == 1) {
+    ma_r2tr(n / 2, data, data + n / 2);
+    nn = 2;
+  } else if (m % 3 == 2) {
+    const int q = n / 4;
+    ma_r4tr(q, data, data + q, data + 2 * q, data + 3 * q);
+    nn = 4;
+  }
+  for (int pass = 0; pass < m / 3; ++pass) {
+    nn *= 8;
+    const int il = n / nn;
+    float* b = data;
+    ma_frr8(il, nn, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
+            b + 7 * il, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
+            b + 7 * il, table, n);
+  }
+  ma_ord1(n, data);
+  if (order) ma_ord2(n, n, m, data);
+}
+
+void ma_ffs8(int data_dimension, int n, int table_dimension, const float* table, bool order,
+             float* data, int& status) {
+  if (!transform_args_ok("Subroutine MA_FFS8 V0.2", data_dimension, n, table_dimension, status))
+    return;
+  const int m = log2_of(n);
+  if (order) ma_ord2(n, n, m, data);
+  ma_ord1(n, data);
+  for (int nn = n, pass = 0; pass < m / 3; ++pass, nn /= 8) {
+    const int il = n / nn;
+    float* b = data;
+    ma_ihr8(il, nn, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
+            b + 7 * il, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
+            b + 7 * il, table, n);
+  }
+  if (m % 3 == 2) {
+    const int q = n / 4;
+    ma_r4syn(q, data, data + q, data + 2 * q, data + 3 * q);
+  } else if (m % 3 == 1) {
+    ma_r2tr(n / 2, data, data + n / 2);
+  }
+}
+
+void ma_r2tr(int int_length, float* b0, float* b1) {
+#pragma GCC ivdep
+  for (int k = 0; k < int_length; ++k) {
+    const float a = b0[k], b = b1[k];
+    b0[k] = a + b;
+    b1[k] = a - b;
+  }
+}
+
+void ma_r4tr(int int_length, float* b0, float* b1, float* b2, float* b3) {
+#pragma GCC ivdep
+  for (int k = 0; k < int_length; ++k) {
+    const float r0 = b0[k] + b2[k], r1 = b1[k] + b3[k];
+    b2[k] = b0[k] - b2[k];
+    b3[k] = b1[k] - b3[k];
+    b0[k] = r0 + r1;
+    b1[k] = r0 - r1;
+  }
+}
+
+void ma_r4syn(int int_length, float* b0, float* b1, float* b2, float* b3) {
+#pragma GCC ivdep
+  for (int k = 0; k < int_length; ++k) {
+    const float t0 = b0[k] + b1[k], t1 = b0[k] - b1[k], t2 = 2.0f * b2[k], t3 = 2.0f * b3[k];
+    b0[k] = t0 + t2;
+    b2[k] = t0 - t2;
+    b1[k] = t1 + t3;
+    b3[k] = t1 - t3;
+  }
+}
+
+void ma_frr8(int int_length, int nn, float* b0, float*, float*, float*, float*, float*, float*,
+             float*, float*, float*, float*, float*, float*, float*, float*, float*,
+             const float* table, int /*n*/) {
+  radix8_pass<false>(int_length, nn, b0, table);
+}
+
+void ma_ihr8(int int_length, int nn, float* b0, float*, float*, float*, float*, float*, float*,
+             float*, float*, float*, float*, float*, float*, float*, float*, float*,
+             const float* table, int /*n*/) {
+  radix8_pass<true>(int_length, nn, b0, table);
+}
+
+void ma_ord1(int n, float* data) {
+  // Elements counted from 1, as J and K run.
+  for (int j = 4, k = 4, kl = 2; j <= n; j += 2) {
+    if (k > j) std::swap(data[j - 1], data[k - 1]);
+    k -= 2;
+    if (k <= kl) {
+      k = 2 * j;
+      kl = j;
+    }
+  }
+}
+
+void ma_ord2(int n, int /*n_again*/, int m, float* data) {
+  const int pairs = n / 2;
+  for (int j = 1; j < pairs; ++j) {
+    const int r = static_cast<int>(reverse_digits(static_cast<unsigned>(j), m - 1));
+    if (j < r) {
+      std::swap(data[2 * j], data[2 * r]);
+      std::swap(data[2 * j + 1], data[2 * r + 1]);
+    }
+  }
+}

@@ -1,0 +1,274 @@
+#include "maths/fft_2d.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "maths/fft_1d.h"
+#include "maths/fft_kernels.h"
+#include "maths/region_check.h"
+
+namespace {
+
+using namespace ma_fft_kernels;
+
+constexpr int not_power_x = st_mod_ma + st_argcode(st_kind_power2, 1);  // 20025
+constexpr int not_power_y = st_mod_ma + st_argcode(st_kind_power2, 2);  // 20026
+constexpr int table_interval = 16;
+
+bool x_length_ok(int nx) { return ma_power_of_two(nx) && nx <= ma_fft_max_length; }
+
+// Eight-point butterfly over eight whole rows, all column pairs at once:
+// analysis reads z_q from row q and writes output j, twiddled, to row
+// reversed8[j]; synthesis undoes it.
+template <bool synthesis, bool twiddled>
+void rows8(float* const r[8], int nx, const Twiddle* w) {
+#pragma GCC ivdep
+  for (int k = 0; k < nx; k += 2) {
+    C z[8];
+    if (!synthesis) {
+      for (int q = 0; q < 8; ++q) z[q] = {r[q][k], r[q][k + 1]};
+      dft8<false>(z);
+      if (twiddled)
+        for (int j = 1; j < 8; ++j) z[j] = w[j].apply(z[j]);
+      for (int j = 0; j < 8; ++j) {
+        r[reversed8[j]][k] = z[j].re;
+        r[reversed8[j]][k + 1] = z[j].im;
+      }
+    } else {
+      for (int j = 0; j < 8; ++j) z[j] = {r[reversed8[j]][k], r[reversed8[j]][k + 1]};
+      if (twiddled)
+        for (int j = 1; j < 8; ++j) z[j] = w[j].apply(z[j]);
+      dft8<true>(z);
+      for (int q = 0; q < 8; ++q) {
+        r[q][k] = z[q].re;
+        r[q][k + 1] = z[q].im;
+      }
+    }
+  }
+}
+
+// The last (first, in synthesis) pass of a length 2 or 4 times a power of 8,
+// without twiddles: outputs in bit-reversed slots.
+template <bool synthesis>
+void rows4(float* const r[4], int nx) {
+  constexpr int slot[4] = {0, 2, 1, 3};
+#pragma GCC ivdep
+  for (int k = 0; k < nx; k += 2) {
+    C z[4];
+    for (int j = 0; j < 4; ++j) z[j] = {r[synthesis ? slot[j] : j][k], r[synthesis ? slot[j] : j][k + 1]};
+    dft4<synthesis>(z);
+    for (int j = 0; j < 4; ++j) {
+      r[synthesis ? j : slot[j]][k] = z[j].re;
+      r[synthesis ? j : slot[j]][k + 1] = z[j].im;
+    }
+  }
+}
+
+void rows2(float* r0, float* r1, int nx) {
+#pragma GCC ivdep
+  for (int k = 0; k < nx; ++k) {
+    const float a = r0[k], b = r1[k];
+    r0[k] = a + b;
+    r1[k] = a - b;
+  }
+}
+
+// The complex transform along Y of every column pair, as radix-8 passes of
+// span NY, NY/8, .. then one radix-4 or radix-2 pass (decimation in
+// frequency, output in bit-reversed row order); synthesis runs the exact
+// counterpart in the opposite order.
+template <bool synthesis>
+void column_transform(float* data, int xmaxdat, int nx, int ny, const float* table) {
+  const int pairs_width = nx - nx % 2;  // columns in whole pairs
+  if (pairs_width == 0) return;
+  auto row = [&](int j) { return data + static_cast<std::ptrdiff_t>(j) * xmaxdat; };
+  const int b = log2_of(ny);
+  const int small = 1 << (b % 3);  // length of the radix-2 or radix-4 pass, or 1
+  auto radix8 = [&](int span) {
+    const int e = span / 8, step = ny / span;
+    for (int s = 0; s < ny; s += span)
+      for (int n1 = 0; n1 < e; ++n1) {
+        float* r[8];
+        for (int q = 0; q < 8; ++q) r[q] = row(s + n1 + q * e);
+        if (n1 == 0) {
+          rows8<synthesis, false>(r, pairs_width, nullptr);
+          continue;
+        }
+        Twiddle w[8];
+        for (int j = 1; j < 8; ++j) {
+          const std::size_t k = static_cast<std::size_t>(n1) * j * step;
+          w[j] = synthesis ? Twiddle::conjugate(table[2 * k], table[2 * k + 1])
+                           : Twiddle::of(table[2 * k], table[2 * k + 1]);
+        }
+        rows8<synthesis, true>(r, pairs_width, w);
+      }
+  };
+  auto radix_small = [&]() {
+    for (int s = 0; s < ny; s += small) {
+      if (small == 2) {
+        rows2(row(s), row(s + 1), pairs_width);
+      } else if (small == 4) {
+        float* r[4] = {row(s), row(s + 1), row(s + 2), row(s + 3)};
+        rows4<synthesis>(r, pairs_width);
+      }
+    }
+  };
+  if (!synthesis) {
+    for (int span = ny; span > small; span /= 8) radix8(span);
+    radix_small();
+  } else {
+    radix_small();
+    for (int span = 8 * small; span <= ny; span *= 8) radix8(span);
+  }
+}
+
+// Bit reversal of the rows: whole rows, or with `whole` false only columns
+// 1 and 2.
+void reverse_rows(float* data, int xmaxdat, int nx, int ny, bool whole) {
+  const int b = log2_of(ny);
+  const int width = whole ? nx : std::min(nx, 2);
+  for (int j = 1; j < ny; ++j) {
+    const int r = static_cast<int>(reverse_digits(static_cast<unsigned>(j), b));
+    if (j < r)
+      std::swap_ranges(data + static_cast<std::ptrdiff_t>(j) * xmaxdat,
+                       data + static_cast<std::ptrdiff_t>(j) * xmaxdat + width,
+                       data + static_cast<std::ptrdiff_t>(r) * xmaxdat);
+  }
+}
+
+// The common checks of the two transforms (nrows below 0 for the inverse).
+bool transform_args_ok(const char* position, int xmaxdat, int ymaxdat, int nx, int ny,
+                       int nrows, bool forward, int& status) {
+  if (st_bad(position, status)) return false;
+  int value = 0;
+  if (xmaxdat < 1)
+    value = ma_bad_xdim;
+  else if (ymaxdat < 1)
+    value = ma_bad_ydim;
+  else if (nx < 1 || nx > xmaxdat)
+    value = ma_bad_xregion;
+  else if (forward && (nrows < 0 || nrows > ny))
+    value = ma_bad_yregion;
+  else if (ny < 1 || ny > ymaxdat)
+    value = ma_bad_yregion;
+  else if (!ma_power_of_two(ny))
+    value = not_power_y;
+  else if (!x_length_ok(nx))
+    value = not_power_x;
+  else if (nx == 1 && ny > 1)
+    value = ma_bad_xregion;
+  if (value == 0) return true;
+  ma_fail(value, position, status);
+  return false;
+}
+
+// Every `stride`-th entry of a longer table gives the table of a shorter length.
+void table_from(const float* longer, int stride, int n, float* shorter) {
+  for (int i = 0; i < n; ++i) {
+    shorter[2 * i] = longer[2 * i * stride];
+    shorter[2 * i + 1] = longer[2 * i * stride + 1];
+  }
+}
+
+float& at(float* data, int xmaxdat, int x, int y) { return data[ma_index(xmaxdat, x, y)]; }
+
+}  // namespace
+
+void ma_2dfrfft(int xmaxdat, int ymaxdat, int nx, int ny, int nrows, bool order,
+                bool& tables_ready, float* x_table, float* y_table, float* data, int& status) {
+  if (!transform_args_ok("Subroutine MA_2DFRFFT V0.1", xmaxdat, ymaxdat, nx, ny, nrows, true,
+                         status))
+    return;
+  if (!tables_ready) ma_expnt(2 * xmaxdat, 2 * nx, table_interval, x_table, status);
+  ma_frclfft(xmaxdat, ymaxdat, nx, nrows, order, x_table, data, status);
+  if (ny > 1) {
+    if (!tables_ready) {
+      if (ny > nx)
+        ma_expnt(2 * ymaxdat, 2 * ny, table_interval, y_table, status);
+      else
+        table_from(x_table, nx / ny, ny, y_table);
+    }
+    ma_frowfft(xmaxdat, ymaxdat, nx, ny, order, y_table, data, status);
+    std::swap(at(data, xmaxdat, 1, ny / 2 + 1), at(data, xmaxdat, 2, 1));
+    // Columns 1 and 2 held A + iB, A and B the transforms of the two real
+    // columns: separate them through Z(NY - l) = conj A(l) + i conj B(l).
+    for (int l = 1; l < ny / 2; ++l) {
+      float& a = at(data, xmaxdat, 1, l + 1);
+      float& b = at(data, xmaxdat, 2, l + 1);
+      float& c = at(data, xmaxdat, 1, ny + 1 - l);
+      float& d = at(data, xmaxdat, 2, ny + 1 - l);
+      const float a0 = a, b0 = b, c0 = c, d0 = d;
+      a = (a0 + c0) * 0.5f;
+      b = (b0 - d0) * 0.5f;
+      c = (b0 + d0) * 0.5f;
+      d = (c0 - a0) * 0.5f;
+    }
+  }
+  tables_ready = true;
+}
+
+void ma_2dihfft(int xmaxdat, int ymaxdat, int nx, int ny, bool order, bool& tables_ready,
+                float* x_table, float* y_table, float* data, int& status) {
+  if (!transform_args_ok("Subroutine MA_2DIHFFT V0.1", xmaxdat, ymaxdat, nx, ny, 0, false,
+                         status))
+    return;
+  const float scale = static_cast<float>(nx) * static_cast<float>(ny);
+  if (!tables_ready) ma_expnt(2 * ymaxdat, 2 * ny, table_interval, y_table, status);
+  if (ny > 1) {
+    std::swap(at(data, xmaxdat, 1, ny / 2 + 1), at(data, xmaxdat, 2, 1));
+    for (int l = 1; l < ny / 2; ++l) {
+      float& a = at(data, xmaxdat, 1, l + 1);
+      float& b = at(data, xmaxdat, 2, l + 1);
+      float& c = at(data, xmaxdat, 1, ny + 1 - l);
+      float& d = at(data, xmaxdat, 2, ny + 1 - l);
+      const float a0 = a, b0 = b, c0 = c, d0 = d;
+      a = a0 - d0;
+      b = b0 + c0;
+      c = a0 + d0;
+      d = c0 - b0;
+    }
+    ma_irowfft(xmaxdat, ymaxdat, nx, ny, order, y_table, data, status);
+  }
+  if (nx < 2) return;
+  if (!tables_ready) {
+    if (nx > ny)
+      ma_expnt(2 * xmaxdat, 2 * nx, table_interval, x_table, status);
+    else
+      table_from(y_table, ny / nx, nx, x_table);
+  }
+  ma_ihclfft(xmaxdat, ymaxdat, nx, ny, order, x_table, data, status);
+  for (int y = 1; y <= ny; ++y) {
+    float* line = data + ma_index(xmaxdat, 1, y);
+    for (int x = 0; x < nx; ++x) line[x] /= scale;
+  }
+  tables_ready = true;
+}
+
+void ma_frclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
+                const float* x_table, float* data, int& status) {
+  if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_FRCLFFT V0.2", status);
+  for (int y = 1; y <= num_rows; ++y)
+    ma_ffa8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), status);
+}
+
+void ma_ihclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
+                const float* x_table, float* data, int& status) {
+  if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_IHCLFFT V0.2", status);
+  for (int y = 1; y <= num_rows; ++y)
+    ma_ffs8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), status);
+}
+
+void ma_frowfft(int xmaxdat, int /*ymaxdat*/, int nx, int ny, bool order, const float* y_table,
+                float* data, int& status) {
+  if (!ma_power_of_two(ny)) return ma_fail(not_power_y, "Subroutine MA_FROWFFT V0.1", status);
+  column_transform<false>(data, xmaxdat, nx, ny, y_table);
+  reverse_rows(data, xmaxdat, nx, ny, order);
+}
+
+void ma_irowfft(int xmaxdat, int /*ymaxdat*/, int nx, int ny, bool order, const float* y_table,
+                float* data, int& status) {
+  if (!ma_power_of_two(ny)) return ma_fail(not_power_y, "Subroutine MA_IROWFFT V0.1", status);
+  reverse_rows(data, xmaxdat, nx, ny, order);
+  column_transform<true>(data, xmaxdat, nx, ny, y_table);
+}

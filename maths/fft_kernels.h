@@ -1,0 +1,84 @@
+// Complex arithmetic of the Fourier transforms, shared by the 1-D passes and
+// the transforms along Y of the 2-D FFT. Internal to the maths library.
+#pragma once
+
+#include <bit>
+
+namespace ma_fft_kernels {
+
+constexpr float r2 = 0.70710677f;  // 1 / sqrt 2
+constexpr float c8 = 0.9238795f;   // cos(pi / 8)
+constexpr float s8 = 0.38268343f;  // sin(pi / 8)
+
+// One complex value.
+struct C {
+  float re, im;
+};
+inline C operator+(C a, C b) { return {a.re + b.re, a.im + b.im}; }
+inline C operator-(C a, C b) { return {a.re - b.re, a.im - b.im}; }
+
+// Product with a table entry in three multiplications: cps = c + s and
+// smc = s - c are formed once per entry.
+struct Twiddle {
+  float c, cps, smc;
+  static Twiddle of(float c, float s) { return {c, c + s, s - c}; }
+  static Twiddle conjugate(float c, float s) { return {c, c - s, -s - c}; }
+  C apply(C z) const {
+    const float t = c * (z.re + z.im);
+    return {t - z.im * cps, t + z.re * smc};
+  }
+};
+
+// Eight-point transform in place with the kernel w_8^(+-pj): the sign is +
+// for analysis, - for synthesis (no scaling).
+template <bool synthesis>
+inline void dft8(C z[8]) {
+  auto by_i = [](C a) { return synthesis ? C{a.im, -a.re} : C{-a.im, a.re}; };
+  auto by_w1 = [](C a) {
+    return synthesis ? C{r2 * (a.re + a.im), r2 * (a.im - a.re)}
+                     : C{r2 * (a.re - a.im), r2 * (a.re + a.im)};
+  };
+  auto by_w3 = [](C a) {
+    return synthesis ? C{r2 * (a.im - a.re), -r2 * (a.re + a.im)}
+                     : C{-r2 * (a.re + a.im), r2 * (a.re - a.im)};
+  };
+  const C a0 = z[0] + z[4], a1 = z[1] + z[5], a2 = z[2] + z[6], a3 = z[3] + z[7];
+  const C b0 = z[0] - z[4], b1 = by_w1(z[1] - z[5]), b2 = by_i(z[2] - z[6]),
+          b3 = by_w3(z[3] - z[7]);
+  const C c0 = a0 + a2, c1 = a0 - a2, c2 = a1 + a3, c3 = by_i(a1 - a3);
+  const C g0 = b0 + b2, g1 = b0 - b2, g2 = b1 + b3, g3 = by_i(b1 - b3);
+  z[0] = c0 + c2;
+  z[4] = c0 - c2;
+  z[2] = c1 + c3;
+  z[6] = c1 - c3;
+  z[1] = g0 + g2;
+  z[5] = g0 - g2;
+  z[3] = g1 + g3;
+  z[7] = g1 - g3;
+}
+
+// Four-point transform in place with the kernel (+-i)^(pj), in natural order.
+template <bool synthesis>
+inline void dft4(C z[4]) {
+  const C a0 = z[0] + z[2], a1 = z[0] - z[2], a2 = z[1] + z[3], d = z[1] - z[3];
+  const C a3 = synthesis ? C{d.im, -d.re} : C{-d.im, d.re};
+  z[0] = a0 + a2;
+  z[2] = a0 - a2;
+  z[1] = a1 + a3;
+  z[3] = a1 - a3;
+}
+
+inline unsigned reverse_digits(unsigned j, int digits) {
+  unsigned r = 0;
+  for (int i = 0; i < digits; ++i, j >>= 1) r = (r << 1) | (j & 1u);
+  return r;
+}
+
+// log2 of a power of two.
+inline int log2_of(int n) { return std::countr_zero(static_cast<unsigned>(n)); }
+
+// The slot of output j of an eight-point butterfly written in place in
+// bit-reversed order (so that whole transforms end in plain bit reversal).
+inline constexpr int reversed8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace ma_fft_kernels
