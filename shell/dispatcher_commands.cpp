@@ -17,7 +17,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "imageproc/image_commands.h"
-#include "maths/random_noise.h"
+#include "maths/random.h"
 #include "maths/region_arithmetic.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
