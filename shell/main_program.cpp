@@ -186,6 +186,8 @@ int venso(int argc, char** argv) {
     if (s.data_defined) {
       vso_axes(a.xmaxdat, a.xmaxdat, 0.5f, 1.0f, a.x_axis, status);
       vso_axes(a.ymaxdat, a.ymaxdat, 0.5f, 1.0f, a.y_axis, status);
+      // "Blank" data: the new blocks hold whatever the allocator left.
+      ma_rvalue(a.xmaxdat, a.ymaxdat, 1, 1, a.xmaxdat, a.ymaxdat, 0.0f, a.data, status);
     }
   }
   ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f,
