@@ -1,0 +1,57 @@
+// Rotation of a 4096 x 4096 image by an arbitrary angle.
+//
+// Target: BM_ma_2dtransform_rotate_4096 (area-exact: two ma_trirebin calls
+// per input pixel) under 1.5 s on one core. BM_reference_nearest_4096 runs
+// the fast method of the same command, the whole of each input pixel put
+// into the output pixel under its rotated centre (ma_rrotate with one
+// sub-pixel): the cost of visiting the pixels without the area shares.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "maths/image_moves.h"
+#include "maths/rotate_rebin.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int n = 4096;
+constexpr float angle = 0.3f;
+constexpr float centre = n / 2.0f;
+
+const std::vector<float>& image() {
+  static const std::vector<float> values = [] {
+    std::vector<float> v(static_cast<std::size_t>(n) * n);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 977);
+    return v;
+  }();
+  return values;
+}
+
+void BM_ma_2dtransform_rotate_4096(benchmark::State& state) {
+  std::vector<float> out(static_cast<std::size_t>(n) * n);
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_2dtransform(n, n, image().data(), 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1.0f,
+                   1.0f, n, n, 1, 1, n, n, out.data(), status);
+    benchmark::ClobberMemory();
+  }
+  if (status != st_good_value) state.SkipWithError("rotation failed");
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(n) * n);
+}
+BENCHMARK(BM_ma_2dtransform_rotate_4096)->Unit(benchmark::kMillisecond);
+
+void BM_reference_nearest_4096(benchmark::State& state) {
+  std::vector<float> out(static_cast<std::size_t>(n) * n);
+  int status = st_good_value;
+  for (auto _ : state) {
+    ma_rrotate(n, n, image().data(), 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1, 1, n, n,
+               1, 1, n, n, out.data(), status);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(n) * n);
+}
+BENCHMARK(BM_reference_nearest_4096)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include "maths/rotate_rebin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "maths/plane_geometry.h"
+#include "maths/region_arithmetic.h"
+#include "maths/region_check.h"
+#include "maths/triangle_rebin.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int ma_bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);  // 20018
+constexpr int ma_bad_yreal = st_mod_ma + st_argcode(st_kind_real, 2);        // 20022
+
+// Rotation by `angle` about (xc, yc) and the shift, as an affine map whose
+// origin is the image of the lower-left corner of the first input pixel.
+ma_affine rotation_map(int xstrelm, int ystrelm, float xc, float yc, float angle, float xshift,
+                       float yshift) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  const double dx = (xstrelm - 1) - static_cast<double>(xc);
+  const double dy = (ystrelm - 1) - static_cast<double>(yc);
+  return {xc + c * dx - s * dy + xshift, yc + s * dx + c * dy + yshift, c, s, -s, c};
+}
+
+// Reflection in the line through points 1 and 2 (distinct), with the image
+// of the first corner from ma_reflect.
+ma_affine reflection_map(float x1, float y1, float x2, float y2, float ox, float oy) {
+  const double lx = static_cast<double>(x2) - x1, ly = static_cast<double>(y2) - y1;
+  const double l2 = lx * lx + ly * ly;
+  const double cc = (lx * lx - ly * ly) / l2, ss = 2.0 * lx * ly / l2;
+  return {ox, oy, cc, ss, ss, -cc};
+}
+
+// Output pixel of a sub-pixel centre in ma_rrotate: the nearest whole number
+// to p - 0.5 (halves away from zero), plus 1.
+float nearest_pixel(float p) { return std::round(p - 0.5f) + 1.0f; }
+
+// Output pixel of a sub-pixel centre in ma_rreflect.
+float containing_pixel(float p) { return p >= 0.0f ? std::trunc(p) + 1.0f : std::trunc(p); }
+
+// Adds the share of each of the x_sub by y_sub sub-pixels of every input
+// pixel into the output pixel that `pixel` chooses for its mapped centre.
+template <typename Pixel>
+void subpixel_rebin(const float* array, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+                    int yendelm, const ma_affine& map, int x_sub, int y_sub, int xmaxout,
+                    int xstrout, int ystrout, int xendout, int yendout, float* out, Pixel pixel) {
+  const double fx = 1.0 / x_sub, fy = 1.0 / y_sub;
+  const float share_scale = static_cast<float>(x_sub) * static_cast<float>(y_sub);
+  const float xlo = static_cast<float>(xstrout), xhi = static_cast<float>(xendout);
+  const float ylo = static_cast<float>(ystrout), yhi = static_cast<float>(yendout);
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* row = array + ma_index(xmaxdat, 1, y);
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      const float share = row[x - 1] / share_scale;
+      for (int iy = 0; iy < y_sub; ++iy) {
+        const double v = (y - ystrelm) + (iy + 0.5) * fy;
+        for (int ix = 0; ix < x_sub; ++ix) {
+          const double u = (x - xstrelm) + (ix + 0.5) * fx;
+          const float px = pixel(static_cast<float>(map.ox + u * map.xx + v * map.yx));
+          const float py = pixel(static_cast<float>(map.oy + u * map.xy + v * map.yy));
+          if (px >= xlo && px <= xhi && py >= ylo && py <= yhi)
+            out[ma_index(xmaxout, static_cast<int>(px), static_cast<int>(py))] += share;
+        }
+      }
+    }
+  }
+}
+
+// Narrows first .. last (pixel numbers from 0 along a row) to the pixels i
+// whose value base + i step lies within lo .. hi.
+void clip_run(double base, double step, double lo, double hi, int& first, int& last) {
+  if (step == 0.0) {
+    if (!(base >= lo && base <= hi)) last = first - 1;
+    return;
+  }
+  double a = (lo - base) / step, b = (hi - base) / step;
+  if (step < 0.0) std::swap(a, b);
+  if (!(a <= last && b >= first)) {
+    last = first - 1;
+    return;
+  }
+  if (a > first) first = static_cast<int>(std::ceil(a));
+  if (b < last) last = static_cast<int>(std::floor(b));
+}
+
+// Output pixels touched by the span lo..hi of one input pixel along an axis,
+// with the share of the input pixel that falls into each.
+struct Span {
+  int first = 0, count = 0;
+  double weight[12] = {};
+};
+
+Span span_of(double lo, double hi, double factor) {
+  // The small amount taken off the upper end only chooses the last pixel,
+  // so that an image ending exactly on a border stays out of the next one.
+  Span span;
+  if (!(std::fabs(lo) < 1.0e9 && std::fabs(hi) < 1.0e9)) return span;  // lands nowhere
+  const double r1 = std::floor(lo) + 1.0;
+  const double r2 = std::floor(hi - 0.000001) + 1.0;
+  span.first = static_cast<int>(r1);
+  span.count = static_cast<int>(r2 - r1) + 1;
+  for (int k = 0; k < span.count; ++k) {
+    const double pixel = r1 + k;
+    const double from = k == 0 ? lo : pixel - 1.0;
+    const double to = k == span.count - 1 ? hi : pixel;
+    span.weight[k] = (to - from) / factor;
+  }
+  return span;
+}
+
+}  // namespace
+
+bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, int xstrelm,
+                          int ystrelm, int xendelm, int yendelm, int xmaxout, int ymaxout,
+                          int& status) {
+  if (st_bad(position, status)) return false;
+  int code = 0;
+  if (xmaxdat < 1 || xmaxout < 1)
+    code = 1;
+  else if (ymaxdat < 1 || ymaxout < 1)
+    code = 2;
+  else
+    code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm);
+  if (code == 0) return true;
+  ma_fail(st_mod_ma + code, position, status);
+  return false;
+}
+
+void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+                     int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
+                     int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
+                     int& status) {
+  const int nx = xendelm - xstrelm + 1;
+  const auto size = static_cast<std::size_t>(nx) + 1;
+  std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
+  auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
+    const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
+    for (int i = 0; i <= nx; ++i) {
+      cx[i] = static_cast<float>(rx + i * map.xx);
+      cy[i] = static_cast<float>(ry + i * map.xy);
+    }
+  };
+  // ma_trirebin measures pieces geometrically and takes the rest from the
+  // area it is given, so it must be given the triangle's true area. A map
+  // that does not keep areas (pixels that are not square) scales the value
+  // instead, so that each input pixel still hands on exactly its value.
+  double scale = std::fabs(map.xx * map.yy - map.xy * map.yx);
+  if (std::fabs(scale - 1.0) < 1.0e-6) scale = 1.0;
+  const float area = static_cast<float>(0.5 * scale);
+  const float per_area = static_cast<float>(1.0 / scale);
+  corners(0, lower_x, lower_y);
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    corners(y - ystrelm + 1, upper_x, upper_y);
+    const float* row = array + ma_index(xmaxdat, xstrelm, y);
+    const float *lx = lower_x.data(), *ly = lower_y.data();
+    const float *ux = upper_x.data(), *uy = upper_y.data();
+    // Only the pixels whose images can reach the output region: the others
+    // would be passed over by ma_trirebin without being added or counted.
+    // The bounding box of pixel i's image moves by one step of the map per
+    // pixel; a margin of two output pixels keeps every border case.
+    const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
+    const double xmin = std::min({0.0, map.xx, map.yx, map.xx + map.yx});
+    const double xmax = std::max({0.0, map.xx, map.yx, map.xx + map.yx});
+    const double ymin = std::min({0.0, map.xy, map.yy, map.xy + map.yy});
+    const double ymax = std::max({0.0, map.xy, map.yy, map.xy + map.yy});
+    int first = 0, last = nx - 1;
+    clip_run(rx + xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+    clip_run(rx + xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+    clip_run(ry + ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
+    clip_run(ry + ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
+    for (int i = first; i <= last; ++i) {
+      const float v = scale == 1.0 ? row[i] : row[i] * per_area;
+      ma_trirebin(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area, xmaxout,
+                  ymaxout, xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
+      ma_trirebin(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout, ymaxout,
+                  xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
+    }
+    lower_x.swap(upper_x);
+    lower_y.swap(upper_y);
+  }
+}
+
+void ma_warn_skipped(int xcount, int ycount) {
+  const std::pair<int, const char*> counts[] = {{xcount, "(X-direction)."},
+                                                {ycount, "(Y-direction)."}};
+  for (const auto& [count, direction] : counts) {
+    if (count <= 0) continue;
+    int status = st_good_value;
+    io_write("WARNING: " + ma_format_int(count, 10) +
+                 " input pixels have been ignored, because they require",
+             status);
+    io_write(std::string("         re-binning into more than three output pixels ") + direction,
+             status);
+  }
+}
+
+void ma_transform(float xc, float yc, float angle, float xshift, float yshift, float x, float y,
+                  float& x_out, float& y_out, int& status) {
+  if (st_bad("Subroutine MA_TRANSFORM V0.1", status)) return;
+  const float c = std::cos(angle), s = std::sin(angle);
+  x_out = xc + c * (x - xc) - s * (y - yc) + xshift;
+  y_out = yc + s * (x - xc) + c * (y - yc) + yshift;
+}
+
+void ma_rtransform(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, float xc, float yc, float angle, float xshift,
+                   float yshift, float /*unused1*/, float /*unused2*/, int xmaxout, int ymaxout,
+                   int xstrout, int ystrout, int xendout, int yendout, float* out, int& status) {
+  constexpr char position[] = "Subroutine MA_RTRANSFORM V0.2";
+  if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                            xmaxout, ymaxout, status))
+    return;
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
+  if (status != st_good_value) return;
+  int xcount = 0, ycount = 0;
+  ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm,
+                  rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), xmaxout, ymaxout,
+                  xstrout, ystrout, xendout, yendout, out, xcount, ycount, status);
+  ma_warn_skipped(xcount, ycount);
+}
+
+void ma_rrotate(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+                int xendelm, int yendelm, float xc, float yc, float angle, float xshift,
+                float yshift, int x_sub, int y_sub, int xmaxout, int ymaxout, int xstrout,
+                int ystrout, int xendout, int yendout, float* out, int& status) {
+  constexpr char position[] = "Subroutine MA_RROTATE V0.3";
+  if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                            xmaxout, ymaxout, status))
+    return;
+  if (x_sub < 1) return ma_fail(ma_bad_integer, position, status);
+  if (y_sub < 1) return ma_fail(ma_bad_yinteger, position, status);
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
+  if (status != st_good_value) return;
+  subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                 rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), x_sub, y_sub,
+                 xmaxout, xstrout, ystrout, xendout, yendout, out, nearest_pixel);
+}
+
+void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+                 int xendelm, int yendelm, float x1, float y1, float x2, float y2, int x_sub,
+                 int y_sub, int xmaxout, int ymaxout, int xstrout, int ystrout, int xendout,
+                 int yendout, float* out, int& status) {
+  constexpr char position[] = "Subroutine MA_RREFLECT V0.3";
+  if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                            xmaxout, ymaxout, status))
+    return;
+  if (x_sub < 0) return ma_fail(ma_bad_integer, position, status);
+  if (y_sub < 0) return ma_fail(ma_bad_yinteger, position, status);
+  float ox = 0.0f, oy = 0.0f;
+  ma_reflect(x1, y1, x2, y2, static_cast<float>(xstrelm - 1), static_cast<float>(ystrelm - 1),
+             ox, oy, status);
+  if (status != st_good_value) return;
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
+  if (status != st_good_value) return;
+  const ma_affine map = reflection_map(x1, y1, x2, y2, ox, oy);
+  if (x_sub > 0 && y_sub > 0) {
+    subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, map, x_sub, y_sub,
+                   xmaxout, xstrout, ystrout, xendout, yendout, out, containing_pixel);
+    return;
+  }
+  int xcount = 0, ycount = 0;
+  ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm, map, xmaxout, ymaxout,
+                  xstrout, ystrout, xendout, yendout, out, xcount, ycount, status);
+}
+
+void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+               int xendelm, int yendelm, float x_factor, float y_factor, float x_fixed,
+               float y_fixed, int xstrout, int ystrout, int xendout, int yendout, int xmaxout,
+               int ymaxout, float* out, int& status) {
+  constexpr char position[] = "Subroutine MA_RSCALE V0.1";
+  if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                            xmaxout, ymaxout, status))
+    return;
+  if (const int code = ma_region_code(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout))
+    return ma_fail(st_mod_ma + code, position, status);
+  if (!(x_factor >= 0.00001f && x_factor <= 10.0f)) return ma_fail(ma_bad_real, position, status);
+  if (!(y_factor >= 0.00001f && y_factor <= 10.0f)) return ma_fail(ma_bad_yreal, position, status);
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
+  if (status != st_good_value) return;
+
+  // The X spans are the same in every row.
+  const double fx = x_factor, fy = y_factor;
+  std::vector<Span> columns(static_cast<std::size_t>(xendelm - xstrelm + 1));
+  for (int x = xstrelm; x <= xendelm; ++x)
+    columns[x - xstrelm] = span_of(fx * ((x - 1) - static_cast<double>(x_fixed)) + x_fixed,
+                                   fx * (x - static_cast<double>(x_fixed)) + x_fixed, fx);
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
+                              fy * (y - static_cast<double>(y_fixed)) + y_fixed, fy);
+    const float* in = array + ma_index(xmaxdat, 1, y);
+    for (int r = 0; r < rows.count; ++r) {
+      const int yo = rows.first + r;
+      if (yo < ystrout || yo > yendout) continue;
+      float* line = out + ma_index(xmaxout, 1, yo);
+      for (int x = xstrelm; x <= xendelm; ++x) {
+        const Span& col = columns[x - xstrelm];
+        const double v = in[x - 1] * rows.weight[r];
+        for (int k = 0; k < col.count; ++k) {
+          const int xo = col.first + k;
+          if (xo >= xstrout && xo <= xendout) line[xo - 1] += static_cast<float>(v * col.weight[k]);
+        }
+      }
+    }
+  }
+}
+
+void ma_rrebin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
+               int xendelm, int yendelm, int x_factor, int y_factor, bool average, int xstrout,
+               int ystrout, int xmaxout, int ymaxout, float* out, int& xendout, int& yendout,
+               int& status) {
+  constexpr char position[] = "Subroutine MA_RREBIN V0.1";
+  if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                            xmaxout, ymaxout, status))
+    return;
+  if (x_factor < 1) return ma_fail(ma_bad_integer, position, status);
+  if (y_factor < 1) return ma_fail(ma_bad_yinteger, position, status);
+  xendout = xstrout + (xendelm - xstrelm + 1) / x_factor - 1;
+  yendout = ystrout + (yendelm - ystrelm + 1) / y_factor - 1;
+  if (xendout > xmaxout) return ma_fail(ma_bad_xlimit, position, status);
+  if (yendout > ymaxout) return ma_fail(ma_bad_ylimit, position, status);
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
+  if (status != st_good_value) return;
+  const float scale = static_cast<float>(x_factor) * static_cast<float>(y_factor);
+  for (int yo = ystrout; yo <= yendout; ++yo) {
+    float* line = out + ma_index(xmaxout, xstrout, yo);
+    const int nx = xendout - xstrout + 1;
+    const int y0 = ystrelm + (yo - ystrout) * y_factor;
+    for (int y = y0; y < y0 + y_factor; ++y) {
+      const float* in = array + ma_index(xmaxdat, xstrelm, y);
+      for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < x_factor; ++k) line[i] += in[i * x_factor + k];
+    }
+    if (average)
+      for (int i = 0; i < nx; ++i) line[i] /= scale;
+  }
+}
