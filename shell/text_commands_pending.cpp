@@ -1,5 +1,5 @@
-// PENDING: the concatenation, file-sequence and change-notes commands are not built yet; each
-// writes that it is not available and leaves the status good.
+// PENDING: the file-sequence and change-notes commands are not built yet; each writes that it
+// is not available and leaves the status good.
 #include "shell/text_commands.h"
 
 #include <string>
@@ -16,8 +16,6 @@ void not_available(std::string_view routine, int& status) {
 }
 
 }  // namespace
-
-void vso_concatenation(int& status) { not_available("VSO_CONCATENATION", status); }
 
 void vso_filesequence(int& status) { not_available("VSO_FILESEQUENCE", status); }
 

@@ -1,0 +1,101 @@
+// The command language seen from outside: macros recorded and replayed,
+// DO loops, variables from the command line and from assignments, and the
+// command stream of standard input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const std::string exit_lines = "EXIT\nYES\n";
+
+VensoResult run_with(std::vector<std::string> args, std::string input,
+                     std::map<std::string, std::string> files = {}) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x48"};
+  run.args.insert(run.args.end(), args.begin(), args.end());
+  run.input = std::move(input);
+  run.files = std::move(files);
+  run.timeout = std::chrono::seconds(60);
+  return run_venso(run);
+}
+
+void expect_in_order(const VensoResult& r, const std::vector<std::string>& texts) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::size_t found = find_in_order(r.out, texts);
+  EXPECT_EQ(found, texts.size()) << "missing: " << (found < texts.size() ? texts[found] : "")
+                                 << "\n"
+                                 << r.out;
+}
+
+TEST(CommandLanguage, LoopAroundConcatenationInAMacro) {
+  const VensoResult r = run_with({"-macloop.mac"}, exit_lines,
+                                 {{"loop.mac", "DO I=1,3\nCONCATENATION\nX\nI\n#R\nENDDO\n"}});
+  expect_in_order(
+      r, {"INFO: Concatenation:", "      X1\n", "INFO: Concatenation:", "      X2\n",
+          "INFO: Concatenation:", "      X3\n", "  *** END OF MACRO FILE ***", "INFO: BYE: VENSO"});
+  EXPECT_EQ(r.out.find("      X4"), std::string::npos);
+}
+
+TEST(CommandLanguage, RecordedMacroHoldsFullWordsAndReplaysTheSame) {
+  const VensoResult recorded =
+      run_with({}, "START MACRO\nt.mac\nconc\nab\ncd\n#R\nSTOP MACRO\n" + exit_lines);
+  expect_in_order(recorded, {"INFO: Concatenation:", "      abcd\n", "INFO: BYE: VENSO"});
+  ASSERT_TRUE(recorded.exists("t.mac"));
+  const std::string macro = recorded.file("t.mac");
+  EXPECT_EQ(macro,
+            "%!*\\ BEGINNING OF IO MACRO FILE\n%!*\\\n%!*\\ This is a comment line\n%!*\\\n"
+            "CONCATENATION\nab\ncd\n#R\n%!*\\ END OF IO MACRO FILE\n");
+
+  const VensoResult replayed = run_with({"-mact.mac"}, exit_lines, {{"t.mac", macro}});
+  expect_in_order(replayed, {"INFO: Concatenation:", "      abcd\n", "  *** END OF MACRO FILE ***",
+                             "INFO: BYE: VENSO"});
+}
+
+TEST(CommandLanguage, CommandStreamWithVariablesAndAssignments) {
+  const VensoResult r =
+      run_with({"-com", "-IVARN=5"}, "X=N*2+1\nCONCATENATION\nv\nX\n#R\n" + exit_lines);
+  expect_in_order(r, {"INFO: Concatenation:", "      v11\n", "INFO: BYE: VENSO"});
+}
+
+TEST(CommandLanguage, UsualArithmeticShowsInTheDefineVariableCommand) {
+  const VensoResult r = run_with({"-com"}, "X=-2-3\nDEFINE VARIABLE\n\n\n\n" + exit_lines);
+  expect_in_order(r, {"ENTER NAME OF VARIABLE [X]:", "INFO: Data type is: INTEGER VALUE",
+                      "ENTER INTEGER VALUE [-5]:"});
+}
+
+TEST(CommandLanguage, SyntaxErrorInADoLineEndsTheMacro) {
+  const VensoResult r =
+      run_with({"-macbad.mac"}, exit_lines,
+               {{"bad.mac",
+                 "%!*\\ a loop without its end value\nDO I=1\nCONCATENATION\nX\nI\n#R\nENDDO\n"}});
+  expect_in_order(
+      r, {"ERROR: Syntax error; End value of \"DO\" loop not specified",
+          "       Line number =        2", "Syntax error from an input macro", "INFO: BYE: VENSO"});
+  EXPECT_EQ(r.out.find("INFO: Concatenation:"), std::string::npos);
+}
+
+TEST(CommandLanguage, MacroEndingInsideALoopReportsIt) {
+  const VensoResult r =
+      run_with({"-macopen.mac"}, exit_lines, {{"open.mac", "DO I=1,2\nCONCATENATION\nA\nB\n#R\n"}});
+  expect_in_order(r, {"      AB\n", "  *** END OF MACRO FILE ***",
+                      "ERROR: There are   1 open \"DO\" loops", "INFO: BYE: VENSO"});
+}
+
+TEST(CommandLanguage, CommentsAndContinuationLines) {
+  const VensoResult r = run_with(
+      {"-com"}, "Y = 1 + &\n 2 ! the rest\nCONCATENATION\n'a!b' ! quoted\nY\n#R\n" + exit_lines);
+  expect_in_order(r, {"Continuation:", "INFO: Concatenation:", "      a!b3\n"});
+}
+
+TEST(CommandLanguage, RefusedCommandKeepsTheCommandStream) {
+  const VensoResult r = run_with({"-com"}, "ADD\nCONCATENATION\np\nq\n#R\n" + exit_lines);
+  expect_in_order(r, {"CONCATENATION", "      pq\n", "INFO: BYE: VENSO"});
+  EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
+}
+
+}  // namespace
