@@ -125,6 +125,14 @@ void conversion_warning(std::string_view kind, std::string_view token) {
   io_eval_write(token);
 }
 
+// Appends an operand to the table.
+void push_operand(IoEvalTables& t, char type, int cell, float real) {
+  const int k = ++t.num_operands;
+  t.type(k) = type;
+  t.cell(k) = cell;
+  t.real(k) = real;
+}
+
 // Converts one operand token into the next entry of the operand table:
 // a variable, a quoted literal, a logical, a real or an integer.
 void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
@@ -133,7 +141,6 @@ void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
     retstat = io_eval_failed;
     return;
   }
-  const int k = t.num_operands + 1;
   int status = st_good_value;
   int var_rc = 1;
   IoValue v;
@@ -144,10 +151,8 @@ void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
       retstat = io_eval_failed;
       return;
     }
-    t.num_operands = k;
-    t.type(k) = v.type;
-    t.cell(k) = v.type == 'i' ? v.ivalue : v.type == 'l' ? (v.lvalue ? 1 : 0) : slot;
-    t.real(k) = v.rvalue;
+    push_operand(t, v.type, v.type == 'i' ? v.ivalue : v.type == 'l' ? (v.lvalue ? 1 : 0) : slot,
+                 v.rvalue);
     return;
   }
   if (!token.empty() && token.front() == '\'') {
@@ -162,42 +167,27 @@ void io_eval_token(IoEvalTables& t, std::string_view token, int& retstat) {
       retstat = io_eval_failed;
       return;
     }
-    t.num_operands = k;
-    t.type(k) = 's';
-    t.cell(k) = slot;
+    push_operand(t, 's', slot, 0.0f);
     return;
   }
   const std::string upper = io_upper(token);
   if (upper == ".TRUE." || upper == ".FALSE.") {
-    t.num_operands = k;
-    t.type(k) = 'l';
-    t.cell(k) = upper == ".TRUE." ? 1 : 0;
+    push_operand(t, 'l', upper == ".TRUE." ? 1 : 0, 0.0f);
     return;
   }
+  // A number: real when it holds a point or an exponent letter.
+  const bool real = token.find_first_of(".dDeE") != std::string_view::npos;
   bool found = false;
   float rvalue = 0.0f;
   int ivalue = 0;
-  if (token.find_first_of(".dDeE") != std::string_view::npos) {
-    io_toktr(token, found, rvalue, status);
-    if (!found) {
-      conversion_warning("a real value", token);
-      retstat = io_eval_no_value;
-      return;
-    }
-    t.num_operands = k;
-    t.type(k) = 'r';
-    t.real(k) = rvalue;
-    return;
-  }
-  io_tokti(token, found, ivalue, status);
+  if (real) io_toktr(token, found, rvalue, status);
+  else io_tokti(token, found, ivalue, status);
   if (!found) {
-    conversion_warning("an integer value", token);
+    conversion_warning(real ? "a real value" : "an integer value", token);
     retstat = io_eval_no_value;
     return;
   }
-  t.num_operands = k;
-  t.type(k) = 'i';
-  t.cell(k) = ivalue;
+  push_operand(t, real ? 'r' : 'i', ivalue, rvalue);
 }
 
 // Splits the converted text at the operator characters into operands and

@@ -41,6 +41,13 @@ struct DoLoop {
 };
 DoLoop do_loop;
 
+// A blank name that may not be asked for is refused with 10033.
+bool name_given(const std::string& file_name, bool may_ask, const char* position, int& status) {
+  if (slen(file_name) != 0 || may_ask) return true;
+  st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+  return false;
+}
+
 bool opened_ok(int result, int& status, const char* position) {
   if (status != st_good_value) return false;  // a user escape at the name prompt
   if (result == 0) return true;
@@ -184,11 +191,7 @@ void sleep_line(int unit, const std::string& seconds, std::string& line, int& st
 
 void io_open_outmacro(bool gui_macro, bool may_ask, std::string& file_name, int& status) {
   constexpr const char* position = "Subroutine IO_OPEN_OUTMACRO V0.4";
-  if (st_bad(position, status)) return;
-  if (slen(file_name) == 0 && !may_ask) {
-    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
-    return;
-  }
+  if (st_bad(position, status) || !name_given(file_name, may_ask, position, status)) return;
   if (io_dbdb.outmacro_open) {
     io_write("WARNING: Output macro file is already open, use \"STOP MACRO\" to close", status);
     io_write("         the file so that a new macro may be defined", status);
@@ -237,11 +240,7 @@ void io_backspace_outmacro(int& status) {
 
 void io_open_inmacro(bool may_ask, std::string& file_name, int& status) {
   constexpr const char* position = "Subroutine IO_OPEN_INMACRO V0.2";
-  if (st_bad(position, status)) return;
-  if (slen(file_name) == 0 && !may_ask) {
-    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
-    return;
-  }
+  if (st_bad(position, status) || !name_given(file_name, may_ask, position, status)) return;
   if (io_dbdb.inmacro) {
     // Macros do not nest: the name is the running macro's next answer.
     const std::string blank[1] = {" "};
