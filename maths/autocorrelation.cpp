@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "maths/fft_1d.h"
 #include "maths/fft_2d.h"
 #include "maths/region_check.h"
 #include "services/memory.h"
@@ -31,23 +30,7 @@ float& at(float* data, int xmaxdat, int x, int y) { return data[ma_index(xmaxdat
 void ma_autocorrelation(bool centre, int xmaxdat, int ymaxdat, int nx, int ny, int nrows,
                         float* data, int& status) {
   constexpr char position[] = "Subroutine MA_AUTOCORRELATION V0.3";
-  if (st_bad(position, status)) return;
-  int value = 0;
-  if (xmaxdat < 1)
-    value = ma_bad_xdim;
-  else if (ymaxdat < 1)
-    value = ma_bad_ydim;
-  else if (nx < 1 || nx > xmaxdat)
-    value = ma_bad_xregion;
-  else if (ny < 1 || ny > ymaxdat)
-    value = ma_bad_yregion;
-  else if (!ma_power_of_two(ny))
-    value = st_mod_ma + st_argcode(st_kind_power2, 2);
-  else if (!ma_power_of_two(nx) || nx > ma_fft_max_length)
-    value = st_mod_ma + st_argcode(st_kind_power2, 1);
-  else if (nx == 1 && ny > 1)
-    value = ma_bad_xregion;
-  if (value != 0) return ma_fail(value, position, status);
+  if (!ma_fft2d_args_ok(position, xmaxdat, ymaxdat, nx, ny, nullptr, status)) return;
 
   {
     const Table x_table(2 * std::int64_t{nx}, status);

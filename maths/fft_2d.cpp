@@ -137,9 +137,30 @@ void reverse_rows(float* data, int xmaxdat, int nx, int ny, bool whole) {
   }
 }
 
-// The common checks of the two transforms (nrows below 0 for the inverse).
-bool transform_args_ok(const char* position, int xmaxdat, int ymaxdat, int nx, int ny,
-                       int nrows, bool forward, int& status) {
+// Every `stride`-th entry of a longer table gives the table of a shorter length.
+void table_from(const float* longer, int stride, int n, float* shorter) {
+  for (int i = 0; i < n; ++i) {
+    shorter[2 * i] = longer[2 * i * stride];
+    shorter[2 * i + 1] = longer[2 * i * stride + 1];
+  }
+}
+
+float& at(float* data, int xmaxdat, int x, int y) { return data[ma_index(xmaxdat, x, y)]; }
+
+// Exchanges element (1, NY/2 + 1) with element (2, 1), then hands columns 1
+// and 2 of rows l + 1 and NY + 1 - l (l = 1 .. NY/2 - 1) to op as a, b, c, d.
+template <typename Op>
+void pair_rows(float* data, int xmaxdat, int ny, Op op) {
+  std::swap(at(data, xmaxdat, 1, ny / 2 + 1), at(data, xmaxdat, 2, 1));
+  for (int l = 1; l < ny / 2; ++l)
+    op(at(data, xmaxdat, 1, l + 1), at(data, xmaxdat, 2, l + 1), at(data, xmaxdat, 1, ny + 1 - l),
+       at(data, xmaxdat, 2, ny + 1 - l));
+}
+
+}  // namespace
+
+bool ma_fft2d_args_ok(std::string_view position, int xmaxdat, int ymaxdat, int nx, int ny,
+                      const int* nrows, int& status) {
   if (st_bad(position, status)) return false;
   int value = 0;
   if (xmaxdat < 1)
@@ -148,7 +169,7 @@ bool transform_args_ok(const char* position, int xmaxdat, int ymaxdat, int nx, i
     value = ma_bad_ydim;
   else if (nx < 1 || nx > xmaxdat)
     value = ma_bad_xregion;
-  else if (forward && (nrows < 0 || nrows > ny))
+  else if (nrows != nullptr && (*nrows < 0 || *nrows > ny))
     value = ma_bad_yregion;
   else if (ny < 1 || ny > ymaxdat)
     value = ma_bad_yregion;
@@ -163,22 +184,9 @@ bool transform_args_ok(const char* position, int xmaxdat, int ymaxdat, int nx, i
   return false;
 }
 
-// Every `stride`-th entry of a longer table gives the table of a shorter length.
-void table_from(const float* longer, int stride, int n, float* shorter) {
-  for (int i = 0; i < n; ++i) {
-    shorter[2 * i] = longer[2 * i * stride];
-    shorter[2 * i + 1] = longer[2 * i * stride + 1];
-  }
-}
-
-float& at(float* data, int xmaxdat, int x, int y) { return data[ma_index(xmaxdat, x, y)]; }
-
-}  // namespace
-
 void ma_2dfrfft(int xmaxdat, int ymaxdat, int nx, int ny, int nrows, bool order,
                 bool& tables_ready, float* x_table, float* y_table, float* data, int& status) {
-  if (!transform_args_ok("Subroutine MA_2DFRFFT V0.1", xmaxdat, ymaxdat, nx, ny, nrows, true,
-                         status))
+  if (!ma_fft2d_args_ok("Subroutine MA_2DFRFFT V0.1", xmaxdat, ymaxdat, nx, ny, &nrows, status))
     return;
   if (!tables_ready) ma_expnt(2 * xmaxdat, 2 * nx, table_interval, x_table, status);
   ma_frclfft(xmaxdat, ymaxdat, nx, nrows, order, x_table, data, status);
@@ -190,44 +198,33 @@ void ma_2dfrfft(int xmaxdat, int ymaxdat, int nx, int ny, int nrows, bool order,
         table_from(x_table, nx / ny, ny, y_table);
     }
     ma_frowfft(xmaxdat, ymaxdat, nx, ny, order, y_table, data, status);
-    std::swap(at(data, xmaxdat, 1, ny / 2 + 1), at(data, xmaxdat, 2, 1));
     // Columns 1 and 2 held A + iB, A and B the transforms of the two real
     // columns: separate them through Z(NY - l) = conj A(l) + i conj B(l).
-    for (int l = 1; l < ny / 2; ++l) {
-      float& a = at(data, xmaxdat, 1, l + 1);
-      float& b = at(data, xmaxdat, 2, l + 1);
-      float& c = at(data, xmaxdat, 1, ny + 1 - l);
-      float& d = at(data, xmaxdat, 2, ny + 1 - l);
+    pair_rows(data, xmaxdat, ny, [](float& a, float& b, float& c, float& d) {
       const float a0 = a, b0 = b, c0 = c, d0 = d;
       a = (a0 + c0) * 0.5f;
       b = (b0 - d0) * 0.5f;
       c = (b0 + d0) * 0.5f;
       d = (c0 - a0) * 0.5f;
-    }
+    });
   }
   tables_ready = true;
 }
 
 void ma_2dihfft(int xmaxdat, int ymaxdat, int nx, int ny, bool order, bool& tables_ready,
                 float* x_table, float* y_table, float* data, int& status) {
-  if (!transform_args_ok("Subroutine MA_2DIHFFT V0.1", xmaxdat, ymaxdat, nx, ny, 0, false,
-                         status))
+  if (!ma_fft2d_args_ok("Subroutine MA_2DIHFFT V0.1", xmaxdat, ymaxdat, nx, ny, nullptr, status))
     return;
   const float scale = static_cast<float>(nx) * static_cast<float>(ny);
   if (!tables_ready) ma_expnt(2 * ymaxdat, 2 * ny, table_interval, y_table, status);
   if (ny > 1) {
-    std::swap(at(data, xmaxdat, 1, ny / 2 + 1), at(data, xmaxdat, 2, 1));
-    for (int l = 1; l < ny / 2; ++l) {
-      float& a = at(data, xmaxdat, 1, l + 1);
-      float& b = at(data, xmaxdat, 2, l + 1);
-      float& c = at(data, xmaxdat, 1, ny + 1 - l);
-      float& d = at(data, xmaxdat, 2, ny + 1 - l);
+    pair_rows(data, xmaxdat, ny, [](float& a, float& b, float& c, float& d) {
       const float a0 = a, b0 = b, c0 = c, d0 = d;
       a = a0 - d0;
       b = b0 + c0;
       c = a0 + d0;
       d = c0 - b0;
-    }
+    });
     ma_irowfft(xmaxdat, ymaxdat, nx, ny, order, y_table, data, status);
   }
   if (nx < 2) return;

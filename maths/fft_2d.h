@@ -22,13 +22,20 @@
 // shorter table is taken from the longer one.
 #pragma once
 
+#include <string_view>
+
+// The checks of the transforms, in order: the status on entry, xmaxdat
+// below 1 (20001), ymaxdat below 1 (20002), nx outside 1 .. xmaxdat
+// (20005), *nrows (when given) outside 0 .. ny (20006), ny outside
+// 1 .. ymaxdat (20006), ny not a power of two (20026), nx not a power of two
+// or above 2^20 (20025), a region one element wide but more than one high
+// (20005: its columns 1 and 2 would lie outside). False when the caller
+// must return.
+bool ma_fft2d_args_ok(std::string_view position, int xmaxdat, int ymaxdat, int nx, int ny,
+                      const int* nrows, int& status);
+
 // Forward transform; only rows 1 .. nrows are transformed along X, the
-// rows after them must hold zeros. Checks in order: xmaxdat below 1
-// (20001), ymaxdat below 1 (20002), nx outside 1 .. xmaxdat (20005), nrows
-// outside 0 .. ny (20006), ny outside 1 .. ymaxdat (20006), ny not a power
-// of two (20026), nx not a power of two (20025), a region one element wide
-// but more than one high (20005: its columns 1 and 2 would lie outside).
-// On a fault nothing changes.
+// rows after them must hold zeros. On a fault nothing changes.
 void ma_2dfrfft(int xmaxdat, int ymaxdat, int nx, int ny, int nrows, bool order,
                 bool& tables_ready, float* x_table, float* y_table, float* data, int& status);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/maths/image_grid.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -19,25 +20,9 @@ int good() {
   return s;
 }
 
-struct Grid {
-  int nx, ny;
-  std::vector<float> a;
-  Grid(int x, int y, float fill = 0.0f) : nx(x), ny(y), a(static_cast<std::size_t>(x) * y, fill) {}
-  float& at(int i, int j) { return a[ma_index(nx, i, j)]; }
-  float at(int i, int j) const { return a[ma_index(nx, i, j)]; }
-  double sum() const {
-    double s = 0;
-    for (float v : a) s += v;
-    return s;
-  }
-};
+using Grid = ImageGrid;
+constexpr auto numbered = ImageGrid::numbered;
 
-Grid numbered(int nx, int ny) {
-  Grid g(nx, ny);
-  for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i) g.at(i, j) = static_cast<float>(i + 100 * j);
-  return g;
-}
 
 // Moves the whole of `in` into `out` through ma_2dtransform.
 void move(const Grid& in, Grid& out, float xc, float yc, float angle, float sx, float sy,

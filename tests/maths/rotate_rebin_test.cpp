@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/maths/image_grid.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -18,26 +19,9 @@ int good() {
   return s;
 }
 
-struct Grid {
-  int nx, ny;
-  std::vector<float> a;
-  Grid(int x, int y, float fill = 0.0f) : nx(x), ny(y), a(static_cast<std::size_t>(x) * y, fill) {}
-  float& at(int i, int j) { return a[ma_index(nx, i, j)]; }
-  float at(int i, int j) const { return a[ma_index(nx, i, j)]; }
-  double sum() const {
-    double s = 0;
-    for (float v : a) s += v;
-    return s;
-  }
-};
+using Grid = ImageGrid;
+constexpr auto numbered = ImageGrid::numbered;
 
-// A grid whose pixel (i, j) holds 1 + i + 10 j, so each value names its pixel.
-Grid numbered(int nx, int ny) {
-  Grid g(nx, ny);
-  for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i) g.at(i, j) = static_cast<float>(1 + i + 10 * j);
-  return g;
-}
 
 TEST(RotateRebin, TransformOfOnePoint) {
   int s = good();
