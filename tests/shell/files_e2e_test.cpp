@@ -1,0 +1,48 @@
+// The file-series, string, calculator, axes and block-copy commands driven
+// through the keyboard loop of the built program.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const std::vector<std::string> keyboard = {"-nogr", "-dim20x10"};
+const std::vector<std::string> with_data = {"-nogr", "-dim20x10", "-data"};
+
+TEST(FilesCommands, ThroughTheKeyboard) {
+  const VensoCase cases[] = {
+      {"a deduced series gives its parts to a concatenation", keyboard,
+       "DEDUCE FILE SEQUENCE\nrun_008.tif\nrun_012.tif\nCONCATENATION\n##PREFIX\n##EXTENSION\n"
+       "NAME\nEXIT\nYES\n",
+       {"ENTER NAME OF STARTING FILE", "ENTER NAME OF END FILE", "INFO: Concatenation:",
+        "      run_.tif\n", "Main menu: ENTER COMMAND [DEFINE VARIABLE]"},
+       {"ERROR: Could not deduce"}, 0, {}},
+      {"names whose difference is no number", keyboard,
+       "DEDUCE FILE SEQUENCE\nscan_a.dat\nscan_b.dat\nEXIT\nYES\n",
+       {"ERROR: Could not deduce required file sequence\n"},
+       {}, 0, {}},
+      {"the calculator subtracts the lower value from the top", keyboard,
+       "CALCULATOR\n2\n5\n-\nQUIT\nEXIT\nYES\n",
+       {"ENTER VALUE OR OPERATOR", "RESULT:              3             0",
+        "Main menu: ENTER COMMAND [CALIBRATION]"},
+       {}, 0, {}},
+      {"the calculator ends with the input", keyboard, "CALCULATOR\n2\n",
+       {"ENTER VALUE OR OPERATOR", "INFO: BYE: VENSO"}, {}, 0, {}},
+      {"block copy without memories", with_data, "BLOCK COPY\nEXIT\nYES\n",
+       {"WARNING: No internal memories are currently defined\n"
+        "         You can defined internal memories with the \"INTERNAL MEMORY\" command\n"},
+       {"INTERNAL STORE NUMBER"}, 0, {}},
+      {"axes scales asks four values", with_data, "AXES SCALES\n0.5\n2\n0\n1\nEXIT\nYES\n",
+       {"1ST X-AXIS ELEMENT VALUE", "X-AXIS ELEMENT INCREMENT", "1ST Y-AXIS ELEMENT VALUE",
+        "Y-AXIS ELEMENT INCREMENT"},
+       {}, 0, {}},
+      {"the change notes", keyboard, "CHANGES\nEXIT\nYES\n",
+       {"VENSO: NOTES OF IMPORTANT CHANGES"}, {}, 0, {}},
+  };
+  for (const VensoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    check_venso_case(c);
+  }
+}
+
+}  // namespace
