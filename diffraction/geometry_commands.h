@@ -25,3 +25,14 @@ void vso_loadgeometry(int xmaxdat, int ymaxdat, int& xstrelm, int& ystrelm, int&
 // Writes the experimental geometry file.
 void vso_savegeometry(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                       float x_pixel_size, float y_pixel_size, int& status);
+
+// The form of the geometry over-ride values, the given values offered as
+// its defaults.
+void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_size,
+                      float y_pixel_size, int& status);
+
+// The experimental geometry record from its settings keys; `defined` is
+// always TRUE.
+void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
+                      float& wavelength, float& tilt_rotation, float& tilt_angle,
+                      float& detector_rotation, int& status);

@@ -34,3 +34,14 @@ void vso_loadgeometry(int, int, int&, int&, int&, int&, float&, float&, int& sta
 void vso_savegeometry(int, int, int, int, int, int, float, float, int& status) {
   not_available("VSO_SAVEGEOMETRY", status);
 }
+
+void vso_def_geometry(float, float, float, float, int& status) {
+  not_available("VSO_DEF_GEOMETRY", status);
+}
+
+// The settings keys are not read: the values stay as given.
+void vso_inq_geometry(bool& defined, float&, float&, float&, float&, float&, float&, float&,
+                      int& status) {
+  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.0", status)) return;
+  defined = true;
+}

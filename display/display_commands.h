@@ -67,3 +67,20 @@ void vso_xygraph(bool flag, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, 
 
 // "Z-SCALE": the image intensity scaling.
 void vso_zscale(int& status);
+
+// A click in the graphics area of a menu at x, y: the colour bar gives the
+// intensity-scaling menu, the data the click-information box. The two flags
+// say what the caller must draw again.
+void vso_click(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+               const float* x_axis, const float* y_axis, const float* data,
+               const std::string& title, const std::string& xlabel, const std::string& ylabel,
+               const std::string& zlabel, float x, float y, float x_pixel_size,
+               float y_pixel_size, bool& draw_data, bool& draw_menu, int& status);
+
+// The display OPTIONS sub-menu.
+void vso_options(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* x_axis,
+                 const float* y_axis, const float* data, const float* variances,
+                 const std::string& title, const std::string& xlabel, const std::string& ylabel,
+                 const std::string& zlabel, float x_pixel_size, float y_pixel_size,
+                 bool variances_exist, int& xstrelm, int& ystrelm, int& xendelm, int& yendelm,
+                 std::string& graphics_type, int& status);

@@ -64,3 +64,15 @@ void vso_xygraph(bool, int, int, int, int, int, int, bool, const float*, const f
 }
 
 void vso_zscale(int& status) { not_available("VSO_ZSCALE", status); }
+
+void vso_click(int, int, int, int, int, int, const float*, const float*, const float*,
+               const std::string&, const std::string&, const std::string&, const std::string&,
+               float, float, float, float, bool&, bool&, int& status) {
+  not_available("VSO_CLICK", status);
+}
+
+void vso_options(int, int, int, int, const float*, const float*, const float*, const float*,
+                 const std::string&, const std::string&, const std::string&, const std::string&,
+                 float, float, bool, int&, int&, int&, int&, std::string&, int& status) {
+  not_available("VSO_OPTIONS", status);
+}

@@ -16,3 +16,6 @@ void gs_fprompt(io_lines lines, int& status);
 void gs_inp_2dregion(int xmaxdat, int xnumdat, const float* x_axis, int ymaxdat, int ynumdat,
                      const float* y_axis, int& xstrelm, int& ystrelm, int& xendelm, int& yendelm,
                      int& status);
+
+// A boxed text filling the page.
+void gs_pprompt(io_lines lines, int& status);

@@ -1,4 +1,5 @@
-// PENDING: the GUI toolkit is not built yet. Boxed texts are not drawn, and
+// PENDING: the GUI toolkit is not built yet. Boxed texts (page-wide ones too)
+// are not drawn, and
 // the region input writes that it is not available.
 #include "gui/message_boxes.h"
 
@@ -16,3 +17,5 @@ void gs_inp_2dregion(int, int, const float*, int, int, const float*, int&, int&,
   if (st_bad("Subroutine GS_INP_2DREGION V0.3", status)) return;
   io_write("NOTE: This command is not available yet (GS_INP_2DREGION)", status);
 }
+
+void gs_pprompt(io_lines, int& status) { st_bad("Subroutine GS_PPROMPT V0.2", status); }

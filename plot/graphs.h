@@ -29,3 +29,10 @@ void gs_set_idr(float x_start, float y_start, float x_end, float y_end, int& sta
 
 // The data display range: the world window of the last graph or image drawn.
 void gs_inq_dddr(float& x1, float& y1, float& x2, float& y2, int& status);
+
+// The region of the data with its mask as an image, or as an x/y graph when
+// it is one row; `flag` is passed FALSE.
+void gs_mplot(bool flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
+              const float* x_axis, const float* y_axis, int xstrelm, int ystrelm, int xendelm,
+              int yendelm, const std::string& title, const std::string& xlabel,
+              const std::string& ylabel, const std::string& zlabel, int& status);

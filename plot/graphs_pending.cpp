@@ -32,3 +32,9 @@ void gs_inq_dddr(float& x1, float& y1, float& x2, float& y2, int& status) {
   x2 = 1.0f;
   y2 = 1.0f;
 }
+
+void gs_mplot(bool, int, int, const float*, const bool*, const float*, const float*, int, int, int,
+              int, const std::string&, const std::string&, const std::string&, const std::string&,
+              int& status) {
+  st_bad("Subroutine GS_MPLOT V0.3", status);
+}

@@ -1,5 +1,5 @@
-// The file-series, string, calculator, axes and block-copy commands driven
-// through the keyboard loop of the built program.
+// The file-series, string, calculator, axes and block-copy commands and the
+// GUI sub-menus driven through the keyboard loop of the built program.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
@@ -8,6 +8,7 @@ namespace {
 
 const std::vector<std::string> keyboard = {"-nogr", "-dim20x10"};
 const std::vector<std::string> with_data = {"-nogr", "-dim20x10", "-data"};
+const std::vector<std::string> command_stream = {"-nogr", "-dim20x10", "-com"};
 
 TEST(FilesCommands, ThroughTheKeyboard) {
   const VensoCase cases[] = {
@@ -38,11 +39,38 @@ TEST(FilesCommands, ThroughTheKeyboard) {
        {}, 0, {}},
       {"the change notes", keyboard, "CHANGES\nEXIT\nYES\n",
        {"VENSO: NOTES OF IMPORTANT CHANGES"}, {}, 0, {}},
+      {"the macros menu through the command stream", command_stream,
+       "GUI\nMACROS / LOG FILE\n?\nSTOP MACRO\nEXIT\nEXIT MENU\nEXIT\nYES\n",
+       {"MENU CHOICE (GRAPHICAL INPUT)",
+        "RUN SEQUENCE: Run a macro repeatedly e.g. on a file sequence", "INFO: BYE: VENSO"},
+       {"ERROR"}, 0, {}},
+      {"the set-up menu without data", command_stream,
+       "GUI\nSET-UP\nGEOMETRY\n?\nEXIT\nEXIT MENU\nEXIT\nYES\n",
+       {"DATA NEEDED, BUT NONE IS DEFINED",
+        "OVER-RIDE VALUES: Define over-riding experimental values", "INFO: BYE: VENSO"},
+       {}, 0, {}},
+      {"a menu left by the end of the input", command_stream, "GUI\nSET-UP\n",
+       {"INFO: BYE: VENSO"}, {}, 0, {}},
   };
   for (const VensoCase& c : cases) {
     SCOPED_TRACE(c.name);
     check_venso_case(c);
   }
+}
+
+TEST(FilesCommands, MacroEndingInsideASubMenuHandsBackToTheKeyboard) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim20x10", "-macm.mac"};
+  run.files["m.mac"] = "GUI\nSET-UP\n?\n";
+  run.input = "EXIT\nYES\n";
+  run.timeout = std::chrono::seconds(30);
+  VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> expected = {"GEOMETRY: Alter diffraction geometry parameters",
+                                             "  *** END OF MACRO FILE ***",
+                                             "Main menu: ENTER COMMAND", "INFO: BYE: VENSO"};
+  EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
 }
 
 }  // namespace
