@@ -54,7 +54,7 @@ void convert_values(const Value* in, std::int64_t n, float* out, std::ptrdiff_t 
 
 // What a reader is asked to do, after its arguments are checked.
 struct ReadRegion {
-  std::int64_t first_row;     // file rows first_row..last_row are read whole
+  std::int64_t first_row;  // file rows first_row..last_row are read whole
   std::int64_t last_row;
   std::int64_t first_column;  // file columns stored
   std::int64_t last_column;
@@ -125,12 +125,10 @@ void read_region(std::FILE* file, bool swap, bool signed_values, const ReadRegio
              region.x_reversed ? region.first_column + columns - xmaxdat : region.first_column});
         const std::int64_t to =
             std::min({column + piece - 1, region.last_column,
-                      region.x_reversed ? region.last_column
-                                        : region.first_column + xmaxdat - 1});
+                      region.x_reversed ? region.last_column : region.first_column + xmaxdat - 1});
         if (from <= to) {
-          const std::int64_t out_column = region.x_reversed
-                                              ? columns - (from - region.first_column)
-                                              : from - region.first_column + 1;
+          const std::int64_t out_column = region.x_reversed ? columns - (from - region.first_column)
+                                                            : from - region.first_column + 1;
           float* out = data + (out_row - 1) * xmaxdat + (out_column - 1);
           convert_values(buffer + i + (from - column), to - from + 1, out,
                          region.x_reversed ? -1 : 1, swap, signed_values);
@@ -152,10 +150,12 @@ void read_integers(const char* position, int unit, bool swap, bool signed_values
   if (reader_fault(xnum, ynum, xstart, ystart, xend, yend, x_binning, y_binning, record_length,
                    start_byte, buffer_length, sizeof(Value), xmaxdat, ymaxdat, position, status))
     return;
-  const ReadRegion region{
-      y_reversed ? ynum - yend + 1 : ystart, y_reversed ? ynum - ystart + 1 : yend,
-      x_reversed ? xnum - xend + 1 : xstart, x_reversed ? xnum - xstart + 1 : xend,
-      x_reversed, y_reversed};
+  const ReadRegion region{y_reversed ? ynum - yend + 1 : ystart,
+                          y_reversed ? ynum - ystart + 1 : yend,
+                          x_reversed ? xnum - xend + 1 : xstart,
+                          x_reversed ? xnum - xstart + 1 : xend,
+                          x_reversed,
+                          y_reversed};
   read_region(io_unit_file(unit), swap, signed_values, region, xnum, start_byte, buffer_length,
               buffer, xmaxdat, ymaxdat, data, position, status);
   if (status != st_good_value) return;
@@ -321,10 +321,10 @@ void io_inp_2dbyte(int unit, bool signed_values, bool x_reversed, bool y_reverse
                    int y_binning, int record_length, std::int64_t start_byte, int buffer_length,
                    std::int8_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
                    float* data, int& status) {
-  read_integers("Subroutine IO_INP_2DBYTE V0.4", unit, false, signed_values, x_reversed,
-                y_reversed, xnum, ynum, xstart, ystart, xend, yend, x_binning, y_binning,
-                record_length, start_byte, buffer_length, buffer, xmaxdat, ymaxdat, xnumdat,
-                ynumdat, data, status);
+  read_integers("Subroutine IO_INP_2DBYTE V0.4", unit, false, signed_values, x_reversed, y_reversed,
+                xnum, ynum, xstart, ystart, xend, yend, x_binning, y_binning, record_length,
+                start_byte, buffer_length, buffer, xmaxdat, ymaxdat, xnumdat, ynumdat, data,
+                status);
 }
 
 void io_inp_2di4(int unit, bool swap, bool signed_values, bool x_reversed, bool y_reversed,
@@ -338,12 +338,11 @@ void io_inp_2di4(int unit, bool swap, bool signed_values, bool x_reversed, bool 
                 status);
 }
 
-void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm,
-                int xendelm, int yendelm, float& minimum, float& maximum, int& status) {
+void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm, int xendelm,
+                int yendelm, float& minimum, float& maximum, int& status) {
   static constexpr const char* position = "Subroutine IO_RMINMAX V0.1";
   if (st_bad(position, status)) return;
-  if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status))
-    return;
+  if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status)) return;
   float low = huge_real;
   float high = -huge_real;
   for (int y = ystrelm; y <= yendelm; ++y) {
@@ -357,16 +356,14 @@ void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ys
   maximum = high;
 }
 
-void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm,
-                      int ystrelm, int xendelm, int yendelm, const float* data, int record_length,
-                      std::string_view data_type, int num_bytes, bool big_endian,
-                      bool line_records, bool by_columns, bool rows_reversed,
-                      std::int64_t& record_number, float& lower, float& upper, int& write_failed,
-                      int& status) {
+void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                      int xendelm, int yendelm, const float* data, int record_length,
+                      std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
+                      bool by_columns, bool rows_reversed, std::int64_t& record_number,
+                      float& lower, float& upper, int& write_failed, int& status) {
   static constexpr const char* position = "Subroutine IO_UWRITE_RARRAY V0.5";
   if (st_bad(position, status)) return;
-  if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status))
-    return;
+  if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status)) return;
   const auto refuse_record_length = [&] {
     std::printf("record_length = %6d\n", record_length);
     std::fflush(stdout);
@@ -421,8 +418,8 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
             status);
     if (status != st_good_value) return;
   }
-  if (integers && (num_bytes == 4 ? std::max(std::fabs(lower), std::fabs(upper)) == 0.0f
-                                  : lower == upper)) {
+  if (integers &&
+      (num_bytes == 4 ? std::max(std::fabs(lower), std::fabs(upper)) == 0.0f : lower == upper)) {
     std::printf("ERROR: The limits of the range give no scale: lower = %g, upper = %g\n",
                 static_cast<double>(lower), static_cast<double>(upper));
     std::fflush(stdout);

@@ -44,15 +44,16 @@ void io_inp_2di4(int unit, bool swap, bool signed_values, bool x_reversed, bool 
 // Smallest and largest value of a region (from 1.7e38 and -1.7e38; NaN
 // values are passed over). Refuses dimensions below 1 (10001, 10002) and a
 // region outside the array or out of order (10005, 10006).
-void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm,
-                int xendelm, int yendelm, float& minimum, float& maximum, int& status);
+void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm, int xendelm,
+                int yendelm, float& minimum, float& maximum, int& status);
 
 // Writes a region as records of `record_length` bytes from record
 // `record_number` on (it comes back as the next free record). Data type "I":
 // integers of num_bytes 1, 2 or 4, scaled so that lower..upper fills 0..255,
 // 0..65535 (v - lower) or +-2147483647 (v alone, by the larger of |lower| and
-// |upper|), rounded half away from zero and limited; "R": 4-byte reals
-// unscaled. With ask_limits the data range is shown and the limits asked for.
+// |upper|), rounded half away from zero and limited (NaN gives 0); "R":
+// 4-byte reals unscaled. With ask_limits the data range is shown and the
+// limits asked for.
 // Values go by rows (rows_reversed: last row first) or by_columns; with
 // line_records every line fills exactly one record (filled up with the
 // converted lower limit, or cut). big_endian asks for big-endian output. The
@@ -62,9 +63,8 @@ void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ys
 // length below one value (10017) or above 12000 (10009), a type other than
 // "I" or "R" (10033), num_bytes other than 1, 2, 4 (10017), and integer
 // limits that give no scale (10013).
-void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm,
-                      int ystrelm, int xendelm, int yendelm, const float* data, int record_length,
-                      std::string_view data_type, int num_bytes, bool big_endian,
-                      bool line_records, bool by_columns, bool rows_reversed,
-                      std::int64_t& record_number, float& lower, float& upper, int& write_failed,
-                      int& status);
+void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                      int xendelm, int yendelm, const float* data, int record_length,
+                      std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
+                      bool by_columns, bool rows_reversed, std::int64_t& record_number,
+                      float& lower, float& upper, int& write_failed, int& status);

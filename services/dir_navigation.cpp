@@ -154,9 +154,9 @@ void io_changedir(std::string& directory, std::string& name, int& result, bool& 
     if (kind == 0) {
       result = 1;
     } else if (kind == 1) {
-      directory = base + (q != std::string_view::npos && q >= pos
-                              ? std::string(t.substr(pos, q - pos))
-                              : std::string());
+      directory =
+          base + (q != std::string_view::npos && q >= pos ? std::string(t.substr(pos, q - pos))
+                                                          : std::string());
       name = after_last_sep();
       chosen_file = true;
     } else {

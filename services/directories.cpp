@@ -26,9 +26,9 @@ std::string_view used(std::string_view text) {
 }
 
 // The system-name tables; a code outside them leaves the name unchanged.
-constexpr const char* os_names[] = {
-    "IBM-AIX", "DEC-UNIX",    "HP-UX-9", "HP-UX-10", "SG-IRIX", "SG-IRIX64",
-    "LINUX",   "SUN-OS",      "SUN-SOLARIS", "DEC-VMS", "WINDOWS", "MAC-OSX"};
+constexpr const char* os_names[] = {"IBM-AIX",     "DEC-UNIX",  "HP-UX-9", "HP-UX-10",
+                                    "SG-IRIX",     "SG-IRIX64", "LINUX",   "SUN-OS",
+                                    "SUN-SOLARIS", "DEC-VMS",   "WINDOWS", "MAC-OSX"};
 constexpr const char* machine_names[] = {"IBM-RS6000", "DEC-ALPHA", "HP-700",  "HP-800", "SG-MIPS",
                                          "PC",         "SUN-4",     "DEC-VAX", "MAC"};
 constexpr int linux_code = 7;
@@ -40,8 +40,7 @@ void name_from_table(const char* const (&table)[N], int code, std::string& name)
 }
 
 // Name k (1-based) of a listing; empty when the positions lie outside the store.
-std::string_view listed_name(std::string_view names, std::span<const int> start_positions,
-                             int k) {
+std::string_view listed_name(std::string_view names, std::span<const int> start_positions, int k) {
   const std::size_t first = static_cast<std::size_t>(std::max(start_positions[k - 1] - 1, 0));
   const std::size_t last = static_cast<std::size_t>(std::max(start_positions[k] - 1, 0));
   if (first >= names.size() || last <= first) return {};
@@ -115,8 +114,7 @@ void io_system_namec(int& os_code, int& machine_code) {
   machine_code = pc_code;
 }
 
-void io_fileexist(std::string_view file_name, bool& exists, int& kind, int& result,
-                  int& status) {
+void io_fileexist(std::string_view file_name, bool& exists, int& kind, int& result, int& status) {
   static constexpr const char* position = "Subroutine IO_FILEEXIST V0.2";
   if (st_bad(position, status)) return;
   const std::string_view text = used(file_name);
@@ -170,8 +168,7 @@ void io_getcwdc(int& result, std::string& directory) {
 }
 
 void io_directory(bool files, std::string_view directory, int max_files, int& result,
-                  int& num_files, std::span<int> start_positions, std::string& names,
-                  int& status) {
+                  int& num_files, std::span<int> start_positions, std::string& names, int& status) {
   static constexpr const char* position = "Subroutine IO_DIRECTORY V0.2";
   if (st_bad(position, status)) return;
   if (max_files < 0 || start_positions.size() < static_cast<std::size_t>(max_files) + 1) {
@@ -184,8 +181,8 @@ void io_directory(bool files, std::string_view directory, int max_files, int& re
                 start_positions.data(), names.data());
 }
 
-void io_directoryc(bool files, int max_files, const char* directory, int store_length,
-                   int& result, int& num_files, int* start_positions, char* names) {
+void io_directoryc(bool files, int max_files, const char* directory, int store_length, int& result,
+                   int& num_files, int* start_positions, char* names) {
   struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
   };
@@ -230,8 +227,7 @@ void io_filestype(int max_files, int num_files, std::span<const int> start_posit
                   int& num_matched, int& status) {
   static constexpr const char* position = "Subroutine IO_FILESTYPE V0.1";
   if (st_bad(position, status)) return;
-  if (listing_fault(max_files, num_files, start_positions, match.size(), position, status))
-    return;
+  if (listing_fault(max_files, num_files, start_positions, match.size(), position, status)) return;
   for (int k = 1; k <= num_files; ++k) {
     bool& flag = match[static_cast<std::size_t>(k - 1)];
     if (!flag) flag = io_filetype(listed_name(names, start_positions, k), file_type, status);
@@ -258,8 +254,7 @@ void io_filesmatch(int max_files, int num_files, std::span<const int> start_posi
                    int& num_matched, int& status) {
   static constexpr const char* position = "Subroutine IO_FILESMATCH V0.1";
   if (st_bad(position, status)) return;
-  if (listing_fault(max_files, num_files, start_positions, match.size(), position, status))
-    return;
+  if (listing_fault(max_files, num_files, start_positions, match.size(), position, status)) return;
   for (int k = 1; k <= num_files; ++k) {
     bool& flag = match[static_cast<std::size_t>(k - 1)];
     if (flag) flag = io_stringmatch(listed_name(names, start_positions, k), pattern, status);
@@ -317,8 +312,8 @@ void io_filesorder(int max_files, int num_files, std::span<const int> start_posi
                    std::span<int> order, int& status) {
   static constexpr const char* position = "Subroutine IO_FILESORDER V0.1";
   if (st_bad(position, status)) return;
-  if (listing_fault(max_files, num_files, start_positions,
-                    std::min(match.size(), order.size()), position, status))
+  if (listing_fault(max_files, num_files, start_positions, std::min(match.size(), order.size()),
+                    position, status))
     return;
   std::size_t filled = 0;
   for (int k = 1; k <= num_files; ++k)
@@ -338,7 +333,8 @@ void io_listfiles(std::string_view directory, int max_files, io_lines file_types
   if (st_bad("Subroutine IO_LISTFILES V0.1", status)) return;
   io_directory(true, directory, max_files, result, num_files, start_positions, names, status);
   if (status != st_good_value || result != 0) return;
-  const std::span<bool> listed = match.first(std::min(match.size(), static_cast<std::size_t>(num_files)));
+  const std::span<bool> listed =
+      match.first(std::min(match.size(), static_cast<std::size_t>(num_files)));
   if (file_types.empty()) {
     std::fill(listed.begin(), listed.end(), true);
     num_matched = num_files;

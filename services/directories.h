@@ -60,8 +60,8 @@ void io_directory(bool files, std::string_view directory, int max_files, int& re
 // the listed directory, so the process's current directory never changes.
 // Entries whose status cannot be read are passed over with a line on the
 // standard output.
-void io_directoryc(bool files, int max_files, const char* directory, int store_length,
-                   int& result, int& num_files, int* start_positions, char* names);
+void io_directoryc(bool files, int max_files, const char* directory, int store_length, int& result,
+                   int& num_files, int* start_positions, char* names);
 
 // Sets the match flag of every listed name whose flag is false and whose
 // extension equals `file_type`; num_matched counts the true flags after.

@@ -47,8 +47,7 @@ void split_ending(std::string_view ending, std::string& postfix, std::string& ex
 
 void io_filesequence(std::string_view first_name, std::string_view last_name, int& result,
                      int& start, int& end, int& step, std::string& prefix, bool& variable_width,
-                     int& num_digits, std::string& postfix, std::string& extension,
-                     int& status) {
+                     int& num_digits, std::string& postfix, std::string& extension, int& status) {
   if (st_bad("Subroutine IO_FILESEQUENCE V0.3", status)) return;
   const std::string_view f = used(first_name);
   const std::string_view g = used(last_name);
@@ -60,7 +59,7 @@ void io_filesequence(std::string_view first_name, std::string_view last_name, in
     const std::size_t dot = f.find('.');
     prefix = std::string(f.substr(0, dot));
     extension = dot == std::string_view::npos || dot + 1 == f.size() ? std::string()
-                                                                      : std::string(f.substr(dot));
+                                                                     : std::string(f.substr(dot));
     start = end = step = 1;
     postfix.clear();
     variable_width = false;
@@ -171,7 +170,8 @@ void io_newfilename(std::string_view file_name, int increment, int existence_mod
     result = 3;
     return;
   }
-  const std::string_view number_text = std::string_view(base).substr(run_start, run_end - run_start);
+  const std::string_view number_text =
+      std::string_view(base).substr(run_start, run_end - run_start);
   int value = 0;
   if (!read_number(number_text, value, status) || number_text.size() > max_number_text) {
     result = 4;
@@ -183,7 +183,8 @@ void io_newfilename(std::string_view file_name, int increment, int existence_mod
     return;
   }
   // Leading zeros make the width fixed: 007 keeps three characters.
-  const bool fixed = number_text.size() > std::to_string(std::abs(static_cast<std::int64_t>(value))).size();
+  const bool fixed =
+      number_text.size() > std::to_string(std::abs(static_cast<std::int64_t>(value))).size();
   const std::string new_number =
       padded_number(new_value, fixed ? static_cast<int>(number_text.size()) : 0);
 

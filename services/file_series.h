@@ -17,8 +17,7 @@
 // is blank, a name has no number part, or a number part is no integer.
 void io_filesequence(std::string_view first_name, std::string_view last_name, int& result,
                      int& start, int& end, int& step, std::string& prefix, bool& variable_width,
-                     int& num_digits, std::string& postfix, std::string& extension,
-                     int& status);
+                     int& num_digits, std::string& postfix, std::string& extension, int& status);
 
 // Builds prefix, number and postfix into one name (a caller adds the
 // extension). With a fixed width of 0 digits the name has no number; a number

@@ -21,7 +21,9 @@ const std::string start_help[] = {
 };
 const std::string y_start_help[] = {
     "Enter the axis value for the first element of the Y-axis. This value",
-    start_help[1], start_help[2], start_help[3],
+    start_help[1],
+    start_help[2],
+    start_help[3],
 };
 const std::string increment_help[] = {
     "Enter the increment between axis values for the X-axis.",
@@ -32,7 +34,10 @@ const std::string increment_help[] = {
 };
 const std::string y_increment_help[] = {
     "Enter the increment between axis values for the Y-axis.",
-    increment_help[1], increment_help[2], increment_help[3], increment_help[4],
+    increment_help[1],
+    increment_help[2],
+    increment_help[3],
+    increment_help[4],
 };
 const std::string invalid[] = {"Enter valid real value"};
 

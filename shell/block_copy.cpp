@@ -34,7 +34,7 @@ void ask_integer(const char* prompt, const char* help_line, int lower, int upper
 
 // An array addressed with its declared dimensions.
 struct Block {
-  int xdim, ydim;  // declared dimensions
+  int xdim, ydim;    // declared dimensions
   int xsize, ysize;  // defined size, within which blocks are read and written
   float* values;
   float* variances;
@@ -42,8 +42,8 @@ struct Block {
 
 }  // namespace
 
-void vso_blockcopy(bool, bool variances_exist, int xmaxdat, int ymaxdat, int xnumdat,
-                   int ynumdat, float* data, float* variances, int& status) {
+void vso_blockcopy(bool, bool variances_exist, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                   float* data, float* variances, int& status) {
   static constexpr const char* position = "Subroutine VSO_BLOCKCOPY V0.1";
   if (st_bad(position, status)) return;
   vso_check_dimensions(xmaxdat, ymaxdat, position, status);
@@ -79,7 +79,8 @@ void vso_blockcopy(bool, bool variances_exist, int xmaxdat, int ymaxdat, int xnu
   const std::size_t m = static_cast<std::size_t>(memory - 1);
   const int mx = vso_internaldb.xendelm[m] - vso_internaldb.xstrelm[m] + 1;
   const int my = vso_internaldb.yendelm[m] - vso_internaldb.ystrelm[m] + 1;
-  const Block current{xmaxdat, ymaxdat, xnumdat, ynumdat, data, variances_exist ? variances : nullptr};
+  const Block current{xmaxdat, ymaxdat, xnumdat,
+                      ynumdat, data,    variances_exist ? variances : nullptr};
   const Block stored{mx, my, mx, my, vso_internaldb.values[m], vso_internaldb.variances[m]};
   const Block& source = to_memory ? current : stored;
   const Block& target = to_memory ? stored : current;
@@ -106,8 +107,8 @@ void vso_blockcopy(bool, bool variances_exist, int xmaxdat, int ymaxdat, int xnu
              status);
     return;
   }
-  ma_rmove(source.xdim, source.ydim, source.values, x_lower, y_lower, x_upper, y_upper,
-           target.xdim, target.ydim, out_x, out_y, target.values, status);
+  ma_rmove(source.xdim, source.ydim, source.values, x_lower, y_lower, x_upper, y_upper, target.xdim,
+           target.ydim, out_x, out_y, target.values, status);
   // Variances only where both sides hold them: a memory saved before the
   // variance arrays existed has none.
   if (source.variances != nullptr && target.variances != nullptr)

@@ -56,11 +56,46 @@ CalcState& calc_state() {
 }
 
 enum class Op {
-  help, add, subtract, multiply, divide, reciprocal, absolute, arc_cosine, arc_sine,
-  arc_tangent, clear, cosine, duplicate, energy, exchange, leave, exponential, integer, ln,
-  logarithm, maximum, show_memory, modulus, minimum, negation, pi, pop, power, push, recall,
-  show_registers, recall_register, sine, square_root, show_stack, store, store_register,
-  tangent, variable, wavelength,
+  help,
+  add,
+  subtract,
+  multiply,
+  divide,
+  reciprocal,
+  absolute,
+  arc_cosine,
+  arc_sine,
+  arc_tangent,
+  clear,
+  cosine,
+  duplicate,
+  energy,
+  exchange,
+  leave,
+  exponential,
+  integer,
+  ln,
+  logarithm,
+  maximum,
+  show_memory,
+  modulus,
+  minimum,
+  negation,
+  pi,
+  pop,
+  power,
+  push,
+  recall,
+  show_registers,
+  recall_register,
+  sine,
+  square_root,
+  show_stack,
+  store,
+  store_register,
+  tangent,
+  variable,
+  wavelength
 };
 
 struct CalcCommand {
@@ -69,8 +104,8 @@ struct CalcCommand {
   int needs;         // stack values required
   Op op;
   bool result_shown;
-  bool real_only;    // the imaginary part is ignored, with a warning
-  int reg = 0;       // register of R1..R4, S1..S4
+  bool real_only;  // the imaginary part is ignored, with a warning
+  int reg = 0;     // register of R1..R4, S1..S4
 };
 
 // In the order "?" lists them. VARIABLE and SYMBOL test the stack
@@ -88,8 +123,8 @@ const CalcCommand commands[] = {
     {"ARCCOSINE", "ARCCOSINE: Take Arc Cosine of top element of stack", 1, Op::arc_cosine, true,
      true},
     {"ARCSINE", "ARCSINE: Take Arc Sine of top element of stack", 1, Op::arc_sine, true, true},
-    {"ARCTANGENT", "ARCTANGENT: Take Arc Tangent of top element of stack", 1, Op::arc_tangent,
-     true, true},
+    {"ARCTANGENT", "ARCTANGENT: Take Arc Tangent of top element of stack", 1, Op::arc_tangent, true,
+     true},
     {"ASINE", "ASINE: Take Arc Sine of top element of stack", 1, Op::arc_sine, true, true},
     {"ATANGENT", "ATANGENT: Take Arc Tangent of top element of stack", 1, Op::arc_tangent, true,
      true},
@@ -99,20 +134,19 @@ const CalcCommand commands[] = {
     {"DIVISION", "DIVISION: Divide top element of stack by lower element", 2, Op::divide, true,
      false},
     {"DUPLICATE", "DUPLICATE: Copy top of stack onto stack", 1, Op::duplicate, false, false},
-    {"ENERGY", "ENERGY: Convert wavelength (Angstroms) to photon energy (KeV)", 1, Op::energy,
-     true, false},
+    {"ENERGY", "ENERGY: Convert wavelength (Angstroms) to photon energy (KeV)", 1, Op::energy, true,
+     false},
     {"EXCHANGE", "EXCHANGE: Swap top two elements of stack", 2, Op::exchange, true, false},
     {"EXIT", nullptr, 0, Op::leave, false, false},
     {"EXPONENTIAL", "EXPONENTIAL: e to the power of the top element of stack", 1, Op::exponential,
      true, false},
     {"INTEGER", "INTEGER: Truncate value to an integer", 1, Op::integer, true, false},
     {"LN", "LN: Take natural logarithm  of top element", 1, Op::ln, true, false},
-    {"LOGARITHM", "LOGARITHM: Take logarithm base 10 of top element", 1, Op::logarithm, true,
-     true},
+    {"LOGARITHM", "LOGARITHM: Take logarithm base 10 of top element", 1, Op::logarithm, true, true},
     {"MAXIMUM", "MAXIMUM: Maximum of top two elements of the stack", 2, Op::maximum, true, false},
     {"MEMORY", "MEMORY: Output value of memory", 0, Op::show_memory, false, false},
-    {"MODULUS", "MODULUS: Remainder when top of stack divided by lower value", 2, Op::modulus,
-     true, false},
+    {"MODULUS", "MODULUS: Remainder when top of stack divided by lower value", 2, Op::modulus, true,
+     false},
     {"MINIMUM", "MINIMUM: Minimum of top two elements of the stack", 2, Op::minimum, true, false},
     {"MULTIPLICATION", "MULTIPLICATION: Multiple top two elements of stack", 2, Op::multiply, true,
      false},
@@ -135,8 +169,8 @@ const CalcCommand commands[] = {
     {"S3", "S3: Store top element in register 3", 1, Op::store_register, false, false, 3},
     {"S4", "S4: Store top element in register 4", 1, Op::store_register, false, false, 4},
     {"SINE", "SINE: Take sine of top element of stack", 1, Op::sine, true, false},
-    {"SQUARE ROOT", "SQUARE ROOT: Replace top element by its square root", 1, Op::square_root,
-     true, false},
+    {"SQUARE ROOT", "SQUARE ROOT: Replace top element by its square root", 1, Op::square_root, true,
+     false},
     {"SQRT", "SQRT: Replace top element by its square root", 1, Op::square_root, true, false},
     {"STACK", "STACK: Shows contents of the stack", 0, Op::show_stack, false, false},
     {"STORE", "STORE: Save value of top element in memory", 1, Op::store, false, false},
@@ -144,8 +178,8 @@ const CalcCommand commands[] = {
      false},
     {"SYMBOL", "SYMBOL: (Same as the \"VARIABLE\" command)", 0, Op::variable, false, false},
     {"TANGENT", "TANGENT: Take tangent of top element of stack", 1, Op::tangent, true, true},
-    {"VARIABLE", "VARIABLE: Store top of stack as a named program variable", 0, Op::variable,
-     false, false},
+    {"VARIABLE", "VARIABLE: Store top of stack as a named program variable", 0, Op::variable, false,
+     false},
     {"WAVELENGTH", "WAVELENGTH: Photon energy (keV) to wavelength (Angstroms)", 1, Op::wavelength,
      true, false},
 };
@@ -247,13 +281,27 @@ bool carry_out(const CalcCommand& c, CalcState& s, bool& leave, int& status) {
     case Op::help:
       io_text(help_lines(), status);
       return false;
-    case Op::add: reduce(narrow(t + l)); return true;
-    case Op::subtract: reduce(narrow(t - l)); return true;
-    case Op::multiply: reduce(narrow(t * l)); return true;
-    case Op::divide: reduce(narrow(t / l)); return true;
-    case Op::power: reduce(narrow(std::pow(l, t))); return true;
-    case Op::maximum: reduce(Value(static_cast<float>(std::max(r, l.real())), 0.0f)); return true;
-    case Op::minimum: reduce(Value(static_cast<float>(std::min(r, l.real())), 0.0f)); return true;
+    case Op::add:
+      reduce(narrow(t + l));
+      return true;
+    case Op::subtract:
+      reduce(narrow(t - l));
+      return true;
+    case Op::multiply:
+      reduce(narrow(t * l));
+      return true;
+    case Op::divide:
+      reduce(narrow(t / l));
+      return true;
+    case Op::power:
+      reduce(narrow(std::pow(l, t)));
+      return true;
+    case Op::maximum:
+      reduce(Value(static_cast<float>(std::max(r, l.real())), 0.0f));
+      return true;
+    case Op::minimum:
+      reduce(Value(static_cast<float>(std::min(r, l.real())), 0.0f));
+      return true;
     case Op::modulus: {
       std::int64_t top = 0, lower = 0;
       if (!integer_part(at(0).real(), top) || !integer_part(at(1).real(), lower)) {
@@ -267,21 +315,51 @@ bool carry_out(const CalcCommand& c, CalcState& s, bool& leave, int& status) {
       reduce(Value(static_cast<float>(top % lower), 0.0f));
       return true;
     }
-    case Op::exchange: std::swap(at(0), at(1)); return true;
-    case Op::reciprocal: at(0) = narrow(1.0 / t); return true;
-    case Op::absolute: at(0) = Value(static_cast<float>(std::abs(t)), 0.0f); return true;
-    case Op::arc_cosine: at(0) = Value(static_cast<float>(std::acos(r) / radians_per_degree), 0.0f); return true;
-    case Op::arc_sine: at(0) = Value(static_cast<float>(std::asin(r) / radians_per_degree), 0.0f); return true;
-    case Op::arc_tangent: at(0) = Value(static_cast<float>(std::atan(r) / radians_per_degree), 0.0f); return true;
-    case Op::tangent: at(0) = Value(static_cast<float>(std::tan(r * radians_per_degree)), 0.0f); return true;
-    case Op::cosine: at(0) = narrow(std::cos(t * radians_per_degree)); return true;
-    case Op::sine: at(0) = narrow(std::sin(t * radians_per_degree)); return true;
-    case Op::exponential: at(0) = narrow(std::exp(t)); return true;
-    case Op::ln: at(0) = narrow(std::log(t)); return true;
-    case Op::logarithm: at(0) = Value(static_cast<float>(std::log(r) * log10_of_e), 0.0f); return true;
-    case Op::square_root: at(0) = narrow(std::sqrt(t)); return true;
-    case Op::negation: at(0) = -at(0); return true;
-    case Op::integer: at(0) = Value(std::trunc(at(0).real()), 0.0f); return true;
+    case Op::exchange:
+      std::swap(at(0), at(1));
+      return true;
+    case Op::reciprocal:
+      at(0) = narrow(1.0 / t);
+      return true;
+    case Op::absolute:
+      at(0) = Value(static_cast<float>(std::abs(t)), 0.0f);
+      return true;
+    case Op::arc_cosine:
+      at(0) = Value(static_cast<float>(std::acos(r) / radians_per_degree), 0.0f);
+      return true;
+    case Op::arc_sine:
+      at(0) = Value(static_cast<float>(std::asin(r) / radians_per_degree), 0.0f);
+      return true;
+    case Op::arc_tangent:
+      at(0) = Value(static_cast<float>(std::atan(r) / radians_per_degree), 0.0f);
+      return true;
+    case Op::tangent:
+      at(0) = Value(static_cast<float>(std::tan(r * radians_per_degree)), 0.0f);
+      return true;
+    case Op::cosine:
+      at(0) = narrow(std::cos(t * radians_per_degree));
+      return true;
+    case Op::sine:
+      at(0) = narrow(std::sin(t * radians_per_degree));
+      return true;
+    case Op::exponential:
+      at(0) = narrow(std::exp(t));
+      return true;
+    case Op::ln:
+      at(0) = narrow(std::log(t));
+      return true;
+    case Op::logarithm:
+      at(0) = Value(static_cast<float>(std::log(r) * log10_of_e), 0.0f);
+      return true;
+    case Op::square_root:
+      at(0) = narrow(std::sqrt(t));
+      return true;
+    case Op::negation:
+      at(0) = -at(0);
+      return true;
+    case Op::integer:
+      at(0) = Value(std::trunc(at(0).real()), 0.0f);
+      return true;
     case Op::energy:
     case Op::wavelength:
       if (r == 0.0) {
@@ -292,8 +370,12 @@ bool carry_out(const CalcCommand& c, CalcState& s, bool& leave, int& status) {
       }
       at(0) = narrow(wavelength_energy / t);
       return true;
-    case Op::clear: s.depth = 0; return false;
-    case Op::duplicate: push(at(0)); return false;
+    case Op::clear:
+      s.depth = 0;
+      return false;
+    case Op::duplicate:
+      push(at(0));
+      return false;
     case Op::push:
       if (s.depth == 0) {
         s.depth = 1;
@@ -309,12 +391,24 @@ bool carry_out(const CalcCommand& c, CalcState& s, bool& leave, int& status) {
       }
       --s.depth;
       return s.depth > 0;
-    case Op::pi: push(Value(static_cast<float>(calc_pi), 0.0f)); return true;
-    case Op::recall: push(s.memory); return true;
-    case Op::recall_register: push(s.registers[static_cast<std::size_t>(c.reg - 1)]); return true;
-    case Op::store: s.memory = at(0); return false;
-    case Op::store_register: s.registers[static_cast<std::size_t>(c.reg - 1)] = at(0); return false;
-    case Op::show_memory: io_write("MEMORY: " + value_text(s.memory), status); return false;
+    case Op::pi:
+      push(Value(static_cast<float>(calc_pi), 0.0f));
+      return true;
+    case Op::recall:
+      push(s.memory);
+      return true;
+    case Op::recall_register:
+      push(s.registers[static_cast<std::size_t>(c.reg - 1)]);
+      return true;
+    case Op::store:
+      s.memory = at(0);
+      return false;
+    case Op::store_register:
+      s.registers[static_cast<std::size_t>(c.reg - 1)] = at(0);
+      return false;
+    case Op::show_memory:
+      io_write("MEMORY: " + value_text(s.memory), status);
+      return false;
     case Op::show_registers:
       for (int i = 1; i <= 4; ++i)
         io_write("REGISTER " + std::to_string(i) + ": " +
@@ -329,8 +423,12 @@ bool carry_out(const CalcCommand& c, CalcState& s, bool& leave, int& status) {
         io_write(label + value_text(s.stack[static_cast<std::size_t>(i - 1)]), status);
       }
       return false;
-    case Op::variable: store_variable(s, status); return false;
-    case Op::leave: leave = true; return false;
+    case Op::variable:
+      store_variable(s, status);
+      return false;
+    case Op::leave:
+      leave = true;
+      return false;
   }
   return false;
 }

@@ -8,5 +8,4 @@ void vso_calculator(int& status);
 
 // Pushes a value onto a stack of `capacity` values (element 0 at the
 // bottom): a full stack loses its bottom value.
-void vso_pushstack(std::complex<float> value, int capacity, int& depth,
-                   std::complex<float>* stack);
+void vso_pushstack(std::complex<float> value, int capacity, int& depth, std::complex<float>* stack);

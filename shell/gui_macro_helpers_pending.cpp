@@ -2,12 +2,11 @@
 // replay and the log start at once with the name given (no confirmation box
 // or file selection); the help text and the run over a file series write
 // that they are not available, and a run in progress is ended.
-#include "shell/gui_macro_helpers.h"
-
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "shell/gui_macro_helpers.h"
 
 void vso_gui_macroshelp(bool, int& status) {
   if (st_bad("Subroutine VSO_GUI_MACROSHELP V0.0", status)) return;

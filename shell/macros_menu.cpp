@@ -17,8 +17,9 @@ namespace {
 
 const std::string menu_title[] = {"MACROS/LOG FILE MENU"};
 const std::string items[] = {
-    "EXIT",         "?",           "HELP",          "CREATE MACRO",   "STOP MACRO",
-    "RUN MACRO",    "RUN SEQUENCE", "OPEN LOG FILE", "CLOSE LOG FILE",
+    "EXIT",           "?",         "HELP",         "CREATE MACRO",
+    "STOP MACRO",     "RUN MACRO", "RUN SEQUENCE", "OPEN LOG FILE",
+    "CLOSE LOG FILE",
 };
 const std::string item_helps[] = {
     "EXIT: Return to the main menu",
@@ -34,10 +35,17 @@ const std::string item_helps[] = {
 
 // The full-page text behind the menu: 22 lines, every other one empty.
 const std::string page[22] = {
-    "", "WELCOME TO THE MACRO /", "", "LOG FILE GUI", "", "Macros can be created", "",
-    "with \"CREATE MACRO\" and", "", "\"STOP MACRO\" and run", "", "with \"RUN SEQUENCE\".", "",
-    "A log of the session", "", "can be created with", "", "\"OPEN LOG\" and \"CLOSE LOG\"", "",
-    "", "", "",
+    "", "WELCOME TO THE MACRO /",
+    "", "LOG FILE GUI",
+    "", "Macros can be created",
+    "", "with \"CREATE MACRO\" and",
+    "", "\"STOP MACRO\" and run",
+    "", "with \"RUN SEQUENCE\".",
+    "", "A log of the session",
+    "", "can be created with",
+    "", "\"OPEN LOG\" and \"CLOSE LOG\"",
+    "", "",
+    "", "",
 };
 
 bool landscape(int format) { return format == 1 || format == 3; }

@@ -90,9 +90,9 @@ void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& varianc
       // The window was exposed or resized: everything is drawn again.
     } else if (input_type == 0) {
       if (data_defined)
-        vso_click(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.x_axis, a.y_axis,
-                  a.data, title, xlabel, ylabel, zlabel, x, y, x_pixel_size, y_pixel_size,
-                  draw_data, draw_menu, status);
+        vso_click(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.x_axis, a.y_axis, a.data,
+                  title, xlabel, ylabel, zlabel, x, y, x_pixel_size, y_pixel_size, draw_data,
+                  draw_menu, status);
     } else if (input_type == -2 || choice == "null") {
       draw_data = false;
       draw_menu = false;
@@ -104,9 +104,8 @@ void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& varianc
       gs_message(item_helps, status);
     } else if (choice == "GEOMETRY") {
       if (data_defined)
-        vso_geometry(true, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.data,
-                     a.x_axis, a.y_axis, title, xlabel, ylabel, zlabel, x_pixel_size,
-                     y_pixel_size, status);
+        vso_geometry(true, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.data, a.x_axis,
+                     a.y_axis, title, xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, status);
       else
         gs_fwarning(data_needed, status);
     } else if (choice == "OPTIONS") {

@@ -78,7 +78,8 @@ void vso_filesequence(int& status) {
   int retstat = 0;
   const auto set_text = [&](const char* name, const std::string& value) {
     const std::string text = used(value);
-    io_set_variable(name, 's', 0, false, 0.0f, static_cast<int>(text.size()), text, retstat, status);
+    io_set_variable(name, 's', 0, false, 0.0f, static_cast<int>(text.size()), text, retstat,
+                    status);
   };
   const auto set_integer = [&](const char* name, int value) {
     io_set_variable(name, 'i', value, false, 0.0f, 0, "", retstat, status);

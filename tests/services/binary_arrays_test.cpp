@@ -36,7 +36,8 @@ struct TempFile {
   }
   void write(const std::vector<unsigned char>& bytes) const {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<unsigned char> bytes() const {
     std::ifstream in(path, std::ios::binary);
@@ -56,8 +57,8 @@ struct TempFile {
 template <typename T>
 std::make_unsigned_t<T> pattern(int x, int y) {
   using U = std::make_unsigned_t<T>;
-  const std::uint32_t mixed = static_cast<std::uint32_t>(x) * 2654435761u ^
-                              static_cast<std::uint32_t>(y) * 40503u;
+  const std::uint32_t mixed =
+      static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
   return static_cast<U>(mixed >> (32 - 8 * sizeof(T)));
 }
 
@@ -137,8 +138,8 @@ void check_reader() {
         std::vector<float> data(static_cast<std::size_t>(c.xmaxdat * c.ymaxdat), -0.25f);
         int xnumdat = -1, ynumdat = -1;
         call_reader<T>(big_endian, signed_values, c.xr, c.yr, xnum, ynum, c.xs, c.ys, c.xe, c.ye,
-                       static_cast<int>(sizeof(T)) * c.buffer_values, header + 1, buffer,
-                       c.xmaxdat, c.ymaxdat, xnumdat, ynumdat, data, status);
+                       static_cast<int>(sizeof(T)) * c.buffer_values, header + 1, buffer, c.xmaxdat,
+                       c.ymaxdat, xnumdat, ynumdat, data, status);
         ASSERT_EQ(status, st_good_value);
         const int nx = c.xe - c.xs + 1, ny = c.ye - c.ys + 1;
         EXPECT_EQ(xnumdat, std::min(c.xmaxdat, nx));
@@ -172,8 +173,8 @@ TEST(BinaryArrays, SignOfOneByteValues) {
     std::vector<std::int8_t> buffer(1);
     std::vector<float> data(1);
     int xnumdat = 0, ynumdat = 0;
-    call_reader<std::int8_t>(false, signed_values, false, false, 1, 1, 1, 1, 1, 1, 1, 1, buffer,
-                             1, 1, xnumdat, ynumdat, data, status);
+    call_reader<std::int8_t>(false, signed_values, false, false, 1, 1, 1, 1, 1, 1, 1, 1, buffer, 1,
+                             1, xnumdat, ynumdat, data, status);
     EXPECT_EQ(data[0], signed_values ? -56.0f : 200.0f);
   }
 }
@@ -254,9 +255,9 @@ struct WriteCall {
   int status = st_good_value;
 
   void run(bool ask = false) {
-    io_uwrite_rarray(ask, unit, xmaxdat, ymaxdat, xs, ys, xe, ye, data.data(), record_length,
-                     type, num_bytes, big_endian, line_records, by_columns, rows_reversed,
-                     record_number, lower, upper, write_failed, status);
+    io_uwrite_rarray(ask, unit, xmaxdat, ymaxdat, xs, ys, xe, ye, data.data(), record_length, type,
+                     num_bytes, big_endian, line_records, by_columns, rows_reversed, record_number,
+                     lower, upper, write_failed, status);
   }
 };
 
@@ -280,7 +281,8 @@ TEST(BinaryArrays, WriterRoundsAndLimitsTwoByteValues) {
   EXPECT_EQ(w.write_failed, 0);
   EXPECT_EQ(w.record_number, 2);
   io_close_unit(unit);
-  EXPECT_EQ(values_of<std::uint16_t>(file.bytes()), (std::vector<std::uint16_t>{65535, 3, 0, 1234}));
+  EXPECT_EQ(values_of<std::uint16_t>(file.bytes()),
+            (std::vector<std::uint16_t>{65535, 3, 0, 1234}));
 }
 
 TEST(BinaryArrays, WriterScalesFourByteValues) {
@@ -326,9 +328,17 @@ TEST(BinaryArrays, WriterRecordsAndOrder) {
     std::int64_t next_record;
     std::vector<std::uint16_t> expected;
   } cases[] = {
-      {"a stream cut into records, the last filled with zeros", false, false, false, 3,
+      {"a stream cut into records, the last filled with zeros",
+       false,
+       false,
+       false,
+       3,
        {1, 2, 3, 4, 5, 6, 0, 0}},
-      {"one record per row, filled with the lower limit", true, false, false, 3,
+      {"one record per row, filled with the lower limit",
+       true,
+       false,
+       false,
+       3,
        {1, 2, 3, 0, 4, 5, 6, 0}},
       {"rows reversed", false, false, true, 3, {4, 5, 6, 1, 2, 3, 0, 0}},
       {"by columns", false, true, false, 3, {1, 4, 2, 5, 3, 6, 0, 0}},
@@ -414,8 +424,8 @@ TEST(BinaryArrays, WriteThenReadRoundTrip) {
   std::vector<std::int16_t> buffer(5);
   std::vector<float> data(nx * ny);
   int xnumdat = 0, ynumdat = 0;
-  call_reader<std::int16_t>(true, false, false, false, nx, ny, 1, 1, nx, ny, 10, 1, buffer, nx,
-                            ny, xnumdat, ynumdat, data, status);
+  call_reader<std::int16_t>(true, false, false, false, nx, ny, 1, 1, nx, ny, 10, 1, buffer, nx, ny,
+                            xnumdat, ynumdat, data, status);
   ASSERT_EQ(status, st_good_value);
   EXPECT_EQ(data, w.data);
 }
@@ -434,7 +444,8 @@ TEST(BinaryArrays, WriterArgumentFaults) {
       {"record length beyond 12000", 12001, "I", 2, 0, 1, 10009, ""},
       {"record shorter than a value", 2, "R", 4, 0, 1, 10017, "record_length =      2"},
       {"data type", 8, "X", 2, 0, 1, 10033, ""},
-      {"number of bytes", 8, "I", 3, 0, 1, 10017, "ERROR: Unsupported data type: num_bytes =      3"},
+      {"number of bytes", 8, "I", 3, 0, 1, 10017,
+       "ERROR: Unsupported data type: num_bytes =      3"},
       {"equal limits", 8, "I", 2, 7, 7, 10013, "ERROR: The limits"},
       {"zero limits for 4 bytes", 8, "I", 4, 0, 0, 10013, "ERROR: The limits"},
   };

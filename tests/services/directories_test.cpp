@@ -165,8 +165,8 @@ TEST(Directories, ListingLimits) {
 
   Listing empty_dir(5);
   TempDir nothing("empty");
-  io_directory(true, nothing.path.string(), 5, empty_dir.result, empty_dir.count,
-               empty_dir.starts, empty_dir.names, status);
+  io_directory(true, nothing.path.string(), 5, empty_dir.result, empty_dir.count, empty_dir.starts,
+               empty_dir.names, status);
   EXPECT_EQ(empty_dir.result, 0);
   EXPECT_EQ(empty_dir.count, 0);
   EXPECT_EQ(empty_dir.starts[0], 1);
@@ -295,8 +295,10 @@ TEST(Directories, ListFilesFiltersAndSorts) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"everything, sorted", {}, "", {"other.tif", "run_0.TIF", "run_1.tif", "run_2.tif",
-                                      "run_3.dat"}},
+      {"everything, sorted",
+       {},
+       "",
+       {"other.tif", "run_0.TIF", "run_1.tif", "run_2.tif", "run_3.dat"}},
       {"one type", {"tif"}, "", {"other.tif", "run_1.tif", "run_2.tif"}},
       {"two types", {"tif", "dat"}, "", {"other.tif", "run_1.tif", "run_2.tif", "run_3.dat"}},
       {"type and pattern", {"tif"}, "run*", {"run_1.tif", "run_2.tif"}},
@@ -306,8 +308,8 @@ TEST(Directories, ListFilesFiltersAndSorts) {
     SCOPED_TRACE(c.name);
     Listing l(20);
     int status = st_good_value;
-    io_listfiles(dir.path.string(), l.max_files, c.types, c.pattern, l.result, l.count,
-                 l.flags(), l.matched, l.order, l.starts, l.names, status);
+    io_listfiles(dir.path.string(), l.max_files, c.types, c.pattern, l.result, l.count, l.flags(),
+                 l.matched, l.order, l.starts, l.names, status);
     EXPECT_EQ(status, st_good_value);
     EXPECT_EQ(l.result, 0);
     EXPECT_EQ(l.count, 5);

@@ -55,13 +55,19 @@ TEST(AxesScales, StartsAndIncrements) {
     std::string input;
     std::vector<std::string> expect;
   } cases[] = {
-      {"pixel centres", 2, "0.5\n1.0\n0.5\n1.0\n",
+      {"pixel centres",
+       2,
+       "0.5\n1.0\n0.5\n1.0\n",
        {"[status good]", "[x 0.5 1.5 2.5 3.5 99]", "[y 0.5 1.5 77]"}},
       {"the defaults keep the axes", 2, "\n\n\n\n", {"[x 10 12 14 16 99]", "[y 5 6 77]"}},
       {"a falling axis", 2, "3\n-1\n\n\n", {"[x 3 2 1 0 99]"}},
-      {"one row offers the increment 1.0", 1, "\n\n\n\n",
+      {"one row offers the increment 1.0",
+       1,
+       "\n\n\n\n",
        {"Y-AXIS ELEMENT INCREMENT [1.000000]", "[y 5 8 77]"}},
-      {"an escape changes nothing", 2, "7\n2\n\\\\\n",
+      {"an escape changes nothing",
+       2,
+       "7\n2\n\\\\\n",
        {"[status escape]", "[x 10 12 14 16 99]", "[y 5 6 77]"}},
   };
   for (const auto& c : cases) {

@@ -54,16 +54,28 @@ struct CalcCase {
 
 TEST(Calculator, Sessions) {
   const CalcCase cases[] = {
-      {"minus subtracts the lower value from the top", "2\n5\n-\n", {{3, 0}},
-       {"RESULT:              3             0"}, {}},
+      {"minus subtracts the lower value from the top",
+       "2\n5\n-\n",
+       {{3, 0}},
+       {"RESULT:              3             0"},
+       {}},
       {"division takes the top as numerator", "2\n5\n/\n", {{2.5, 0}}, {}, {}},
       {"power raises the lower value to the top", "2\n5\nPOWER\n", {{32, 0}}, {}, {}},
-      {"two numbers on a line are one complex value", "3 4\nSTACK\n", {},
-       {"Element  1 =              3             4"}, {}},
-      {"a word after a number is no imaginary part", "3 X\nSTACK\n", {},
-       {"Element  1 =              3             0"}, {}},
-      {"a minus sign with digits is a number", "-7\nSTACK\n", {},
-       {"Element  1 =             -7"}, {"Not enough operands"}},
+      {"two numbers on a line are one complex value",
+       "3 4\nSTACK\n",
+       {},
+       {"Element  1 =              3             4"},
+       {}},
+      {"a word after a number is no imaginary part",
+       "3 X\nSTACK\n",
+       {},
+       {"Element  1 =              3             0"},
+       {}},
+      {"a minus sign with digits is a number",
+       "-7\nSTACK\n",
+       {},
+       {"Element  1 =             -7"},
+       {"Not enough operands"}},
       {"arc cosine in degrees", "0.5\nACOSINE\n", {{60, 0}}, {}, {}},
       {"cosine of degrees", "60\nCOSINE\n", {{0.5, 0}}, {}, {}},
       {"arc sine and arc tangent", "0.5\nARCSINE\n1\nATANGENT\n", {{30, 0}, {45, 0}}, {}, {}},
@@ -72,10 +84,16 @@ TEST(Calculator, Sessions) {
       {"wavelength of the same energy", "12.39852\nWAVELENGTH\n", {{1, 0}}, {}, {}},
       {"zero wavelength", "0\nENERGY\n", {}, {"WARNING: Wavelength cannot be 0.0"}, {"RESULT:"}},
       {"zero energy", "0\nWAVELENGTH\n", {}, {"WARNING: Energy cannot be 0.0"}, {"RESULT:"}},
-      {"logarithm ignores the imaginary part", "100 1\nLOGARITHM\n", {{2, 0}},
-       {"WARNING: Imaginary part of number will be ignored for this operation"}, {}},
+      {"logarithm ignores the imaginary part",
+       "100 1\nLOGARITHM\n",
+       {{2, 0}},
+       {"WARNING: Imaginary part of number will be ignored for this operation"},
+       {}},
       {"square root of a negative value", "-4\nSQRT\n", {{0, 2}}, {}, {}},
-      {"natural logarithm and exponential", "1\nEXPONENTIAL\nLN\n", {{2.718282, 0}, {1, 0}}, {},
+      {"natural logarithm and exponential",
+       "1\nEXPONENTIAL\nLN\n",
+       {{2.718282, 0}, {1, 0}},
+       {},
        {}},
       {"complex multiplication", "0 1\n0 1\n*\n", {{-1, 0}}, {}, {}},
       {"absolute value", "3 4\nABSOLUTE\n", {{5, 0}}, {}, {}},
@@ -86,36 +104,60 @@ TEST(Calculator, Sessions) {
       {"maximum and minimum", "3\n7\nMAXIMUM\n2\nMINIMUM\n", {{7, 0}, {2, 0}}, {}, {}},
       {"exchange", "1\n2\nEXCHANGE\n", {{1, 0}}, {}, {}},
       {"modulus has the sign of the top", "3\n-7\nMODULUS\n", {{-1, 0}}, {}, {}},
-      {"modulus by zero is refused", "0\n7\nMODULUS\nSTACK\n", {},
+      {"modulus by zero is refused",
+       "0\n7\nMODULUS\nSTACK\n",
+       {},
        {"WARNING: Lower value is 0: the remainder is undefined", "Element  2 =              7"},
        {"RESULT:"}},
       {"modulus of the lowest integer by -1", "-1\n-2147483648\nMODULUS\n", {{0, 0}}, {}, {}},
-      {"modulus of a value beyond the integers", "3\n1e20\nMODULUS\nSTACK\n", {},
-       {"WARNING: Value too large for an integer operation", "Element  2 ="}, {"RESULT:"}},
-      {"too few values", "5\n+\nSTACK\n", {},
-       {"Not enough operands for operator", "Element  1 =              5"}, {"RESULT:"}},
-      {"pop of the last value shows nothing", "5\nPOP\nPOP\n", {}, {"The stack is empty !"},
+      {"modulus of a value beyond the integers",
+       "3\n1e20\nMODULUS\nSTACK\n",
+       {},
+       {"WARNING: Value too large for an integer operation", "Element  2 ="},
+       {"RESULT:"}},
+      {"too few values",
+       "5\n+\nSTACK\n",
+       {},
+       {"Not enough operands for operator", "Element  1 =              5"},
+       {"RESULT:"}},
+      {"pop of the last value shows nothing",
+       "5\nPOP\nPOP\n",
+       {},
+       {"The stack is empty !"},
        {"RESULT:"}},
       {"pop shows the new top", "4\n5\nPOP\n", {{4, 0}}, {}, {}},
       {"push on an empty stack", "PUSH\nSTACK\n", {}, {"Element  1 =              0"}, {}},
       {"duplicate", "6\nDUPLICATE\nSTACK\n", {}, {"Element  2 =              6"}, {}},
       {"clear", "6\n7\nCLEAR\nSTACK\n", {}, {"The stack is empty"}, {"Element"}},
-      {"memory", "8\nSTORE\nCLEAR\nRECALL\nMEMORY\n", {{8, 0}},
-       {"MEMORY:              8             0"}, {}},
-      {"registers", "9\nS3\nR3\nREGISTERS\n", {{9, 0}},
-       {"REGISTER 1:              0", "REGISTER 3:              9"}, {}},
+      {"memory",
+       "8\nSTORE\nCLEAR\nRECALL\nMEMORY\n",
+       {{8, 0}},
+       {"MEMORY:              8             0"},
+       {}},
+      {"registers",
+       "9\nS3\nR3\nREGISTERS\n",
+       {{9, 0}},
+       {"REGISTER 1:              0", "REGISTER 3:              9"},
+       {}},
       {"PI is read as a number", "PI\nSTACK\n", {}, {"Element  1 =       3.141593"}, {"RESULT:"}},
-      {"an unknown word", "FOO\n", {},
-       {"WARNING: Entered text does not correspond to any of the available choices."}, {}},
-      {"an ambiguous abbreviation", "S\n", {},
-       {"WARNING: Entered command is ambiguous. Please enter more letters."}, {}},
+      {"an unknown word",
+       "FOO\n",
+       {},
+       {"WARNING: Entered text does not correspond to any of the available choices."},
+       {}},
+      {"an ambiguous abbreviation",
+       "S\n",
+       {},
+       {"WARNING: Entered command is ambiguous. Please enter more letters."},
+       {}},
       {"an abbreviation", "2\n3\nMULT\n", {{6, 0}}, {}, {}},
-      {"the list of commands", "?\n", {},
+      {"the list of commands",
+       "?\n",
+       {},
        {"?: List of available operators and commands",
         "WAVELENGTH: Photon energy (keV) to wavelength (Angstroms)"},
        {"EXIT:"}},
-      {"quit ends the calculator", "QUIT\n5\n", {}, {"[calculator status good]"},
-       {"Element"}},
+      {"quit ends the calculator", "QUIT\n5\n", {}, {"[calculator status good]"}, {"Element"}},
       {"the end of the input ends the calculator", "2\n", {}, {"[calculator status good]"}, {}},
   };
   for (const CalcCase& c : cases) {
@@ -124,11 +166,14 @@ TEST(Calculator, Sessions) {
     const auto got = results(out);
     ASSERT_EQ(got.size(), c.results.size()) << out;
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_NEAR(got[i].first, c.results[i].first, 1e-6 * std::max(1.0, std::fabs(c.results[i].first)));
+      EXPECT_NEAR(got[i].first, c.results[i].first,
+                  1e-6 * std::max(1.0, std::fabs(c.results[i].first)));
       EXPECT_NEAR(got[i].second, c.results[i].second, 1e-6);
     }
-    for (const std::string& text : c.expect) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
-    for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
+    for (const std::string& text : c.expect)
+      EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
   }
 }
 
@@ -148,13 +193,14 @@ TEST(Calculator, FullStackLosesItsBottomValue) {
 }
 
 TEST(Calculator, StateSurvivesLeavingAndEntering) {
-  const std::string out = with_piped_stdin("5 1\nS2\n3\nSTORE\nQUIT\nSTACK\nREGISTERS\nMEMORY\n", [] {
-    int status = st_good_value;
-    st_def_system(status);
-    vso_calculator(status);
-    std::printf("[again]\n");
-    vso_calculator(status);
-  });
+  const std::string out =
+      with_piped_stdin("5 1\nS2\n3\nSTORE\nQUIT\nSTACK\nREGISTERS\nMEMORY\n", [] {
+        int status = st_good_value;
+        st_def_system(status);
+        vso_calculator(status);
+        std::printf("[again]\n");
+        vso_calculator(status);
+      });
   const std::size_t again = out.find("[again]");
   ASSERT_NE(again, std::string::npos);
   const std::string second = out.substr(again);
@@ -217,8 +263,8 @@ TEST(Calculator, VariablesAndAssignmentsAtThePrompt) {
     int retstat = 0;
     io_set_variable("X", 'i', 12, false, 0.0f, 0, "", retstat, status);
   };
-  const std::string out = calculate("X\nSTACK\nCLEAR\nY=3\nSTACK\n", define,
-                                    [] { print_variable("Y"); });
+  const std::string out =
+      calculate("X\nSTACK\nCLEAR\nY=3\nSTACK\n", define, [] { print_variable("Y"); });
   EXPECT_NE(out.find("Element  1 =             12"), std::string::npos) << out;
   EXPECT_NE(out.find("The stack is empty"), std::string::npos) << out;
   EXPECT_NE(out.find("[Y i 3 "), std::string::npos) << out;

@@ -22,15 +22,24 @@ void print_variable(const char* name) {
     return;
   }
   switch (v.type) {
-    case 's': std::printf("[%s s '%s' %d]\n", name, v.text.c_str(), v.text_length); break;
-    case 'i': std::printf("[%s i %d]\n", name, v.ivalue); break;
-    case 'l': std::printf("[%s l %s]\n", name, v.lvalue ? "T" : "F"); break;
-    default: std::printf("[%s %c]\n", name, v.type); break;
+    case 's':
+      std::printf("[%s s '%s' %d]\n", name, v.text.c_str(), v.text_length);
+      break;
+    case 'i':
+      std::printf("[%s i %d]\n", name, v.ivalue);
+      break;
+    case 'l':
+      std::printf("[%s l %s]\n", name, v.lvalue ? "T" : "F");
+      break;
+    default:
+      std::printf("[%s %c]\n", name, v.type);
+      break;
   }
 }
 
 std::string run(const std::string& input, const std::function<void(int&)>& command,
-                const std::vector<const char*>& variables, const std::function<void()>& before = {}) {
+                const std::vector<const char*>& variables,
+                const std::function<void()>& before = {}) {
   return with_piped_stdin(input, [&] {
     int status = st_good_value;
     st_def_system(status);
@@ -47,8 +56,9 @@ void expect_all(const std::string& out, const std::vector<std::string>& texts) {
 
 TEST(Concatenation, DefaultsJoinToVensoVso) {
   const std::string out = run("\n\n\n", vso_concatenation, {"#FILE_OUT"});
-  expect_all(out, {"ENTER FIRST STRING", "ENTER SECOND STRING", "INFO: Concatenation:\n      venso.vso\n",
-                   "ENTER NAME OF VARIABLE", "[#FILE_OUT s 'venso.vso' 9]"});
+  expect_all(
+      out, {"ENTER FIRST STRING", "ENTER SECOND STRING", "INFO: Concatenation:\n      venso.vso\n",
+            "ENTER NAME OF VARIABLE", "[#FILE_OUT s 'venso.vso' 9]"});
 }
 
 TEST(Concatenation, DefaultKeepsTheLengthOfItsText) {
@@ -68,7 +78,8 @@ TEST(Concatenation, VariableNameIsTakenAsTyped) {
 
 TEST(Concatenation, ResultIsCutAt256Characters) {
   const std::string long_text(130, 'x');
-  const std::string out = run(long_text + "\n" + std::string(130, 'y') + "\nL\n", vso_concatenation, {"L"});
+  const std::string out =
+      run(long_text + "\n" + std::string(130, 'y') + "\nL\n", vso_concatenation, {"L"});
   expect_all(out, {"[L s '" + long_text + std::string(126, 'y') + "' 256]"});
 }
 
@@ -78,15 +89,17 @@ TEST(Concatenation, EscapeEndsTheCommand) {
   EXPECT_EQ(out.find("INFO: Concatenation:"), std::string::npos);
 }
 
-const std::vector<const char*> sequence_variables = {"##PREFIX", "##START",     "##END",
-                                                     "##STEP",   "##VARIABLE",  "##NUM_CHARS",
+const std::vector<const char*> sequence_variables = {"##PREFIX",  "##START",    "##END",
+                                                     "##STEP",    "##VARIABLE", "##NUM_CHARS",
                                                      "##POSTFIX", "##EXTENSION"};
 
 TEST(DeduceFileSequence, DefinesTheParts) {
-  const std::string out = run("scan_0010.dat\nscan_0050.dat\n", vso_filesequence, sequence_variables);
-  expect_all(out, {"ENTER NAME OF STARTING FILE", "ENTER NAME OF END FILE", "[##PREFIX s 'scan_' 5]",
-                   "[##START i 10]", "[##END i 50]", "[##STEP i 1]", "[##VARIABLE l F]",
-                   "[##NUM_CHARS i 4]", "[##POSTFIX s '' 0]", "[##EXTENSION s '.dat' 4]"});
+  const std::string out =
+      run("scan_0010.dat\nscan_0050.dat\n", vso_filesequence, sequence_variables);
+  expect_all(out,
+             {"ENTER NAME OF STARTING FILE", "ENTER NAME OF END FILE", "[##PREFIX s 'scan_' 5]",
+              "[##START i 10]", "[##END i 50]", "[##STEP i 1]", "[##VARIABLE l F]",
+              "[##NUM_CHARS i 4]", "[##POSTFIX s '' 0]", "[##EXTENSION s '.dat' 4]"});
 }
 
 TEST(DeduceFileSequence, DefaultsRunDownwards) {
