@@ -163,13 +163,16 @@ TEST_F(Dispatcher, LeavesTheNextDefault) {
   struct Case {
     const char* word;
     const char* next;
+    // The command asks a question, which the end of the test's input
+    // answers with the user escape.
+    bool asks = false;
   };
   const Case cases[] = {
       {"?", "HELP"},
       {"CADD", "CMULTIPLY"},
       {"CMULTIPLY", "CADD"},
       {"MESSAGE", "SLEEP"},
-      {"SLEEP", "MESSAGE"},
+      {"SLEEP", "MESSAGE", true},
       {"FILTER", "FILTER"},
       {"STORE", "INPUT DATA"},
       {"EXCHANGE", "PLOT DATA"},
@@ -183,7 +186,12 @@ TEST_F(Dispatcher, LeavesTheNextDefault) {
   };
   display_command = "PLOT DATA";
   for (const Case& c : cases) {
-    run(c.word);
+    int status = st_good_value;
+    run(c.word, status);
+    if (c.asks)
+      EXPECT_TRUE(status == st_good_value || status == st_escape_value) << c.word;
+    else
+      EXPECT_EQ(status, st_good_value) << c.word;
     EXPECT_EQ(command, c.next) << c.word;
     EXPECT_EQ(precondition, vso_need_none) << c.word;
   }
