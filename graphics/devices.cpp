@@ -108,6 +108,56 @@ int x11_inq_colourmapping(int& mapping, int& depth, int&) {
   return x11_result([&](int& r) { dg_x11_inq_colourmapping(mapping, depth, r); });
 }
 
+int x11_realcells(const DgCellRegion& r, bool use_mask, const float* image, const bool* mask,
+                  float lower, float upper, int mask_colour, int&) {
+  dg_x11_zscaling(dg_db_colours.log_zscaling ? 1 : 0);
+  return x11_result([&](int& result) {
+    dg_x11_rmca(use_mask ? 1 : 0, r.x1, r.y1, r.x2, r.y2, r.xmaxdat, r.ymaxdat, r.xstrelm,
+                r.ystrelm, r.nx, r.ny, image, mask, lower, upper, mask_colour, result);
+  });
+}
+
+int x11_cells(const DgCellRegion& r, const int* array, int&) {
+  return x11_result([&](int& result) {
+    dg_x11_ca(r.x1, r.y1, r.x2, r.y2, r.xmaxdat, r.ymaxdat, r.xstrelm, r.ystrelm, r.nx, r.ny,
+              array, result);
+  });
+}
+
+int x11_spyglass(const DgSpyglass& g, int&) {
+  return x11_result([&](int& result) {
+    dg_x11_spyglass(g.mode, g.xmaxdat, g.ymaxdat, g.xstrelm, g.ystrelm, g.xendelm, g.yendelm,
+                    g.image, g.image_x1, g.image_y1, g.image_x2, g.image_y2, g.glass_x1,
+                    g.glass_y1, g.glass_x2, g.glass_y2, g.width, g.height, result);
+  });
+}
+
+int x11_coordinate(int mode, int& type, float& x, float& y, int&) {
+  return x11_result([&](int& result) { dg_x11_coordinate(mode, type, x, y, result); });
+}
+
+int x11_line(const DgLineRequest& q, int& type, std::string& text, float& x, float& y, int&) {
+  int event_wk = 0;
+  return x11_result([&](int& result) {
+    dg_x11_event(q.mode, q.show_prompt, q.prompt, q.use_initial ? 1 : 0, q.length, q.x1, q.y1,
+                 q.x2, q.y2, type, event_wk, result, x, y, text);
+  });
+}
+
+int x11_resized(bool& resized, int&) {
+  int changed = 0;
+  const int failed = x11_result([&](int& result) { dg_x11_poll_resize(changed, result); });
+  resized = changed != 0;
+  return failed;
+}
+
+int x11_set_update(int&) { return x11_result([](int& result) { dg_x11_set_update(result); }); }
+
+int x11_rubberband(int type, float x, float y, int&) {
+  dg_x11_rubberband(type, x, y);
+  return 0;
+}
+
 const DgDevice x11_device = {
     dg_class_x11,
     &DgDbOpenwk::x11,
@@ -137,6 +187,14 @@ const DgDevice x11_device = {
     x11_textangle,
     x11_load_colours,
     x11_inq_colourmapping,
+    x11_realcells,
+    x11_cells,
+    x11_spyglass,
+    x11_coordinate,
+    x11_line,
+    x11_resized,
+    x11_set_update,
+    x11_rubberband,
 };
 
 // --- PostScript: the back end takes the status and colours as red, green, blue
@@ -176,6 +234,19 @@ int ps_points(int n, const float* x, const float* y, int& status) {
   return 0;
 }
 
+// The kernel fills areas of two points, which PostScript refuses: they
+// enclose nothing, and are written as a triangle with its last corner
+// repeated, so that the file goes on.
+int ps_fillarea(int n, const float* x, const float* y, int& status) {
+  if (n == 2) {
+    const float px[3] = {x[0], x[1], x[1]}, py[3] = {y[0], y[1], y[1]};
+    dg_ps_fa(3, px, py, status);
+    return 0;
+  }
+  dg_ps_fa(n, x, y, status);
+  return 0;
+}
+
 int ps_text(float x, float y, std::string_view text, int& status) {
   dg_ps_text(x, y, text, status);
   return 0;
@@ -184,6 +255,20 @@ int ps_text(float x, float y, std::string_view text, int& status) {
 template <typename T, void (*routine)(T, int&)>
 int ps_value(T value, int& status) {
   routine(value, status);
+  return 0;
+}
+
+// Widths, scales and text heights that the kernel takes without a check are
+// brought into what PostScript accepts (dg_ps_usable_size), so that no
+// attribute stops the file.
+template <void (*routine)(float, int&)>
+int ps_size(float value, int& status) {
+  routine(dg_ps_usable_size(value), status);
+  return 0;
+}
+
+int ps_textheight(float page_height, int& status) {
+  dg_ps_textheight(dg_ps_usable_height(page_height), status);
   return 0;
 }
 
@@ -210,6 +295,19 @@ int ps_textalignment(int horizontal, int vertical, int& status) {
   return 0;
 }
 
+int ps_realcells(const DgCellRegion& r, bool use_mask, const float* image, const bool* mask,
+                 float lower, float upper, int mask_colour, int& status) {
+  dg_ps_rmca(use_mask, r.x1, r.y1, r.x2, r.y2, r.xmaxdat, r.ymaxdat, r.xstrelm, r.ystrelm, r.nx,
+             r.ny, image, mask, lower, upper, mask_colour, status);
+  return 0;
+}
+
+int ps_cells(const DgCellRegion& r, const int* array, int& status) {
+  dg_ps_ca(r.x1, r.y1, r.x2, r.y2, r.xmaxdat, r.ymaxdat, r.xstrelm, r.ystrelm, r.nx, r.ny, array,
+           status);
+  return 0;
+}
+
 const DgDevice postscript_device = {
     dg_class_postscript,
     &DgDbOpenwk::postscript,
@@ -222,21 +320,29 @@ const DgDevice postscript_device = {
     ps_clear,
     ps_points<dg_ps_pl>,
     ps_points<dg_ps_pm>,
-    ps_points<dg_ps_fa>,
+    ps_fillarea,
     ps_text,
     ps_value<int, dg_ps_linestyle>,
-    ps_value<float, dg_ps_linewidth>,
+    ps_size<dg_ps_linewidth>,
     ps_linecolour,
     ps_colour<dg_ps_fillcolour>,
     ps_value<int, dg_ps_markertype>,
-    ps_value<float, dg_ps_markerscale>,
-    ps_value<float, dg_ps_markerwidth>,
+    ps_size<dg_ps_markerscale>,
+    ps_size<dg_ps_markerwidth>,
     ps_colour<dg_ps_markercolour>,
     ps_value<int, dg_ps_textfont>,
     ps_colour<dg_ps_textcolour>,
-    ps_value<float, dg_ps_textheight>,
+    ps_textheight,
     ps_textalignment,
     ps_value<float, dg_ps_textangle>,
+    nullptr,
+    nullptr,
+    ps_realcells,
+    ps_cells,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
 };

@@ -10,6 +10,7 @@
 // that reports through the status itself returns 0.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "graphics/kernel_state.h"
@@ -26,6 +27,41 @@ struct DgDeviceType {
 
 // The row of a device type, or nullptr when the type is unknown.
 const DgDeviceType* dg_device_type(int type);
+
+// A region of an image array (1-based first element, nx by ny elements of
+// an xmaxdat by ymaxdat array) drawn onto the rectangle x1, y1 .. x2, y2 of
+// data coordinates.
+struct DgCellRegion {
+  float x1, y1, x2, y2;
+  int xmaxdat, ymaxdat;
+  int xstrelm, ystrelm, nx, ny;
+};
+
+// What the spy-glass shows while the pointer moves over a drawn image: the
+// displayed region (inclusive element limits), the image's rectangle in page
+// coordinates, the spy-glass box in data coordinates and the elements it
+// shows across and up.
+struct DgSpyglass {
+  int mode;
+  int xmaxdat, ymaxdat;
+  int xstrelm, ystrelm, xendelm, yendelm;
+  const float* image;
+  float image_x1, image_y1, image_x2, image_y2;
+  float glass_x1, glass_y1, glass_x2, glass_y2;
+  int width, height;
+};
+
+// A line typed into the window: the prompt (NUL-ended, at most 132
+// characters), whether it is drawn, whether editing starts from the text's
+// first `length` characters, and the box (data coordinates) it is drawn in.
+struct DgLineRequest {
+  int mode;
+  int show_prompt;
+  const char* prompt;
+  bool use_initial;
+  int length;
+  float x1, y1, x2, y2;
+};
 
 struct DgDevice {
   int wk_class;
@@ -61,6 +97,25 @@ struct DgDevice {
   int (*load_colours)(int& status);
   // Colour mapping and depth; nullptr for a device that is not asked.
   int (*inq_colourmapping)(int& mapping, int& depth, int& status);
+
+  // Images. A real region scaled between `lower` and `upper` onto the image
+  // colours (masked elements in the mask colour; result 1 no memory for the
+  // image, 2 a refused scaling range), and a region of colour indices.
+  int (*realcells)(const DgCellRegion& region, bool use_mask, const float* image,
+                   const bool* mask, float lower, float upper, int mask_colour, int& status);
+  int (*cells)(const DgCellRegion& region, const int* array, int& status);
+  // Keeps the spy-glass settings; nullptr for a device without one.
+  int (*spyglass)(const DgSpyglass& settings, int& status);
+
+  // Input, nullptr for a device that gives none. A click comes back in page
+  // coordinates. `resized` takes the window changes waiting (exposures,
+  // mappings, new sizes) and leaves clicks and keys queued.
+  int (*coordinate)(int mode, int& type, float& x, float& y, int& status);
+  int (*line)(const DgLineRequest& request, int& type, std::string& text, float& x, float& y,
+              int& status);
+  int (*resized)(bool& resized, int& status);
+  int (*set_update)(int& status);
+  int (*rubberband)(int type, float x, float y, int& status);
 };
 
 // The device of a class, nullptr for an unknown class.

@@ -12,3 +12,14 @@ void dg_ras_pl(int n, const float* x, const float* y, int width, int height,
 // The polygon of n points (3 to 19) filled with the raster fill byte.
 void dg_ras_fa(int n, const float* x, const float* y, int width, int height,
                std::uint8_t* raster, int& status);
+
+// Paints the image region xstrelm..xendelm, ystrelm..yendelm, projected onto
+// the quadrilateral of corners 1 to 4 (data coordinates; corner 1 at the
+// first column and row, 2 at the last column and first row), into the raster
+// of width x height cells: values between the limits onto the image colours,
+// masked elements (use_mask) in the mask colour.
+void dg_ras_3dmimage(bool use_mask, float lower, float upper, float x1, float y1, float x2,
+                     float y2, float x3, float y3, float x4, float y4, int xmaxdat, int ymaxdat,
+                     int xstrelm, int ystrelm, int xendelm, int yendelm, const float* image,
+                     const bool* mask, int mask_colour, int width, int height,
+                     std::uint8_t* raster, int& status);

@@ -169,6 +169,15 @@ void Dg_x11_settransform() {
   s.y_offset = s.y_min_uc * m - s.y_min_wc * s.y_scale;
 }
 
+int dg_x11_column(float x) {
+  return limited(x * dg_x11_db.x_scale + dg_x11_db.x_offset, -30000, 30000);
+}
+
+int dg_x11_row(float y) {
+  const DgX11Db& s = dg_x11_db;
+  return limited(static_cast<float>(s.y_pixels) - (y * s.y_scale + s.y_offset), -30000, 30000);
+}
+
 void dg_x11_transform(float x1, float y1, float x2, float y2, float vx1, float vy1, float vx2,
                       float vy2, int& result) {
   DgX11Db& s = dg_x11_db;

@@ -51,6 +51,16 @@ void Dg_x11_resize(int width, int height) {
     if (wait_for_configure(event)) {
       s.x_pixels = std::max(event.xconfigure.width, 1);
       s.y_pixels = std::max(event.xconfigure.height, 1);
+    } else {
+      // No answer in time (the window may already have had that size): the
+      // server tells the size the window has.
+      Window root;
+      int x = 0, y = 0;
+      unsigned w = 0, h = 0, border = 0, depth = 0;
+      if (XGetGeometry(s.display, s.win, &root, &x, &y, &w, &h, &border, &depth)) {
+        s.x_pixels = std::max(static_cast<int>(w), 1);
+        s.y_pixels = std::max(static_cast<int>(h), 1);
+      }
     }
   }
   s.max_pixels = std::max(s.x_pixels, s.y_pixels);

@@ -7,9 +7,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 inline constexpr int x11_none = -999;        // no colour index set yet
 inline constexpr int x11_max_points = 200;   // points in one X11 call
+inline constexpr int x11_history_lines = 40;  // lines kept by the line editor
+inline constexpr int x11_max_line = 257;      // characters of one edited line
+
+// Events selected between input calls; an input call adds pointer motion.
+inline constexpr long x11_input_events =
+    KeyPressMask | ButtonPressMask | ExposureMask | StructureNotifyMask;
 
 struct DgX11Db {
   // Display, visual and window.
@@ -67,10 +74,32 @@ struct DgX11Db {
   bool clip_on = false;
   XRectangle clip_rect{};
 
-  // Input feedback (drawn with the inverting context).
+  // Spy-glass settings, kept by dg_x11_spyglass for the pointer motions of
+  // the next input calls: the displayed region of the data (inclusive
+  // element limits), the image's rectangle in page coordinates, the box in
+  // data coordinates and the elements shown across and up.
+  int spyglass_mode = 0;
+  int sg_xmaxdat = 0, sg_ymaxdat = 0;
+  int sg_xstrelm = 0, sg_ystrelm = 0, sg_xendelm = 0, sg_yendelm = 0;
+  const float* data_array = nullptr;
+  float xmin_image = 0, ymin_image = 0, xmax_image = 0, ymax_image = 0;
+  float xmin_spyglass = 0, ymin_spyglass = 0, xmax_spyglass = 0, ymax_spyglass = 0;
+  int width_spyglass = 0, height_spyglass = 0;
+
+  // Input feedback (drawn with the inverting context), with the pointer
+  // position each was last drawn at.
   int crosshair_drawn = 0;
+  int crosshair_x = 0, crosshair_y = 0;
   int rubberband_mode = 0;
+  float rubberband_x = 0, rubberband_y = 0;  // anchor, data coordinates
   int rubberband_drawn = 0;
+  int rubberband_to_x = 0, rubberband_to_y = 0;
+
+  // Lines typed into the window, shared by every line input of the run:
+  // history_pointer is the 1-based entry written last (0 before the first).
+  std::array<std::string, x11_history_lines> history{};
+  int history_pointer = 0;
+  int num_history = 0;
 
   // The one event record.
   XEvent report{};
@@ -105,3 +134,12 @@ void Dg_x11_loadfont(double height);
 
 // Pixel line width of a width factor on the current window.
 int dg_x11_pixel_width(float width);
+
+// Window column and row of a data coordinate (the transform's truncation),
+// limited to a range that 16-bit coordinates and int arithmetic survive.
+int dg_x11_column(float x);
+int dg_x11_row(float y);
+
+// True when a font is loaded, after a pending load; otherwise writes
+// "Font not available".
+bool dg_x11_font_available();

@@ -51,13 +51,6 @@ void load_pending_font() {
   }
 }
 
-bool font_available() {
-  load_pending_font();
-  if (dg_x11_db.font_ok && dg_x11_db.font_info != nullptr) return true;
-  x11_say("Font not available");
-  return false;
-}
-
 // Draws text turned by the text angle: the text is drawn into a pixmap, and
 // each pixel of the window box it covers takes the text colour where the
 // turned-back position falls on a pixel of the text.
@@ -137,6 +130,13 @@ void draw_rotated(int x_ref, int y_ref, int dx, int dy, int width, const char* t
 
 }  // namespace
 
+bool dg_x11_font_available() {
+  load_pending_font();
+  if (dg_x11_db.font_ok && dg_x11_db.font_info != nullptr) return true;
+  x11_say("Font not available");
+  return false;
+}
+
 void Dg_x11_loadfont(double height) {
   DgX11Db& s = dg_x11_db;
   s.font_height = static_cast<float>(height);
@@ -194,7 +194,7 @@ void dg_x11_textc(float x, float y, int& result, const char* text, int) {
     result = 1;
     return;
   }
-  if (!font_available()) return;
+  if (!dg_x11_font_available()) return;
   const int length = static_cast<int>(std::strlen(text));
   if (length == 0) return;
 
@@ -231,7 +231,7 @@ void dg_x11_textc(float x, float y, int& result, const char* text, int) {
 }
 
 void dg_x11_textwidth(int n, float& width, std::string_view text) {
-  if (dg_x11_db.display == nullptr || !font_available()) return;
+  if (dg_x11_db.display == nullptr || !dg_x11_font_available()) return;
   const int count = std::clamp(n, 0, static_cast<int>(text.size()));
   width = static_cast<float>(XTextWidth(dg_x11_db.font_info, text.data(), count)) /
           static_cast<float>(dg_x11_db.max_pixels);

@@ -17,6 +17,11 @@ class KernelTest : public ::testing::Test {
     reset_kernel();
     device_log.clear();
     failing_classes.clear();
+    image_result = 0;
+    scripted_type = 0;
+    scripted_x = scripted_y = 0.0f;
+    scripted_text.clear();
+    scripted_resize = false;
   }
   void TearDown() override {
     reset_kernel();

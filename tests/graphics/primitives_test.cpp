@@ -9,6 +9,7 @@
 #include "graphics/attributes.h"
 #include "graphics/transform.h"
 #include "tests/graphics/kernel_fixture.h"
+#include "tests/graphics/postscript_file.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -147,6 +148,8 @@ TEST_F(Primitives, NoWorkstationDrawsNothingQuietly) {
 
 TEST_F(Primitives, OnlyIndexMinusOneIsInverseVideoOnPostScript) {
   use_real_device(dg_class_postscript);
+  const PostScriptFile file(17);
+  ASSERT_TRUE(file.is_open());
   open_active(2, 21);
   EXPECT_EQ(capture_stdout([&] { dg_linecolour(0, status); }), "");
   EXPECT_EQ(capture_stdout([&] { dg_linecolour(-1, status); }),

@@ -12,6 +12,14 @@
 inline std::vector<std::string> device_log;
 // Classes whose entry points report a failure (result 1).
 inline std::vector<int> failing_classes;
+// What the image entries of a class report (0 done, 1 no memory, 2 range).
+inline int image_result = 0;
+// What the input entries hand back: the type and the position of an event
+// in page coordinates, and the line typed.
+inline int scripted_type = 0;
+inline float scripted_x = 0.0f, scripted_y = 0.0f;
+inline std::string scripted_text;
+inline bool scripted_resize = false;
 
 inline void record(int wk_class, const char* entry, std::initializer_list<double> values = {}) {
   std::string line = std::to_string(wk_class) + " " + entry;
@@ -77,6 +85,57 @@ const DgDevice& recording_device() {
                                  mapping = 2;
                                  depth = 24;
                                  record(Class, "inq_colourmapping");
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      [](const DgCellRegion& r, bool use_mask, const float*, const bool*, float lower, float upper,
+         int mask_colour, int& s) {
+        record(Class, "realcells",
+               {double(use_mask), double(r.nx), double(r.ny), lower, upper, double(mask_colour),
+                double(s == st_good_value)});
+        return Class == dg_class_x11 ? image_result : 0;
+      },
+      [](const DgCellRegion& r, const int*, int&) {
+        record(Class, "cells", {double(r.nx), double(r.ny)});
+        return Class == dg_class_x11 ? image_result : 0;
+      },
+      Class == dg_class_x11 ? +[](const DgSpyglass& g, int&) {
+                                 record(Class, "spyglass", {double(g.mode), double(g.width)});
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](int mode, int& type, float& x, float& y, int&) {
+                                 record(Class, "coordinate", {double(mode)});
+                                 type = scripted_type;
+                                 x = scripted_x;
+                                 y = scripted_y;
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](const DgLineRequest& q, int& type, std::string& text, float& x,
+                                  float& y, int&) {
+                                 device_log.push_back(std::to_string(Class) + " line [" + q.prompt +
+                                                      "] " + std::to_string(q.length));
+                                 type = scripted_type;
+                                 text = scripted_text;
+                                 x = scripted_x;
+                                 y = scripted_y;
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](bool& resized, int&) {
+                                 record(Class, "resized");
+                                 resized = scripted_resize;
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](int&) {
+                                 record(Class, "set_update");
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      Class == dg_class_x11 ? +[](int type, float x, float y, int&) {
+                                 record(Class, "rubberband", {double(type), x, y});
                                  return outcome(Class);
                                }
                             : nullptr,

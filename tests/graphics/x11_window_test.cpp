@@ -1,168 +1,11 @@
 // The X11 workstation on a real (virtual) display, checked by reading the
 // window's properties and pixels back. Skipped without DISPLAY.
-// GoogleTest comes before Xlib, whose macros (None, Bool) would clash.
-#include <gtest/gtest.h>
+#include "tests/graphics/x11_fixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "graphics/attributes.h"
 #include "graphics/colour_table.h"
-#include "graphics/kernel_state.h"
-#include "graphics/primitives.h"
-#include "graphics/transform.h"
 #include "graphics/window_control.h"
-#include "graphics/workstations.h"
-#include "graphics/x11/x11_driver.h"
-#include "graphics/x11/x11_state.h"
-#include "services/status.h"
-#include "tests/support/capture.h"
 
 namespace {
-
-struct Rgb8 {
-  int r, g, b;
-  bool operator==(const Rgb8&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb8& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-constexpr Rgb8 white{255, 255, 255}, black{0, 0, 0};
-
-// Depth and class of the server's default visual.
-struct ServerVisual {
-  int depth = 0;
-  int c_class = -1;
-};
-
-ServerVisual visual_of(Display* d) {
-  return {DefaultDepth(d, DefaultScreen(d)), DefaultVisual(d, DefaultScreen(d))->c_class};
-}
-
-// A connection held for the length of a test. A virtual server resets when
-// its last client leaves and refuses connections meanwhile; with this one
-// open it does not reset while the test opens and closes its windows.
-class ServerConnection {
- public:
-  ServerConnection() {
-    for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
-      display_ = XOpenDisplay(nullptr);
-      if (display_ == nullptr) usleep(100000);
-    }
-  }
-  ~ServerConnection() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  ServerConnection(const ServerConnection&) = delete;
-  ServerConnection& operator=(const ServerConnection&) = delete;
-  Display* get() const { return display_; }
-
- private:
-  Display* display_ = nullptr;
-};
-
-bool supported(const ServerVisual& v) {
-  return (v.c_class == PseudoColor && v.depth == 8) || (v.c_class == TrueColor && v.depth == 24) ||
-         v.depth == 32;
-}
-
-int component(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1ul) == 0) ++shift;
-  const unsigned long top = mask >> shift;
-  return static_cast<int>(((pixel & mask) >> shift) * 255 / top);
-}
-
-class X11Window : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    server = std::make_unique<ServerConnection>();
-    ASSERT_NE(server->get(), nullptr) << "the X display accepts no connection";
-    visual = visual_of(server->get());
-    if (!supported(visual)) GTEST_SKIP() << "the server's visual is refused (see X11Refusal)";
-    st_def_system(status);
-    dg_open(0, status);
-    open_output = capture_stdout_lines([&] { dg_open_wk(1, 0, 11, status); });
-    ASSERT_EQ(status, st_good_value);
-    dg_activate_wk(1, status);
-    // One data unit per pixel: column = trunc(x), row = trunc(707 - y).
-    dg_datawindow(0, 0, 707, 707, status);
-    dg_viewport(0, 0, 1, 1, status);
-    dg_clear(status);
-  }
-  void TearDown() override {
-    int s = st_good_value;
-    if (dg_db_system.count > 0) dg_close_wk(1, s);
-    if (dg_db_system.open == 1) dg_close(s);
-  }
-
-  static float at_column(int column) { return static_cast<float>(column) + 0.5f; }
-  static float at_row(int row) { return 707.0f - static_cast<float>(row) - 0.5f; }
-  int named(int offset) const { return dg_db_colours.min_index + offset; }
-
-  unsigned long pixel_at(int column, int row) const {
-    const DgX11Db& x = dg_x11_db;
-    dg_x11_update();
-    XImage* image = XGetImage(x.display, x.win, column, row, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return ~0ul;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return pixel;
-  }
-
-  Rgb8 colour_at(int column, int row) const {
-    const DgX11Db& x = dg_x11_db;
-    const unsigned long pixel = pixel_at(column, row);
-    if (x.true_colour) {
-      const Visual* v = x.display_visual;
-      return {component(pixel, v->red_mask), component(pixel, v->green_mask),
-              component(pixel, v->blue_mask)};
-    }
-    XColor c{};
-    c.pixel = pixel;
-    XQueryColor(x.display, x.colour_map, &c);
-    return {c.red >> 8, c.green >> 8, c.blue >> 8};
-  }
-
-  // Pixels of a box that are not white.
-  int marked_in(int x1, int y1, int x2, int y2) const {
-    const DgX11Db& x = dg_x11_db;
-    dg_x11_update();
-    XImage* image = XGetImage(x.display, x.win, x1, y1, static_cast<unsigned>(x2 - x1 + 1),
-                              static_cast<unsigned>(y2 - y1 + 1), AllPlanes, ZPixmap);
-    if (image == nullptr) return -1;
-    int n = 0;
-    const unsigned long white_pixel = WhitePixel(x.display, x.screen_num);
-    for (int j = 0; j <= y2 - y1; ++j)
-      for (int i = 0; i <= x2 - x1; ++i)
-        if (XGetPixel(image, i, j) != white_pixel) ++n;
-    XDestroyImage(image);
-    return n;
-  }
-
-  void fill_box(int colour, int x1, int y1, int x2, int y2) {
-    const float x[4] = {at_column(x1), at_column(x2), at_column(x2), at_column(x1)};
-    const float y[4] = {at_row(y1), at_row(y1), at_row(y2), at_row(y2)};
-    dg_fillcolour(colour, status);
-    dg_fillarea(4, x, y, status);
-  }
-
-  std::unique_ptr<ServerConnection> server;
-  ServerVisual visual;
-  std::vector<std::string> open_output;
-  int status = st_good_value;
-};
 
 TEST_F(X11Window, WindowHasItsSizeNamesAndHints) {
   const DgX11Db& x = dg_x11_db;
@@ -489,6 +332,7 @@ TEST_F(X11Window, NamingFailuresAreReportedThroughTheStatus) {
 
 TEST(X11Refusal, UnsupportedVisualIsRefused) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  const ServerLock lock;
   const ServerConnection server;
   ASSERT_NE(server.get(), nullptr) << "the X display accepts no connection";
   const ServerVisual v = visual_of(server.get());
