@@ -58,7 +58,7 @@ std::string ps_level(float value) {
   io_vtoc(value, 5, 4, false, true, false, converted, text, status);
   // The converter leaves no zero before the point in five characters with
   // four decimals; the file keeps it.
-  if (!text.empty() && text.front() == '.') text.insert(0, "0");
+  if (!text.empty() && text.front() == '.') text.insert(text.begin(), '0');
   return text;
 }
 
@@ -303,9 +303,10 @@ void dg_ps_textfont(int font, int& status) {
 void dg_ps_clear(int& status) {
   if (st_bad("Function DG_PS_CLEAR V0.1", status)) return;
   const DgPsRegion& r = dg_ps_region;
-  ps_line(io_itoc(r.x_min) + " " + io_itoc(r.y_min) + " " + io_itoc(r.x_max) + " " +
-              io_itoc(r.y_max) + (dg_ps_functions ? " " + std::string(ps_page_clear) : " ca"),
-          status);
+  std::string line = io_itoc(r.x_min) + " " + io_itoc(r.y_min) + " " + io_itoc(r.x_max) + " " +
+                     io_itoc(r.y_max) + " ";
+  line += dg_ps_functions ? ps_page_clear : "ca";
+  ps_line(line, status);
 }
 
 void dg_ps_update(int& status) {
