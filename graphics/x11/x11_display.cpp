@@ -341,6 +341,11 @@ void dg_x11_colourmap(int, int first, int last, const float* table, int min_imag
   result = 0;
 }
 
+bool dg_x11_connected(int& result) {
+  result = dg_x11_db.display != nullptr ? 0 : 1;
+  return result == 0;
+}
+
 unsigned long Dg_x11_indextotrue(int index) {
   const DgX11Db& x = dg_x11_db;
   const int k = index - x.base_index;

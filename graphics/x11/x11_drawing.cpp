@@ -303,11 +303,7 @@ void dg_x11_fa(int n, const float* x, const float* y, int& result) {
 
 void dg_x11_clip(int on, float x1, float y1, float x2, float y2, int& result) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   GC contexts[4] = {s.gc_polyline, s.gc_fillarea, s.gc_marker, s.gc_text};
   s.clip_on = on != 0;
   if (!s.clip_on) {
@@ -332,11 +328,7 @@ void dg_x11_clip(int on, float x1, float y1, float x2, float y2, int& result) {
 
 void dg_x11_clear(int& result) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   XClearWindow(s.display, s.win);
   s.crosshair_drawn = 0;
   s.rubberband_drawn = 0;

@@ -231,12 +231,7 @@ bool put_real(const Sample& sm, int xmaxdat, const float* data, const bool* mask
 
 void dg_x11_ca(float x1, float y1, float x2, float y2, int xmaxdat, int, int xstart, int ystart,
                int nx, int ny, const int* array, int& result) {
-  const DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   Sample sm;
   if (!sample(x1, y1, x2, y2, xstart, ystart, nx, ny, sm)) return;
   const auto index_of = [&](int row, int column) {
@@ -249,11 +244,7 @@ void dg_x11_rmca(int use_mask, float x1, float y1, float x2, float y2, int xmaxd
                  int xstart, int ystart, int nx, int ny, const float* data, const bool* mask,
                  float minimum, float maximum, int mask_colour, int& result) {
   const DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   const bool masking = use_mask != 0 && mask != nullptr;
   const int low = s.min_image, high = std::max(s.max_image, s.min_image);
   if (s.log_zscaling && (!(minimum >= 1.0e-11f) || !(maximum > minimum))) {
@@ -294,11 +285,7 @@ void dg_x11_rmca(int use_mask, float x1, float y1, float x2, float y2, int xmaxd
 void dg_x11_bca(int column, int row, int raster_width, int raster_height, int first_column,
                 int first_row, int nx, int ny, const std::uint8_t* raster, int& result) {
   const DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   // Only cells of the raster, and only those that land in the window.
   const int c0 = std::max({0, -column, 1 - first_column});
   const int r0 = std::max({0, -row, 1 - first_row});

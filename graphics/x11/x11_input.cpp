@@ -298,11 +298,7 @@ void read_line(const LineInput& in, LineEditor& e, int& type, float& x, float& y
 void line_input(const LineInput& in, int use_initial, int length, int& type, int& result,
                 float& x, float& y, std::string& text) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   if (!dg_x11_font_available()) return;
   select_motion(in.pointer);
   s.crosshair_drawn = 0;
@@ -318,11 +314,7 @@ void line_input(const LineInput& in, int use_initial, int length, int& type, int
 
 void dg_x11_coordinate(int mode, int& type, float& x, float& y, int& result) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   select_motion(true);
   s.crosshair_drawn = 0;
   s.rubberband_drawn = 0;
@@ -404,11 +396,7 @@ void dg_x11_rubberband(int mode, float x, float y) {
 
 void dg_x11_set_update(int& result) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   XEvent e{};
   e.xmap.type = MapNotify;
   e.xmap.display = s.display;
@@ -433,11 +421,7 @@ Bool is_window_change(Display*, XEvent* e, XPointer window) {
 void dg_x11_poll_resize(int& resized, int& result) {
   DgX11Db& s = dg_x11_db;
   resized = 0;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   Window window = s.win;
   while (XCheckIfEvent(s.display, &s.report, is_window_change, reinterpret_cast<XPointer>(&window))) {
     if (s.report.type == ConfigureNotify) {

@@ -140,6 +140,9 @@ int dg_x11_pixel_width(float width);
 int dg_x11_column(float x);
 int dg_x11_row(float y);
 
+// Starts a routine's result: 0 while the display is open (true), else 1.
+bool dg_x11_connected(int& result);
+
 // True when a font is loaded, after a pending load; otherwise writes
 // "Font not available".
 bool dg_x11_font_available();

@@ -189,11 +189,7 @@ void dg_x11_text(float x, float y, std::string_view text, int& status) {
 
 void dg_x11_textc(float x, float y, int& result, const char* text, int) {
   DgX11Db& s = dg_x11_db;
-  result = 0;
-  if (s.display == nullptr) {
-    result = 1;
-    return;
-  }
+  if (!dg_x11_connected(result)) return;
   if (!dg_x11_font_available()) return;
   const int length = static_cast<int>(std::strlen(text));
   if (length == 0) return;

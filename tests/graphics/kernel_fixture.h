@@ -39,6 +39,10 @@ class KernelTest : public ::testing::Test {
     if (dg_db_system.open == 1) dg_close(s);
     dg_db_rastermode.raster_mode = false;
     dg_db_unity.saved = false;
+    // Not set by dg_open: as at program start.
+    dg_db_colours.log_zscaling = false;
+    dg_db_colours.rgb.fill(0.0f);
+    dg_db_textatts.height = 0.0f;
     dg_open(0, s);
     ASSERT_EQ(s, st_good_value);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphics/postscript/postscript_driver.h"
+#include "graphics/transform.h"
 #include "graphics/workstations.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -152,6 +153,12 @@ class PostScriptTest : public KernelTest {
     ASSERT_TRUE(file->is_open());
     dg_open_wk(2, 17, type, status);
     if (activate) dg_activate_wk(2, status);
+  }
+  // A device transform of one 0.1 point per data unit from the page
+  // region's corner: device x = 180 + trunc(x), y = 230 + trunc(y).
+  void use_point_transform() {
+    dg_datawindow(0, 0, 7871, 7871, status);
+    dg_viewport(0, 0, 1, 1, status);
   }
   // The lines written after the prologue and the initial graphics state.
   std::vector<std::string> body() const { return file->lines_after(" "); }

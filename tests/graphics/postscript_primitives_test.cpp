@@ -15,15 +15,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A file whose device transform is one 0.1 point per data unit from the
-// region's corner: device x = 180 + trunc(x), y = 230 + trunc(y).
 class PostScriptLines : public PostScriptTest {
  protected:
   void SetUp() override {
     PostScriptTest::SetUp();
     open_postscript(device_type());
-    dg_datawindow(0, 0, 7871, 7871, status);
-    dg_viewport(0, 0, 1, 1, status);
+    use_point_transform();
     ASSERT_EQ(status, st_good_value);
   }
   virtual int device_type() const { return 21; }

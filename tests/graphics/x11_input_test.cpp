@@ -210,6 +210,22 @@ TEST_F(X11Input, HistoryOfTheLinesEntered) {
   EXPECT_EQ(line_input().text, "line0");
 }
 
+TEST_F(X11Input, LineInputWithoutPointerEvents) {
+  // Clicks and Tab do not end it; Return ends it without a type.
+  sender().click(30, 40);
+  sender().keys({XK_a, XK_Tab, XK_b, XK_Return});
+  int type = -9, result = 1;
+  std::string text;
+  dg_x11_string(1, "Name", 0, 0, 10, 10, 400, 60, type, result, text);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(type, -9);
+  EXPECT_EQ(text, "ab");
+  int coordinate_type = -9;
+  float x = 0, y = 0;
+  dg_inp_coordinate(1, dg_input_poll, coordinate_type, x, y, status);
+  EXPECT_EQ(coordinate_type, -1);  // the click was taken in
+}
+
 TEST_F(X11Input, OverlongLinesAreRefused) {
   sender().text(std::string(258, 'w'));
   sender().keys({XK_Return});
