@@ -64,19 +64,20 @@ void dg_inp_event(int id, int mode, int show_prompt, std::string_view prompt, bo
   if (result != 0) dg_say("WARNING: String not successfully input from X-11 workstation");
 }
 
-void dg_inp_resize(int id, bool& resized, int& status) {
-  if (st_bad("Function DG_INP_RESIZE V0.2", status)) return;
-  resized = false;
+bool dg_inp_resize(int id, int& status) {
+  if (st_bad("Function DG_INP_RESIZE V0.2", status)) return false;
   const DgDevice* d = device_of(id, nullptr);
-  if (d == nullptr) return;
+  if (d == nullptr) return false;
   if (d->resized == nullptr) {
     dg_say(no_coordinates);
-    return;
+    return false;
   }
+  bool resized = false;
   if (d->resized(resized, status) != 0) {
-    resized = false;
     dg_say("WARNING: Coordinate not successfully input from X-11 workstation");
+    return false;
   }
+  return resized;
 }
 
 void dg_set_update(int id, int& status) {

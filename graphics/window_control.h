@@ -35,10 +35,11 @@ void dg_inp_event(int id, int mode, int show_prompt, std::string_view prompt, bo
                   float x1, float y1, float x2, float y2, int& type, int& event_wk,
                   std::string& text, float& x, float& y, int& status);
 
-// True when the window changed since the last input (the caller redraws).
-// A click or key waiting stays for the next input call; an unknown id gives
-// false.
-void dg_inp_resize(int id, bool& resized, int& status);
+// Looks, without waiting, for exposures, mappings and resizes of the
+// workstation's window: true when there was one (the caller redraws). A
+// click or key waiting stays for the next input call; an id that is not
+// open answers false.
+bool dg_inp_resize(int id, int& status);
 
 // Makes the next input call report a window change at once.
 void dg_set_update(int id, int& status);
@@ -53,8 +54,3 @@ void dg_set_rubberband(int id, int type, float x, float y, int& status);
 // a call while no X11 workstation is open. 130001 when the window cannot
 // take the name.
 void dg_window_title(std::string_view title, int& status);
-
-// Looks, without waiting, for an exposure, mapping or resize event of the
-// workstation's window: TRUE when there was one; an id that is not open
-// answers FALSE.
-bool dg_inp_resize(int id, int& status);

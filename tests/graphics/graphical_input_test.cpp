@@ -91,7 +91,7 @@ TEST_F(GraphicalInput, PostScriptGivesNoInput) {
       {"event",
        [&](int& s) { dg_inp_event(2, 1, 1, "P", false, 0, 0, 1, 1, type, event_wk, text, x, y, s); },
        "WARNING: String input is not possible from a Postscript device\n"},
-      {"resize", [&](int& s) { dg_inp_resize(2, resized, s); },
+      {"resize", [&](int& s) { resized = dg_inp_resize(2, s); },
        "WARNING: Coordinate input is not possible from a Postscript device\n"},
       {"update", [](int& s) { dg_set_update(2, s); },
        "WARNING: SET UPDATE is not possible on a Postscript device\n"},
@@ -116,7 +116,7 @@ TEST_F(GraphicalInput, UnknownIdsAndFailuresOnlyWarn) {
   EXPECT_EQ(capture_stdout([&] { dg_inp_coordinate(7, 1, type, x, y, status); }),
             "ERROR: Workstation ID is unknown (DG_INP_COORDINATE)\n");
   bool resized = true;
-  EXPECT_EQ(capture_stdout([&] { dg_inp_resize(7, resized, status); }), "");
+  EXPECT_EQ(capture_stdout([&] { resized = dg_inp_resize(7, status); }), "");
   EXPECT_FALSE(resized);
   failing_classes = {dg_class_x11};
   EXPECT_EQ(capture_stdout([&] { dg_inp_coordinate(1, 1, type, x, y, status); }),
@@ -129,12 +129,9 @@ TEST_F(GraphicalInput, UnknownIdsAndFailuresOnlyWarn) {
 TEST_F(GraphicalInput, WindowChangesRubberBandAndUpdates) {
   open_active(1, 11);
   scripted_resize = true;
-  bool resized = false;
-  dg_inp_resize(1, resized, status);
-  EXPECT_TRUE(resized);
+  EXPECT_TRUE(dg_inp_resize(1, status));
   scripted_resize = false;
-  dg_inp_resize(1, resized, status);
-  EXPECT_FALSE(resized);
+  EXPECT_FALSE(dg_inp_resize(1, status));
   dg_set_rubberband(1, 2, 0.25f, 0.5f, status);
   dg_set_update(1, status);
   EXPECT_EQ(device_log, (Log{"10 resized", "10 resized", "10 rubberband 2 0.25 0.5", "10 set_update"}));

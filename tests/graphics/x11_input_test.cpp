@@ -30,8 +30,8 @@ class X11Input : public X11Window {
     XSetInputFocus(d, dg_x11_db.win, RevertToPointerRoot, CurrentTime);
     XSync(d, False);
     // The window changes of the opening are taken in first.
-    bool resized = true;
-    for (int k = 0; k < 10 && resized; ++k) dg_inp_resize(1, resized, status);
+    for (int k = 0; k < 10; ++k)
+      if (!dg_inp_resize(1, status)) break;
     start_watchdog();
   }
   void TearDown() override {
@@ -234,9 +234,7 @@ TEST_F(X11Input, OverlongLinesAreRefused) {
 
 TEST_F(X11Input, AWaitingClickOutlastsTheResizeTest) {
   sender().click(120, 130);
-  bool resized = true;
-  dg_inp_resize(1, resized, status);
-  EXPECT_FALSE(resized);
+  EXPECT_FALSE(dg_inp_resize(1, status));
   int type = -9;
   float x = 0, y = 0;
   dg_inp_coordinate(1, dg_input_poll, type, x, y, status);
@@ -249,9 +247,7 @@ TEST_F(X11Input, ResizingKeepsThePageShapeAndTheEventsWaiting) {
   XResizeWindow(d, dg_x11_db.win, 600, 600);
   XSync(d, False);
   sender().click(50, 60);
-  bool resized = false;
-  dg_inp_resize(1, resized, status);
-  EXPECT_TRUE(resized);
+  EXPECT_TRUE(dg_inp_resize(1, status));
   EXPECT_EQ(dg_x11_db.x_pixels, 424);
   EXPECT_EQ(dg_x11_db.y_pixels, 600);
   Window root;
@@ -274,9 +270,7 @@ TEST_F(X11Input, ResizingKeepsThePageShapeAndTheEventsWaiting) {
 
 TEST_F(X11Input, UpdateRequestEndsTheNextInput) {
   dg_set_update(1, status);
-  bool resized = false;
-  dg_inp_resize(1, resized, status);
-  EXPECT_TRUE(resized);
+  EXPECT_TRUE(dg_inp_resize(1, status));
   dg_set_update(1, status);
   int type = -9;
   float x = 0, y = 0;
