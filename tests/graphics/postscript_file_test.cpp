@@ -64,6 +64,15 @@ TEST_F(PostScriptPages, ColourPortraitFileFromHeaderToPageEnd) {
                    "% End of PostScript file"}));
 }
 
+TEST_F(PostScriptPages, InverseLinesOfTheWindowStartTheFileBlack) {
+  dg_linecolour(-1, status);  // drawing by inversion, which only X11 has
+  open_postscript(21);
+  const Lines state = file->lines_after("% Define current graphics state");
+  ASSERT_GT(state.size(), 2u);
+  EXPECT_EQ(state[1], "0 0 0 pc");
+  EXPECT_EQ(status, st_good_value);
+}
+
 TEST_F(PostScriptPages, GreyLandscapeTurnsEveryPage) {
   open_postscript(24);
   dg_update(2, 0, status);
