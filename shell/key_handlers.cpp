@@ -97,40 +97,22 @@ void threshold(VsoKeyCall& call, int& status) {
                 vso_com_arrays.data, status);
 }
 
-void cdivide(VsoKeyCall& call, int& status) {
+// The in-place commands on the region of the current data and its variances
+// share one argument list.
+using InPlaceCommand = void (*)(int, int, int, int, int, int, bool, float*, float*, int&);
+
+void in_place(InPlaceCommand command, VsoKeyCall& call, int& status) {
   const VsoShellState& s = call.state;
   const VsoComArrays& a = vso_com_arrays;
-  vso_cdiv(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-           a.data, a.variances, status);
+  command(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
+          a.data, a.variances, status);
 }
 
-void cmultiply(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_cmult(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-            a.data, a.variances, status);
-}
-
-void fuji_linearisation(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_fuji(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-           a.data, a.variances, status);
-}
-
-void linearise_film(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_linearise(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-                a.data, a.variances, status);
-}
-
-void normalise(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_normalise(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-                a.data, a.variances, status);
-}
+void cdivide(VsoKeyCall& call, int& status) { in_place(vso_cdiv, call, status); }
+void cmultiply(VsoKeyCall& call, int& status) { in_place(vso_cmult, call, status); }
+void fuji_linearisation(VsoKeyCall& call, int& status) { in_place(vso_fuji, call, status); }
+void linearise_film(VsoKeyCall& call, int& status) { in_place(vso_linearise, call, status); }
+void normalise(VsoKeyCall& call, int& status) { in_place(vso_normalise, call, status); }
 
 void logarithm(VsoKeyCall& call, int& status) {
   const VsoShellState& s = call.state;
