@@ -130,6 +130,9 @@ void io_read(int, io_lines prompt, int& status) {
   }
   if (io_dbdb.end_of_input) return;
   if (begins_with(line, "\\\\")) {
+    // Echoed like any line read from a macro, so that a replay shows what a
+    // typed session showed; never recorded.
+    if (io_dbdb.inmacro) io_write("\\\\", status);
     status = st_escape_value;
     return;
   }

@@ -1,7 +1,6 @@
 // PENDING: the GUI macro and log helpers are not built yet. Recording,
 // replay and the log start at once with the name given (no confirmation box
-// or file selection); the help text and the run over a file series write
-// that they are not available, and a run in progress is ended.
+// or file selection); the help text writes that it is not available.
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/status.h"
@@ -27,10 +26,4 @@ void vso_open_log(int& status) {
 void vso_open_inmacro(std::string& file_name, int& status) {
   if (st_bad("Subroutine VSO_OPEN_INMACRO V0.0", status)) return;
   io_open_inmacro(false, file_name, status);
-}
-
-void vso_gui_sequence(std::string&, int& status) {
-  if (st_bad("Subroutine VSO_GUI_SEQUENCE V0.0", status)) return;
-  io_write("NOTE: This command is not available yet (VSO_GUI_SEQUENCE)", status);
-  io_dbdb.sequence_run = false;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "graphics/primitives.h"
+#include "gui/coordinate_input.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/value_input.h"
+#include "plot/primitives.h"
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/menu_choice.h"
@@ -177,26 +179,68 @@ void define(Question& q, int& status) {
   vso_record_macro_line("%!*\\");
 }
 
-// The question at the terminal. Returns the type letter of the answer.
-//
-// PENDING: the GUI toolkit's value boxes (gs_inpi, gs_inpr, gs_inps) and its
-// coordinate input by mouse click (gs_inps_fcoordinates) are not built; until
-// they land the value and coordinate questions are asked at the terminal even
-// with the graphics open (a coordinate as its X and then its Y value). Only
-// the file questions use the graphical file selection.
-char ask(Question& q, bool graphical, int& status) {
+// The data the command was called with; a coordinate is given on it.
+struct CurrentData {
+  int xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm;
+  const float* data;
+  const float* x_axis;
+  const float* y_axis;
+  const std::string& title;
+  const std::string& xlabel;
+  const std::string& ylabel;
+  const std::string& zlabel;
+};
+
+// A coordinate: on the displayed data when the graphics are open, else as
+// its two values typed at the terminal.
+void ask_coordinate(Question& q, io_lines help, bool graphics, const CurrentData& d,
+                    int& status) {
+  if (!graphics) {
+    io_inpr(false, 0.0f, 0.0f, false, q.prompt + " (X-COORDINATE)", help, real_error, q.rvalue,
+            status);
+    io_inpr(false, 0.0f, 0.0f, false, q.prompt + " (Y-COORDINATE)", help, real_error,
+            q.ycoordinate, status);
+    return;
+  }
+  int num_points = 1;
+  float x = q.rvalue, y = q.ycoordinate;
+  gs_inps_fcoordinates(false, true, d.xmaxdat, d.ymaxdat, d.xstrelm, d.ystrelm, d.xendelm,
+                       d.yendelm, d.data, nullptr, d.x_axis, d.y_axis, d.title, d.xlabel,
+                       d.ylabel, d.zlabel, q.prompt, help, false, 1, num_points, &x, &y, status);
+  if (status != st_good_value) return;
+  if (num_points < 1) {
+    status = st_escape_value;
+    return;
+  }
+  q.rvalue = x;
+  q.ycoordinate = y;
+  gs_mark(x, y, 2.0f, status);
+  gs_update(status);
+}
+
+// The question itself, through the graphics window when `graphical`, else at
+// the terminal. Returns the type letter of the answer.
+char ask(Question& q, bool graphical, const CurrentData& d, int& status) {
   const Kind kind = kind_of(q.type);
   // The prompts need a help line even when none was given.
   static const std::string no_help[1] = {" "};
   const io_lines help = q.help.empty() ? io_lines(no_help) : io_lines(q.help);
   switch (kind) {
     case Kind::integer:
-      io_inpi(q.restrict_range, q.ilower, q.iupper, q.give_default, q.prompt, help,
-              integer_error, q.ivalue, status);
+      if (graphical)
+        gs_inpi(q.restrict_range, q.ilower, q.iupper, q.give_default, q.prompt, help,
+                integer_error, q.ivalue, status);
+      else
+        io_inpi(q.restrict_range, q.ilower, q.iupper, q.give_default, q.prompt, help,
+                integer_error, q.ivalue, status);
       return 'i';
     case Kind::real:
-      io_inpr(q.restrict_range, q.rlower, q.rupper, q.give_default, q.prompt, help, real_error,
-              q.rvalue, status);
+      if (graphical)
+        gs_inpr(q.restrict_range, q.rlower, q.rupper, q.give_default, q.prompt, help,
+                real_error, q.rvalue, status);
+      else
+        io_inpr(q.restrict_range, q.rlower, q.rupper, q.give_default, q.prompt, help,
+                real_error, q.rvalue, status);
       return 'r';
     case Kind::logical:
       if (graphical)
@@ -205,10 +249,8 @@ char ask(Question& q, bool graphical, int& status) {
         io_inpl(false, false, true, q.give_default, q.prompt, help, yes_no, q.lvalue, status);
       return 'l';
     case Kind::coordinate:
-      io_inpr(false, 0.0f, 0.0f, false, q.prompt + " (X-COORDINATE)", help, real_error,
-              q.rvalue, status);
-      io_inpr(false, 0.0f, 0.0f, false, q.prompt + " (Y-COORDINATE)", help, real_error,
-              q.ycoordinate, status);
+      // Whatever the definition says, only open graphics can show the data.
+      ask_coordinate(q, help, vso_graphics_open(), d, status);
       return 'r';
     case Kind::input_file:
     case Kind::output_file:
@@ -224,9 +266,13 @@ char ask(Question& q, bool graphical, int& status) {
         }
         return 's';
       }
-      [[fallthrough]];
-    case Kind::string:
       io_inps(q.give_default, q.prompt, help, string_error, 1, q.slength, q.svalue, status);
+      return 's';
+    case Kind::string:
+      if (graphical)
+        gs_inps(q.give_default, q.prompt, help, string_error, 1, q.slength, q.svalue, status);
+      else
+        io_inps(q.give_default, q.prompt, help, string_error, 1, q.slength, q.svalue, status);
       return 's';
   }
   return 'i';
@@ -239,9 +285,10 @@ void write_lines(std::initializer_list<const char*> lines) {
 
 }  // namespace
 
-void vso_question(int, int, int, int, int, int, const float*, const float*, const float*,
-                  const std::string&, const std::string&, const std::string&, const std::string&,
-                  int& status) {
+void vso_question(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const float* data, const float* x_axis, const float* y_axis,
+                  const std::string& title, const std::string& xlabel, const std::string& ylabel,
+                  const std::string& zlabel, int& status) {
   if (st_bad("Subroutine VSO_QUESTION V0.5", status)) return;
   static Question q;
   q.type = "INTEGER VALUE";
@@ -259,9 +306,12 @@ void vso_question(int, int, int, int, int, int, const float*, const float*, cons
   // With the graphics off the question is never put in the window.
   const bool graphical = q.use_gui && vso_graphics_open();
   const Kind kind = kind_of(q.type);
-  const char letter = ask(q, graphical, status);
+  const CurrentData current{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, x_axis,
+                           y_axis,  title,   xlabel,  ylabel,  zlabel};
+  const char letter = ask(q, graphical, current, status);
+  const bool answered = status == st_good_value;
 
-  if (status == st_good_value) {
+  if (answered) {
     if (graphical) {
       const std::string line[1] = {"CONTINUING MACRO"};
       gs_fprompt(line, status);
@@ -287,12 +337,15 @@ void vso_question(int, int, int, int, int, int, const float*, const float*, cons
     }
   }
 
-  // After an escape the variable takes the value the definition holds.
-  int retstat = 0;
-  io_set_variable(q.name, letter, q.ivalue, q.lvalue, q.rvalue, q.slength, q.svalue, retstat,
-                  status);
-  if (kind == Kind::coordinate)
-    io_set_variable(q.yname, 'r', 0, false, q.ycoordinate, 0, "", retstat, status);
+  // A question left unanswered sets nothing: the variable keeps what it held
+  // before, so a later run never takes a stale default for an answer.
+  if (answered) {
+    int retstat = 0;
+    io_set_variable(q.name, letter, q.ivalue, q.lvalue, q.rvalue, q.slength, q.svalue, retstat,
+                    status);
+    if (kind == Kind::coordinate)
+      io_set_variable(q.yname, 'r', 0, false, q.ycoordinate, 0, "", retstat, status);
+  }
   io_dbdb.outmacro_open = saved_outmacro;
   io_dbdb.inmacro = saved_inmacro;
 }

@@ -2,6 +2,7 @@
 // answers on standard input, macro files laid in the work directory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -222,11 +223,60 @@ TEST(CommandLanguage, Question) {
         "      #N i = 4\n", "*** END OF MACRO FILE ***", "INTERACTIVE INPUT REQUIRED FOR THE MACRO",
         "How many? (Range: 1 to 10) [5]:\\\\", "NOTE: Macro terminated by user request.",
         "Main menu: ENTER COMMAND [QUESTION]:LIST VARIABLES",
-        // After an escape the variable takes the default of the definition.
-        "      #N i = 5\n", bye},
-       {}},
+        // An escape sets nothing: the variable keeps the earlier answer.
+        "      #N i = 4\n", bye},
+       {"#N i = 5"}},
+      {"an escape at the first question sets no variable",
+       plain,
+       "QUESTION\n" + integer_definition + "\\\\\nLIST VARIABLES\n" + quit,
+       {},
+       {"How many? (Range: 1 to 10) [5]:\\\\", "INFO: No program variables are presently defined",
+        bye},
+       {"#N i ="}},
   };
   for (const CommandCase& c : cases) check(c);
+}
+
+// A macro recorded with an integer and a real QUESTION, then run by SEQUENCE
+// over three steps: every step puts both questions to the user as the
+// recording did, and answered alike each replay shows the same output.
+TEST(CommandLanguage, RecordedQuestionsReplayAlikeOverASequence) {
+  const std::string real_definition = "REAL VALUE\nHow far?\nNO\nYES\n1.5\nNO\n\\\\\n#R\n";
+  VensoRun run;
+  run.args = plain;
+  run.input = "START MACRO\nq.mac\nQUESTION\n" + integer_definition + "7\nQUESTION\n" +
+              real_definition + "2.25\nSTOP MACRO\nSEQUENCE\n1\n3\n1\nq.mac\n0\n" +
+              "7\n2.25\n7\n2.25\n7\n2.25\nLIST VARIABLES\n" + quit;
+  VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+
+  const std::vector<std::string> recorded = {"How many? (Range: 1 to 10) [5]:7\n",
+                                             "How far? [1.500000]:2.25\n"};
+  EXPECT_EQ(find_in_order(r.out, recorded), recorded.size()) << r.out;
+
+  // The output of each step, from its counter line to the end of its replay.
+  std::vector<std::string> steps;
+  for (int k = 1; k <= 3; ++k) {
+    char counter[48];
+    std::snprintf(counter, sizeof counter, "INFO: Sequence counter value = %8d\n", k);
+    const std::size_t from = r.out.find(counter);
+    ASSERT_NE(from, std::string::npos) << r.out;
+    const std::size_t to = r.out.find("*** END OF MACRO FILE ***", from);
+    ASSERT_NE(to, std::string::npos) << r.out;
+    const std::size_t body = from + std::string(counter).size();
+    steps.push_back(r.out.substr(body, to - body));
+    EXPECT_EQ(find_in_order(steps.back(), {"INTERACTIVE INPUT REQUIRED FOR THE MACRO",
+                                           recorded[0], "INTERACTIVE INPUT REQUIRED FOR THE MACRO",
+                                           recorded[1]}),
+              4u)
+        << steps.back();
+  }
+  EXPECT_EQ(steps[1], steps[0]);
+  EXPECT_EQ(steps[2], steps[0]);
+  const std::vector<std::string> after = {"INFO: *** END OF SEQUENCE ***", "      #N i = 7\n",
+                                          "      #R r = 2.250000\n", "      ##COUNT i = 3\n", bye};
+  EXPECT_EQ(find_in_order(r.out, after), after.size()) << r.out;
 }
 
 const std::string list_macro =
@@ -281,6 +331,102 @@ TEST(CommandLanguage, Sequence) {
        {"WARNING: The \"SEQUENCE\" command cannot be used within a macro. (It is",
         "         used to repeately run a defined macro.)", bye},
        {"LOOP COUNT START VALUE"}},
+  };
+  for (const CommandCase& c : cases) check(c);
+}
+
+// "RUN SEQUENCE" of the macros menu is reached through a start-up macro that
+// ends after the choice, so that the selections are answered at the
+// terminal and the series macro can then be replayed.
+const std::string to_run_sequence = "GUI\nMACROS / LOG FILE\nRUN SEQUENCE\n";
+const std::string series_macro =
+    "%!*\\ BEGINNING OF GUI MACRO FILE\n?\n%!*\\ END OF IO MACRO FILE\n";
+
+std::vector<std::string> series_args() {
+  std::vector<std::string> args = plain;
+  args.push_back("-macdrive.mac");
+  return args;
+}
+
+// The lines of one step of a file series.
+std::vector<std::string> series_step(int counter, const std::string& in, const std::string& out) {
+  char line[48];
+  std::snprintf(line, sizeof line, "INFO: Sequence counter value = %8d\n", counter);
+  return {line, "      Input file = " + in + "\n", "      Output file = " + out + "\n",
+          "RUN SEQUENCE: Run a macro repeatedly e.g. on a file sequence",
+          "*** END OF MACRO FILE ***"};
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(CommandLanguage, MacroRunOverAFileSeries) {
+  const std::map<std::string, std::string> files = {{"drive.mac", to_run_sequence},
+                                                    {"s.mac", series_macro}};
+  const CommandCase cases[] = {
+      {"an ascending series with step 3 sets the names of each file",
+       series_args(),
+       "s.mac\nimg_001.tif\nimg_010.tif\n3\nout\nLIST VARIABLES\n" + quit,
+       files,
+       joined({{"AT PRESENT ONLY WORKS WITH #IN AND #OUT MACROS",
+                "SELECT MACRO FILE TO RUN [venso.mac]:s.mac",
+                "SELECT FIRST INPUT FILE IN THE SEQUENCE:img_001.tif",
+                "SELECT LAST INPUT FILE IN THE SEQUENCE:img_010.tif",
+                "FILE INCREMENT (Range: 1 to 9) [1]:3", "OUTPUT FILES EXTENSION"},
+               series_step(1, "img_001.tif", "img_001.out"),
+               series_step(4, "img_004.tif", "img_004.out"),
+               series_step(7, "img_007.tif", "img_007.out"),
+               series_step(10, "img_010.tif", "img_010.out"),
+               {"INFO: *** END OF SEQUENCE ***", "LIST VARIABLES", "##COUNT i = 10\n",
+                "#IN s(11) = img_010.tif\n", "#OUT s(11) = img_010.out\n", bye}}),
+       {"counter value =       13", "STATUS:"}},
+      {"a descending series runs downwards by the step's size",
+       series_args(),
+       "s.mac\nimg_010.tif\nimg_001.tif\n3\n.cor\n" + quit,
+       files,
+       joined({{"FILE INCREMENT (Range: 1 to 9) [1]:3"},
+               series_step(10, "img_010.tif", "img_010.cor"),
+               series_step(7, "img_007.tif", "img_007.cor"),
+               series_step(4, "img_004.tif", "img_004.cor"),
+               series_step(1, "img_001.tif", "img_001.cor"),
+               {"INFO: *** END OF SEQUENCE ***", bye}}),
+       {"counter value =       -2", "STATUS:"}},
+      {"numbers of varying width are written without leading zeros",
+       series_args(),
+       "s.mac\nscan9_a.edf\nscan12_a.edf\n1\nout\n" + quit,
+       files,
+       joined({series_step(9, "scan9_a.edf", "scan9_a.out"),
+               series_step(10, "scan10_a.edf", "scan10_a.out"),
+               series_step(11, "scan11_a.edf", "scan11_a.out"),
+               series_step(12, "scan12_a.edf", "scan12_a.out"),
+               {"INFO: *** END OF SEQUENCE ***", bye}}),
+       {"scan09", "STATUS:"}},
+      {"names without a common numbered form start nothing",
+       series_args(),
+       "s.mac\nfirst.tif\nsecond.tif\n" + quit,
+       files,
+       {"SELECT LAST INPUT FILE IN THE SEQUENCE:second.tif",
+        "COULD NOT DEDUCE REQUIRED FILE SEQUENCE", bye},
+       {"FILE INCREMENT", "Sequence counter value", "STATUS:"}},
+      {"a cancelled selection or an escape at the step starts nothing",
+       {"-nogr", "-dim64x48", "-com"},
+       to_run_sequence + "s.mac\n<CANCEL>\nRUN SEQUENCE\ns.mac\nimg_1.tif\nimg_5.tif\n\\\\\n"
+           "EXIT\nEXIT MENU\n" + quit,
+       files,
+       {"SELECT FIRST INPUT FILE IN THE SEQUENCE:<CANCEL>", "MENU CHOICE (GRAPHICAL INPUT)",
+        "SELECT LAST INPUT FILE IN THE SEQUENCE:img_5.tif",
+        "FILE INCREMENT (Range: 1 to 4) [1]:\\\\\n", "MENU CHOICE (GRAPHICAL INPUT)", bye},
+       {"OUTPUT FILES EXTENSION", "Sequence counter value", "STATUS:"}},
+      {"RUN SEQUENCE is refused while a macro is recorded",
+       {"-nogr", "-dim64x48", "-com"},
+       "START MACRO\nrec.mac\n" + to_run_sequence + "EXIT\nEXIT MENU\nSTOP MACRO\n" + quit,
+       {},
+       {"WARNING: The \"SEQUENCE\" command cannot be used within a macro. (It is",
+        "         used to repeately run a defined macro.)", bye},
+       {"AT PRESENT ONLY WORKS", "SELECT MACRO FILE"}},
   };
   for (const CommandCase& c : cases) check(c);
 }
