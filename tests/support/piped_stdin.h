@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -35,17 +36,25 @@ inline std::string with_piped_stdin(const std::string& input, const std::functio
   close(in[0]);
   close(out[1]);
   // Small inputs fit the pipe. A child that ends without reading them all
-  // closes the pipe: that is no fault of the test.
+  // closes the pipe: that is no fault of the test. Interrupted calls are
+  // taken up again so that a signal never cuts the exchange short.
   void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
-  const ssize_t written = write(in[1], input.data(), input.size());
-  (void)written;
+  for (std::size_t sent = 0; sent < input.size();) {
+    const ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR) break;
+  }
   close(in[1]);
   signal(SIGPIPE, previous);
   std::string text;
   char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
   close(out[0]);
-  waitpid(pid, nullptr, 0);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
   return text;
 }
