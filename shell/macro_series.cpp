@@ -21,6 +21,7 @@
 #include "services/tokens.h"
 #include "services/variables.h"
 #include "shell/gui_macro_helpers.h"
+#include "shell/shell_commands.h"
 #include "shell/sequence_steps.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct FileSeries {
   int increment = 1;  // the size of the step; the direction comes from the series
   std::string output_extension;
   int counter = 1;
+  std::string macro_name;  // the macro of the running series
 
   int step() const { return direction * increment; }
 };
@@ -133,7 +135,13 @@ void vso_gui_sequence(std::string& macro_name, int& status) {
       return;
     }
     if (!define_series(s, macro_name, status)) return;
+    s.macro_name = macro_name;
     io_dbdb.sequence_run = true;
+    vso_sequence_running = VsoSequenceKind::file_series;
+  } else if (vso_sequence_running == VsoSequenceKind::counted_loop) {
+    // A counted loop's macro that ended in this menu goes on with its loop.
+    vso_sequence(macro_name, status);
+    return;
   }
 
   if (vso_sequence_ended(s.counter, s.first, s.last, s.step(), status)) return;
@@ -159,6 +167,6 @@ void vso_gui_sequence(std::string& macro_name, int& status) {
   set_text_variable("#OUT", output_name, status);
   io_write("      Output file = " + output_name, status);
 
-  io_open_inmacro(false, macro_name, status);
+  io_open_inmacro(false, s.macro_name, status);
   s.counter = vso_sequence_next(s.counter, s.first, s.last, s.step());
 }

@@ -17,6 +17,7 @@
 #include "services/file_series.h"
 #include "services/tokens.h"
 #include "services/variables.h"
+#include "shell/gui_macro_helpers.h"
 #include "shell/sequence_steps.h"
 #include "shell/shell_commands.h"
 
@@ -42,6 +43,7 @@ struct SequenceDefinition {
   int step = 1;
   int num_variables = 2;
   int counter = 1;
+  std::string macro_name;  // the macro of the running loop
   std::array<LoopVariable, max_sequence_variables> variables;
 
   SequenceDefinition() {
@@ -327,6 +329,8 @@ int vso_sequence_next(int counter, int first, int last, int step) {
   return first == last ? last + 1 : counter + step;
 }
 
+VsoSequenceKind vso_sequence_running = VsoSequenceKind::counted_loop;
+
 void vso_sequence(std::string& macro_name, int& status) {
   if (st_bad("Subroutine VSO_SEQUENCE V0.6", status)) return;
   SequenceDefinition& d = definition();
@@ -338,7 +342,13 @@ void vso_sequence(std::string& macro_name, int& status) {
     if (!ask_loop(d, status)) return;
     if (!ask_macro(macro_name, status)) return;
     if (!ask_variables(d, status)) return;
+    d.macro_name = macro_name;
     io_dbdb.sequence_run = true;
+    vso_sequence_running = VsoSequenceKind::counted_loop;
+  } else if (vso_sequence_running == VsoSequenceKind::file_series) {
+    // A file-series macro that ended at the keyboard goes on with its files.
+    vso_gui_sequence(macro_name, status);
+    return;
   }
   if (vso_sequence_ended(d.counter, d.start, d.end, d.step, status)) return;
   vso_sequence_count(d.counter, status);
@@ -346,6 +356,6 @@ void vso_sequence(std::string& macro_name, int& status) {
     io_dbdb.sequence_run = false;
     return;
   }
-  io_open_inmacro(false, macro_name, status);
+  io_open_inmacro(false, d.macro_name, status);
   d.counter = vso_sequence_next(d.counter, d.start, d.end, d.step);
 }

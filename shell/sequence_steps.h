@@ -4,6 +4,12 @@
 
 #include <string>
 
+// The two sequences share the one sequence flag of io_dbdb; this says which
+// of them set it, so that a replay ending in the other's menu goes on with
+// the sequence that is running.
+enum class VsoSequenceKind { counted_loop, file_series };
+extern VsoSequenceKind vso_sequence_running;
+
 // Lets the user choose a variable's data type from a menu; `type` holds the
 // letter ("i", "r", "l", "s") offered as default and receives the choice.
 void vso_inp_datatype(bool show_default, char& type, int& status);
