@@ -16,10 +16,6 @@ namespace {
 
 using Record = std::array<char, fff_record_length>;
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // Header fields shared by every item record; returns the index just after
 // the type code, or -1 when the name leaves no room for `tail` more bytes.
 int put_header(std::string_view name, int count, std::string_view type, int tail, int length,
@@ -56,7 +52,7 @@ void write_record(int unit, const Record& r, int& record, const char* position, 
 void encode_value(std::string_view name, char type, int bits, int length, char* record,
                   const char* position, int& status) {
   if (st_bad(position, status)) return;
-  const int at = put_header(used(name), 0, std::string_view(&type, 1), 8, length, record);
+  const int at = put_header(used_part(name), 0, std::string_view(&type, 1), 8, length, record);
   if (at < 0) {
     st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
     return;
@@ -97,7 +93,7 @@ void write_array_header(int unit, std::string_view name, std::string_view type, 
                         std::int64_t records, std::int64_t dim1, std::int64_t dim2, int& record,
                         const char* position, int& status) {
   Record r;
-  const int at = put_header(used(name), static_cast<int>(records), type, 32, fff_record_length,
+  const int at = put_header(used_part(name), static_cast<int>(records), type, 32, fff_record_length,
                             r.data());
   if (at < 0) {
     st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
@@ -216,8 +212,8 @@ void io_encode_string(std::string_view name, std::string_view text, int length, 
                       int& status) {
   static constexpr const char* position = "Subroutine IO_ENCODE_STRING V0.2";
   if (st_bad(position, status)) return;
-  const std::string_view n = used(name);
-  std::string_view t = used(text);
+  const std::string_view n = used_part(name);
+  std::string_view t = used_part(text);
   const int room = length - 1 - (static_cast<int>(n.size()) + 19);
   if (room < 0) {
     st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
@@ -345,7 +341,7 @@ void io_fwrite_carray(int unit, std::string_view name, int, int first, int last,
 void fio_fread_searchitem(int unit, std::string_view name, int start_record, bool& found,
                           char& type, int& item_record, int& type_position, int& status) {
   if (st_bad("Subroutine FIO_FREAD_SEARCHITEM V0.3", status)) return;
-  const std::string_view key = used(name);
+  const std::string_view key = used_part(name);
   const auto l = static_cast<std::int64_t>(key.size());
   Record r;
   std::int64_t record = std::max(1, start_record);

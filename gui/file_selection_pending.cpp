@@ -13,7 +13,7 @@ void gs_fileselection(io_lines title, io_lines help, int, int, int& result,
   if (st_bad("Subroutine GS_FILESELECTION V0.9", status)) return;
   std::string prompt;
   for (const std::string& line : title) {
-    const std::string_view used(line.data(), static_cast<std::size_t>(slen(line)));
+    const std::string_view used = used_part(line);
     if (used.empty()) continue;
     if (!prompt.empty()) prompt += ' ';
     prompt += used;

@@ -11,15 +11,11 @@
 
 namespace {
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 bool on_windows(int& status) {
   std::string os_name;
   std::string machine_name;
   io_system_name(os_name, machine_name, status);
-  return used(os_name) == "WINDOWS";
+  return used_part(os_name) == "WINDOWS";
 }
 
 // Kind of an existing entry: 0 none, 1 a file, 2 a directory.
@@ -45,7 +41,7 @@ void io_up_directory(std::string& directory, int& result, int& status) {
   result = 0;
   const bool windows = on_windows(status);
   const char sep = io_path_separator();
-  const std::string_view d = used(directory);
+  const std::string_view d = used_part(directory);
   if (windows && d.size() <= 3) {
     // A drive root, or a drive letter alone.
     if (d.size() >= 2)
@@ -82,13 +78,13 @@ void io_changedir(std::string& directory, std::string& name, int& result, bool& 
   io_trans_path(name, trans_result, translated, status);
   if (trans_result != 0) {
     // An untranslatable "~" is taken as typed.
-    const int start = io_start(used(name));
-    translated = start < 1 ? std::string() : std::string(used(name).substr(start - 1));
+    const int start = io_start(used_part(name));
+    translated = start < 1 ? std::string() : std::string(used_part(name).substr(start - 1));
   }
-  const std::string_view t = used(translated);
+  const std::string_view t = used_part(translated);
   result = 0;
   if (t.empty()) return;
-  const std::string_view d = used(directory);
+  const std::string_view d = used_part(directory);
   // The last separator of the typed name, npos when there is none.
   const std::size_t q = t.size() > 1 ? t.rfind(sep) : std::string_view::npos;
   const auto after_last_sep = [&] { return std::string(t.substr(q + 1)); };

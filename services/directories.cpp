@@ -21,10 +21,6 @@ namespace {
 
 constexpr int text_fault = st_mod_io + st_argcode(st_kind_text, 1);
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // The system-name tables; a code outside them leaves the name unchanged.
 constexpr const char* os_names[] = {"IBM-AIX",     "DEC-UNIX",  "HP-UX-9", "HP-UX-10",
                                     "SG-IRIX",     "SG-IRIX64", "LINUX",   "SUN-OS",
@@ -117,7 +113,7 @@ void io_system_namec(int& os_code, int& machine_code) {
 void io_fileexist(std::string_view file_name, bool& exists, int& kind, int& result, int& status) {
   static constexpr const char* position = "Subroutine IO_FILEEXIST V0.2";
   if (st_bad(position, status)) return;
-  const std::string_view text = used(file_name);
+  const std::string_view text = used_part(file_name);
   const int start = io_start(text);
   if (start < 1) {
     st_set(text_fault, position, status);
@@ -137,7 +133,7 @@ void io_fileexistc(const char* file_name, bool& exists, int& kind, int& result) 
 void io_filesize(std::string_view file_name, std::int64_t& size, int& status) {
   static constexpr const char* position = "Subroutine IO_FILESIZE V0.1";
   if (st_bad(position, status)) return;
-  const std::string_view text = used(file_name);
+  const std::string_view text = used_part(file_name);
   if (io_start(text) < 1) {
     st_set(text_fault, position, status);
     return;
@@ -176,7 +172,7 @@ void io_directory(bool files, std::string_view directory, int max_files, int& re
     return;
   }
   std::fill(names.begin(), names.end(), ' ');
-  const std::string path(used(directory));
+  const std::string path(used_part(directory));
   io_directoryc(files, max_files, path.c_str(), static_cast<int>(names.size()), result, num_files,
                 start_positions.data(), names.data());
 }
@@ -238,8 +234,8 @@ void io_filestype(int max_files, int num_files, std::span<const int> start_posit
 bool io_filetype(std::string_view name, std::string_view file_type, int& status) {
   static constexpr const char* position = "Subroutine IO_FILETYPE V0.1";
   if (st_bad(position, status)) return false;
-  const std::string_view text = used(name);
-  const std::string_view type = used(file_type);
+  const std::string_view text = used_part(name);
+  const std::string_view type = used_part(file_type);
   if (text.empty() || type.empty()) {
     st_set(text_fault, position, status);
     return false;
@@ -265,8 +261,8 @@ void io_filesmatch(int max_files, int num_files, std::span<const int> start_posi
 bool io_stringmatch(std::string_view text, std::string_view pattern, int& status) {
   static constexpr const char* position = "Subroutine IO_STRINGMATCH V0.1";
   if (st_bad(position, status)) return false;
-  const std::string_view t = used(text);
-  const std::string_view q = used(pattern);
+  const std::string_view t = used_part(text);
+  const std::string_view q = used_part(pattern);
   if (t.empty() || q.empty()) {
     st_set(text_fault, position, status);
     return false;

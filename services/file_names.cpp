@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // One user-database entry, by name or (with a null name) by the real user id.
 // Only the two fields used here are kept.
 struct UserEntry {
@@ -55,33 +51,33 @@ char io_path_separator() {
   std::string os_name;
   std::string machine_name;
   io_system_name(os_name, machine_name, status);
-  return used(os_name) == "WINDOWS" ? '\\' : '/';
+  return used_part(os_name) == "WINDOWS" ? '\\' : '/';
 }
 
 void io_nodirpath(std::string_view path, std::string& file_name, int& status) {
   if (st_bad("Subroutine IO_NODIRPATH V0.1", status)) return;
-  const std::string_view text = used(path);
+  const std::string_view text = used_part(path);
   const std::size_t p = text.rfind(io_path_separator());
   file_name = std::string(p == std::string_view::npos ? text : text.substr(p + 1));
 }
 
 void io_dirpath(std::string_view path, std::string& directory, int& status) {
   if (st_bad("Subroutine IO_DIRPATH V0.1", status)) return;
-  const std::string_view text = used(path);
+  const std::string_view text = used_part(path);
   const std::size_t p = text.rfind(io_path_separator());
   directory = p == std::string_view::npos ? std::string() : std::string(text.substr(0, p + 1));
 }
 
 void io_extension(std::string_view name, std::string& extension, int& status) {
   if (st_bad("Subroutine IO_EXTENSION V0.1", status)) return;
-  const std::string_view text = used(name);
+  const std::string_view text = used_part(name);
   const std::size_t p = text.rfind('.');
   extension = p == std::string_view::npos ? std::string() : std::string(text.substr(p + 1));
 }
 
 void io_noextension(std::string_view name, std::string& stem, int& status) {
   if (st_bad("Subroutine IO_NOEXTENSION V0.1", status)) return;
-  const std::string_view text = used(name);
+  const std::string_view text = used_part(name);
   const std::size_t p = text.rfind('.');
   stem = p == std::string_view::npos || p == 0 ? std::string() : std::string(text.substr(0, p));
 }
@@ -96,9 +92,9 @@ void io_basename(std::string_view path, std::string& base, int& status) {
 void io_fileextension(std::string_view input_name, std::string_view extension, int& result,
                       std::string& output_name, int& status) {
   if (st_bad("Subroutine IO_FILEEXTENSION V0.1", status)) return;
-  const std::string_view text = used(input_name);
+  const std::string_view text = used_part(input_name);
   const std::size_t p = text.rfind('.');
-  std::string_view new_extension = used(extension);
+  std::string_view new_extension = used_part(extension);
   if (!new_extension.empty() && new_extension.front() == '.') new_extension.remove_prefix(1);
   output_name = std::string(p == std::string_view::npos ? text : text.substr(0, p));
   output_name += '.';
@@ -114,7 +110,7 @@ void io_outfile(bool keep_path, std::string_view input_name, std::string_view ex
     io_noextension(input_name, stem, status);
   else
     io_basename(input_name, stem, status);
-  output_name = stem.empty() ? std::string(used(default_name)) : stem + std::string(used(extension));
+  output_name = stem.empty() ? std::string(used_part(default_name)) : stem + std::string(used_part(extension));
 }
 
 int io_lastoccurence(char character, std::string_view text) {
@@ -126,7 +122,7 @@ void io_trans_path(std::string_view input_path, int& result, std::string& output
                    int& status) {
   if (st_bad("Subroutine IO_TRANS_PATH V0.4", status)) return;
   result = 0;
-  const std::string_view text = used(input_path);
+  const std::string_view text = used_part(input_path);
   const int start = io_start(text);
   if (start < 1) {
     output_path.clear();
@@ -151,7 +147,7 @@ void io_trans_path(std::string_view input_path, int& result, std::string& output
     result = code;
     return;
   }
-  const std::string_view home_used = used(home);
+  const std::string_view home_used = used_part(home);
   if (home_used.size() + rest.size() > static_cast<std::size_t>(io_max_path_length)) {
     result = 2;
     return;
@@ -162,7 +158,7 @@ void io_trans_path(std::string_view input_path, int& result, std::string& output
 void io_userpath(std::string_view tilde_part, int& result, std::string& home_directory,
                  int& status) {
   if (st_bad("Subroutine IO_USERPATH V0.1", status)) return;
-  const std::string_view part = used(tilde_part);
+  const std::string_view part = used_part(tilde_part);
   if (part == "~") {
     // HOME first, so a run (and a test) can be given a home of its own.
     const char* home = std::getenv("HOME");
@@ -207,7 +203,7 @@ void io_homedir(std::string_view user_name, int& result, std::string& home_direc
                 int& status) {
   if (st_bad("Subroutine IO_HOMEDIR V0.1", status)) return;
   home_directory.clear();
-  const std::string name(used(user_name));
+  const std::string name(used_part(user_name));
   io_homedirc(name.c_str(), result, home_directory, io_max_path_length + 1);
 }
 

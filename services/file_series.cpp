@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // The longest number text that is read.
 constexpr std::size_t max_number_text = 20;
 
@@ -49,8 +45,8 @@ void io_filesequence(std::string_view first_name, std::string_view last_name, in
                      int& start, int& end, int& step, std::string& prefix, bool& variable_width,
                      int& num_digits, std::string& postfix, std::string& extension, int& status) {
   if (st_bad("Subroutine IO_FILESEQUENCE V0.3", status)) return;
-  const std::string_view f = used(first_name);
-  const std::string_view g = used(last_name);
+  const std::string_view f = used_part(first_name);
+  const std::string_view g = used_part(last_name);
   result = -1;
   if (f.empty() || g.empty()) return;
 
@@ -137,7 +133,7 @@ void io_filename(std::string_view prefix, int number, bool fixed_width, int num_
       return;
     }
   }
-  file_name = std::string(used(prefix)) + number_text + std::string(used(postfix));
+  file_name = std::string(used_part(prefix)) + number_text + std::string(used_part(postfix));
   result = 0;
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string_view used(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // One statement line without its comment: the first "!" outside a quoted
 // text cuts it; then the trailing blanks go.
 std::string without_comment(std::string_view line) {
@@ -28,9 +24,9 @@ std::string without_comment(std::string_view line) {
     if (c == '\'')
       io_eval_string(n, line, p, doubled, inside);
     else if (c == '!' && !inside)
-      return std::string(used(line.substr(0, static_cast<std::size_t>(p - 1))));
+      return std::string(used_part(line.substr(0, static_cast<std::size_t>(p - 1))));
   }
-  return std::string(used(line));
+  return std::string(used_part(line));
 }
 
 // Gathers the statement: comments removed, continuation lines read and
@@ -39,7 +35,7 @@ void io_statement(std::string_view line, int& length, std::string& statement, in
   if (st_bad("Subroutine IO_STATEMENT V0.3", status)) return;
   statement.clear();
   length = 0;
-  std::string current(used(line).substr(0, io_statement_line_length));
+  std::string current(used_part(line).substr(0, io_statement_line_length));
   int lines_read = 1;
   bool first = true;
   for (;;) {
@@ -64,7 +60,7 @@ void io_statement(std::string_view line, int& length, std::string& statement, in
     int continuation_length = 0;
     io_input_line(false, 0, prompt, continuation_length, current, status);
     if (status != st_good_value) return;
-    current = std::string(used(current).substr(0, io_statement_line_length));
+    current = std::string(used_part(current).substr(0, io_statement_line_length));
     ++lines_read;
   }
   if (statement.size() > static_cast<std::size_t>(io_statement_length))
@@ -120,9 +116,9 @@ void substitute(int& length, std::string& statement, std::size_t start, int& ret
   io_inq_variable(std::string_view(statement).substr(start), return_code, v, status);
   if (return_code != 0) return;
   switch (v.type) {
-    case 'i': statement = used(io_itoc(v.ivalue).substr(0, 20)); break;
-    case 'l': statement = used(io_ltoc(v.lvalue).substr(0, 20)); break;
-    case 'r': statement = used(io_rtoc(v.rvalue).substr(0, 20)); break;
+    case 'i': statement = used_part(io_itoc(v.ivalue).substr(0, 20)); break;
+    case 'l': statement = used_part(io_ltoc(v.lvalue).substr(0, 20)); break;
+    case 'r': statement = used_part(io_rtoc(v.rvalue).substr(0, 20)); break;
     case 's':
     case 'u': statement = v.text; break;
     default: return;
@@ -155,7 +151,7 @@ void io_tr_parse(int& length, std::string& statement, int& return_code, int& sta
   IoValue v;
   io_evaluate(expression_length, expression, return_code, v, status);
   if (return_code != 0) return;
-  const std::string_view name = used(std::string_view(statement).substr(start, e - start));
+  const std::string_view name = used_part(std::string_view(statement).substr(start, e - start));
   if (name.empty()) {
     return_code = 2;
     return;

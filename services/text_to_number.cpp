@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string_view used_part(std::string_view token) {
-  return token.substr(0, static_cast<std::size_t>(slen(token)));
-}
-
 std::string_view without_leading_blanks(std::string_view field) {
   const std::size_t first = field.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view{} : field.substr(first);

@@ -64,6 +64,10 @@ int slen(std::string_view text) {
   return static_cast<int>(n);
 }
 
+std::string_view used_part(std::string_view text) {
+  return text.substr(0, static_cast<std::size_t>(slen(text)));
+}
+
 int sindex(std::string_view text, int start, std::string_view search) {
   const int from = std::max(start, 1);
   if (from > slen(text)) return 0;

@@ -12,6 +12,9 @@
 // Used length of a text.
 int slen(std::string_view text);
 
+// The used part of a text (a view into it).
+std::string_view used_part(std::string_view text);
+
 // Position (counted in the whole text) of the first occurrence of `search`,
 // all of it, at or after `start`; 0 when there is none or when `start` lies
 // beyond the used length of the text.

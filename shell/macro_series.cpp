@@ -50,10 +50,6 @@ FileSeries& series() {
   return s;
 }
 
-std::string used(const std::string& text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // One file selection; false when the user cancelled it.
 bool select_file(std::initializer_list<std::string> title, std::initializer_list<std::string> help,
                  std::string& file_name, int& status) {
@@ -157,13 +153,13 @@ void vso_gui_sequence(std::string& macro_name, int& status) {
     io_dbdb.sequence_run = false;
     return;
   }
-  input_name = used(input_name);
+  input_name.resize(static_cast<std::size_t>(slen(input_name)));
   set_text_variable("#IN", input_name, status);
   io_write("      Input file = " + input_name, status);
 
   std::string output_name;
   io_fileextension(input_name, s.output_extension, result, output_name, status);
-  output_name = used(output_name);
+  output_name.resize(static_cast<std::size_t>(slen(output_name)));
   set_text_variable("#OUT", output_name, status);
   io_write("      Output file = " + output_name, status);
 

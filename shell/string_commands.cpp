@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string used(const std::string& text) {
-  return text.substr(0, static_cast<std::size_t>(slen(text)));
-}
-
 // The notes of important changes, newest first.
 const std::string change_notes[] = {
     "                      VENSO: NOTES OF IMPORTANT CHANGES",
@@ -77,7 +73,7 @@ void vso_filesequence(int& status) {
   // A variable that cannot be defined is passed over; the others still are.
   int retstat = 0;
   const auto set_text = [&](const char* name, const std::string& value) {
-    const std::string text = used(value);
+    const std::string text(used_part(value));
     io_set_variable(name, 's', 0, false, 0.0f, static_cast<int>(text.size()), text, retstat,
                     status);
   };
