@@ -116,6 +116,61 @@ void ask_integer(bool gui, int lower, int upper, std::string_view prompt, std::s
 
 }  // namespace
 
+int fio_2dascii_values(std::FILE* file, int nx, int ny, int ignore, int keep_x, int keep_y,
+                       std::vector<float>& values, int& status) {
+  if (st_bad("Subroutine FIO_2DASCII_VALUES V0.1", status)) return 2;
+  LineReader lines(file);
+  std::string_view line;
+  bool ended = false;
+  for (int i = 0; i < ignore && !ended; ++i) ended = !lines.next(line);
+
+  values.assign(static_cast<std::size_t>(keep_x) * keep_y, 0.0f);
+  const Separators separator;
+  const std::int64_t total = static_cast<std::int64_t>(nx) * ny;
+  std::size_t at = 0;
+  line = std::string_view();
+  std::int64_t count = 0;
+  for (int j = 0; j < keep_y && !ended; ++j) {
+    float* row = values.data() + static_cast<std::size_t>(j) * keep_x;
+    for (int i = 0; i < nx;) {
+      while (at < line.size() && separator(line[at])) ++at;
+      if (at >= line.size()) {
+        if (!lines.next(line)) {
+          ended = true;
+          break;
+        }
+        at = 0;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < line.size() && !separator(line[end])) ++end;
+      const std::string_view token = line.substr(at, end - at);
+      at = end;
+      float value = 0.0f;
+      if (!token_value(token, value, status)) {
+        io_write("WARNING: Failed to convert:         " + std::string(token), status);
+        io_write("         on line " + format("%5d", lines.number()) + " of input file", status);
+        continue;
+      }
+      if (i < keep_x) row[i] = value;
+      ++i;
+      if (++count % 2000 == 0)
+        io_write(format("INFO: Number of values input = %10lld (%3d%%)",
+                        static_cast<long long>(count), static_cast<int>(count * 100 / total)),
+                 status);
+    }
+  }
+  if (lines.failed()) {
+    io_write("WARNING: Error reading the input file", status);
+    return 2;
+  }
+  if (ended) {
+    io_write("WARNING: The file ended before all of the values were input", status);
+    return 1;
+  }
+  return 0;
+}
+
 void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
                     int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
                     float* data, float* variance_values, std::string& title,
@@ -172,58 +227,12 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
               "Enter integer in given range", s.ignore, status);
   if (status != st_good_value) return give_up();
 
-  LineReader lines(file);
-  std::string_view line;
-  bool ended = false;
-  for (int i = 0; i < s.ignore && !ended; ++i) ended = !lines.next(line);
-
   // The values go to the data array only once all of them are read.
   const int keep_x = std::min(s.nx, xmaxdat), keep_y = std::min(s.ny, ymaxdat);
-  std::vector<float> values(static_cast<std::size_t>(keep_x) * keep_y);
-  const Separators separator;
-  const std::int64_t total = static_cast<std::int64_t>(s.nx) * s.ny;
-  std::size_t at = 0;
-  line = std::string_view();
-  std::int64_t count = 0;
-  for (int j = 0; j < keep_y && !ended; ++j) {
-    for (int i = 0; i < s.nx && !ended;) {
-      while (at < line.size() && separator(line[at])) ++at;
-      if (at >= line.size()) {
-        if (!lines.next(line)) {
-          ended = true;
-          break;
-        }
-        at = 0;
-        continue;
-      }
-      std::size_t end = at;
-      while (end < line.size() && !separator(line[end])) ++end;
-      const std::string_view token = line.substr(at, end - at);
-      at = end;
-      float value = 0.0f;
-      if (!token_value(token, value, status)) {
-        io_write("WARNING: Failed to convert:         " + std::string(token), status);
-        io_write("         on line " + format("%5d", lines.number()) + " of input file", status);
-        continue;
-      }
-      if (i < keep_x) values[static_cast<std::size_t>(j) * keep_x + i] = value;
-      ++i;
-      ++count;
-      if (count % 2000 == 0)
-        io_write(format("INFO: Number of values input = %10lld (%3d%%)",
-                        static_cast<long long>(count), static_cast<int>(count * 100 / total)),
-                 status);
-    }
-  }
+  std::vector<float> values;
+  const int read = fio_2dascii_values(file, s.nx, s.ny, s.ignore, keep_x, keep_y, values, status);
   io_close_unit(unit);
-  if (lines.failed()) {
-    io_write("WARNING: Error reading the input file", status);
-    return;
-  }
-  if (ended) {
-    io_write("WARNING: The file ended before all of the values were input", status);
-    return;
-  }
+  if (read != 0) return;
 
   for (int j = 0; j < keep_y; ++j) {
     float* row = data + static_cast<std::int64_t>(j) * xmaxdat;

@@ -3,11 +3,22 @@
 // declared with the other readers.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // The record units of the 2-D text files.
 inline constexpr int fio_unit_ascii_in = 23;
 inline constexpr int fio_unit_ascii_out = 24;
+
+// Reads the numbers of a text file after its first `ignore` lines: nx x ny
+// values row by row, X fastest, separated by the command language's
+// separators in any arrangement of lines. The first keep_x of each of the
+// first keep_y rows go to `values` (keep_x x keep_y, X fastest); rows
+// beyond keep_y are not read. Tokens that are not numbers are reported and
+// passed over. 0 all read; 1 the file ended first; 2 a read error.
+int fio_2dascii_values(std::FILE* file, int nx, int ny, int ignore, int keep_x, int keep_y,
+                       std::vector<float>& values, int& status);
 
 // Writes the region as a text file: six header lines, then the values row by
 // row, 10 rounded integers (I8) or 4 reals (1X,1PE14.7) to a line. `failed`

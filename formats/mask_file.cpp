@@ -110,7 +110,17 @@ void fio_in_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
   if (st_bad(position, status)) return;
   if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) return;
   if (!open_mask_file(gui, true, file_name, retstat, status)) return;
+  fio_read_mask(xmaxdat, ymaxdat, xnumdat, ynumdat, retstat, mask, status);
+}
 
+void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& retstat,
+                   bool* mask, int& status) {
+  static constexpr const char* position = "Subroutine FIO_READ_MASK V0.1";
+  if (st_bad(position, status)) return;
+  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) {
+    close_stream(fio_input_stream);
+    return;
+  }
   std::array<std::uint8_t, mask_header_bytes> header{};
   int result = 0;
   std::int64_t got = 0;

@@ -21,3 +21,8 @@ void fio_in_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                  std::string& file_name, int& retstat, bool* mask, int& status);
 void fio_out_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                   std::string& file_name, int& retstat, const bool* mask, int& status);
+
+// The reading of fio_in_mask from the file open on the input stream, which
+// it closes.
+void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& retstat,
+                   bool* mask, int& status);

@@ -641,22 +641,16 @@ const std::string binary_form_help[] = {
     "to the nearest integer.",
 };
 
-struct BinaryLayout {
-  int record_length = 0;
-  int first_record = 1;
-  bool padding = true;
-  float lower = 0.0f, upper = 65535.0f;
-};
 
 void show_data_range(float minimum, float maximum, int& status) {
-  io_write("INFO: Data minimum value = " + format("%14.7G", static_cast<double>(minimum)),
+  io_write("INFO: Data minimum value = " + format("%14.7g", static_cast<double>(minimum)),
            status);
-  io_write("INFO: Data maximum value = " + format("%14.7G", static_cast<double>(maximum)),
+  io_write("INFO: Data maximum value = " + format("%14.7g", static_cast<double>(maximum)),
            status);
 }
 
 // The GUI form; false when cancelled (the user escape is then in the status).
-bool binary_form(float minimum, float maximum, int value_size, BinaryLayout& l, int& status) {
+bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout& l, int& status) {
   const std::string title[] = {"BINARY OUTPUT CONTROL", "VARIABLES FORM"};
   constexpr int num_variables = 7;
   constexpr int items = num_variables + 5;
@@ -733,7 +727,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
   const int s = data_type;
   const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
-  BinaryLayout l;
+  BinaryFileLayout l;
   l.record_length = default_record_length(s, nx);
   const bool whole_rows = l.record_length >= s * nx;
   io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
@@ -807,25 +801,51 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     retstat = translated;
     return;
   }
-  // A new file of the name replaces an old one whole: no stale records of
-  // the old file are left behind the new data.
-  int failed = 0;
-  io_open_asciifile(false, "WRITE", fio_unit_binary_out, name, failed, status);
+  l.value_size = s;
+  l.big_endian = binary_out.big_endian;
+  fio_write_binary_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, l,
+                        retstat, status);
   if (status != st_good_value) return;
-  if (failed != 0) {
+  if (retstat == 1) {
     if (gui) {
       const std::string warning[] = {"ERROR IN OPENING FILE"};
       gs_fwarning(warning, status);
     } else {
       io_write("WARNING: Error in opening file", status);
     }
+    return;
+  }
+  if (retstat == 2 && gui) {
+    const std::string warning[] = {"ERROR IN WRITING OUTPUT FILE"};
+    gs_fwarning(warning, status);
+  }
+  if (header_files)
+    fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
+                       l.lower, l.upper, s, false, binary_out.big_endian, s == 4,
+                       l.record_length, l.first_record, l.padding, x_pixel_size, y_pixel_size,
+                       status);
+}
+
+void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                           int ystrelm, int xendelm, int yendelm, const float* data,
+                           const BinaryFileLayout& layout, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_BINARY_FILE V0.1";
+  if (st_bad(position, status)) return;
+  BinaryFileLayout l = layout;
+  std::string name = file_name;
+  // A new file of the name replaces an old one whole: no stale records of
+  // the old file are left behind the new data.
+  int failed = 0;
+  io_open_asciifile(false, "WRITE", fio_unit_binary_out, name, failed, status);
+  if (status != st_good_value) return;
+  if (failed != 0) {
     retstat = 1;
     return;
   }
   std::int64_t record = l.first_record;
   int write_failed = 0;
   io_uwrite_rarray(false, fio_unit_binary_out, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                   yendelm, data, l.record_length, "I", s, binary_out.big_endian, l.padding,
+                   yendelm, data, l.record_length, "I", l.value_size, l.big_endian, l.padding,
                    false, false, record, l.lower, l.upper, write_failed, status);
   std::FILE* file = io_unit_file(fio_unit_binary_out);
   if (write_failed == 0 && status == st_good_value && file != nullptr &&
@@ -834,19 +854,5 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     write_failed = 1;
   }
   io_close_unit(fio_unit_binary_out);
-  if (status != st_good_value) return;
-  if (write_failed != 0) {
-    if (gui) {
-      const std::string warning[] = {"ERROR IN WRITING OUTPUT FILE"};
-      gs_fwarning(warning, status);
-    }
-    retstat = 2;
-  } else {
-    retstat = 0;
-  }
-  if (header_files)
-    fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
-                       l.lower, l.upper, s, false, binary_out.big_endian, s == 4,
-                       l.record_length, l.first_record, l.padding, x_pixel_size, y_pixel_size,
-                       status);
+  retstat = write_failed != 0 || status != st_good_value ? 2 : 0;
 }

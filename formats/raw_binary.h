@@ -40,3 +40,23 @@ void fio_in_headerfile(const std::string& binary_file, std::string& title, std::
 // leaves them.
 void fio_gui_in_data(int& xnum, int& ynum, std::string& data_type, bool& signed_values,
                      bool& swap, int& start_byte, int& status);
+
+// The layout of a binary output file: records of record_length bytes from
+// first_record on, one row per record (padded with the value of `lower`) or
+// the values following each other, integers of value_size bytes (2 unsigned,
+// 4 signed) scaled from lower..upper, in the given byte order.
+struct BinaryFileLayout {
+  int record_length = 0;
+  int first_record = 1;
+  bool padding = false;
+  int value_size = 2;
+  bool big_endian = true;
+  float lower = 0.0f, upper = 65535.0f;
+};
+
+// The writing of fio_out_binary without its dialogue and header file: an
+// existing file of the name is replaced. retstat 0 written, 1 not opened, 2
+// a write failed (reported on the terminal).
+void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                           int ystrelm, int xendelm, int yendelm, const float* data,
+                           const BinaryFileLayout& layout, int& retstat, int& status);

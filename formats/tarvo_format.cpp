@@ -503,8 +503,19 @@ void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int yma
     if (status != st_good_value) return;
   }
 
+  fio_write_tarvo_file(output_file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                       retstat, status);
+}
+
+void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                          int ystrelm, int xendelm, int yendelm, const float* data,
+                          int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_TARVO_FILE V0.1";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
   retstat = 1;
-  std::string name = output_file;
+  std::string name = file_name;
   int opened = 0, stream = 0;
   fio_openfile(false, "WRITE", name, opened, stream, status);
   if (status != st_good_value) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The header is exactly this long: "{", a line feed, the key lines, blanks,
@@ -28,6 +29,14 @@ void fio_close_tarvoheader(int stream_id, int& return_code);
 
 // The header bytes built so far (the whole 1024 after a close).
 std::string_view fio_tarvoheader_bytes();
+
+// The writing of fio_out_tarvo without its dialogue: the region as a TARVO
+// file of 4-byte reals in the machine's byte order (a leading "~" of the name
+// translated; an existing file replaced). retstat 0 written; 1 not opened; 2
+// a write failed (an error line and the status 181010).
+void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                          int ystrelm, int xendelm, int yendelm, const float* data,
+                          int& retstat, int& status);
 
 // The size in bytes of the file open on the input stream; -1 when unknown.
 std::int64_t fio_input_file_size();
