@@ -70,7 +70,12 @@ void fio_out_headerfile(const std::string& binary_file, const std::string& title
   std::string base;
   io_nodirpath(used_part(binary_file), base, status);
   const int unit = fio_unit_binary_info;
-  const auto line = [&](const std::string& text) { io_write_file(unit, text, status); };
+  std::FILE* file = io_unit_file(unit);
+  // Lines keep their trailing blanks (the signed text is a field of ten).
+  bool written = file != nullptr;
+  const auto line = [&](const std::string& text) {
+    written = written && std::fputs(text.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+  };
   line("Name of binary file containing image data = " + base);
   line("Number of pixels (horizontal/vertical) = " +
        format("%10d%10d", xendelm - xstrelm + 1, yendelm - ystrelm + 1));
@@ -95,7 +100,9 @@ void fio_out_headerfile(const std::string& binary_file, const std::string& title
   line("Record length = " + format("%8d", record_length) + " (bytes); First output record = " +
        format("%8d", first_record));
   if (padded) line("Records have been padded out. ");
+  written = written && std::fflush(file) == 0;
   io_close_unit(unit);
+  if (!written) io_write("ERROR: Failed to write the header file " + name, status);
 }
 
 namespace {
