@@ -386,19 +386,21 @@ void read_header_defaults(const std::string& name, BinaryInputSettings& s, Heade
                     y_pixel_size, status);
 }
 
-void keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxdat, int ymaxdat,
+// The keyboard questions; false when the name cannot be translated (its
+// result then in retstat).
+bool keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxdat, int ymaxdat,
                        float& x_pixel_size, float& y_pixel_size, int& retstat, int& status) {
   s.start_byte = 1;
   const std::string name_help[] = {"Name of input file containing data"};
   const std::string text_errors[] = {"Unacceptable input"};
   io_inpc(true, "INPUT FILE NAME", name_help, text_errors, 1, file_name, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return true;
   int translated = 0;
   std::string path;
   io_trans_path(file_name, translated, path, status);
   if (translated != 0) {
     retstat = translated;
-    return;
+    return false;
   }
   file_name = path;
   HeaderDefaults d;
@@ -412,7 +414,7 @@ void keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
   io_inpi(true, 1, 10000000, true, "X NUMBER PIXELS", x_help, range_errors, s.nx, status);
   const std::string y_help[] = {"Number of data elements vertically (number of lines)"};
   io_inpi(true, 1, 10000000, true, "Y NUMBER PIXELS", y_help, range_errors, s.ny, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return true;
   if (s.nx > xmaxdat || s.ny > ymaxdat)
     io_write("WARNING: Internal dimensions are too small to input all of the data", status);
 
@@ -425,7 +427,7 @@ void keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
   const std::string type_errors[] = {"Enter one of available choices"};
   std::string type = std::string(used_part(s.data_type));
   io_menu(true, "DATA TYPE", type_help, type_errors, data_types, 4, type, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return true;
   s.data_type = type;
   if (type == data_types[0] || type == data_types[2]) {
     const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
@@ -434,6 +436,7 @@ void keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
     const std::string signed_help[] = {"\"YES\" if the data is signed, \"NO\" for unsigned data"};
     io_inpl(true, false, true, true, "SIGNED DATA", signed_help, yes_no, s.is_signed, status);
   }
+  return true;
 }
 
 struct TypeEntry {
@@ -472,9 +475,9 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
   read_binary_keys(s, status);
 
   if (input_options && !gui) {
-    keyboard_dialogue(file_name, s, xmaxdat, ymaxdat, x_pixel_size, y_pixel_size, retstat,
-                      status);
-    if (retstat != 0 && status == st_good_value) return;
+    if (!keyboard_dialogue(file_name, s, xmaxdat, ymaxdat, x_pixel_size, y_pixel_size, retstat,
+                           status))
+      return;
   } else if (input_options) {
     HeaderDefaults d;
     read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
@@ -755,7 +758,8 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     const std::string name_help[] = {"Name of file to contain dump of data"};
     io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 1, binary_out.file_name, status);
     const std::string length_help[] = {"Length of fixed length records in file in bytes"};
-    io_inpi(true, 1, binary_record_limit, true, "RECORD LENGTH (BYTES)", length_help,
+    // A record holds at least one value.
+    io_inpi(true, s, binary_record_limit, true, "RECORD LENGTH (BYTES)", length_help,
             limit_errors, l.record_length, status);
     if (status != st_good_value) return;
     if (l.record_length > s * nx) {

@@ -421,7 +421,7 @@ TEST(BinaryOutput, WideRegionsOfFourByteIntegersHaveAWorkingDefault) {
   std::vector<float> data(3500);
   for (int k = 0; k < 3500; ++k) data[static_cast<std::size_t>(k)] = static_cast<float>(k);
   const std::string out = write_binary(path + "\n\n1\nNO\n0\n3500\n", 3500, 1, data, 4, true);
-  ASSERT_NE(out.find("RECORD LENGTH (BYTES) (Range: 1 to 12000) [12000]"), std::string::npos)
+  ASSERT_NE(out.find("RECORD LENGTH (BYTES) (Range: 4 to 12000) [12000]"), std::string::npos)
       << out;
   ASSERT_NE(out.find("[retstat=0 status=1]"), std::string::npos) << out;
   const std::string bytes = read_bytes(path);
