@@ -529,7 +529,9 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
 
   const int xend = std::min(s.nx, xmaxdat), yend = std::min(s.ny, ymaxdat);
   const std::int64_t values = static_cast<std::int64_t>(s.nx) * s.ny;
-  const int chunk = static_cast<int>(std::clamp<std::int64_t>(values, 1, 1 << 20));
+  // Whole rows a read, about 1 M values.
+  const int chunk = static_cast<int>(
+      std::clamp<std::int64_t>(values, 1, std::max<std::int64_t>(1 << 20, s.nx)));
   int nx = 0, ny = 0;
   const std::string_view t = used_part(s.data_type);
   if (t == data_types[0]) {

@@ -397,7 +397,9 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   const int xend = std::min(h.dim_1, xmaxdat), yend = std::min(h.dim_2, ymaxdat);
   const std::int64_t start = in.offset() + 1;
   int nx = 0, ny = 0;
-  const int chunk = static_cast<int>(std::clamp<std::int64_t>(values, 1, 1 << 20));
+  // Whole rows a read, about 1 M values.
+  const int chunk = static_cast<int>(
+      std::clamp<std::int64_t>(values, 1, std::max<std::int64_t>(1 << 20, h.dim_1)));
   switch (h.type->element) {
     case Element::u8: {
       std::vector<std::int8_t> buffer(static_cast<std::size_t>(chunk));
@@ -539,7 +541,20 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
     io_write("ERROR: Failed to write the header to the output file", status);
     st_set(st_mod_fio + st_code_write, position, status);
   }
-  fio_out_2dr4(stream, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
+  if (xstrelm == 1 && xendelm == xmaxdat && !failed) {
+    // Whole rows lie one after another in the array: one transfer.
+    const std::int64_t n = static_cast<std::int64_t>(xmaxdat) * (yendelm - ystrelm + 1);
+    int result = 0;
+    std::int64_t written = 0;
+    fio_filewrealc(stream, n, n, data + static_cast<std::int64_t>(ystrelm - 1) * xmaxdat, result,
+                   written);
+    if (result != 0) {
+      io_write("ERROR: Failed to write the data to the output file", status);
+      st_set(st_mod_fio + st_code_write, position, status);
+    }
+  } else {
+    fio_out_2dr4(stream, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
+  }
   failed = failed || status != st_good_value;
   // The close flushes the last bytes: a full disk may show only here.
   int closed = 0;
