@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,7 @@ TEST(BinaryOutput, RecordLayouts) {
 
 TEST(BinaryOutput, ScalingRoundingAndByteOrder) {
   ScratchDir dir;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::string path = dir.file("s.bin");
   struct Case {
     const char* name;
@@ -397,6 +399,10 @@ TEST(BinaryOutput, ScalingRoundingAndByteOrder) {
       {"4-byte, larger magnitude", {0.5f, 1.0f, -1.0f, 0}, 4, "YES", "-1", "1",
        {1073741824u, 2147483647u, static_cast<std::uint32_t>(-2147483647), 0}},
       {"4-byte little-endian", {0.5f, 0, 0, 0}, 4, "NO", "-1", "1", {1073741824u, 0, 0, 0}},
+      {"NaN and values beyond the range", {nan, 1e30f, -1e30f, 0.49999997f}, 2, "NO", "0",
+       "65535", {0, 65535, 0, 0}},
+      {"4-byte NaN and values beyond the range", {nan, 1e30f, -1e30f, -0.5f}, 4, "YES", "-1", "1",
+       {0, 2147483647u, static_cast<std::uint32_t>(-2147483647), static_cast<std::uint32_t>(-1073741824)}},
   };
   for (const Case& c : cases) {
     const std::string out = write_binary(path + "\n\n1\n" + c.endian + "\n" + c.lower + "\n" +
