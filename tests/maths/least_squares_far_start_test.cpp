@@ -86,7 +86,7 @@ double exponential(const double* p, double x) { return p[0] * std::exp(-p[1] * x
 
 TEST(FarStart, ExponentialDecayFromOneOneZero) {
   // y = 10 exp(-0.1 x) + 2 on x = 0..39, no noise, from (1, 1, 0): far
-  // enough that the first steps overflow the model.
+  // enough that early trial steps overflow the model.
   std::vector<double> x, y;
   for (int i = 0; i < 40; ++i) {
     x.push_back(i);
