@@ -154,7 +154,11 @@ struct Reference {
   Curve curve;
   std::vector<double> x, y, start1, start2, certified;
   double certified_rss;
-  // Relative accuracy of the certified values reached.
+  // Relative accuracy of the certified values reached. The tolerance of
+  // 1e-5 on the relative reduction of the sum of squares, not the single
+  // precision of the parameters (8e-6 of an optimiser unit, held near 100),
+  // it: a few times 1e-5 where the problem is well conditioned, up to 1e-3
+  // where it is not.
   double accuracy;
   End end1 = End::certified, end2 = End::certified;
 };
@@ -177,7 +181,7 @@ const Reference references[] = {
      {250, 5e-4},
      {2.3894212918e+02, 5.5015643181e-04},
      1.2455138894e-01,
-     1e-3},
+     1e-4},
     {"BoxBOD",
      misra1a,  // the same curve
      {1, 2, 3, 5, 7, 10},
@@ -217,7 +221,7 @@ const Reference references[] = {
      {0.7, 4},
      {7.6886226176e-01, 3.8604055871e+00},
      4.3173084083e-03,
-     1e-3},
+     1e-4},
 };
 
 TEST(ReferenceProblems, TypedDataGiveTheCertifiedSumOfSquares) {
