@@ -18,6 +18,17 @@
 #include "shell/shell_commands.h"
 #include "shell/text_commands.h"
 
+namespace {
+
+// The commands that take nothing but the two data sets.
+using DataSetCommand = void (*)(VsoDataSet&, VsoDataSet&, int&);
+
+void on_sets(DataSetCommand command, VsoKeyCall& call, int& status) {
+  command(call.state.current, call.state.memory, status);
+}
+
+}  // namespace
+
 namespace key {
 
 // ---- Graph style dialogues.
@@ -50,211 +61,90 @@ void postscript_options(VsoKeyCall&, int& status) { vso_postscript(status); }
 void z_scale(VsoKeyCall&, int& status) { vso_zscale(status); }
 
 void draw_cake(VsoKeyCall& call, int& status) {
-  vso_draw_cake_cmd(call.state.x_pixel_size, call.state.y_pixel_size, status);
+  vso_draw_cake_cmd(call.state.current, call.state.memory, status);
 }
 
 void peep(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_peep(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis, a.y_axis,
-           a.data, a.variances, s.title, s.xlabel, s.ylabel, s.zlabel, s.variances_exist,
-           s.x_pixel_size, s.y_pixel_size, status);
+  vso_peep(call.state.current, call.state.memory, status);
 }
 
 void print_graphics(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_print(false, call.graphics_type, s.mask_allocated, s.xmaxdat, s.ymaxdat, a.x_axis, a.y_axis,
-            a.data, a.variances, a.mask, s.title, s.xlabel, s.ylabel, s.zlabel, s.variances_exist,
-            s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, status);
+  vso_print(false, call.graphics_type, call.state.current, call.state.memory, status);
 }
 
 void rotate_lut(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_rotatelut(s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, a.x_axis, a.y_axis, a.data, a.variances,
-                s.title, s.xlabel, s.ylabel, s.zlabel, s.variances_exist, s.xstrelm, s.ystrelm,
-                s.xendelm, s.yendelm, status);
+  vso_rotatelut(call.state.current, call.state.memory, status);
 }
 
 // ---- Operations on the region of the current data.
 
-void cadd(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_cadd(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, vso_com_arrays.data,
-           status);
-}
+void cadd(VsoKeyCall& call, int& status) { on_sets(vso_cadd, call, status); }
 
 void select_pixel_operation(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_selectpixel(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-                  vso_com_arrays.data, status);
+  on_sets(vso_selectpixel, call, status);
 }
 
 void threshold(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_threshold(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-                vso_com_arrays.data, status);
+  vso_threshold(false, call.state.current, call.state.memory, status);
 }
 
-// The in-place commands on the region of the current data and its variances
-// share one argument list.
-using InPlaceCommand = void (*)(int, int, int, int, int, int, bool, float*, float*, int&);
-
-void in_place(InPlaceCommand command, VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  command(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-          a.data, a.variances, status);
-}
-
-void cdivide(VsoKeyCall& call, int& status) { in_place(vso_cdiv, call, status); }
-void cmultiply(VsoKeyCall& call, int& status) { in_place(vso_cmult, call, status); }
-void fuji_linearisation(VsoKeyCall& call, int& status) { in_place(vso_fuji, call, status); }
-void linearise_film(VsoKeyCall& call, int& status) { in_place(vso_linearise, call, status); }
-void normalise(VsoKeyCall& call, int& status) { in_place(vso_normalise, call, status); }
+void cdivide(VsoKeyCall& call, int& status) { on_sets(vso_cdiv, call, status); }
+void cmultiply(VsoKeyCall& call, int& status) { on_sets(vso_cmult, call, status); }
+void fuji_linearisation(VsoKeyCall& call, int& status) { on_sets(vso_fuji, call, status); }
+void linearise_film(VsoKeyCall& call, int& status) { on_sets(vso_linearise, call, status); }
+void normalise(VsoKeyCall& call, int& status) { on_sets(vso_normalise, call, status); }
 
 void logarithm(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_logarithm(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-                s.variances_exist, a.data, a.variances, status);
+  vso_logarithm(false, call.state.current, call.state.memory, status);
 }
 
 void raise_to_a_power(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_power(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-            s.variances_exist, a.data, a.variances, status);
+  vso_power(false, call.state.current, call.state.memory, status);
 }
 
-void flip(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_flip(s.variances_exist, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-           a.data, a.variances, status);
-}
+void flip(VsoKeyCall& call, int& status) { on_sets(vso_flip, call, status); }
 
-void variances_definition(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_variances(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data,
-                a.variances, status);
-}
+void variances_definition(VsoKeyCall& call, int& status) { on_sets(vso_variances, call, status); }
 
-void gaussian(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_gaussian(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis, a.y_axis,
-               a.data, status);
-}
+void gaussian(VsoKeyCall& call, int& status) { on_sets(vso_gaussian, call, status); }
 
-void powder_ring(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_powderring(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.x_pixel_size,
-                 s.y_pixel_size, vso_com_arrays.data, status);
-}
+void powder_ring(VsoKeyCall& call, int& status) { on_sets(vso_powderring, call, status); }
 
-void polarisation_effect(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_polarisation(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.x_pixel_size,
-                   s.y_pixel_size, s.variances_exist, a.data, a.variances, status);
-}
+void polarisation_effect(VsoKeyCall& call, int& status) { on_sets(vso_polarisation, call, status); }
 
-void symmetric_function(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_symfun(s.mx_pixel_size, s.xmaxdat, s.mxnumdat, a.memory_data, s.x_pixel_size, s.y_pixel_size,
-             s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data, status);
-}
+void symmetric_function(VsoKeyCall& call, int& status) { on_sets(vso_symfun, call, status); }
 
-void set_pixel_value(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_pixel_value(s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, vso_com_arrays.data, status);
-}
+void set_pixel_value(VsoKeyCall& call, int& status) { on_sets(vso_pixel_value, call, status); }
 
-void statistics(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_statistics(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis,
-                 a.y_axis, a.data, status);
-}
+void statistics(VsoKeyCall& call, int& status) { on_sets(vso_statistics, call, status); }
 
-void diffraction_pattern(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_difpattern(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data, a.x_axis,
-                 a.y_axis, s.title, s.xlabel, s.ylabel, s.zlabel, s.x_pixel_size, s.y_pixel_size,
-                 status);
-}
+void diffraction_pattern(VsoKeyCall& call, int& status) { on_sets(vso_difpattern, call, status); }
 
-void divide(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_divide(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-             a.memory_data, a.memory_variances, a.data, a.variances, status);
-}
+void divide(VsoKeyCall& call, int& status) { on_sets(vso_divide, call, status); }
 
-void offset_scale(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_offset(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist,
-             a.data, a.variances, a.memory_data, a.memory_variances, status);
-}
+void offset_scale(VsoKeyCall& call, int& status) { on_sets(vso_offset, call, status); }
 
 // ---- Results in the memory, set up by the handlers themselves.
 
 void autocorrelation(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_autocorrelation(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-                      a.x_axis, a.y_axis, a.data, s.memory_defined, s.mxnumdat, s.mynumdat,
-                      s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, a.memory_x_axis,
-                      a.memory_y_axis, a.memory_data, s.mtitle, s.mxlabel, s.mylabel, s.mzlabel,
-                      status);
+  vso_autocorrelation(false, call.state.current, call.state.memory, status);
 }
 
 void power_spectrum(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_powerspec(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis,
-                a.y_axis, a.data, s.memory_defined, s.mxnumdat, s.mynumdat, s.mxstrelm, s.mystrelm,
-                s.mxendelm, s.myendelm, a.memory_x_axis, a.memory_y_axis, a.memory_data, s.mtitle,
-                s.mxlabel, s.mylabel, s.mzlabel, status);
+  vso_powerspec(false, call.state.current, call.state.memory, status);
 }
 
 void reflect(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
   int result = 1;
-  vso_reflect(false, s.xmaxdat, s.ymaxdat, a.x_axis, a.y_axis, a.data, a.variances, s.xnumdat,
-              s.ynumdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.title, s.xlabel, s.ylabel,
-              s.zlabel, s.variances_exist, s.x_pixel_size, s.y_pixel_size, result, s.memory_defined,
-              a.memory_x_axis, a.memory_y_axis, a.memory_data, a.memory_variances, s.mxnumdat,
-              s.mynumdat, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, s.mtitle, s.mxlabel,
-              s.mylabel, s.mzlabel, status);
+  vso_reflect(false, result, call.state.current, call.state.memory, status);
 }
 
 void calibration(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_calibration(s.memory_exists, s.variances_exist, s.file_name, s.xmaxdat, s.ymaxdat, s.xnumdat,
-                  s.ynumdat, a.x_axis, a.y_axis, a.data, a.variances, s.xstrelm, s.ystrelm,
-                  s.xendelm, s.yendelm, s.title, s.xlabel, s.ylabel, s.zlabel, s.x_pixel_size,
-                  s.y_pixel_size, s.mxnumdat, s.mynumdat, a.memory_x_axis, a.memory_y_axis,
-                  a.memory_data, a.memory_variances, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm,
-                  s.mtitle, s.mxlabel, s.mylabel, s.mzlabel, s.memory_defined, s.mx_pixel_size,
-                  s.my_pixel_size, status);
+  vso_calibration(call.state.file_name, call.state.current, call.state.memory, status);
 }
 
 void exchange(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  vso_exchange(s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.title, s.xlabel, s.ylabel, s.zlabel,
-               s.variances_exist, s.data_defined, s.x_pixel_size, s.y_pixel_size, s.xstrelm,
-               s.ystrelm, s.xendelm, s.yendelm, s.mxnumdat, s.mynumdat, s.mxstrelm, s.mystrelm,
-               s.mxendelm, s.myendelm, s.mtitle, s.mxlabel, s.mylabel, s.mzlabel, s.memory_defined,
-               s.mx_pixel_size, s.my_pixel_size, status);
+  vso_exchange(call.state.current, call.state.memory, status);
 }
 
 // ---- Geometry and calculators.
@@ -264,61 +154,47 @@ void unit_cell_parameters(VsoKeyCall&, int& status) { vso_reciprocal(status); }
 void calculator(VsoKeyCall&, int& status) { vso_calculator(status); }
 
 void geometry(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_geometry(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data,
-               a.x_axis, a.y_axis, s.title, s.xlabel, s.ylabel, s.zlabel, s.x_pixel_size,
-               s.y_pixel_size, status);
+  vso_geometry(false, call.state.current, call.state.memory, status);
 }
 
-void load_geometry(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  vso_loadgeometry(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.x_pixel_size,
-                   s.y_pixel_size, status);
-}
+void load_geometry(VsoKeyCall& call, int& status) { on_sets(vso_loadgeometry, call, status); }
 
-void save_geometry(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_savegeometry(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.x_pixel_size,
-                   s.y_pixel_size, status);
-}
+void save_geometry(VsoKeyCall& call, int& status) { on_sets(vso_savegeometry, call, status); }
 
 // ---- Data sets, axes, output.
 
 void axes_scales(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_axesscales(false, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.xstrelm, s.ystrelm, s.xendelm,
-                 s.yendelm, a.x_axis, a.y_axis, status);
+  const VsoDataSet& c = call.state.current;
+  vso_axesscales(false, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
+                 c.yendelm, c.x_axis, c.y_axis, status);
 }
 
 void block_copy(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_blockcopy(false, s.variances_exist, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, a.data,
-                a.variances, status);
+  const VsoDataSet& c = call.state.current;
+  vso_blockcopy(false, c.variances_exist, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.data,
+                c.variances, status);
 }
 
 void internal_memory(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_internalmemory(s.xmaxdat, s.ymaxdat, s.variances_exist, s.title, s.data_defined, s.xnumdat,
-                     s.ynumdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis, a.y_axis,
-                     a.data, a.variances, status);
+  VsoDataSet& c = call.state.current;
+  vso_internalmemory(c.xmaxdat, c.ymaxdat, c.variances_exist, c.title, c.defined, c.xnumdat,
+                     c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis, c.y_axis,
+                     c.data, c.variances, status);
 }
 
 void output_data(VsoKeyCall& call, int& status) {
   const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  fio_output(s.file_name, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-             a.x_axis, a.y_axis, a.data, a.variances, s.title, s.xlabel, s.ylabel, s.zlabel,
-             s.variances_exist, s.x_pixel_size, s.y_pixel_size, status);
+  fio_output(s.file_name, s.current.xmaxdat, s.current.ymaxdat, s.current.xstrelm,
+             s.current.ystrelm, s.current.xendelm, s.current.yendelm, s.current.x_axis,
+             s.current.y_axis, s.current.data, s.current.variances, s.current.title,
+             s.current.xlabel, s.current.ylabel, s.current.zlabel, s.current.variances_exist,
+             s.current.x_pixel_size, s.current.y_pixel_size, status);
 }
 
 void pixel_region(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  vso_pixelregion(s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.xstrelm, s.ystrelm, s.xendelm,
-                  s.yendelm, status);
+  VsoDataSet& c = call.state.current;
+  vso_pixelregion(c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
+                  c.yendelm, status);
 }
 
 // ---- Shell information, messages and the command language.
@@ -334,24 +210,23 @@ void i2c(VsoKeyCall&, int& status) { vso_i2c(status); }
 void sleep(VsoKeyCall&, int& status) { vso_sleep(status); }
 
 void information(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  vso_information(s.xmaxdat, s.ymaxdat, s.data_defined, s.variances_exist, s.xnumdat, s.ynumdat,
-                  s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.memory_defined, s.mxnumdat,
-                  s.mynumdat, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, status);
+  const VsoDataSet& c = call.state.current;
+  const VsoDataSet& m = call.state.memory;
+  vso_information(c.xmaxdat, c.ymaxdat, c.defined, c.variances_exist, c.xnumdat, c.ynumdat,
+                  c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.defined, m.xnumdat, m.ynumdat,
+                  m.xstrelm, m.ystrelm, m.xendelm, m.yendelm, status);
 }
 
 void message(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_message(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data, a.x_axis,
-              a.y_axis, s.title, s.xlabel, s.ylabel, s.zlabel, status);
+  const VsoDataSet& c = call.state.current;
+  vso_message(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data, c.x_axis,
+              c.y_axis, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }
 
 void question(VsoKeyCall& call, int& status) {
-  const VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_question(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data, a.x_axis,
-               a.y_axis, s.title, s.xlabel, s.ylabel, s.zlabel, status);
+  const VsoDataSet& c = call.state.current;
+  vso_question(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data, c.x_axis,
+               c.y_axis, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }
 
 // The GUI top menu entered from here offers "EXIT MENU" to come back.
