@@ -180,33 +180,19 @@ void recall(VsoKeyCall& call, int& status) {
 // ---- Handlers whose result goes to the memory. Each marks the memory
 // defined itself, and only when it produced the result.
 
-void blur(VsoKeyCall& call, int& status) {
-  vso_blur(false, call.state.current, call.state.memory, status);
-}
+void blur(VsoKeyCall& call, int& status) { on_sets(vso_blur, call, status); }
 
-void median_filter(VsoKeyCall& call, int& status) {
-  vso_medianfilter(false, call.state.current, call.state.memory, status);
-}
+void median_filter(VsoKeyCall& call, int& status) { on_sets(vso_medianfilter, call, status); }
 
-void spatial_filtering(VsoKeyCall& call, int& status) {
-  vso_spatialfilter(call.state.current, call.state.memory, status);
-}
+void spatial_filtering(VsoKeyCall& call, int& status) { on_sets(vso_spatialfilter, call, status); }
 
-void surface_interpolation(VsoKeyCall& call, int& status) {
-  vso_surface(call.state.current, call.state.memory, status);
-}
+void surface_interpolation(VsoKeyCall& call, int& status) { on_sets(vso_surface, call, status); }
 
-void histogram(VsoKeyCall& call, int& status) {
-  vso_histogram(false, call.state.current, call.state.memory, status);
-}
+void histogram(VsoKeyCall& call, int& status) { on_sets(vso_histogram, call, status); }
 
-void predictor(VsoKeyCall& call, int& status) {
-  vso_predictor(false, call.state.current, call.state.memory, status);
-}
+void predictor(VsoKeyCall& call, int& status) { on_sets(vso_predictor, call, status); }
 
-void move_rotate(VsoKeyCall& call, int& status) {
-  vso_move(call.state.current, call.state.memory, status);
-}
+void move_rotate(VsoKeyCall& call, int& status) { on_sets(vso_move, call, status); }
 
 void re_bin(VsoKeyCall& call, int& status) {
   int result = 1;
@@ -243,9 +229,7 @@ void input_data(VsoKeyCall& call, int& status) {
   gs_set_idr(0.0f, 0.0f, static_cast<float>(c.xnumdat), static_cast<float>(c.ynumdat), status);
 }
 
-void create_data(VsoKeyCall& call, int& status) {
-  vso_createdata(call.state.current, call.state.memory, status);
-}
+void create_data(VsoKeyCall& call, int& status) { on_sets(vso_createdata, call, status); }
 
 void region(VsoKeyCall& call, int& status) {
   VsoDataSet& c = call.state.current;

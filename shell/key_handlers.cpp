@@ -18,17 +18,6 @@
 #include "shell/shell_commands.h"
 #include "shell/text_commands.h"
 
-namespace {
-
-// The commands that take nothing but the two data sets.
-using DataSetCommand = void (*)(VsoDataSet&, VsoDataSet&, int&);
-
-void on_sets(DataSetCommand command, VsoKeyCall& call, int& status) {
-  command(call.state.current, call.state.memory, status);
-}
-
-}  // namespace
-
 namespace key {
 
 // ---- Graph style dialogues.
@@ -60,21 +49,15 @@ void display_limits(VsoKeyCall&, int& status) { vso_displaylimits(status); }
 void postscript_options(VsoKeyCall&, int& status) { vso_postscript(status); }
 void z_scale(VsoKeyCall&, int& status) { vso_zscale(status); }
 
-void draw_cake(VsoKeyCall& call, int& status) {
-  vso_draw_cake_cmd(call.state.current, call.state.memory, status);
-}
+void draw_cake(VsoKeyCall& call, int& status) { on_sets(vso_draw_cake_cmd, call, status); }
 
-void peep(VsoKeyCall& call, int& status) {
-  vso_peep(call.state.current, call.state.memory, status);
-}
+void peep(VsoKeyCall& call, int& status) { on_sets(vso_peep, call, status); }
 
 void print_graphics(VsoKeyCall& call, int& status) {
   vso_print(false, call.graphics_type, call.state.current, call.state.memory, status);
 }
 
-void rotate_lut(VsoKeyCall& call, int& status) {
-  vso_rotatelut(call.state.current, call.state.memory, status);
-}
+void rotate_lut(VsoKeyCall& call, int& status) { on_sets(vso_rotatelut, call, status); }
 
 // ---- Operations on the region of the current data.
 
@@ -84,9 +67,7 @@ void select_pixel_operation(VsoKeyCall& call, int& status) {
   on_sets(vso_selectpixel, call, status);
 }
 
-void threshold(VsoKeyCall& call, int& status) {
-  vso_threshold(false, call.state.current, call.state.memory, status);
-}
+void threshold(VsoKeyCall& call, int& status) { on_sets(vso_threshold, call, status); }
 
 void cdivide(VsoKeyCall& call, int& status) { on_sets(vso_cdiv, call, status); }
 void cmultiply(VsoKeyCall& call, int& status) { on_sets(vso_cmult, call, status); }
@@ -94,13 +75,9 @@ void fuji_linearisation(VsoKeyCall& call, int& status) { on_sets(vso_fuji, call,
 void linearise_film(VsoKeyCall& call, int& status) { on_sets(vso_linearise, call, status); }
 void normalise(VsoKeyCall& call, int& status) { on_sets(vso_normalise, call, status); }
 
-void logarithm(VsoKeyCall& call, int& status) {
-  vso_logarithm(false, call.state.current, call.state.memory, status);
-}
+void logarithm(VsoKeyCall& call, int& status) { on_sets(vso_logarithm, call, status); }
 
-void raise_to_a_power(VsoKeyCall& call, int& status) {
-  vso_power(false, call.state.current, call.state.memory, status);
-}
+void raise_to_a_power(VsoKeyCall& call, int& status) { on_sets(vso_power, call, status); }
 
 void flip(VsoKeyCall& call, int& status) { on_sets(vso_flip, call, status); }
 
@@ -126,13 +103,9 @@ void offset_scale(VsoKeyCall& call, int& status) { on_sets(vso_offset, call, sta
 
 // ---- Results in the memory, set up by the handlers themselves.
 
-void autocorrelation(VsoKeyCall& call, int& status) {
-  vso_autocorrelation(false, call.state.current, call.state.memory, status);
-}
+void autocorrelation(VsoKeyCall& call, int& status) { on_sets(vso_autocorrelation, call, status); }
 
-void power_spectrum(VsoKeyCall& call, int& status) {
-  vso_powerspec(false, call.state.current, call.state.memory, status);
-}
+void power_spectrum(VsoKeyCall& call, int& status) { on_sets(vso_powerspec, call, status); }
 
 void reflect(VsoKeyCall& call, int& status) {
   int result = 1;
@@ -143,9 +116,7 @@ void calibration(VsoKeyCall& call, int& status) {
   vso_calibration(call.state.file_name, call.state.current, call.state.memory, status);
 }
 
-void exchange(VsoKeyCall& call, int& status) {
-  vso_exchange(call.state.current, call.state.memory, status);
-}
+void exchange(VsoKeyCall& call, int& status) { on_sets(vso_exchange, call, status); }
 
 // ---- Geometry and calculators.
 
@@ -153,9 +124,7 @@ void braggs_equation(VsoKeyCall&, int& status) { vso_bragg(status); }
 void unit_cell_parameters(VsoKeyCall&, int& status) { vso_reciprocal(status); }
 void calculator(VsoKeyCall&, int& status) { vso_calculator(status); }
 
-void geometry(VsoKeyCall& call, int& status) {
-  vso_geometry(false, call.state.current, call.state.memory, status);
-}
+void geometry(VsoKeyCall& call, int& status) { on_sets(vso_geometry, call, status); }
 
 void load_geometry(VsoKeyCall& call, int& status) { on_sets(vso_loadgeometry, call, status); }
 
@@ -163,24 +132,11 @@ void save_geometry(VsoKeyCall& call, int& status) { on_sets(vso_savegeometry, ca
 
 // ---- Data sets, axes, output.
 
-void axes_scales(VsoKeyCall& call, int& status) {
-  const VsoDataSet& c = call.state.current;
-  vso_axesscales(false, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
-                 c.yendelm, c.x_axis, c.y_axis, status);
-}
+void axes_scales(VsoKeyCall& call, int& status) { on_sets(vso_axesscales, call, status); }
 
-void block_copy(VsoKeyCall& call, int& status) {
-  const VsoDataSet& c = call.state.current;
-  vso_blockcopy(false, c.variances_exist, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.data,
-                c.variances, status);
-}
+void block_copy(VsoKeyCall& call, int& status) { on_sets(vso_blockcopy, call, status); }
 
-void internal_memory(VsoKeyCall& call, int& status) {
-  VsoDataSet& c = call.state.current;
-  vso_internalmemory(c.xmaxdat, c.ymaxdat, c.variances_exist, c.title, c.defined, c.xnumdat,
-                     c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis, c.y_axis,
-                     c.data, c.variances, status);
-}
+void internal_memory(VsoKeyCall& call, int& status) { on_sets(vso_internalmemory, call, status); }
 
 void output_data(VsoKeyCall& call, int& status) {
   const VsoShellState& s = call.state;
@@ -191,11 +147,7 @@ void output_data(VsoKeyCall& call, int& status) {
              s.current.x_pixel_size, s.current.y_pixel_size, status);
 }
 
-void pixel_region(VsoKeyCall& call, int& status) {
-  VsoDataSet& c = call.state.current;
-  vso_pixelregion(c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
-                  c.yendelm, status);
-}
+void pixel_region(VsoKeyCall& call, int& status) { on_sets(vso_pixelregion, call, status); }
 
 // ---- Shell information, messages and the command language.
 
@@ -209,25 +161,11 @@ void list_variables(VsoKeyCall&, int& status) { vso_listvariables(status); }
 void i2c(VsoKeyCall&, int& status) { vso_i2c(status); }
 void sleep(VsoKeyCall&, int& status) { vso_sleep(status); }
 
-void information(VsoKeyCall& call, int& status) {
-  const VsoDataSet& c = call.state.current;
-  const VsoDataSet& m = call.state.memory;
-  vso_information(c.xmaxdat, c.ymaxdat, c.defined, c.variances_exist, c.xnumdat, c.ynumdat,
-                  c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.defined, m.xnumdat, m.ynumdat,
-                  m.xstrelm, m.ystrelm, m.xendelm, m.yendelm, status);
-}
+void information(VsoKeyCall& call, int& status) { on_sets(vso_information, call, status); }
 
-void message(VsoKeyCall& call, int& status) {
-  const VsoDataSet& c = call.state.current;
-  vso_message(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data, c.x_axis,
-              c.y_axis, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
+void message(VsoKeyCall& call, int& status) { on_sets(vso_message, call, status); }
 
-void question(VsoKeyCall& call, int& status) {
-  const VsoDataSet& c = call.state.current;
-  vso_question(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data, c.x_axis,
-               c.y_axis, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
+void question(VsoKeyCall& call, int& status) { on_sets(vso_question, call, status); }
 
 // The GUI top menu entered from here offers "EXIT MENU" to come back.
 void gui(VsoKeyCall& call, int& status) {

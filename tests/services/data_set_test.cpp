@@ -35,7 +35,8 @@ struct Blocks {
 TEST(DataSet, ResultInMemoryTakesTheFrameOfTheRegion) {
   Blocks current(0.0f), memory(100.0f);
   memory.set.defined = false;
-  current.set.xstrelm = 2, current.set.xendelm = 3, current.set.ystrelm = 2, current.set.yendelm = 2;
+  current.set.xstrelm = 2, current.set.xendelm = 3, current.set.ystrelm = 2,
+  current.set.yendelm = 2;
   current.set.title = "filtered";
   current.set.zlabel = "Counts";
   vso_result_in_memory(current.set, memory.set);

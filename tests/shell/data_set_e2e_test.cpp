@@ -70,7 +70,7 @@ TEST(DataSetBookkeeping, FailedFirstInputDefinesNothing) {
   VensoResult r = run_venso(run);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"no-such-file.vso", "OUTPUT DATA",
-                                   "WARNING: No data exists at the moment"}),
+                                  "WARNING: No data exists at the moment"}),
             3u)
       << r.out;
 }
@@ -83,10 +83,10 @@ TEST(DataSetBookkeeping, StandInLeavesTheMemoryUndefined) {
   run.input = "BLUR\nADD\nEXCHANGE\nOUTPUT DATA\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(find_in_order(r.out, {"NOTE: This command is not available yet (VSO_BLUR)", "ADD",
-                                   "STORE", "EXCHANGE", "OUTPUT DATA",
-                                   "WARNING: No data exists at the moment"}),
-            6u)
+  EXPECT_EQ(
+      find_in_order(r.out, {"NOTE: This command is not available yet (VSO_BLUR)", "ADD", "STORE",
+                            "EXCHANGE", "OUTPUT DATA", "WARNING: No data exists at the moment"}),
+      6u)
       << r.out;
   EXPECT_EQ(r.out.find("OUTPUT FILE NAME"), std::string::npos) << r.out;
 }

@@ -311,10 +311,10 @@ TEST_F(Dispatcher, V2cTwiceRestoresDataAndVariances) {
 // The handlers of these commands are stand-ins: they produce nothing, so
 // the memory keeps its flag, size, region, title and values.
 TEST_F(Dispatcher, StandInsWithAResultInTheMemoryLeaveTheMemoryAsItWas) {
-  const char* words[] = {"AUTOCORRELATION", "BLUR",          "HISTOGRAM", "MEDIAN FILTER",
-                         "MOVE/ROTATE",     "POWER SPECTRUM", "PREDICTOR", "RE-BIN",
-                         "REFLECT",         "SPATIAL FILTERING", "SURFACE INTERPOLATION",
-                         "TRANSPOSE"};
+  const char* words[] = {
+      "AUTOCORRELATION",       "BLUR",      "HISTOGRAM", "MEDIAN FILTER", "MOVE/ROTATE",
+      "POWER SPECTRUM",        "PREDICTOR", "RE-BIN",    "REFLECT",       "SPATIAL FILTERING",
+      "SURFACE INTERPOLATION", "TRANSPOSE"};
   for (bool defined : {false, true}) {
     for (const char* word : words) {
       SCOPED_TRACE(std::string(word) + (defined ? " over a defined memory" : ""));

@@ -63,8 +63,8 @@ TEST_F(ExchangeFixture, SwapsTheDataSetsByAddress) {
   EXPECT_EQ(a.current.x_axis, mxa.data());
   EXPECT_EQ(a.memory.y_axis, ya.data());
   EXPECT_EQ(a.current.variances, mvar.data());
-  EXPECT_EQ(a.current.mask, mask);   // the mask belongs to the positions
-  EXPECT_EQ(data[0], 1.0f);  // nothing copied
+  EXPECT_EQ(a.current.mask, mask);  // the mask belongs to the positions
+  EXPECT_EQ(data[0], 1.0f);         // nothing copied
   EXPECT_EQ(s.current.xnumdat, 2);
   EXPECT_EQ(s.memory.xnumdat, 3);
   EXPECT_EQ(s.current.xstrelm, 2);
