@@ -5,10 +5,11 @@
 
 #include "services/data_set.h"
 
-// The keyboard fit sub-menu. The arrays, the mask included, are those of the
-// program arrays; the caller allocates the mask first.
+// The keyboard fit sub-menu on the two data sets; the caller allocates the
+// mask first.
 void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // A spline surface through clicked points evaluated into the region of the
-// memory data; marks the memory defined when done.
+// memory data; when done, the frame by vso_result_in_memory and the title
+// "INTERPOLATED SURFACE".
 void vso_surface(VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -79,19 +79,27 @@ void vso_extend(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
 void vso_autocorrelation(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
 // Power spectrum of the region.
 void vso_powerspec(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Box smoothing of the region into the same region of the memory.
+// Box smoothing of the region into the same region of the memory (frame by
+// vso_result_in_memory).
 void vso_blur(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Frequency histogram of the region as 1-D data in the memory.
+// Frequency histogram of the region as 1-D data in the memory; its region
+// is the histogram's extent and its defined size reaches the region's end.
 void vso_histogram(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Median filter of the region into the same region of the memory.
+// Median filter of the region into the same region of the memory (frame by
+// vso_result_in_memory).
 void vso_medianfilter(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Convolution filter of the region into the same region of the memory.
+// Convolution filter of the region into the same region of the memory
+// (frame by vso_result_in_memory).
 void vso_spatialfilter(VsoDataSet& current, VsoDataSet& memory, int& status);
-// Rotation and translation re-binned into the memory.
+// Rotation and translation re-binned into the memory; its region is the
+// output region, its defined size grows to cover it, and it takes the texts
+// and pixel sizes of the current data.
 void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status);
-// Pixel-predictor transform of the region into the memory.
+// Pixel-predictor transform of the region into the memory; its defined size
+// reaches the end of its region; the texts are the current data's.
 void vso_predictor(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Re-bins the region into the memory; result 0 when a result was produced.
+// Re-bins the region into the memory, with the current data's texts and the
+// new pixel sizes; result 0 when a result was produced.
 void vso_rebin(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, int& status);
 // Reflection about a line into the memory; result 0 when done.
 void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -7,10 +7,14 @@
 //
 //   void vso_xxx(VsoDataSet& current, VsoDataSet& memory, int& status);
 //
-// (interface entries take the file name first, and any values of their own
-// before the records). Values are indexed data[(y - 1) * xmaxdat + (x - 1)]
-// for 1-based x, y; the region of interest is xstrelm..xendelm by
-// ystrelm..yendelm, inclusive.
+//   void vso_gui_xxx(std::string& file_name, VsoDataSet& current,
+//                    VsoDataSet& memory, int& status);   (interface entries)
+//
+// Values of their own (a `gui` flag, a result code) come before the records.
+// Values are indexed data[(y - 1) * xmaxdat + (x - 1)] for 1-based x, y; the
+// region of interest is xstrelm..xendelm by ystrelm..yendelm, inclusive.
+// The memory arrays exist when memory.data is not null; variances when
+// variances_exist.
 //
 // Marking output defined: a handler sets `defined = true` on the record it
 // wrote, and changes that record's size, region, texts and pixel sizes,
