@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/format_readers.h"
+#include "formats/raw_blocks.h"
 #include "graphics/attributes.h"
 #include "graphics/primitives.h"
 #include "gui/file_selection.h"
@@ -312,12 +313,8 @@ void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int y
                      int& failed, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_2DASCII V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
 

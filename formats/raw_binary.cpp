@@ -729,14 +729,11 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
                     int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_BINARY V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (data_type != 2 && data_type != 4)
+  // The dimensions are refused first, then the value size, then the region.
+  if (xmaxdat >= 1 && ymaxdat >= 1 && data_type != 2 && data_type != 4)
     return st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const int s = data_type;
   const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   BinaryFileLayout l;
@@ -844,6 +841,8 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
                            const BinaryFileLayout& layout, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_BINARY_FILE V0.1";
   if (st_bad(position, status)) return;
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   BinaryFileLayout l = layout;
   std::string name = file_name;
   // A new file of the name replaces an old one whole: no stale records of

@@ -208,16 +208,23 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
              ymaxdat, xnumdat, ynumdat, data, status);
 }
 
+bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status) {
+  int code = 0;
+  if (xmaxdat < 1) code = 1;
+  else if (ymaxdat < 1) code = 2;
+  else if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm) code = st_argcode(st_kind_region, 1);
+  else if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm) code = st_argcode(st_kind_region, 2);
+  if (code != 0) st_set(st_mod_fio + code, position, status);
+  return code != 0;
+}
+
 void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                   int yendelm, const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_2DR4 V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const std::int64_t n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
     const float* row = data + static_cast<std::int64_t>(y - 1) * xmaxdat + (xstrelm - 1);

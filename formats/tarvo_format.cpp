@@ -466,12 +466,8 @@ void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int yma
                    int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_TARVO V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
 
   if (gui) {
     io_outfile(false, input_file, ".kdf", "data.kdf", output_file, status);
@@ -514,8 +510,8 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
                           int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_TARVO_FILE V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   retstat = 1;
   std::string name = file_name;
   int opened = 0, stream = 0;
