@@ -1,6 +1,7 @@
 #include "maths/rotate_rebin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -9,7 +10,7 @@
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
-#include "maths/triangle_rebin.h"
+#include "maths/triangle_rebin_kernel.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -135,54 +136,101 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
                      int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
                      int& status) {
+  (void)ymaxout;
+  if (status != st_good_value) return;
   const int nx = xendelm - xstrelm + 1;
-  const auto size = static_cast<std::size_t>(nx) + 1;
-  std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
-  auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
-    const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
-    for (int i = 0; i <= nx; ++i) {
-      cx[i] = static_cast<float>(rx + i * map.xx);
-      cy[i] = static_cast<float>(ry + i * map.xy);
-    }
-  };
   // ma_trirebin measures pieces geometrically and takes the rest from the
   // area it is given, so it must be given the triangle's true area. A map
   // that does not keep areas (pixels that are not square) scales the value
   // instead, so that each input pixel still hands on exactly its value.
-  double scale = std::fabs(map.xx * map.yy - map.xy * map.yx);
+  const double det = map.xx * map.yy - map.xy * map.yx;
+  double scale = std::fabs(det);
   if (std::fabs(scale - 1.0) < 1.0e-6) scale = 1.0;
   const float area = static_cast<float>(0.5 * scale);
   const float per_area = static_cast<float>(1.0 / scale);
-  corners(0, lower_x, lower_y);
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    corners(y - ystrelm + 1, upper_x, upper_y);
-    const float* row = array + ma_index(xmaxdat, xstrelm, y);
-    const float *lx = lower_x.data(), *ly = lower_y.data();
-    const float *ux = upper_x.data(), *uy = upper_y.data();
-    // Only the pixels whose images can reach the output region: the others
-    // would be passed over by ma_trirebin without being added or counted.
-    // The bounding box of pixel i's image moves by one step of the map per
-    // pixel; a margin of two output pixels keeps every border case.
-    const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
-    const double xmin = std::min({0.0, map.xx, map.yx, map.xx + map.yx});
-    const double xmax = std::max({0.0, map.xx, map.yx, map.xx + map.yx});
-    const double ymin = std::min({0.0, map.xy, map.yy, map.xy + map.yy});
-    const double ymax = std::max({0.0, map.xy, map.yy, map.xy + map.yy});
-    int first = 0, last = nx - 1;
-    clip_run(rx + xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-    clip_run(rx + xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-    clip_run(ry + ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-    clip_run(ry + ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
-    for (int i = first; i <= last; ++i) {
-      const float v = scale == 1.0 ? row[i] : row[i] * per_area;
-      ma_trirebin(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area, xmaxout,
-                  ymaxout, xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
-      ma_trirebin(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout, ymaxout,
-                  xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
+  const double xmin = std::min({0.0, map.xx, map.yx, map.xx + map.yx});
+  const double xmax = std::max({0.0, map.xx, map.yx, map.xx + map.yx});
+  const double ymin = std::min({0.0, map.xy, map.yy, map.xy + map.yy});
+  const double ymax = std::max({0.0, map.xy, map.yy, map.xy + map.yy});
+
+  // One block of input rows: corners of each row formed from the map, so
+  // that neighbouring pixels share them exactly.
+  auto rows = [&](int y0, int y1, int& xc, int& yc) {
+    const auto size = static_cast<std::size_t>(nx) + 1;
+    std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
+    auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
+      const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
+      for (int i = 0; i <= nx; ++i) {
+        cx[i] = static_cast<float>(rx + i * map.xx);
+        cy[i] = static_cast<float>(ry + i * map.xy);
+      }
+    };
+    corners(y0 - ystrelm, lower_x, lower_y);
+    for (int y = y0; y <= y1; ++y) {
+      corners(y - ystrelm + 1, upper_x, upper_y);
+      const float* row = array + ma_index(xmaxdat, xstrelm, y);
+      const float *lx = lower_x.data(), *ly = lower_y.data();
+      const float *ux = upper_x.data(), *uy = upper_y.data();
+      // Only the pixels whose images can reach the output region: the others
+      // would be passed over by the kernel without being added or counted.
+      // The bounding box of pixel i's image moves by one step of the map per
+      // pixel; a margin of two output pixels keeps every border case.
+      const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
+      int first = 0, last = nx - 1;
+      clip_run(rx + xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+      clip_run(rx + xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+      clip_run(ry + ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
+      clip_run(ry + ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
+      for (int i = first; i <= last; ++i) {
+        const float v = scale == 1.0 ? row[i] : row[i] * per_area;
+        ma_trirebin_kernel(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area,
+                           xmaxout, xstrout, ystrout, xendout, yendout, xc, yc, out);
+        ma_trirebin_kernel(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout,
+                           xstrout, ystrout, xendout, yendout, xc, yc, out);
+      }
+      lower_x.swap(upper_x);
+      lower_y.swap(upper_y);
     }
-    lower_x.swap(upper_x);
-    lower_y.swap(upper_y);
+  };
+
+  // Blocks of input rows run in two rounds, even blocks then odd ones. The
+  // kernel writes within a triangle's bounding box, so an output pixel takes
+  // writes only from input rows that one box of the pixel plus a pixel
+  // image's bounding box reaches; blocks taller than the input rows such a
+  // box spans never share an output pixel within a round, and each pixel
+  // adds its blocks in one fixed order whatever the number of threads.
+  const int count_rows = yendelm - ystrelm + 1;
+  const double span =
+      det != 0.0
+          ? ((1.0 + xmax - xmin) * std::fabs(map.xy) + (1.0 + ymax - ymin) * std::fabs(map.xx)) /
+                std::fabs(det)
+          : 1.0e30;
+  if (!(span < count_rows)) {
+    rows(ystrelm, yendelm, xcount, ycount);
+    return;
   }
+  const int block =
+      std::max(ma_block_rows(xstrelm, xendelm, 2 * sizeof(float)), static_cast<int>(span) + 4);
+  if (count_rows <= block) {
+    rows(ystrelm, yendelm, xcount, ycount);
+    return;
+  }
+  const int blocks = (count_rows + block - 1) / block;
+  std::atomic<long long> xc{0}, yc{0};
+  for (int round = 0; round < 2; ++round) {
+    const int in_round = (blocks - round + 1) / 2;
+    for_row_blocks(0, in_round - 1, 1, [&](int k0, int k1) {
+      for (int k = k0; k <= k1; ++k) {
+        const int y0 = ystrelm + (2 * k + round) * block;
+        int bx = 0, by = 0;
+        rows(y0, std::min(yendelm, y0 + block - 1), bx, by);
+        xc += bx;
+        yc += by;
+      }
+    });
+  }
+  xcount += static_cast<int>(xc.load());
+  ycount += static_cast<int>(yc.load());
 }
 
 void ma_warn_skipped(int xcount, int ycount) {
