@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ std::vector<std::pair<int, int>> median_network(int n) {
 // Medians of the elements x1..x2 of row y, whose windows are the whole box:
 // the window values of network_chunk neighbouring elements lie side by
 // side in the lanes, so that every exchange is one vectorised loop along X.
-void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
+MA_CLONES void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
                      const MedianBox& box, const std::vector<std::pair<int, int>>& network,
                      float* lanes, float* out) {
   const int n = box.nx * box.ny, h = n / 2;

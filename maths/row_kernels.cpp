@@ -9,15 +9,6 @@
 // crosses a call between differently built code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define MA_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef MA_CLONES
-#define MA_CLONES
-#endif
-
 namespace {
 
 // Lanes of the explicit partial results: wide enough for two AVX2 vectors.

@@ -8,6 +8,17 @@
 
 #include <cstdint>
 
+// Marks a function to be built for the baseline and for AVX2, the build
+// chosen when the program starts.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define MA_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef MA_CLONES
+#define MA_CLONES
+#endif
+
 // a2[i] /= a1[i], with ma_divzero where a1[i] is 0; returns the zero count.
 std::uint32_t ma_row_divide(const float* a1, float* a2, int n);
 
