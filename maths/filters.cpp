@@ -246,8 +246,9 @@ std::vector<std::pair<int, int>> median_network(int n) {
 // the window values of network_chunk neighbouring elements lie side by
 // side in the lanes, so that every exchange is one vectorised loop along X.
 MA_CLONES void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
-                     const MedianBox& box, const std::vector<std::pair<int, int>>& network,
-                     float* lanes, float* out) {
+                               const MedianBox& box,
+                               const std::vector<std::pair<int, int>>& network, float* lanes,
+                               float* out) {
   const int n = box.nx * box.ny, h = n / 2;
   for (int x0 = x1; x0 <= x2; x0 += network_chunk) {
     const int len = std::min(network_chunk, x2 - x0 + 1);

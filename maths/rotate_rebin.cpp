@@ -76,8 +76,8 @@ double rows_spanned(const ma_affine& map, const PixelImageBox& box) {
 // geometry, whatever the number of threads. A map that flattens the rows
 // (span beyond the region) runs serially.
 template <typename Rows>
-void ma_rows_in_rounds(int first, int last, int xstrelm, int xendelm, double span, int& xcount,
-                       int& ycount, Rows&& rows) {
+void rows_in_rounds(int first, int last, int xstrelm, int xendelm, double span, int& xcount,
+                    int& ycount, Rows&& rows) {
   const int count_rows = last - first + 1;
   if (!(span < count_rows)) {
     rows(first, last, xcount, ycount);
@@ -119,7 +119,7 @@ void subpixel_rebin(const float* array, int xmaxdat, int xstrelm, int ystrelm, i
   const float ylo = static_cast<float>(ystrout), yhi = static_cast<float>(yendout);
   const PixelImageBox box = pixel_image_box(map);
   int xcount = 0, ycount = 0;
-  ma_rows_in_rounds(
+  rows_in_rounds(
       ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount,
       [&](int y0, int y1, int&, int&) {
         for (int y = y0; y <= y1; ++y) {
@@ -202,10 +202,9 @@ bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, i
 }
 
 void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
-                     int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
+                     int yendelm, const ma_affine& map, int xmaxout, int /*ymaxout*/, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
                      int& status) {
-  (void)ymaxout;
   if (status != st_good_value) return;
   const int nx = xendelm - xstrelm + 1;
   // ma_trirebin measures pieces geometrically and takes the rest from the
@@ -259,8 +258,7 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
     }
   };
 
-  ma_rows_in_rounds(ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount,
-                    rows);
+  rows_in_rounds(ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount, rows);
 }
 
 void ma_warn_skipped(int xcount, int ycount) {
@@ -370,7 +368,7 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   // An output row takes writes from the input rows its own height spans.
   const ma_affine scaling{0.0, 0.0, fx, 0.0, 0.0, fy};
   int xcount = 0, ycount = 0;
-  ma_rows_in_rounds(
+  rows_in_rounds(
       ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, pixel_image_box(scaling)), xcount,
       ycount, [&](int y0, int y1, int&, int&) {
         for (int y = y0; y <= y1; ++y) {
