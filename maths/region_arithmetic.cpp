@@ -21,24 +21,24 @@ constexpr double log10_e = 0.4342944819032518;
 
 // The members element := op(element) on one array share their check and loop.
 template <typename T, typename Op>
-void map_elements(const char *position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                  int xendelm, int yendelm, T *array, int &status, Op op) {
+void map_elements(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, T* array, int& status, Op op) {
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
-  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [op](T *a, int n) {
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [op](T* a, int n) {
     for (int i = 0; i < n; ++i) a[i] = op(a[i]);
   });
 }
 
 // The four members a2 := a2 op a1 share their checks and loop.
 template <typename Op>
-void combine(const char *position, int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm,
-             int xendelm, int yendelm, const float *array1, int xmaxdat2, int ymaxdat2,
-             float *array2, int &status, Op op) {
+void combine(const char* position, int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm,
+             int xendelm, int yendelm, const float* array1, int xmaxdat2, int ymaxdat2,
+             float* array2, int& status, Op op) {
   if (!ma_regions_ok(position, xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm, ystrelm, xendelm,
                      yendelm, status))
     return;
   ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-                    [op](const float *a1, float *a2, int n) {
+                    [op](const float* a1, float* a2, int n) {
                       for (int i = 0; i < n; ++i) a2[i] = op(a2[i], a1[i]);
                     });
 }
@@ -46,10 +46,10 @@ void combine(const char *position, int xmaxdat1, int ymaxdat1, int xstrelm, int 
 // Applies flagged(element) to every element of the region, rows spread over
 // the row-block threads; true when it returned true for any.
 template <typename Flagged>
-bool any_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, float *array,
+bool any_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, float* array,
              Flagged flagged) {
   std::atomic<bool> any{false};
-  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float *a, int n) {
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
     bool row = false;
     for (int i = 0; i < n; ++i) row |= flagged(a[i]);
     if (row) any.store(true, std::memory_order_relaxed);
@@ -57,7 +57,7 @@ bool any_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, fl
   return any.load();
 }
 
-bool ranges_overlap(const float *a, const float *b, int n) {
+bool ranges_overlap(const float* a, const float* b, int n) {
   const auto pa = reinterpret_cast<std::uintptr_t>(a);
   const auto pb = reinterpret_cast<std::uintptr_t>(b);
   const auto bytes = static_cast<std::uintptr_t>(n) * sizeof(float);
@@ -67,8 +67,8 @@ bool ranges_overlap(const float *a, const float *b, int n) {
 }  // namespace
 
 void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-               float value, float *array, int &status) {
-  static constexpr const char *position = "Subroutine MA_RVALUE V0.1";
+               float value, float* array, int& status) {
+  static constexpr const char* position = "Subroutine MA_RVALUE V0.1";
   if (st_bad(position, status)) return;
   const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm);
   if (code == 5)
@@ -82,36 +82,36 @@ void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
     return;
   }
   ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-                   [value](float *a, int n) { std::fill(a, a + n, value); });
+                   [value](float* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_l1value(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                bool value, bool *array, int &status) {
+                bool value, bool* array, int& status) {
   // Written without reading: a new mask holds undefined bytes.
   if (!ma_region_ok("Subroutine MA_L1VALUE V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
   ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-                   [value](bool *a, int n) { std::fill(a, a + n, value); });
+                   [value](bool* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_rcmult(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-               float constant, float *array, int &status) {
+               float constant, float* array, int& status) {
   map_elements("Subroutine MA_RCMULT V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                array, status, [constant](float x) { return x * constant; });
 }
 
 void ma_rcadd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-              float constant, float *array, int &status) {
+              float constant, float* array, int& status) {
   map_elements("Subroutine MA_RCADD V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                array, status, [constant](float x) { return x + constant; });
 }
 
 void ma_logarithm(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  float *array, int &status) {
-  static constexpr const char *position = "Subroutine MA_LOGARITHM V0.1";
+                  float* array, int& status) {
+  static constexpr const char* position = "Subroutine MA_LOGARITHM V0.1";
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
-  const bool floored = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float &x) {
+  const bool floored = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
     if (x <= log_floor) {
       x = log_of_floor;
       return true;
@@ -123,14 +123,14 @@ void ma_logarithm(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
 }
 
 void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-              float power, float *array, int &problem, int &status) {
+              float power, float* array, int& problem, int& status) {
   if (!ma_region_ok("Subroutine MA_POWER V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
   problem = 0;
   auto apply = [&](auto element) {
     ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-                     [element](float *a, int n) {
+                     [element](float* a, int n) {
                        for (int i = 0; i < n; ++i) a[i] = element(a[i]);
                      });
   };
@@ -138,7 +138,7 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
   if (power == 2.0f) {
     apply([](float x) { return x * x; });
   } else if (power == 0.5f) {
-    const bool negative = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float &x) {
+    const bool negative = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
       if (x >= 0.0f) {
         x = static_cast<float>(std::sqrt(static_cast<double>(x)));
         return false;
@@ -150,7 +150,7 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
   } else if (power == 0.0f) {
     apply([](float) { return 1.0f; });
   } else if (power == -1.0f) {
-    const bool zero = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float &x) {
+    const bool zero = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
       if (x == 0.0f) {
         x = ma_big;
         return true;
@@ -166,15 +166,15 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
 }
 
 void ma_threshold(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  bool lower_flag, bool upper_flag, float lower, float upper, float *array,
-                  int &status) {
-  static constexpr const char *position = "Subroutine MA_THRESHOLD V0.1";
+                  bool lower_flag, bool upper_flag, float lower, float upper, float* array,
+                  int& status) {
+  static constexpr const char* position = "Subroutine MA_THRESHOLD V0.1";
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (lower_flag && upper_flag && lower > upper) {
     ma_fail(ma_bad_relation, position, status);
     return;
   }
-  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float *a, int n) {
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
     for (int i = 0; i < n; ++i) {
       float x = a[i];
       if (lower_flag && lower >= x) x = lower;
@@ -185,13 +185,13 @@ void ma_threshold(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
 }
 
 void ma_rflip(bool left_right, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-              int yendelm, float *array, int &status) {
+              int yendelm, float* array, int& status) {
   if (!ma_region_ok("Subroutine MA_RFLIP V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
   if (left_right) {
     ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-                     [](float *a, int n) { std::reverse(a, a + n); });
+                     [](float* a, int n) { std::reverse(a, a + n); });
     return;
   }
   const int n = xendelm - xstrelm + 1;
@@ -199,48 +199,48 @@ void ma_rflip(bool left_right, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
   for_row_blocks(0, pairs - 1, ma_block_rows(xstrelm, xendelm, 2 * sizeof(float)),
                  [&](int k0, int k1) {
                    for (int k = k0; k <= k1; ++k) {
-                     float *a = array + ma_index(xmaxdat, xstrelm, ystrelm + k);
+                     float* a = array + ma_index(xmaxdat, xstrelm, ystrelm + k);
                      std::swap_ranges(a, a + n, array + ma_index(xmaxdat, xstrelm, yendelm - k));
                    }
                  });
 }
 
 void ma_radd(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-             const float *array1, int xmaxdat2, int ymaxdat2, float *array2, int &status) {
+             const float* array1, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
   combine("Subroutine MA_RADD V0.1", xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm, array1,
           xmaxdat2, ymaxdat2, array2, status, std::plus<float>());
 }
 
 void ma_rsubtract(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float *array1, int xmaxdat2, int ymaxdat2, float *array2, int &status) {
+                  const float* array1, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
   combine("Subroutine MA_RSUBTRACT V0.1", xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm,
           array1, xmaxdat2, ymaxdat2, array2, status, std::minus<float>());
 }
 
 void ma_rmultiply(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float *array1, int xmaxdat2, int ymaxdat2, float *array2, int &status) {
+                  const float* array1, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
   combine("Subroutine MA_RMULTIPLY V0.1", xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm,
           array1, xmaxdat2, ymaxdat2, array2, status, std::multiplies<float>());
 }
 
 void ma_rdivide(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                const float *array1, int xmaxdat2, int ymaxdat2, float *array2, int &status) {
-  static constexpr const char *position = "Subroutine MA_RDIVIDE V0.1";
+                const float* array1, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
+  static constexpr const char* position = "Subroutine MA_RDIVIDE V0.1";
   if (!ma_regions_ok(position, xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm, ystrelm, xendelm,
                      yendelm, status))
     return;
   // A count is the same whatever the order its rows are added in.
   std::atomic<std::int64_t> zeros{0};
   ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-                    [&zeros](const float *a1, float *a2, int n) {
+                    [&zeros](const float* a1, float* a2, int n) {
                       if (const std::uint32_t z = ma_row_divide(a1, a2, n)) zeros += z;
                     });
   if (zeros > 0) ma_fail(ma_warn_divzero, position, status);
 }
 
 void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float *data1, const float *variances1, int xmaxdat2, int ymaxdat2,
-                 const float *data2, float *variances2, int &status) {
+                 const float* data1, const float* variances1, int xmaxdat2, int ymaxdat2,
+                 const float* data2, float* variances2, int& status) {
   if (!ma_regions_ok("Subroutine MA_RVARMULT V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
                      ystrelm, xendelm, yendelm, status))
     return;
@@ -250,10 +250,10 @@ void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
                    for (int y = y0; y <= y1; ++y) {
                      const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
                      const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
-                     const float *d1 = data1 + i1;
-                     const float *v1 = variances1 + i1;
-                     const float *d2 = data2 + i2;
-                     float *v2 = variances2 + i2;
+                     const float* d1 = data1 + i1;
+                     const float* v1 = variances1 + i1;
+                     const float* d2 = data2 + i2;
+                     float* v2 = variances2 + i2;
                      for (int i = 0; i < n; ++i)
                        v2[i] = d1[i] * d1[i] * v2[i] + d2[i] * d2[i] * v1[i];
                    }
@@ -261,8 +261,8 @@ void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
 }
 
 void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float *data1, const float *variances1, int xmaxdat2, int ymaxdat2,
-                 float *data2, float *variances2, int &status) {
+                 const float* data1, const float* variances1, int xmaxdat2, int ymaxdat2,
+                 float* data2, float* variances2, int& status) {
   if (!ma_regions_ok("Subroutine MA_WAVERAGE V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
                      ystrelm, xendelm, yendelm, status))
     return;
@@ -272,10 +272,10 @@ void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
                    for (int y = y0; y <= y1; ++y) {
                      const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
                      const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
-                     const float *d1 = data1 + i1;
-                     const float *v1 = variances1 + i1;
-                     float *d2 = data2 + i2;
-                     float *v2 = variances2 + i2;
+                     const float* d1 = data1 + i1;
+                     const float* v1 = variances1 + i1;
+                     float* d2 = data2 + i2;
+                     float* v2 = variances2 + i2;
                      for (int i = 0; i < n; ++i) {
                        const float sum = v1[i] + v2[i];
                        if (sum <= 0.0f) {
@@ -291,22 +291,22 @@ void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
                  });
 }
 
-void ma_rcopy(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm, int ystrelm,
-              int xendelm, int yendelm, int xmaxdat2, int ymaxdat2, float *array2, int &status) {
+void ma_rcopy(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
+              int xendelm, int yendelm, int xmaxdat2, int ymaxdat2, float* array2, int& status) {
   if (!ma_regions_ok("Subroutine MA_RCOPY V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
                      ystrelm, xendelm, yendelm, status))
     return;
   ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-                    [](const float *a1, float *a2, int n) {
+                    [](const float* a1, float* a2, int n) {
                       if (a1 != a2)
                         std::memmove(a2, a1, static_cast<std::size_t>(n) * sizeof(float));
                     });
 }
 
-void ma_rmove(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm, int ystrelm,
+void ma_rmove(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
               int xendelm, int yendelm, int xmaxdat2, int ymaxdat2, int xstart2, int ystart2,
-              float *array2, int &status) {
-  static constexpr const char *position = "Subroutine MA_RMOVE V0.1";
+              float* array2, int& status) {
+  static constexpr const char* position = "Subroutine MA_RMOVE V0.1";
   if (st_bad(position, status)) return;
   // Both arrays' dimensions, the region against array 1, then the destination.
   int code = 0;
@@ -328,8 +328,8 @@ void ma_rmove(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm, int 
   }
   const int n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
-    const float *from = array1 + ma_index(xmaxdat1, xstrelm, y);
-    float *to = array2 + ma_index(xmaxdat2, xstart2, ystart2 + (y - ystrelm));
+    const float* from = array1 + ma_index(xmaxdat1, xstrelm, y);
+    float* to = array2 + ma_index(xmaxdat2, xstart2, ystart2 + (y - ystrelm));
     if (ranges_overlap(from, to, n)) {
       // Element by element in visiting order, as a move within one array
       // has always copied: a move to a later place in the same row repeats
@@ -341,11 +341,11 @@ void ma_rmove(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm, int 
   }
 }
 
-void ma_rtranspose(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, int xmaxdat2, int ymaxdat2, float *array2,
-                   int &xstrelm_out, int &ystrelm_out, int &xendelm_out, int &yendelm_out,
-                   int &status) {
-  static constexpr const char *position = "Subroutine MA_RTRANSPOSE V0.1";
+void ma_rtranspose(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, int xmaxdat2, int ymaxdat2, float* array2,
+                   int& xstrelm_out, int& ystrelm_out, int& xendelm_out, int& yendelm_out,
+                   int& status) {
+  static constexpr const char* position = "Subroutine MA_RTRANSPOSE V0.1";
   if (!ma_region_ok(position, xmaxdat1, ymaxdat1, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   if (yendelm > xmaxdat2 || xendelm > ymaxdat2) {
@@ -364,8 +364,8 @@ void ma_rtranspose(int xmaxdat1, int ymaxdat1, const float *array1, int xstrelm,
       for (int x0 = xstrelm; x0 <= xendelm; x0 += tile) {
         const int x1 = std::min(xendelm, x0 + tile - 1);
         for (int x = x0; x <= x1; ++x) {
-          float *to = array2 + ma_index(xmaxdat2, 1, x);
-          const float *from = array1 + ma_index(xmaxdat1, x, 1);
+          float* to = array2 + ma_index(xmaxdat2, 1, x);
+          const float* from = array1 + ma_index(xmaxdat1, x, 1);
           for (int y = y0; y <= y1; ++y)
             to[y - 1] = from[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat1];
         }
