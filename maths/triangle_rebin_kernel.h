@@ -3,8 +3,8 @@
 //
 // ma_trirebin_kernel is ma_trirebin (maths/triangle_rebin.h) without its
 // checks: the caller has checked the output array and region once, and the
-// status is good. The common cases, a triangle inside one output pixel or
-// across two, cost no division.
+// status is good. A triangle inside one output pixel costs no division, one
+// across two or three pixels of a row or column one division per cut.
 #pragma once
 
 #include <algorithm>
