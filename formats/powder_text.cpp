@@ -443,16 +443,21 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
   text += "\n_pd_meas_2theta_range_inc ";
   fio_append_f(text, line.step(), 11, 6);
   text += "\n\n# 2-Theta Scan Data\nloop_\n  _pd_meas_intensity_total\n";
+  bool written = true;
   for (float v : line.values) {
     text += "   ";
     fio_append_e(text, v, 14, 7);
     text += '\n';
+    if (text.size() > 65536) {
+      written = written && put_text(text_unit, text);
+      text.clear();
+    }
   }
   text += "_pd_meas_number_of_points";
   fio_append_i(text, n, 7);
   text += "\n\n#--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--#\n";
   const int kept = status;
-  const bool written = put_text(text_unit, text);
+  written = put_text(text_unit, text) && written;
   if (!close_text(text_unit) || !written) {
     if (kept == st_good_value) st_set(st_mod_fio + st_code_write, position, status);
     return;
