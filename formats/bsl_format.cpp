@@ -13,6 +13,7 @@
 #include "formats/stream_io.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
+#include "maths/region_arithmetic.h"
 #include "services/byte_order.h"
 #include "services/directories.h"
 #include "services/file_names.h"
@@ -253,9 +254,8 @@ void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string&
   ylabel = "Rows";
   zlabel = "Intensity";
   if (variances)
-    for (int y = 0; y < ynumdat; ++y)
-      std::copy_n(data + static_cast<std::ptrdiff_t>(y) * xmaxdat, xnumdat,
-                  variance_values + static_cast<std::ptrdiff_t>(y) * xmaxdat);
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
   overload_value = 1.7e38f;
   retstat = 0;
 }

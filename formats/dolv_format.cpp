@@ -7,6 +7,7 @@
 
 #include "formats/format_readers.h"
 #include "formats/record_files.h"
+#include "maths/region_arithmetic.h"
 #include "services/directories.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -115,9 +116,8 @@ void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& yn
   fio_close_recordfile(dolv_unit);
 
   if (variances)
-    for (int y = 0; y < ynumdat; ++y)
-      std::copy_n(data + static_cast<std::ptrdiff_t>(y) * xmaxdat, xnumdat,
-                  variance_values + static_cast<std::ptrdiff_t>(y) * xmaxdat);
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
   for (int i = 0; i < xnumdat; ++i)
     x_axis[i] = static_cast<float>(xstart - 1) + (static_cast<float>(i) + 0.5f) * s.xrebin;
   for (int j = 0; j < ynumdat; ++j)

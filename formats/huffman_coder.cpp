@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/stream_io.h"
+#include "services/row_blocks.h"
 
 namespace {
 
@@ -23,41 +24,52 @@ std::int32_t get_be32(const std::uint8_t* p) {
                                    (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
 }
 
-// Calls f(residual) for every pixel of the region in raster order.
+// The prediction of the first column (y > 0), of an inner column and of the
+// last column, from the row (already known up to x - 1) and the row before.
+template <int P>
+inline int predict_first(const std::uint16_t* up, int nx) {
+  return (P == 4 && nx > 1) ? (int{up[0]} + up[1]) / 2 : up[0];
+}
+template <int P>
+inline int predict_inner(const std::uint16_t* row, const std::uint16_t* up, int x) {
+  const int a = row[x - 1], b = up[x];
+  if constexpr (P == 1) return a;
+  else if constexpr (P == 2) return (a + b) / 2;
+  else if constexpr (P == 3) return (a + b + up[x - 1]) / 3;
+  else return (a + b + up[x - 1] + up[x + 1]) / 4;
+}
+template <int P>
+inline int predict_last(const std::uint16_t* row, const std::uint16_t* up, int x) {
+  const int a = row[x - 1], b = up[x];
+  return P == 1 ? a : P == 2 ? (a + b) / 2 : (a + b + up[x - 1]) / 3;
+}
+
+// Calls f(residual) for every pixel of rows y0..y1 (0-based) of the region
+// in raster order; a row's residuals need only it and the row before.
 template <int P, class F>
-void for_each_residual(const std::uint16_t* first, int stride, int nx, int ny, F&& f) {
-  const std::uint16_t* row = first;
-  f(static_cast<int>(row[0]));
-  for (int x = 1; x < nx; ++x) f(int{row[x]} - int{row[x - 1]});
-  for (int y = 1; y < ny; ++y) {
-    const std::uint16_t* up = row;
-    row += stride;
-    const int p0 = (P == 4 && nx > 1) ? (int{up[0]} + up[1]) / 2 : up[0];
-    f(int{row[0]} - p0);
-    for (int x = 1; x < nx - 1; ++x) {
-      const int a = row[x - 1], b = up[x];
-      int p;
-      if constexpr (P == 1) p = a;
-      else if constexpr (P == 2) p = (a + b) / 2;
-      else if constexpr (P == 3) p = (a + b + up[x - 1]) / 3;
-      else p = (a + b + up[x - 1] + up[x + 1]) / 4;
-      f(int{row[x]} - p);
+void residual_rows(const std::uint16_t* first, int stride, int nx, int y0, int y1, F&& f) {
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint16_t* row = first + static_cast<std::ptrdiff_t>(y) * stride;
+    if (y == 0) {
+      f(static_cast<int>(row[0]));
+      for (int x = 1; x < nx; ++x) f(int{row[x]} - int{row[x - 1]});
+      continue;
     }
-    if (nx > 1) {
-      const int x = nx - 1, a = row[x - 1], b = up[x];
-      const int p = P == 1 ? a : P == 2 ? (a + b) / 2 : (a + b + up[x - 1]) / 3;
-      f(int{row[x]} - p);
-    }
+    const std::uint16_t* up = row - stride;
+    f(int{row[0]} - predict_first<P>(up, nx));
+    for (int x = 1; x < nx - 1; ++x) f(int{row[x]} - predict_inner<P>(row, up, x));
+    if (nx > 1) f(int{row[nx - 1]} - predict_last<P>(row, up, nx - 1));
   }
 }
 
 template <class F>
-void residuals(int predictor, const std::uint16_t* first, int stride, int nx, int ny, F&& f) {
+void residuals(int predictor, const std::uint16_t* first, int stride, int nx, int y0, int y1,
+               F&& f) {
   switch (predictor) {
-    case 1: return for_each_residual<1>(first, stride, nx, ny, f);
-    case 2: return for_each_residual<2>(first, stride, nx, ny, f);
-    case 3: return for_each_residual<3>(first, stride, nx, ny, f);
-    default: return for_each_residual<4>(first, stride, nx, ny, f);
+    case 1: return residual_rows<1>(first, stride, nx, y0, y1, f);
+    case 2: return residual_rows<2>(first, stride, nx, y0, y1, f);
+    case 3: return residual_rows<3>(first, stride, nx, y0, y1, f);
+    default: return residual_rows<4>(first, stride, nx, y0, y1, f);
   }
 }
 
@@ -116,9 +128,11 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
   return true;
 }
 
+// Bits appended most significant first into a byte buffer, which goes to
+// the file (when there is one) a block at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::FILE* file) : file_(file), buffer_(block_bytes + 16) {}
+  explicit BitWriter(std::FILE* file) : file_(file) { buffer_.resize(block_bytes + 16); }
   // Appends the low `length` bits (at most 32) of `value`.
   void put(std::uint32_t value, int length) {
     acc_ = (acc_ << length) | (value & mask(length));
@@ -127,7 +141,22 @@ class BitWriter {
       bits_ -= 8;
       buffer_[fill_++] = static_cast<std::uint8_t>(acc_ >> bits_);
     }
-    if (fill_ >= block_bytes) flush();
+    if (fill_ >= buffer_.size() - 16) flush();
+  }
+  // Appends the first `bits` bits of another stream.
+  void put_bits(const std::vector<std::uint8_t>& bytes, std::int64_t bits) {
+    const std::int64_t whole = bits / 8;
+    if (bits_ == 0) {
+      flush();
+      if (file_ != nullptr && whole > 0 &&
+          std::fwrite(bytes.data(), 1, static_cast<std::size_t>(whole), file_) !=
+              static_cast<std::size_t>(whole))
+        ok_ = false;
+    } else {
+      for (std::int64_t i = 0; i < whole; ++i) put(bytes[static_cast<std::size_t>(i)], 8);
+    }
+    const int rest = static_cast<int>(bits - 8 * whole);
+    if (rest > 0) put(bytes[static_cast<std::size_t>(whole)] >> (8 - rest), rest);
   }
   bool finish() {
     if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
@@ -135,10 +164,22 @@ class BitWriter {
     flush();
     return ok_;
   }
+  // Memory sink: the bytes so far and the bits in all.
+  std::vector<std::uint8_t> take(std::int64_t& bits) {
+    bits = 8 * static_cast<std::int64_t>(fill_) + bits_;
+    if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
+    buffer_.resize(fill_);
+    return std::move(buffer_);
+  }
 
  private:
   static std::uint64_t mask(int length) { return length >= 64 ? ~0ull : (1ull << length) - 1; }
   void flush() {
+    if (file_ == nullptr) {
+      // In memory the buffer grows instead.
+      buffer_.resize(buffer_.size() * 2);
+      return;
+    }
     if (fill_ > 0 && std::fwrite(buffer_.data(), 1, fill_, file_) != fill_) ok_ = false;
     fill_ = 0;
   }
@@ -156,6 +197,17 @@ class BitReader {
   // Keeps at least 57 bits ready; past the end of the file zero bytes are
   // counted so that an early end can be told.
   void refill() {
+    if (bits_ > 56) return;
+    if (end_ - at_ >= 8) {
+      // Whole bytes up to 57 bits or more, from one 8-byte load.
+      std::uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word = (word << 8) | buffer_[at_ + i];
+      const int take = (64 - bits_) >> 3;
+      acc_ = take == 8 ? word : (acc_ << (8 * take)) | (word >> (64 - 8 * take));
+      at_ += static_cast<std::size_t>(take);
+      bits_ += 8 * take;
+      return;
+    }
     while (bits_ <= 56) {
       if (at_ == end_) {
         end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
@@ -281,22 +333,9 @@ int decode_pixels(BitReader& in, const Decoder& dec, int min_symbol, std::uint16
   for (int y = 1; y < ny && failure == 0; ++y) {
     const std::uint16_t* up = row;
     row += stride;
-    const int p0 = (P == 4 && nx > 1) ? (int{up[0]} + up[1]) / 2 : up[0];
-    row[0] = store(p0, residual());
-    for (int x = 1; x < nx - 1; ++x) {
-      const int a = row[x - 1], b = up[x];
-      int p;
-      if constexpr (P == 1) p = a;
-      else if constexpr (P == 2) p = (a + b) / 2;
-      else if constexpr (P == 3) p = (a + b + up[x - 1]) / 3;
-      else p = (a + b + up[x - 1] + up[x + 1]) / 4;
-      row[x] = store(p, residual());
-    }
-    if (nx > 1) {
-      const int x = nx - 1, a = row[x - 1], b = up[x];
-      const int p = P == 1 ? a : P == 2 ? (a + b) / 2 : (a + b + up[x - 1]) / 3;
-      row[x] = store(p, residual());
-    }
+    row[0] = store(predict_first<P>(up, nx), residual());
+    for (int x = 1; x < nx - 1; ++x) row[x] = store(predict_inner<P>(row, up, x), residual());
+    if (nx > 1) row[nx - 1] = store(predict_last<P>(row, up, nx - 1), residual());
   }
   return failure;
 }
@@ -325,11 +364,23 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   const unsigned span = static_cast<unsigned>(max_symbol - min_symbol);
 
   // Statistics, also in mode 1: every symbol used must have a code there.
-  std::vector<std::int64_t> count(entries, 0);
-  residuals(predictor, first, xmaxdat, nx, ny, [&](int r) {
+  // Rows split into blocks over the cores; the counts add up in block order.
+  const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 512 * 1024);
+  auto symbol_of = [span, min_symbol](int r) {
     const unsigned k = static_cast<unsigned>(r - min_symbol);
-    ++count[k <= span ? k + 1 : 0];
-  });
+    return k <= span ? k + 1 : 0u;
+  };
+  const std::vector<std::int64_t> count = reduce_row_blocks<std::vector<std::int64_t>>(
+      0, ny - 1, block, std::vector<std::int64_t>(entries, 0),
+      [&](int y0, int y1) {
+        std::vector<std::int64_t> part(entries, 0);
+        residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) { ++part[symbol_of(r)]; });
+        return part;
+      },
+      [](std::vector<std::int64_t> total, const std::vector<std::int64_t>& part) {
+        for (std::size_t e = 0; e < total.size(); ++e) total[e] += part[e];
+        return total;
+      });
   if (mode == 0 && !build_code(count, lengths, codes)) return void(result = fio_huff_long_code);
   for (int e = 0; e < entries; ++e) {
     if (lengths[e] > 32 || lengths[e] < 0) return void(result = fio_huff_long_code);
@@ -354,15 +405,33 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     code[e] = static_cast<std::uint32_t>(codes[e]);
     length[e] = lengths[e];
   }
+  // Each block of rows is coded into memory on its own; the pieces are then
+  // joined bit for bit, so the file is the same at any number of threads.
+  auto code_rows = [&](BitWriter& out, int y0, int y1) {
+    residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) {
+      const unsigned k = static_cast<unsigned>(r - min_symbol);
+      if (k <= span) return out.put(code[k + 1], length[k + 1]);
+      out.put(code[0], length[0]);
+      if (r >= -32767 && r <= 32767) return out.put(static_cast<std::uint32_t>(r), 16);
+      out.put(0x8000u, 16);
+      out.put(static_cast<std::uint32_t>(r), 32);
+    });
+  };
   BitWriter out(file);
-  residuals(predictor, first, xmaxdat, nx, ny, [&](int r) {
-    const unsigned k = static_cast<unsigned>(r - min_symbol);
-    if (k <= span) return out.put(code[k + 1], length[k + 1]);
-    out.put(code[0], length[0]);
-    if (r >= -32767 && r <= 32767) return out.put(static_cast<std::uint32_t>(r), 16);
-    out.put(0x8000u, 16);
-    out.put(static_cast<std::uint32_t>(r), 32);
-  });
+  const int blocks = (ny + block - 1) / block;
+  if (blocks == 1) {
+    code_rows(out, 0, ny - 1);
+  } else {
+    std::vector<std::vector<std::uint8_t>> pieces(static_cast<std::size_t>(blocks));
+    std::vector<std::int64_t> piece_bits(static_cast<std::size_t>(blocks), 0);
+    for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+      BitWriter piece(nullptr);
+      code_rows(piece, y0, y1);
+      const std::size_t k = static_cast<std::size_t>(y0 / block);
+      pieces[k] = piece.take(piece_bits[k]);
+    });
+    for (int k = 0; k < blocks; ++k) out.put_bits(pieces[k], piece_bits[k]);
+  }
   result = out.finish() ? 0 : fio_huff_io;
 }
 

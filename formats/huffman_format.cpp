@@ -11,6 +11,7 @@
 #include "formats/format_writers.h"
 #include "formats/huffman_coder.h"
 #include "formats/stream_io.h"
+#include "maths/region_arithmetic.h"
 #include "services/directories.h"
 #include "services/file_names.h"
 #include "services/memory.h"
@@ -121,9 +122,8 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   ylabel = "Rows";
   zlabel = "Intensity";
   if (variances)
-    for (int y = 0; y < ynumdat; ++y)
-      std::copy_n(data + static_cast<std::ptrdiff_t>(y) * xmaxdat, xnumdat,
-                  variance_values + static_cast<std::ptrdiff_t>(y) * xmaxdat);
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
 }
 
 void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xstrelm,
