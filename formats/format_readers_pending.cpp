@@ -41,11 +41,6 @@ void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&,
   if (not_available("Subroutine FIO_IN_BRUKER V0.1", "BRUKER FORMAT", status)) retstat = 1;
 }
 
-void fio_in_bsl(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                int& status) {
-  if (not_available("Subroutine FIO_IN_BSL V0.1", "BSL FORMAT", status)) retstat = 1;
-}
 
 void fio_in_zelopin(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
                     std::string&, std::string&, std::string&, float&, int& status) {
@@ -85,11 +80,6 @@ void fio_in_hamamatsu(bool, int, int, bool, std::string&, int& retstat, int&, in
     retstat = 1;
 }
 
-void fio_in_huffman(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                    std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_HUFFMAN V0.1", "HUFFMAN", status))
-    xnumdat = ynumdat = 0;
-}
 
 void fio_in_iq(bool, bool, bool mirror, bool, int, int, bool, std::string&, int& retstat, int&,
                int&, float*, float*, float*, float*, std::string&, std::string&, std::string&,
@@ -106,10 +96,6 @@ void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, i
     retstat = 1;
 }
 
-void fio_in_pds(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
-                std::string&, std::string&, std::string&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_PDS V0.1", "PDS FORMAT", status)) retstat = 1;
-}
 
 void fio_in_photometrics(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
                          float*, float*, float*, std::string&, std::string&, std::string&,
@@ -131,14 +117,4 @@ void fio_in_raxis(bool, int, int, bool, std::string&, int& retstat, int&, int&, 
   if (not_available("Subroutine FIO_IN_RAXIS V0.1", "RIGAKU R-AXIS", status)) retstat = 1;
 }
 
-void fio_in_unknown(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                    std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_UNKNOWN V0.1", "UNKNOWN", status))
-    xnumdat = ynumdat = 0;
-}
 
-void fio_in_dolv(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                 std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_DOLV V0.1", "DOLV FORMAT", status))
-    xnumdat = ynumdat = 0;
-}
