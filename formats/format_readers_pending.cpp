@@ -108,13 +108,6 @@ void fio_in_huffman(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, 
     xnumdat = ynumdat = 0;
 }
 
-void fio_in_iq(bool, bool, bool mirror, bool, int, int, bool, std::string&, int& retstat, int&,
-               int&, float*, float*, float*, float*, std::string&, std::string&, std::string&,
-               std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_IQ V0.1", mirror ? "IMAGEQUANT" : "TIFF", status))
-    retstat = 1;
-}
-
 void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, int&, int&,
                 float*, float*, float*, float*, std::string&, std::string&, std::string&,
                 std::string&, float&, float&, int& status) {

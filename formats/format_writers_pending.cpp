@@ -85,9 +85,3 @@ void fio_out_spread(bool, const std::string&, bool, int, int, int, int, int, int
                     std::string&, int& retstat, int& status) {
   if (not_available("Subroutine FIO_OUT_SPREAD V0.1", "SPREAD SHEET", status)) retstat = 1;
 }
-
-void fio_out_tiff(bool, const std::string&, int, int, int, int, int, int, const float*,
-                  const std::string&, const std::string&, const std::string&,
-                  const std::string&, float, float, int&, int& status) {
-  not_available("Subroutine FIO_OUT_TIFF V0.1", "TIFF INTEGERS", status);
-}
