@@ -64,12 +64,6 @@ void fio_in_zelopin(bool, int, bool, std::string&, int& retstat, int&, float*, f
   if (not_available("Subroutine FIO_IN_ZELOPIN V0.1", "ZELOPIN FORMAT", status)) retstat = 1;
 }
 
-void fio_in_cdd(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_CDD V0.1", "COMPRESSED DIFFRACTION DATA", status))
-    xnumdat = ynumdat = 0;
-}
-
 void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
                     std::string&, std::string&, std::string&, std::string&, int& status) {
   if (not_available("Subroutine FIO_IN_DIP2000 V0.1", "DIP-2000 (MAC SCIENCE)", status))
@@ -106,14 +100,6 @@ void fio_in_huffman(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, 
                     std::string&, std::string&, std::string&, std::string&, int& status) {
   if (not_available("Subroutine FIO_IN_HUFFMAN V0.1", "HUFFMAN", status))
     xnumdat = ynumdat = 0;
-}
-
-void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, int&, int&,
-                float*, float*, float*, float*, std::string&, std::string&, std::string&,
-                std::string&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_MAR V0.1",
-                    packed ? "MAR-PCK FORMAT" : "MAR RESEARCH FORMAT", status))
-    retstat = 1;
 }
 
 void fio_in_pds(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,

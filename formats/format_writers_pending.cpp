@@ -60,10 +60,6 @@ void fio_out_mar(bool, const std::string&, int, int, int, int, int, int, const f
   if (not_available("Subroutine FIO_OUT_MAR V0.1", "DENZO MAR FORMAT", status)) retstat = 1;
 }
 
-void fio_out_cdd(int, int, int, int, int, int, const float*, const std::string&, int& status) {
-  not_available("Subroutine FIO_OUT_CDD V0.1", "COMPRESSED DIFFRACTION DATA", status);
-}
-
 void fio_out_mca(int, int, int, int, int, int, const float*, int& status) {
   not_available("Subroutine FIO_OUT_MCA V0.1", "MCA FORMAT", status);
 }

@@ -1,7 +1,5 @@
 #include "formats/tiff_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -75,13 +73,6 @@ std::int64_t entry_value(const unsigned char* entry, bool big_endian, int& statu
     return 0;
   }
   return tiff_value(entry + 8, t->width, big_endian, !t->is_signed);
-}
-
-// The size of the file open on the input stream, -1 when unknown.
-std::int64_t input_file_size() {
-  struct stat s {};
-  if (io_file_in.file == nullptr || fstat(fileno(io_file_in.file), &s) != 0) return -1;
-  return static_cast<std::int64_t>(s.st_size);
 }
 
 // a * b + c, saturated at the int64 maximum (all non-negative).
@@ -587,7 +578,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
     result = 2;
     return;
   }
-  const std::int64_t file_size = input_file_size();
+  const std::int64_t file_size = fio_input_file_size();
   for (std::int64_t k = first_strip; k <= last_strip; ++k) {
     const std::int64_t last_row = std::min(r_last, (k + 1) * strip_rows);
     if (file_size < 0 || extent(last_row - k * strip_rows, per_row, t.strips[k]) > file_size) {
