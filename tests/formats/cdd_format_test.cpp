@@ -3,7 +3,9 @@
 // the file name, so each runs in a child fed with the answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -98,6 +100,58 @@ TEST(CompressedDiffractionData, DifferencesCodeAsTheirNibbles) {
   const std::string file = read_bytes(dir.file("n.cdd"));
   EXPECT_EQ(file.substr(0, 63), "CDD V01.00A X NUMBER =       4; Y NUMBER =       1; DATA (C1) =");
   EXPECT_EQ(file.substr(63, 4), std::string("\0\0\0\0", 4));  // round(0.4)
+}
+
+// A file built here from the layout: the header, then each difference in
+// the nibbles of its magnitude range.
+std::string generated_cdd(int nx, int ny, const std::vector<int>& pixels) {
+  char header[80];
+  std::snprintf(header, sizeof header, "CDD V01.00A X NUMBER =%8d; Y NUMBER =%8d; DATA (C1) =", nx, ny);
+  std::string file(header, 63);
+  for (int i = 0; i < 4; ++i) file += static_cast<char>(static_cast<unsigned>(pixels[0]) >> (8 * i));
+  std::vector<int> n;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int p = pixels[static_cast<std::size_t>(j) * nx + i];
+      const int before = i > 0 ? pixels[static_cast<std::size_t>(j) * nx + i - 1]
+                         : j > 0 ? pixels[static_cast<std::size_t>(j - 1) * nx] : pixels[0];
+      const int d = p - before, m = std::abs(d), s = d < 0 ? 8 : 0;
+      if (m < 8) {
+        n.push_back(m | s);
+      } else if (m < 22) {
+        for (int e = 0; e < (m - 1) / 7; ++e) n.push_back(8);
+        n.push_back((m - 7 * ((m - 1) / 7)) | s);
+      } else if (m < 149) {
+        n.insert(n.end(), {8, 8, 8, (m - 21) % 16, ((m - 21) / 16) | s});
+      } else {
+        const int w = m - 148;
+        n.insert(n.end(), {8, 8, 8, 0, 8, w & 15, (w >> 4) & 15, (w >> 8) & 15, ((w >> 12) & 7) | s});
+      }
+    }
+  for (std::size_t k = 0; k < n.size(); k += 2)
+    file += static_cast<char>(n[k] | (k + 1 < n.size() ? n[k + 1] << 4 : 0));
+  file.resize((file.size() + 511) / 512 * 512, '\0');
+  return file;
+}
+
+TEST(CompressedDiffractionData, GeneratedFilesRead) {
+  ScratchDir dir;
+  std::mt19937 random(9);
+  const int nx = 19, ny = 7;
+  std::vector<int> pixels(static_cast<std::size_t>(nx) * ny);
+  const int steps[] = {0, 3, -7, 8, -14, 15, 21, -22, 100, -148, 149, 5000, -32915};
+  // Each pixel a step from the pixel that predicts it.
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int before = i > 0 ? pixels[static_cast<std::size_t>(j) * nx + i - 1]
+                         : j > 0 ? pixels[static_cast<std::size_t>(j - 1) * nx] : 40000;
+      pixels[static_cast<std::size_t>(j) * nx + i] = before + steps[random() % 13];
+    }
+  write_bytes(dir.file("gen.cdd"), generated_cdd(nx, ny, pixels));
+  const CddRead r = read_cdd(dir.file("gen.cdd"), nx, ny);
+  ASSERT_EQ(r.xnumdat, nx) << r.out.substr(0, 300);
+  std::vector<float> expected(pixels.begin(), pixels.end());
+  EXPECT_EQ(r.data, expected);
 }
 
 TEST(CompressedDiffractionData, TheHeaderOfALargeImage) {
