@@ -65,7 +65,7 @@ TEST(ImageFormatsEndToEnd, ImageQuantIsMirroredAndLinearised) {
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // Row 0: 5 4 3 2 1 0 squared over 21471.
   const std::string values = tifffile_values(r.path("out.tif"));
-  EXPECT_EQ(values.substr(0, 51), "(4, 6) 0.00116436 0.000745191 0.00041917 0.000186298")
+  EXPECT_EQ(values.rfind("(4, 6) 0.00116436 0.000745191 0.00041917 0.000186298 4.65744e-05 0 ", 0), 0u)
       << values;
 }
 
