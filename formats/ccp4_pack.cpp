@@ -144,7 +144,9 @@ void fio_decode_pckc(int nx, int ny, int xmaxdat, int ymaxdat, int& result, floa
         }
         const std::uint32_t raw = bits.take(block_width);
         const int shift = 32 - block_width;
-        d = static_cast<std::int32_t>(raw << shift) >> shift;
+        // Only the low 16 bits of a sum count: a 32-bit difference is
+        // taken modulo 2^16 at once.
+        d = static_cast<std::int16_t>(static_cast<std::int32_t>(raw << shift) >> shift);
       }
       --block_left;
       std::int32_t v;

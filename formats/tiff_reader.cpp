@@ -599,8 +599,8 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   const std::int64_t sample_bytes = twelve ? 3 : t.bits / 8;  // 12 bits: per pair
   constexpr std::int64_t piece_bytes = 1 << 18;
   const std::int64_t piece_samples = twelve ? 2 * (piece_bytes / 3) : piece_bytes / sample_bytes;
-  std::vector<float> samples(static_cast<std::size_t>(piece_samples));
-  ByteSource source(1 << 20);
+  std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
+  ByteSource source(std::clamp<std::int64_t>(file_size, 4096, 1 << 20));
   const bool direct = x_rebin == 1 && y_rebin == 1;
   const auto row_data = [&](std::int64_t oy) { return data + (oy - 1) * static_cast<std::int64_t>(xmaxdat); };
   if (!direct)
@@ -613,7 +613,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
     const std::int64_t row_start = t.strips[k] + (r - 1 - k * strip_rows) * per_row;
     float* out = row_data((r_last - r) / y_rebin + 1);
     for (std::int64_t c = c_first; c <= c_last;) {
-      const std::int64_t n = std::min(piece_samples, c_last - c + 1);
+      const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), c_last - c + 1);
       const bool odd_first = twelve && (c - 1) % 2 == 1;
       const std::int64_t at = twelve ? row_start + 3 * ((c - 1) / 2) : row_start + (c - 1) * sample_bytes;
       const std::int64_t bytes = twelve ? 3 * ((n + (odd_first ? 1 : 0) + 1) / 2) : n * sample_bytes;
