@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cdd_format.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
 #include "maths/region_arithmetic.h"
@@ -220,6 +221,66 @@ long number_after(const unsigned char* record, std::size_t size, const char* key
   return end == text || *end != '\0' ? -1 : v;
 }
 
+// Reads the open file; xnumdat and ynumdat stay 0 unless an image was read.
+void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat, bool variances,
+              int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
+              float* variance_values, std::string& title, std::string& xlabel,
+              std::string& ylabel, std::string& zlabel, int& status) {
+  // Whatever fails from here on, no image has been read.
+  xnumdat = ynumdat = 0;
+  unsigned char record[record_length] = {};
+  const std::size_t got = std::fread(record, 1, record_length, file);
+  if (got < 5 || std::memcmp(record, "CDD V", 5) != 0)
+    return io_write("WARNING: The file is not a \"Compressed Diffraction Data\" file", status);
+  const long nx = number_after(record, got, "X NUMBER =");
+  const long ny = number_after(record, got, "Y NUMBER =");
+  const std::size_t data_at = after_key(record, got, "DATA (C1) =");
+  char line[80];
+  if (nx < 1 || ny < 1)
+    return io_write("WARNING: The file header gives no valid image size", status);
+  std::snprintf(line, sizeof line, "INFO: Size of image = %8ld times %8ld pixels", nx, ny);
+  io_write(line, status);
+  if (data_at == 0 || data_at + 4 > got)
+    return io_write("WARNING: The file header gives no start value (\"DATA (C1) =\")", status);
+
+  std::int32_t start = 0;
+  for (int i = 0; i < 4; ++i)
+    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) |
+                                      static_cast<std::uint32_t>(record[data_at + i]) << (8 * i));
+  NibbleReader in(file, record + data_at + 4, got - data_at - 4);
+  const int rows = static_cast<int>(std::min<long>(ny, ymaxdat));
+  const int columns = static_cast<int>(std::min<long>(nx, xmaxdat));
+  std::int64_t row_first = start;
+  for (int j = 0; j < rows; ++j) {
+    float* out = data + static_cast<std::ptrdiff_t>(j) * xmaxdat;
+    std::int64_t value = row_first;
+    for (long i = 0; i < nx; ++i) {
+      std::int64_t d = 0;
+      const Decoded result = decode(in, d);
+      if (result != Decoded::ok)
+        return io_write(result == Decoded::undefined
+                            ? "ERROR: NOT IMPLEMENTED"
+                            : "WARNING: The compressed data are cut short (a truncated or damaged "
+                              "file)",
+                        status);
+      value += d;
+      if (i == 0) row_first = value;
+      if (i < columns) out[i] = static_cast<float>(value);
+    }
+  }
+  xnumdat = columns;
+  ynumdat = rows;
+  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  title = name.substr(0, 80);
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  if (variances)
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
+}
+
 }  // namespace
 
 void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -292,57 +353,21 @@ void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynu
     if (named) file.reset(std::fopen(path.c_str(), "rb"));
     if (!file) io_write("Error in opening file, Please retype name", status);
   }
-  // Whatever fails from here on, no image has been read.
-  xnumdat = ynumdat = 0;
-  unsigned char record[record_length] = {};
-  const std::size_t got = std::fread(record, 1, record_length, file.get());
-  if (got < 5 || std::memcmp(record, "CDD V", 5) != 0)
-    return io_write("WARNING: The file is not a \"Compressed Diffraction Data\" file", status);
-  const long nx = number_after(record, got, "X NUMBER =");
-  const long ny = number_after(record, got, "Y NUMBER =");
-  const std::size_t data_at = after_key(record, got, "DATA (C1) =");
-  char line[80];
-  if (nx < 1 || ny < 1)
-    return io_write("WARNING: The file header gives no valid image size", status);
-  std::snprintf(line, sizeof line, "INFO: Size of image = %8ld times %8ld pixels", nx, ny);
-  io_write(line, status);
-  if (data_at == 0 || data_at + 4 > got)
-    return io_write("WARNING: The file header gives no start value (\"DATA (C1) =\")", status);
+  read_cdd(file.get(), saved_input_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis,
+           y_axis, data, variance_values, title, xlabel, ylabel, zlabel, status);
+}
 
-  std::int32_t start = 0;
-  for (int i = 0; i < 4; ++i)
-    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) |
-                                      static_cast<std::uint32_t>(record[data_at + i]) << (8 * i));
-  NibbleReader in(file.get(), record + data_at + 4, got - data_at - 4);
-  const int rows = static_cast<int>(std::min<long>(ny, ymaxdat));
-  const int columns = static_cast<int>(std::min<long>(nx, xmaxdat));
-  std::int64_t row_first = start;
-  for (int j = 0; j < rows; ++j) {
-    float* out = data + static_cast<std::ptrdiff_t>(j) * xmaxdat;
-    std::int64_t value = row_first;
-    for (long i = 0; i < nx; ++i) {
-      std::int64_t d = 0;
-      const Decoded result = decode(in, d);
-      if (result != Decoded::ok)
-        return io_write(result == Decoded::undefined
-                            ? "ERROR: NOT IMPLEMENTED"
-                            : "WARNING: The compressed data are cut short (a truncated or damaged "
-                              "file)",
-                        status);
-      value += d;
-      if (i == 0) row_first = value;
-      if (i < columns) out[i] = static_cast<float>(value);
-    }
-  }
-  xnumdat = columns;
-  ynumdat = rows;
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = saved_input_name.substr(0, 80);
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
+void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool variances,
+                  int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
+                  float* variance_values, std::string& title, std::string& xlabel,
+                  std::string& ylabel, std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_READ_CDD V0.1";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  xnumdat = ynumdat = 0;
+  File file(std::fopen(file_name.c_str(), "rb"));
+  if (!file) return io_write("WARNING: Error in opening file", status);
+  read_cdd(file.get(), file_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis, y_axis,
+           data, variance_values, title, xlabel, ylabel, zlabel, status);
 }

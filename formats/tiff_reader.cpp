@@ -118,6 +118,26 @@ std::vector<unsigned char> directory_entries(int file_id, std::int64_t offset, b
   return entries;
 }
 
+// Sets the byte order from the header's mark; false (order unchanged) for a
+// mark that is neither "II" nor "MM".
+bool byte_order_mark(const unsigned char* header, bool& big_endian) {
+  if (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M')) return false;
+  big_endian = header[0] == 'M';
+  return true;
+}
+
+// False, with the version line (the version in `columns`), unless the
+// version is 42.
+bool version_42(const unsigned char* header, bool big_endian, int columns, int& status) {
+  const std::int64_t version = entry_u16(header, 2, big_endian);
+  if (version == 42) return true;
+  char line[80];
+  std::snprintf(line, sizeof line, "WARNING: Bad TIFF file, tiff version = %*lld", columns,
+                static_cast<long long>(version));
+  io_write(line, status);
+  return false;
+}
+
 void warn_bad_mark(int& status) {
   io_write("WARNING: The File does not start with II nor with MM. It is not a", status);
   io_write("         correctly defined TIFF file or has been corrupted.", status);
@@ -442,21 +462,9 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
   result = 0;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
-  if (header[0] == 'I' && header[1] == 'I')
-    imagesize_big_endian = false;
-  else if (header[0] == 'M' && header[1] == 'M')
-    imagesize_big_endian = true;
-  else
-    result = 3;
+  if (!byte_order_mark(header, imagesize_big_endian)) result = 3;
   const bool big_endian = imagesize_big_endian;
-  const std::int64_t version = entry_u16(header, 2, big_endian);
-  if (version != 42) {
-    char line[80];
-    std::snprintf(line, sizeof line, "WARNING: Bad TIFF file, tiff version = %10lld",
-                  static_cast<long long>(version));
-    io_write(line, status);
-    result = 3;
-  }
+  if (!version_42(header, big_endian, 10, status)) result = 3;
   if (result == 3) return explain_bad_header(header, status);
 
   const std::int64_t offset = directory_offset(file_id, header, big_endian, image, status);
@@ -504,21 +512,12 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
   result = 0;
-  if (header[0] == 'I' && header[1] == 'I') {
-    iqrimage_big_endian = false;
-  } else if (header[0] == 'M' && header[1] == 'M') {
-    iqrimage_big_endian = true;
-  } else {
+  if (!byte_order_mark(header, iqrimage_big_endian)) {
     warn_bad_mark(status);
     result = 3;
   }
   const bool big_endian = iqrimage_big_endian;
-  const std::int64_t version = entry_u16(header, 2, big_endian);
-  if (version != 42) {
-    char line[80];
-    std::snprintf(line, sizeof line, "WARNING: Bad TIFF file, tiff version = %12lld",
-                  static_cast<long long>(version));
-    io_write(line, status);
+  if (!version_42(header, big_endian, 12, status)) {
     io_write("         (this should equal 42)", status);
     result = 3;
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formats/format_writers.h"
+#include "formats/tiff_writer.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -275,25 +276,39 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
   if (translated != 0)
     return io_write("WARNING: Problem with file directory path (directory doesn't exist ?)",
                     status);
-  // Created new or emptied: nothing of an older, longer file stays behind
-  // the image.
-  int opened = 1;
-  io_open_asciifile(false, "WRITE", tiff_unit, name, opened, status);
-  if (status != st_good_value) return;
-  if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
-    if (gui) {
-      const std::string warning[] = {"ERROR IN OPENING FILE"};
-      gs_fwarning(warning, status);
-    }
-    return;
-  }
+  int retstat = 0;
   if (gui) {
     const std::string prompt[] = {"WRITING OUTPUT FILE: PLEASE WAIT"};
     gs_fprompt(prompt, status);
     gs_update(status);
   }
+  fio_write_tiff_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
+                      x_pixel_size, y_pixel_size, bits, lower, upper, retstat, status);
+  if (retstat == 1 && gui) {
+    const std::string warning[] = {"ERROR IN OPENING FILE"};
+    gs_fwarning(warning, status);
+  }
+}
 
+void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                         int ystrelm, int xendelm, int yendelm, const float* data,
+                         const std::string& title, float x_pixel_size, float y_pixel_size,
+                         int bits, float lower, float upper, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_TIFF_FILE V0.1";
+  if (st_bad(position, status)) return;
+  const int bytes_per_pixel = std::abs(bits) / 8;
+  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  // Created new or emptied: nothing of an older, longer file stays behind
+  // the image.
+  std::string name = file_name;
+  int opened = 1;
+  io_open_asciifile(false, "WRITE", tiff_unit, name, opened, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return;
+  }
   const auto record = header_record(width, height, bits, title, x_pixel_size, y_pixel_size, status);
   std::FILE* file = io_unit_file(tiff_unit);
   int write_failed = std::fwrite(record.data(), 1, record.size(), file) == record.size() ? 0 : 1;
@@ -307,6 +322,6 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
     io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
   const bool flushed = std::fflush(file) == 0;
   io_close_unit(tiff_unit);
-  if (status == st_good_value && (write_failed != 0 || !flushed))
-    st_set(st_mod_fio + st_code_write, position, status);
+  retstat = write_failed != 0 || !flushed ? 2 : 0;
+  if (status == st_good_value && retstat == 2) st_set(st_mod_fio + st_code_write, position, status);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
+#include "image_plate_fixtures.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
 #include "tests/support/piped_stdin.h"
@@ -100,38 +101,6 @@ TEST(CompressedDiffractionData, DifferencesCodeAsTheirNibbles) {
   const std::string file = read_bytes(dir.file("n.cdd"));
   EXPECT_EQ(file.substr(0, 63), "CDD V01.00A X NUMBER =       4; Y NUMBER =       1; DATA (C1) =");
   EXPECT_EQ(file.substr(63, 4), std::string("\0\0\0\0", 4));  // round(0.4)
-}
-
-// A file built here from the layout: the header, then each difference in
-// the nibbles of its magnitude range.
-std::string generated_cdd(int nx, int ny, const std::vector<int>& pixels) {
-  char header[80];
-  std::snprintf(header, sizeof header, "CDD V01.00A X NUMBER =%8d; Y NUMBER =%8d; DATA (C1) =", nx, ny);
-  std::string file(header, 63);
-  for (int i = 0; i < 4; ++i) file += static_cast<char>(static_cast<unsigned>(pixels[0]) >> (8 * i));
-  std::vector<int> n;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      const int p = pixels[static_cast<std::size_t>(j) * nx + i];
-      const int before = i > 0 ? pixels[static_cast<std::size_t>(j) * nx + i - 1]
-                         : j > 0 ? pixels[static_cast<std::size_t>(j - 1) * nx] : pixels[0];
-      const int d = p - before, m = std::abs(d), s = d < 0 ? 8 : 0;
-      if (m < 8) {
-        n.push_back(m | s);
-      } else if (m < 22) {
-        for (int e = 0; e < (m - 1) / 7; ++e) n.push_back(8);
-        n.push_back((m - 7 * ((m - 1) / 7)) | s);
-      } else if (m < 149) {
-        n.insert(n.end(), {8, 8, 8, (m - 21) % 16, ((m - 21) / 16) | s});
-      } else {
-        const int w = m - 148;
-        n.insert(n.end(), {8, 8, 8, 0, 8, w & 15, (w >> 4) & 15, (w >> 8) & 15, ((w >> 12) & 7) | s});
-      }
-    }
-  for (std::size_t k = 0; k < n.size(); k += 2)
-    file += static_cast<char>(n[k] | (k + 1 < n.size() ? n[k + 1] << 4 : 0));
-  file.resize((file.size() + 511) / 512 * 512, '\0');
-  return file;
 }
 
 TEST(CompressedDiffractionData, GeneratedFilesRead) {

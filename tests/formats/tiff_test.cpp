@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "format_fixtures.h"
+#include "formats/format_readers.h"
 #include "formats/stream_io.h"
 #include "formats/tiff_reader.h"
 #include "tests/support/capture.h"
+#include "tests/support/piped_stdin.h"
 
 namespace {
 
@@ -392,6 +394,58 @@ TEST(TiffStructure, ImageSize) {
   EXPECT_NE(out.find("WARNING: Bad TIFF file, tiff version = "), std::string::npos) << out;
   EXPECT_NE(out.find("            77   90  144    0    3    0    0    0"), std::string::npos) << out;
   EXPECT_NE(out.find("         (Warning comes from FIO_TIFF_IMAGESIZE.)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// fio_in_iq in a child (its kept region is the child's); the defined size
+// and the first and last values of the first row.
+std::string read_iq(const std::string& answers, bool gui, bool input_options, int xm, int ym,
+                    const std::vector<std::string>& paths) {
+  return with_piped_stdin(answers, [&] {
+    for (const std::string& p : paths) {
+      int status = good_status(), retstat = -9, nx = 0, ny = 0;
+      std::string name = p, title, xl, yl, zl;
+      std::vector<float> x(xm), y(ym), data(static_cast<std::size_t>(xm) * ym);
+      fio_in_iq(gui, input_options, false, false, xm, ym, false, name, retstat, nx, ny, x.data(),
+                y.data(), data.data(), nullptr, title, xl, yl, zl, status);
+      std::printf("[%d %d %d %g %g x1=%g]\n", retstat, nx, ny, static_cast<double>(data[0]),
+                  static_cast<double>(data[static_cast<std::size_t>(std::max(nx, 1)) - 1]),
+                  static_cast<double>(x[0]));
+    }
+  });
+}
+
+TEST(TiffInput, FilesReadWithoutTheDialogueAreReadWhole) {
+  ScratchDir dir;
+  std::vector<std::uint32_t> wide(1200 * 2);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint32_t>(i % 251);
+  write_bytes(dir.file("wide.tif"), tiff_file(basic_tags(1200, 2, 8), samples(wide, 1, false), 0,
+                                              1200, false));
+  write_bytes(dir.file("g.tif"), grid_4x3(true));
+  // The first file of a run read without the dialogue is not cut to a
+  // region chosen for no file; the next, smaller one is read whole too.
+  const std::string out =
+      read_iq("", true, false, 1300, 4, {dir.file("wide.tif"), dir.file("g.tif")});
+  EXPECT_NE(out.find("[0 1200 2 "), std::string::npos) << out;
+  EXPECT_NE(out.find("[0 4 3 9 12 x1=0.5]"), std::string::npos) << out;
+}
+
+TEST(TiffInput, TheKeyboardDialogue) {
+  ScratchDir dir;
+  write_bytes(dir.file("g.tif"), grid_4x3(false));
+  // A missing file is asked for again; then factor 2 in X, start at
+  // column 2, the default end.
+  const std::string out = read_iq("no-such.tif\n" + dir.file("g.tif") + "\n2\n1\n2\n1\n\n\n",
+                                  false, true, 8, 8, {dir.file("g.tif")});
+  EXPECT_NE(out.find("Error in opening file, Please retype name"), std::string::npos) << out;
+  EXPECT_NE(out.find("INFO: Full image size =         4 *         3 pixels"), std::string::npos);
+  EXPECT_NE(out.find("RIGHT-HAND PIXEL OF IMAGE REGION (Range: 2 to 17) [4]"), std::string::npos)
+      << out;
+  // Columns 2+3 of the bottom row; the pixel centre of output 1 is 2.0.
+  EXPECT_NE(out.find("[0 1 3 21 21 x1=2]"), std::string::npos) << out;
 }
 
 }  // namespace
