@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "formats/stream_io.h"
@@ -220,26 +221,49 @@ template <typename Raw>
 Raw load(const unsigned char* p, bool swap) {
   Raw v;
   std::memcpy(&v, p, sizeof v);
-  if (swap) {
-    if constexpr (sizeof(Raw) == 2)
-      v = __builtin_bswap16(v);
-    else
-      v = __builtin_bswap32(v);
+  if constexpr (sizeof(Raw) == 2) {
+    if (swap) v = __builtin_bswap16(v);
+  } else if constexpr (sizeof(Raw) == 4) {
+    if (swap) v = __builtin_bswap32(v);
   }
   return v;
+}
+
+// Converts n values of type Raw (byte-swapped with `swap`) to floats; each
+// case is one plain loop, so that the compiler can vectorise it.
+template <typename Raw, typename Value>
+void convert(const unsigned char* p, std::int64_t n, bool swap, bool linearise, float* out) {
+  const auto value = [](Raw raw) {
+    if constexpr (std::is_same_v<Value, float>) {
+      float v;
+      std::memcpy(&v, &raw, sizeof v);
+      return v;
+    } else {
+      return static_cast<float>(static_cast<Value>(raw));
+    }
+  };
+  if (!swap && !linearise) {
+    for (std::int64_t i = 0; i < n; ++i) out[i] = value(load<Raw>(p + sizeof(Raw) * i, false));
+  } else if (!linearise) {
+    for (std::int64_t i = 0; i < n; ++i) out[i] = value(load<Raw>(p + sizeof(Raw) * i, true));
+  } else {
+    for (std::int64_t i = 0; i < n; ++i) {
+      const float v = value(load<Raw>(p + sizeof(Raw) * i, swap));
+      out[i] = v * v / square_law_divisor;
+    }
+  }
 }
 
 // Decodes n samples, the first at `p`, into `out`. For 12 bits `p` is the
 // start of a pair and `odd_first` drops its first sample.
 void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n, bool odd_first,
                     float* out) {
-  const auto square = [&](float v) { return l.linearise ? v * v / square_law_divisor : v; };
   switch (l.bits) {
     case 8:
       if (l.sample_format == 2)
-        for (std::int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<std::int8_t>(p[i]));
+        convert<std::uint8_t, std::int8_t>(p, n, false, false, out);
       else
-        for (std::int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(p[i]);
+        convert<std::uint8_t, std::uint8_t>(p, n, false, false, out);
       break;
     case 12:
       for (std::int64_t i = 0, s = odd_first ? 1 : 0; i < n; ++i, ++s) {
@@ -249,24 +273,17 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
       break;
     case 16:
       if (l.sample_format == 2)
-        for (std::int64_t i = 0; i < n; ++i)
-          out[i] = square(static_cast<float>(static_cast<std::int16_t>(load<std::uint16_t>(p + 2 * i, l.swap))));
+        convert<std::uint16_t, std::int16_t>(p, n, l.swap, l.linearise, out);
       else
-        for (std::int64_t i = 0; i < n; ++i)
-          out[i] = square(static_cast<float>(load<std::uint16_t>(p + 2 * i, l.swap)));
+        convert<std::uint16_t, std::uint16_t>(p, n, l.swap, l.linearise, out);
       break;
     default:
-      for (std::int64_t i = 0; i < n; ++i) {
-        const std::uint32_t raw = load<std::uint32_t>(p + 4 * i, l.swap);
-        float v;
-        if (l.sample_format == 3)
-          std::memcpy(&v, &raw, 4);
-        else if (l.sample_format == 2)
-          v = static_cast<float>(static_cast<std::int32_t>(raw));
-        else
-          v = static_cast<float>(raw);
-        out[i] = square(v);
-      }
+      if (l.sample_format == 3)
+        convert<std::uint32_t, float>(p, n, l.swap, l.linearise, out);
+      else if (l.sample_format == 2)
+        convert<std::uint32_t, std::int32_t>(p, n, l.swap, l.linearise, out);
+      else
+        convert<std::uint32_t, std::uint32_t>(p, n, l.swap, l.linearise, out);
   }
 }
 
@@ -286,10 +303,12 @@ constexpr int tile_tags[] = {322, 323, 324, 325};
 // Decodes the honoured tags; false with the status 181005 for a faulty one.
 void read_tags(int file_id, const std::vector<unsigned char>& entries, bool big_endian,
                ImageTags& t, int& status) {
-  std::vector<unsigned char> scratch(4 * max_strips);
+  std::vector<unsigned char> scratch;
+  std::set<int> seen;  // a tag given twice counts once, as first given
   for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
     const unsigned char* e = entries.data() + at;
     const int tag = static_cast<int>(entry_u16(e, 0, big_endian));
+    if (!seen.insert(tag).second) continue;
     std::int64_t* target = tag == tag_width          ? &t.width
                            : tag == tag_length       ? &t.length
                            : tag == tag_bits         ? &t.bits
@@ -301,6 +320,7 @@ void read_tags(int file_id, const std::vector<unsigned char>& entries, bool big_
       *target = entry_value(e, big_endian, status);
     } else if (tag == tag_strip_offsets) {
       int count = 0;
+      scratch.resize(4 * max_strips);
       t.strips.assign(max_strips, 0);
       fio_tiff_ints(file_id, e, big_endian, max_strips, t.too_many_strips, count, t.strips.data(),
                     scratch.data(), status);
@@ -599,7 +619,8 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   constexpr std::int64_t piece_bytes = 1 << 18;
   const std::int64_t piece_samples = twelve ? 2 * (piece_bytes / 3) : piece_bytes / sample_bytes;
   std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
-  ByteSource source(std::clamp<std::int64_t>(file_size, 4096, 1 << 20));
+  constexpr std::int64_t block_bytes = std::int64_t{1} << 21;
+  ByteSource source(std::clamp<std::int64_t>(file_size, 4096, block_bytes));
   const bool direct = x_rebin == 1 && y_rebin == 1;
   const auto row_data = [&](std::int64_t oy) { return data + (oy - 1) * static_cast<std::int64_t>(xmaxdat); };
   if (!direct)
@@ -607,6 +628,36 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   xnumdat = nx;
   ynumdat = ny;
+  // Whole rows at full resolution: blocks of rows are read at once and
+  // decoded straight into their output rows. (Decoding on several cores
+  // gains nothing once the machine is busy: the work is memory-bound.)
+  if (direct && !twelve && per_row <= block_bytes &&
+      static_cast<std::int64_t>(samples.size()) >= nx) {
+    for (std::int64_t r = r_first; r <= r_last;) {
+      const std::int64_t k = (r - 1) / strip_rows;
+      const std::int64_t rows = std::min({r_last - r + 1, (k + 1) * strip_rows - (r - 1),
+                                          block_bytes / per_row});
+      const unsigned char* p =
+          source.get(t.strips[k] + (r - 1 - k * strip_rows) * per_row, rows * per_row);
+      if (p == nullptr) {
+        io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+        result = 2;
+        return;
+      }
+      for (std::int64_t i = 0; i < rows; ++i) {
+        float* out = row_data(r_last - (r + i) + 1);
+        const unsigned char* row = p + i * per_row + (c_first - 1) * sample_bytes;
+        if (mirror) {
+          decode_samples(layout, row, nx, false, samples.data());
+          for (int c = 0; c < nx; ++c) out[nx - 1 - c] = samples[static_cast<std::size_t>(c)];
+        } else {
+          decode_samples(layout, row, nx, false, out);
+        }
+      }
+      r += rows;
+    }
+    return;
+  }
   for (std::int64_t r = r_first; r <= r_last; ++r) {
     const std::int64_t k = (r - 1) / strip_rows;
     const std::int64_t row_start = t.strips[k] + (r - 1 - k * strip_rows) * per_row;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/format_writers.h"
 #include "formats/tiff_writer.h"
@@ -143,6 +145,54 @@ std::array<unsigned char, record_length> header_record(int width, int height, in
   fio_out_tiffshort(be, record_length, 155, 339, bits < 0 ? 3 : 1, p, status);
   put_number(p, 166, 4, 0, be);
   return r;
+}
+
+// The value v of an 8 or 16-bit pixel: (v - lower) scaled onto 0..largest,
+// rounded half away from zero and limited (NaN gives 0).
+template <typename Pixel>
+void scale_row(const float* v, int n, float lower, float scale, float largest, Pixel* out) {
+  for (int i = 0; i < n; ++i) {
+    float p = (v[i] - lower) * scale;
+    p = !(p >= 0.0f) ? 0.0f : p > largest ? largest : p;
+    // p - n is exact below 2^23, so the half is judged without error.
+    const int whole = static_cast<int>(p);
+    out[i] = static_cast<Pixel>(whole + (p - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+  }
+}
+
+// The pixels after record 1: rows from the top of the region down, in the
+// machine's byte order, then zero bytes to the end of the last record.
+bool write_pixels(std::FILE* file, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+                  int yendelm, const float* data, int bits, float lower, float upper) {
+  const int width = xendelm - xstrelm + 1;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * (std::abs(bits) / 8);
+  const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / row_bytes);
+  std::vector<unsigned char> block(rows_per_block * row_bytes + record_length);
+  const float largest = bits == 8 ? 255.0f : 65535.0f;
+  const float scale = bits > 0 ? largest / (upper - lower) : 1.0f;
+  std::size_t fill = 0, total = 0;
+  for (int y = yendelm; y >= ystrelm; --y) {
+    const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
+    unsigned char* out = block.data() + fill;
+    if (bits == 8)
+      scale_row(row, width, lower, scale, largest, out);
+    else if (bits == 16)
+      scale_row(row, width, lower, scale, largest, reinterpret_cast<std::uint16_t*>(out));
+    else
+      std::memcpy(out, row, row_bytes);
+    fill += row_bytes;
+    if (fill + row_bytes > rows_per_block * row_bytes || y == ystrelm) {
+      total += fill;
+      if (y == ystrelm) {
+        const std::size_t pad = (record_length - total % record_length) % record_length;
+        std::fill_n(block.data() + fill, pad, 0);
+        fill += pad;
+      }
+      if (std::fwrite(block.data(), 1, fill, file) != fill) return false;
+      fill = 0;
+    }
+  }
+  return true;
 }
 
 // Keyboard: the file name and the pixel type (written back to `bits`).
@@ -296,7 +346,7 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
                          int bits, float lower, float upper, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_TIFF_FILE V0.1";
   if (st_bad(position, status)) return;
-  const int bytes_per_pixel = std::abs(bits) / 8;
+  if (xmaxdat < 1 || ymaxdat < 1) return st_set(st_mod_fio + (xmaxdat < 1 ? 1 : 2), position, status);
   const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
   // Created new or emptied: nothing of an older, longer file stays behind
   // the image.
@@ -311,17 +361,16 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   }
   const auto record = header_record(width, height, bits, title, x_pixel_size, y_pixel_size, status);
   std::FILE* file = io_unit_file(tiff_unit);
-  int write_failed = std::fwrite(record.data(), 1, record.size(), file) == record.size() ? 0 : 1;
-  std::int64_t next_record = 2;
-  if (write_failed == 0)
-    io_uwrite_rarray(false, tiff_unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                     record_length, bits > 0 ? "I" : "R", bytes_per_pixel,
-                     io_big_endian(status), false, false, true, next_record, lower, upper,
-                     write_failed, status);
-  else
-    io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
+  const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+                       write_pixels(file, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                                    bits, lower, upper);
   const bool flushed = std::fflush(file) == 0;
   io_close_unit(tiff_unit);
-  retstat = write_failed != 0 || !flushed ? 2 : 0;
+  const int write_failed = written && flushed ? 0 : 1;
+  if (write_failed != 0) {
+    io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
+    io_write("       or your quota, are full.", status);
+  }
+  retstat = write_failed != 0 ? 2 : 0;
   if (status == st_good_value && retstat == 2) st_set(st_mod_fio + st_code_write, position, status);
 }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<float> values(xmaxdat * ymaxdat);
   fio_in_iqrimage(id, 1, choice & 64, choice & 128, xmaxdat, ymaxdat, 1, 1, xend, yend, x_rebin,
                   y_rebin, result, nx, ny, values.data(), status);
-  fio_fileclosec(id, result);
+  int closed = 0;
+  fio_fileclosec(id, closed);
   if (status == st_good_value && result <= 0 &&
       (nx < 1 || nx > xmaxdat || ny < 1 || ny > ymaxdat))
     __builtin_trap();
