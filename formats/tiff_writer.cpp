@@ -150,13 +150,16 @@ std::array<unsigned char, record_length> header_record(int width, int height, in
 // The value v of an 8 or 16-bit pixel: (v - lower) scaled onto 0..largest,
 // rounded half away from zero and limited (NaN gives 0).
 template <typename Pixel>
-void scale_row(const float* v, int n, float lower, float scale, float largest, Pixel* out) {
+void scale_row(const float* __restrict v, int n, float lower, float scale, float largest,
+               Pixel* __restrict out) {
   for (int i = 0; i < n; ++i) {
     float p = (v[i] - lower) * scale;
-    p = !(p >= 0.0f) ? 0.0f : p > largest ? largest : p;
-    // p - n is exact below 2^23, so the half is judged without error.
+    p = p >= 0.0f ? p : 0.0f;  // NaN too
+    p = p <= largest ? p : largest;
+    // p - whole is exact below 2^23, so the half is judged without error.
     const int whole = static_cast<int>(p);
-    out[i] = static_cast<Pixel>(whole + (p - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    const float half = p - static_cast<float>(whole) >= 0.5f ? 1.0f : 0.0f;
+    out[i] = static_cast<Pixel>(static_cast<int>(static_cast<float>(whole) + half));
   }
 }
 
