@@ -349,7 +349,13 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
                          int bits, float lower, float upper, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_TIFF_FILE V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1 || ymaxdat < 1) return st_set(st_mod_fio + (xmaxdat < 1 ? 1 : 2), position, status);
+  if (xmaxdat < 1 || ymaxdat < 1)
+    return st_set(st_mod_fio + (xmaxdat < 1 ? 1 : 2), position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm || ystrelm < 1 || yendelm > ymaxdat ||
+      ystrelm > yendelm)
+    return st_set(st_mod_fio + st_argcode(st_kind_region, xstrelm < 1 || xendelm > xmaxdat ||
+                                                               xstrelm > xendelm ? 1 : 2),
+                  position, status);
   const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
   // Created new or emptied: nothing of an older, longer file stays behind
   // the image.
