@@ -11,6 +11,7 @@
 #include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
 #include "services/prompts.h"

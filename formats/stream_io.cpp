@@ -1,6 +1,5 @@
 #include "formats/stream_io.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -276,10 +275,4 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
     if (!ask) return;
     io_write("Error in opening file, Please retype name", status);
   }
-}
-
-std::int64_t fio_input_file_size() {
-  struct stat s {};
-  if (!io_file_in.open || fstat(fileno(io_file_in.file), &s) != 0) return -1;
-  return static_cast<std::int64_t>(s.st_size);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
