@@ -27,13 +27,11 @@ void fio_in_freeformat(std::string_view, int, int& xnumdat, float*, float*, std:
     xnumdat = 0;
 }
 
-
 void fio_in_adsc(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
                  float&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_ADSC V0.1", "ADSC DETECTOR FORMAT", status)) retstat = 1;
 }
-
 
 void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                    float*, float*, std::string&, std::string&, std::string&, std::string&,
@@ -41,16 +39,9 @@ void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&,
   if (not_available("Subroutine FIO_IN_BRUKER V0.1", "BRUKER FORMAT", status)) retstat = 1;
 }
 
-
 void fio_in_zelopin(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
                     std::string&, std::string&, std::string&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_ZELOPIN V0.1", "ZELOPIN FORMAT", status)) retstat = 1;
-}
-
-void fio_in_cdd(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_CDD V0.1", "COMPRESSED DIFFRACTION DATA", status))
-    xnumdat = ynumdat = 0;
 }
 
 void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
@@ -58,7 +49,6 @@ void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, 
   if (not_available("Subroutine FIO_IN_DIP2000 V0.1", "DIP-2000 (MAC SCIENCE)", status))
     xnumdat = ynumdat = 0;
 }
-
 
 void fio_in_bas2000(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
                     float*, float*, float*, std::string&, std::string&, std::string&,
@@ -80,23 +70,6 @@ void fio_in_hamamatsu(bool, int, int, bool, std::string&, int& retstat, int&, in
     retstat = 1;
 }
 
-
-void fio_in_iq(bool, bool, bool mirror, bool, int, int, bool, std::string&, int& retstat, int&,
-               int&, float*, float*, float*, float*, std::string&, std::string&, std::string&,
-               std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_IQ V0.1", mirror ? "IMAGEQUANT" : "TIFF", status))
-    retstat = 1;
-}
-
-void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, int&, int&,
-                float*, float*, float*, float*, std::string&, std::string&, std::string&,
-                std::string&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_MAR V0.1",
-                    packed ? "MAR-PCK FORMAT" : "MAR RESEARCH FORMAT", status))
-    retstat = 1;
-}
-
-
 void fio_in_photometrics(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
                          float*, float*, float*, std::string&, std::string&, std::string&,
                          std::string&, int& status) {
@@ -116,5 +89,4 @@ void fio_in_raxis(bool, int, int, bool, std::string&, int& retstat, int&, int&, 
                   float&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_RAXIS V0.1", "RIGAKU R-AXIS", status)) retstat = 1;
 }
-
 

@@ -20,12 +20,4 @@ void fio_out_zelopin(bool, const std::string&, bool, int, int, int, int, int, in
   if (not_available("Subroutine FIO_OUT_ZELOPIN V0.1", "ZELOPIN", status)) retstat = 1;
 }
 
-void fio_out_cdd(int, int, int, int, int, int, const float*, const std::string&, int& status) {
-  not_available("Subroutine FIO_OUT_CDD V0.1", "COMPRESSED DIFFRACTION DATA", status);
-}
-
-void fio_out_tiff(bool, const std::string&, int, int, int, int, int, int, const float*,
-                  const std::string&, const std::string&, const std::string&,
-                  const std::string&, float, float, int&, int& status) {
-  not_available("Subroutine FIO_OUT_TIFF V0.1", "TIFF INTEGERS", status);
 }
