@@ -1,11 +1,15 @@
 #include "formats/stream_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -54,6 +58,28 @@ void write_items(const void* buffer, std::size_t size, std::int64_t n, const cha
   result = 0;
 }
 
+// Opens an input file only when it is a regular file: a FIFO would wait for
+// a writer (in the open itself without O_NONBLOCK), a device may never end.
+std::FILE* open_regular_input(const char* file_name, const char* mode) {
+  int fd = -1;
+  do {
+    fd = ::open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    std::string line = std::string("WARNING: Not a regular file: ") + file_name;
+    if (line.size() > 80) line.resize(80);
+    stream_message(line.c_str());
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 // Reads up to n bytes; the count read.
 std::int64_t read_all(std::FILE* file, std::int64_t n, void* buffer) {
   return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(n), file));
@@ -84,7 +110,8 @@ void fio_fileopenc(const char* file_name, int mode, int& result, int& stream_id)
     result = 2;
     return;
   }
-  std::FILE* file = std::fopen(file_name, m.system_mode);
+  std::FILE* file = m.input ? open_regular_input(file_name, m.system_mode)
+                            : std::fopen(file_name, m.system_mode);
   if (file == nullptr) {
     result = 3;
     return;
