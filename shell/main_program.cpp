@@ -179,6 +179,18 @@ int venso(int argc, char** argv) {
              s.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a.data, a.mask,
              a.x_axis, a.y_axis, a.variances, a.memory_data, a.memory_x_axis, a.memory_y_axis,
              a.memory_variances, a.vectors, status);
+  if (status != st_good_value && status != st_escape_value) {
+    // Arrays refused (too large, or no memory): the run ends, in order.
+    st_out(status);
+    st_def_system(status);
+    vso_freearrays(s.memory_exists, s.variances_exist, s.mask_allocated, s.shared_memory,
+                   s.memory_id, a.data, a.x_axis, a.y_axis, a.variances, a.mask, a.memory_data,
+                   a.memory_x_axis, a.memory_y_axis, a.memory_variances, a.vectors, status);
+    io_write("ERROR: The program arrays could not be allocated: enter smaller sizes", status);
+    io_write("       (option -dimNxM) and start again", status);
+    vso_trailer(s.version, status);
+    return 1;
+  }
   if (status == st_good_value) {
     a.xnumdat = a.xendelm = a.xmaxdat;
     a.ynumdat = a.yendelm = a.ymaxdat;
