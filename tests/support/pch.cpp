@@ -1,0 +1,1 @@
+// Carries the precompiled header the test executables reuse.
