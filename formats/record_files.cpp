@@ -49,26 +49,23 @@ void fio_open_recordfile(std::string_view file_name, std::string_view mode, int 
   const std::string name(file_name.substr(0, static_cast<std::size_t>(slen(file_name))));
   if (name.empty()) return;
   const bool reading = mode.substr(0, static_cast<std::size_t>(slen(mode))) == "READ";
-  // Without O_NONBLOCK the open of a FIFO would wait for a writer for ever.
-  const int flags = reading ? (O_RDONLY | O_NONBLOCK) : (O_RDWR | O_CREAT | O_TRUNC);
   int fd = -1;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return;
   if (reading) {
     // Devices, FIFOs and directories have no records to search: /dev/zero
     // would be read without end.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
+    bool not_regular = false;
+    fd = io_open_regular_file(name, not_regular);
+    if (not_regular) {
       std::string line = "WARNING: Not a regular file: " + name;
       if (line.size() > 80) line.resize(80);
       io_write(line, status);
-      return;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
   }
+  if (fd < 0) return;
   f.fd = fd;
   f.record_length = record_length;
   result = 0;

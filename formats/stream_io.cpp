@@ -1,7 +1,5 @@
 #include "formats/stream_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/text_files.h"
 #include "services/tokens.h"
 
 FioStream io_file_in;
@@ -58,23 +57,17 @@ void write_items(const void* buffer, std::size_t size, std::int64_t n, const cha
   result = 0;
 }
 
-// Opens an input file only when it is a regular file: a FIFO would wait for
-// a writer (in the open itself without O_NONBLOCK), a device may never end.
+// Opens an input file only when it is a regular file (a FIFO or a device
+// could hold the reader for ever).
 std::FILE* open_regular_input(const char* file_name, const char* mode) {
-  int fd = -1;
-  do {
-    fd = ::open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  bool not_regular = false;
+  const int fd = io_open_regular_file(file_name, not_regular);
+  if (not_regular) {
     std::string line = std::string("WARNING: Not a regular file: ") + file_name;
     if (line.size() > 80) line.resize(80);
     stream_message(line.c_str());
-    return nullptr;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, mode);
   if (file == nullptr) ::close(fd);
   return file;

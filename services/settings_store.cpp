@@ -1,6 +1,5 @@
 #include "services/settings_store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,20 +289,13 @@ void io_load_database(std::string_view file_name, int& result, int& status) {
     return;
   }
   // Only a regular file is read: a FIFO would hold start-up waiting for a
-  // writer, a device such as /dev/zero would never end. O_NONBLOCK keeps the
-  // open itself from waiting.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // writer, a device such as /dev/zero would never end.
+  bool not_regular = false;
+  const int fd = io_open_regular_file(path, not_regular);
   if (fd < 0) {
-    result = -1;
+    result = not_regular ? 1 : -1;
     return;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    result = 1;
-    return;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = ::fdopen(fd, "r");
   if (file == nullptr) {
     ::close(fd);
