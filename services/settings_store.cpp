@@ -52,16 +52,16 @@ void set_entry(std::string_view key, int value_length, std::string_view value, b
   // replacement keeps the old entry.
   std::vector<IoDatabaseEntry>& entries = io_database.entries;
   const auto old = find_entry(key);
+  const std::size_t old_index = static_cast<std::size_t>(old - entries.begin());
   std::vector<std::size_t> removed;
-  if (old != entries.end()) removed.push_back(static_cast<std::size_t>(old - entries.begin()));
+  if (old != entries.end()) removed.push_back(old_index);
   long long count = static_cast<long long>(entries.size()) - static_cast<long long>(removed.size());
   long long next_free = io_database.next_free - (removed.empty() ? 0 : entry_length(*old));
   auto fits = [&] {
     return count < io_database_entries && next_free + new_length < io_database_characters;
   };
   for (std::size_t i = 0; i < entries.size() && !from_file && !fits(); ++i) {
-    if (!entries[i].from_file || (old != entries.end() && entries.begin() + static_cast<long>(i) == old))
-      continue;
+    if (!entries[i].from_file || i == old_index) continue;
     removed.push_back(i);
     --count;
     next_free -= entry_length(entries[i]);

@@ -212,7 +212,8 @@ TEST(DamagedFiles, ReadersOpenOnlyRegularFiles) {
   ScratchDir dir;
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(dir.file("directory").c_str(), 0700), 0);
-  for (const std::string& name : {std::string("/dev/zero"), dir.file("fifo"), dir.file("directory")}) {
+  for (const std::string& name :
+       {std::string("/dev/zero"), dir.file("fifo"), dir.file("directory")}) {
     SCOPED_TRACE(name);
     int status = good_status(), opened = 0;
     auto lines = capture_stdout_lines(

@@ -211,7 +211,8 @@ std::string in_unprivileged_child(Body body) {
   std::string text;
   char buffer[4096];
   ssize_t n = 0;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fds[0]);
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
