@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "services/line_input.h"
 
@@ -32,11 +33,38 @@ void gs_inq_menustyle(int& region_outline, int& region_fill, int& button_outline
                       int& text_font, int& status);
 void gs_def_menustyle(int& status);
 
-// Draws a menu of buttons with its title lines in the standard menu region.
+// Draws a menu of buttons with its title lines (at most 10, else 140005)
+// and items (at most 100, else 140005) in the standard menu region, with
+// the current layout, and records where each button went. Without a
+// graphics window nothing is drawn.
 void gs_fmenu(io_lines title, io_lines items, int& status);
 
-// The same in the page region x1, y1 to x2, y2.
+// The same in the page region x1, y1 to x2, y2 (x1 > x2 140013, y1 > y2
+// 140014).
 void gs_menu(io_lines title, io_lines items, float x1, float y1, float x2, float y2, int& status);
+
+// One button outline in the current line and fill styles: raised for a
+// depth above 0, pressed otherwise; x1 >= x2 140013, y1 >= y2 140014.
+void gs_button(float x1, float y1, float x2, float y2, float depth, int& status);
+// The button with a text in the middle of its face, in the current text style.
+void gs_stringbutton(float x1, float y1, float x2, float y2, float depth, std::string_view text,
+                     int& status);
+
+// The last menu drawn: its page region, its buttons and their text height.
+struct GsDrawnMenu {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int num_items = 0;
+  int fill_order = 0;
+  float bx1[100]{}, by1[100]{}, bx2[100]{}, by2[100]{};
+  float depth = 0;
+  float text_height = 0;
+  int num_titles = 0;
+};
+extern GsDrawnMenu gs_drawn_menu;
+
+// Where a position in the current data coordinates falls in the last menu
+// drawn: inside its region or not, and the first button holding it (0 none).
+void gs_cal_menuchoice(float x, float y, bool& in_region, int& item, int& status);
 
 // Waits for a choice from the menu drawn last. input_type 1: an item chosen
 // (its text in `choice`); 0 a click outside the items at x, y; 2 the menu

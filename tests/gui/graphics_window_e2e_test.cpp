@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +62,7 @@ class VirtualServer {
 
 struct SeenWindow {
   bool found = false;
+  Window id = 0;
   int width = 0, height = 0;
   std::string res_name, res_class, icon_name;
 };
@@ -77,6 +79,7 @@ SeenWindow look_for(Display* d, const char* title) {
     seen.found = std::string(name) == title;
     XFree(name);
     if (!seen.found) continue;
+    seen.id = children[i];
     XWindowAttributes a{};
     XGetWindowAttributes(d, children[i], &a);
     seen.width = a.width;
@@ -183,14 +186,60 @@ TEST_F(GraphicsWindow, OptionsOfTheWindow) {
   }
 }
 
-TEST_F(GraphicsWindow, MenusAnswerFromTheTerminalWhileTheWindowIsOpen) {
+TEST_F(GraphicsWindow, MenusAnswerFromTheCommandStreamWhileTheWindowIsOpen) {
   VensoResult r;
-  const SeenWindow seen = run_and_look({"-dim20x20"}, "KEYBOARD INTERFACE\nSLEEP\n3\n", r);
+  const SeenWindow seen = run_and_look({"-dim20x20", "-com"}, "KEYB\nSLEEP\n3\n", r);
   EXPECT_TRUE(seen.found) << r.out;
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.out.find("MENU CHOICE (GRAPHICAL INPUT)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("exited by user command"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
+}
+
+// The colour of a window pixel on the 24-bit server, as 0xRRGGBB.
+unsigned long pixel(Display* d, Window w, int column, int row) {
+  XImage* image = XGetImage(d, w, column, row, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0ul;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
+  VensoRun run;
+  run.args = {"-dim20x20"};
+  run.env["DISPLAY"] = server->name();
+  auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
+  // The top menu fills the lower half of the portrait page: one title line
+  // and 15 buttons in a column, "KEYBOARD INTERFACE" the sixth, its middle
+  // at page height 0.296875, that is window row 497.
+  SeenWindow seen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const unsigned long blue = 0x0000ff, yellow = 0xffff00;
+  while (std::chrono::steady_clock::now() < until) {
+    seen = look_for(display, "VENSO GRAPHICS WINDOW");
+    if (seen.found && pixel(display, seen.id, 5, 497) == blue) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(pixel(display, seen.id, 5, 497), blue) << "the menu region";
+  EXPECT_EQ(pixel(display, seen.id, 30, 500), yellow) << "a button face";
+  EXPECT_EQ(pixel(display, seen.id, 5, 200), 0xffffffu) << "the page above the menu";
+  int frame = 0;
+  for (int row = 480; row < 520; ++row) frame += pixel(display, seen.id, 30, row) == 0;
+  EXPECT_GE(frame, 2) << "black button outlines above and below";
+  int title = 0;
+  for (int row = 354; row < 376; ++row)
+    for (int column = 100; column < 400; ++column) title += pixel(display, seen.id, column, row) == 0xffffffu;
+  EXPECT_GT(title, 20) << "the title is written in white on the blue region";
+  XTestFakeMotionEvent(display, 0, 250, 497, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XFlush(display);
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
+  VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
 }
 
 }  // namespace
