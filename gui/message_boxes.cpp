@@ -94,7 +94,7 @@ void gs_fprompt(io_lines lines, int& status) {
 }
 
 void gs_pprompt(io_lines lines, int& status) {
-  if (st_bad("Subroutine GS_PPROMPT V0.2", status)) return;
+  if (st_bad("Subroutine GS_PPROMPT V0.2", status) || !window_open()) return;
   float x_extent = dg_page_short, y_extent = dg_page_long;
   dg_inq_maxpc(x11_id, x_extent, y_extent, status);
   gs_prompt(false, lines, 0.0f, 0.0f, x_extent, y_extent, status);
