@@ -27,12 +27,6 @@ void fio_in_freeformat(std::string_view, int, int& xnumdat, float*, float*, std:
     xnumdat = 0;
 }
 
-void fio_in_2dascii(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                    float*, float*, std::string&, std::string&, std::string&, std::string&,
-                    int& status) {
-  if (not_available("Subroutine FIO_IN_2DASCII V0.1", "2-D ASCII FREE FORMAT", status))
-    retstat = 1;
-}
 
 void fio_in_adsc(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
@@ -40,12 +34,6 @@ void fio_in_adsc(bool, int, int, bool, std::string&, int& retstat, int&, int&, f
   if (not_available("Subroutine FIO_IN_ADSC V0.1", "ADSC DETECTOR FORMAT", status)) retstat = 1;
 }
 
-void fio_in_binary(bool, bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                   float*, float*, float*, std::string&, std::string&, std::string&,
-                   std::string&, float&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_BINARY V0.1", "BINARY (UNFORMATTED)", status))
-    retstat = 1;
-}
 
 void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                    float*, float*, std::string&, std::string&, std::string&, std::string&,
@@ -76,11 +64,6 @@ void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, 
     xnumdat = ynumdat = 0;
 }
 
-void fio_in_tarvo(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                  float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_TARVO V0.1", "TARVO", status)) retstat = 1;
-}
 
 void fio_in_bas2000(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
                     float*, float*, float*, std::string&, std::string&, std::string&,

@@ -19,14 +19,6 @@ void fio_out_3cam(int, int, int, int, int, int, const float*, const float*, cons
   not_available("Subroutine FIO_OUT_3CAM V0.1", "3CAM", status);
 }
 
-void fio_out_binary(bool, const std::string&, int, int, int, int, int, int, const float*,
-                    const std::string&, const std::string&, const std::string&,
-                    const std::string&, float, float, bool, int data_type, int& retstat,
-                    int& status) {
-  if (not_available("Subroutine FIO_OUT_BINARY V0.1",
-                    data_type == 4 ? "4-BYTE INTEGERS" : "BINARY (UNFORMATTED)", status))
-    retstat = 1;
-}
 
 void fio_out_bsl(bool, const std::string&, int, int, int, int, int, int, const float*,
                  const std::string&, const std::string&, const std::string&, const std::string&,
@@ -75,11 +67,6 @@ void fio_out_huffman(bool, const std::string&, int, int, int, int, int, int, con
   if (not_available("Subroutine FIO_OUT_HUFFMAN V0.1", "HUFFMAN", status)) retstat = 1;
 }
 
-void fio_out_tarvo(bool, const std::string&, int, int, int, int, int, int, const float*,
-                   const std::string&, const std::string&, const std::string&,
-                   const std::string&, float, float, std::string&, int& retstat, int& status) {
-  if (not_available("Subroutine FIO_OUT_TARVO V0.1", "\"TARVO\" FORMAT", status)) retstat = 1;
-}
 
 void fio_out_spread(bool, const std::string&, bool, int, int, int, int, int, int, const float*,
                     std::string&, int& retstat, int& status) {
