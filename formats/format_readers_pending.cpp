@@ -21,23 +21,11 @@ bool not_available(const char* position, std::string_view format, int& status) {
 }
 }  // namespace
 
-void fio_in_freeformat(std::string_view, int, int& xnumdat, float*, float*, std::string&,
-                       int& status) {
-  if (not_available("Subroutine FIO_IN_FREEFORMAT V0.1", "1-D ASCII FREE FORMAT", status))
-    xnumdat = 0;
-}
-
 void fio_in_2dascii(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                     float*, float*, std::string&, std::string&, std::string&, std::string&,
                     int& status) {
   if (not_available("Subroutine FIO_IN_2DASCII V0.1", "2-D ASCII FREE FORMAT", status))
     retstat = 1;
-}
-
-void fio_in_adsc(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                 float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                 float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_ADSC V0.1", "ADSC DETECTOR FORMAT", status)) retstat = 1;
 }
 
 void fio_in_binary(bool, bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
@@ -47,21 +35,10 @@ void fio_in_binary(bool, bool, int, int, bool, std::string&, int& retstat, int&,
     retstat = 1;
 }
 
-void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                   float*, float*, std::string&, std::string&, std::string&, std::string&,
-                   float&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_BRUKER V0.1", "BRUKER FORMAT", status)) retstat = 1;
-}
-
 void fio_in_bsl(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                 float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
                 int& status) {
   if (not_available("Subroutine FIO_IN_BSL V0.1", "BSL FORMAT", status)) retstat = 1;
-}
-
-void fio_in_zelopin(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
-                    std::string&, std::string&, std::string&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_ZELOPIN V0.1", "ZELOPIN FORMAT", status)) retstat = 1;
 }
 
 void fio_in_cdd(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
@@ -70,36 +47,10 @@ void fio_in_cdd(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, floa
     xnumdat = ynumdat = 0;
 }
 
-void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                    std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_DIP2000 V0.1", "DIP-2000 (MAC SCIENCE)", status))
-    xnumdat = ynumdat = 0;
-}
-
 void fio_in_tarvo(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                   float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
                   float&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_TARVO V0.1", "TARVO", status)) retstat = 1;
-}
-
-void fio_in_bas2000(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                    float*, float*, float*, std::string&, std::string&, std::string&,
-                    std::string&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_BAS2000 V0.1", "FUJI BAS-2000", status)) retstat = 1;
-}
-
-void fio_in_gas2d(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                  float*, float*, std::string&, std::string&, std::string&, std::string&,
-                  int& status) {
-  if (not_available("Subroutine FIO_IN_GAS2D V0.1", "GAS 2-D DETECTOR (KRIV)", status))
-    retstat = 1;
-}
-
-void fio_in_hamamatsu(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                      float*, float*, float*, std::string&, std::string&, std::string&,
-                      std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_HAMAMATSU V0.1", "HAMAMATSU PHOTONICS", status))
-    retstat = 1;
 }
 
 void fio_in_huffman(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
@@ -126,26 +77,6 @@ void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, i
 void fio_in_pds(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
                 std::string&, std::string&, std::string&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_PDS V0.1", "PDS FORMAT", status)) retstat = 1;
-}
-
-void fio_in_photometrics(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                         float*, float*, float*, std::string&, std::string&, std::string&,
-                         std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_PHOTOMETRICS V0.1", "PHOTOMETRICS CCD FORMAT", status))
-    retstat = 1;
-}
-
-void fio_in_princeton(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                      float*, float*, float*, std::string&, std::string&, std::string&,
-                      std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_PRINCETON V0.1", "PRINCETON CCD FORMAT", status))
-    retstat = 1;
-}
-
-void fio_in_raxis(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                  float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_RAXIS V0.1", "RIGAKU R-AXIS", status)) retstat = 1;
 }
 
 void fio_in_unknown(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,

@@ -34,13 +34,6 @@ void fio_out_bsl(bool, const std::string&, int, int, int, int, int, int, const f
   if (not_available("Subroutine FIO_OUT_BSL V0.1", "BSL FORMAT", status)) retstat = 1;
 }
 
-void fio_out_zelopin(bool, const std::string&, bool, int, int, int, int, int, int, const float*,
-                     const float*, const float*, const float*, const std::string&,
-                     const std::string&, const std::string&, const std::string&, bool,
-                     std::string&, int& retstat, int& status) {
-  if (not_available("Subroutine FIO_OUT_ZELOPIN V0.1", "ZELOPIN", status)) retstat = 1;
-}
-
 void fio_out_gsas(bool, const std::string&, bool, int, int, int, int, int, int, const float*,
                   const float*, const float*, const float*, const std::string&,
                   const std::string&, const std::string&, const std::string&, bool,
