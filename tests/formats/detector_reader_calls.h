@@ -60,5 +60,7 @@ inline int call_zelopin(const std::string& path, ReaderArrays& a, int& status) {
   int retstat = -99;
   fio_in_zelopin(true, a.xm, true, name, retstat, a.xnumdat, a.x_axis.data(), a.data.data(),
                  a.variances.data(), a.title, a.xlabel, a.zlabel, a.px, status);
+  // One row, as the input command sets it.
+  if (retstat == 0) a.ynumdat = 1;
   return retstat;
 }
