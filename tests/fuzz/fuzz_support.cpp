@@ -1,0 +1,43 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string make_scratch_name() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+                        "/venso_fuzz_XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    std::perror("venso fuzz: mkstemp");
+    std::abort();
+  }
+  close(fd);
+  return pattern;
+}
+
+struct Scratch {
+  std::string name = make_scratch_name();
+  ~Scratch() { unlink(name.c_str()); }
+};
+
+}  // namespace
+
+const std::string& fuzz_write_file(const std::uint8_t* data, std::size_t size) {
+  static Scratch scratch;
+  const int fd = open(scratch.name.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) std::abort();
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return scratch.name;
+}
