@@ -252,12 +252,12 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   for (int i = 0; i < entries; ++i)
     table[static_cast<std::size_t>(i)] =
         static_cast<float>(scale * std::pow(10.0, h.latitude * (i / levels - 0.5)));
+  // Raw values beyond the table (or below it) take its end entries.
+  const float top = static_cast<float>(entries - 1);
   for (int y = 0; y < ynumdat; ++y) {
-    float* row = data + static_cast<std::int64_t>(y) * xmaxdat;
-    for (int x = 0; x < xnumdat; ++x) {
-      const long v = std::lround(row[x]);
-      row[x] = table[static_cast<std::size_t>(std::clamp<long>(v, 0, entries - 1))];
-    }
+    float* __restrict row = data + static_cast<std::int64_t>(y) * xmaxdat;
+    for (int x = 0; x < xnumdat; ++x)
+      row[x] = table[static_cast<std::size_t>(std::clamp(row[x] + 0.5f, 0.0f, top))];
   }
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
                    variance_values, xlabel, ylabel, zlabel, status);

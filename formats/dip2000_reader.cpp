@@ -29,8 +29,8 @@ struct DipState {
 DipState dip_state;
 
 inline float decode(std::uint16_t stored) {
-  const auto v = static_cast<std::int16_t>(stored);
-  return v >= 0 ? static_cast<float>(v) : static_cast<float>(v) * -256.0f + 32768.0f;
+  const auto v = static_cast<float>(static_cast<std::int16_t>(stored));
+  return v >= 0.0f ? v : v * -256.0f + 32768.0f;
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
       xnumdat = ynumdat = 0;
       return;
     }
-    float* out = data + static_cast<std::int64_t>(y) * xmaxdat;
+    float* __restrict out = data + static_cast<std::int64_t>(y) * xmaxdat;
     if (s.swap)
       for (int x = 0; x < nx; ++x) out[x] = decode(__builtin_bswap16(record[x]));
     else

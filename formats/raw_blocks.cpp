@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <type_traits>
+
 
 #include "formats/stream_io.h"
 #include "services/status.h"
@@ -30,6 +33,47 @@ inline float to_real(std::int32_t v, bool signed_values) {
 }
 inline float to_real(float v, bool) { return v; }
 
+inline std::int8_t swapped(std::int8_t v) { return v; }
+inline std::int16_t swapped(std::int16_t v) {
+  return static_cast<std::int16_t>(__builtin_bswap16(static_cast<std::uint16_t>(v)));
+}
+inline std::int32_t swapped(std::int32_t v) {
+  return static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(v)));
+}
+inline float swapped(float v) {
+  return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(v)));
+}
+
+// One value as a real: unsigned values through the unsigned type, so that
+// the conversion needs no branch.
+template <typename T, bool Swap, bool Signed>
+inline float value_of(T v) {
+  if constexpr (Swap) v = swapped(v);
+  if constexpr (std::is_floating_point_v<T> || Signed) return static_cast<float>(v);
+  else return static_cast<float>(static_cast<std::make_unsigned_t<T>>(v));
+}
+
+// n values from `in` on (backwards with `reverse`) to out[0 .. n-1]; the
+// choices are fixed per row so that each loop is a plain one.
+template <typename T, bool Swap, bool Signed>
+void convert_run(const T* __restrict in, int n, bool reverse, float* __restrict out) {
+  if (reverse)
+    for (int i = 0; i < n; ++i) out[i] = value_of<T, Swap, Signed>(in[-i]);
+  else
+    for (int i = 0; i < n; ++i) out[i] = value_of<T, Swap, Signed>(in[i]);
+}
+
+template <typename T>
+void convert_row(const T* in, int n, bool reverse, bool swap, bool signed_values, float* out) {
+  if (swap) {
+    if (signed_values) convert_run<T, true, true>(in, n, reverse, out);
+    else convert_run<T, true, false>(in, n, reverse, out);
+  } else {
+    if (signed_values) convert_run<T, false, true>(in, n, reverse, out);
+    else convert_run<T, false, false>(in, n, reverse, out);
+  }
+}
+
 bool check(bool ok, int code, const BlockKind& kind, int& status) {
   if (!ok) st_set(kind.module + code, kind.position, status);
   return ok;
@@ -57,9 +101,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
 
   const int nx = xend - xstart + 1, ny = yend - ystart + 1;
   const std::int64_t s = sizeof(T);
-  // File columns and the first file row of the region.
-  const int c1 = x_reverse ? xnum - xend + 1 : xstart;
-  const int c2 = x_reverse ? xnum - xstart + 1 : xend;
+  // The first file row of the region.
   const int r1 = y_reverse ? ynum - yend + 1 : ystart;
 
   int result = 0;
@@ -81,38 +123,35 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
              "is input",
              status);
 
-  const std::int64_t total = static_cast<std::int64_t>(xnum) * ny;
-  std::int64_t done = 0;
-  int row = 0;  // row being read, 0-based
-  int col = 1;  // file column of the next value
-  while (done < total) {
-    const std::int64_t n = std::min<std::int64_t>(buffer_size, total - done);
-    fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
-                  buffer);
+  // Whole file rows are read in large pieces (the caller's buffer when it
+  // holds several rows, else scratch of about 4 MiB) and converted row by
+  // row.
+  const std::int64_t row_values = xnum;
+  const int rows_per_piece = static_cast<int>(std::clamp<std::int64_t>(
+      std::max<std::int64_t>(buffer_size, (std::int64_t{4} << 20) / s) / row_values, 1, ny));
+  std::unique_ptr<T[]> scratch;
+  T* piece = buffer;
+  if (static_cast<std::int64_t>(rows_per_piece) * row_values > buffer_size) {
+    scratch = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(rows_per_piece) *
+                                                  static_cast<std::size_t>(row_values));
+    piece = scratch.get();
+  }
+  const int first_column = x_reverse ? xnum - xstart : xstart - 1;  // 0-based
+  for (int row = 0; row < ny; row += rows_per_piece) {
+    const int rows = std::min(rows_per_piece, ny - row);
+    const std::int64_t bytes = s * row_values * rows;
+    fio_filereadc(file_id, bytes, bytes, fio_swap_none, result, got, piece);
     if (result != 0) {
       st_set(st_mod_io + st_code_baddata, kind.position, status);
       return;
     }
-    std::int64_t at = 0;
-    while (at < n) {
-      const int run = static_cast<int>(std::min<std::int64_t>(n - at, xnum - col + 1));
-      const int array_row = y_reverse ? ny - row : row + 1;
-      if (array_row <= keep_y) {
-        float* out = data + static_cast<std::int64_t>(array_row - 1) * xmaxdat;
-        const int from = std::max(col, c1), to = std::min(col + run - 1, c2);
-        for (int c = from; c <= to; ++c) {
-          const int i = x_reverse ? xnum - xstart + 2 - c : c - xstart + 1;
-          if (i <= keep_x) out[i - 1] = to_real(buffer[at + (c - col)], signed_values);
-        }
-      }
-      at += run;
-      col += run;
-      if (col > xnum) {
-        col = 1;
-        ++row;
-      }
+    for (int r = 0; r < rows; ++r) {
+      const int array_row = y_reverse ? ny - (row + r) : row + r + 1;
+      if (array_row > keep_y) continue;
+      convert_row(piece + static_cast<std::int64_t>(r) * row_values + first_column, keep_x,
+                  x_reverse, swap, signed_values,
+                  data + static_cast<std::int64_t>(array_row - 1) * xmaxdat);
     }
-    done += n;
   }
   xnumdat = keep_x;
   ynumdat = keep_y;

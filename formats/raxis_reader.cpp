@@ -99,9 +99,9 @@ void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   if (status != st_good_value) return;
   retstat = closed;
   for (int y = 0; y < ynumdat; ++y) {
-    float* row = data + static_cast<std::int64_t>(y) * xmaxdat;
+    float* __restrict row = data + static_cast<std::int64_t>(y) * xmaxdat;
     for (int x = 0; x < xnumdat; ++x)
-      if (row[x] < 0.0f) row[x] = (row[x] + 32768.0f) * ratio;
+      row[x] = row[x] < 0.0f ? (row[x] + 32768.0f) * ratio : row[x];
   }
   // The file states no saturation level.
   overload_value = 1.7e38f;
