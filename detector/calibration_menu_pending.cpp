@@ -1,10 +1,9 @@
 // PENDING: the detector calibration sub-menu is not built yet; it writes that it is not available
 // and leaves the status good.
-#include "detector/calibration_menu.h"
-
 #include <string>
 #include <string_view>
 
+#include "detector/calibration_menu.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -17,10 +16,6 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_calibration(bool, bool, std::string&, int, int, int&, int&, float*, float*, float*, float*,
-                     int&, int&, int&, int&, std::string&, std::string&, std::string&, std::string&,
-                     float&, float&, int&, int&, float*, float*, float*, float*, int&, int&, int&,
-                     int&, std::string&, std::string&, std::string&, std::string&, bool&, float&,
-                     float&, int& status) {
+void vso_calibration(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_CALIBRATION", status);
 }

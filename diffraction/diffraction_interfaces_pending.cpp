@@ -1,10 +1,9 @@
 // PENDING: the diffraction interfaces are not built yet; each writes that it is not available and
 // returns.
-#include "diffraction/diffraction_interfaces.h"
-
 #include <string>
 #include <string_view>
 
+#include "diffraction/diffraction_interfaces.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -17,16 +16,10 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_gui_pd(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                std::string&, std::string&, std::string&, std::string&, float&, float&, int&, int&,
-                int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
-                std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_pd(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_PD", status);
 }
 
-void vso_gui_saxs(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                  std::string&, std::string&, std::string&, std::string&, float&, float&, int&,
-                  int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
-                  std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_saxs(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_SAXS", status);
 }

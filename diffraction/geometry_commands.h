@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/data_set.h"
+
 // Bragg's law calculator.
 void vso_bragg(int& status);
 
@@ -12,19 +14,14 @@ void vso_reciprocal(int& status);
 
 // Enters or changes the experimental geometry; `gui` TRUE asks in a form,
 // FALSE with prompts.
-void vso_geometry(bool gui, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                  int yendelm, const float* data, const float* x_axis, const float* y_axis,
-                  const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                  const std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status);
+void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // Reads the experimental geometry file; may change the region of interest
 // and the pixel sizes.
-void vso_loadgeometry(int xmaxdat, int ymaxdat, int& xstrelm, int& ystrelm, int& xendelm,
-                      int& yendelm, float& x_pixel_size, float& y_pixel_size, int& status);
+void vso_loadgeometry(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // Writes the experimental geometry file.
-void vso_savegeometry(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                      float x_pixel_size, float y_pixel_size, int& status);
+void vso_savegeometry(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The form of the geometry over-ride values, the given values offered as
 // its defaults.

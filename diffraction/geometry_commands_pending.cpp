@@ -1,10 +1,9 @@
 // PENDING: the diffraction commands are not built yet; each writes that it is not available and
 // leaves the status good.
-#include "diffraction/geometry_commands.h"
-
 #include <string>
 #include <string_view>
 
+#include "diffraction/geometry_commands.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -21,17 +20,15 @@ void vso_bragg(int& status) { not_available("VSO_BRAGG", status); }
 
 void vso_reciprocal(int& status) { not_available("VSO_RECIPROCAL", status); }
 
-void vso_geometry(bool, int, int, int, int, int, int, const float*, const float*, const float*,
-                  const std::string&, const std::string&, const std::string&, const std::string&,
-                  float&, float&, int& status) {
+void vso_geometry(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GEOMETRY", status);
 }
 
-void vso_loadgeometry(int, int, int&, int&, int&, int&, float&, float&, int& status) {
+void vso_loadgeometry(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_LOADGEOMETRY", status);
 }
 
-void vso_savegeometry(int, int, int, int, int, int, float, float, int& status) {
+void vso_savegeometry(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_SAVEGEOMETRY", status);
 }
 

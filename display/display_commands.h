@@ -1,16 +1,16 @@
 // The display commands of the keyboard interface: image display menu, graphs
 // and views of the region of interest, printing and display dialogues.
-// Arrays are dimensioned (xmaxdat, ymaxdat), X fastest; the region of
-// interest is xstrelm..xendelm by ystrelm..yendelm (1-based, inclusive).
+// The commands on the data take the two data-set records
+// (services/data_set.h); the mask is drawn when current.mask is not null.
 #pragma once
 
 #include <string>
 
+#include "services/data_set.h"
+
 // Interactive 3-D surface view of the region; sets the graphics type.
-void vso_3dsurface(std::string& graphics_type, int xmaxdat, int ymaxdat, const float* data,
-                   const float* x_axis, const float* y_axis, int xstrelm, int ystrelm, int xendelm,
-                   int yendelm, const std::string& title, const std::string& xlabel,
-                   const std::string& ylabel, const std::string& zlabel, int& status);
+void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+                   int& status);
 
 // "ASPECT RATIO": square pixels or not.
 void vso_aspectratio(int& status);
@@ -19,51 +19,28 @@ void vso_aspectratio(int& status);
 void vso_displaylimits(int& status);
 
 // Draws the cake region outline over the current graphics.
-void vso_draw_cake_cmd(float x_pixel_size, float y_pixel_size, int& status);
+void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The interactive image display menu; may change the region of interest and
 // sets the graphics type of what it drew.
-void vso_image(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* x_axis,
-               const float* y_axis, const float* data, const float* variances,
-               const std::string& title, const std::string& xlabel, const std::string& ylabel,
-               const std::string& zlabel, bool variances_exist, float x_pixel_size,
-               float y_pixel_size, int& xstrelm, int& ystrelm, int& xendelm, int& yendelm,
-               int mxnumdat, int mynumdat, const float* memory_x_axis, const float* memory_y_axis,
-               const float* memory_data, const float* memory_variances, int mxstrelm, int mystrelm,
-               int mxendelm, int myendelm, const std::string& mtitle, const std::string& mxlabel,
-               const std::string& mylabel, const std::string& mzlabel, bool memory_defined,
-               float mx_pixel_size, float my_pixel_size, std::string& graphics_type, int& status);
+void vso_image(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+               int& status);
 
 // Click a pixel and print its coordinates and values.
-void vso_peep(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-              const float* x_axis, const float* y_axis, const float* data, const float* variances,
-              const std::string& title, const std::string& xlabel, const std::string& ylabel,
-              const std::string& zlabel, bool variances_exist, float x_pixel_size,
-              float y_pixel_size, int& status);
+void vso_peep(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // "POSTSCRIPT OPTIONS".
 void vso_postscript(int& status);
 
 // Draws the graphics named by the graphics type again into a PostScript file.
-void vso_print(bool gui, std::string& graphics_type, bool mask_allocated, int xmaxdat, int ymaxdat,
-               const float* x_axis, const float* y_axis, const float* data, const float* variances,
-               const bool* mask, const std::string& title, const std::string& xlabel,
-               const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-               int xstrelm, int ystrelm, int xendelm, int yendelm, int& status);
+void vso_print(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+               int& status);
 
 // Interactive rotation of the colour table.
-void vso_rotatelut(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* x_axis,
-                   const float* y_axis, const float* data, const float* variances,
-                   const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                   const std::string& zlabel, bool variances_exist, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, int& status);
+void vso_rotatelut(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // One row as an x/y graph with error bars.
-void vso_xygraph(bool flag, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                 int yendelm, bool variances_exist, const float* data, const float* variances,
-                 const float* x_axis, const float* y_axis, const std::string& title,
-                 const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
-                 int& status);
+void vso_xygraph(bool flag, VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // "Z-SCALE": the image intensity scaling.
 void vso_zscale(int& status);
@@ -71,16 +48,8 @@ void vso_zscale(int& status);
 // A click in the graphics area of a menu at x, y: the colour bar gives the
 // intensity-scaling menu, the data the click-information box. The two flags
 // say what the caller must draw again.
-void vso_click(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-               const float* x_axis, const float* y_axis, const float* data,
-               const std::string& title, const std::string& xlabel, const std::string& ylabel,
-               const std::string& zlabel, float x, float y, float x_pixel_size,
-               float y_pixel_size, bool& draw_data, bool& draw_menu, int& status);
+void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& current,
+               VsoDataSet& memory, int& status);
 
 // The display OPTIONS sub-menu.
-void vso_options(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* x_axis,
-                 const float* y_axis, const float* data, const float* variances,
-                 const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                 const std::string& zlabel, float x_pixel_size, float y_pixel_size,
-                 bool variances_exist, int& xstrelm, int& ystrelm, int& xendelm, int& yendelm,
-                 std::string& graphics_type, int& status);
+void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -16,9 +16,7 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_3dsurface(std::string&, int, int, const float*, const float*, const float*, int, int, int,
-                   int, const std::string&, const std::string&, const std::string&,
-                   const std::string&, int& status) {
+void vso_3dsurface(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_3DSURFACE", status);
 }
 
@@ -26,53 +24,36 @@ void vso_aspectratio(int& status) { not_available("VSO_ASPECTRATIO", status); }
 
 void vso_displaylimits(int& status) { not_available("VSO_DISPLAYLIMITS", status); }
 
-void vso_draw_cake_cmd(float, float, int& status) { not_available("VSO_DRAW_CAKE_CMD", status); }
+void vso_draw_cake_cmd(VsoDataSet&, VsoDataSet&, int& status) {
+  not_available("VSO_DRAW_CAKE_CMD", status);
+}
 
-void vso_image(bool, int, int, int, int, const float*, const float*, const float*, const float*,
-               const std::string&, const std::string&, const std::string&, const std::string&, bool,
-               float, float, int&, int&, int&, int&, int, int, const float*, const float*,
-               const float*, const float*, int, int, int, int, const std::string&,
-               const std::string&, const std::string&, const std::string&, bool, float, float,
-               std::string&, int& status) {
+void vso_image(bool, std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_IMAGE", status);
 }
 
-void vso_peep(int, int, int, int, int, int, const float*, const float*, const float*, const float*,
-              const std::string&, const std::string&, const std::string&, const std::string&, bool,
-              float, float, int& status) {
-  not_available("VSO_PEEP", status);
-}
+void vso_peep(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_PEEP", status); }
 
 void vso_postscript(int& status) { not_available("VSO_POSTSCRIPT", status); }
 
-void vso_print(bool, std::string&, bool, int, int, const float*, const float*, const float*,
-               const float*, const bool*, const std::string&, const std::string&,
-               const std::string&, const std::string&, bool, int, int, int, int, int& status) {
+void vso_print(bool, std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_PRINT", status);
 }
 
-void vso_rotatelut(int, int, int, int, const float*, const float*, const float*, const float*,
-                   const std::string&, const std::string&, const std::string&, const std::string&,
-                   bool, int, int, int, int, int& status) {
+void vso_rotatelut(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_ROTATELUT", status);
 }
 
-void vso_xygraph(bool, int, int, int, int, int, int, bool, const float*, const float*, const float*,
-                 const float*, const std::string&, const std::string&, const std::string&,
-                 const std::string&, int& status) {
+void vso_xygraph(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_XYGRAPH", status);
 }
 
 void vso_zscale(int& status) { not_available("VSO_ZSCALE", status); }
 
-void vso_click(int, int, int, int, int, int, const float*, const float*, const float*,
-               const std::string&, const std::string&, const std::string&, const std::string&,
-               float, float, float, float, bool&, bool&, int& status) {
+void vso_click(float, float, bool&, bool&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_CLICK", status);
 }
 
-void vso_options(int, int, int, int, const float*, const float*, const float*, const float*,
-                 const std::string&, const std::string&, const std::string&, const std::string&,
-                 float, float, bool, int&, int&, int&, int&, std::string&, int& status) {
+void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_OPTIONS", status);
 }

@@ -1,11 +1,10 @@
 // PENDING: the fitting interfaces are not built yet; each writes that it is not available and
 // returns.
-#include "fitting/fitting_interfaces.h"
-
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "fitting/fitting_interfaces.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -18,17 +17,11 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_gui_2dfit(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                   std::string&, std::string&, std::string&, std::string&, float&, float&, int&,
-                   int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
-                   std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_2dfit(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_2DFIT", status);
 }
 
-void vso_gui_koft(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                  std::string&, std::string&, std::string&, std::string&, float&, float&, int&,
-                  int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
-                  std::string&, std::string&, float&, float&, int&, int&, int&, std::span<int>,
+void vso_gui_koft(std::string&, VsoDataSet&, VsoDataSet&, int&, int&, int&, std::span<int>,
                   std::span<int>, std::span<std::string>, int& status) {
   not_available("VSO_GUI_KOFT", status);
 }

@@ -19,14 +19,13 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
   io_write("INFO: Continue entering numbers as required, then use \"USER ESCAPE\"", status);
   io_write("INFO: \"USER ESCAPE\" is double backslash: \\\\", status);
 
-  const std::string entry_help[] = {
-      "Enter numbers as required for the data. To finish entering",
-      "numbers use \"USER ESCAPE\". User escape is now double", "backslash (\\\\)"};
+  const std::string entry_help[] = {"Enter numbers as required for the data. To finish entering",
+                                    "numbers use \"USER ESCAPE\". User escape is now double",
+                                    "backslash (\\\\)"};
   const std::string entry_error[] = {"Enter valid real value, or \"USER ESCAPE\""};
   int n = 0;
   while (n < xmaxdat) {
-    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, data[n],
-            status);
+    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, data[n], status);
     if (status == st_escape_value) {
       st_def_system(status);
       break;
@@ -36,6 +35,11 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
   }
 
   io_write("", status);
+  // No values typed: no data, and the arrays and texts stay as they were.
+  if (n == 0) {
+    xnumdat = 0;
+    return;
+  }
   xnumdat = n;
   ynumdat = 1;
   title = "User Entered Data";
@@ -52,8 +56,8 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
   int next = 0;
   while (true) {
     int point = next;
-    io_inpi(true, 0, n, true, "DATA VALUE TO CHANGE (O = quit)", choose_help, choose_error,
-            point, status);
+    io_inpi(true, 0, n, true, "DATA VALUE TO CHANGE (O = quit)", choose_help, choose_error, point,
+            status);
     // An escape here ends the corrections only; the values entered stand.
     if (status == st_escape_value) {
       st_def_system(status);

@@ -48,6 +48,14 @@ bool region_ok(const char* position, const ma_fit_problem& fit, int& status) {
                       fit.yendelm, status);
 }
 
+// The narrowest forward difference worth taking at parameter value t: 64
+// units in its last place (of 1 near zero), leaving the difference quotient
+// a few digits beyond the rounding of the model values.
+float narrowest_difference(float t) {
+  const float a = std::max(std::fabs(t), 1.0f);
+  return 64.0f * (std::nextafter(a, 2.0f * a) - a);
+}
+
 }  // namespace
 
 bool ma_fit_problem::counts(std::ptrdiff_t i) const {
@@ -170,9 +178,9 @@ void ma_qr(std::int64_t m, int n, float* a, std::int64_t ld, bool pivot, int* pi
       // Applied to the remaining columns, whose norms are brought up to date.
       for (int k = j + 1; k < n; ++k) {
         float* ck = column(k);
-        float sum = 0.0f;
-        for (std::int64_t i = j; i < m; ++i) sum += cj[i] * ck[i];
-        const float t = sum / cj[j];
+        double sum = 0.0;
+        for (std::int64_t i = j; i < m; ++i) sum += static_cast<double>(cj[i]) * ck[i];
+        const float t = static_cast<float>(sum / cj[j]);
         for (std::int64_t i = j; i < m; ++i) ck[i] -= t * cj[i];
         if (pivot && rdiag[k] != 0.0f) {
           const float r = ck[j] / rdiag[k];
@@ -363,16 +371,28 @@ void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* st
 
 void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
                  const float* residuals, int& termination, float* model, float* work_residuals,
-                 float* jacobian, float& sum_squares, int& num_evaluations, int& status) {
+                 float* jacobian, float& sum_squares, int& num_evaluations, int& status,
+                 const float* step_limits, float* steps_used) {
   if (!region_ok("Subroutine MA_JACOBIAN V0.4", fit, status)) return;
   const float h0 = root(std::max(fit.difference_step, epsilon));
   float* column = jacobian;
+  int k = 0;
   for (int j = 0; j < fit.npar; ++j) {
     if (!fit.varied(j)) continue;
     const float t = parameters[j];
     float h = h0 * std::fabs(t);
     if (h == 0.0f) h = h0;
-    parameters[j] = t + h;
+    // A difference far wider than the step bound describes the model on the
+    // wrong scale: the trust region would shrink round a direction that does
+    // not descend.
+    if (step_limits) h = std::min(h, std::max(step_limits[k], narrowest_difference(t)));
+    // The step as the parameter holds it, so the quotient divides by the
+    // difference really made.
+    const float moved = t + h;
+    h = moved - t;
+    if (steps_used) steps_used[k] = h;
+    ++k;
+    parameters[j] = moved;
     ma_modelresid(fit, parameters, start_values, termination, model, work_residuals, sum_squares,
                   status);
     ++num_evaluations;
@@ -441,29 +461,51 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
   float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
   if (fit.info_level >= 1) io_write("INFO: Iteration =      1", status);
 
+  // Differences of the last Jacobian and the step bound on each parameter.
+  std::vector<float> steps(static_cast<std::size_t>(n)), limits(static_cast<std::size_t>(n));
+  // The parameters' own size, |d p / s|: the normalised values carry 100
+  // units that are no part of it. The step test measures the bound by it,
+  // down to a few units in the last place of the normalised values.
+  std::vector<float> own(static_cast<std::size_t>(n));
+  float own_norm = 0.0f;
+  auto own_size = [&] {
+    for (int j = 0; j < n; ++j) {
+      const int i = varied[j];
+      own[j] = diag[j] * ((x(j) - normal_start) + work.start_values[i] / fit.parameter_scales[i]);
+    }
+    own_norm = norm_of(n, own.data(), status);
+  };
+  bool first_pass = true;
   while (fit_result == none_yet) {
+    // After the first pass the differences follow the step bound, so that
+    // the Jacobian describes the model on the scale of the steps it gives.
+    if (!first_pass)
+      for (int j = 0; j < n; ++j) limits[j] = delta / diag[j];
     ma_jacobian(fit, parameters, work.start_values, f, termination, model, wa4, fjac, sum_squares,
-                num_evaluations, status);
+                num_evaluations, status, first_pass ? nullptr : limits.data(), steps.data());
     if (stopped()) return finish();
 
     ma_qr(m, n, fjac, m, true, work.pivots, n, wa1, wa2, wa3, status);
-    if (iteration == 1) {
+    if (first_pass) {
       for (int j = 0; j < n; ++j)
         diag[j] = fit.scaling_mode == 2 ? 1.0f : (wa2[j] == 0.0f ? 1.0f : wa2[j]);
       for (int j = 0; j < n; ++j) wa3[j] = diag[j] * x(j);
       xnorm = norm_of(n, wa3, status);
       delta = fit.step_bound_factor * xnorm;
       if (delta == 0.0f) delta = fit.step_bound_factor;
+      own_size();
+      first_pass = false;
     }
 
-    // Q^T f into qtf, R's diagonal back onto the diagonal of fjac.
+    // Q^T f into qtf, R's diagonal back onto the diagonal of fjac. The
+    // products run over every residual: summed in double.
     std::copy(f, f + m, wa4);
     for (int j = 0; j < n; ++j) {
       float* cj = fjac + m * j;
       if (cj[j] != 0.0f) {
-        float sum = 0.0f;
-        for (std::int64_t i = j; i < m; ++i) sum += cj[i] * wa4[i];
-        const float t = -sum / cj[j];
+        double sum = 0.0;
+        for (std::int64_t i = j; i < m; ++i) sum += static_cast<double>(cj[i]) * wa4[i];
+        const float t = static_cast<float>(-sum / cj[j]);
         for (std::int64_t i = j; i < m; ++i) wa4[i] += cj[i] * t;
       }
       cj[j] = wa1[j];
@@ -476,9 +518,9 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
       for (int j = 0; j < n; ++j) {
         const int l = work.pivots[j];
         if (wa2[l] == 0.0f) continue;
-        float sum = 0.0f;
-        for (int i = 0; i <= j; ++i) sum += R(i, j) * (qtf[i] / fnorm);
-        gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
+        double sum = 0.0;
+        for (int i = 0; i <= j; ++i) sum += static_cast<double>(R(i, j)) * (qtf[i] / fnorm);
+        gnorm = std::max(gnorm, static_cast<float>(std::fabs(sum / wa2[l])));
       }
     }
     if (gnorm <= fit.tolerance) {
@@ -491,6 +533,8 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
     float ratio = 0.0f;
     do {
       ma_lmpar(n, fjac, m, work.pivots, diag, qtf, delta, par, wa1, wa2, wa3, wa4, status);
+      // A step of the undamped system, inside the bound.
+      const bool gauss_newton = par == 0.0f;
       for (int j = 0; j < n; ++j) {
         wa1[j] = -wa1[j];
         wa2[j] = x(j) + wa1[j];
@@ -507,27 +551,37 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
       if (stopped()) return finish();
       const float fnorm1 = norm_of(m, wa4, status);
 
-      // Actual and predicted relative reductions of the norm.
+      // Actual relative reduction of the sum of squares. Near a minimum the
+      // two sums agree in most of their digits: their difference is formed
+      // residual by residual, in double. A trial norm that is not a number
+      // (the model overflowed) counts as a growth without bound.
+      const bool grown = !(0.1f * fnorm1 < fnorm);
       float actred = -1.0f;
-      if (0.1f * fnorm1 < fnorm) {
-        const float q = fnorm1 / fnorm;
-        actred = 1.0f - q * q;
+      if (!grown) {
+        double change = 0.0, sum = 0.0;
+        for (std::int64_t i = 0; i < m; ++i) {
+          const double a = f[i], b = wa4[i];
+          change += (a - b) * (a + b);
+          sum += a * a;
+        }
+        actred = sum > 0.0 ? static_cast<float>(change / sum) : 0.0f;
       }
+      // Predicted reduction and directional derivative of the linear model.
       for (int j = 0; j < n; ++j) {
         wa3[j] = 0.0f;
         const float t = wa1[work.pivots[j]];
         for (int i = 0; i <= j; ++i) wa3[i] += R(i, j) * t;
       }
-      const float temp1 = norm_of(n, wa3, status) / fnorm;
-      const float temp2 = (root(par) * pnorm) / fnorm;
-      const float prered = temp1 * temp1 + temp2 * temp2 / 0.5f;
-      const float dirder = -(temp1 * temp1 + temp2 * temp2);
+      const double temp1 = norm_of(n, wa3, status) / static_cast<double>(fnorm);
+      const double temp2 = (root(par) * static_cast<double>(pnorm)) / fnorm;
+      const float prered = static_cast<float>(temp1 * temp1 + temp2 * temp2 / 0.5);
+      const float dirder = static_cast<float>(-(temp1 * temp1 + temp2 * temp2));
       ratio = prered != 0.0f ? actred / prered : 0.0f;
 
       // Step bound and Levenberg-Marquardt parameter.
       if (ratio <= 0.25f) {
         float t = actred >= 0.0f ? 0.5f : 0.5f * dirder / (dirder + 0.5f * actred);
-        if (0.1f * fnorm1 >= fnorm || t < 0.1f) t = 0.1f;
+        if (grown || t < 0.1f) t = 0.1f;
         delta = t * std::min(delta, pnorm / 0.1f);
         par = par / t;
       } else if (par == 0.0f || ratio >= 0.75f) {
@@ -535,13 +589,15 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
         par = 0.5f * par;
       }
 
-      if (ratio >= 1e-4f) {
+      const bool refused = ratio < 1e-4f;
+      if (!refused) {
         for (int j = 0; j < n; ++j) {
           x(j) = wa2[j];
           wa2[j] = diag[j] * x(j);
         }
         std::swap(f, wa4);
         xnorm = norm_of(n, wa2, status);
+        own_size();
         fnorm = fnorm1;
         ++iteration;
         if (fit.info_level == 1)
@@ -552,10 +608,26 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
           io_write("INFO: Iteration = " + ma_format_int(iteration, 6), status);
       }
 
-      // Convergence within the tolerance.
+      // A refusal under a Jacobian whose differences are much wider than the
+      // step bound says nothing about the minimum: the Jacobian is formed
+      // again, narrower, at the same point.
+      bool coarse = false;
+      if (refused)
+        for (int j = 0; j < n; ++j)
+          if (steps[j] > 2.0f * (delta / diag[j]) && steps[j] > 2.0f * narrowest_difference(x(j)))
+            coarse = true;
+
+      // Convergence within the tolerance. The predicted reduction counts only
+      // for the full Gauss-Newton step: under a bound it is merely what the
+      // bound lets through. The step bound counts only once it has shrunk
+      // through refusals, or when the Gauss-Newton step was inside it: a
+      // bound cut by steps that still reduced the sum says nothing about the
+      // minimum.
       const float tol = fit.tolerance;
-      const bool reduction = std::fabs(actred) <= tol && prered <= tol && 0.5f * ratio <= 1.0f;
-      const bool step = delta <= tol * xnorm;
+      const bool reduction = !coarse && gauss_newton && std::fabs(actred) <= tol &&
+                             prered <= tol && 0.5f * ratio <= 1.0f;
+      const float bound = std::max(tol * own_norm, std::min(tol, 4.0f * epsilon) * xnorm);
+      const bool step = !coarse && (refused || gauss_newton) && delta <= bound;
       if (reduction && step)
         fit_result = ma_fit_both_converged;
       else if (step)
@@ -566,11 +638,13 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
 
       // Stops short of the tolerance; a later test overrides an earlier one.
       if (num_evaluations >= fit.max_fun_calls) fit_result = ma_fit_too_many_calls;
-      if (std::fabs(actred) <= epsilon && prered <= epsilon && 0.5f * ratio <= 1.0f)
-        fit_result = ma_fit_tolerance_too_small;
-      if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
-      if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
-      if (fit_result != none_yet) break;
+      if (!coarse) {
+        if (std::fabs(actred) <= epsilon && prered <= epsilon && 0.5f * ratio <= 1.0f)
+          fit_result = ma_fit_tolerance_too_small;
+        if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
+        if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
+      }
+      if (fit_result != none_yet || coarse) break;
     } while (ratio < 1e-4f);
   }
 

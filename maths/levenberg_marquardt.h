@@ -74,9 +74,13 @@ void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* st
 // Forward-difference Jacobian at `parameters` (restored on return), with
 // h = sqrt(max(difference step, eps)) * |u| (that root when u is 0); each
 // evaluation adds one to num_evaluations, so a stop part way counts true.
+// step_limits (nvar, normalised units), when given, narrows each h to at
+// most its limit, but not below 64 units in the last place of the value;
+// steps_used receives the differences really made.
 void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
                  const float* residuals, int& termination, float* model, float* work_residuals,
-                 float* jacobian, float& sum_squares, int& num_evaluations, int& status);
+                 float* jacobian, float& sum_squares, int& num_evaluations, int& status,
+                 const float* step_limits = nullptr, float* steps_used = nullptr);
 
 // Runs one whole fit on `parameters` (caller's units in and out).
 void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* parameters,

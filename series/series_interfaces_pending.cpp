@@ -1,10 +1,9 @@
 // PENDING: the file series interfaces are not built yet; each writes that it is not available and
 // returns.
-#include "series/series_interfaces.h"
-
 #include <string>
 #include <string_view>
 
+#include "series/series_interfaces.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -17,23 +16,14 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_gui_fs(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                std::string&, std::string&, std::string&, std::string&, float&, float&, int&, int&,
-                int&, int&, int&, int&, int&, int&, int&, int&, std::string&, std::string&,
-                std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_fs(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_FS", status);
 }
 
-void vso_gui_xtallography(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                          std::string&, std::string&, std::string&, std::string&, float&, float&,
-                          int&, int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&,
-                          std::string&, std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_xtallography(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_XTALLOGRAPHY", status);
 }
 
-void vso_gui_reciprocal(std::string&, bool&, bool&, bool&, bool&, bool&, int&, int&, int&, int&,
-                        std::string&, std::string&, std::string&, std::string&, float&, float&,
-                        int&, int&, int&, int&, int&, int&, int&, int&, int&, int&, std::string&,
-                        std::string&, std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_reciprocal(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_RECIPROCAL", status);
 }

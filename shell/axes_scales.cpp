@@ -48,9 +48,13 @@ float increment_of(const float* axis, int n, int dimension) {
 
 }  // namespace
 
-void vso_axesscales(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int xstrelm,
-                    int ystrelm, int xendelm, int yendelm, float* x_axis, float* y_axis,
-                    int& status) {
+void vso_axesscales(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
+  const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
+  const int xnumdat = current.xnumdat, ynumdat = current.ynumdat;
+  const int xstrelm = current.xstrelm, ystrelm = current.ystrelm;
+  const int xendelm = current.xendelm, yendelm = current.yendelm;
+  float* x_axis = current.x_axis;
+  float* y_axis = current.y_axis;
   static constexpr const char* position = "Subroutine VSO_AXESSCALES V0.2";
   if (st_bad(position, status)) return;
   vso_check_dimensions(xmaxdat, ymaxdat, position, status);

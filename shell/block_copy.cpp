@@ -42,8 +42,12 @@ struct Block {
 
 }  // namespace
 
-void vso_blockcopy(bool, bool variances_exist, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                   float* data, float* variances, int& status) {
+void vso_blockcopy(bool, VsoDataSet& set, VsoDataSet&, int& status) {
+  const bool variances_exist = set.variances_exist;
+  const int xmaxdat = set.xmaxdat, ymaxdat = set.ymaxdat;
+  const int xnumdat = set.xnumdat, ynumdat = set.ynumdat;
+  float* data = set.data;
+  float* variances = set.variances;
   static constexpr const char* position = "Subroutine VSO_BLOCKCOPY V0.1";
   if (st_bad(position, status)) return;
   vso_check_dimensions(xmaxdat, ymaxdat, position, status);

@@ -1,7 +1,8 @@
 // The block copy command.
 #pragma once
 
+#include "services/data_set.h"
+
 // Copies a block between the current data and an internal memory. The first
 // flag is not used.
-void vso_blockcopy(bool flag, bool variances_exist, int xmaxdat, int ymaxdat, int xnumdat,
-                   int ynumdat, float* data, float* variances, int& status);
+void vso_blockcopy(bool flag, VsoDataSet& current, VsoDataSet& memory, int& status);

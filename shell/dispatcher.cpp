@@ -12,17 +12,17 @@ bool need_met(VsoNeed need, const VsoShellState& s) {
     case vso_need_none:
       return true;
     case vso_need_data:
-      return s.data_defined;
+      return s.current.defined;
     case vso_need_memory:
-      return s.memory_defined;
+      return s.memory.defined;
     case vso_need_memory_roi:
-      return s.xendelm <= s.mxnumdat && s.yendelm <= s.mynumdat;
+      return s.current.xendelm <= s.memory.xnumdat && s.current.yendelm <= s.memory.ynumdat;
     case vso_need_memory_arrays:
       return s.memory_exists;
     case vso_need_graphics:
       return s.graphics;
     case vso_need_variances:
-      return s.variances_exist;
+      return s.current.variances_exist;
   }
   return true;
 }

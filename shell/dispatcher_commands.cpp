@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/display_commands.h"
 #include "fitting/fitting_commands.h"
@@ -51,97 +52,39 @@ constexpr std::array<std::string_view, 11> colour_table_names = {
     "ORIGINAL",     "PSYCHOLOGIAL", "REPEATING",         "TEMPERATURE",
     "TRIAL",        "UPSIDE DOWN",  "BLACK-PURPLE-WHITE"};
 
-// One data set as the copies between the current data and the memory see it.
-struct DataSet {
-  int& xnumdat;
-  int& ynumdat;
-  int& xstrelm;
-  int& ystrelm;
-  int& xendelm;
-  int& yendelm;
-  std::string& title;
-  std::string& xlabel;
-  std::string& ylabel;
-  std::string& zlabel;
-  float& x_pixel_size;
-  float& y_pixel_size;
-  float* data;
-  float* x_axis;
-  float* y_axis;
-  float* variances;
-};
-
-DataSet current_set(VsoShellState& s) {
-  const VsoComArrays& a = vso_com_arrays;
-  return {s.xnumdat, s.ynumdat, s.xstrelm, s.ystrelm,  s.xendelm,      s.yendelm,
-          s.title,   s.xlabel,  s.ylabel,  s.zlabel,   s.x_pixel_size, s.y_pixel_size,
-          a.data,    a.x_axis,  a.y_axis,  a.variances};
-}
-
-DataSet memory_set(VsoShellState& s) {
-  const VsoComArrays& a = vso_com_arrays;
-  return {s.mxnumdat,    s.mynumdat,      s.mxstrelm,      s.mystrelm,
-          s.mxendelm,    s.myendelm,      s.mtitle,        s.mxlabel,
-          s.mylabel,     s.mzlabel,       s.mx_pixel_size, s.my_pixel_size,
-          a.memory_data, a.memory_x_axis, a.memory_y_axis, a.memory_variances};
-}
-
-// The texts of one data set given to another.
-void copy_texts(const DataSet& from, DataSet& to) {
-  to.title = from.title;
-  to.xlabel = from.xlabel;
-  to.ylabel = from.ylabel;
-  to.zlabel = from.zlabel;
-}
-
-// Axis values 1..xnumdat and 1..ynumdat of one set to the other, never past
-// the arrays.
-void copy_axes(const VsoShellState& s, const DataSet& from, const DataSet& to) {
-  std::copy_n(from.x_axis, std::clamp(from.xnumdat, 0, s.xmaxdat), to.x_axis);
-  std::copy_n(from.y_axis, std::clamp(from.ynumdat, 0, s.ymaxdat), to.y_axis);
-}
-
 // "STORE" and "RECALL": the whole defined data set, from element 1, with
-// its size, region, texts, pixel sizes, axes and variances.
-void copy_data_set(const VsoShellState& s, const DataSet& from, DataSet& to, int& status) {
+// its size, region, texts, pixel sizes, axes and variances. The copy is
+// marked defined only when every part of it was copied.
+void copy_data_set(const VsoDataSet& from, VsoDataSet& to, int& status) {
+  const int xmaxdat = from.xmaxdat, ymaxdat = from.ymaxdat;
+  ma_rcopy(xmaxdat, ymaxdat, from.data, 1, 1, from.xnumdat, from.ynumdat, xmaxdat, ymaxdat, to.data,
+           status);
+  if (from.variances_exist)
+    ma_rcopy(xmaxdat, ymaxdat, from.variances, 1, 1, from.xnumdat, from.ynumdat, xmaxdat, ymaxdat,
+             to.variances, status);
+  if (status != st_good_value) return;
+  std::copy_n(from.x_axis, std::clamp(from.xnumdat, 0, xmaxdat), to.x_axis);
+  std::copy_n(from.y_axis, std::clamp(from.ynumdat, 0, ymaxdat), to.y_axis);
   to.xnumdat = from.xnumdat;
   to.ynumdat = from.ynumdat;
   to.xstrelm = from.xstrelm;
   to.ystrelm = from.ystrelm;
   to.xendelm = from.xendelm;
   to.yendelm = from.yendelm;
-  copy_texts(from, to);
+  to.title = from.title;
+  to.xlabel = from.xlabel;
+  to.ylabel = from.ylabel;
+  to.zlabel = from.zlabel;
   to.x_pixel_size = from.x_pixel_size;
   to.y_pixel_size = from.y_pixel_size;
-  ma_rcopy(s.xmaxdat, s.ymaxdat, from.data, 1, 1, from.xnumdat, from.ynumdat, s.xmaxdat, s.ymaxdat,
-           to.data, status);
-  if (status == st_good_value) copy_axes(s, from, to);
-  if (s.variances_exist)
-    ma_rcopy(s.xmaxdat, s.ymaxdat, from.variances, 1, 1, from.xnumdat, from.ynumdat, s.xmaxdat,
-             s.ymaxdat, to.variances, status);
-}
-
-// After a handler that wrote its result into the memory over the current
-// region: the memory reaches to the end of the region and takes the region,
-// the texts and the axes of the current data.
-void memory_frame(VsoShellState& s) {
-  DataSet current = current_set(s);
-  DataSet memory = memory_set(s);
-  s.mxnumdat = s.xendelm;
-  s.mynumdat = s.yendelm;
-  s.mxstrelm = s.xstrelm;
-  s.mystrelm = s.ystrelm;
-  s.mxendelm = s.xendelm;
-  s.myendelm = s.yendelm;
-  copy_texts(current, memory);
-  copy_axes(s, current, memory);
+  to.defined = true;
 }
 
 void set_full_region(VsoShellState& s) {
-  s.xstrelm = 1;
-  s.ystrelm = 1;
-  s.xendelm = s.xnumdat;
-  s.yendelm = s.ynumdat;
+  s.current.xstrelm = 1;
+  s.current.ystrelm = 1;
+  s.current.xendelm = s.current.xnumdat;
+  s.current.yendelm = s.current.ynumdat;
 }
 
 // A text of the current data asked for with its help and error lines.
@@ -165,235 +108,137 @@ void list_helps(VsoKeyCall& call, int& status) { io_text(call.helps, status); }
 // ---- Arithmetic of the current data with the memory over the region.
 
 void add(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  ma_radd(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_data,
-          s.xmaxdat, s.ymaxdat, a.data, status);
-  if (s.variances_exist)
-    ma_radd(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_variances,
-            s.xmaxdat, s.ymaxdat, a.variances, status);
+  VsoDataSet& c = call.state.current;
+  VsoDataSet& m = call.state.memory;
+  ma_radd(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data, c.xmaxdat,
+          c.ymaxdat, c.data, status);
+  if (c.variances_exist)
+    ma_radd(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.variances,
+            c.xmaxdat, c.ymaxdat, c.variances, status);
 }
 
 void subtract(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  ma_rsubtract(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_data,
-               s.xmaxdat, s.ymaxdat, a.data, status);
-  if (s.variances_exist)
-    ma_radd(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_variances,
-            s.xmaxdat, s.ymaxdat, a.variances, status);
+  VsoDataSet& c = call.state.current;
+  VsoDataSet& m = call.state.memory;
+  ma_rsubtract(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data, c.xmaxdat,
+               c.ymaxdat, c.data, status);
+  if (c.variances_exist)
+    ma_radd(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.variances,
+            c.xmaxdat, c.ymaxdat, c.variances, status);
 }
 
 void multiply(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
+  VsoDataSet& c = call.state.current;
+  VsoDataSet& m = call.state.memory;
   // The variances of the product need the data before they change.
-  if (s.variances_exist)
-    ma_rvarmult(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_data,
-                a.memory_variances, s.xmaxdat, s.ymaxdat, a.data, a.variances, status);
-  ma_rmultiply(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_data,
-               s.xmaxdat, s.ymaxdat, a.data, status);
+  if (c.variances_exist)
+    ma_rvarmult(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data,
+                m.variances, c.xmaxdat, c.ymaxdat, c.data, c.variances, status);
+  ma_rmultiply(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data, c.xmaxdat,
+               c.ymaxdat, c.data, status);
 }
 
 void weighted_average(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  ma_waverage(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.memory_data,
-              a.memory_variances, s.xmaxdat, s.ymaxdat, a.data, a.variances, status);
+  VsoDataSet& c = call.state.current;
+  VsoDataSet& m = call.state.memory;
+  ma_waverage(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data, m.variances,
+              c.xmaxdat, c.ymaxdat, c.data, c.variances, status);
 }
 
 void clear_data(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  ma_rvalue(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, 0.0f, a.data, status);
-  if (s.variances_exist)
-    ma_rvalue(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, 0.0f, a.variances,
+  VsoDataSet& c = call.state.current;
+  ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f, c.data, status);
+  if (c.variances_exist)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f, c.variances,
               status);
 }
 
 void poissonian_noise(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  ma_2dpoisson(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, -1.0f, a.data,
+  VsoDataSet& c = call.state.current;
+  ma_2dpoisson(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, -1.0f, c.data,
                status);
   // A Poisson deviate is its own variance estimate.
-  if (s.variances_exist)
-    ma_rcopy(s.xmaxdat, s.ymaxdat, a.data, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.xmaxdat,
-             s.ymaxdat, a.variances, status);
+  if (c.variances_exist)
+    ma_rcopy(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.xmaxdat,
+             c.ymaxdat, c.variances, status);
 }
 
-void v2c(VsoKeyCall&, int& status) {
-  io_iswap(vso_com_arrays.data, vso_com_arrays.variances, status);
+void v2c(VsoKeyCall& call, int& status) {
+  io_iswap(call.state.current.data, call.state.current.variances, status);
 }
 
 // ---- Copies between the two data sets.
 
 void store(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  DataSet memory = memory_set(s);
-  copy_data_set(s, current_set(s), memory, status);
-  s.memory_defined = true;
+  copy_data_set(call.state.current, call.state.memory, status);
 }
 
 void recall(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  DataSet current = current_set(s);
-  copy_data_set(s, memory_set(s), current, status);
-  s.data_defined = true;
+  copy_data_set(call.state.memory, call.state.current, status);
 }
 
-// ---- Handlers whose result goes to the memory, and its bookkeeping.
+// ---- Handlers whose result goes to the memory. Each marks the memory
+// defined itself, and only when it produced the result.
 
-void blur(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_blur(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-           s.variances_exist, a.data, a.variances, a.memory_data, a.memory_variances, status);
-  memory_frame(s);
-  s.memory_defined = true;
-}
+void blur(VsoKeyCall& call, int& status) { on_sets(vso_blur, call, status); }
 
-void median_filter(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_medianfilter(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data,
-                   a.memory_data, status);
-  memory_frame(s);
-  s.memory_defined = true;
-}
+void median_filter(VsoKeyCall& call, int& status) { on_sets(vso_medianfilter, call, status); }
 
-void spatial_filtering(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_spatialfilter(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data,
-                    a.memory_data, status);
-  memory_frame(s);
-  s.memory_defined = true;
-}
+void spatial_filtering(VsoKeyCall& call, int& status) { on_sets(vso_spatialfilter, call, status); }
 
-void surface_interpolation(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_surface(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data, a.x_axis,
-              a.y_axis, s.title, s.xlabel, s.ylabel, s.zlabel, s.memory_defined, a.memory_data,
-              status);
-  memory_frame(s);
-  s.mtitle = "INTERPOLATED SURFACE";
-}
+void surface_interpolation(VsoKeyCall& call, int& status) { on_sets(vso_surface, call, status); }
 
-void histogram(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_histogram(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.data,
-                s.title, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, a.memory_data,
-                a.memory_x_axis, a.memory_y_axis, s.mtitle, s.mxlabel, s.mylabel, s.mzlabel,
-                status);
-  s.mxnumdat = s.mxendelm;
-  s.mynumdat = s.myendelm;
-  s.memory_defined = true;
-}
+void histogram(VsoKeyCall& call, int& status) { on_sets(vso_histogram, call, status); }
 
-void predictor(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_predictor(false, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis,
-                a.y_axis, a.data, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, a.memory_x_axis,
-                a.memory_y_axis, a.memory_data, status);
-  s.mxnumdat = s.mxendelm;
-  s.mynumdat = s.myendelm;
-  DataSet memory = memory_set(s);
-  copy_texts(current_set(s), memory);
-  s.memory_defined = true;
-}
+void predictor(VsoKeyCall& call, int& status) { on_sets(vso_predictor, call, status); }
 
-void move_rotate(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_move(s.xmaxdat, s.ymaxdat, a.x_axis, a.y_axis, a.data, a.variances, s.xstrelm, s.ystrelm,
-           s.xendelm, s.yendelm, s.variances_exist, s.x_pixel_size, s.y_pixel_size, a.memory_x_axis,
-           a.memory_y_axis, a.memory_data, a.memory_variances, s.mxstrelm, s.mystrelm, s.mxendelm,
-           s.myendelm, status);
-  s.mxnumdat = std::max(s.mxnumdat, s.mxendelm);
-  s.mynumdat = std::max(s.mynumdat, s.myendelm);
-  DataSet memory = memory_set(s);
-  copy_texts(current_set(s), memory);
-  s.mx_pixel_size = s.x_pixel_size;
-  s.my_pixel_size = s.y_pixel_size;
-  s.memory_defined = true;
-}
+void move_rotate(VsoKeyCall& call, int& status) { on_sets(vso_move, call, status); }
 
 void re_bin(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
   int result = 1;
-  vso_rebin(false, s.x_pixel_size, s.y_pixel_size, s.xmaxdat, s.ymaxdat, a.x_axis, a.y_axis, a.data,
-            a.variances, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.variances_exist, result,
-            a.memory_x_axis, a.memory_y_axis, a.memory_data, a.memory_variances, s.mxstrelm,
-            s.mystrelm, s.mxendelm, s.myendelm, s.mxnumdat, s.mynumdat, s.mx_pixel_size,
-            s.my_pixel_size, status);
-  DataSet memory = memory_set(s);
-  copy_texts(current_set(s), memory);
-  if (result == 0) {
-    s.memory_defined = true;
-    call.command = "EXCHANGE";
-  }
+  vso_rebin(false, result, call.state.current, call.state.memory, status);
+  if (result == 0) call.command = "EXCHANGE";
 }
 
 void transpose(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
   int result = 1;
-  vso_transpose(false, s.xmaxdat, s.ymaxdat, a.x_axis, a.y_axis, a.data, a.variances, s.xnumdat,
-                s.ynumdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.title, s.xlabel, s.ylabel,
-                s.zlabel, s.variances_exist, result, s.memory_defined, a.memory_x_axis,
-                a.memory_y_axis, a.memory_data, a.memory_variances, s.mxnumdat, s.mynumdat,
-                s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm, s.mtitle, s.mxlabel, s.mylabel,
-                s.mzlabel, status);
-  if (result == 0) {
-    s.mx_pixel_size = s.x_pixel_size;
-    s.my_pixel_size = s.y_pixel_size;
-    call.command = "EXCHANGE";
-  } else {
-    call.command = "ROI";
-  }
+  vso_transpose(false, result, call.state.current, call.state.memory, status);
+  call.command = result == 0 ? "EXCHANGE" : "ROI";
 }
 
 // ---- Region of interest, input and new data.
 
 void full_region(VsoKeyCall& call, int&) { set_full_region(call.state); }
 
+// The reader works on a copy of the description. A successful input takes
+// it over with the region set to the whole image; a cancelled or failed one
+// that left the values as they were changes nothing at all; only a read that
+// began to overwrite the arrays leaves the data undefined.
 void input_data(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  fio_input(s.xmaxdat, s.ymaxdat, s.file_name, s.variances_exist, s.data_defined, s.xnumdat,
-            s.ynumdat, a.x_axis, a.y_axis, a.data, a.variances, s.title, s.xlabel, s.ylabel,
-            s.zlabel, s.x_pixel_size, s.y_pixel_size, status);
-  set_full_region(s);
-  gs_set_idr(0.0f, 0.0f, static_cast<float>(s.xnumdat), static_cast<float>(s.ynumdat), status);
+  VsoDataSet& c = call.state.current;
+  const VsoDataSetValues before(c);
+  VsoDataSet read = c;
+  bool read_defined = false;
+  fio_input(c.xmaxdat, c.ymaxdat, call.state.file_name, c.variances_exist, read_defined,
+            read.xnumdat, read.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, read.title,
+            read.xlabel, read.ylabel, read.zlabel, read.x_pixel_size, read.y_pixel_size, status);
+  if (!read_defined && before.unchanged(c)) return;
+  c = read;
+  c.defined = read_defined;
+  set_full_region(call.state);
+  gs_set_idr(0.0f, 0.0f, static_cast<float>(c.xnumdat), static_cast<float>(c.ynumdat), status);
 }
 
-void create_data(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_createdata(s.variances_exist, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.xstrelm,
-                 s.ystrelm, s.xendelm, s.yendelm, a.x_axis, a.y_axis, a.data, a.variances, s.title,
-                 s.xlabel, s.ylabel, s.zlabel, status);
-  s.data_defined = true;
-}
+void create_data(VsoKeyCall& call, int& status) { on_sets(vso_createdata, call, status); }
 
 void region(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  gs_inp_2dregion(s.xmaxdat, s.xnumdat, a.x_axis, s.ymaxdat, s.ynumdat, a.y_axis, s.xstrelm,
-                  s.ystrelm, s.xendelm, s.yendelm, status);
+  VsoDataSet& c = call.state.current;
+  gs_inp_2dregion(c.xmaxdat, c.xnumdat, c.x_axis, c.ymaxdat, c.ynumdat, c.y_axis, c.xstrelm,
+                  c.ystrelm, c.xendelm, c.yendelm, status);
 }
 
 void extend(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  if (!s.data_defined) return;
-  vso_extend(false, s.xmaxdat, s.ymaxdat, s.variances_exist, s.xnumdat, s.ynumdat, s.xstrelm,
-             s.ystrelm, s.xendelm, s.yendelm, a.x_axis, a.y_axis, a.data, a.variances, status);
+  if (call.state.current.defined) vso_extend(false, call.state.current, call.state.memory, status);
 }
 
 // ---- Array sizes.
@@ -404,10 +249,10 @@ void extend(VsoKeyCall& call, int& status) {
 void dimensions(VsoKeyCall& call, int& status) {
   VsoShellState& s = call.state;
   VsoComArrays& a = vso_com_arrays;
-  int xmaxdat = s.xmaxdat;
-  int ymaxdat = s.ymaxdat;
+  int xmaxdat = s.current.xmaxdat;
+  int ymaxdat = s.current.ymaxdat;
   bool memory_exists = s.memory_exists;
-  bool variances_exist = s.variances_exist;
+  bool variances_exist = s.current.variances_exist;
   const std::string bounds[1] = {"Must be within specified bounds"};
   const std::string yes_no[1] = {"Must enter YES or NO"};
   const std::string help_x[1] = {"Enter X dimension for internal data arrays"};
@@ -424,35 +269,30 @@ void dimensions(VsoKeyCall& call, int& status) {
   VsoComArrays fresh;
   bool mask_allocated = false;
   vso_arrays(xmaxdat, ymaxdat, s.max_vec_values, s.max_vectors, memory_exists, variances_exist,
-             s.shared_memory, s.memory_id, mask_allocated, fresh.data, fresh.mask, fresh.x_axis,
-             fresh.y_axis, fresh.variances, fresh.memory_data, fresh.memory_x_axis,
-             fresh.memory_y_axis, fresh.memory_variances, fresh.vectors, status);
+             s.shared_memory, s.memory_id, mask_allocated, fresh, status);
   if (status != st_good_value) {
     // Give back what was taken before the refusal; the error stays reported.
     int release_status = st_good_value;
     vso_freearrays(memory_exists, variances_exist, mask_allocated, s.shared_memory, s.memory_id,
-                   fresh.data, fresh.x_axis, fresh.y_axis, fresh.variances, fresh.mask,
-                   fresh.memory_data, fresh.memory_x_axis, fresh.memory_y_axis,
-                   fresh.memory_variances, fresh.vectors, release_status);
+                   fresh, release_status);
     return;
   }
-  vso_freearrays(s.memory_exists, s.variances_exist, s.mask_allocated, s.shared_memory, s.memory_id,
-                 a.data, a.x_axis, a.y_axis, a.variances, a.mask, a.memory_data, a.memory_x_axis,
-                 a.memory_y_axis, a.memory_variances, a.vectors, status);
-  a.data = fresh.data;
-  a.mask = fresh.mask;
-  a.x_axis = fresh.x_axis;
-  a.y_axis = fresh.y_axis;
-  a.variances = fresh.variances;
-  a.memory_data = fresh.memory_data;
-  a.memory_x_axis = fresh.memory_x_axis;
-  a.memory_y_axis = fresh.memory_y_axis;
-  a.memory_variances = fresh.memory_variances;
+  vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
+                 s.memory_id, a, status);
+  // The new arrays hold no data yet; the rest of each description stays.
+  for (auto [to, from] : {std::pair{&a.current, &fresh.current}, {&a.memory, &fresh.memory}}) {
+    to->data = from->data;
+    to->x_axis = from->x_axis;
+    to->y_axis = from->y_axis;
+    to->variances = from->variances;
+    to->mask = from->mask;
+    to->xmaxdat = xmaxdat;
+    to->ymaxdat = ymaxdat;
+    to->variances_exist = variances_exist;
+    to->defined = false;
+  }
   a.vectors = fresh.vectors;
-  s.xmaxdat = xmaxdat;
-  s.ymaxdat = ymaxdat;
   s.memory_exists = memory_exists;
-  s.variances_exist = variances_exist;
   s.mask_allocated = mask_allocated;
 
   // The new vectors store holds no values yet.
@@ -461,21 +301,18 @@ void dimensions(VsoKeyCall& call, int& status) {
   s.num_vectors = 0;
   s.str_vectors.fill(s.max_vec_values + 1);
   s.end_vectors.fill(0);
-  s.data_defined = false;
-  s.memory_defined = false;
 }
 
 // ---- Display choices.
 
 void contour_plot(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  if (s.yendelm - s.ystrelm > 1) {
-    gs_2dcontour(s.xmaxdat, s.ymaxdat, a.data, a.x_axis, a.y_axis, s.xstrelm, s.ystrelm, s.xendelm,
-                 s.yendelm, s.title, s.xlabel, s.ylabel, s.zlabel, status);
+  VsoDataSet& c = call.state.current;
+  if (c.yendelm - c.ystrelm > 1) {
+    gs_2dcontour(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
+                 c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
     call.graphics_type = "contour";
-  } else if (s.ystrelm == 1) {
-    gs_xysgraph(s.xmaxdat, s.xstrelm, s.xendelm, a.x_axis, a.data, s.title, s.xlabel, s.zlabel,
+  } else if (c.ystrelm == 1) {
+    gs_xysgraph(c.xmaxdat, c.xstrelm, c.xendelm, c.x_axis, c.data, c.title, c.xlabel, c.zlabel,
                 status);
     call.graphics_type = "x/y graph";
   }
@@ -483,37 +320,24 @@ void contour_plot(VsoKeyCall& call, int& status) {
 }
 
 void surface_plot_3d(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  if (s.yendelm - s.ystrelm > 1) {
-    vso_3dsurface(call.graphics_type, s.xmaxdat, s.ymaxdat, a.data, a.x_axis, a.y_axis, s.xstrelm,
-                  s.ystrelm, s.xendelm, s.yendelm, s.title, s.xlabel, s.ylabel, s.zlabel, status);
-  } else if (s.ystrelm == 1) {
-    vso_xygraph(true, s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm,
-                s.variances_exist, a.data, a.variances, a.x_axis, a.y_axis, s.title, s.xlabel,
-                s.ylabel, s.zlabel, status);
-  }
+  const VsoDataSet& c = call.state.current;
+  if (c.yendelm - c.ystrelm > 1)
+    vso_3dsurface(call.graphics_type, call.state.current, call.state.memory, status);
+  else if (c.ystrelm == 1)
+    vso_xygraph(true, call.state.current, call.state.memory, status);
 }
 
 void plot_data(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  gs_plot(s.xmaxdat, s.ymaxdat, a.data, a.x_axis, a.y_axis, s.xstrelm, s.ystrelm, s.xendelm,
-          s.yendelm, s.title, s.xlabel, s.ylabel, s.zlabel, status);
+  VsoDataSet& c = call.state.current;
+  gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
+          c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
   call.graphics_type = "image";
   gs_update(status);
   call.display_command = "PLOT DATA";
 }
 
 void image(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
-  vso_image(false, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, a.x_axis, a.y_axis, a.data,
-            a.variances, s.title, s.xlabel, s.ylabel, s.zlabel, s.variances_exist, s.x_pixel_size,
-            s.y_pixel_size, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, s.mxnumdat, s.mynumdat,
-            a.memory_x_axis, a.memory_y_axis, a.memory_data, a.memory_variances, s.mxstrelm,
-            s.mystrelm, s.mxendelm, s.myendelm, s.mtitle, s.mxlabel, s.mylabel, s.mzlabel,
-            s.memory_defined, s.mx_pixel_size, s.my_pixel_size, call.graphics_type, status);
+  vso_image(false, call.graphics_type, call.state.current, call.state.memory, status);
   call.display_command = "IMAGE";
 }
 
@@ -541,22 +365,23 @@ void colour_table(VsoKeyCall&, int& status) {
 // ---- Texts of the current data.
 
 void title(VsoKeyCall& call, int& status) {
-  ask_text("NEW TITLE", "Enter new title", "Enter valid characters", call.state.title, status);
+  ask_text("NEW TITLE", "Enter new title", "Enter valid characters", call.state.current.title,
+           status);
 }
 
 void x_axis_label(VsoKeyCall& call, int& status) {
   ask_text("LABEL TEXT", "Enter X-axis label text for graphics", "Enter text or return",
-           call.state.xlabel, status);
+           call.state.current.xlabel, status);
 }
 
 void y_axis_label(VsoKeyCall& call, int& status) {
   ask_text("LABEL TEXT", "Enter Y-axis label text for graphics", "Enter text or return",
-           call.state.ylabel, status);
+           call.state.current.ylabel, status);
 }
 
 void z_axis_label(VsoKeyCall& call, int& status) {
   ask_text("LABEL TEXT", "Enter Z-axis (intensity) label text for graphics", "Enter text or return",
-           call.state.zlabel, status);
+           call.state.current.zlabel, status);
 }
 
 // ---- Log file and macros.
@@ -598,11 +423,9 @@ void sequence(VsoKeyCall&, int& status) { vso_sequence(keysub_store.input_macro,
 // ---- Work space and mask.
 
 void entropy(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
   void* work = nullptr;
   io_malloc(vso_entropy_work_bytes, work, status);
-  vso_entropy(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, vso_com_arrays.data,
-              work, status);
+  vso_entropy(work, call.state.current, call.state.memory, status);
   // Released whatever the handler left in the status.
   int release_status = st_good_value;
   if (work != nullptr) io_free(work, release_status);
@@ -610,19 +433,16 @@ void entropy(VsoKeyCall& call, int& status) {
 
 void fit(VsoKeyCall& call, int& status) {
   VsoShellState& s = call.state;
-  VsoComArrays& a = vso_com_arrays;
+  VsoDataSet& c = s.current;
   if (!s.mask_allocated) {
-    io_malloc(static_cast<std::int64_t>(s.xmaxdat) * s.ymaxdat, a.mask, status);
+    io_malloc(static_cast<std::int64_t>(c.xmaxdat) * c.ymaxdat, c.mask, status);
     if (status == st_good_value) {
-      ma_l1value(s.xmaxdat, s.ymaxdat, 1, 1, s.xmaxdat, s.ymaxdat, false, a.mask, status);
+      ma_l1value(c.xmaxdat, c.ymaxdat, 1, 1, c.xmaxdat, c.ymaxdat, false, c.mask, status);
+      s.memory.mask = c.mask;
       s.mask_allocated = true;
     }
   }
-  vso_fit(s.variances_exist, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.title, s.xlabel,
-          s.ylabel, s.zlabel, s.x_pixel_size, s.y_pixel_size, s.xstrelm, s.ystrelm, s.xendelm,
-          s.yendelm, s.mxnumdat, s.mynumdat, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm,
-          s.mtitle, s.mxlabel, s.mylabel, s.mzlabel, s.memory_defined, s.mx_pixel_size,
-          s.my_pixel_size, status);
+  vso_fit(c, s.memory, status);
 }
 
 // ---- Exit and pause.
@@ -669,14 +489,11 @@ void fast_image(VsoKeyCall&, int& status) {
 void filter(VsoKeyCall&, int& status) { io_write("WARNING: Not yet implemented", status); }
 
 void interpolation_1d(VsoKeyCall& call, int& status) {
-  VsoShellState& s = call.state;
-  const VsoComArrays& a = vso_com_arrays;
   write_lines({"WARNING: This option has been added as a quick fix. In the future it",
                "         will be thought out more properly and the user questions and",
                "         the action will change."},
               status);
-  vso_1dinterpolate(s.xmaxdat, s.ymaxdat, s.xstrelm, s.ystrelm, s.xendelm, s.yendelm, a.x_axis,
-                    a.y_axis, a.data, status);
+  vso_1dinterpolate(call.state.current, call.state.memory, status);
 }
 
 }  // namespace key

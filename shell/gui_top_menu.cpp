@@ -27,33 +27,16 @@
 namespace {
 
 // Every scientific interface takes the same 32 values of the shell state.
-using VsoInterface = void (*)(std::string& file_name, bool& data_defined, bool& memory_exists,
-                              bool& memory_defined, bool& variances_exist, bool& mask_allocated,
-                              int& xmaxdat, int& ymaxdat, int& xnumdat, int& ynumdat,
-                              std::string& title, std::string& xlabel, std::string& ylabel,
-                              std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                              int& xstrelm, int& ystrelm, int& xendelm, int& yendelm, int& mxnumdat,
-                              int& mynumdat, int& mxstrelm, int& mystrelm, int& mxendelm,
-                              int& myendelm, std::string& mtitle, std::string& mxlabel,
-                              std::string& mylabel, std::string& mzlabel, float& mx_pixel_size,
-                              float& my_pixel_size, int& status);
+using VsoInterface = void (*)(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                              int& status);
 
 void run_interface(VsoInterface interface, VsoShellState& s, int& status) {
-  interface(s.file_name, s.data_defined, s.memory_exists, s.memory_defined, s.variances_exist,
-            s.mask_allocated, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.title, s.xlabel,
-            s.ylabel, s.zlabel, s.x_pixel_size, s.y_pixel_size, s.xstrelm, s.ystrelm, s.xendelm,
-            s.yendelm, s.mxnumdat, s.mynumdat, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm,
-            s.mtitle, s.mxlabel, s.mylabel, s.mzlabel, s.mx_pixel_size, s.my_pixel_size, status);
+  interface(s.file_name, s.current, s.memory, status);
 }
 
 void run_koft(VsoShellState& s, int& status) {
-  vso_gui_koft(s.file_name, s.data_defined, s.memory_exists, s.memory_defined, s.variances_exist,
-               s.mask_allocated, s.xmaxdat, s.ymaxdat, s.xnumdat, s.ynumdat, s.title, s.xlabel,
-               s.ylabel, s.zlabel, s.x_pixel_size, s.y_pixel_size, s.xstrelm, s.ystrelm, s.xendelm,
-               s.yendelm, s.mxnumdat, s.mynumdat, s.mxstrelm, s.mystrelm, s.mxendelm, s.myendelm,
-               s.mtitle, s.mxlabel, s.mylabel, s.mzlabel, s.mx_pixel_size, s.my_pixel_size,
-               s.max_vec_values, s.max_vectors, s.num_vectors, s.str_vectors, s.end_vectors,
-               s.vector_titles, status);
+  vso_gui_koft(s.file_name, s.current, s.memory, s.max_vec_values, s.max_vectors, s.num_vectors,
+               s.str_vectors, s.end_vectors, s.vector_titles, status);
 }
 
 constexpr int num_items = 15;
@@ -159,7 +142,7 @@ void ask_yes_no(std::string_view prompt, std::string_view help_line, std::string
 void vso_gui(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_GUI V0.9";
   if (st_bad(position, status)) return;
-  vso_check_dimensions(s.xmaxdat, s.ymaxdat, position, status);
+  vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
   if (status != st_good_value) return;
   const MenuItem& exit_item = s.gui ? exit_top_level : exit_nested;
   std::array<std::string, num_items> items, helps;

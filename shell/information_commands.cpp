@@ -56,26 +56,30 @@ void write_region(const RegionLines& text, bool defined, const int (&values)[6],
 
 }  // namespace
 
-void vso_information(int xmaxdat, int ymaxdat, bool data_defined, bool variances_exist,
-                     int xnumdat, int ynumdat, int xstrelm, int ystrelm, int xendelm,
-                     int yendelm, bool memory_defined, int mxnumdat, int mynumdat, int mxstrelm,
-                     int mystrelm, int mxendelm, int myendelm, int& status) {
+void vso_information(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad("Subroutine VSO_INFORMATION V0.4", status)) return;
-  write_number_line("INFO: Program arrays have ", xmaxdat, " elements in the X-direction",
+  const VsoDataSet& c = current;
+  const VsoDataSet& m = memory;
+  write_number_line("INFO: Program arrays have ", c.xmaxdat, " elements in the X-direction",
                     status);
-  write_number_line("INFO: Program arrays have ", ymaxdat, " elements in the Y-direction",
+  write_number_line("INFO: Program arrays have ", c.ymaxdat, " elements in the Y-direction",
                     status);
-  io_write(variances_exist ? "INFO: Variance arrays exist, error propagation will be performed."
+  io_write(c.variances_exist ? "INFO: Variance arrays exist, error propagation will be performed."
                            : "INFO: No variance arrays exist, (no error propagation).",
            status);
-  write_region(data_lines, data_defined, {xnumdat, ynumdat, xstrelm, ystrelm, xendelm, yendelm},
-               status);
-  write_region(memory_lines, memory_defined,
-               {mxnumdat, mynumdat, mxstrelm, mystrelm, mxendelm, myendelm}, status);
+  write_region(data_lines, c.defined,
+               {c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm}, status);
+  write_region(memory_lines, m.defined,
+               {m.xnumdat, m.ynumdat, m.xstrelm, m.ystrelm, m.xendelm, m.yendelm}, status);
 }
 
-void vso_pixelregion(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& xstrelm,
-                     int& ystrelm, int& xendelm, int& yendelm, int& status) {
+void vso_pixelregion(VsoDataSet& current, VsoDataSet&, int& status) {
+  const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
+  const int xnumdat = current.xnumdat, ynumdat = current.ynumdat;
+  int& xstrelm = current.xstrelm;
+  int& ystrelm = current.ystrelm;
+  int& xendelm = current.xendelm;
+  int& yendelm = current.yendelm;
   constexpr const char* position = "Subroutine VSO_PIXELREGION V0.2";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) {

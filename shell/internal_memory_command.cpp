@@ -148,10 +148,21 @@ void recover_region(int xmaxdat, int ymaxdat, bool variances_exist, std::string&
 
 }  // namespace
 
-void vso_internalmemory(int xmaxdat, int ymaxdat, bool variances_exist, std::string& title,
-                        bool& data_defined, int& xnumdat, int& ynumdat, int& xstrelm,
-                        int& ystrelm, int& xendelm, int& yendelm, float* x_axis, float* y_axis,
-                        float* data, float* variances, int& status) {
+void vso_internalmemory(VsoDataSet& current, VsoDataSet&, int& status) {
+  const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
+  const bool variances_exist = current.variances_exist;
+  std::string& title = current.title;
+  bool& data_defined = current.defined;
+  int& xnumdat = current.xnumdat;
+  int& ynumdat = current.ynumdat;
+  int& xstrelm = current.xstrelm;
+  int& ystrelm = current.ystrelm;
+  int& xendelm = current.xendelm;
+  int& yendelm = current.yendelm;
+  float* x_axis = current.x_axis;
+  float* y_axis = current.y_axis;
+  float* data = current.data;
+  float* variances = current.variances;
   constexpr const char* position = "Subroutine VSO_INTERNALMEMORY V0.2";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) {

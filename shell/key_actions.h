@@ -6,6 +6,17 @@
 
 namespace key {
 
+// Calls a handler that takes the two data sets of the shell state, and
+// first, for the keyboard, a FALSE `gui` flag.
+inline void on_sets(void (*handler)(VsoDataSet&, VsoDataSet&, int&), VsoKeyCall& call,
+                    int& status) {
+  handler(call.state.current, call.state.memory, status);
+}
+inline void on_sets(void (*handler)(bool, VsoDataSet&, VsoDataSet&, int&), VsoKeyCall& call,
+                    int& status) {
+  handler(false, call.state.current, call.state.memory, status);
+}
+
 // Carried out by the dispatcher itself (dispatcher_commands.cpp).
 void add(VsoKeyCall& call, int& status);
 void banner(VsoKeyCall& call, int& status);

@@ -108,7 +108,7 @@ bool input_ended(int& status) {
 void vso_keyboard(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_KEYBOARD V0.9";
   if (st_bad(position, status)) return;
-  vso_check_dimensions(s.xmaxdat, s.ymaxdat, position, status);
+  vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
   if (status != st_good_value) return;
   static std::string display_command = "IMAGE";
   static std::string graphics_type;

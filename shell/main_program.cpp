@@ -28,8 +28,8 @@ namespace {
 constexpr const char* defaults_file = "~/.venso.def";
 
 const std::array<const char*, 11> colour_table_names = {
-    "COLOUR WHEEL", "GEOGRAPHICAL", "GREY-SCALE", "INVERSE GREY-SCALE",
-    "ORIGINAL",     "PSYCHOLOGIAL", "REPEATING",  "TEMPERATURE",
+    "COLOUR WHEEL", "GEOGRAPHICAL", "GREY-SCALE",        "INVERSE GREY-SCALE",
+    "ORIGINAL",     "PSYCHOLOGIAL", "REPEATING",         "TEMPERATURE",
     "TRIAL",        "UPSIDE DOWN",  "BLACK-PURPLE-WHITE"};
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -102,7 +102,9 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     gs_inq_ddr(x1, y1, x2, y2, status);
     switch (mode) {
-      case 0: gs_set_autoddr(true, true, true, true, status); break;
+      case 0:
+        gs_set_autoddr(true, true, true, true, status);
+        break;
       case 1:
         gs_set_autoddr(true, false, true, false, status);
         gs_set_ddr(x1, minimum, x2, maximum, status);
@@ -115,7 +117,8 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
         gs_set_autoddr(true, true, true, false, status);
         gs_set_ddr(x1, maximum - 1.0f, x2, maximum, status);
         break;
-      default: break;
+      default:
+        break;
     }
     dg_set_logzscaling(log_scaling, status);
     bool x_linear = true, y_linear = true;
@@ -147,7 +150,7 @@ int venso(int argc, char** argv) {
   io_set_args(argc, argv);
 
   // Start-up.
-  s.data_defined = s.mask_allocated = s.memory_defined = false;
+  s.current.defined = s.mask_allocated = s.memory.defined = false;
   st_def_system(status);
   io_mset_options(status);
   int retstat = 0;
@@ -157,16 +160,19 @@ int venso(int argc, char** argv) {
     io_write("WARNING: Problem inputting internal database", status);
   io_write("", status);
   io_text(startup_text(s.version), status);
-  vso_mset_options(a.xmaxdat, a.ymaxdat, s.data_defined, s.memory_exists, s.variances_exist,
-                   s.graphics, s.gui, s.shared_memory, s.memory_id, status);
+  vso_mset_options(a.current.xmaxdat, a.current.ymaxdat, s.current.defined, s.memory_exists,
+                   s.current.variances_exist, s.graphics, s.gui, s.shared_memory, s.memory_id,
+                   status);
   vso_def_internalmemory(status);
-  vso_inp_datastore(s.graphics, s.x_pixel_size, s.y_pixel_size, status);
+  vso_inp_datastore(s.graphics, s.current.x_pixel_size, s.current.y_pixel_size, status);
   if (s.graphics) {
     dg_window_title("VENSO GRAPHICS WINDOW", status);
     int format = -1;
     gs_inq_windowformat(format, status);
-    if (format == 0 || format == 2) gs_set_gpp(0.08f, 0.3529f, 0.6271f, 0.92f, status);
-    else if (format == 1 || format == 3) gs_set_gpp(0.08f, 0.15f, 0.92f, 0.6271f, status);
+    if (format == 0 || format == 2)
+      gs_set_gpp(0.08f, 0.3529f, 0.6271f, 0.92f, status);
+    else if (format == 1 || format == 3)
+      gs_set_gpp(0.08f, 0.15f, 0.92f, 0.6271f, status);
   }
   if (status == st_escape_value) {
     st_def_system(status);
@@ -175,23 +181,22 @@ int venso(int argc, char** argv) {
     return 0;
   }
   const bool interface_gui = s.gui;
-  vso_arrays(a.xmaxdat, a.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
-             s.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a.data, a.mask,
-             a.x_axis, a.y_axis, a.variances, a.memory_data, a.memory_x_axis, a.memory_y_axis,
-             a.memory_variances, a.vectors, status);
+  vso_arrays(a.current.xmaxdat, a.current.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
+             s.current.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a, status);
   if (status == st_good_value) {
-    a.xnumdat = a.xendelm = a.xmaxdat;
-    a.ynumdat = a.yendelm = a.ymaxdat;
-    a.xstrelm = a.ystrelm = 1;
-    if (s.data_defined) {
-      vso_axes(a.xmaxdat, a.xmaxdat, 0.5f, 1.0f, a.x_axis, status);
-      vso_axes(a.ymaxdat, a.ymaxdat, 0.5f, 1.0f, a.y_axis, status);
+    VsoDataSet& c = a.current;
+    c.xnumdat = c.xendelm = c.xmaxdat;
+    c.ynumdat = c.yendelm = c.ymaxdat;
+    c.xstrelm = c.ystrelm = 1;
+    if (c.defined) {
+      vso_axes(c.xmaxdat, c.xmaxdat, 0.5f, 1.0f, c.x_axis, status);
+      vso_axes(c.ymaxdat, c.ymaxdat, 0.5f, 1.0f, c.y_axis, status);
       // "Blank" data: the new blocks hold whatever the allocator left.
-      ma_rvalue(a.xmaxdat, a.ymaxdat, 1, 1, a.xmaxdat, a.ymaxdat, 0.0f, a.data, status);
+      ma_rvalue(c.xmaxdat, c.ymaxdat, 1, 1, c.xmaxdat, c.ymaxdat, 0.0f, c.data, status);
     }
   }
-  ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f,
-            a.vectors, status);
+  ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f, a.vectors,
+            status);
   if (status == st_good_value) {
     s.num_vectors = 0;
     s.str_vectors.fill(s.max_vec_values + 1);
@@ -210,9 +215,8 @@ int venso(int argc, char** argv) {
   if (status == st_good_value) {
     if (io_dbdb.log_open) io_close_logfile(status);
     if (s.graphics) gs_close_graphics(status);
-    vso_freearrays(s.memory_exists, s.variances_exist, s.mask_allocated, s.shared_memory,
-                   s.memory_id, a.data, a.x_axis, a.y_axis, a.variances, a.mask, a.memory_data,
-                   a.memory_x_axis, a.memory_y_axis, a.memory_variances, a.vectors, status);
+    vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
+                   s.memory_id, a, status);
     io_save_database(defaults_name, retstat, status);
     if (status == st_good_value && retstat != 0)
       io_write("WARNING: Problem saving default values", status);

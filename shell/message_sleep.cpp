@@ -16,9 +16,7 @@ namespace {
 constexpr int max_message_lines = 100;
 }
 
-void vso_message(int, int, int, int, int, int, const float*, const float*, const float*,
-                 const std::string&, const std::string&, const std::string&, const std::string&,
-                 int& status) {
+void vso_message(VsoDataSet&, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_MESSAGE V0.3", status)) return;
   io_write("INFO: Enter message text or user escape (\\\\) to exit", status);
   vso_record_macro_line("%!*\\");

@@ -179,21 +179,9 @@ void define(Question& q, int& status) {
   vso_record_macro_line("%!*\\");
 }
 
-// The data the command was called with; a coordinate is given on it.
-struct CurrentData {
-  int xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm;
-  const float* data;
-  const float* x_axis;
-  const float* y_axis;
-  const std::string& title;
-  const std::string& xlabel;
-  const std::string& ylabel;
-  const std::string& zlabel;
-};
-
 // A coordinate: on the displayed data when the graphics are open, else as
 // its two values typed at the terminal.
-void ask_coordinate(Question& q, io_lines help, bool graphics, const CurrentData& d,
+void ask_coordinate(Question& q, io_lines help, bool graphics, const VsoDataSet& d,
                     int& status) {
   if (!graphics) {
     io_inpr(false, 0.0f, 0.0f, false, q.prompt + " (X-COORDINATE)", help, real_error, q.rvalue,
@@ -220,7 +208,7 @@ void ask_coordinate(Question& q, io_lines help, bool graphics, const CurrentData
 
 // The question itself, through the graphics window when `graphical`, else at
 // the terminal. Returns the type letter of the answer.
-char ask(Question& q, bool graphical, const CurrentData& d, int& status) {
+char ask(Question& q, bool graphical, const VsoDataSet& d, int& status) {
   const Kind kind = kind_of(q.type);
   // The prompts need a help line even when none was given.
   static const std::string no_help[1] = {" "};
@@ -285,10 +273,7 @@ void write_lines(std::initializer_list<const char*> lines) {
 
 }  // namespace
 
-void vso_question(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float* data, const float* x_axis, const float* y_axis,
-                  const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                  const std::string& zlabel, int& status) {
+void vso_question(VsoDataSet& current, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_QUESTION V0.5", status)) return;
   static Question q;
   q.type = "INTEGER VALUE";
@@ -306,8 +291,6 @@ void vso_question(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   // With the graphics off the question is never put in the window.
   const bool graphical = q.use_gui && vso_graphics_open();
   const Kind kind = kind_of(q.type);
-  const CurrentData current{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, x_axis,
-                           y_axis,  title,   xlabel,  ylabel,  zlabel};
   const char letter = ask(q, graphical, current, status);
   const bool answered = status == st_good_value;
 

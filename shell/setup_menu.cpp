@@ -31,17 +31,12 @@ const std::string data_needed[] = {"DATA NEEDED, BUT NONE IS DEFINED"};
 
 }  // namespace
 
-void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& variances_exist, bool&,
-                   int& xmaxdat, int& ymaxdat, int& xnumdat, int& ynumdat, std::string& title,
-                   std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                   float& x_pixel_size, float& y_pixel_size, int& xstrelm, int& ystrelm,
-                   int& xendelm, int& yendelm, int&, int&, int&, int&, int&, int&, std::string&,
-                   std::string&, std::string&, std::string&, float&, float&, int& status) {
+void vso_gui_setup(std::string&, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_SETUP V0.3";
   if (st_bad(position, status)) return;
-  vso_check_dimensions(xmaxdat, ymaxdat, position, status);
+  vso_check_dimensions(current.xmaxdat, current.ymaxdat, position, status);
   if (status != st_good_value) return;
-  VsoComArrays& a = vso_com_arrays;
+  const VsoDataSet& c = current;
   int format = 0;
   gs_inq_windowformat(format, status);
   float mx1 = 0.0f, my1 = 0.0f, mx2 = 0.0f, my2 = 0.0f;
@@ -59,9 +54,9 @@ void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& varianc
   bool carry_on = true;
   while (carry_on && status == st_good_value) {
     if (draw_data) {
-      if (data_defined)
-        gs_mplot(false, xmaxdat, ymaxdat, a.data, a.mask, a.x_axis, a.y_axis, xstrelm, ystrelm,
-                 xendelm, yendelm, title, xlabel, ylabel, zlabel, status);
+      if (c.defined)
+        gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+                 c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
       else
         gs_prompt(true, welcome, mx1, my1, mx2, my2, status);
     }
@@ -89,10 +84,7 @@ void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& varianc
     if (input_type == 2) {
       // The window was exposed or resized: everything is drawn again.
     } else if (input_type == 0) {
-      if (data_defined)
-        vso_click(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.x_axis, a.y_axis, a.data,
-                  title, xlabel, ylabel, zlabel, x, y, x_pixel_size, y_pixel_size, draw_data,
-                  draw_menu, status);
+      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
     } else if (input_type == -2 || choice == "null") {
       draw_data = false;
       draw_menu = false;
@@ -103,19 +95,16 @@ void vso_gui_setup(std::string&, bool& data_defined, bool&, bool&, bool& varianc
     } else if (choice == "?") {
       gs_message(item_helps, status);
     } else if (choice == "GEOMETRY") {
-      if (data_defined)
-        vso_geometry(true, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, a.data, a.x_axis,
-                     a.y_axis, title, xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, status);
+      if (c.defined)
+        vso_geometry(true, current, memory, status);
       else
         gs_fwarning(data_needed, status);
     } else if (choice == "OPTIONS") {
-      vso_options(xmaxdat, ymaxdat, xnumdat, ynumdat, a.x_axis, a.y_axis, a.data, a.variances,
-                  title, xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, variances_exist,
-                  xstrelm, ystrelm, xendelm, yendelm, graphics_type, status);
+      vso_options(graphics_type, current, memory, status);
       // Only the menu is drawn again on return.
       draw_data = false;
     } else if (choice == "OVER-RIDE VALUES") {
-      vso_def_geometry(distance, wavelength, x_pixel_size, y_pixel_size, status);
+      vso_def_geometry(distance, wavelength, c.x_pixel_size, c.y_pixel_size, status);
     }
     if (io_dbdb.end_of_input) {
       st_def_system(status);

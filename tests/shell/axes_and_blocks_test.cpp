@@ -40,8 +40,13 @@ struct AxesRun {
     return with_piped_stdin(input, [this] {
       int status = st_good_value;
       st_def_system(status);
-      vso_axesscales(false, xmaxdat, ymaxdat, xnumdat, ynumdat, 1, 1, xendelm, yendelm,
-                     x_axis.data(), y_axis.data(), status);
+      VsoDataSet current, memory;
+      current.xmaxdat = xmaxdat, current.ymaxdat = ymaxdat;
+      current.xnumdat = xnumdat, current.ynumdat = ynumdat;
+      current.xendelm = xendelm, current.yendelm = yendelm;
+      current.x_axis = x_axis.data();
+      current.y_axis = y_axis.data();
+      vso_axesscales(false, current, memory, status);
       std::printf("[status %s]\n[x%s]\n[y%s]\n", status_text(status).c_str(),
                   values_text(x_axis).c_str(), values_text(y_axis).c_str());
     });
@@ -130,9 +135,13 @@ struct BlockRun {
     return with_piped_stdin(input, [&] {
       int status = st_good_value;
       st_def_system(status);
-      for (int i = 0; i < calls; ++i)
-        vso_blockcopy(false, variances_exist, xmaxdat, ymaxdat, xnumdat, ynumdat, data.data(),
-                      variances.data(), status);
+      VsoDataSet current, memory;
+      current.xmaxdat = xmaxdat, current.ymaxdat = ymaxdat;
+      current.xnumdat = xnumdat, current.ynumdat = ynumdat;
+      current.data = data.data();
+      current.variances = variances.data();
+      current.variances_exist = variances_exist;
+      for (int i = 0; i < calls; ++i) vso_blockcopy(false, current, memory, status);
       std::printf("[status %s]\n[data%s]\n[variances%s]\n", status_text(status).c_str(),
                   values_text(data).c_str(), values_text(variances).c_str());
       for (std::size_t m = 0; m < memories.size(); ++m)

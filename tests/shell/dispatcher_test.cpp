@@ -49,36 +49,31 @@ struct Dispatcher : ::testing::Test {
   void SetUp() override {
     int status = st_good_value;
     st_def_system(status);
-    s.xmaxdat = 6;
-    s.ymaxdat = 4;
     s.graphics = false;
-    s.variances_exist = true;
-    vso_arrays(6, 4, s.max_vec_values, s.max_vectors, true, true, false, 0, s.mask_allocated,
-               a.data, a.mask, a.x_axis, a.y_axis, a.variances, a.memory_data, a.memory_x_axis,
-               a.memory_y_axis, a.memory_variances, a.vectors, status);
+    vso_arrays(6, 4, s.max_vec_values, s.max_vectors, true, true, false, 0, s.mask_allocated, a,
+               status);
     ASSERT_EQ(status, st_good_value);
     for (int i = 0; i < 24; ++i) {
-      a.data[i] = static_cast<float>(i + 1);
-      a.variances[i] = 0.5f * static_cast<float>(i + 1);
-      a.memory_data[i] = 10.0f;
-      a.memory_variances[i] = 2.0f;
+      a.current.data[i] = static_cast<float>(i + 1);
+      a.current.variances[i] = 0.5f * static_cast<float>(i + 1);
+      a.memory.data[i] = 10.0f;
+      a.memory.variances[i] = 2.0f;
     }
-    for (int x = 0; x < 6; ++x) a.x_axis[x] = static_cast<float>(x) + 0.5f;
-    for (int y = 0; y < 4; ++y) a.y_axis[y] = static_cast<float>(y) + 0.5f;
-    s.xnumdat = s.xendelm = 6;
-    s.ynumdat = s.yendelm = 4;
-    s.xstrelm = s.ystrelm = 1;
-    s.mxnumdat = s.mxendelm = 6;
-    s.mynumdat = s.myendelm = 4;
-    s.mxstrelm = s.mystrelm = 1;
-    s.data_defined = true;
-    s.memory_defined = true;
+    for (int x = 0; x < 6; ++x) a.current.x_axis[x] = static_cast<float>(x) + 0.5f;
+    for (int y = 0; y < 4; ++y) a.current.y_axis[y] = static_cast<float>(y) + 0.5f;
+    s.current.xnumdat = s.current.xendelm = 6;
+    s.current.ynumdat = s.current.yendelm = 4;
+    s.current.xstrelm = s.current.ystrelm = 1;
+    s.memory.xnumdat = s.memory.xendelm = 6;
+    s.memory.ynumdat = s.memory.yendelm = 4;
+    s.memory.xstrelm = s.memory.ystrelm = 1;
+    s.current.defined = true;
+    s.memory.defined = true;
   }
   void TearDown() override {
     int status = st_good_value;
-    vso_freearrays(s.memory_exists, s.variances_exist, s.mask_allocated, false, 0, a.data, a.x_axis,
-                   a.y_axis, a.variances, a.mask, a.memory_data, a.memory_x_axis, a.memory_y_axis,
-                   a.memory_variances, a.vectors, status);
+    vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, false, 0, a,
+                   status);
   }
 
   // Runs one command word; returns what it wrote.
@@ -95,8 +90,8 @@ struct Dispatcher : ::testing::Test {
     EXPECT_EQ(status, st_good_value) << word;
     return out;
   }
-  float data(int x, int y) const { return a.data[(y - 1) * 6 + (x - 1)]; }
-  float variance(int x, int y) const { return a.variances[(y - 1) * 6 + (x - 1)]; }
+  float data(int x, int y) const { return a.current.data[(y - 1) * 6 + (x - 1)]; }
+  float variance(int x, int y) const { return a.current.variances[(y - 1) * 6 + (x - 1)]; }
 };
 
 TEST_F(Dispatcher, MissingNeedsStopTheCommand) {
@@ -140,12 +135,12 @@ TEST_F(Dispatcher, MissingNeedsStopTheCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.data_defined = c.data;
-    s.memory_defined = c.memory;
+    s.current.defined = c.data;
+    s.memory.defined = c.memory;
     s.memory_exists = c.memory_arrays;
-    s.variances_exist = c.variances;
+    s.current.variances_exist = c.variances;
     s.graphics = c.graphics;
-    s.mxnumdat = c.memory_size;
+    s.memory.xnumdat = c.memory_size;
     const float before = data(1, 1);
     int status = st_good_value;
     run(c.word, status);
@@ -155,7 +150,7 @@ TEST_F(Dispatcher, MissingNeedsStopTheCommand) {
       EXPECT_EQ(data(1, 1), before);
     }
     s.memory_exists = true;
-    s.variances_exist = true;
+    s.current.variances_exist = true;
   }
 }
 
@@ -218,9 +213,9 @@ TEST_F(Dispatcher, OnlyTableWordsAreDispatched) {
 }
 
 TEST_F(Dispatcher, ArithmeticWithTheMemoryOverTheRegion) {
-  s.xstrelm = 2;
-  s.xendelm = 3;
-  s.ystrelm = s.yendelm = 2;
+  s.current.xstrelm = 2;
+  s.current.xendelm = 3;
+  s.current.ystrelm = s.current.yendelm = 2;
   // data(2,2) = 8, var 4; memory 10, var 2.
   run("ADD");
   EXPECT_EQ(data(2, 2), 18.0f);
@@ -242,8 +237,8 @@ TEST_F(Dispatcher, ArithmeticWithTheMemoryOverTheRegion) {
 }
 
 TEST_F(Dispatcher, WeightedAverageByTheVariances) {
-  s.xstrelm = s.xendelm = 1;
-  s.ystrelm = s.yendelm = 1;
+  s.current.xstrelm = s.current.xendelm = 1;
+  s.current.ystrelm = s.current.yendelm = 1;
   // data 1 (var 0.5), memory 10 (var 2): (2 * 1 + 0.5 * 10) / 2.5, var 1 / 2.5.
   run("WEIGHTED AVERAGE");
   EXPECT_FLOAT_EQ(data(1, 1), 2.8f);
@@ -252,94 +247,105 @@ TEST_F(Dispatcher, WeightedAverageByTheVariances) {
 }
 
 TEST_F(Dispatcher, StoreThenRecallBringsTheDataSetBack) {
-  s.memory_defined = false;
-  s.title = "Sample A";
-  s.xlabel = "Column";
-  s.zlabel = "Counts";
-  s.x_pixel_size = 5.0e-5f;
-  s.xnumdat = 5;
-  s.ynumdat = 3;
-  s.xstrelm = 2, s.ystrelm = 1, s.xendelm = 4, s.yendelm = 3;
+  s.memory.defined = false;
+  s.current.title = "Sample A";
+  s.current.xlabel = "Column";
+  s.current.zlabel = "Counts";
+  s.current.x_pixel_size = 5.0e-5f;
+  s.current.xnumdat = 5;
+  s.current.ynumdat = 3;
+  s.current.xstrelm = 2, s.current.ystrelm = 1, s.current.xendelm = 4, s.current.yendelm = 3;
   run("STORE");
-  EXPECT_TRUE(s.memory_defined);
-  EXPECT_EQ(s.mxnumdat, 5);
-  EXPECT_EQ(s.mynumdat, 3);
-  EXPECT_EQ(s.mxstrelm, 2);
-  EXPECT_EQ(s.mtitle, "Sample A");
-  EXPECT_EQ(s.mx_pixel_size, 5.0e-5f);
-  EXPECT_EQ(a.memory_data[2 * 6 + 4], 17.0f);  // element (5, 3)
-  EXPECT_EQ(a.memory_data[5], 10.0f);          // (6, 1) lies outside the defined size
-  EXPECT_EQ(a.memory_variances[0], 0.5f);
-  EXPECT_EQ(a.memory_x_axis[4], 4.5f);
+  EXPECT_TRUE(s.memory.defined);
+  EXPECT_EQ(s.memory.xnumdat, 5);
+  EXPECT_EQ(s.memory.ynumdat, 3);
+  EXPECT_EQ(s.memory.xstrelm, 2);
+  EXPECT_EQ(s.memory.title, "Sample A");
+  EXPECT_EQ(s.memory.x_pixel_size, 5.0e-5f);
+  EXPECT_EQ(a.memory.data[2 * 6 + 4], 17.0f);  // element (5, 3)
+  EXPECT_EQ(a.memory.data[5], 10.0f);          // (6, 1) lies outside the defined size
+  EXPECT_EQ(a.memory.variances[0], 0.5f);
+  EXPECT_EQ(a.memory.x_axis[4], 4.5f);
 
   // The current data changes; recall restores it from the memory.
   run("CLEAR DATA");
-  s.data_defined = false;
-  s.title = "changed";
-  s.xnumdat = 6;
-  s.xstrelm = 1;
-  s.x_pixel_size = 1.0f;
+  s.current.defined = false;
+  s.current.title = "changed";
+  s.current.xnumdat = 6;
+  s.current.xstrelm = 1;
+  s.current.x_pixel_size = 1.0f;
   run("RECALL");
-  EXPECT_TRUE(s.data_defined);
-  EXPECT_EQ(s.xnumdat, 5);
-  EXPECT_EQ(s.xstrelm, 2);
-  EXPECT_EQ(s.title, "Sample A");
-  EXPECT_EQ(s.x_pixel_size, 5.0e-5f);
+  EXPECT_TRUE(s.current.defined);
+  EXPECT_EQ(s.current.xnumdat, 5);
+  EXPECT_EQ(s.current.xstrelm, 2);
+  EXPECT_EQ(s.current.title, "Sample A");
+  EXPECT_EQ(s.current.x_pixel_size, 5.0e-5f);
   EXPECT_EQ(data(2, 1), 2.0f);
   EXPECT_EQ(data(5, 3), 17.0f);
   EXPECT_EQ(command, "FIT");
 }
 
 TEST_F(Dispatcher, ExchangeThenDisplayCommand) {
-  float* data_block = a.data;
-  float* memory_block = a.memory_data;
-  s.title = "current";
-  s.mtitle = "memory";
+  float* data_block = a.current.data;
+  float* memory_block = a.memory.data;
+  s.current.title = "current";
+  s.memory.title = "memory";
   run("EXCHANGE");
-  EXPECT_EQ(a.data, memory_block);
-  EXPECT_EQ(a.memory_data, data_block);
-  EXPECT_EQ(s.title, "memory");
+  EXPECT_EQ(a.current.data, memory_block);
+  EXPECT_EQ(a.memory.data, data_block);
+  EXPECT_EQ(s.current.title, "memory");
   EXPECT_EQ(command, "IMAGE");
 }
 
 TEST_F(Dispatcher, V2cTwiceRestoresDataAndVariances) {
-  float* data_block = a.data;
-  float* variance_block = a.variances;
+  float* data_block = a.current.data;
+  float* variance_block = a.current.variances;
   run("V2C");
-  EXPECT_EQ(a.data, variance_block);
+  EXPECT_EQ(a.current.data, variance_block);
   EXPECT_EQ(data(1, 1), 0.5f);
   run("V2C");
-  EXPECT_EQ(a.data, data_block);
-  EXPECT_EQ(a.variances, variance_block);
+  EXPECT_EQ(a.current.data, data_block);
+  EXPECT_EQ(a.current.variances, variance_block);
 }
 
-TEST_F(Dispatcher, MemoryFrameAfterAFilterReachesTheEndOfTheRegion) {
-  s.memory_defined = false;
-  s.mxnumdat = s.mynumdat = 0;
-  s.xstrelm = 2, s.xendelm = 5, s.ystrelm = 2, s.yendelm = 3;
-  s.title = "filtered";
-  run("MEDIAN FILTER");
-  EXPECT_TRUE(s.memory_defined);
-  EXPECT_EQ(s.mxnumdat, 5);
-  EXPECT_EQ(s.mynumdat, 3);
-  EXPECT_EQ(s.mxstrelm, 2);
-  EXPECT_EQ(s.mxendelm, 5);
-  EXPECT_EQ(s.mystrelm, 2);
-  EXPECT_EQ(s.myendelm, 3);
-  EXPECT_EQ(s.mtitle, "filtered");
-  EXPECT_EQ(a.memory_x_axis[5], 5.5f);
-  EXPECT_EQ(command, "EXCHANGE");
+// The handlers of these commands are stand-ins: they produce nothing, so
+// the memory keeps its flag, size, region, title and values.
+TEST_F(Dispatcher, StandInsWithAResultInTheMemoryLeaveTheMemoryAsItWas) {
+  const char* words[] = {
+      "AUTOCORRELATION",       "BLUR",      "HISTOGRAM", "MEDIAN FILTER", "MOVE/ROTATE",
+      "POWER SPECTRUM",        "PREDICTOR", "RE-BIN",    "REFLECT",       "SPATIAL FILTERING",
+      "SURFACE INTERPOLATION", "TRANSPOSE"};
+  for (bool defined : {false, true}) {
+    for (const char* word : words) {
+      SCOPED_TRACE(std::string(word) + (defined ? " over a defined memory" : ""));
+      s.memory.defined = defined;
+      s.memory.xnumdat = 3, s.memory.ynumdat = 2;
+      s.memory.xstrelm = 1, s.memory.ystrelm = 1, s.memory.xendelm = 3, s.memory.yendelm = 2;
+      s.memory.title = "old memory";
+      s.current.xstrelm = 2, s.current.xendelm = 5, s.current.ystrelm = 2, s.current.yendelm = 3;
+      s.current.title = "current";
+      run(word);
+      EXPECT_EQ(s.memory.defined, defined);
+      EXPECT_EQ(s.memory.xnumdat, 3);
+      EXPECT_EQ(s.memory.ynumdat, 2);
+      EXPECT_EQ(s.memory.xendelm, 3);
+      EXPECT_EQ(s.memory.title, "old memory");
+      EXPECT_EQ(a.memory.data[0], 10.0f);
+      EXPECT_EQ(s.current.title, "current");
+      EXPECT_EQ(s.current.xendelm, 5);
+    }
+  }
 }
 
 TEST_F(Dispatcher, FullRegionIsTheDefinedSize) {
-  s.xnumdat = 5;
-  s.ynumdat = 2;
-  s.xstrelm = 3, s.ystrelm = 2, s.xendelm = 3, s.yendelm = 2;
+  s.current.xnumdat = 5;
+  s.current.ynumdat = 2;
+  s.current.xstrelm = 3, s.current.ystrelm = 2, s.current.xendelm = 3, s.current.yendelm = 2;
   run("FULL REGION");
-  EXPECT_EQ(s.xstrelm, 1);
-  EXPECT_EQ(s.ystrelm, 1);
-  EXPECT_EQ(s.xendelm, 5);
-  EXPECT_EQ(s.yendelm, 2);
+  EXPECT_EQ(s.current.xstrelm, 1);
+  EXPECT_EQ(s.current.ystrelm, 1);
+  EXPECT_EQ(s.current.xendelm, 5);
+  EXPECT_EQ(s.current.yendelm, 2);
 }
 
 TEST_F(Dispatcher, ExitFromTheGuiNeedsNoConfirmation) {
@@ -360,8 +366,8 @@ TEST_F(Dispatcher, DisplayChoicesByTheRowsOfTheRegion) {
                         {"one row, not row 1: nothing drawn", 3, 3, "banner"}};
   for (const Case& c : cases) {
     graphics_type = "banner";
-    s.ystrelm = c.ystrelm;
-    s.yendelm = c.yendelm;
+    s.current.ystrelm = c.ystrelm;
+    s.current.yendelm = c.yendelm;
     run("CONTOUR PLOT");
     EXPECT_EQ(graphics_type, c.graphics_type) << c.name;
     EXPECT_EQ(command, "PRINT GRAPHICS") << c.name;
@@ -392,13 +398,13 @@ TEST_F(Dispatcher, ColourTableNameIsStored) {
 
 TEST_F(Dispatcher, FitTakesAClearedMaskWhenThereIsNone) {
   int status = st_good_value;
-  io_free(a.mask, status);
-  a.mask = nullptr;
+  io_free(a.current.mask, status);
+  a.current.mask = nullptr;
   s.mask_allocated = false;
   run("FIT");
   ASSERT_TRUE(s.mask_allocated);
-  ASSERT_NE(a.mask, nullptr);
-  for (int i = 0; i < 24; ++i) EXPECT_FALSE(a.mask[i]);
+  ASSERT_NE(a.current.mask, nullptr);
+  for (int i = 0; i < 24; ++i) EXPECT_FALSE(a.current.mask[i]);
   EXPECT_EQ(command, "EXCHANGE");
 }
 

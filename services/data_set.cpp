@@ -1,0 +1,76 @@
+#include "services/data_set.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+void vso_result_in_memory(const VsoDataSet& current, VsoDataSet& memory) {
+  memory.xnumdat = current.xendelm;
+  memory.ynumdat = current.yendelm;
+  memory.xstrelm = current.xstrelm;
+  memory.ystrelm = current.ystrelm;
+  memory.xendelm = current.xendelm;
+  memory.yendelm = current.yendelm;
+  memory.title = current.title;
+  memory.xlabel = current.xlabel;
+  memory.ylabel = current.ylabel;
+  memory.zlabel = current.zlabel;
+  if (current.x_axis != nullptr && memory.x_axis != nullptr)
+    std::copy_n(current.x_axis, std::clamp(current.xnumdat, 0, current.xmaxdat), memory.x_axis);
+  if (current.y_axis != nullptr && memory.y_axis != nullptr)
+    std::copy_n(current.y_axis, std::clamp(current.ynumdat, 0, current.ymaxdat), memory.y_axis);
+  memory.defined = true;
+}
+
+void vso_swap_sets(VsoDataSet& first, VsoDataSet& second) {
+  std::swap(first, second);
+  std::swap(first.mask, second.mask);
+  std::swap(first.xmaxdat, second.xmaxdat);
+  std::swap(first.ymaxdat, second.ymaxdat);
+  std::swap(first.variances_exist, second.variances_exist);
+}
+
+namespace {
+
+// The parts of a set's arrays that hold its defined values, in one order.
+struct DefinedSpan {
+  const float* start;
+  std::size_t count;
+};
+
+template <typename Visit>
+void visit_defined(const VsoDataSet& set, Visit visit) {
+  const int xnum = std::clamp(set.xnumdat, 0, set.xmaxdat);
+  const int ynum = std::clamp(set.ynumdat, 0, set.ymaxdat);
+  for (int y = 0; y < ynum; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(set.xmaxdat);
+    visit(DefinedSpan{set.data + row, static_cast<std::size_t>(xnum)});
+    if (set.variances_exist && set.variances != nullptr)
+      visit(DefinedSpan{set.variances + row, static_cast<std::size_t>(xnum)});
+  }
+  if (set.x_axis != nullptr) visit(DefinedSpan{set.x_axis, static_cast<std::size_t>(xnum)});
+  if (set.y_axis != nullptr) visit(DefinedSpan{set.y_axis, static_cast<std::size_t>(ynum)});
+}
+
+}  // namespace
+
+VsoDataSetValues::VsoDataSetValues(const VsoDataSet& set) : defined_(set.defined) {
+  if (!defined_ || set.data == nullptr) return;
+  visit_defined(set,
+                [this](DefinedSpan s) { saved_.insert(saved_.end(), s.start, s.start + s.count); });
+}
+
+// Compared byte by byte, so that a NaN left in place counts as unchanged.
+bool VsoDataSetValues::unchanged(const VsoDataSet& set) const {
+  if (!defined_ || set.data == nullptr) return false;
+  std::size_t at = 0;
+  bool same = true;
+  visit_defined(set, [&](DefinedSpan s) {
+    if (!same || at + s.count > saved_.size() ||
+        std::memcmp(saved_.data() + at, s.start, s.count * sizeof(float)) != 0)
+      same = false;
+    at += s.count;
+  });
+  return same && at == saved_.size();
+}

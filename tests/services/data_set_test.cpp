@@ -1,0 +1,104 @@
+// The data-set record's helpers: the frame of a result in the memory, the
+// whole-set swap and the check that a failed operation changed nothing.
+#include "services/data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A 4 x 3 set over its own blocks.
+struct Blocks {
+  std::vector<float> data = std::vector<float>(12), variances = std::vector<float>(12);
+  std::vector<float> x_axis = std::vector<float>(4), y_axis = std::vector<float>(3);
+  VsoDataSet set;
+
+  explicit Blocks(float base) {
+    for (int i = 0; i < 12; ++i) data[i] = base + static_cast<float>(i);
+    for (int i = 0; i < 12; ++i) variances[i] = 0.5f * data[i];
+    for (int x = 0; x < 4; ++x) x_axis[x] = base + static_cast<float>(x) + 0.5f;
+    for (int y = 0; y < 3; ++y) y_axis[y] = base + static_cast<float>(y) + 0.5f;
+    set.data = data.data();
+    set.variances = variances.data();
+    set.x_axis = x_axis.data();
+    set.y_axis = y_axis.data();
+    set.xmaxdat = 4, set.ymaxdat = 3;
+    set.xnumdat = 3, set.ynumdat = 2;
+    set.xstrelm = 1, set.ystrelm = 1, set.xendelm = 3, set.yendelm = 2;
+    set.variances_exist = true;
+    set.defined = true;
+  }
+};
+
+TEST(DataSet, ResultInMemoryTakesTheFrameOfTheRegion) {
+  Blocks current(0.0f), memory(100.0f);
+  memory.set.defined = false;
+  current.set.xstrelm = 2, current.set.xendelm = 3, current.set.ystrelm = 2,
+  current.set.yendelm = 2;
+  current.set.title = "filtered";
+  current.set.zlabel = "Counts";
+  vso_result_in_memory(current.set, memory.set);
+  EXPECT_TRUE(memory.set.defined);
+  EXPECT_EQ(memory.set.xnumdat, 3);  // up to the end of the region
+  EXPECT_EQ(memory.set.ynumdat, 2);
+  EXPECT_EQ(memory.set.xstrelm, 2);
+  EXPECT_EQ(memory.set.ystrelm, 2);
+  EXPECT_EQ(memory.set.xendelm, 3);
+  EXPECT_EQ(memory.set.yendelm, 2);
+  EXPECT_EQ(memory.set.title, "filtered");
+  EXPECT_EQ(memory.set.zlabel, "Counts");
+  EXPECT_EQ(memory.x_axis[2], 2.5f);
+  EXPECT_EQ(memory.x_axis[3], 103.5f);  // past the defined size: untouched
+  EXPECT_EQ(memory.data[0], 100.0f);    // the values are the handler's
+}
+
+TEST(DataSet, SwapKeepsTheMaskAndDimensionsInPlace) {
+  Blocks first(0.0f), second(100.0f);
+  bool mask[12] = {};
+  first.set.mask = second.set.mask = mask;
+  second.set.defined = false;
+  second.set.title = "second";
+  second.set.xnumdat = 1;
+  vso_swap_sets(first.set, second.set);
+  EXPECT_EQ(first.set.data, second.data.data());
+  EXPECT_EQ(second.set.variances, first.variances.data());
+  EXPECT_EQ(first.set.title, "second");
+  EXPECT_EQ(first.set.xnumdat, 1);
+  EXPECT_FALSE(first.set.defined);
+  EXPECT_TRUE(second.set.defined);
+  EXPECT_EQ(first.set.mask, mask);
+  EXPECT_EQ(first.set.xmaxdat, 4);
+}
+
+TEST(DataSet, ValuesTellWhetherAFailureChangedTheDefinedPart) {
+  struct Case {
+    const char* name;
+    void (*change)(Blocks&);
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"nothing written", [](Blocks&) {}, true},
+      {"a value written", [](Blocks& b) { b.data[5] = -1.0f; }, false},
+      {"a variance written", [](Blocks& b) { b.variances[0] = -1.0f; }, false},
+      {"an axis value written", [](Blocks& b) { b.y_axis[1] = -1.0f; }, false},
+      {"outside the defined size only", [](Blocks& b) { b.data[3] = b.data[11] = -1.0f; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Blocks b(1.0f);
+    const VsoDataSetValues before(b.set);
+    c.change(b);
+    EXPECT_EQ(before.unchanged(b.set), c.unchanged);
+  }
+  // Compared as stored, a NaN left in place is no change.
+  Blocks with_nan(1.0f);
+  with_nan.data[1] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(VsoDataSetValues(with_nan.set).unchanged(with_nan.set));
+  Blocks undefined(1.0f);
+  undefined.set.defined = false;
+  EXPECT_FALSE(VsoDataSetValues(undefined.set).unchanged(undefined.set));
+}
+
+}  // namespace
