@@ -182,15 +182,10 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
 
-  if (gui) {
-    retstat = fio_open_input(file_name, "READ", status);
-  } else {
-    const std::string help[] = {"Name of file containing ADSC detector format data"};
-    retstat = fio_ask_open_input("ADSC DETECTOR DATA FILE NAME", help,
+  retstat = fio_open_reader_file(gui, "ADSC DETECTOR DATA FILE NAME",
+                                 "Name of file containing ADSC detector format data",
                                  "Error in opening file, Please retype name", "READ", file_name,
                                  status);
-    if (retstat < 0) return;
-  }
   if (retstat != 0) return;
   title = file_name;
 

@@ -54,20 +54,15 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
 
-  if (gui) {
-    retstat = fio_open_input(file_name, "READ", status);
-    if (retstat != 0) {
-      // Straight to the terminal: the name is data, never a format.
-      std::fputs(("ERROR: Failed to open: " + file_name + "\n").c_str(), stdout);
-      std::fflush(stdout);
-      return;
-    }
-  } else {
-    const std::string help[] = {"Name of file containing \"BRUKER\" area detector format data"};
-    retstat = fio_ask_open_input("\"BRUKER\" AREA DETECTOR DATA FILE NAME", help,
+  retstat = fio_open_reader_file(gui, "\"BRUKER\" AREA DETECTOR DATA FILE NAME",
+                                 "Name of file containing \"BRUKER\" area detector format data",
                                  "Error in opening file, Please retype name", "READ", file_name,
                                  status);
-    if (retstat != 0) return;
+  if (retstat != 0) {
+    // Straight to the terminal: the name is data, never a format.
+    if (gui) std::fputs(("ERROR: Failed to open: " + file_name + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return;
   }
 
   int ncols = -1, nrows = -1, npixelb = -1, noverfl = 0, header = 0;

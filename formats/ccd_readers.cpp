@@ -119,6 +119,29 @@ void bad_layout(int& status) {
            status);
 }
 
+// Reads the frame of xsize x ysize values from the 0-based offset, after
+// checking that the file holds it, and completes the image; the return
+// status (0 read). The input stream is closed on every path.
+int read_frame(const Block& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
+               int ymaxdat, bool variances, const std::string& file_name, int& xnumdat,
+               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
+               std::string& title, std::string& xlabel, std::string& ylabel,
+               std::string& zlabel, int& status) {
+  if (!fio_input_holds(offset, static_cast<std::int64_t>(xsize) * ysize * b.bytes, status)) {
+    fio_close_input();
+    return 3;
+  }
+  const bool read = read_block(b, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat, ynumdat,
+                               data, status);
+  int closed = 0;
+  fio_fileclosec(fio_input_stream, closed);
+  if (!read) return 4;
+  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
+                   variance_values, xlabel, ylabel, zlabel, status);
+  title = file_name;
+  return closed;
+}
+
 int princeton_last = 0;
 int photometrics_last = 0;
 
@@ -165,22 +188,12 @@ void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
   int frame = 1;
   if (!choose_frame(gui, frames, princeton_last, frame, status)) return fio_close_input();
   const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * widths[type];
-  const std::int64_t offset = 4100 + (frame - 1) * frame_bytes;
-  if (!fio_input_holds(offset, frame_bytes, status)) {
-    retstat = 3;
-    return fio_close_input();
-  }
   Block b{widths[type]};
   b.real = type == 0;
   b.signed_values = type == 2;
-  const bool read = read_block(b, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat, ynumdat,
-                               data, status);
-  fio_close_input();
-  if (!read) return;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  title = file_name;
-  retstat = 0;
+  retstat = read_frame(b, xsize, ysize, 4100 + (frame - 1) * frame_bytes, xmaxdat, ymaxdat,
+                       variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
+                       variance_values, title, xlabel, ylabel, zlabel, status);
 }
 
 void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
@@ -226,19 +239,9 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
   int frame = 1;
   if (!choose_frame(gui, frames, photometrics_last, frame, status)) return fio_close_input();
   const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * 2;
-  const std::int64_t offset = header_length + (frame - 1) * frame_bytes;
-  if (!fio_input_holds(offset, frame_bytes, status)) {
-    retstat = 3;
-    return fio_close_input();
-  }
-  const bool read = read_block(Block{2}, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat,
-                               ynumdat, data, status);
-  fio_close_input();
-  if (!read) return;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  title = file_name;
-  retstat = 0;
+  retstat = read_frame(Block{2}, xsize, ysize, header_length + (frame - 1) * frame_bytes,
+                       xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
+                       data, variance_values, title, xlabel, ylabel, zlabel, status);
 }
 
 void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
@@ -292,20 +295,9 @@ void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
   }
   fio_warn_cut(xsize, ysize, xmaxdat, ymaxdat, status);
   // The older layout always holds 16-bit values, whatever it reports.
-  const int bytes = current && bits == 8 ? 1 : 2;
-  if (!fio_input_holds(offset, static_cast<std::int64_t>(xsize) * ysize * bytes, status)) {
-    retstat = 3;
-    return fio_close_input();
-  }
-  Block b{bytes};
+  Block b{current && bits == 8 ? 1 : 2};
   b.x_reverse = true;
-  const bool read = read_block(b, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat, ynumdat, data,
-                               status);
-  int closed = 0;
-  fio_fileclosec(fio_input_stream, closed);
-  if (!read) return;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  title = file_name;
-  retstat = closed;
+  retstat = read_frame(b, xsize, ysize, offset, xmaxdat, ymaxdat, variances, file_name, xnumdat,
+                       ynumdat, x_axis, y_axis, data, variance_values, title, xlabel, ylabel,
+                       zlabel, status);
 }

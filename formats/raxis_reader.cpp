@@ -59,14 +59,10 @@ void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
 
-  if (gui) {
-    retstat = fio_open_input(file_name, "READ", status);
-  } else {
-    const std::string help[] = {"Name of file containing RAXIS detector format data"};
-    retstat = fio_ask_open_input("RAXIS DETECTOR DATA FILE NAME", help,
+  retstat = fio_open_reader_file(gui, "RAXIS DETECTOR DATA FILE NAME",
+                                 "Name of file containing RAXIS detector format data",
                                  "Error in opening file, Please retype name", "READ", file_name,
                                  status);
-  }
   if (retstat != 0) return;
 
   int id = fio_input_stream, result = 1, header_length = 0, record_length = 0, xsize = 0,

@@ -38,6 +38,14 @@ int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view 
   }
 }
 
+int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& help,
+                         std::string_view retry, std::string_view mode, std::string& file_name,
+                         int& status) {
+  if (gui) return fio_open_input(file_name, mode, status);
+  const std::string lines[] = {help};
+  return fio_ask_open_input(prompt, lines, retry, mode, file_name, status);
+}
+
 std::int64_t fio_input_file_size() {
   if (!io_file_in.open || io_file_in.file == nullptr) return -1;
   struct stat s {};

@@ -17,6 +17,13 @@
 int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view retry,
                        std::string_view mode, std::string& file_name, int& status);
 
+// The open of a reader's file in `mode`: on the GUI road the given name once
+// (the open result), on the keyboard road fio_ask_open_input with the prompt,
+// its one help line and the retry message.
+int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& help,
+                         std::string_view retry, std::string_view mode, std::string& file_name,
+                         int& status);
+
 // Opens the given name on the input stream once; the open result (0 open).
 int fio_open_input(const std::string& file_name, std::string_view mode, int& status);
 
