@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 #include <type_traits>
 
-
 #include "formats/stream_io.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -33,44 +32,17 @@ inline float to_real(std::int32_t v, bool signed_values) {
 }
 inline float to_real(float v, bool) { return v; }
 
-inline std::int8_t swapped(std::int8_t v) { return v; }
-inline std::int16_t swapped(std::int16_t v) {
-  return static_cast<std::int16_t>(__builtin_bswap16(static_cast<std::uint16_t>(v)));
-}
-inline std::int32_t swapped(std::int32_t v) {
-  return static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(v)));
-}
-inline float swapped(float v) {
-  return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(v)));
-}
-
-// One value as a real: unsigned values through the unsigned type, so that
-// the conversion needs no branch.
-template <typename T, bool Swap, bool Signed>
-inline float value_of(T v) {
-  if constexpr (Swap) v = swapped(v);
-  if constexpr (std::is_floating_point_v<T> || Signed) return static_cast<float>(v);
-  else return static_cast<float>(static_cast<std::make_unsigned_t<T>>(v));
-}
-
-// n values from `in` on (backwards with `reverse`) to out[0 .. n-1]; the
-// choices are fixed per row so that each loop is a plain one.
-template <typename T, bool Swap, bool Signed>
-void convert_run(const T* __restrict in, int n, bool reverse, float* __restrict out) {
-  if (reverse)
-    for (int i = 0; i < n; ++i) out[i] = value_of<T, Swap, Signed>(in[-i]);
-  else
-    for (int i = 0; i < n; ++i) out[i] = value_of<T, Swap, Signed>(in[i]);
-}
-
+// Converts n values to reals; the two loops keep the sign test out of the
+// per-value work so that they vectorise.
 template <typename T>
-void convert_row(const T* in, int n, bool reverse, bool swap, bool signed_values, float* out) {
-  if (swap) {
-    if (signed_values) convert_run<T, true, true>(in, n, reverse, out);
-    else convert_run<T, true, false>(in, n, reverse, out);
+void convert_run(const T* in, int n, bool signed_values, float* out) {
+  if constexpr (std::is_same_v<T, float>) {
+    std::copy_n(in, n, out);
+  } else if (signed_values) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
   } else {
-    if (signed_values) convert_run<T, false, true>(in, n, reverse, out);
-    else convert_run<T, false, false>(in, n, reverse, out);
+    using U = std::make_unsigned_t<T>;
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<U>(in[i]));
   }
 }
 
@@ -101,7 +73,9 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
 
   const int nx = xend - xstart + 1, ny = yend - ystart + 1;
   const std::int64_t s = sizeof(T);
-  // The first file row of the region.
+  // File columns and the first file row of the region.
+  const int c1 = x_reverse ? xnum - xend + 1 : xstart;
+  const int c2 = x_reverse ? xnum - xstart + 1 : xend;
   const int r1 = y_reverse ? ynum - yend + 1 : ystart;
 
   int result = 0;
@@ -123,35 +97,62 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
              "is input",
              status);
 
-  // Whole file rows are read in large pieces (the caller's buffer when it
-  // holds several rows, else scratch of about 4 MiB) and converted row by
-  // row.
-  const std::int64_t row_values = xnum;
-  const int rows_per_piece = static_cast<int>(std::clamp<std::int64_t>(
-      std::max<std::int64_t>(buffer_size, (std::int64_t{4} << 20) / s) / row_values, 1, ny));
-  std::unique_ptr<T[]> scratch;
-  T* piece = buffer;
-  if (static_cast<std::int64_t>(rows_per_piece) * row_values > buffer_size) {
-    scratch = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(rows_per_piece) *
-                                                  static_cast<std::size_t>(row_values));
-    piece = scratch.get();
+  const std::int64_t total = static_cast<std::int64_t>(xnum) * ny;
+  if (!x_reverse && !y_reverse && buffer_size >= xnum) {
+    // Whole rows at a time: each chunk of rows is read in one transfer, then
+    // its rows are converted on several cores.
+    const int rows_per_read = static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, ny));
+    const int row_block = row_block_rows(static_cast<std::size_t>(xnum) * s);
+    for (int first = 0; first < keep_y; first += rows_per_read) {
+      const int rows = std::min(rows_per_read, keep_y - first);
+      const std::int64_t n = static_cast<std::int64_t>(rows) * xnum;
+      fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
+                    buffer);
+      if (result != 0) {
+        st_set(st_mod_io + st_code_baddata, kind.position, status);
+        return;
+      }
+      for_row_blocks(0, rows - 1, row_block, [&](int y0, int y1) {
+        for (int r = y0; r <= y1; ++r)
+          convert_run(buffer + static_cast<std::int64_t>(r) * xnum + (xstart - 1), keep_x,
+                      signed_values, data + static_cast<std::int64_t>(first + r) * xmaxdat);
+      });
+    }
+    xnumdat = keep_x;
+    ynumdat = keep_y;
+    return;
   }
-  const int first_column = x_reverse ? xnum - xstart : xstart - 1;  // 0-based
-  for (int row = 0; row < ny; row += rows_per_piece) {
-    const int rows = std::min(rows_per_piece, ny - row);
-    const std::int64_t bytes = s * row_values * rows;
-    fio_filereadc(file_id, bytes, bytes, fio_swap_none, result, got, piece);
+  std::int64_t done = 0;
+  int row = 0;  // row being read, 0-based
+  int col = 1;  // file column of the next value
+  while (done < total) {
+    const std::int64_t n = std::min<std::int64_t>(buffer_size, total - done);
+    fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
+                  buffer);
     if (result != 0) {
       st_set(st_mod_io + st_code_baddata, kind.position, status);
       return;
     }
-    for (int r = 0; r < rows; ++r) {
-      const int array_row = y_reverse ? ny - (row + r) : row + r + 1;
-      if (array_row > keep_y) continue;
-      convert_row(piece + static_cast<std::int64_t>(r) * row_values + first_column, keep_x,
-                  x_reverse, swap, signed_values,
-                  data + static_cast<std::int64_t>(array_row - 1) * xmaxdat);
+    std::int64_t at = 0;
+    while (at < n) {
+      const int run = static_cast<int>(std::min<std::int64_t>(n - at, xnum - col + 1));
+      const int array_row = y_reverse ? ny - row : row + 1;
+      if (array_row <= keep_y) {
+        float* out = data + static_cast<std::int64_t>(array_row - 1) * xmaxdat;
+        const int from = std::max(col, c1), to = std::min(col + run - 1, c2);
+        for (int c = from; c <= to; ++c) {
+          const int i = x_reverse ? xnum - xstart + 2 - c : c - xstart + 1;
+          if (i <= keep_x) out[i - 1] = to_real(buffer[at + (c - col)], signed_values);
+        }
+      }
+      at += run;
+      col += run;
+      if (col > xnum) {
+        col = 1;
+        ++row;
+      }
     }
+    done += n;
   }
   xnumdat = keep_x;
   ynumdat = keep_y;
@@ -207,16 +208,23 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
              ymaxdat, xnumdat, ynumdat, data, status);
 }
 
+bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status) {
+  int code = 0;
+  if (xmaxdat < 1) code = 1;
+  else if (ymaxdat < 1) code = 2;
+  else if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm) code = st_argcode(st_kind_region, 1);
+  else if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm) code = st_argcode(st_kind_region, 2);
+  if (code != 0) st_set(st_mod_fio + code, position, status);
+  return code != 0;
+}
+
 void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                   int yendelm, const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_2DR4 V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const std::int64_t n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
     const float* row = data + static_cast<std::int64_t>(y - 1) * xmaxdat + (xstrelm - 1);
