@@ -1,10 +1,9 @@
 #include "formats/reader_common.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -44,13 +43,6 @@ int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& h
   if (gui) return fio_open_input(file_name, mode, status);
   const std::string lines[] = {help};
   return fio_ask_open_input(prompt, lines, retry, mode, file_name, status);
-}
-
-std::int64_t fio_input_file_size() {
-  if (!io_file_in.open || io_file_in.file == nullptr) return -1;
-  struct stat s {};
-  if (fstat(fileno(io_file_in.file), &s) != 0) return -1;
-  return static_cast<std::int64_t>(s.st_size);
 }
 
 bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status) {

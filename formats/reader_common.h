@@ -1,6 +1,6 @@
 // What the detector and text readers share: the keyboard road's name prompt
-// with its open loop, the size of the open input file, and the completion of
-// an image read (pixel-centre axes, default labels, variances).
+// with its open loop, whether the open input file holds an image, and the
+// completion of an image read (pixel-centre axes, default labels, variances).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,6 @@ int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& h
 
 // Opens the given name on the input stream once; the open result (0 open).
 int fio_open_input(const std::string& file_name, std::string_view mode, int& status);
-
-// The size in bytes of the file open on the input stream, -1 when unknown.
-std::int64_t fio_input_file_size();
 
 // True when the file open on the input stream holds `bytes` bytes from the
 // 0-based `offset` on; otherwise writes that the file is too short.
