@@ -134,10 +134,13 @@ void read_like_cdd(InputCall& c) {
          c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
 }
 
+// The X step of a 1-D file is no detector pixel size: the geometry's pixel
+// sizes are kept.
 template <auto reader>
 void read_like_zelopin(InputCall& c) {
+  float x_step = c.x_pixel_size;
   reader(false, c.xmaxdat, c.variances, c.file_name, c.no_input, c.xnumdat, c.x_axis, c.data,
-         c.variance_values, c.title, c.xlabel, c.zlabel, c.x_pixel_size, c.status);
+         c.variance_values, c.title, c.xlabel, c.zlabel, x_step, c.status);
   make_one_row(c);
 }
 

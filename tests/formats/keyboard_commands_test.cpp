@@ -71,9 +71,8 @@ TEST(KeyboardInput, TheFirstDefaultFollowsTheArraySize) {
     Current c(100, 1);
     c.input();
   });
-  expect_in_order(out, {"1-D ASCII FREE FORMAT",
-                        "WARNING: Input of \"1-D ASCII FREE FORMAT\" files is not available yet",
-                        "[defined=0"});
+  expect_in_order(out, {"1-D ASCII FREE FORMAT", "Enter name of file containing 1-D data",
+                        "FILE NAME [source.scan]", "[defined=0"});
   const std::string fuji = run("\\\\\n", [] {
     Current c(2048, 4);
     c.input();
