@@ -164,8 +164,8 @@ TEST_F(Dispatcher, LeavesTheNextDefault) {
   };
   const Case cases[] = {
       {"?", "HELP"},
-      {"CADD", "CMULTIPLY"},
-      {"CMULTIPLY", "CADD"},
+      {"CADD", "CMULTIPLY", true},
+      {"CMULTIPLY", "CADD", true},
       {"MESSAGE", "SLEEP"},
       {"SLEEP", "MESSAGE", true},
       {"FILTER", "FILTER"},
