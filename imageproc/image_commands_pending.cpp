@@ -17,8 +17,6 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_flip(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_FLIP", status); }
-
 void vso_powderring(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_POWDERRING", status);
 }
@@ -37,10 +35,6 @@ void vso_difpattern(VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_offset(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_OFFSET", status); }
 
-void vso_extend(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_EXTEND", status);
-}
-
 void vso_autocorrelation(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_AUTOCORRELATION", status);
 }
@@ -49,37 +43,11 @@ void vso_powerspec(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_POWERSPEC", status);
 }
 
-void vso_blur(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_BLUR", status); }
-
 void vso_histogram(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_HISTOGRAM", status);
 }
-
-void vso_medianfilter(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_MEDIANFILTER", status);
-}
-
-void vso_spatialfilter(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_SPATIALFILTER", status);
-}
-
-void vso_move(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MOVE", status); }
 
 void vso_predictor(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_PREDICTOR", status);
 }
 
-void vso_rebin(bool, int& result, VsoDataSet&, VsoDataSet&, int& status) {
-  result = 1;
-  not_available("VSO_REBIN", status);
-}
-
-void vso_reflect(bool, int& result, VsoDataSet&, VsoDataSet&, int& status) {
-  result = 1;
-  not_available("VSO_REFLECT", status);
-}
-
-void vso_transpose(bool, int& result, VsoDataSet&, VsoDataSet&, int& status) {
-  result = 1;
-  not_available("VSO_TRANSPOSE", status);
-}
