@@ -1,11 +1,5 @@
 // Box smoothing, median and 3 x 3 kernel filters of the region of interest
 // into the same region of the memory.
-//
-// The box and median filters run in fixed blocks of rows on several cores:
-// each block filters the rows its windows reach (its rows and a halo of the
-// window's reach, cut to the region) into a scratch block and keeps its own
-// rows, so every output row sees exactly the window it would see in one
-// pass, and the cut never depends on the number of threads.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -14,77 +8,13 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/region_filters.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
 #include "services/prompts.h"
-#include "services/row_blocks.h"
 #include "services/status.h"
 
 namespace {
-
-// A window filter over one run of rows: the input and output arrays hold
-// `rows` rows of xmaxdat values; the region is xstrelm..xendelm by
-// 1..rows.
-using RowsFilter = void (*)(const void* context, const float* input, int rows, float* output,
-                            int& status);
-
-// Runs the filter over the region of `set` from `input` into `output` (both
-// xmaxdat by ymaxdat), whose windows reach `below` rows down and `above`
-// rows up. The first failure of a block is the status.
-void filter_by_row_blocks(const VsoDataSet& set, const float* input, float* output, int below,
-                          int above, RowsFilter filter, const void* context, int& status) {
-  const int xmax = set.xmaxdat;
-  const std::size_t row = static_cast<std::size_t>(xmax);
-  const int block = std::max(64, 4 * (below + above));
-  const int blocks = row_blocks_detail::block_count(set.ystrelm, set.yendelm, block);
-  std::vector<int> statuses(static_cast<std::size_t>(blocks), st_good_value);
-  for_row_blocks(set.ystrelm, set.yendelm, block, [&](int y0, int y1) {
-    const int low = std::max(set.ystrelm, y0 - below);
-    const int high = std::min(set.yendelm, y1 + above);
-    const int rows = high - low + 1;
-    std::vector<float> scratch(row * static_cast<std::size_t>(rows));
-    int& block_status = statuses[static_cast<std::size_t>((y0 - set.ystrelm) / block)];
-    filter(context, input + static_cast<std::size_t>(low - 1) * row, rows, scratch.data(),
-           block_status);
-    if (block_status != st_good_value) return;
-    const std::size_t width = static_cast<std::size_t>(set.xendelm - set.xstrelm + 1);
-    for (int y = y0; y <= y1; ++y)
-      std::memcpy(output + static_cast<std::size_t>(y - 1) * row + (set.xstrelm - 1),
-                  scratch.data() + static_cast<std::size_t>(y - low) * row + (set.xstrelm - 1),
-                  width * sizeof(float));
-  });
-  for (int s : statuses)
-    if (s != st_good_value) {
-      status = s;
-      return;
-    }
-}
-
-struct BoxContext {
-  int xmaxdat, xstrelm, xendelm, xbox, ybox;
-};
-
-void box_rows(const void* context, const float* input, int rows, float* output, int& status) {
-  const auto& b = *static_cast<const BoxContext*>(context);
-  ma_tophatcon(b.xmaxdat, rows, input, b.xstrelm, 1, b.xendelm, rows, b.xbox, b.ybox, true,
-               b.xmaxdat, rows, output, status);
-}
-
-void median_rows(const void* context, const float* input, int rows, float* output,
-                 int& status) {
-  const auto& b = *static_cast<const BoxContext*>(context);
-  const int list = b.xbox * b.ybox;
-  std::vector<float> column(static_cast<std::size_t>(b.ybox));
-  std::vector<float> values(static_cast<std::size_t>(list));
-  std::vector<int> columns(static_cast<std::size_t>(list));
-  ma_medfilter(b.xmaxdat, rows, input, b.xstrelm, 1, b.xendelm, rows, b.xbox, b.ybox, list,
-               b.ybox, b.xmaxdat, rows, column.data(), values.data(), columns.data(), output,
-               status);
-}
-
-// Reach of a box of n elements below and above its element.
-constexpr int reach_below(int n) { return (n - 1) / 2; }
-constexpr int reach_above(int n) { return n / 2; }
 
 // The memory describes a result over the current region: frame, texts, axes
 // and the pixel sizes of the data it came from.
@@ -113,12 +43,9 @@ void vso_blur(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
   vso_ask_integer(gui, true, 1, c.xmaxdat, "X BLUR SIZE", x_help, error, xbox, status);
   vso_ask_integer(gui, true, 1, c.ymaxdat, "Y BLUR SIZE", y_help, error, ybox, status);
   if (status != st_good_value) return;
-  const BoxContext box{c.xmaxdat, c.xstrelm, c.xendelm, xbox, ybox};
-  filter_by_row_blocks(c, c.data, memory.data, reach_below(ybox), reach_above(ybox), box_rows,
-                       &box, status);
+  vso_box_mean(c, c.data, xbox, ybox, memory.data, status);
   if (with_variances(c, memory)) {
-    filter_by_row_blocks(c, c.variances, memory.variances, reach_below(ybox), reach_above(ybox),
-                         box_rows, &box, status);
+    vso_box_mean(c, c.variances, xbox, ybox, memory.variances, status);
     // The variance of a mean of n values: the divisor is the full window.
     ma_rcmult(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
               1.0f / static_cast<float>(xbox * ybox), memory.variances, status);
@@ -141,14 +68,11 @@ void vso_medianfilter(bool gui, VsoDataSet& current, VsoDataSet& memory, int& st
   vso_ask_integer(gui, true, 1, c.yendelm - c.ystrelm + 1, "MEDIAN FILTER Y-SIZE", y_help, error,
                   ybox, status);
   if (status != st_good_value) return;
-  const BoxContext box{c.xmaxdat, c.xstrelm, c.xendelm, xbox, ybox};
-  filter_by_row_blocks(c, c.data, memory.data, reach_below(ybox), reach_above(ybox),
-                       median_rows, &box, status);
+  vso_box_median(c, c.data, xbox, ybox, memory.data, status);
   // The filtered image takes the variances of the values the median chose
   // from, filtered the same way, rather than whatever the memory held.
   if (with_variances(c, memory))
-    filter_by_row_blocks(c, c.variances, memory.variances, reach_below(ybox), reach_above(ybox),
-                         median_rows, &box, status);
+    vso_box_median(c, c.variances, xbox, ybox, memory.variances, status);
   if (status == st_good_value) describe_result(c, memory);
 }
 

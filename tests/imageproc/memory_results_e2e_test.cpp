@@ -291,6 +291,16 @@ TEST(MoveRotate, QuarterTurnsWholeShiftsAndConservation) {
   EXPECT_NEAR(turned.output.sum(), blob.sum(), 1e-4 * blob.sum());
 }
 
+TEST(MoveRotate, SingleColumnDataHasNoNextAxisValue) {
+  // One column: the X axis step at the region's start has no next value to
+  // come from; a shift along Y still moves the values.
+  TestImage in(1, 8);
+  in.fill([](int, int y) { return float(y); });
+  const ImageRun r = run_on_image(in, "MOVE/ROTATE\nYES\n0\n0\n2\n0\n\n\n\n\nEXCHANGE\n", "-dim1x8");
+  ASSERT_EQ(r.output.nx, 1) << r.result.out;
+  for (int y = 1; y <= 8; ++y) EXPECT_NEAR(r.output.v(1, y), y > 2 ? float(y - 2) : 0.0f, 1e-5) << y;
+}
+
 TEST(Reflect, MirrorInALineAndIdenticalPoints) {
   const TestImage in = pattern(16, 8);
   // The line y = 4 (pixel coordinates equal data coordinates here): rows

@@ -77,6 +77,15 @@ TEST(Statistics, ConstantAndTinyValues) {
   EXPECT_NE(a.result.out.find("INFO:  Root mean square (RMS) value =   7.0000\n"), std::string::npos)
       << a.result.out;
 
+  // Rounding may leave the sum of squares a little below n mean^2: the
+  // standard deviation is then 0, never the root of a negative number.
+  TestImage tenths(7, 5);
+  tenths.fill([](int, int) { return 1.1f; });
+  const ImageRun t = run_on_image(tenths, "STATISTICS\n" + read_variables({"SIGMA"}), "-dim8x8");
+  const double sigma = variable(t.result.out, "SIGMA=");
+  EXPECT_TRUE(sigma >= 0.0 && sigma < 1e-6) << t.result.out;
+  EXPECT_EQ(t.result.out.find("NaN"), std::string::npos) << t.result.out;
+
   TestImage tiny(2, 1);
   tiny.fill([](int x, int) { return x * 0.0123f; });
   const ImageRun b = run_on_image(tiny, "STATISTICS\n", "-dim8x8");
