@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "maths/fft_kernels.h"
 #include "maths/region_check.h"
@@ -344,6 +346,25 @@ void ma_ihr8(int int_length, int nn, float* b0, float*, float*, float*, float*, 
   radix8_pass<true>(int_length, nn, b0, table);
 }
 
+namespace ma_fft_kernels {
+
+const std::uint32_t* reversal_table(int digits) {
+  constexpr int most = 20;  // log2 of ma_fft_max_length
+  static std::once_flag built[most + 1];
+  static std::vector<std::uint32_t> tables[most + 1];
+  if (digits < 0 || digits > most) return nullptr;
+  std::call_once(built[digits], [digits] {
+    std::vector<std::uint32_t>& t = tables[digits];
+    t.assign(std::size_t{1} << digits, 0u);
+    // Each entry from the one of half its index: one shift and one bit.
+    for (std::size_t j = 1; j < t.size(); ++j)
+      t[j] = (t[j >> 1] >> 1) | (static_cast<std::uint32_t>(j & 1u) << (digits - 1));
+  });
+  return tables[digits].data();
+}
+
+}  // namespace ma_fft_kernels
+
 void ma_ord1(int n, float* data) {
   // Elements counted from 1, as J and K run.
   for (int j = 4, k = 4, kl = 2; j <= n; j += 2) {
@@ -358,8 +379,9 @@ void ma_ord1(int n, float* data) {
 
 void ma_ord2(int n, int /*n_again*/, int m, float* data) {
   const int pairs = n / 2;
+  const std::uint32_t* reversed = reversal_table(m - 1);
   for (int j = 1; j < pairs; ++j) {
-    const int r = static_cast<int>(reverse_digits(static_cast<unsigned>(j), m - 1));
+    const int r = static_cast<int>(reversed[j]);
     if (j < r) {
       std::swap(data[2 * j], data[2 * r]);
       std::swap(data[2 * j + 1], data[2 * r + 1]);

@@ -1,6 +1,7 @@
 #include "maths/fft_2d.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 
@@ -79,9 +80,7 @@ void rows2(float* r0, float* r1, int nx) {
 // frequency, output in bit-reversed row order); synthesis runs the exact
 // counterpart in the opposite order.
 template <bool synthesis>
-void column_transform(float* data, int xmaxdat, int nx, int ny, const float* table) {
-  const int pairs_width = nx - nx % 2;  // columns in whole pairs
-  if (pairs_width == 0) return;
+void column_chunk(float* data, int xmaxdat, int pairs_width, int ny, const float* table) {
   auto row = [&](int j) { return data + static_cast<std::ptrdiff_t>(j) * xmaxdat; };
   const int b = log2_of(ny);
   const int small = 1 << (b % 3);  // length of the radix-2 or radix-4 pass, or 1
@@ -123,13 +122,29 @@ void column_transform(float* data, int xmaxdat, int nx, int ny, const float* tab
   }
 }
 
+// Columns are independent: chunks of them run on the row-block threads, each
+// through every pass, with the same arithmetic on each column whatever the
+// chunk, so the bits never depend on the number of threads.
+template <bool synthesis>
+void column_transform(float* data, int xmaxdat, int nx, int ny, const float* table) {
+  const int pairs_width = nx - nx % 2;  // columns in whole pairs
+  if (pairs_width == 0) return;
+  constexpr int chunk = 64;  // columns, so that the rows of one pass stay in cache
+  for_row_blocks(0, (pairs_width - 1) / chunk, 1, [&](int c0, int c1) {
+    for (int c = c0; c <= c1; ++c) {
+      const int x0 = c * chunk;
+      column_chunk<synthesis>(data + x0, xmaxdat, std::min(chunk, pairs_width - x0), ny, table);
+    }
+  });
+}
+
 // Bit reversal of the rows: whole rows, or with `whole` false only columns
 // 1 and 2.
 void reverse_rows(float* data, int xmaxdat, int nx, int ny, bool whole) {
-  const int b = log2_of(ny);
+  const std::uint32_t* reversed = reversal_table(log2_of(ny));
   const int width = whole ? nx : std::min(nx, 2);
   for (int j = 1; j < ny; ++j) {
-    const int r = static_cast<int>(reverse_digits(static_cast<unsigned>(j), b));
+    const int r = static_cast<int>(reversed[j]);
     if (j < r)
       std::swap_ranges(data + static_cast<std::ptrdiff_t>(j) * xmaxdat,
                        data + static_cast<std::ptrdiff_t>(j) * xmaxdat + width,
@@ -143,6 +158,23 @@ void table_from(const float* longer, int stride, int n, float* shorter) {
     shorter[2 * i] = longer[2 * i * stride];
     shorter[2 * i + 1] = longer[2 * i * stride + 1];
   }
+}
+
+// Runs transform(y, status) on rows 1 .. rows. The first row takes the
+// caller's status; the checks of a row transform depend only on its length
+// and tables, so once that row has passed the others cannot fail and run on
+// the row-block threads.
+template <typename Transform>
+void each_row_transform(int rows, int& status, Transform transform) {
+  if (rows < 1) return;
+  transform(1, status);
+  if (status != st_good_value) return;
+  for_row_blocks(2, rows, 16, [&](int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      int row_status = st_good_value;
+      transform(y, row_status);
+    }
+  });
 }
 
 float& at(float* data, int xmaxdat, int x, int y) { return data[ma_index(xmaxdat, x, y)]; }
@@ -245,15 +277,17 @@ void ma_2dihfft(int xmaxdat, int ymaxdat, int nx, int ny, bool order, bool& tabl
 void ma_frclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
                 const float* x_table, float* data, int& status) {
   if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_FRCLFFT V0.2", status);
-  for (int y = 1; y <= num_rows; ++y)
-    ma_ffa8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), status);
+  each_row_transform(num_rows, status, [&](int y, int& row_status) {
+    ma_ffa8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), row_status);
+  });
 }
 
 void ma_ihclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
                 const float* x_table, float* data, int& status) {
   if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_IHCLFFT V0.2", status);
-  for (int y = 1; y <= num_rows; ++y)
-    ma_ffs8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), status);
+  each_row_transform(num_rows, status, [&](int y, int& row_status) {
+    ma_ffs8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), row_status);
+  });
 }
 
 void ma_frowfft(int xmaxdat, int /*ymaxdat*/, int nx, int ny, bool order, const float* y_table,

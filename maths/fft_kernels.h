@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
 
 namespace ma_fft_kernels {
 
@@ -73,6 +74,10 @@ inline unsigned reverse_digits(unsigned j, int digits) {
   for (int i = 0; i < digits; ++i, j >>= 1) r = (r << 1) | (j & 1u);
   return r;
 }
+
+// reverse_digits(j, digits) for j = 0 .. 2^digits - 1 (digits 0 .. 20), built
+// once per length and kept; safe to ask from several threads.
+const std::uint32_t* reversal_table(int digits);
 
 // log2 of a power of two.
 inline int log2_of(int n) { return std::countr_zero(static_cast<unsigned>(n)); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -244,9 +245,10 @@ std::vector<std::pair<int, int>> median_network(int n) {
 // Medians of the elements x1..x2 of row y, whose windows are the whole box:
 // the window values of network_chunk neighbouring elements lie side by
 // side in the lanes, so that every exchange is one vectorised loop along X.
-void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
-                     const MedianBox& box, const std::vector<std::pair<int, int>>& network,
-                     float* lanes, float* out) {
+MA_CLONES void network_medians(const float* input, int xmaxdat, int y, int x1, int x2,
+                               const MedianBox& box,
+                               const std::vector<std::pair<int, int>>& network, float* lanes,
+                               float* out) {
   const int n = box.nx * box.ny, h = n / 2;
   for (int x0 = x1; x0 <= x2; x0 += network_chunk) {
     const int len = std::min(network_chunk, x2 - x0 + 1);
@@ -305,47 +307,60 @@ void ma_tophat2con(int xmaxdat, int ymaxdat, const float* input, int xstrelm, in
   const int lx = low_half(xbox), rx = high_half(xbox);
   const int ly = low_half(ybox), ry = high_half(ybox);
   auto in_row = [&](int y) { return input + ma_index(xmaxdat, xstrelm, y); };
-
-  // Column sums of the current window, kept in the caller's work vector.
-  float* sums = work + (xstrelm - 1);
-  std::fill(sums, sums + n, 0.0f);
-  int rows = 0;
-  for (int y = ystrelm; y <= std::min(yendelm, ystrelm + ry - 1); ++y) {
-    next_sums(sums, nullptr, in_row(y), sums, n);
-    ++rows;
-  }
-
-  // Rows are swept in groups; each row of a group has its own column sums,
-  // the earlier ones here.
-  // Padded so that the lanes of a group do not share cache sets.
   constexpr int group = 4;
-  const int stride = n + 16;
-  std::vector<float> lane_sums(static_cast<std::size_t>(group - 1) * stride);
-  for (int y0 = ystrelm; y0 <= yendelm; y0 += group) {
-    const int g = std::min(group, yendelm - y0 + 1);
-    const float* lane[group];
-    float* out[group];
-    int lane_rows[group];
-    for (int r = 0; r < g; ++r) {
-      const int y = y0 + r;
-      // The last row of the group keeps its sums in the work vector, where
-      // the next group starts from them.
-      float* to = r == g - 1 ? sums : lane_sums.data() + static_cast<std::ptrdiff_t>(r) * stride;
-      const float* from = r == 0 ? sums : lane[r - 1];
-      const bool drop = y - ly - 1 >= ystrelm, add = y + ry <= yendelm;
-      next_sums(from, drop ? in_row(y - ly - 1) : nullptr, add ? in_row(y + ry) : nullptr, to, n);
-      rows += static_cast<int>(add) - static_cast<int>(drop);
-      lane[r] = to;
-      out[r] = output + ma_index(xmaxout, xstrelm, y);
-      lane_rows[r] = rows;
+
+  // Rows y0..y1 from column sums of their own: the window of row y0 - 1 is
+  // summed afresh, so blocks of rows run on the row-block threads. The
+  // blocks are fixed by the region and the box, and the first one starts
+  // where a single sweep would, from the caller's work vector.
+  auto sweep = [&](int y0, int y1, float* sums, float* lane_sums, int stride) {
+    std::fill(sums, sums + n, 0.0f);
+    int rows = 0;
+    for (int y = std::max(ystrelm, y0 - 1 - ly); y <= std::min(yendelm, y0 - 1 + ry); ++y) {
+      next_sums(sums, nullptr, in_row(y), sums, n);
+      ++rows;
     }
-    if (g == group)
-      sweep_rows<group>(lane, out, n, lx, rx);
-    else
-      for (int r = 0; r < g; ++r) sweep_rows<1>(&lane[r], &out[r], n, lx, rx);
-    if (average)
-      for (int r = 0; r < g; ++r) average_row(out[r], n, lx, rx, lane_rows[r]);
-  }
+    // Rows are swept in groups; each row of a group has its own column sums,
+    // the earlier ones in lane_sums.
+    for (int g0 = y0; g0 <= y1; g0 += group) {
+      const int g = std::min(group, y1 - g0 + 1);
+      const float* lane[group];
+      float* out[group];
+      int lane_rows[group];
+      for (int r = 0; r < g; ++r) {
+        const int y = g0 + r;
+        // The last row of the group keeps its sums in `sums`, where the
+        // next group starts from them.
+        float* to = r == g - 1 ? sums : lane_sums + static_cast<std::ptrdiff_t>(r) * stride;
+        const float* from = r == 0 ? sums : lane[r - 1];
+        const bool drop = y - ly - 1 >= ystrelm, add = y + ry <= yendelm;
+        next_sums(from, drop ? in_row(y - ly - 1) : nullptr, add ? in_row(y + ry) : nullptr, to, n);
+        rows += static_cast<int>(add) - static_cast<int>(drop);
+        lane[r] = to;
+        out[r] = output + ma_index(xmaxout, xstrelm, y);
+        lane_rows[r] = rows;
+      }
+      if (g == group)
+        sweep_rows<group>(lane, out, n, lx, rx);
+      else
+        for (int r = 0; r < g; ++r) sweep_rows<1>(&lane[r], &out[r], n, lx, rx);
+      if (average)
+        for (int r = 0; r < g; ++r) average_row(out[r], n, lx, rx, lane_rows[r]);
+    }
+  };
+  // Padded so that the lanes of a group do not share cache sets. Blocks of
+  // a multiple of the group, tall enough that summing the first window
+  // costs at most about as much as the block itself.
+  const int stride = n + 16;
+  int block = std::max(ma_block_rows(xstrelm, xendelm, sizeof(float)), 2 * ybox);
+  block = (block + group - 1) / group * group;
+  for_row_blocks(ystrelm, yendelm, block, [&](int y0, int y1) {
+    std::vector<float> lane_sums(static_cast<std::size_t>(group) * stride);
+    float* sums = y0 == ystrelm
+                      ? work + (xstrelm - 1)
+                      : lane_sums.data() + static_cast<std::ptrdiff_t>(group - 1) * stride;
+    sweep(y0, y1, sums, lane_sums.data(), stride);
+  });
 }
 
 void ma_medfilter(int xmaxdat, int ymaxdat, const float* input, int xstrelm, int ystrelm,
@@ -380,21 +395,37 @@ void ma_medfilter(int xmaxdat, int ymaxdat, const float* input, int xstrelm, int
     network = median_network(n);
     lanes.resize(static_cast<std::size_t>(n) * network_chunk);
   }
-  SortedWindow window{column_buffer, window_values, window_columns};
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const int y1 = std::max(ystrelm, y - box.ly), y2 = std::min(yendelm, y + box.ry);
-    float* out = output + ma_index(xmaxout, 1, y);
-    if (use_network && y >= yi1 && y <= yi2) {
-      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xi1 - 1, box, window,
-                     out);
-      network_medians(input, xmaxdat, y, xi1, xi2, box, network, lanes.data(), out);
-      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xi2 + 1, xendelm, box, window,
-                     out);
-    } else {
-      window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xendelm, box, window,
-                     out);
-    }
-  }
+  // Rows are independent; each block of them has its own work space (the
+  // first block the caller's).
+  for_row_blocks(
+      ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, 4 * sizeof(float)), [&](int b0, int b1) {
+        std::vector<float> own_column, own_values, own_lanes;
+        std::vector<int> own_columns;
+        SortedWindow window{column_buffer, window_values, window_columns};
+        float* lane_space = lanes.data();
+        if (b0 != ystrelm) {
+          own_column.resize(static_cast<std::size_t>(ybox));
+          own_values.resize(static_cast<std::size_t>(n));
+          own_columns.resize(static_cast<std::size_t>(n));
+          own_lanes.resize(lanes.size());
+          window = {own_column.data(), own_values.data(), own_columns.data()};
+          lane_space = own_lanes.data();
+        }
+        for (int y = b0; y <= b1; ++y) {
+          const int y1 = std::max(ystrelm, y - box.ly), y2 = std::min(yendelm, y + box.ry);
+          float* out = output + ma_index(xmaxout, 1, y);
+          if (use_network && y >= yi1 && y <= yi2) {
+            window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xi1 - 1, box, window,
+                           out);
+            network_medians(input, xmaxdat, y, xi1, xi2, box, network, lane_space, out);
+            window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xi2 + 1, xendelm, box, window,
+                           out);
+          } else {
+            window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xendelm, box, window,
+                           out);
+          }
+        }
+      });
 }
 
 void ma_sconvolution(int xmaxdat, int ymaxdat, const float* input, int xstrelm, int ystrelm,
@@ -418,23 +449,27 @@ void ma_sconvolution(int xmaxdat, int ymaxdat, const float* input, int xstrelm, 
   // Each kernel element is applied to a whole row at a time: contiguous
   // loops along X, and every output element still sums its terms in the
   // order j, then i.
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    float* out = output + ma_index(xmaxout, 1, y);
-    std::fill(out + (xstrelm - 1), out + xendelm, 0.0f);
-    for (int j = 1; j <= ky; ++j) {
-      const int yy = y - ly + j - 1;
-      if (yy < ystrelm || yy > yendelm) continue;
-      const float* in = input + ma_index(xmaxdat, 1, yy);
-      const float* krow = kernel + ma_index(xmaxkernel, 1, j);
-      for (int i = 1; i <= kx; ++i) {
-        const int offset = i - 1 - lx;
-        const int x1 = std::max(xstrelm, xstrelm - offset);
-        const int x2 = std::min(xendelm, xendelm - offset);
-        const float k = krow[i - 1];
-        for (int x = x1 - 1; x < x2; ++x) out[x] += k * in[x + offset];
-      }
-    }
-  }
+  // Rows are independent: blocks of them on the row-block threads.
+  for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(float)),
+                 [&](int y0, int y1) {
+                   for (int y = y0; y <= y1; ++y) {
+                     float* out = output + ma_index(xmaxout, 1, y);
+                     std::fill(out + (xstrelm - 1), out + xendelm, 0.0f);
+                     for (int j = 1; j <= ky; ++j) {
+                       const int yy = y - ly + j - 1;
+                       if (yy < ystrelm || yy > yendelm) continue;
+                       const float* in = input + ma_index(xmaxdat, 1, yy);
+                       const float* krow = kernel + ma_index(xmaxkernel, 1, j);
+                       for (int i = 1; i <= kx; ++i) {
+                         const int offset = i - 1 - lx;
+                         const int x1 = std::max(xstrelm, xstrelm - offset);
+                         const int x2 = std::min(xendelm, xendelm - offset);
+                         const float k = krow[i - 1];
+                         for (int x = x1 - 1; x < x2; ++x) out[x] += k * in[x + offset];
+                       }
+                     }
+                   }
+                 });
 }
 
 void ma_symfun(float step, int profile_dimension, int number_values, const float* profile,

@@ -1,6 +1,7 @@
 #include "maths/region_arithmetic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ template <typename T, typename Op>
 void map_elements(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
                   int xendelm, int yendelm, T* array, int& status, Op op) {
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [op](T* a, int n) {
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [op](T* a, int n) {
     for (int i = 0; i < n; ++i) a[i] = op(a[i]);
   });
 }
@@ -35,10 +37,24 @@ void combine(const char* position, int xmaxdat1, int ymaxdat1, int xstrelm, int 
   if (!ma_regions_ok(position, xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm, ystrelm, xendelm,
                      yendelm, status))
     return;
-  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-               [op](const float* a1, float* a2, int n) {
-                 for (int i = 0; i < n; ++i) a2[i] = op(a2[i], a1[i]);
-               });
+  ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+                    [op](const float* a1, float* a2, int n) {
+                      for (int i = 0; i < n; ++i) a2[i] = op(a2[i], a1[i]);
+                    });
+}
+
+// Applies flagged(element) to every element of the region, rows spread over
+// the row-block threads; true when it returned true for any.
+template <typename Flagged>
+bool any_row(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, float* array,
+             Flagged flagged) {
+  std::atomic<bool> any{false};
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
+    bool row = false;
+    for (int i = 0; i < n; ++i) row |= flagged(a[i]);
+    if (row) any.store(true, std::memory_order_relaxed);
+  });
+  return any.load();
 }
 
 bool ranges_overlap(const float* a, const float* b, int n) {
@@ -65,8 +81,8 @@ void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
     ma_fail(st_mod_ma + code, position, status);
     return;
   }
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-              [value](float* a, int n) { std::fill(a, a + n, value); });
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+                   [value](float* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_l1value(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -75,8 +91,8 @@ void ma_l1value(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
   if (!ma_region_ok("Subroutine MA_L1VALUE V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-              [value](bool* a, int n) { std::fill(a, a + n, value); });
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+                   [value](bool* a, int n) { std::fill(a, a + n, value); });
 }
 
 void ma_rcmult(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -95,16 +111,13 @@ void ma_logarithm(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
                   float* array, int& status) {
   static constexpr const char* position = "Subroutine MA_LOGARITHM V0.1";
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
-  bool floored = false;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&floored](float* a, int n) {
-    for (int i = 0; i < n; ++i) {
-      if (a[i] <= log_floor) {
-        a[i] = log_of_floor;
-        floored = true;
-      } else {
-        a[i] = static_cast<float>(std::log(static_cast<double>(a[i])) * log10_e);
-      }
+  const bool floored = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
+    if (x <= log_floor) {
+      x = log_of_floor;
+      return true;
     }
+    x = static_cast<float>(std::log(static_cast<double>(x)) * log10_e);
+    return false;
   });
   if (floored) ma_fail(ma_warn_logzero, position, status);
 }
@@ -116,39 +129,34 @@ void ma_power(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, i
     return;
   problem = 0;
   auto apply = [&](auto element) {
-    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [element](float* a, int n) {
-      for (int i = 0; i < n; ++i) a[i] = element(a[i]);
-    });
+    ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+                     [element](float* a, int n) {
+                       for (int i = 0; i < n; ++i) a[i] = element(a[i]);
+                     });
   };
   if (power == 1.0f) return;
   if (power == 2.0f) {
     apply([](float x) { return x * x; });
   } else if (power == 0.5f) {
-    bool negative = false;
-    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&negative](float* a, int n) {
-      for (int i = 0; i < n; ++i) {
-        if (a[i] >= 0.0f) {
-          a[i] = static_cast<float>(std::sqrt(static_cast<double>(a[i])));
-        } else {
-          a[i] = 0.0f;
-          negative = true;
-        }
+    const bool negative = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
+      if (x >= 0.0f) {
+        x = static_cast<float>(std::sqrt(static_cast<double>(x)));
+        return false;
       }
+      x = 0.0f;
+      return true;
     });
     if (negative) problem = 1;
   } else if (power == 0.0f) {
     apply([](float) { return 1.0f; });
   } else if (power == -1.0f) {
-    bool zero = false;
-    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&zero](float* a, int n) {
-      for (int i = 0; i < n; ++i) {
-        if (a[i] == 0.0f) {
-          a[i] = ma_big;
-          zero = true;
-        } else {
-          a[i] = 1.0f / a[i];
-        }
+    const bool zero = any_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [](float& x) {
+      if (x == 0.0f) {
+        x = ma_big;
+        return true;
       }
+      x = 1.0f / x;
+      return false;
     });
     if (zero) problem = 2;
   } else {
@@ -166,7 +174,7 @@ void ma_threshold(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
     ma_fail(ma_bad_relation, position, status);
     return;
   }
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
+  ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {
     for (int i = 0; i < n; ++i) {
       float x = a[i];
       if (lower_flag && lower >= x) x = lower;
@@ -182,15 +190,19 @@ void ma_rflip(bool left_right, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
                     yendelm, status))
     return;
   if (left_right) {
-    ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-                [](float* a, int n) { std::reverse(a, a + n); });
+    ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
+                     [](float* a, int n) { std::reverse(a, a + n); });
     return;
   }
   const int n = xendelm - xstrelm + 1;
-  for (int low = ystrelm, high = yendelm; low < high; ++low, --high) {
-    float* a = array + ma_index(xmaxdat, xstrelm, low);
-    std::swap_ranges(a, a + n, array + ma_index(xmaxdat, xstrelm, high));
-  }
+  const int pairs = (yendelm - ystrelm + 1) / 2;
+  for_row_blocks(0, pairs - 1, ma_block_rows(xstrelm, xendelm, 2 * sizeof(float)),
+                 [&](int k0, int k1) {
+                   for (int k = k0; k <= k1; ++k) {
+                     float* a = array + ma_index(xmaxdat, xstrelm, ystrelm + k);
+                     std::swap_ranges(a, a + n, array + ma_index(xmaxdat, xstrelm, yendelm - k));
+                   }
+                 });
 }
 
 void ma_radd(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -217,23 +229,12 @@ void ma_rdivide(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendel
   if (!ma_regions_ok(position, xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm, ystrelm, xendelm,
                      yendelm, status))
     return;
-  // Branch-free, so that the loop vectorises: the quotient is formed for
-  // every element and replaced through a bit mask where the divisor is 0.
-  std::int64_t zeros = 0;
-  constexpr std::uint32_t divzero_bits = std::bit_cast<std::uint32_t>(ma_divzero);
-  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-               [&zeros](const float* a1, float* a2, int n) {
-                 std::uint32_t row_zeros = 0;
-                 for (int i = 0; i < n; ++i) {
-                   const float divisor = a1[i];
-                   const float quotient = a2[i] / divisor;
-                   const std::uint32_t zero = 0u - static_cast<std::uint32_t>(divisor == 0.0f);
-                   row_zeros -= zero;
-                   a2[i] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(quotient) & ~zero) |
-                                                (divzero_bits & zero));
-                 }
-                 zeros += row_zeros;
-               });
+  // A count is the same whatever the order its rows are added in.
+  std::atomic<std::int64_t> zeros{0};
+  ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+                    [&zeros](const float* a1, float* a2, int n) {
+                      if (const std::uint32_t z = ma_row_divide(a1, a2, n)) zeros += z;
+                    });
   if (zeros > 0) ma_fail(ma_warn_divzero, position, status);
 }
 
@@ -244,15 +245,19 @@ void ma_rvarmult(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
                      ystrelm, xendelm, yendelm, status))
     return;
   const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
-    const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
-    const float* d1 = data1 + i1;
-    const float* v1 = variances1 + i1;
-    const float* d2 = data2 + i2;
-    float* v2 = variances2 + i2;
-    for (int i = 0; i < n; ++i) v2[i] = d1[i] * d1[i] * v2[i] + d2[i] * d2[i] * v1[i];
-  }
+  for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, 4 * sizeof(float)),
+                 [&](int y0, int y1) {
+                   for (int y = y0; y <= y1; ++y) {
+                     const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
+                     const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
+                     const float* d1 = data1 + i1;
+                     const float* v1 = variances1 + i1;
+                     const float* d2 = data2 + i2;
+                     float* v2 = variances2 + i2;
+                     for (int i = 0; i < n; ++i)
+                       v2[i] = d1[i] * d1[i] * v2[i] + d2[i] * d2[i] * v1[i];
+                   }
+                 });
 }
 
 void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -262,25 +267,28 @@ void ma_waverage(int xmaxdat1, int ymaxdat1, int xstrelm, int ystrelm, int xende
                      ystrelm, xendelm, yendelm, status))
     return;
   const int n = xendelm - xstrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
-    const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
-    const float* d1 = data1 + i1;
-    const float* v1 = variances1 + i1;
-    float* d2 = data2 + i2;
-    float* v2 = variances2 + i2;
-    for (int i = 0; i < n; ++i) {
-      const float sum = v1[i] + v2[i];
-      if (sum <= 0.0f) {
-        v2[i] = 0.0f;
-        d2[i] = (d2[i] + d1[i]) * 0.5f;
-      } else {
-        const float mean = (v1[i] * d2[i] + v2[i] * d1[i]) / sum;
-        v2[i] = v1[i] * v2[i] / sum;
-        d2[i] = mean;
-      }
-    }
-  }
+  for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, 4 * sizeof(float)),
+                 [&](int y0, int y1) {
+                   for (int y = y0; y <= y1; ++y) {
+                     const std::ptrdiff_t i1 = ma_index(xmaxdat1, xstrelm, y);
+                     const std::ptrdiff_t i2 = ma_index(xmaxdat2, xstrelm, y);
+                     const float* d1 = data1 + i1;
+                     const float* v1 = variances1 + i1;
+                     float* d2 = data2 + i2;
+                     float* v2 = variances2 + i2;
+                     for (int i = 0; i < n; ++i) {
+                       const float sum = v1[i] + v2[i];
+                       if (sum <= 0.0f) {
+                         v2[i] = 0.0f;
+                         d2[i] = (d2[i] + d1[i]) * 0.5f;
+                       } else {
+                         const float mean = (v1[i] * d2[i] + v2[i] * d1[i]) / sum;
+                         v2[i] = v1[i] * v2[i] / sum;
+                         d2[i] = mean;
+                       }
+                     }
+                   }
+                 });
 }
 
 void ma_rcopy(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
@@ -288,10 +296,11 @@ void ma_rcopy(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int 
   if (!ma_regions_ok("Subroutine MA_RCOPY V0.1", xmaxdat1, ymaxdat1, xmaxdat2, ymaxdat2, xstrelm,
                      ystrelm, xendelm, yendelm, status))
     return;
-  ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
-               [](const float* a1, float* a2, int n) {
-                 if (a1 != a2) std::memmove(a2, a1, static_cast<std::size_t>(n) * sizeof(float));
-               });
+  ma_rows_parallel2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2,
+                    [](const float* a1, float* a2, int n) {
+                      if (a1 != a2)
+                        std::memmove(a2, a1, static_cast<std::size_t>(n) * sizeof(float));
+                    });
 }
 
 void ma_rmove(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm, int ystrelm,
@@ -349,16 +358,18 @@ void ma_rtranspose(int xmaxdat1, int ymaxdat1, const float* array1, int xstrelm,
   yendelm_out = xendelm;
   // In tiles, so that the strided writes of one tile stay in cache.
   constexpr int tile = 16;
-  for (int y0 = ystrelm; y0 <= yendelm; y0 += tile) {
-    const int y1 = std::min(yendelm, y0 + tile - 1);
-    for (int x0 = xstrelm; x0 <= xendelm; x0 += tile) {
-      const int x1 = std::min(xendelm, x0 + tile - 1);
-      for (int x = x0; x <= x1; ++x) {
-        float* to = array2 + ma_index(xmaxdat2, 1, x);
-        const float* from = array1 + ma_index(xmaxdat1, x, 1);
-        for (int y = y0; y <= y1; ++y)
-          to[y - 1] = from[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat1];
+  for_row_blocks(ystrelm, yendelm, 4 * tile, [&](int b0, int b1) {
+    for (int y0 = b0; y0 <= b1; y0 += tile) {
+      const int y1 = std::min(b1, y0 + tile - 1);
+      for (int x0 = xstrelm; x0 <= xendelm; x0 += tile) {
+        const int x1 = std::min(xendelm, x0 + tile - 1);
+        for (int x = x0; x <= x1; ++x) {
+          float* to = array2 + ma_index(xmaxdat2, 1, x);
+          const float* from = array1 + ma_index(xmaxdat1, x, 1);
+          for (int y = y0; y <= y1; ++y)
+            to[y - 1] = from[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat1];
+        }
       }
     }
-  }
+  });
 }

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "services/row_blocks.h"
 #include "services/status.h"
 
 // Status values of the maths library.
@@ -70,6 +72,66 @@ void ma_each_row2(int xmaxdat1, int xmaxdat2, int xstrelm, int ystrelm, int xend
   const int n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y)
     row(array1 + ma_index(xmaxdat1, xstrelm, y), array2 + ma_index(xmaxdat2, xstrelm, y), n);
+}
+
+// Rows a block of a region holds: about 256 KiB of each array, whatever the
+// number of threads, so the cut (and every reduction) is fixed by the region.
+inline int ma_block_rows(int xstrelm, int xendelm, std::size_t element_bytes) {
+  return row_block_rows(static_cast<std::size_t>(xendelm - xstrelm + 1) * element_bytes);
+}
+
+// As ma_each_row, the rows spread over the row-block threads: row(first, n)
+// may write only its own row and must keep no state shared across rows.
+template <typename T, typename Row>
+void ma_rows_parallel(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, T* array,
+                      Row&& row) {
+  const int n = xendelm - xstrelm + 1;
+  for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(T)), [&](int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) row(array + ma_index(xmaxdat, xstrelm, y), n);
+  });
+}
+
+// As ma_each_row2, the rows spread over the row-block threads.
+template <typename T1, typename T2, typename Row>
+void ma_rows_parallel2(int xmaxdat1, int xmaxdat2, int xstrelm, int ystrelm, int xendelm,
+                       int yendelm, T1* array1, T2* array2, Row&& row) {
+  // Two arrays laid over one another in any other way than row on row are
+  // taken in the serial order their callers have always seen.
+  const auto span = [&](const void* a, int xmaxdat, std::size_t bytes) {
+    const auto p = reinterpret_cast<std::uintptr_t>(a);
+    return std::pair<std::uintptr_t, std::uintptr_t>{
+        p + static_cast<std::uintptr_t>(ma_index(xmaxdat, xstrelm, ystrelm)) * bytes,
+        p + static_cast<std::uintptr_t>(ma_index(xmaxdat, xendelm, yendelm) + 1) * bytes};
+  };
+  const auto s1 = span(array1, xmaxdat1, sizeof(T1)), s2 = span(array2, xmaxdat2, sizeof(T2));
+  const bool same = s1.first == s2.first && xmaxdat1 == xmaxdat2 && sizeof(T1) == sizeof(T2);
+  if (!same && s1.first < s2.second && s2.first < s1.second) {
+    ma_each_row2(xmaxdat1, xmaxdat2, xstrelm, ystrelm, xendelm, yendelm, array1, array2, row);
+    return;
+  }
+  const int n = xendelm - xstrelm + 1;
+  for_row_blocks(
+      ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(T2)), [&](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+          row(array1 + ma_index(xmaxdat1, xstrelm, y), array2 + ma_index(xmaxdat2, xstrelm, y), n);
+      });
+}
+
+// A reduction over the rows of a region: row(first, n, partial) folds one row
+// into its block's partial (which starts at `initial`), combine(total,
+// partial) adds the blocks in order. The same bits at every thread count.
+template <typename R, typename T, typename Row, typename Combine>
+R ma_reduce_rows(int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, T* array,
+                 R initial, Row&& row, Combine&& combine) {
+  const int n = xendelm - xstrelm + 1;
+  return reduce_row_blocks<R>(
+      ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(T)), initial,
+      [&](int y0, int y1) {
+        R partial = initial;
+        for (int y = y0; y <= y1; ++y) row(array + ma_index(xmaxdat, xstrelm, y), n, partial);
+        return partial;
+      },
+      combine);
 }
 
 // Code of the dimension and region tests for one array, 0 when they pass:

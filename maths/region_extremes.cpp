@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -12,22 +13,32 @@ constexpr float search_high = ma_big;  // start of a minimum search
 
 }  // namespace
 
+namespace {
+
+struct Extremes {
+  float low, high;
+};
+
+Extremes region_extremes(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
+                         int yendelm) {
+  return ma_reduce_rows(
+      xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, Extremes{search_high, search_low},
+      [](const float* a, int n, Extremes& e) { ma_row_extremes(a, n, e.low, e.high); },
+      [](Extremes t, Extremes e) {
+        return Extremes{e.low < t.low ? e.low : t.low, e.high > t.high ? e.high : t.high};
+      });
+}
+
+}  // namespace
+
 void ma_rminmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
                 int yendelm, float& minimum, float& maximum, int& status) {
   if (!ma_region_ok("Subroutine MA_RMINMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
-  float low = search_high, high = search_low;
-  minimum = low;
-  maximum = high;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](const float* a, int n) {
-    for (int i = 0; i < n; ++i) {
-      high = a[i] < high ? high : a[i];
-      low = low < a[i] ? low : a[i];
-    }
-    minimum = low;
-    maximum = high;
-  });
+  const Extremes e = region_extremes(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm);
+  minimum = e.low;
+  maximum = e.high;
 }
 
 void ma_rmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
@@ -35,11 +46,7 @@ void ma_rmax(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystr
   if (!ma_region_ok("Subroutine MA_RMAX V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                     status))
     return;
-  float high = search_low;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&high](const float* a, int n) {
-    for (int i = 0; i < n; ++i) high = high < a[i] ? a[i] : high;
-  });
-  maximum = high;
+  maximum = region_extremes(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm).high;
 }
 
 void ma_rmin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
@@ -47,11 +54,7 @@ void ma_rmin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystr
   if (!ma_region_ok("Subroutine MA_RMIN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                     status))
     return;
-  float low = search_high;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&low](const float* a, int n) {
-    for (int i = 0; i < n; ++i) low = low < a[i] ? low : a[i];
-  });
-  minimum = low;
+  minimum = region_extremes(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm).low;
 }
 
 void ma_rmean(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
@@ -59,10 +62,10 @@ void ma_rmean(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int yst
   if (!ma_region_ok("Subroutine MA_RMEAN V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
-  double sum = 0.0;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&sum](const float* a, int n) {
-    for (int i = 0; i < n; ++i) sum += a[i];
-  });
+  const double sum = ma_reduce_rows(
+      xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, 0.0,
+      [](const float* a, int n, double& s) { s += ma_row_sum(a, n); },
+      [](double t, double s) { return t + s; });
   mean = static_cast<float>(
       sum / static_cast<double>(ma_region_size(xstrelm, ystrelm, xendelm, yendelm)));
 }
@@ -72,13 +75,14 @@ void ma_saturated(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int
   if (!ma_region_ok("Subroutine MA_SATURATED V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                     yendelm, status))
     return;
-  std::int64_t total = 0;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
-              [&total, level](const float* a, int n) {
-                int row = 0;
-                for (int i = 0; i < n; ++i) row += a[i] >= level;
-                total += row;
-              });
+  const std::int64_t total = ma_reduce_rows(
+      xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, std::int64_t{0},
+      [level](const float* a, int n, std::int64_t& t) {
+        int row = 0;
+        for (int i = 0; i < n; ++i) row += a[i] >= level;
+        t += row;
+      },
+      [](std::int64_t t, std::int64_t r) { return t + r; });
   count = static_cast<int>(total);
 }
 

@@ -1,6 +1,7 @@
 #include "maths/rotate_rebin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -9,7 +10,7 @@
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
-#include "maths/triangle_rebin.h"
+#include "maths/triangle_rebin_kernel.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -43,6 +44,69 @@ float nearest_pixel(float p) { return std::round(p - 0.5f) + 1.0f; }
 // Output pixel of a sub-pixel centre in ma_rreflect.
 float containing_pixel(float p) { return p >= 0.0f ? std::trunc(p) + 1.0f : std::trunc(p); }
 
+// Bounding box of one input pixel's image, from the image of its first corner.
+struct PixelImageBox {
+  double xmin, xmax, ymin, ymax;
+};
+
+PixelImageBox pixel_image_box(const ma_affine& map) {
+  return {std::min({0.0, map.xx, map.yx, map.xx + map.yx}),
+          std::max({0.0, map.xx, map.yx, map.xx + map.yx}),
+          std::min({0.0, map.xy, map.yy, map.xy + map.yy}),
+          std::max({0.0, map.xy, map.yy, map.xy + map.yy})};
+}
+
+// Input rows that an output pixel can take writes from: the kernels write
+// within the bounding box of a pixel's image (ex by ey), so one output
+// pixel is reached only by input rows that a box of 1 + ex by 1 + ey output
+// pixels spans, across the rows of the inverse map. Infinite for a map
+// that flattens the rows.
+double rows_spanned(const ma_affine& map, const PixelImageBox& box) {
+  const double det = map.xx * map.yy - map.xy * map.yx;
+  if (det == 0.0) return 1.0e30;
+  return ((1.0 + box.xmax - box.xmin) * std::fabs(map.xy) +
+          (1.0 + box.ymax - box.ymin) * std::fabs(map.xx)) /
+         std::fabs(det);
+}
+
+// Runs rows(y0, y1, xcount, ycount) over blocks of the input rows first..last
+// in two rounds, even blocks then odd ones, on the row-block threads. Blocks
+// taller than `span` rows plus a margin never share an output pixel within
+// a round, and each output pixel adds its blocks in one order fixed by the
+// geometry, whatever the number of threads. A map that flattens the rows
+// (span beyond the region) runs serially.
+template <typename Rows>
+void rows_in_rounds(int first, int last, int xstrelm, int xendelm, double span, int& xcount,
+                    int& ycount, Rows&& rows) {
+  const int count_rows = last - first + 1;
+  if (!(span < count_rows)) {
+    rows(first, last, xcount, ycount);
+    return;
+  }
+  const int block =
+      std::max(ma_block_rows(xstrelm, xendelm, 2 * sizeof(float)), static_cast<int>(span) + 4);
+  if (count_rows <= block) {
+    rows(first, last, xcount, ycount);
+    return;
+  }
+  const int blocks = (count_rows + block - 1) / block;
+  std::atomic<long long> xc{0}, yc{0};
+  for (int round = 0; round < 2; ++round) {
+    const int in_round = (blocks - round + 1) / 2;
+    for_row_blocks(0, in_round - 1, 1, [&](int k0, int k1) {
+      for (int k = k0; k <= k1; ++k) {
+        const int y0 = first + (2 * k + round) * block;
+        int bx = 0, by = 0;
+        rows(y0, std::min(last, y0 + block - 1), bx, by);
+        xc += bx;
+        yc += by;
+      }
+    });
+  }
+  xcount += static_cast<int>(xc.load());
+  ycount += static_cast<int>(yc.load());
+}
+
 // Adds the share of each of the x_sub by y_sub sub-pixels of every input
 // pixel into the output pixel that `pixel` chooses for its mapped centre.
 template <typename Pixel>
@@ -53,22 +117,28 @@ void subpixel_rebin(const float* array, int xmaxdat, int xstrelm, int ystrelm, i
   const float share_scale = static_cast<float>(x_sub) * static_cast<float>(y_sub);
   const float xlo = static_cast<float>(xstrout), xhi = static_cast<float>(xendout);
   const float ylo = static_cast<float>(ystrout), yhi = static_cast<float>(yendout);
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* row = array + ma_index(xmaxdat, 1, y);
-    for (int x = xstrelm; x <= xendelm; ++x) {
-      const float share = row[x - 1] / share_scale;
-      for (int iy = 0; iy < y_sub; ++iy) {
-        const double v = (y - ystrelm) + (iy + 0.5) * fy;
-        for (int ix = 0; ix < x_sub; ++ix) {
-          const double u = (x - xstrelm) + (ix + 0.5) * fx;
-          const float px = pixel(static_cast<float>(map.ox + u * map.xx + v * map.yx));
-          const float py = pixel(static_cast<float>(map.oy + u * map.xy + v * map.yy));
-          if (px >= xlo && px <= xhi && py >= ylo && py <= yhi)
-            out[ma_index(xmaxout, static_cast<int>(px), static_cast<int>(py))] += share;
+  const PixelImageBox box = pixel_image_box(map);
+  int xcount = 0, ycount = 0;
+  rows_in_rounds(
+      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount,
+      [&](int y0, int y1, int&, int&) {
+        for (int y = y0; y <= y1; ++y) {
+          const float* row = array + ma_index(xmaxdat, 1, y);
+          for (int x = xstrelm; x <= xendelm; ++x) {
+            const float share = row[x - 1] / share_scale;
+            for (int iy = 0; iy < y_sub; ++iy) {
+              const double v = (y - ystrelm) + (iy + 0.5) * fy;
+              for (int ix = 0; ix < x_sub; ++ix) {
+                const double u = (x - xstrelm) + (ix + 0.5) * fx;
+                const float px = pixel(static_cast<float>(map.ox + u * map.xx + v * map.yx));
+                const float py = pixel(static_cast<float>(map.oy + u * map.xy + v * map.yy));
+                if (px >= xlo && px <= xhi && py >= ylo && py <= yhi)
+                  out[ma_index(xmaxout, static_cast<int>(px), static_cast<int>(py))] += share;
+              }
+            }
+          }
         }
-      }
-    }
-  }
+      });
 }
 
 // Narrows first .. last (pixel numbers from 0 along a row) to the pixels i
@@ -132,57 +202,63 @@ bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, i
 }
 
 void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
-                     int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
+                     int yendelm, const ma_affine& map, int xmaxout, int /*ymaxout*/, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
                      int& status) {
+  if (status != st_good_value) return;
   const int nx = xendelm - xstrelm + 1;
-  const auto size = static_cast<std::size_t>(nx) + 1;
-  std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
-  auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
-    const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
-    for (int i = 0; i <= nx; ++i) {
-      cx[i] = static_cast<float>(rx + i * map.xx);
-      cy[i] = static_cast<float>(ry + i * map.xy);
-    }
-  };
   // ma_trirebin measures pieces geometrically and takes the rest from the
   // area it is given, so it must be given the triangle's true area. A map
   // that does not keep areas (pixels that are not square) scales the value
   // instead, so that each input pixel still hands on exactly its value.
-  double scale = std::fabs(map.xx * map.yy - map.xy * map.yx);
+  const double det = map.xx * map.yy - map.xy * map.yx;
+  double scale = std::fabs(det);
   if (std::fabs(scale - 1.0) < 1.0e-6) scale = 1.0;
   const float area = static_cast<float>(0.5 * scale);
   const float per_area = static_cast<float>(1.0 / scale);
-  corners(0, lower_x, lower_y);
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    corners(y - ystrelm + 1, upper_x, upper_y);
-    const float* row = array + ma_index(xmaxdat, xstrelm, y);
-    const float *lx = lower_x.data(), *ly = lower_y.data();
-    const float *ux = upper_x.data(), *uy = upper_y.data();
-    // Only the pixels whose images can reach the output region: the others
-    // would be passed over by ma_trirebin without being added or counted.
-    // The bounding box of pixel i's image moves by one step of the map per
-    // pixel; a margin of two output pixels keeps every border case.
-    const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
-    const double xmin = std::min({0.0, map.xx, map.yx, map.xx + map.yx});
-    const double xmax = std::max({0.0, map.xx, map.yx, map.xx + map.yx});
-    const double ymin = std::min({0.0, map.xy, map.yy, map.xy + map.yy});
-    const double ymax = std::max({0.0, map.xy, map.yy, map.xy + map.yy});
-    int first = 0, last = nx - 1;
-    clip_run(rx + xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-    clip_run(rx + xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-    clip_run(ry + ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-    clip_run(ry + ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
-    for (int i = first; i <= last; ++i) {
-      const float v = scale == 1.0 ? row[i] : row[i] * per_area;
-      ma_trirebin(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area, xmaxout,
-                  ymaxout, xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
-      ma_trirebin(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout, ymaxout,
-                  xstrout, ystrout, xendout, yendout, xcount, ycount, out, status);
+  const PixelImageBox box = pixel_image_box(map);
+
+  // One block of input rows: corners of each row formed from the map, so
+  // that neighbouring pixels share them exactly.
+  auto rows = [&](int y0, int y1, int& xc, int& yc) {
+    const auto size = static_cast<std::size_t>(nx) + 1;
+    std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
+    auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
+      const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
+      for (int i = 0; i <= nx; ++i) {
+        cx[i] = static_cast<float>(rx + i * map.xx);
+        cy[i] = static_cast<float>(ry + i * map.xy);
+      }
+    };
+    corners(y0 - ystrelm, lower_x, lower_y);
+    for (int y = y0; y <= y1; ++y) {
+      corners(y - ystrelm + 1, upper_x, upper_y);
+      const float* row = array + ma_index(xmaxdat, xstrelm, y);
+      const float *lx = lower_x.data(), *ly = lower_y.data();
+      const float *ux = upper_x.data(), *uy = upper_y.data();
+      // Only the pixels whose images can reach the output region: the others
+      // would be passed over by the kernel without being added or counted.
+      // The bounding box of pixel i's image moves by one step of the map per
+      // pixel; a margin of two output pixels keeps every border case.
+      const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
+      int first = 0, last = nx - 1;
+      clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+      clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+      clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
+      clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
+      for (int i = first; i <= last; ++i) {
+        const float v = scale == 1.0 ? row[i] : row[i] * per_area;
+        ma_trirebin_kernel(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area,
+                           xmaxout, xstrout, ystrout, xendout, yendout, xc, yc, out);
+        ma_trirebin_kernel(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout,
+                           xstrout, ystrout, xendout, yendout, xc, yc, out);
+      }
+      lower_x.swap(upper_x);
+      lower_y.swap(upper_y);
     }
-    lower_x.swap(upper_x);
-    lower_y.swap(upper_y);
-  }
+  };
+
+  rows_in_rounds(ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount, rows);
 }
 
 void ma_warn_skipped(int xcount, int ycount) {
@@ -289,24 +365,32 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   for (int x = xstrelm; x <= xendelm; ++x)
     columns[x - xstrelm] = span_of(fx * ((x - 1) - static_cast<double>(x_fixed)) + x_fixed,
                                    fx * (x - static_cast<double>(x_fixed)) + x_fixed, fx);
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
-                              fy * (y - static_cast<double>(y_fixed)) + y_fixed, fy);
-    const float* in = array + ma_index(xmaxdat, 1, y);
-    for (int r = 0; r < rows.count; ++r) {
-      const int yo = rows.first + r;
-      if (yo < ystrout || yo > yendout) continue;
-      float* line = out + ma_index(xmaxout, 1, yo);
-      for (int x = xstrelm; x <= xendelm; ++x) {
-        const Span& col = columns[x - xstrelm];
-        const double v = in[x - 1] * rows.weight[r];
-        for (int k = 0; k < col.count; ++k) {
-          const int xo = col.first + k;
-          if (xo >= xstrout && xo <= xendout) line[xo - 1] += static_cast<float>(v * col.weight[k]);
+  // An output row takes writes from the input rows its own height spans.
+  const ma_affine scaling{0.0, 0.0, fx, 0.0, 0.0, fy};
+  int xcount = 0, ycount = 0;
+  rows_in_rounds(
+      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, pixel_image_box(scaling)), xcount,
+      ycount, [&](int y0, int y1, int&, int&) {
+        for (int y = y0; y <= y1; ++y) {
+          const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
+                                    fy * (y - static_cast<double>(y_fixed)) + y_fixed, fy);
+          const float* in = array + ma_index(xmaxdat, 1, y);
+          for (int r = 0; r < rows.count; ++r) {
+            const int yo = rows.first + r;
+            if (yo < ystrout || yo > yendout) continue;
+            float* line = out + ma_index(xmaxout, 1, yo);
+            for (int x = xstrelm; x <= xendelm; ++x) {
+              const Span& col = columns[x - xstrelm];
+              const double v = in[x - 1] * rows.weight[r];
+              for (int k = 0; k < col.count; ++k) {
+                const int xo = col.first + k;
+                if (xo >= xstrout && xo <= xendout)
+                  line[xo - 1] += static_cast<float>(v * col.weight[k]);
+              }
+            }
+          }
         }
-      }
-    }
-  }
+      });
 }
 
 void ma_rrebin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,

@@ -95,26 +95,30 @@ void ma_cal_2dncubspline(int mode, int xmax_knots, int xnum_knots, const float* 
   run_start.push_back(xendelm + 1);
 
   const int nky = ynum_knots - 4;
-  for (int j = ystrelm; j <= yendelm; ++j) {
-    const float* wy = ywork + 4 * static_cast<std::ptrdiff_t>(j - 1);
-    const int ly = yintervals[j - 1];
-    float* row = values + ma_index(xmaxdat, 1, j);
-    for (std::size_t r = 0; r + 1 < run_start.size(); ++r) {
-      const int first = run_start[r], end = run_start[r + 1];
-      const int lx = xintervals[first - 1];
-      float sum[4];
-      for (int a = 0; a < 4; ++a) {
-        const float* cr = coefficients + static_cast<std::ptrdiff_t>(lx + a) * nky + ly;
-        float s = 0.0f;
-        for (int b = 0; b < 4; ++b) s += cr[b] * wy[b];
-        sum[a] = s;
-      }
-      const float s0 = sum[0], s1 = sum[1], s2 = sum[2], s3 = sum[3];
-      const float* wx = xwork + 4 * static_cast<std::ptrdiff_t>(first - 1);
-      for (int i = first; i < end; ++i, wx += 4)
-        row[i - 1] = wx[0] * s0 + wx[1] * s1 + wx[2] * s2 + wx[3] * s3;
-    }
-  }
+  // Rows are independent: blocks of them on the row-block threads.
+  for_row_blocks(
+      ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(float)), [&](int j0, int j1) {
+        for (int j = j0; j <= j1; ++j) {
+          const float* wy = ywork + 4 * static_cast<std::ptrdiff_t>(j - 1);
+          const int ly = yintervals[j - 1];
+          float* row = values + ma_index(xmaxdat, 1, j);
+          for (std::size_t r = 0; r + 1 < run_start.size(); ++r) {
+            const int first = run_start[r], end = run_start[r + 1];
+            const int lx = xintervals[first - 1];
+            float sum[4];
+            for (int a = 0; a < 4; ++a) {
+              const float* cr = coefficients + static_cast<std::ptrdiff_t>(lx + a) * nky + ly;
+              float s = 0.0f;
+              for (int b = 0; b < 4; ++b) s += cr[b] * wy[b];
+              sum[a] = s;
+            }
+            const float s0 = sum[0], s1 = sum[1], s2 = sum[2], s3 = sum[3];
+            const float* wx = xwork + 4 * static_cast<std::ptrdiff_t>(first - 1);
+            for (int i = first; i < end; ++i, wx += 4)
+              row[i - 1] = wx[0] * s0 + wx[1] * s1 + wx[2] * s2 + wx[3] * s3;
+          }
+        }
+      });
 }
 
 void ma_cal_nbcubspline(int xmax_knots, int xnum_knots, const float* xknots, int ymax_knots,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -18,19 +19,19 @@ struct Moments {
 // The statistics of a region already checked.
 Moments region_moments(int xmaxdat, const float* data, int xstrelm, int ystrelm, int xendelm,
                        int yendelm) {
-  float maximum = -ma_big, minimum = ma_big;
-  double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, [&](const float* row, int n) {
-    for (int i = 0; i < n; ++i) {
-      const float v = row[i];
-      if (v > maximum) maximum = v;
-      if (v < minimum) minimum = v;
-      const double d = v;
-      s1 += d;
-      s2 += d * d;
-      s3 += d * d * d;
-    }
-  });
+  const MaMoments sums = ma_reduce_rows(
+      xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, MaMoments{ma_big, -ma_big, 0.0, 0.0, 0.0},
+      [](const float* row, int n, MaMoments& m) { ma_row_moments(row, n, m); },
+      [](MaMoments t, const MaMoments& m) {
+        t.minimum = m.minimum < t.minimum ? m.minimum : t.minimum;
+        t.maximum = m.maximum > t.maximum ? m.maximum : t.maximum;
+        t.s1 += m.s1;
+        t.s2 += m.s2;
+        t.s3 += m.s3;
+        return t;
+      });
+  const float maximum = sums.maximum, minimum = sums.minimum;
+  const double s1 = sums.s1, s2 = sums.s2, s3 = sums.s3;
   const double n = static_cast<double>(ma_region_size(xstrelm, ystrelm, xendelm, yendelm));
   const double mean = s1 / n;
   // One value has no spread: 0 rather than 0 / 0.

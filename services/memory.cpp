@@ -11,26 +11,38 @@
 #include "services/status.h"
 #include "services/tokens.h"
 
-void io_mallocc(std::int64_t bytes, void*& address, int& result) {
+void io_mallocc(std::int64_t bytes, void*& address, int& result, bool zeroed) {
   result = -1;
   if (bytes < 1 || static_cast<std::uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
     return;
-  void* p = std::malloc(static_cast<std::size_t>(bytes));
+  const auto size = static_cast<std::size_t>(bytes);
+  void* p = zeroed ? std::calloc(1, size) : std::malloc(size);
   if (p == nullptr) return;
   address = p;
   result = 0;
 }
 
-void io_malloc(std::int64_t bytes, void*& address, int& status) {
-  static constexpr const char* position = "Subroutine IO_MALLOC V0.1";
+namespace {
+
+void allocate(const char* position, std::int64_t bytes, void*& address, bool zeroed, int& status) {
   if (st_bad(position, status)) return;
   if (bytes < 1) {
     st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
     return;
   }
   int result = -1;
-  io_mallocc(bytes, address, result);
+  io_mallocc(bytes, address, result, zeroed);
   if (result != 0) st_set(st_mod_io + st_code_malloc, position, status);
+}
+
+}  // namespace
+
+void io_malloc(std::int64_t bytes, void*& address, int& status) {
+  allocate("Subroutine IO_MALLOC V0.1", bytes, address, false, status);
+}
+
+void io_calloc(std::int64_t bytes, void*& address, int& status) {
+  allocate("Subroutine IO_CALLOC V0.1", bytes, address, true, status);
 }
 
 void io_freec(void* address) { std::free(address); }

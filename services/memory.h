@@ -16,7 +16,18 @@ void io_malloc(std::int64_t bytes, T*& address, int& status) {
   address = static_cast<T*>(p);
 }
 
-// Releases a block from io_malloc (nothing with a bad status).
+// The same, the block zeroed by the allocator: fresh pages are mapped on
+// first use, so a large block costs nothing until it is touched.
+void io_calloc(std::int64_t bytes, void*& address, int& status);
+
+template <typename T>
+void io_calloc(std::int64_t bytes, T*& address, int& status) {
+  void* p = address;
+  io_calloc(bytes, p, status);
+  address = static_cast<T*>(p);
+}
+
+// Releases a block from io_malloc or io_calloc (nothing with a bad status).
 void io_free(void* address, int& status);
 
 // Elapsed and CPU seconds (children included); differences of two calls
@@ -30,7 +41,7 @@ void io_sleep(float seconds, int& status);
 void io_system(std::string_view command, int& result, int& status);
 
 // Plain operating-system calls behind the routines above.
-void io_mallocc(std::int64_t bytes, void*& address, int& result);
+void io_mallocc(std::int64_t bytes, void*& address, int& result, bool zeroed = false);
 void io_freec(void* address);
 void io_timesc(float& elapsed, float& cpu, int& result);
 void io_sleepc(float seconds);

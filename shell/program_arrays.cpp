@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "maths/region_arithmetic.h"
 #include "services/memory.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -21,9 +20,12 @@ namespace {
   io_detachc();
 }
 
+// Zeroed by the allocator: the pages of large arrays are mapped only when
+// first touched, so start-up costs nothing for what a run never uses, and
+// the mask starts FALSE without a pass over it.
 template <typename T>
 void allocate(std::int64_t elements, T*& address, int& status) {
-  io_malloc(elements * static_cast<std::int64_t>(sizeof(T)), address, status);
+  io_calloc(elements * static_cast<std::int64_t>(sizeof(T)), address, status);
 }
 
 template <typename T>
@@ -70,7 +72,6 @@ void vso_arrays(int xmaxdat, int ymaxdat, int max_vec_values, int max_vectors,
     allocate(elements, variances, status);
     if (memory_exists) allocate(elements, memory_variances, status);
   }
-  ma_l1value(xmaxdat, ymaxdat, 1, 1, xmaxdat, ymaxdat, false, mask, status);
   allocate(static_cast<std::int64_t>(max_vec_values) * max_vectors, vectors, status);
 }
 

@@ -15,7 +15,7 @@ struct VsoComArrays {
 
 extern VsoComArrays vso_com_arrays;
 
-// Allocates the program arrays (values not cleared, mask set FALSE, vectors
+// Allocates the program arrays (all zeroed, so the mask is FALSE; vectors
 // store last). Every address word is nulled first, so a failed allocation
 // never leaves a word pointing at a block of an earlier set.
 void vso_arrays(int xmaxdat, int ymaxdat, int max_vec_values, int max_vectors, bool memory_exists,

@@ -1,8 +1,9 @@
 // Forward 2-D real FFT of a 2048 x 2048 region.
 //
-// Target: BM_ma_2dfrfft_2048 within a factor of 3 of BM_reference_fftw_r2c
-// (FFTW's single-precision real-to-complex plan of the same size, planned
-// with FFTW_MEASURE, out of place) in the same run. The input is restored
+// Target: BM_ma_2dfrfft_2048 on one core (threads:1) within a factor of 2
+// of BM_reference_fftw_r2c (FFTW's single-precision real-to-complex plan of
+// the same size, planned with FFTW_MEASURE, out of place, one thread) in
+// the same run; threads:8 shows the row and column passes on every core. The input is restored
 // before each iteration outside the timing; the tables are built once.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "maths/fft_2d.h"
+#include "bench/bench_threads.h"
 #include "services/status.h"
 
 #ifdef VENSO_HAVE_FFTW
@@ -33,6 +35,7 @@ const std::vector<float>& input() {
 }
 
 void BM_ma_2dfrfft_2048(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
   std::vector<float> data = input();
   std::vector<float> x_table(2 * n), y_table(2 * n);
   bool ready = false;
@@ -47,7 +50,12 @@ void BM_ma_2dfrfft_2048(benchmark::State& state) {
   }
   if (status != st_good_value) state.SkipWithError("transform failed");
 }
-BENCHMARK(BM_ma_2dfrfft_2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_2dfrfft_2048)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef VENSO_HAVE_FFTW
 void BM_reference_fftw_r2c(benchmark::State& state) {

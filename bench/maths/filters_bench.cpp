@@ -1,15 +1,19 @@
-// Filters over a whole 2048^2 image of reals, one core.
+// Filters over a whole 2048^2 image of reals; the last argument is the
+// number of row-block threads, the targets hold on one core.
 //
 // Targets: the top-hat (box) filter runs at memory speed whatever the box
 // size: within 3x of std::memcpy of the same image (BM_filters_reference_copy)
 // for boxes of 3, 15 and 63, with and without averaging. The median filter
-// 5 x 5 takes under 0.5 s, the kernel filter 7 x 7 under 0.3 s.
+// 5 x 5 takes at most 12x the 5 x 5 box mean of the same image (the top-hat
+// 5 with averaging, run here as BM_ma_tophatcon/5/1); the kernel filter
+// 7 x 7 under 0.3 s.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "maths/filters.h"
+#include "bench/bench_threads.h"
 #include "services/status.h"
 
 namespace {
@@ -42,6 +46,7 @@ void BM_filters_reference_copy(benchmark::State& state) {
 }
 
 void BM_ma_tophatcon(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(2)));
   Images im;
   const int box = static_cast<int>(state.range(0));
   const bool average = state.range(1) != 0;
@@ -55,6 +60,7 @@ void BM_ma_tophatcon(benchmark::State& state) {
 }
 
 void BM_ma_medfilter(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im;
   const int box = static_cast<int>(state.range(0));
   std::vector<float> column(box), values(box * box);
@@ -68,6 +74,7 @@ void BM_ma_medfilter(benchmark::State& state) {
 }
 
 void BM_ma_sconvolution(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im;
   const int k = static_cast<int>(state.range(0));
   const std::vector<float> kernel(static_cast<std::size_t>(k) * k, 1.0f / static_cast<float>(k * k));
@@ -83,11 +90,25 @@ void BM_ma_sconvolution(benchmark::State& state) {
 
 BENCHMARK(BM_filters_reference_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_tophatcon)
-    ->Args({3, 0})
-    ->Args({15, 0})
-    ->Args({63, 0})
-    ->Args({3, 1})
-    ->Args({63, 1})
+    ->Args({3, 0, 1})
+    ->Args({15, 0, 1})
+    ->Args({63, 0, 1})
+    ->Args({3, 1, 1})
+    ->Args({5, 1, 1})
+    ->Args({63, 1, 1})
+    ->Args({5, 1, 8})
+    ->ArgNames({"box", "average", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_medfilter)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_sconvolution)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_medfilter)
+    ->Args({5, 1})
+    ->Args({5, 8})
+    ->ArgNames({"box", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_sconvolution)
+    ->Args({7, 1})
+    ->Args({7, 8})
+    ->ArgNames({"box", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Rotation of a 4096 x 4096 image by an arbitrary angle.
 //
-// Target: BM_ma_2dtransform_rotate_4096 (area-exact: two ma_trirebin calls
-// per input pixel) under 1.5 s on one core. BM_reference_nearest_4096 runs
+// Target: BM_ma_2dtransform_rotate_4096 (area-exact: two triangles re-binned
+// per input pixel) within 0.15 s on 8 cores (threads:8, wall-clock time),
+// under 1.5 s on one core (threads:1). BM_reference_nearest_4096 runs
 // the fast method of the same command, the whole of each input pixel put
 // into the output pixel under its rotated centre (ma_rrotate with one
 // sub-pixel): the cost of visiting the pixels without the area shares.
@@ -12,6 +13,7 @@
 
 #include "maths/image_moves.h"
 #include "maths/rotate_rebin.h"
+#include "bench/bench_threads.h"
 #include "services/status.h"
 
 namespace {
@@ -30,6 +32,7 @@ const std::vector<float>& image() {
 }
 
 void BM_ma_2dtransform_rotate_4096(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
   std::vector<float> out(static_cast<std::size_t>(n) * n);
   int status = st_good_value;
   for (auto _ : state) {
@@ -40,9 +43,15 @@ void BM_ma_2dtransform_rotate_4096(benchmark::State& state) {
   if (status != st_good_value) state.SkipWithError("rotation failed");
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(n) * n);
 }
-BENCHMARK(BM_ma_2dtransform_rotate_4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_2dtransform_rotate_4096)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_reference_nearest_4096(benchmark::State& state) {
+  BenchThreads threads(1);
   std::vector<float> out(static_cast<std::size_t>(n) * n);
   int status = st_good_value;
   for (auto _ : state) {

@@ -1,20 +1,25 @@
 // Element arithmetic over whole images of 2048^2 and 4096^2 reals.
 //
 // Target: ma_radd, ma_rdivide, ma_rcmult and ma_rcopy stream at memory
-// bandwidth: at least the bytes per second of std::memcpy over the same image
-// (BM_reference_copy) and of a plain contiguous loop as the default flags
-// build it (BM_reference_add), in the same run. ma_rtranspose is tiled; its
-// target is within 10x of the copy (one side is always strided). The
-// extremes and the mean read one stream; their order of comparison and
-// summation is fixed, so they run at one element per cycle: target within 4x
-// of the copy's bytes per second.
+// bandwidth on one core: at least the bytes per second of std::memcpy over
+// the same image (BM_reference_copy) and of a plain contiguous loop as the
+// default flags build it (BM_reference_add), in the same run. ma_rtranspose
+// is tiled; its target is within 10x of the copy (one side is always
+// strided). The extremes, the mean and the statistics read one stream: on
+// one core within 2x of the time of a read-only pass over the same image
+// (BM_reference_read). The second argument is the number of row-block
+// threads; the figures at 8 show the spread over the cores.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
 
 #include <cstring>
 #include <vector>
 
 #include "maths/region_arithmetic.h"
 #include "maths/region_extremes.h"
+#include "maths/statistics.h"
+#include "bench/bench_threads.h"
 #include "services/status.h"
 
 namespace {
@@ -57,7 +62,25 @@ void BM_reference_copy(benchmark::State& state) {
   set_bytes(state, im, 2);
 }
 
+// One pass that only reads: the bits of the image or-ed together (integer
+// lanes, so the loop vectorises and the memory is the limit).
+void BM_reference_read(benchmark::State& state) {
+  Images im(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const float* a = im.a.data();
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < im.a.size(); ++i) {
+      std::uint32_t w;
+      std::memcpy(&w, a + i, sizeof w);
+      bits |= w;
+    }
+    benchmark::DoNotOptimize(bits);
+  }
+  set_bytes(state, im, 1);
+}
+
 void BM_ma_radd(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   for (auto _ : state) {
@@ -68,6 +91,7 @@ void BM_ma_radd(benchmark::State& state) {
 }
 
 void BM_ma_rdivide(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     int status = st_good_value;
@@ -78,6 +102,7 @@ void BM_ma_rdivide(benchmark::State& state) {
 }
 
 void BM_ma_rcmult(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   for (auto _ : state) {
@@ -88,6 +113,7 @@ void BM_ma_rcmult(benchmark::State& state) {
 }
 
 void BM_ma_rcopy(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   for (auto _ : state) {
@@ -98,6 +124,7 @@ void BM_ma_rcopy(benchmark::State& state) {
 }
 
 void BM_ma_rtranspose(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   int xs, ys, xe, ye;
@@ -110,6 +137,7 @@ void BM_ma_rtranspose(benchmark::State& state) {
 }
 
 void BM_ma_rminmax(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   float lo = 0, hi = 0;
@@ -121,6 +149,7 @@ void BM_ma_rminmax(benchmark::State& state) {
 }
 
 void BM_ma_rmean(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
   int status = st_good_value;
   float mean = 0;
@@ -131,14 +160,62 @@ void BM_ma_rmean(benchmark::State& state) {
   set_bytes(state, im, 1);
 }
 
+void BM_ma_statistics(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(1)));
+  Images im(static_cast<int>(state.range(0)));
+  int status = st_good_value;
+  float mx, mn, mean, total, rms, sigma, skew;
+  int i1, i2, i3, i4;
+  for (auto _ : state) {
+    ma_statistics(im.n, im.n, im.a.data(), 1, 1, im.n, im.n, mx, mn, mean, total, rms, sigma,
+                  skew, i1, i2, i3, i4, status);
+    benchmark::DoNotOptimize(sigma);
+  }
+  set_bytes(state, im, 1);
+}
+
 }  // namespace
 
 BENCHMARK(BM_reference_add)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_copy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_radd)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rdivide)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rcmult)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rcopy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rtranspose)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rminmax)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ma_rmean)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_read)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_radd)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rdivide)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rcmult)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rcopy)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rtranspose)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rminmax)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_rmean)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_statistics)
+    ->ArgsProduct({{2048, 4096}, {1, 8}})
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // image, as the distortion correction turns its X and Y distortion
 // functions into per-pixel shifts (20 knots each way).
 //
-// Target: BM_ma_cal_2dncubspline under 0.2 s per image on one core; the row
+// Target: BM_ma_cal_2dncubspline under 0.2 s per image on one core
+// (threads:1; threads:8 spreads the rows over the cores); the row
 // and column basis values are formed once and the row sums reused along X.
 // References in the same run: BM_reference_fill writes the same image with a
 // constant (the memory floor); BM_ma_cal_nbcubspline_points evaluates point
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "maths/spline_surface_eval.h"
+#include "bench/bench_threads.h"
 #include "services/status.h"
 
 namespace {
@@ -36,6 +38,7 @@ struct Surface {
 };
 
 void BM_ma_cal_2dncubspline(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
   const Surface s;
   std::vector<float> values(static_cast<std::size_t>(n) * n), xw(4 * n), yw(4 * n);
   std::vector<int> xi(n), yi(n);
@@ -79,6 +82,11 @@ void BM_ma_cal_nbcubspline_points(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ma_cal_2dncubspline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ma_cal_2dncubspline)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_fill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_cal_nbcubspline_points)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "maths/region_check.h"
@@ -55,6 +57,35 @@ TEST(Extremes, StartValuesWinBeyondThem) {
   EXPECT_EQ(v, -1.7e38f);
   ma_rmin(3, 1, high.data(), 1, 1, 3, 1, v, s);
   EXPECT_EQ(v, 1.7e38f);
+}
+
+// A NaN is passed over wherever it lies (first, inside the row, last, in a
+// row of its own), in rows long enough for the vector lanes and the tail.
+TEST(Extremes, NaNIsPassedOverWhereverItLies) {
+  const int nx = 37, ny = 3;
+  std::vector<float> base(nx * ny);
+  for (int i = 0; i < nx * ny; ++i) base[i] = static_cast<float>((i * 7) % 50) - 20.0f;
+  const float nan = std::nanf("");
+  const int places[] = {0, 5, 16, nx - 1, nx, nx * ny - 1};
+  for (const int place : places) {
+    std::vector<float> a = base;
+    a[place] = nan;
+    float expect_lo = 1e30f, expect_hi = -1e30f;
+    for (int i = 0; i < nx * ny; ++i)
+      if (i != place) {
+        expect_lo = std::min(expect_lo, a[i]);
+        expect_hi = std::max(expect_hi, a[i]);
+      }
+    int s = good();
+    float lo = 0, hi = 0, one = 0;
+    ma_rminmax(nx, ny, a.data(), 1, 1, nx, ny, lo, hi, s);
+    EXPECT_EQ(lo, expect_lo) << "NaN at " << place;
+    EXPECT_EQ(hi, expect_hi) << "NaN at " << place;
+    ma_rmax(nx, ny, a.data(), 1, 1, nx, ny, one, s);
+    EXPECT_EQ(one, expect_hi) << "NaN at " << place;
+    ma_rmin(nx, ny, a.data(), 1, 1, nx, ny, one, s);
+    EXPECT_EQ(one, expect_lo) << "NaN at " << place;
+  }
 }
 
 TEST(Extremes, MeanInDouble) {

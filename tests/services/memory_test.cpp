@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "services/status.h"
 
 namespace {
@@ -47,6 +50,38 @@ TEST(Memory, AllocateUseRelease) {
   block[999] = 1.0f;
   io_free(block, status);
   EXPECT_EQ(status, st_good_value);
+}
+
+TEST(Memory, ZeroedBlocksAndTheirRefusals) {
+  int status = st_good_value;
+  st_def_system(status);
+  // Large enough to come fresh from the system, and a small one that may be
+  // a reused block of the heap: both read as zeros.
+  for (const std::int64_t bytes : {std::int64_t{64} << 20, std::int64_t{48}}) {
+    float* block = nullptr;
+    io_malloc(bytes, block, status);
+    ASSERT_EQ(status, st_good_value);
+    for (std::int64_t i = 0; i < bytes / 4; i += 997) block[i] = 7.0f;
+    io_free(block, status);
+    block = nullptr;
+    io_calloc(bytes, block, status);
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_NE(block, nullptr);
+    std::int64_t nonzero = 0;
+    for (std::int64_t i = 0; i < bytes / 4; ++i) nonzero += block[i] != 0.0f;
+    EXPECT_EQ(nonzero, 0) << bytes << " bytes";
+    io_free(block, status);
+  }
+  const std::pair<std::int64_t, int> refusals[] = {{0, 10017}, {std::int64_t{1} << 62, 11002}};
+  for (const auto& [bytes, expected] : refusals) {
+    status = st_good_value;
+    int marker = 0;
+    void* address = &marker;
+    io_calloc(bytes, address, status);
+    EXPECT_EQ(status, expected) << bytes;
+    EXPECT_EQ(address, &marker);
+    EXPECT_EQ(st_inq_position().substr(0, 25), "Subroutine IO_CALLOC V0.1");
+  }
 }
 
 TEST(Memory, CommandResultAndChildTimes) {

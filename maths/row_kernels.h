@@ -1,0 +1,36 @@
+// Inner loops of the region arithmetic and reductions, one row at a time.
+//
+// Each is compiled for the baseline and for AVX2 and chosen when the program
+// starts. The order of every sum is fixed by the code (explicit lanes, added
+// in a fixed order at the end), not by the vector width, and no operation is
+// fused, so both builds give the same bits.
+#pragma once
+
+#include <cstdint>
+
+// Marks a function to be built for the baseline and for AVX2, the build
+// chosen when the program starts.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define MA_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef MA_CLONES
+#define MA_CLONES
+#endif
+
+// a2[i] /= a1[i], with ma_divzero where a1[i] is 0; returns the zero count.
+std::uint32_t ma_row_divide(const float* a1, float* a2, int n);
+
+// Folds the row into the running extremes; a NaN is passed over.
+void ma_row_extremes(const float* a, int n, float& low, float& high);
+
+// Sum of the row in double precision.
+double ma_row_sum(const float* a, int n);
+
+// Running extremes and the sums of v, v^2 and v^3 in double precision.
+struct MaMoments {
+  float minimum, maximum;
+  double s1, s2, s3;
+};
+void ma_row_moments(const float* a, int n, MaMoments& m);
