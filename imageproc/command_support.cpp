@@ -56,6 +56,19 @@ bool vso_memory_arrays_ok(const VsoDataSet& memory, int& status) {
   return false;
 }
 
+void vso_frame_memory(const VsoDataSet& current, int xs, int ys, int xe, int ye,
+                      VsoDataSet& memory) {
+  memory.xstrelm = xs;
+  memory.ystrelm = ys;
+  memory.xendelm = xe;
+  memory.yendelm = ye;
+  memory.title = current.title;
+  memory.xlabel = current.xlabel;
+  memory.ylabel = current.ylabel;
+  memory.zlabel = current.zlabel;
+  memory.defined = true;
+}
+
 void vso_ask_real(bool gui, bool range_check, float lower, float upper, std::string_view prompt,
                   io_lines help, io_lines errors, float& value, int& status) {
   if (gui)

@@ -33,6 +33,12 @@ bool vso_full_region_ok(std::string_view position, const VsoDataSet& set, int& s
 // false (nothing is written, the status stays good).
 bool vso_memory_arrays_ok(const VsoDataSet& memory, int& status);
 
+// Marks the memory defined with a result over the region xs..xe by ys..ye
+// and the title and labels of `current`; the caller sets the defined size,
+// axes and pixel sizes.
+void vso_frame_memory(const VsoDataSet& current, int xs, int ys, int xe, int ye,
+                      VsoDataSet& memory);
+
 // Prompts and warnings: with `gui` the graphical forms, else the terminal.
 void vso_ask_real(bool gui, bool range_check, float lower, float upper, std::string_view prompt,
                   io_lines help, io_lines errors, float& value, int& status);

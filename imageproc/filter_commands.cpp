@@ -8,13 +8,31 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
-#include "imageproc/region_filters.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
 #include "services/prompts.h"
 #include "services/status.h"
 
 namespace {
+
+// The mean (box) and median filters of the region of `set` from `input`
+// into the same elements of `output`.
+void box_mean(const VsoDataSet& set, const float* input, int xbox, int ybox, float* output,
+              int& status) {
+  ma_tophatcon(set.xmaxdat, set.ymaxdat, input, set.xstrelm, set.ystrelm, set.xendelm,
+               set.yendelm, xbox, ybox, true, set.xmaxdat, set.ymaxdat, output, status);
+}
+
+void box_median(const VsoDataSet& set, const float* input, int xbox, int ybox, float* output,
+                int& status) {
+  const int list = xbox * ybox;
+  std::vector<float> column(static_cast<std::size_t>(ybox));
+  std::vector<float> values(static_cast<std::size_t>(list));
+  std::vector<int> columns(static_cast<std::size_t>(list));
+  ma_medfilter(set.xmaxdat, set.ymaxdat, input, set.xstrelm, set.ystrelm, set.xendelm,
+               set.yendelm, xbox, ybox, list, ybox, set.xmaxdat, set.ymaxdat, column.data(),
+               values.data(), columns.data(), output, status);
+}
 
 // The memory describes a result over the current region: frame, texts, axes
 // and the pixel sizes of the data it came from.
@@ -43,9 +61,9 @@ void vso_blur(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
   vso_ask_integer(gui, true, 1, c.xmaxdat, "X BLUR SIZE", x_help, error, xbox, status);
   vso_ask_integer(gui, true, 1, c.ymaxdat, "Y BLUR SIZE", y_help, error, ybox, status);
   if (status != st_good_value) return;
-  vso_box_mean(c, c.data, xbox, ybox, memory.data, status);
+  box_mean(c, c.data, xbox, ybox, memory.data, status);
   if (with_variances(c, memory)) {
-    vso_box_mean(c, c.variances, xbox, ybox, memory.variances, status);
+    box_mean(c, c.variances, xbox, ybox, memory.variances, status);
     // The variance of a mean of n values: the divisor is the full window.
     ma_rcmult(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
               1.0f / static_cast<float>(xbox * ybox), memory.variances, status);
@@ -68,11 +86,11 @@ void vso_medianfilter(bool gui, VsoDataSet& current, VsoDataSet& memory, int& st
   vso_ask_integer(gui, true, 1, c.yendelm - c.ystrelm + 1, "MEDIAN FILTER Y-SIZE", y_help, error,
                   ybox, status);
   if (status != st_good_value) return;
-  vso_box_median(c, c.data, xbox, ybox, memory.data, status);
+  box_median(c, c.data, xbox, ybox, memory.data, status);
   // The filtered image takes the variances of the values the median chose
   // from, filtered the same way, rather than whatever the memory held.
   if (with_variances(c, memory))
-    vso_box_median(c, c.variances, xbox, ybox, memory.variances, status);
+    box_median(c, c.variances, xbox, ybox, memory.variances, status);
   if (status == st_good_value) describe_result(c, memory);
 }
 

@@ -215,16 +215,10 @@ void vso_rebin(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, i
     for (int j = 1; j <= ye; ++j) memory.y_axis[j - 1] = static_cast<float>(j) - 0.5f;
   }
   if (status != st_good_value) return;
-  memory.xstrelm = xs;
-  memory.ystrelm = ys;
-  memory.xendelm = memory.xnumdat = xe;
-  memory.yendelm = memory.ynumdat = ye;
+  vso_frame_memory(c, xs, ys, xe, ye, memory);
+  memory.xnumdat = xe;
+  memory.ynumdat = ye;
   memory.x_pixel_size = c.x_pixel_size * xfactor;
   memory.y_pixel_size = c.y_pixel_size * yfactor;
-  memory.title = c.title;
-  memory.xlabel = c.xlabel;
-  memory.ylabel = c.ylabel;
-  memory.zlabel = c.zlabel;
-  memory.defined = true;
   result = 0;
 }

@@ -197,19 +197,11 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
     memory.x_axis[i - 1] = c.x_axis[c.xstrelm - 1] + static_cast<float>(i - c.xstrelm) * xstep;
   for (int j = 1; j <= ye; ++j)
     memory.y_axis[j - 1] = c.y_axis[c.ystrelm - 1] + static_cast<float>(j - c.ystrelm) * ystep;
-  memory.xstrelm = xs;
-  memory.ystrelm = ys;
-  memory.xendelm = xe;
-  memory.yendelm = ye;
   memory.xnumdat = memory.defined ? std::max(memory.xnumdat, xe) : xe;
   memory.ynumdat = memory.defined ? std::max(memory.ynumdat, ye) : ye;
-  memory.title = c.title;
-  memory.xlabel = c.xlabel;
-  memory.ylabel = c.ylabel;
-  memory.zlabel = c.zlabel;
+  vso_frame_memory(c, xs, ys, xe, ye, memory);
   memory.x_pixel_size = c.x_pixel_size;
   memory.y_pixel_size = c.y_pixel_size;
-  memory.defined = true;
 }
 
 void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -325,18 +317,12 @@ void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory,
   io_write("      Elapse time (seconds) for transformation = " +
                vso_field_f(elapsed1 - elapsed0, 7, 2),
            status);
-  memory.title = c.title;
-  memory.xlabel = c.xlabel;
-  memory.ylabel = c.ylabel;
-  memory.zlabel = c.zlabel;
   std::copy_n(c.x_axis, c.xendelm, memory.x_axis);
   std::copy_n(c.y_axis, c.yendelm, memory.y_axis);
-  memory.xstrelm = xs;
-  memory.ystrelm = ys;
-  memory.xendelm = memory.xnumdat = xe;
-  memory.yendelm = memory.ynumdat = ye;
+  vso_frame_memory(c, xs, ys, xe, ye, memory);
+  memory.xnumdat = xe;
+  memory.ynumdat = ye;
   memory.x_pixel_size = c.x_pixel_size;
   memory.y_pixel_size = c.y_pixel_size;
-  memory.defined = true;
   result = 0;
 }

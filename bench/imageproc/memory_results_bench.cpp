@@ -1,5 +1,6 @@
-// The filters and the move of the keyboard commands on whole images, on all
-// the cores the row blocks use (VENSO_THREADS sets their number).
+// The kernels of BLUR, MEDIAN FILTER and MOVE/ROTATE as the keyboard
+// commands call them, on whole images and on all the cores the row blocks
+// use (VENSO_THREADS sets their number).
 //
 // Targets, each against the reference in the same run:
 // - BLUR (box mean) of 2048^2, any box: within 3x of BM_reference_copy_2048;
@@ -11,9 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imageproc/region_filters.h"
+#include "maths/filters.h"
 #include "maths/image_moves.h"
-#include "services/data_set.h"
 #include "services/status.h"
 
 namespace {
@@ -21,7 +21,6 @@ namespace {
 struct Image {
   int size;
   std::vector<float> in, out;
-  VsoDataSet set;
   explicit Image(int n)
       : size(n), in(static_cast<std::size_t>(n) * n), out(in.size()) {
     unsigned v = 1u;
@@ -29,10 +28,6 @@ struct Image {
       v = v * 1664525u + 1013904223u;
       e = static_cast<float>(v >> 16);
     }
-    set.data = in.data();
-    set.xmaxdat = set.ymaxdat = set.xnumdat = set.ynumdat = n;
-    set.xstrelm = set.ystrelm = 1;
-    set.xendelm = set.yendelm = n;
   }
 };
 
@@ -51,7 +46,8 @@ void BM_blur_2048(benchmark::State& state) {
   const int box = static_cast<int>(state.range(0));
   int status = st_good_value;
   for (auto _ : state) {
-    vso_box_mean(im.set, im.in.data(), box, box, im.out.data(), status);
+    ma_tophatcon(2048, 2048, im.in.data(), 1, 1, 2048, 2048, box, box, true, 2048, 2048,
+                 im.out.data(), status);
     benchmark::ClobberMemory();
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -60,9 +56,13 @@ void BM_blur_2048(benchmark::State& state) {
 void BM_median_2048(benchmark::State& state) {
   static Image im(2048);
   const int box = static_cast<int>(state.range(0));
+  const int list = box * box;
+  std::vector<float> column(static_cast<std::size_t>(box)), values(static_cast<std::size_t>(list));
+  std::vector<int> columns(static_cast<std::size_t>(list));
   int status = st_good_value;
   for (auto _ : state) {
-    vso_box_median(im.set, im.in.data(), box, box, im.out.data(), status);
+    ma_medfilter(2048, 2048, im.in.data(), 1, 1, 2048, 2048, box, box, list, box, 2048, 2048,
+                 column.data(), values.data(), columns.data(), im.out.data(), status);
     benchmark::ClobberMemory();
   }
   if (status != st_good_value) state.SkipWithError("status");
