@@ -27,24 +27,10 @@ void fio_in_freeformat(std::string_view, int, int& xnumdat, float*, float*, std:
     xnumdat = 0;
 }
 
-void fio_in_2dascii(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                    float*, float*, std::string&, std::string&, std::string&, std::string&,
-                    int& status) {
-  if (not_available("Subroutine FIO_IN_2DASCII V0.1", "2-D ASCII FREE FORMAT", status))
-    retstat = 1;
-}
-
 void fio_in_adsc(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
                  float&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_ADSC V0.1", "ADSC DETECTOR FORMAT", status)) retstat = 1;
-}
-
-void fio_in_binary(bool, bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
-                   float*, float*, float*, std::string&, std::string&, std::string&,
-                   std::string&, float&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_BINARY V0.1", "BINARY (UNFORMATTED)", status))
-    retstat = 1;
 }
 
 void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
@@ -53,33 +39,15 @@ void fio_in_bruker(bool, int, int, bool, std::string&, int& retstat, int&, int&,
   if (not_available("Subroutine FIO_IN_BRUKER V0.1", "BRUKER FORMAT", status)) retstat = 1;
 }
 
-void fio_in_bsl(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                int& status) {
-  if (not_available("Subroutine FIO_IN_BSL V0.1", "BSL FORMAT", status)) retstat = 1;
-}
-
 void fio_in_zelopin(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
                     std::string&, std::string&, std::string&, float&, int& status) {
   if (not_available("Subroutine FIO_IN_ZELOPIN V0.1", "ZELOPIN FORMAT", status)) retstat = 1;
-}
-
-void fio_in_cdd(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_CDD V0.1", "COMPRESSED DIFFRACTION DATA", status))
-    xnumdat = ynumdat = 0;
 }
 
 void fio_in_dip2000(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
                     std::string&, std::string&, std::string&, std::string&, int& status) {
   if (not_available("Subroutine FIO_IN_DIP2000 V0.1", "DIP-2000 (MAC SCIENCE)", status))
     xnumdat = ynumdat = 0;
-}
-
-void fio_in_tarvo(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*, float*,
-                  float*, float*, std::string&, std::string&, std::string&, std::string&, float&,
-                  float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_TARVO V0.1", "TARVO", status)) retstat = 1;
 }
 
 void fio_in_bas2000(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
@@ -102,32 +70,6 @@ void fio_in_hamamatsu(bool, int, int, bool, std::string&, int& retstat, int&, in
     retstat = 1;
 }
 
-void fio_in_huffman(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                    std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_HUFFMAN V0.1", "HUFFMAN", status))
-    xnumdat = ynumdat = 0;
-}
-
-void fio_in_iq(bool, bool, bool mirror, bool, int, int, bool, std::string&, int& retstat, int&,
-               int&, float*, float*, float*, float*, std::string&, std::string&, std::string&,
-               std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_IQ V0.1", mirror ? "IMAGEQUANT" : "TIFF", status))
-    retstat = 1;
-}
-
-void fio_in_mar(bool, bool packed, int, int, bool, std::string&, int& retstat, int&, int&,
-                float*, float*, float*, float*, std::string&, std::string&, std::string&,
-                std::string&, float&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_MAR V0.1",
-                    packed ? "MAR-PCK FORMAT" : "MAR RESEARCH FORMAT", status))
-    retstat = 1;
-}
-
-void fio_in_pds(bool, int, bool, std::string&, int& retstat, int&, float*, float*, float*,
-                std::string&, std::string&, std::string&, float&, int& status) {
-  if (not_available("Subroutine FIO_IN_PDS V0.1", "PDS FORMAT", status)) retstat = 1;
-}
-
 void fio_in_photometrics(bool, int, int, bool, std::string&, int& retstat, int&, int&, float*,
                          float*, float*, float*, std::string&, std::string&, std::string&,
                          std::string&, int& status) {
@@ -148,14 +90,3 @@ void fio_in_raxis(bool, int, int, bool, std::string&, int& retstat, int&, int&, 
   if (not_available("Subroutine FIO_IN_RAXIS V0.1", "RIGAKU R-AXIS", status)) retstat = 1;
 }
 
-void fio_in_unknown(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                    std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_UNKNOWN V0.1", "UNKNOWN", status))
-    xnumdat = ynumdat = 0;
-}
-
-void fio_in_dolv(int, int, bool, int& xnumdat, int& ynumdat, float*, float*, float*, float*,
-                 std::string&, std::string&, std::string&, std::string&, int& status) {
-  if (not_available("Subroutine FIO_IN_DOLV V0.1", "DOLV FORMAT", status))
-    xnumdat = ynumdat = 0;
-}
