@@ -19,5 +19,3 @@ void fio_out_zelopin(bool, const std::string&, bool, int, int, int, int, int, in
                      std::string&, int& retstat, int& status) {
   if (not_available("Subroutine FIO_OUT_ZELOPIN V0.1", "ZELOPIN", status)) retstat = 1;
 }
-
-}
