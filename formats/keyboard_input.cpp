@@ -343,7 +343,10 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
   data_defined = false;
   // The banners must be seen whatever the status the reader left.
   int report = st_good_value;
-  if (io_dbdb.inmacro) {
+  if (io_dbdb.inmacro && io_dbdb.stdin_commands) {
+    // Under -com no macro runs: the stream goes on with its next line.
+    failure_banner("WARNING: File input failed. The command stream goes on.", report);
+  } else if (io_dbdb.inmacro) {
     failure_banner("WARNING: File input failed during a macro. Macro automatically terminated.",
                    report);
     io_close_inmacro(report);
