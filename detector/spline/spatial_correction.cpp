@@ -535,7 +535,8 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
         "straight lines into quadrilaterals, which takes about three times longer."};
     static const std::string block_error[] = {"Enter an integer within given range"};
     const int limit = yendelm - ystrelm + 2;
-    int answer_block = block_size;
+    // A default beyond the range would be refused when accepted as it stands.
+    int answer_block = std::clamp(block_size, -limit, limit);
     for (;;) {
       io_inpi(true, -limit, limit, true,
               "NUMBER OF ROWS OF DISTORTION FUNCTIONS TO CALCULATED IN A BLOCK", block_help,
