@@ -75,7 +75,16 @@ struct Grid {
 struct Corners {
   int r0 = 0, rows = 0;  // first pixel row and number of pixel rows
   std::vector<float> cx, cy;
+  std::vector<float> yedge, xwork, ywork;  // evaluator scratch
+  std::vector<int> xint, yint;
 };
+
+// Each thread keeps its block buffers from call to call: fresh pages for
+// every block cost more than the re-binning itself.
+Corners& thread_corners() {
+  thread_local Corners corners;
+  return corners;
+}
 
 void evaluate(const bicubic_spline& s, const Grid& g, const float* yedge, int nr, float* out,
               std::vector<float>& xwork, std::vector<float>& ywork, std::vector<int>& xint,
@@ -87,30 +96,34 @@ void evaluate(const bicubic_spline& s, const Grid& g, const float* yedge, int nr
                       xint.data(), yint.data(), status);
 }
 
-// Evaluates both splines on the edge points of the block starting at row r0.
-void block_corners(const Grid& g, int r0, Corners& c, int& status) {
+// Evaluates the splines on the edge points of the block starting at row r0
+// (the X one only when with_x: the rows a block reaches need only Y). The
+// buffers of `c` are reused from block to block.
+void block_corners(const Grid& g, int r0, bool with_x, Corners& c, int& status) {
   const int nr = std::min(g.nb, g.ye + 2 - r0);
   c.r0 = r0;
   c.rows = nr - 1;
-  std::vector<float> yedge(static_cast<std::size_t>(nr));
-  for (int l = 1; l < nr; ++l) yedge[l - 1] = g.y_axis[r0 + l - 2] - g.hy;
-  yedge[nr - 1] = g.y_axis[r0 + nr - 3] + g.hy;
+  c.yedge.resize(static_cast<std::size_t>(nr));
+  for (int l = 1; l < nr; ++l) c.yedge[l - 1] = g.y_axis[r0 + l - 2] - g.hy;
+  c.yedge[nr - 1] = g.y_axis[r0 + nr - 3] + g.hy;
   const std::size_t n = static_cast<std::size_t>(g.ne) * nr;
-  c.cx.assign(n, 0.0f);
-  c.cy.assign(n, 0.0f);
-  std::vector<float> xwork(4 * static_cast<std::size_t>(g.ne)), ywork(4 * static_cast<std::size_t>(nr));
-  std::vector<int> xint(static_cast<std::size_t>(g.ne)), yint(static_cast<std::size_t>(nr));
-  evaluate(*g.xd, g, yedge.data(), nr, c.cx.data(), xwork, ywork, xint, yint, status);
-  evaluate(*g.yd, g, yedge.data(), nr, c.cy.data(), xwork, ywork, xint, yint, status);
+  c.cx.resize(n);
+  c.cy.resize(n);
+  c.xwork.resize(4 * static_cast<std::size_t>(g.ne));
+  c.ywork.resize(4 * static_cast<std::size_t>(nr));
+  c.xint.resize(static_cast<std::size_t>(g.ne));
+  c.yint.resize(static_cast<std::size_t>(nr));
+  if (with_x)
+    evaluate(*g.xd, g, c.yedge.data(), nr, c.cx.data(), c.xwork, c.ywork, c.xint, c.yint, status);
+  evaluate(*g.yd, g, c.yedge.data(), nr, c.cy.data(), c.xwork, c.ywork, c.xint, c.yint, status);
   if (status != st_good_value) return;
   for (int l = 0; l < nr; ++l) {
-    const float py = (yedge[l] - g.y1) / g.sy + 0.5f;
+    const float py = (c.yedge[l] - g.y1) / g.sy + 0.5f;
     float* x = c.cx.data() + static_cast<std::size_t>(l) * g.ne;
     float* y = c.cy.data() + static_cast<std::size_t>(l) * g.ne;
-    for (int k = 0; k < g.ne; ++k) {
-      x[k] += g.xpix[k];
-      y[k] += py;
-    }
+    if (with_x)
+      for (int k = 0; k < g.ne; ++k) x[k] += g.xpix[k];
+    for (int k = 0; k < g.ne; ++k) y[k] += py;
   }
 }
 
@@ -346,67 +359,58 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
 
   const int rows_per_block = nb - 1;
   const int blocks = (ye - ys + rows_per_block) / rows_per_block;
-  // A band far beyond its own rows (a wild distortion) is re-binned alone,
-  // after the others, straight into the output.
-  const int band_limit = 4 * rows_per_block + 64;
-  struct BlockResult {
-    std::vector<float> partial;
+  auto block_start = [&](int b) { return ys + b * rows_per_block; };
+
+  // First the output rows each block reaches. Blocks two apart that never
+  // reach the same row then run side by side straight into the output, the
+  // even ones before the odd ones; otherwise (a wild distortion) all run in
+  // order on this thread. Either way the sums do not depend on the threads.
+  struct BlockState {
     int lo = 1, hi = 0;
-    bool alone = false;
     int status = st_good_value;
     Counts counts;
   };
-  std::vector<BlockResult> results(static_cast<std::size_t>(blocks));
+  std::vector<BlockState> state(static_cast<std::size_t>(blocks));
   for_row_blocks(0, blocks - 1, 1, [&](int b0, int b1) {
+    Corners& c = thread_corners();
     for (int b = b0; b <= b1; ++b) {
-      BlockResult& res = results[static_cast<std::size_t>(b)];
-      Corners c;
-      int st = st_good_value;
-      block_corners(g, ys + b * rows_per_block, c, st);
-      if (st != st_good_value) {
-        res.status = st;
-        continue;
-      }
-      if (!block_band(g, c, res.lo, res.hi) || res.hi - res.lo + 1 > band_limit) {
-        res.alone = true;
-        continue;
-      }
-      res.partial.assign(static_cast<std::size_t>(res.hi - res.lo + 1) * xmaxdat, 0.0f);
-      rebin(g, c, data, overload, Band{res.partial.data(), res.lo, res.hi}, res.counts);
+      BlockState& st = state[static_cast<std::size_t>(b)];
+      block_corners(g, block_start(b), false, c, st.status);
+      if (st.status == st_good_value && !block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
     }
   });
+  bool apart = true;
+  for (int b = 0; b + 2 < blocks; ++b)
+    if (state[static_cast<std::size_t>(b)].hi >= state[static_cast<std::size_t>(b) + 2].lo)
+      apart = false;
 
-  // Blocks after a failed one add nothing, as if the rows had stopped there.
+  auto run_block = [&](int b) {
+    BlockState& st = state[static_cast<std::size_t>(b)];
+    if (st.status != st_good_value) return;
+    Corners& c = thread_corners();
+    block_corners(g, block_start(b), true, c, st.status);
+    if (st.status != st_good_value) return;
+    rebin(g, c, data, overload, Band{memory, 1, ymaxdat}, st.counts);
+  };
+  if (apart) {
+    for (int parity = 0; parity < 2; ++parity)
+      for_row_blocks(0, (blocks - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k) run_block(2 * k + parity);
+      });
+  } else {
+    for (int b = 0; b < blocks; ++b) run_block(b);
+  }
+
+  Counts counts;
   int done = blocks;
-  for (int b = 0; b < blocks; ++b)
-    if (results[static_cast<std::size_t>(b)].status != st_good_value) {
+  for (int b = 0; b < blocks; ++b) {
+    const BlockState& st = state[static_cast<std::size_t>(b)];
+    if (st.status != st_good_value) {
       done = b;
       break;
     }
-  for_row_blocks(1, ymaxdat, row_block_rows(sizeof(float) * xmaxdat), [&](int r0, int r1) {
-    for (int b = 0; b < done; ++b) {
-      const BlockResult& res = results[static_cast<std::size_t>(b)];
-      if (res.alone) continue;
-      const int lo = std::max(r0, res.lo), hi = std::min(r1, res.hi);
-      for (int r = lo; r <= hi; ++r) {
-        const float* p = res.partial.data() + static_cast<std::size_t>(r - res.lo) * xmaxdat;
-        float* o = memory + ma_index(xmaxdat, 1, r);
-        for (int i = 0; i < xmaxdat; ++i) o[i] += p[i];
-      }
-    }
-  });
-  Counts counts;
-  for (int b = 0; b < done; ++b) {
-    BlockResult& res = results[static_cast<std::size_t>(b)];
-    res.partial = {};
-    if (res.alone) {
-      Corners c;
-      block_corners(g, ys + b * rows_per_block, c, status);
-      if (status != st_good_value) return;
-      rebin(g, c, data, overload, Band{memory, 1, ymaxdat}, res.counts);
-    }
-    counts.x += res.counts.x;
-    counts.y += res.counts.y;
+    counts.x += st.counts.x;
+    counts.y += st.counts.y;
   }
 
   const int every = edge_centres ? 500 : 200;
@@ -418,7 +422,7 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
                  "%)",
              status);
   if (done < blocks) {
-    status = results[static_cast<std::size_t>(done)].status;
+    status = state[static_cast<std::size_t>(done)].status;
     st_save(position);
     return;
   }

@@ -6,9 +6,10 @@
 // the half width taken over the region of interest, so axes in any constant
 // step are handled; the splines take data coordinates and give pixels.
 // The splines are evaluated block by block on the grid of pixel edges; the
-// blocks (|block size| - 1 pixel rows each) are re-binned on several cores
-// into bands of their own, added into the output in block order, so the
-// result is the same whatever the number of threads.
+// blocks (|block size| - 1 pixel rows each) are re-binned on several cores,
+// every other block at a time when blocks two apart reach no common output
+// row, else one after another, so the result is the same whatever the
+// number of threads.
 #pragma once
 
 #include "detector/spline/distortion_function.h"

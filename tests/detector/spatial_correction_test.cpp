@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "detector/spline/spatial_correction.h"
@@ -198,6 +199,65 @@ TEST(SpatialCorrection, RefusesBadRegionsAndSplines) {
   Image flat(6, 5);
   std::fill(flat.x.begin(), flat.x.end(), 1.0f);
   EXPECT_EQ(correct(flat, f, 40, 1e30f), 110005);
+}
+
+// A pixel stretched over more output columns than a share table holds adds
+// nothing and is counted; the counts are reported at the end.
+TEST(SpatialCorrection, StretchedPixelsAreCountedAndReported) {
+  struct Case {
+    int block;
+    const char* lines[2];
+  };
+  const Case cases[] = {
+      {40,
+       {" input pixels have been ignored, because they require",
+        "         re-binning into more than four output pixels (X-direction)."}},
+      {-40,
+       {" triangles have been ignored, because they require",
+        "         re-binning into more than three output pixels (X-direction)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    Image im(8, 4);
+    im.random(7);
+    VsoDistortionFunction f = constant_function(8, 4, 0.0f, 0.0f);
+    // X displacement rising linearly by 48 pixels over 8: every pixel 7 wide.
+    f.x_distortion = test_spline(8, 4, 0, [](int i, int) { return 16.0f * i; });
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(correct(im, f, c.block, 1.0e30f), st_good_value);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.lines[0]), std::string::npos) << out;
+    EXPECT_NE(out.find(c.lines[1]), std::string::npos) << out;
+    EXPECT_EQ(out.find("(Y-direction)"), std::string::npos) << out;
+    EXPECT_LT(total(im.memory), 0.5 * total(im.data));
+  }
+}
+
+// Progress lines come every 500 rows (edge centres) or 200 (corners).
+TEST(SpatialCorrection, ProgressLines) {
+  struct Case {
+    int block, rows;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {40, 1200,
+       {"INFO: Number of rows re-binned =    500 ( 41%)",
+        "INFO: Number of rows re-binned =   1000 ( 83%)"}},
+      {-40, 200, {"INFO: Number of rows re-binned =    200 (100%)"}},
+      {-40, 199, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Image im(2, c.rows);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(correct(im, constant_function(2, float(c.rows), 0.0f, 0.0f), c.block, 1e30f),
+              st_good_value);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::size_t count = 0, at = 0;
+    while ((at = out.find("rows re-binned", at)) != std::string::npos) ++count, ++at;
+    EXPECT_EQ(count, c.lines.size()) << out;
+    for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << out;
+  }
 }
 
 }  // namespace
