@@ -143,12 +143,6 @@ bool block_band(const Grid& g, const Corners& c, int& lo, int& hi) {
   return true;
 }
 
-// Output rows band_lo.. of width xmaxdat that one block adds into.
-struct Band {
-  float* out;
-  int lo, hi;
-};
-
 // Shares of the interval lo..hi over unit pixels (pixel c covers c - 1..c).
 // Returns false when the interval is not finite or lies beyond all pixels
 // 1..n; `ignored` is set for a span above 3 or folded across a border, which
@@ -198,9 +192,9 @@ struct Counts {
   long long x = 0, y = 0;
 };
 
-// Edge-centre re-binning of one block into its band.
+// Edge-centre re-binning of one block, added into the output.
 void rebin_edge_centres(const Grid& g, const Corners& c, const float* data, float overload,
-                        const Band& band, Counts& counts) {
+                        float* out, Counts& counts) {
   const int ne = g.ne;
   for (int row = 0; row < c.rows; ++row) {
     const int j = c.r0 + row;
@@ -225,23 +219,21 @@ void rebin_edge_centres(const Grid& g, const Corners& c, const float* data, floa
       left = right;
       if (!any_x || !any_y) continue;
       const int c1 = std::max(sx.first, 1), c2 = std::min(sx.last, g.xmaxdat);
-      const int r1 = std::max(sy.first, band.lo), r2 = std::min(sy.last, band.hi);
+      const int r1 = std::max(sy.first, 1), r2 = std::min(sy.last, g.ymaxdat);
       const bool over = v >= overload;
       for (int r = r1; r <= r2; ++r) {
-        float* o = band.out + static_cast<std::ptrdiff_t>(r - band.lo) * g.xmaxdat - 1;
+        float* o = out + ma_index(g.xmaxdat, 1, r);
         const float vy = over ? v : v * sy.f[r - sy.first];
-        for (int cc = c1; cc <= c2; ++cc) o[cc] += over ? v : vy * sx.f[cc - sx.first];
+        for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += over ? v : vy * sx.f[cc - sx.first];
       }
     }
   }
 }
 
-// Corner re-binning of one block into its band.
-void rebin_corners(const Grid& g, const Corners& c, const float* data, float overload,
-                   const Band& band, Counts& counts) {
+// Corner re-binning of one block, added into the output.
+void rebin_corners(const Grid& g, const Corners& c, const float* data, float overload, float* out,
+                   Counts& counts) {
   const int ne = g.ne;
-  const float shift = static_cast<float>(band.lo - 1);
-  const int band_rows = band.hi - band.lo + 1;
   int xcount = 0, ycount = 0;
   for (int row = 0; row < c.rows; ++row) {
     const int j = c.r0 + row;
@@ -252,8 +244,8 @@ void rebin_corners(const Grid& g, const Corners& c, const float* data, float ove
     const float* in = data + ma_index(g.xmaxdat, 1, j);
     for (int i = g.xs; i <= g.xe; ++i) {
       const int k = i - g.xs;
-      const float blx = cx0[k], bly = cy0[k] - shift, brx = cx0[k + 1], bry = cy0[k + 1] - shift;
-      const float tlx = cx1[k], tly = cy1[k] - shift, trx = cx1[k + 1], try_ = cy1[k + 1] - shift;
+      const float blx = cx0[k], bly = cy0[k], brx = cx0[k + 1], bry = cy0[k + 1];
+      const float tlx = cx1[k], tly = cy1[k], trx = cx1[k + 1], try_ = cy1[k + 1];
       const float v = in[i - 1];
       if (v >= overload) {
         const float xmn = std::min(std::min(blx, brx), std::min(tlx, trx));
@@ -268,14 +260,14 @@ void rebin_corners(const Grid& g, const Corners& c, const float* data, float ove
         const float lx = std::max(std::trunc(xmx - border_slack) + 1.0f, fx);
         const float fy = std::trunc(ymn) + 1.0f;
         const float ly = std::max(std::trunc(ymx - border_slack) + 1.0f, fy);
-        const float xn = static_cast<float>(g.xmaxdat), yn = static_cast<float>(band_rows);
+        const float xn = static_cast<float>(g.xmaxdat), yn = static_cast<float>(g.ymaxdat);
         const int c1 = static_cast<int>(std::clamp(fx, 1.0f, xn + 1.0f));
         const int c2 = static_cast<int>(std::clamp(lx, 0.0f, xn));
         const int r1 = static_cast<int>(std::clamp(fy, 1.0f, yn + 1.0f));
         const int r2 = static_cast<int>(std::clamp(ly, 0.0f, yn));
         for (int r = r1; r <= r2; ++r) {
-          float* o = band.out + static_cast<std::ptrdiff_t>(r - 1) * g.xmaxdat - 1;
-          for (int cc = c1; cc <= c2; ++cc) o[cc] += v;
+          float* o = out + ma_index(g.xmaxdat, 1, r);
+          for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += v;
         }
         continue;
       }
@@ -287,20 +279,19 @@ void rebin_corners(const Grid& g, const Corners& c, const float* data, float ove
       if (!(a + b > 1.0e-6)) continue;
       const float scale = static_cast<float>(v / (a + b));
       ma_trirebin_kernel(blx, bly, brx, bry, tlx, tly, scale, static_cast<float>(a), g.xmaxdat, 1,
-                         1, g.xmaxdat, band_rows, xcount, ycount, band.out);
+                         1, g.xmaxdat, g.ymaxdat, xcount, ycount, out);
       ma_trirebin_kernel(trx, try_, brx, bry, tlx, tly, scale, static_cast<float>(b), g.xmaxdat,
-                         1, 1, g.xmaxdat, band_rows, xcount, ycount, band.out);
+                         1, 1, g.xmaxdat, g.ymaxdat, xcount, ycount, out);
     }
   }
   counts.x += xcount;
   counts.y += ycount;
 }
 
-using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, const Band&,
-                            Counts&);
+using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, float*, Counts&);
 
 // The re-binning shared by both algorithms: geometry, blocks on the cores,
-// bands added in block order, progress and timing lines, warnings.
+// progress and timing lines, warnings.
 void rebin_through_splines(const char* position, bool edge_centres, int xstrelm, int ystrelm,
                            int xendelm, int yendelm, float overload, int xs, int ys, int xe,
                            int ye, const bicubic_spline& x_distortion,
@@ -390,7 +381,7 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
     Corners& c = thread_corners();
     block_corners(g, block_start(b), true, c, st.status);
     if (st.status != st_good_value) return;
-    rebin(g, c, data, overload, Band{memory, 1, ymaxdat}, st.counts);
+    rebin(g, c, data, overload, memory, st.counts);
   };
   if (apart) {
     for (int parity = 0; parity < 2; ++parity)
