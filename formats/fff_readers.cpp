@@ -79,11 +79,14 @@ bool array_region(const Item& item, int xdim, int ydim, std::int64_t element_byt
     return false;
   }
   // The data must fit in the records the header announces, else the next
-  // item's records would be taken as data.
-  const std::int64_t needed = element_bytes < 0
-                                  ? (region.file_x * region.file_y + 30) / 31 * 4
-                                  : region.file_x * region.file_y * element_bytes;
-  if ((needed + fff_record_length - 1) / fff_record_length > count) {
+  // item's records would be taken as data. Header values are anything a file
+  // holds: a product that does not fit 64 bits is refused, not wrapped.
+  std::int64_t elements = 0, needed = 0;
+  const bool overflow =
+      __builtin_mul_overflow(region.file_x, region.file_y, &elements) ||
+      (element_bytes < 0 ? (needed = (elements + 30) / 31 * 4, false)
+                         : __builtin_mul_overflow(elements, element_bytes, &needed));
+  if (overflow || (needed + fff_record_length - 1) / fff_record_length > count) {
     retstat = 3;
     return false;
   }
@@ -144,13 +147,14 @@ void fio_fread_string(int unit, std::string_view name, int max_length, int& rets
   if (st_bad("Subroutine FIO_FREAD_STRING V0.3", status)) return;
   Item item;
   if (!find_item(unit, name, 's', item, retstat, status)) return;
-  const int length = item.field(1);
-  const int text_at = item.type_at + 9;
+  // 64-bit sum: a length near the top of int must not wrap past the check.
+  const std::int64_t length = item.field(1);
+  const std::int64_t text_at = item.type_at + 9;
   if (length < 0 || text_at + length > fff_record_length - 1) {
     retstat = 3;
     return;
   }
-  const int kept = std::min(length, std::max(0, max_length));
+  const int kept = static_cast<int>(std::min<std::int64_t>(length, std::max(0, max_length)));
   std::string value(item.header.data() + text_at, static_cast<std::size_t>(kept));
   while (!value.empty() && value.back() == ' ') value.pop_back();
   text = std::move(value);
@@ -171,6 +175,16 @@ void fio_fread_real(int unit, std::string_view name, int& retstat, float& value,
   if (!find_item(unit, name, 'r', item, retstat, status)) return;
   value = io_hextor(std::string_view(item.header.data() + item.type_at + 1, 8));
   retstat = 0;
+}
+
+void fio_fread_arraysize(int unit, std::string_view name, int& retstat, std::int64_t& xsize,
+                         std::int64_t& ysize, int& status) {
+  if (st_bad("Subroutine FIO_FREAD_ARRAYSIZE V0.1", status)) return;
+  Item item;
+  if (!find_item(unit, name, 'a', item, retstat, status)) return;
+  xsize = item.field(18);
+  ysize = item.field(26);
+  retstat = xsize < 0 || ysize < 0 ? 3 : 0;
 }
 
 void fio_fread_rarray(int unit, bool swap, std::string_view name, int xdim, int ydim,

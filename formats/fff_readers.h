@@ -10,6 +10,7 @@
 // to be used.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ void fio_fread_iarray(int unit, bool swap, std::string_view name, int xdim, int 
                       int& retstat, int& xnum, int& ynum, int* array, int& status);
 void fio_fread_l1array(int unit, bool swap, std::string_view name, int xdim, int ydim,
                        int& retstat, int& xnum, int& ynum, bool* array, int& status);
+
+// The sizes an array item's header gives (0, 1 or 3 as above; the sizes
+// are set only with 0).
+void fio_fread_arraysize(int unit, std::string_view name, int& retstat, std::int64_t& xsize,
+                         std::int64_t& ysize, int& status);
 
 // Strings of an "as" item into strings[0 ..]: the first min(item string
 // length, element_length) characters of each are replaced, the rest of the

@@ -345,9 +345,11 @@ void fio_fread_searchitem(int unit, std::string_view name, int start_record, boo
   const auto l = static_cast<std::int64_t>(key.size());
   Record r;
   std::int64_t record = std::max(1, start_record);
-  while (record <= INT_MAX && fio_read_records(unit, record, 1, r.data()) == 1) {
+  const std::int64_t last = std::min<std::int64_t>(INT_MAX, fio_record_count(unit));
+  while (record <= last && fio_read_records(unit, record, 1, r.data()) == 1) {
     if (r[0] != '\\') {
-      ++record;
+      // Zero bytes may be a hole of a sparse file: jump to its end.
+      record = r[0] == '\0' ? fio_next_data_record(unit, record + 1) : record + 1;
       continue;
     }
     if (l + 11 < fff_record_length && r[static_cast<std::size_t>(l + 1)] == ':' &&

@@ -83,3 +83,9 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
                   const std::string& title, const std::string& xlabel,
                   const std::string& ylabel, const std::string& zlabel, float x_pixel_size,
                   float y_pixel_size, int& bits_per_sample, int& status);
+
+// One equal-step powder scan (angles in radians, written in degrees) as a
+// "PDS FORMAT" file; the name is asked for.
+void fio_out_pds(float count_scale, const std::string& title, float start_angle,
+                 float angle_step, int array_size, int points, const float* intensities,
+                 const float* pixel_counts, int& status);

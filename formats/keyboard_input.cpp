@@ -134,10 +134,13 @@ void read_like_cdd(InputCall& c) {
          c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
 }
 
+// The X step of a 1-D file is no detector pixel size: the geometry's pixel
+// sizes are kept.
 template <auto reader>
 void read_like_zelopin(InputCall& c) {
+  float x_step = c.x_pixel_size;
   reader(false, c.xmaxdat, c.variances, c.file_name, c.no_input, c.xnumdat, c.x_axis, c.data,
-         c.variance_values, c.title, c.xlabel, c.zlabel, c.x_pixel_size, c.status);
+         c.variance_values, c.title, c.xlabel, c.zlabel, x_step, c.status);
   make_one_row(c);
 }
 
@@ -343,7 +346,10 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
   data_defined = false;
   // The banners must be seen whatever the status the reader left.
   int report = st_good_value;
-  if (io_dbdb.inmacro) {
+  if (io_dbdb.inmacro && io_dbdb.stdin_commands) {
+    // Under -com no macro runs: the stream goes on with its next line.
+    failure_banner("WARNING: File input failed. The command stream goes on.", report);
+  } else if (io_dbdb.inmacro) {
     failure_banner("WARNING: File input failed during a macro. Macro automatically terminated.",
                    report);
     io_close_inmacro(report);

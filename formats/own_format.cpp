@@ -25,15 +25,14 @@ void pixel_centres(int n, float* axis) {
   for (int i = 0; i < n; ++i) axis[i] = static_cast<float>(i) + 0.5f;
 }
 
-// Reads an axis item into `axis` (dimension `maxdim`); its length replaces
-// `number` when the item is found, pixel centres stand in for anything but a
-// whole read.
-void read_axis(int unit, bool swap, const char* name, int maxdim, int& number, float* axis,
+// Reads an axis item, whose size has been checked against the data, into
+// `axis` (dimension `maxdim`); pixel centres stand in for the first `number`
+// values after anything but a whole read.
+void read_axis(int unit, bool swap, const char* name, int maxdim, int number, float* axis,
                int& status) {
   int state = 1, length = 0, rows = 0;
   fio_fread_rarray(unit, swap, name, maxdim, 1, state, length, rows, axis, status);
   if (status != st_good_value) return;
-  if (state <= 0) number = length;
   if (state != 0 && number > 0) pixel_centres(std::min(number, maxdim), axis);
 }
 
@@ -118,20 +117,52 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
 
   int nx = 0, ny = 0;
   fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, data, status);
+  std::int64_t file_x = 0, file_y = 0;
   if (state <= 0) {
-    xnumdat = nx;
-    ynumdat = ny;
+    int size_state = 0;
+    fio_fread_arraysize(unit, "data_array", size_state, file_x, file_y, status);
   }
-  if (state == 3) {
+  if (status != st_good_value) {
+    fio_close_recordfile(unit);
+    return;
+  }
+  if (state == 3 || (state <= 0 && (nx < 1 || ny < 1))) {
     io_write("WARNING: The data array could not be input: the file is damaged or cut short",
              status);
     retstat = 1;
   } else if (state > 0) {
     io_write("WARNING: Data array not found", status);
     retstat = 1;
-  } else if (state == -1) {
-    io_write("WARNING: Not all of the data could be input", status);
   }
+  // Axes and variances must be of the data array's size: a longer one once
+  // passed its length off as the data's, leaving old or uninitialised values
+  // inside the data region.
+  struct Companion {
+    const char* name;
+    std::int64_t x, y;
+  };
+  const Companion companions[] = {
+      {"x_axis", file_x, 1}, {"y_axis", file_y, 1}, {"variances_array", file_x, file_y}};
+  for (int i = 0; i < (variances ? 3 : 2) && retstat == 0; ++i) {
+    const Companion& c = companions[i];
+    int size_state = 0;
+    std::int64_t x = 0, y = 0;
+    fio_fread_arraysize(unit, c.name, size_state, x, y, status);
+    if (size_state == 3 || (size_state == 0 && (x != c.x || y != c.y))) {
+      io_write(std::string("WARNING: The size of \"") + c.name +
+                   "\" disagrees with the data array",
+               status);
+      retstat = 1;
+    }
+  }
+  if (retstat != 0 || status != st_good_value) {
+    variances = false;
+    fio_close_recordfile(unit);
+    return;
+  }
+  xnumdat = nx;
+  ynumdat = ny;
+  if (state == -1) io_write("WARNING: Not all of the data could be input", status);
 
   read_axis(unit, swap, "x_axis", xmaxdat, xnumdat, x_axis, status);
   read_axis(unit, swap, "y_axis", ymaxdat, ynumdat, y_axis, status);
@@ -139,12 +170,7 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
   if (variances) {
     fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny,
                      variance_values, status);
-    if (state <= 0) {
-      xnumdat = nx;
-      ynumdat = ny;
-    } else {
-      variances = false;
-    }
+    if (state > 0) variances = false;
   }
   fio_close_recordfile(unit);
 }

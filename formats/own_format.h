@@ -11,12 +11,14 @@
 inline constexpr int fio_unit_venso = 20;
 
 // Reads a ".vso" file (asking for its name unless name_given). retstat 0
-// done; 1 not opened, or no usable "data_array" (absent, damaged or cut
-// short); else the code of the "~" translation. Arrays larger than the
-// program arrays are cut to the part that fits, cut axes replaced by pixel
-// centres; absent texts keep the caller's values, absent pixel sizes become
-// 1.0e-4 m, an absent overload value 65532.5; `variances` comes back false
-// when the file has no usable "variances_array".
+// done; 1 not opened, no usable "data_array" (absent, empty, damaged or cut
+// short), or an "x_axis", "y_axis" or read "variances_array" whose size is
+// not the data array's (the data are then not to be used); else the code of
+// the "~" translation. Arrays larger than the program arrays are cut to the
+// part that fits, cut axes replaced by pixel centres; absent texts keep the
+// caller's values, absent pixel sizes become 1.0e-4 m, an absent overload
+// value 65532.5; `variances` comes back false when the file has no usable
+// "variances_array".
 void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
                   std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
                   float* x_axis, float* y_axis, float* data, float* variance_values,

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "formats/stream_io.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -29,6 +31,20 @@ inline float to_real(std::int32_t v, bool signed_values) {
                                  : static_cast<float>(static_cast<double>(v) + 4294967296.0);
 }
 inline float to_real(float v, bool) { return v; }
+
+// Converts n values to reals; the two loops keep the sign test out of the
+// per-value work so that they vectorise.
+template <typename T>
+void convert_run(const T* in, int n, bool signed_values, float* out) {
+  if constexpr (std::is_same_v<T, float>) {
+    std::copy_n(in, n, out);
+  } else if (signed_values) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+  } else {
+    using U = std::make_unsigned_t<T>;
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<U>(in[i]));
+  }
+}
 
 bool check(bool ok, int code, const BlockKind& kind, int& status) {
   if (!ok) st_set(kind.module + code, kind.position, status);
@@ -82,6 +98,30 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
              status);
 
   const std::int64_t total = static_cast<std::int64_t>(xnum) * ny;
+  if (!x_reverse && !y_reverse && buffer_size >= xnum) {
+    // Whole rows at a time: each chunk of rows is read in one transfer, then
+    // its rows are converted on several cores.
+    const int rows_per_read = static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, ny));
+    const int row_block = row_block_rows(static_cast<std::size_t>(xnum) * s);
+    for (int first = 0; first < keep_y; first += rows_per_read) {
+      const int rows = std::min(rows_per_read, keep_y - first);
+      const std::int64_t n = static_cast<std::int64_t>(rows) * xnum;
+      fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
+                    buffer);
+      if (result != 0) {
+        st_set(st_mod_io + st_code_baddata, kind.position, status);
+        return;
+      }
+      for_row_blocks(0, rows - 1, row_block, [&](int y0, int y1) {
+        for (int r = y0; r <= y1; ++r)
+          convert_run(buffer + static_cast<std::int64_t>(r) * xnum + (xstart - 1), keep_x,
+                      signed_values, data + static_cast<std::int64_t>(first + r) * xmaxdat);
+      });
+    }
+    xnumdat = keep_x;
+    ynumdat = keep_y;
+    return;
+  }
   std::int64_t done = 0;
   int row = 0;  // row being read, 0-based
   int col = 1;  // file column of the next value
@@ -168,16 +208,23 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
              ymaxdat, xnumdat, ynumdat, data, status);
 }
 
+bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status) {
+  int code = 0;
+  if (xmaxdat < 1) code = 1;
+  else if (ymaxdat < 1) code = 2;
+  else if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm) code = st_argcode(st_kind_region, 1);
+  else if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm) code = st_argcode(st_kind_region, 2);
+  if (code != 0) st_set(st_mod_fio + code, position, status);
+  return code != 0;
+}
+
 void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                   int yendelm, const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_2DR4 V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const std::int64_t n = xendelm - xstrelm + 1;
   for (int y = ystrelm; y <= yendelm; ++y) {
     const float* row = data + static_cast<std::int64_t>(y - 1) * xmaxdat + (xstrelm - 1);

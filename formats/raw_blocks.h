@@ -40,6 +40,13 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
                   int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat, float* data,
                   int& status);
 
+// Checks the arguments of a writer of the region xstrelm..xendelm x
+// ystrelm..yendelm: xmaxdat or ymaxdat below 1 give 180001 / 180002, a
+// region outside the array or out of order 180005 / 180006, with the
+// position recorded. True when refused.
+bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status);
+
 // Writes the region row by row as 4-byte reals in the machine's byte order to
 // the output stream. A region outside the array gives 180005 / 180006; a
 // failed write an error line and 181010.

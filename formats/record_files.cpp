@@ -1,6 +1,7 @@
 #include "formats/record_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/text_files.h"
 #include "services/tokens.h"
 
@@ -47,11 +49,22 @@ void fio_open_recordfile(std::string_view file_name, std::string_view mode, int 
   const std::string name(file_name.substr(0, static_cast<std::size_t>(slen(file_name))));
   if (name.empty()) return;
   const bool reading = mode.substr(0, static_cast<std::size_t>(slen(mode))) == "READ";
-  const int flags = reading ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
   int fd = -1;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (reading) {
+    // Devices, FIFOs and directories have no records to search: /dev/zero
+    // would be read without end.
+    bool not_regular = false;
+    fd = io_open_regular_file(name, not_regular);
+    if (not_regular) {
+      std::string line = "WARNING: Not a regular file: " + name;
+      if (line.size() > 80) line.resize(80);
+      io_write(line, status);
+    }
+  } else {
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return;
   f.fd = fd;
   f.record_length = record_length;
@@ -92,6 +105,25 @@ bool fio_write_records(int unit, std::int64_t first, std::int64_t count, const v
     done += n;
   }
   return true;
+}
+
+std::int64_t fio_record_count(int unit) {
+  const RecordFile* f = open_unit(unit);
+  struct stat st {};
+  if (f == nullptr || ::fstat(f->fd, &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_size) / f->record_length;
+}
+
+std::int64_t fio_next_data_record(int unit, std::int64_t record) {
+  const RecordFile* f = open_unit(unit);
+  if (f == nullptr || record < 1) return record;
+  const off_t at = ::lseek(f->fd, static_cast<off_t>((record - 1) * f->record_length), SEEK_DATA);
+  if (at < 0) {
+    // No data after the offset: the rest is one hole.
+    if (errno == ENXIO) return fio_record_count(unit) + 1;
+    return record;
+  }
+  return std::max<std::int64_t>(record, static_cast<std::int64_t>(at) / f->record_length + 1);
 }
 
 int fio_record_length(int unit) {

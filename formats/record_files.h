@@ -8,7 +8,8 @@
 #include <vector>
 
 // Opens `file_name` on `unit` for records of `record_length` bytes. Mode
-// "READ" needs an existing file; "WRITE" creates the file or empties an
+// "READ" needs an existing regular file (anything else is refused with a
+// warning); "WRITE" creates the file or empties an
 // existing one, so that no record of an older file survives behind the new
 // ones. Result 0 opened; 1 not opened (also for a unit already in use). A
 // unit outside 1..99 or a record length below 1 gives 180017.
@@ -23,6 +24,15 @@ std::int64_t fio_read_records(int unit, std::int64_t first, std::int64_t count, 
 // Writes `count` records from record number `first` on. False when the
 // unit is not open or fewer bytes were written (a full disk, for one).
 bool fio_write_records(int unit, std::int64_t first, std::int64_t count, const void* buffer);
+
+// The number of whole records the file on `unit` holds now (0 when none is
+// open); searches stop there.
+std::int64_t fio_record_count(int unit);
+
+// The first record from `record` on that holds data, passing over a hole of
+// a sparse file (beyond the last record when only a hole follows); `record`
+// itself where the system cannot tell.
+std::int64_t fio_next_data_record(int unit, std::int64_t record);
 
 // The record length of the file open on `unit`, 0 when none is open.
 int fio_record_length(int unit);

@@ -1,16 +1,19 @@
 #include "formats/stream_io.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/text_files.h"
 #include "services/tokens.h"
 
 FioStream io_file_in;
@@ -54,6 +57,22 @@ void write_items(const void* buffer, std::size_t size, std::int64_t n, const cha
   result = 0;
 }
 
+// Opens an input file only when it is a regular file (a FIFO or a device
+// could hold the reader for ever).
+std::FILE* open_regular_input(const char* file_name, const char* mode) {
+  bool not_regular = false;
+  const int fd = io_open_regular_file(file_name, not_regular);
+  if (not_regular) {
+    std::string line = std::string("WARNING: Not a regular file: ") + file_name;
+    if (line.size() > 80) line.resize(80);
+    stream_message(line.c_str());
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 // Reads up to n bytes; the count read.
 std::int64_t read_all(std::FILE* file, std::int64_t n, void* buffer) {
   return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(n), file));
@@ -84,7 +103,8 @@ void fio_fileopenc(const char* file_name, int mode, int& result, int& stream_id)
     result = 2;
     return;
   }
-  std::FILE* file = std::fopen(file_name, m.system_mode);
+  std::FILE* file = m.input ? open_regular_input(file_name, m.system_mode)
+                            : std::fopen(file_name, m.system_mode);
   if (file == nullptr) {
     result = 3;
     return;

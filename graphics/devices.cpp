@@ -51,7 +51,10 @@ bool x11_open(const DgDeviceType& type, int, int& status) {
       }) |
       x11_result([&](int& r) {
         dg_x11_transform(t.wx1, t.wy1, t.wx2, t.wy2, t.vx1, t.vy1, t.vx2, t.vy2, r);
-      });
+      }) |
+      // The new window starts with black text; the kernel sends a colour
+      // only when it changes, so the one in force is given it here.
+      x11_result([&](int& r) { dg_x11_textcolour(dg_db_textatts.colour, r); });
   if (failed != 0) st_set(dg_failed, "Subroutine DG_OPEN_WK V0.7", status);
   return true;
 }

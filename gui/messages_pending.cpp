@@ -1,5 +1,5 @@
-// PENDING: the GUI message and warning boxes are not built yet; their lines
-// are written on the terminal instead.
+// PENDING: the scrollable message window is not built yet; its lines are
+// written on the terminal instead.
 #include "gui/messages.h"
 
 #include "services/status.h"
@@ -7,10 +7,5 @@
 
 void gs_message(io_lines lines, int& status) {
   if (st_bad("Subroutine GS_MESSAGE V0.4", status)) return;
-  for (const std::string& line : lines) io_write(line, status);
-}
-
-void gs_fwarning(io_lines lines, int& status) {
-  if (st_bad("Subroutine GS_FWARNING V0.3", status)) return;
   for (const std::string& line : lines) io_write(line, status);
 }

@@ -20,18 +20,16 @@ using v8f = float __attribute__((vector_size(32)));
 using v4f = float __attribute__((vector_size(16)));
 using v4d = double __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline v8f load8(const float* p) {
-  v8f v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// Results go out through references: a 32-byte vector passed by value would
+// change the calling convention between the baseline and the AVX2 build.
+[[gnu::always_inline]] inline void load8(v8f& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
-[[gnu::always_inline]] inline v8f splat8(float x) { return v8f{x, x, x, x, x, x, x, x}; }
+[[gnu::always_inline]] inline void splat8(v8f& v, float x) { v = v8f{x, x, x, x, x, x, x, x}; }
 
-[[gnu::always_inline]] inline v4d widen4(const float* p) {
+[[gnu::always_inline]] inline void widen4(v4d& d, const float* p) {
   v4f v;
   std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, v4d);
+  d = __builtin_convertvector(v, v4d);
 }
 
 }  // namespace
@@ -53,10 +51,15 @@ MA_CLONES std::uint32_t ma_row_divide(const float* a1, float* a2, int n) {
 }
 
 MA_CLONES void ma_row_extremes(const float* a, int n, float& low, float& high) {
-  v8f lo0 = splat8(low), lo1 = lo0, hi0 = splat8(high), hi1 = hi0;
+  v8f lo0, hi0;
+  splat8(lo0, low);
+  splat8(hi0, high);
+  v8f lo1 = lo0, hi1 = hi0;
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    const v8f v0 = load8(a + i), v1 = load8(a + i + 8);
+    v8f v0, v1;
+    load8(v0, a + i);
+    load8(v1, a + i + 8);
     lo0 = v0 < lo0 ? v0 : lo0;
     lo1 = v1 < lo1 ? v1 : lo1;
     hi0 = v0 > hi0 ? v0 : hi0;
@@ -87,14 +90,19 @@ MA_CLONES double ma_row_sum(const float* a, int n) {
 }
 
 MA_CLONES void ma_row_moments(const float* a, int n, MaMoments& m) {
-  v8f lo = splat8(m.minimum), hi = splat8(m.maximum);
+  v8f lo, hi;
+  splat8(lo, m.minimum);
+  splat8(hi, m.maximum);
   v4d s1a = {}, s1b = {}, s2a = {}, s2b = {}, s3a = {}, s3b = {};
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const v8f v = load8(a + i);
+    v8f v;
+    load8(v, a + i);
     lo = v < lo ? v : lo;
     hi = v > hi ? v : hi;
-    const v4d da = widen4(a + i), db = widen4(a + i + 4);
+    v4d da, db;
+    widen4(da, a + i);
+    widen4(db, a + i + 4);
     const v4d qa = da * da, qb = db * db;
     s1a += da;
     s1b += db;

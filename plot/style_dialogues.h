@@ -2,6 +2,9 @@
 // change only the plotting settings.
 #pragma once
 
+#include "plot/annotations.h"
+#include "plot/colours.h"
+
 void gs_inp_alabels(int& status);           // annotation labels
 void gs_inp_alabelstyles(int& status);      // style of annotation label text
 void gs_inp_arrowstyles(int& status);       // arrows
@@ -18,10 +21,6 @@ void gs_inp_ylabelstyle(int& status);       // Y label text
 void gs_inp_font(int& status);              // text font
 void gs_inp_grid(int& status);              // grid choice
 void gs_inp_gpp(int& status);               // graph page position
-void gs_mset_publication(int& status);      // publication style
 
 // The curve-style dialogue; `gui` chooses the graphical prompts.
 void gs_inp_curvestyles(bool gui, int& status);
-
-// Menu of the colour tables and the number of levels; loads the chosen table.
-void gs_inp_lut(int& status);

@@ -49,8 +49,4 @@ void gs_inp_grid(int& status) { not_available("GS_INP_GRID", status); }
 
 void gs_inp_gpp(int& status) { not_available("GS_INP_GPP", status); }
 
-void gs_mset_publication(int& status) { not_available("GS_MSET_PUBLICATION", status); }
-
 void gs_inp_curvestyles(bool, int& status) { not_available("GS_INP_CURVESTYLES", status); }
-
-void gs_inp_lut(int& status) { not_available("GS_INP_LUT", status); }

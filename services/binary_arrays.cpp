@@ -13,6 +13,7 @@
 
 #include "services/byte_order.h"
 #include "services/prompts.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -303,6 +304,128 @@ std::string real_field(float value) {
   return text;
 }
 
+
+// Scaled integers of one row, rounded half away from zero and limited (NaN
+// gives 0), as ValueCoder::put: the whole part and the exactly known
+// fraction decide the rounding. Float comparisons raise no traps here, so
+// that the compiler may vectorise the loop.
+template <typename Out, bool Swap>
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-trapping-math")]]
+#endif
+void scale_run(const float* in, int n, float offset, float scale, double low, double high,
+               Out* out) {
+  if constexpr (sizeof(Out) <= 2) {
+    const auto lo = static_cast<std::int32_t>(low), hi = static_cast<std::int32_t>(high);
+    for (int i = 0; i < n; ++i) {
+      float p = (in[i] - offset) * scale;
+      // NaN becomes -1 and so 0; beyond the range by more than one the
+      // value only needs limiting.
+      p = p > -1.0f ? p : -1.0f;
+      p = p < 65536.0f ? p : 65536.0f;
+      const auto t = static_cast<std::int32_t>(p);
+      const float f = p - static_cast<float>(t);
+      std::int32_t r = t + (f >= 0.5f ? 1 : 0) - (f <= -0.5f ? 1 : 0);
+      r = r < lo ? lo : (r > hi ? hi : r);
+      const auto v = static_cast<Out>(r);
+      out[i] = Swap ? swapped(v) : v;
+    }
+  } else {
+    const auto lo = static_cast<std::int64_t>(low), hi = static_cast<std::int64_t>(high);
+    for (int i = 0; i < n; ++i) {
+      float p = in[i] * scale;
+      p = p != p ? 0.0f : p;
+      p = p > -4294967296.0f ? p : -4294967296.0f;
+      p = p < 4294967296.0f ? p : 4294967296.0f;
+      const auto t = static_cast<std::int64_t>(p);
+      const float f = p - static_cast<float>(t);
+      std::int64_t r = t + (f >= 0.5f ? 1 : 0) - (f <= -0.5f ? 1 : 0);
+      r = r < lo ? lo : (r > hi ? hi : r);
+      const auto v = static_cast<Out>(static_cast<std::uint32_t>(static_cast<std::int32_t>(r)));
+      out[i] = Swap ? swapped(v) : v;
+    }
+  }
+}
+
+void write_contiguous(int unit, int xmaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                      const float* data, int record_length, int num_bytes, bool swap, float lower,
+                      float upper, std::int64_t& record_number, int& write_failed, int& status) {
+  std::FILE* file = io_unit_file(unit);
+  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
+  // The scales of ValueCoder.
+  float scale = 1.0f, offset = 0.0f;
+  double low = 0.0, high = 255.0;
+  if (num_bytes == 1) {
+    scale = 255.0f / (upper - lower);
+    offset = lower;
+  } else if (num_bytes == 2) {
+    scale = 65535.0f / (upper - lower);
+    offset = lower;
+    high = 65535.0;
+  } else {
+    scale = 2147483648.0f / std::max(std::fabs(lower), std::fabs(upper));
+    low = -2147483647.0;
+    high = 2147483647.0;
+  }
+  errno = 0;
+  bool ok = file != nullptr &&
+            ::fseeko(file, static_cast<off_t>((record_number - 1) * record_length), SEEK_SET) == 0;
+  int error = file == nullptr ? EBADF : errno;
+  const int rows_per_write = std::max(1, (1 << 20) / nx);
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(rows_per_write, ny)) * nx *
+                                    num_bytes);
+  const int block = row_block_rows(static_cast<std::size_t>(nx) * 4);
+  for (int first = 0; first < ny && ok; first += rows_per_write) {
+    const int rows = std::min(rows_per_write, ny - first);
+    for_row_blocks(0, rows - 1, block, [&](int y0, int y1) {
+      for (int r = y0; r <= y1; ++r) {
+        const float* in =
+            data + static_cast<std::ptrdiff_t>(ystrelm - 1 + first + r) * xmaxdat + (xstrelm - 1);
+        unsigned char* out = buffer.data() + static_cast<std::size_t>(r) * nx * num_bytes;
+        if (num_bytes == 1)
+          scale_run<std::uint8_t, false>(in, nx, offset, scale, low, high, out);
+        else if (num_bytes == 2 && swap)
+          scale_run<std::uint16_t, true>(in, nx, offset, scale, low, high,
+                                         reinterpret_cast<std::uint16_t*>(out));
+        else if (num_bytes == 2)
+          scale_run<std::uint16_t, false>(in, nx, offset, scale, low, high,
+                                          reinterpret_cast<std::uint16_t*>(out));
+        else if (swap)
+          scale_run<std::uint32_t, true>(in, nx, offset, scale, low, high,
+                                         reinterpret_cast<std::uint32_t*>(out));
+        else
+          scale_run<std::uint32_t, false>(in, nx, offset, scale, low, high,
+                                          reinterpret_cast<std::uint32_t*>(out));
+      }
+    });
+    const std::size_t bytes = static_cast<std::size_t>(rows) * nx * num_bytes;
+    errno = 0;
+    if (std::fwrite(buffer.data(), 1, bytes, file) != bytes) {
+      ok = false;
+      error = errno != 0 ? errno : EIO;
+    }
+  }
+  // The last record is completed with zeros.
+  const std::int64_t total = static_cast<std::int64_t>(nx) * ny * num_bytes;
+  const std::int64_t tail = (record_length - total % record_length) % record_length;
+  if (ok && tail > 0) {
+    const std::vector<unsigned char> zeros(static_cast<std::size_t>(tail), 0);
+    errno = 0;
+    if (std::fwrite(zeros.data(), 1, zeros.size(), file) != zeros.size()) {
+      ok = false;
+      error = errno != 0 ? errno : EIO;
+    }
+  }
+  errno = 0;
+  if (ok && std::fflush(file) != 0) {
+    ok = false;
+    error = errno != 0 ? errno : EIO;
+  }
+  if (ok) record_number += (total + tail) / record_length;
+  write_failed = ok ? 0 : 1;
+  if (!ok) report_write_failure(error, status);
+}
+
 }  // namespace
 
 void io_inp_2di2(int unit, bool swap, bool signed_values, bool x_reversed, bool y_reversed,
@@ -424,6 +547,17 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
                 static_cast<double>(lower), static_cast<double>(upper));
     std::fflush(stdout);
     st_set(st_mod_io + st_argcode(st_kind_relation, 1), position, status);
+    return;
+  }
+
+  const int per_record = record_length / value_size;
+  const int row_length = (by_columns ? yendelm - ystrelm : xendelm - xstrelm) + 1;
+  if (integers && !by_columns && !rows_reversed && record_length % value_size == 0 &&
+      (!line_records || per_record == row_length)) {
+    // The values follow each other without gaps: converted a block of rows
+    // at a time on several cores and written in one transfer.
+    write_contiguous(unit, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, record_length,
+                     num_bytes, swap, lower, upper, record_number, write_failed, status);
     return;
   }
 

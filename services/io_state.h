@@ -21,6 +21,10 @@ struct IoDbdb {
   // gone: every read since has answered with the user escape. The keyboard
   // loop then ends the run in order, as after a confirmed EXIT.
   bool end_of_input = false;
+  // Characters of an answer were lost (a statement line or statement cut, a
+  // translation longer than its room): set with the warning, cleared by
+  // whoever asks for the answer.
+  bool input_cut = false;
 };
 
 extern IoDbdb io_dbdb;

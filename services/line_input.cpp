@@ -125,6 +125,12 @@ void io_read(int, io_lines prompt, int& status) {
       }
       read_terminal_line(last, line, status);
     }
+    // A faulty macro line (a syntax error) is no answer: it must not answer
+    // the question that follows the error, nor be carried out.
+    if (status != st_good_value) {
+      io_dbdb.new_line = true;
+      return;
+    }
   } else {
     read_terminal_line(last, line, status);
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "services/expression_eval.h"
+#include "services/io_state.h"
 #include "services/line_input.h"
 #include "services/number_to_text.h"
 #include "services/status.h"
@@ -29,13 +30,23 @@ std::string without_comment(std::string_view line) {
   return std::string(used_part(line));
 }
 
+// A statement line cut to its most characters, with a warning when that
+// loses any.
+std::string statement_line(std::string_view line, int& status) {
+  const std::string_view used = used_part(line);
+  if (used.size() <= static_cast<std::size_t>(io_statement_line_length)) return std::string(used);
+  io_dbdb.input_cut = true;
+  io_write("WARNING: Statement line longer than 132 characters: the rest is lost", status);
+  return std::string(used.substr(0, io_statement_line_length));
+}
+
 // Gathers the statement: comments removed, continuation lines read and
 // joined with one blank, cut to 2000 characters.
 void io_statement(std::string_view line, int& length, std::string& statement, int& status) {
   if (st_bad("Subroutine IO_STATEMENT V0.3", status)) return;
   statement.clear();
   length = 0;
-  std::string current(used_part(line).substr(0, io_statement_line_length));
+  std::string current = statement_line(line, status);
   int lines_read = 1;
   bool first = true;
   for (;;) {
@@ -60,11 +71,14 @@ void io_statement(std::string_view line, int& length, std::string& statement, in
     int continuation_length = 0;
     io_input_line(false, 0, prompt, continuation_length, current, status);
     if (status != st_good_value) return;
-    current = std::string(used_part(current).substr(0, io_statement_line_length));
+    current = statement_line(current, status);
     ++lines_read;
   }
-  if (statement.size() > static_cast<std::size_t>(io_statement_length))
+  if (statement.size() > static_cast<std::size_t>(io_statement_length)) {
+    io_dbdb.input_cut = true;
+    io_write("WARNING: Statement longer than 2000 characters: the rest is lost", status);
     statement.resize(static_cast<std::size_t>(io_statement_length));
+  }
   length = static_cast<int>(statement.size());
 }
 
@@ -174,6 +188,10 @@ void io_translate(int& length, std::string& line, int& return_code, int capacity
   if (statement_length > 0) io_tr_parse(statement_length, statement, return_code, status);
   const std::size_t kept =
       std::min(statement.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  if (kept < statement.size()) {
+    io_dbdb.input_cut = true;
+    io_write("WARNING: The translated line is too long: the rest is lost", status);
+  }
   line = statement.substr(0, kept);
   length = static_cast<int>(kept);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "services/io_state.h"
 #include "services/number_to_text.h"
 #include "services/pager.h"
 #include "services/status.h"
@@ -174,7 +175,15 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
     std::string answer;
     int entered = 0;
     if (whole_line) {
+      io_dbdb.input_cut = false;
       io_input_line(m.translate, 0, shown, entered, answer, status);
+      if (status == st_good_value && io_dbdb.input_cut) {
+        // A cut answer (a file name, say) would be another text than the one
+        // given: refused, never taken in its place.
+        io_dbdb.input_cut = false;
+        io_write("WARNING: The answer is too long and has not been taken", status);
+        continue;
+      }
     } else {
       int end = 0;
       io_input_token(m.translate, 0, shown, end, answer, status);

@@ -39,7 +39,12 @@ std::vector<IoDatabaseEntry>::iterator find_entry(std::string_view key) {
                       [key](const IoDatabaseEntry& entry) { return entry.key == key; });
 }
 
-void set_entry(std::string_view key, int value_length, std::string_view value, int& result) {
+// Sets an entry. An entry the program sets may take the room of the oldest
+// entries that only came from the defaults file, so that a file filled to
+// the store's capacity never keeps the program's own keys out; the load
+// itself (from_file) takes only free room.
+void set_entry(std::string_view key, int value_length, std::string_view value, bool from_file,
+               int& result) {
   if (key.empty()) return;
   const long long new_length = static_cast<long long>(key.size()) + 1 + value_length;
 
@@ -47,19 +52,31 @@ void set_entry(std::string_view key, int value_length, std::string_view value, i
   // replacement keeps the old entry.
   std::vector<IoDatabaseEntry>& entries = io_database.entries;
   const auto old = find_entry(key);
-  const bool exists = old != entries.end();
-  const int count_without = static_cast<int>(entries.size()) - (exists ? 1 : 0);
-  const int next_free_without = io_database.next_free - (exists ? entry_length(*old) : 0);
-  if (count_without >= io_database_entries ||
-      next_free_without + new_length >= io_database_characters) {
+  const std::size_t old_index = static_cast<std::size_t>(old - entries.begin());
+  std::vector<std::size_t> removed;
+  if (old != entries.end()) removed.push_back(old_index);
+  long long count = static_cast<long long>(entries.size()) - static_cast<long long>(removed.size());
+  long long next_free = io_database.next_free - (removed.empty() ? 0 : entry_length(*old));
+  auto fits = [&] {
+    return count < io_database_entries && next_free + new_length < io_database_characters;
+  };
+  for (std::size_t i = 0; i < entries.size() && !from_file && !fits(); ++i) {
+    if (!entries[i].from_file || i == old_index) continue;
+    removed.push_back(i);
+    --count;
+    next_free -= entry_length(entries[i]);
+  }
+  if (!fits()) {
     result = 1;
     return;
   }
+  std::sort(removed.begin(), removed.end());
+  for (auto i = removed.rbegin(); i != removed.rend(); ++i)
+    entries.erase(entries.begin() + static_cast<long>(*i));
   std::string text(value.substr(0, static_cast<std::size_t>(value_length)));
   text.resize(static_cast<std::size_t>(value_length), ' ');
-  if (exists) entries.erase(old);
-  entries.push_back({std::string(key), std::move(text)});
-  io_database.next_free = next_free_without + static_cast<int>(new_length);
+  entries.push_back({std::string(key), std::move(text), from_file});
+  io_database.next_free = static_cast<int>(next_free + new_length);
 }
 
 void get_value(const IoDatabaseEntry& entry, int& value_length, std::string& value, int& result) {
@@ -99,17 +116,25 @@ void set_text(std::string_view key, std::string_view text, int& result, int& sta
   io_set_keyvalue(key, slen(text), text, result, status);
 }
 
-// One line of the defaults file through io_read_file. Its end-of-file status
-// is the expected end of the loop here, not an error of the run, so the
-// error position it records is put back as it was.
-bool read_line(std::string& line) {
-  const std::string position = st_inq_position();
-  int read_status = st_good_value;
-  io_read_file(io_unit_database, line, read_status);
-  if (read_status == st_good_value) return true;
-  st_def_system(read_status);
-  st_save(position);
-  return false;
+// The longest line of a defaults file that is kept; the rest of a longer
+// line is passed over. No entry can be longer than the store.
+constexpr std::size_t max_line_length = io_database_characters;
+
+// One line of the defaults file, without its line end and its NUL bytes;
+// false at the end of the file. `cut` is set when the line was too long.
+bool read_line(std::FILE* file, std::string& line, bool& cut) {
+  line.clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::getc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (c == '\0') continue;
+    if (line.size() < max_line_length) line.push_back(static_cast<char>(c));
+    else cut = true;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
 }
 
 // One line of the defaults file. A line end inside a text is written as a
@@ -180,7 +205,7 @@ void io_access_database(int mode, std::string& key, int& value_length, std::stri
                         int& result, int& status) {
   if (st_bad("Subroutine IO_ACCESS_DATABASE V0.1", status)) return;
   if (mode == 0) {
-    set_entry(database_key(key), std::max(value_length, 0), value, result);
+    set_entry(database_key(key), std::max(value_length, 0), value, false, result);
   } else if (mode == 1) {
     const auto entry = find_entry(database_key(key));
     if (entry == io_database.entries.end())
@@ -255,25 +280,41 @@ void io_inq_lkeyvalue(std::string_view key, bool& value, int& result, int& statu
 void io_load_database(std::string_view file_name, int& result, int& status) {
   if (st_bad("Subroutine IO_LOAD_DATABASE V0.1", status)) return;
   result = 0;
-  std::string name(file_name);
-  int open_result = 1;
-  io_open_asciifile(false, "READ", io_unit_database, name, open_result, status);
+  std::string path;
+  int trans_result = 0;
+  io_trans_path(file_name, trans_result, path, status);
   if (status != st_good_value) return;
-  if (open_result != 0) {
+  if (trans_result != 0 || path.empty()) {
+    result = -1;
+    return;
+  }
+  // Only a regular file is read: a FIFO would hold start-up waiting for a
+  // writer, a device such as /dev/zero would never end.
+  bool not_regular = false;
+  const int fd = io_open_regular_file(path, not_regular);
+  if (fd < 0) {
+    result = not_regular ? 1 : -1;
+    return;
+  }
+  std::FILE* file = ::fdopen(fd, "r");
+  if (file == nullptr) {
+    ::close(fd);
     result = -1;
     return;
   }
   std::string header;
   std::string key;
   std::string value;
-  if (read_line(header) && read_line(header)) {
-    while (read_line(key) && read_line(value)) {
+  bool cut = false;
+  if (read_line(file, header, cut) && read_line(file, header, cut)) {
+    while (read_line(file, key, cut) && read_line(file, value, cut)) {
       int set_result = 0;
-      io_set_keyvalue(key, slen(value), value, set_result, status);
+      set_entry(database_key(key), slen(value), value, true, set_result);
       if (set_result == 1) result = 1;
     }
   }
-  io_close_unit(io_unit_database);
+  if (cut) result = 1;
+  std::fclose(file);
 }
 
 void io_save_database(std::string_view file_name, int& result, int& status) {
@@ -289,6 +330,16 @@ void io_save_database(std::string_view file_name, int& result, int& status) {
   // Written whole beside the old file and then renamed over it, so the old
   // file stays intact whenever any step fails.
   const std::string target = trans_result == 0 && !path.empty() ? final_target(path) : "";
+  // Only a regular file is replaced: renaming over a device node or a FIFO
+  // that a link points at would replace the node itself.
+  struct stat existing {};
+  if (!target.empty() && ::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    std::string line = "WARNING: Not a regular file, left alone: " + target;
+    if (line.size() > 80) line.resize(80);
+    io_write(line, status);
+    result = -1;
+    return;
+  }
   std::string temporary = target.empty() ? "" : make_temporary(target);
   int open_result = 1;
   if (!temporary.empty())

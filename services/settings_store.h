@@ -23,6 +23,7 @@ inline constexpr int io_unit_database = 17;          // text unit of the default
 struct IoDatabaseEntry {
   std::string key;
   std::string value;
+  bool from_file = false;  // loaded and not set by the program since
 };
 
 // io_database: the store, empty at program start. Entries lie in the order
@@ -74,11 +75,16 @@ void io_inq_lkeyvalue(std::string_view key, bool& value, int& result, int& statu
 
 // Reads a defaults file (a leading "~" is translated) into the store: two
 // header lines, then key and value lines in pairs; a later value of a key
-// wins, a last key without value is dropped. Result 0, -1 not opened, or 1
-// when some entry did not fit.
+// wins, a last key without value is dropped, NUL bytes are dropped. Result
+// 0, -1 not opened, or 1 when some entry did not fit, a line was too long or
+// the name is no regular file (nothing is read from a device or a FIFO).
+// Entries of the file give way to keys the program sets when the store is
+// full.
 void io_load_database(std::string_view file_name, int& result, int& status);
 
 // Writes the store, "#" keys left out, as a defaults file. The file is
 // replaced whole or not at all: a failed write leaves the old file as it was.
-// Result 0, or -1 (a failure to open is also reported on standard output).
+// Only a regular file (or a link to one) is replaced; anything else is left
+// alone with a warning. Result 0, or -1 (a failure to open is also reported
+// on standard output).
 void io_save_database(std::string_view file_name, int& result, int& status);

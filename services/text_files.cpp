@@ -1,6 +1,11 @@
 #include "services/text_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <memory>
 
 #include "services/file_names.h"
@@ -92,4 +97,21 @@ void io_read_file(int unit, std::string& line, int& status) {
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+int io_open_regular_file(const std::string& name, bool& not_regular) {
+  not_regular = false;
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    not_regular = true;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }

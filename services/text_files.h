@@ -22,3 +22,9 @@ std::FILE* io_unit_file(int unit);
 
 // Closes the file on a unit; a unit not open is left alone.
 void io_close_unit(int unit);
+
+// Opens a file for reading only when it is a regular file: a FIFO would
+// hold the open (and every read) waiting for a writer, a device such as
+// /dev/zero may never end. Returns the descriptor (blocking reads), or -1;
+// `not_regular` tells that the file exists but is no regular file.
+int io_open_regular_file(const std::string& name, bool& not_regular);

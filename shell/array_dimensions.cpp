@@ -1,5 +1,7 @@
 #include "shell/array_dimensions.h"
 
+#include <climits>
+
 #include "services/status.h"
 
 void vso_check_dimensions(int xmaxdat, int ymaxdat, std::string_view position, int& status) {
@@ -8,4 +10,9 @@ void vso_check_dimensions(int xmaxdat, int ymaxdat, std::string_view position, i
     st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
   else if (ymaxdat < 1)
     st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+}
+
+bool vso_dimensions_fit(long long xmaxdat, long long ymaxdat) {
+  return xmaxdat >= 1 && ymaxdat >= 1 && xmaxdat < INT_MAX && ymaxdat < INT_MAX &&
+         xmaxdat * ymaxdat <= INT_MAX;
 }

@@ -13,7 +13,7 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "imageproc/image_interfaces.h"
-#include "plot/plot_settings.h"
+#include "plot/image_display.h"
 #include "series/series_interfaces.h"
 #include "services/io_state.h"
 #include "services/pager.h"

@@ -9,6 +9,9 @@
 #include "graphics/window_control.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
+#include "plot/colours.h"
+#include "plot/curve_styles.h"
+#include "plot/image_display.h"
 #include "plot/plot_settings.h"
 #include "services/io_state.h"
 #include "services/pager.h"
@@ -183,6 +186,17 @@ int venso(int argc, char** argv) {
   const bool interface_gui = s.gui;
   vso_arrays(a.current.xmaxdat, a.current.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
              s.current.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a, status);
+  if (status != st_good_value && status != st_escape_value) {
+    // Arrays refused (too large, or no memory): the run ends, in order.
+    st_out(status);
+    st_def_system(status);
+    vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
+                   s.memory_id, a, status);
+    io_write("ERROR: The program arrays could not be allocated: enter smaller sizes", status);
+    io_write("       (option -dimNxM) and start again", status);
+    vso_trailer(s.version, status);
+    return 1;
+  }
   if (status == st_good_value) {
     VsoDataSet& c = a.current;
     c.xnumdat = c.xendelm = c.xmaxdat;

@@ -6,6 +6,7 @@
 #include "services/memory.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "shell/array_dimensions.h"
 
 VsoComArrays vso_com_arrays;
 
@@ -57,6 +58,14 @@ void vso_arrays(int xmaxdat, int ymaxdat, int max_vec_values, int max_vectors,
   data = x_axis = y_axis = variances = nullptr;
   memory_data = memory_x_axis = memory_y_axis = memory_variances = vectors = nullptr;
   mask = nullptr;
+  if (!vso_dimensions_fit(xmaxdat, ymaxdat)) {
+    char line[96];
+    std::snprintf(line, sizeof line, "WARNING: Program arrays of %d x %d elements are too large",
+                  xmaxdat, ymaxdat);
+    io_write(line, status);
+    st_set(st_mod_io + st_code_malloc, position, status);
+    return;
+  }
 
   const std::int64_t elements = static_cast<std::int64_t>(xmaxdat) * ymaxdat;
   allocate(elements, data, status);

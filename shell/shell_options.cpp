@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
+#include "shell/array_dimensions.h"
 
 namespace {
 
@@ -185,7 +187,13 @@ void vso_mset_options(int& xmaxdat, int& ymaxdat, bool& data_defined, bool& memo
         int x = 0, y = 0;
         bool decoded = false;
         if (!decode_dimensions(word, x, y, decoded, status)) break;
-        if (decoded) {
+        if (decoded && !vso_dimensions_fit(x, y)) {
+          // Refused, not wrapped: the sizes are asked as without the option.
+          char line[96];
+          std::snprintf(line, sizeof line,
+                        "WARNING: Program arrays of %d x %d elements are too large", x, y);
+          io_write(line, status);
+        } else if (decoded) {
           xmaxdat = x;
           ymaxdat = y;
           ask_sizes = false;

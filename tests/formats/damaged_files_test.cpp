@@ -2,8 +2,12 @@
 // (never an old or partial image passed off as read), and nothing may be
 // written outside the arrays (they are sized exactly, so the sanitizers see
 // any stray write).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "format_fixtures.h"
@@ -98,6 +102,163 @@ TEST(DamagedFiles, OwnFormatWithFlippedBytes) {
   }
   });
   EXPECT_GT(runs, 1000);
+}
+
+// A ".vso" file of items built here: a data array of dx x dy and axes and
+// variances of the sizes given (0 leaves the item out).
+std::string vso_with_sizes(int dx, int dy, int x_axis, int y_axis, int vx, int vy) {
+  auto values = [](int n) { return std::vector<float>(static_cast<std::size_t>(n), 2.0f); };
+  std::string bytes = fixture_string_item("$FFF_START", "VENSO Data File") +
+                      fixture_string_item("title", "sizes") +
+                      fixture_rarray_item("data_array", dx, dy, values(dx * dy), false);
+  if (x_axis > 0) bytes += fixture_rarray_item("x_axis", x_axis, 1, values(x_axis), false);
+  if (y_axis > 0) bytes += fixture_rarray_item("y_axis", y_axis, 1, values(y_axis), false);
+  if (vx > 0) bytes += fixture_rarray_item("variances_array", vx, vy, values(vx * vy), false);
+  return bytes + fixture_string_item("$FFF_END", "End of image data");
+}
+
+TEST(DamagedFiles, OwnFormatItemsOfAnotherSizeThanTheDataFail) {
+  struct Case {
+    int dx, dy, x_axis, y_axis, vx, vy;
+    int retstat;
+    const char* warning;  // a warning to be written, "" none
+  };
+  const Case cases[] = {
+      {4, 3, 4, 3, 4, 3, 0, ""},
+      {4, 3, 0, 0, 0, 0, 0, ""},                      // axes and variances may be absent
+      {12, 9, 12, 9, 12, 9, 0, "WARNING: Not all of the data could be input"},
+      {4, 3, 5, 3, 4, 3, 1, "WARNING: The size of \"x_axis\" disagrees with the data array"},
+      {4, 3, 3, 3, 4, 3, 1, "WARNING: The size of \"x_axis\" disagrees with the data array"},
+      {4, 3, 4, 7, 4, 3, 1, "WARNING: The size of \"y_axis\" disagrees with the data array"},
+      {4, 3, 4, 3, 9, 7, 1,
+       "WARNING: The size of \"variances_array\" disagrees with the data array"},
+      {4, 3, 4, 3, 4, 2, 1,
+       "WARNING: The size of \"variances_array\" disagrees with the data array"},
+      {12, 9, 13, 9, 12, 9, 1, "WARNING: The size of \"x_axis\" disagrees with the data array"},
+      {0, 3, 0, 3, 0, 0, 1,
+       "WARNING: The data array could not be input: the file is damaged or cut short"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "x" << c.dy << " axes " << c.x_axis << ","
+                                    << c.y_axis << " variances " << c.vx << "x" << c.vy);
+    write_bytes(dir.file("sizes.vso"), vso_with_sizes(c.dx, c.dy, c.x_axis, c.y_axis, c.vx, c.vy));
+    Arrays a;
+    a.xnumdat = a.ynumdat = -5;
+    int status = good_status();
+    int retstat = -9;
+    const auto lines =
+        capture_stdout_lines([&] { retstat = read_vso(dir.file("sizes.vso"), a, status); });
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(retstat, c.retstat);
+    std::vector<std::string> warnings;
+    for (const std::string& line : lines)
+      if (line.rfind("WARNING", 0) == 0) warnings.push_back(line);
+    EXPECT_EQ(warnings, std::string(c.warning).empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.warning});
+    if (c.retstat == 0) {
+      EXPECT_EQ(a.xnumdat, std::min(c.dx, xm));
+      EXPECT_EQ(a.ynumdat, std::min(c.dy, ym));
+    } else {
+      // Nothing of a refused file is passed off as its size.
+      EXPECT_EQ(a.xnumdat, -5);
+      EXPECT_EQ(a.ynumdat, -5);
+    }
+  }
+}
+
+TEST(DamagedFiles, HeaderSizesNearTheTopOfIntAreRefused) {
+  // Lengths and sizes whose sums and products do not fit 32 (or 64) bits.
+  const std::string records[] = {
+      fixture_record("\\s:00000000s7ffffff8abc"),
+      fixture_record("\\s:00000000s7fffffffabc"),
+      fixture_record("\\a:7fffffffar00000020000000027fffffff7fffffff"),
+      fixture_record("\\a:7fffffffal00000020000000027fffffff7fffffff"),
+      fixture_record("\\a:7fffffffas00000020000000027fffffff7fffffff"),
+  };
+  ScratchDir dir;
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record.substr(0, 60));
+    write_bytes(dir.file("top.fff"), record + std::string(512, '\0'));
+    int status = good_status(), opened = 1;
+    fio_open_recordfile(dir.file("top.fff"), "READ", 512, 33, opened, status);
+    ASSERT_EQ(opened, 0);
+    int state = 0, nx = 0, ny = 0;
+    std::string text = "kept";
+    const char subtype = record[12];  // after "\\a:" and the 8 count digits
+    std::vector<float> reals(4 * 4);
+    bool logicals[16] = {};
+    std::string strings[4];
+    int count = 0;
+    if (record[11] == 's') {
+      fio_fread_string(33, "s", 1000, state, text, status);
+      EXPECT_EQ(text, "kept");
+    } else if (subtype == 'l') {
+      fio_fread_l1array(33, false, "a", 4, 4, state, nx, ny, logicals, status);
+    } else if (subtype == 's') {
+      fio_fread_carray(33, "a", 4, 4, state, count, strings, status);
+    } else {
+      fio_fread_rarray(33, false, "a", 4, 4, state, nx, ny, reals.data(), status);
+    }
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(status, st_good_value);
+    fio_close_recordfile(33);
+  }
+}
+
+TEST(DamagedFiles, ReadersOpenOnlyRegularFiles) {
+  // /dev/zero was searched record by record up to 2^31 times, a FIFO without
+  // a writer held the open for ever.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("directory").c_str(), 0700), 0);
+  for (const std::string& name :
+       {std::string("/dev/zero"), dir.file("fifo"), dir.file("directory")}) {
+    SCOPED_TRACE(name);
+    int status = good_status(), opened = 0;
+    auto lines = capture_stdout_lines(
+        [&] { fio_open_recordfile(name, "READ", 512, 34, opened, status); });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(status, st_good_value);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "WARNING: Not a regular file: " + name);
+
+    int result = 0, id = 0;
+    lines = capture_stdout_lines([&] { fio_fileopenc(name.c_str(), 1, result, id); });
+    EXPECT_EQ(result, 3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "WARNING: Not a regular file: " + name);
+
+    Arrays a;
+    int retstat = 0;
+    capture_stdout([&] { retstat = read_vso(name, a, status); });
+    EXPECT_EQ(retstat, 1);
+  }
+}
+
+TEST(DamagedFiles, SearchPassesOverTheHoleOfASparseFile) {
+  ScratchDir dir;
+  const std::string name = dir.file("sparse.fff");
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string item = fixture_string_item("s", "after the hole");
+  const off_t hole = off_t{4} << 30;
+  ASSERT_EQ(pwrite(fd, item.data(), item.size(), hole), static_cast<ssize_t>(item.size()));
+  ::close(fd);
+  int status = good_status(), opened = 1;
+  fio_open_recordfile(name, "READ", 512, 35, opened, status);
+  ASSERT_EQ(opened, 0);
+  const auto start = std::chrono::steady_clock::now();
+  int state = 0;
+  std::string text;
+  fio_fread_string(35, "s", 80, state, text, status);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(text, "after the hole");
+  capture_stdout([&] { fio_fread_string(35, "missing", 80, state, text, status); });
+  EXPECT_EQ(state, 1);
+  fio_close_recordfile(35);
+  // Record by record the two searches took minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(DamagedFiles, ItemReadersOfEveryTypeOnDamagedHeaders) {

@@ -71,9 +71,8 @@ TEST(KeyboardInput, TheFirstDefaultFollowsTheArraySize) {
     Current c(100, 1);
     c.input();
   });
-  expect_in_order(out, {"1-D ASCII FREE FORMAT",
-                        "WARNING: Input of \"1-D ASCII FREE FORMAT\" files is not available yet",
-                        "[defined=0"});
+  expect_in_order(out, {"1-D ASCII FREE FORMAT", "Enter name of file containing 1-D data",
+                        "FILE NAME [source.scan]", "[defined=0"});
   const std::string fuji = run("\\\\\n", [] {
     Current c(2048, 4);
     c.input();
@@ -182,7 +181,8 @@ TEST(KeyboardInput, TheKrivNoteIsShownOnce) {
 }
 
 TEST(KeyboardOutput, MenuDefaultsAndSwitches) {
-  const std::string out = run("cbf\n\npowdercif\nNO HEADER\n", [] {
+  const std::string cif = testing::TempDir() + "menu_defaults.cif";
+  const std::string out = run("cbf\n\npowdercif\n" + cif + "\n\n\nNO HEADER\n", [] {
     Current c(10, 10);
     c.xnumdat = c.ynumdat = 2;
     c.output();
@@ -192,8 +192,9 @@ TEST(KeyboardOutput, MenuDefaultsAndSwitches) {
   });
   expect_in_order(out, {"WARNING: NOT PRESENTLY AVAILABLE", "[output status=good]", "CBF",
                         "WARNING: NOT PRESENTLY AVAILABLE",
-                        "WARNING: Output of \"PowderCIF\" files is not available yet",
+                        "Enter name of output file", "OUTPUT ROWS",
                         "[output status=good]", "[output status=good]"});
+  std::remove(cif.c_str());
 }
 
 }  // namespace

@@ -41,3 +41,14 @@ const std::string& fuzz_write_file(const std::uint8_t* data, std::size_t size) {
   close(fd);
   return scratch.name;
 }
+
+void fuzz_feed_stdin(const std::string& answers) {
+  int ends[2];
+  if (pipe(ends) != 0) std::abort();
+  if (write(ends[1], answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
+    std::abort();
+  close(ends[1]);
+  dup2(ends[0], STDIN_FILENO);
+  close(ends[0]);
+  clearerr(stdin);
+}

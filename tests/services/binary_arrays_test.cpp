@@ -182,7 +182,7 @@ TEST(BinaryArrays, SignOfOneByteValues) {
 TEST(BinaryArrays, ShortFileIsReported) {
   TempFile file("short");
   std::vector<unsigned char> bytes = image_file<std::int16_t>(4, 3, 0, false);
-  bytes.resize(bytes.size() - 3);  // the last row cut short
+  bytes.erase(bytes.end() - 3, bytes.end());  // the last row cut short
   file.write(bytes);
   file.open("READ");
   int status = st_good_value;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -191,21 +192,52 @@ TEST(Directories, ListingLimits) {
   EXPECT_EQ(status, st_good_value);
 }
 
+// Runs the body in a child process, as the unprivileged user "nobody" when
+// the test runs as root (permissions do not bind root), and returns what
+// the body wrote into its text.
+template <typename Body>
+std::string in_unprivileged_child(Body body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string text = body();
+    const ssize_t written = ::write(fds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
+  return text;
+}
+
 TEST(Directories, UnsearchableDirectoryReportsEachEntry) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir("locked");
   dir.file("hidden.dat");
-  fs::permissions(dir.path, fs::perms::owner_read);  // readable, not searchable
-  int status = st_good_value;
-  Listing l(5);
-  const std::string out = capture_stdout([&] {
-    io_directory(true, dir.path.string(), 5, l.result, l.count, l.starts, l.names, status);
+  // Readable, not searchable, for its owner and for everyone else.
+  fs::permissions(dir.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string text = in_unprivileged_child([&] {
+    int status = st_good_value;
+    Listing l(5);
+    const std::string out = capture_stdout([&] {
+      io_directory(true, dir.path.string(), 5, l.result, l.count, l.starts, l.names, status);
+    });
+    return "count " + std::to_string(l.count) + "\n" + out;
   });
-  EXPECT_EQ(l.count, 0);
-  EXPECT_NE(out.find("WARNING: in io_directoryc from stat: EACCES\n"
-                     "         Problem file/directory = hidden.dat \n"),
+  EXPECT_EQ(text.rfind("count 0\n", 0), 0u) << text;
+  EXPECT_NE(text.find("WARNING: in io_directoryc from stat: EACCES\n"
+                      "         Problem file/directory = hidden.dat \n"),
             std::string::npos)
-      << out;
+      << text;
 }
 
 struct MatchCase {

@@ -530,4 +530,78 @@ TEST_F(SettingsTest, BadStatusDoesNothing) {
   EXPECT_EQ(status, st_mod_io + st_code_other);
 }
 
+TEST_F(SettingsTest, LoadReadsOnlyARegularFile) {
+  // Each of these held start-up for ever or without bound through the
+  // defaults file name (a link, as "~/.venso.def" may be).
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "directory");
+  const std::vector<fs::path> targets = {dir_ / "fifo", "/dev/zero", "/dev/null",
+                                         dir_ / "directory"};
+  for (const fs::path& target : targets) {
+    SCOPED_TRACE(target.string());
+    fs::remove(dir_ / ".venso.def");
+    fs::create_symlink(target, dir_ / ".venso.def");
+    set("KEEP", "1");
+    EXPECT_EQ(load("~/.venso.def"), 1);
+    EXPECT_EQ(stored_keys(), std::vector<std::string>{"KEEP"});
+  }
+}
+
+TEST_F(SettingsTest, LoadDropsNulBytesAndBoundsLines) {
+  std::string text = defaults_text({});
+  text += std::string("KE\0Y\n", 5) + std::string("va\0lue\n", 7);
+  text += "LONG\n" + std::string(100000, 'x') + "\n";
+  text += "AFTER\n2\n";
+  write_file(dir_ / "venso.def", text);
+  EXPECT_EQ(load((dir_ / "venso.def").string()), 1);
+  EXPECT_EQ(stored_keys(), (std::vector<std::string>{"KEY", "AFTER"}));
+  EXPECT_EQ(io_database.entries.front().value, "value");
+  ASSERT_EQ(save((dir_ / "venso.def").string()), 0);
+  EXPECT_EQ(read_file(dir_ / "venso.def"), defaults_text({"KEY", "value", "AFTER", "2"}));
+}
+
+TEST_F(SettingsTest, ProgramKeysAreStoredWhenTheFileFilledTheStore) {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= io_database_entries + 20; ++k) {
+    lines.push_back("FILE_" + std::to_string(k));
+    lines.push_back("v");
+  }
+  write_file(dir_ / "venso.def", defaults_text(lines));
+  EXPECT_EQ(load((dir_ / "venso.def").string()), 1);
+  ASSERT_EQ(io_database.entries.size(), static_cast<std::size_t>(io_database_entries));
+  // The program's keys push out the oldest entries of the file.
+  EXPECT_EQ(set("OWN_1", "a"), 0);
+  EXPECT_EQ(set("OWN_2", std::string(3000, 'b')), 0);
+  EXPECT_EQ(set("FILE_5", "kept"), 0);  // set again by the program: its own now
+  EXPECT_EQ(set("OWN_3", std::string(3000, 'c')), 0);
+  ASSERT_EQ(save((dir_ / "venso.def").string()), 0);
+  io_database = {};
+  EXPECT_EQ(load((dir_ / "venso.def").string()), 0);
+  const std::vector<std::string> keys = stored_keys();
+  for (const char* own : {"OWN_1", "OWN_2", "FILE_5", "OWN_3"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), own), keys.end()) << own;
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "FILE_1"), keys.end());
+  EXPECT_EQ(keys.back(), "OWN_3");
+}
+
+TEST_F(SettingsTest, SaveReplacesOnlyARegularFile) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "directory");
+  set("NEW", "2");
+  for (const fs::path& target : {dir_ / "fifo", dir_ / "directory"}) {
+    SCOPED_TRACE(target.string());
+    const auto type = fs::symlink_status(target).type();
+    for (const fs::path& name : {target, dir_ / ".venso.def"}) {
+      fs::remove(dir_ / ".venso.def");
+      fs::create_symlink(target, dir_ / ".venso.def");
+      std::string out;
+      out = capture_stdout([&] { EXPECT_EQ(save(name.string()), -1); });
+      EXPECT_NE(out.find("WARNING: Not a regular file"), std::string::npos) << out;
+      EXPECT_EQ(fs::symlink_status(target).type(), type);
+      EXPECT_TRUE(fs::is_symlink(dir_ / ".venso.def"));
+    }
+  }
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{".venso.def", "directory", "fifo"}));
+}
+
 }  // namespace

@@ -69,14 +69,28 @@ TEST(CommandLanguage, UsualArithmeticShowsInTheDefineVariableCommand) {
 }
 
 TEST(CommandLanguage, SyntaxErrorInADoLineEndsTheMacro) {
+  // The reset question is asked at the terminal; the faulty line neither
+  // answers it nor is carried out as an assignment "DO I = 1".
   const VensoResult r =
-      run_with({"-macbad.mac"}, exit_lines,
+      run_with({"-macbad.mac"}, "YES\nLIST VARIABLES\n" + exit_lines,
                {{"bad.mac",
                  "%!*\\ a loop without its end value\nDO I=1\nCONCATENATION\nX\nI\n#R\nENDDO\n"}});
   expect_in_order(
       r, {"ERROR: Syntax error; End value of \"DO\" loop not specified",
-          "       Line number =        2", "Syntax error from an input macro", "INFO: BYE: VENSO"});
+          "       Line number =        2", "Syntax error from an input macro",
+          "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
+          "RESET \"status\" [YES]:YES", "ENTER COMMAND [INPUT DATA]:LIST VARIABLES",
+          "INFO: BYE: VENSO"});
   EXPECT_EQ(r.out.find("INFO: Concatenation:"), std::string::npos);
+  EXPECT_EQ(r.out.find("DO I"), std::string::npos);
+}
+
+TEST(CommandLanguage, ResetRefusedAfterAMacroErrorEndsTheRun) {
+  const VensoResult r =
+      run_with({"-macbad.mac"}, "NO\n", {{"bad.mac", "DO I=1\nCONCATENATION\nX\nI\n#R\n"}});
+  expect_in_order(r, {"Syntax error from an input macro", "RESET \"status\" [YES]:NO"});
+  // NO ends the run at once: no further command is asked for.
+  EXPECT_EQ(r.out.find("Main menu:", r.out.find("RESET \"status\" [YES]:NO")), std::string::npos);
 }
 
 TEST(CommandLanguage, MacroEndingInsideALoopReportsIt) {
@@ -96,6 +110,28 @@ TEST(CommandLanguage, RefusedCommandKeepsTheCommandStream) {
   const VensoResult r = run_with({"-com"}, "ADD\nCONCATENATION\np\nq\n#R\n" + exit_lines);
   expect_in_order(r, {"CONCATENATION", "      pq\n", "INFO: BYE: VENSO"});
   EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
+}
+
+TEST(CommandLanguage, FailedInputUnderTheCommandStreamSaysTheStreamGoesOn) {
+  const VensoResult r = run_with(
+      {"-com"}, "INPUT DATA\n\nnofile.vso\nCONCATENATION\np\nq\n#R\n" + exit_lines);
+  expect_in_order(r, {"INPUT FILE NAME [no_data.dat]:nofile.vso", "WARNING: Error in opening file",
+                      "WARNING: File input failed. The command stream goes on.",
+                      "Main menu: ENTER COMMAND [IMAGE]:CONCATENATION", "      pq\n",
+                      "INFO: BYE: VENSO"});
+  EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
+}
+
+TEST(CommandLanguage, AStatementCutToItsLengthIsReported) {
+  // 25 continuation lines of 129 characters: more than the 2000 of a
+  // statement and the 20 lines it may have.
+  std::string input = "X = 'a";
+  for (int i = 0; i < 25; ++i) input += std::string(128, 'b') + "&\n";
+  input += "'\n" + exit_lines;
+  const VensoResult r = run_with({"-com"}, input);
+  expect_in_order(r, {"WARNING: A statement has at most 20 lines",
+                      "WARNING: Statement longer than 2000 characters: the rest is lost",
+                      "INFO: BYE: VENSO"});
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "plot/plot_settings.h"
+#include "graphics/workstations.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -15,6 +16,7 @@
 #include "shell/program_arrays.h"
 #include "shell/shell_state.h"
 #include "tests/support/capture.h"
+#include "tests/support/piped_stdin.h"
 
 namespace {
 
@@ -383,17 +385,17 @@ TEST_F(Dispatcher, DisplayChoicesByTheRowsOfTheRegion) {
 }
 
 TEST_F(Dispatcher, ColourTableNameIsStored) {
-  int status = st_good_value;
-  int choice = 0, levels = 0;
-  gs_inq_lutchoice(choice, levels, status);
-  gs_set_lutchoice(11, levels, status);
-  run("COLOUR TABLE");
-  int length = 0, result = 0;
-  std::string value;
-  io_inq_keyvalue("COLOUR_TABLE", length, value, result, status);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(value.substr(0, static_cast<std::size_t>(length)), "BLACK-PURPLE-WHITE");
-  gs_set_lutchoice(choice, levels, status);
+  // The table is chosen by name from the input, its levels by default.
+  const std::string out = with_piped_stdin("black-purple\n\n", [&] {
+    int status = st_good_value;
+    dg_open(0, status);
+    run("COLOUR TABLE");
+    int length = 0, result = 0;
+    std::string value;
+    io_inq_keyvalue("COLOUR_TABLE", length, value, result, status);
+    std::printf("stored %d [%s]\n", result, value.substr(0, static_cast<std::size_t>(length)).c_str());
+  });
+  EXPECT_NE(out.find("stored 0 [BLACK-PURPLE-WHITE]"), std::string::npos) << out;
 }
 
 TEST_F(Dispatcher, FitTakesAClearedMaskWhenThereIsNone) {

@@ -66,4 +66,22 @@ TEST(ImageInputOutput, MissingFileLeavesTheDataUndefined) {
       << r.out;
 }
 
+TEST(ImageInputOutput, AFileNameTooLongIsRefusedNotCut) {
+  // 304 characters were written as the first 132, without ".vso".
+  const std::string long_name = std::string(300, 'a') + ".vso";
+  VensoRun run;
+  run.args = {"-nogr", "-dim8x4", "-data"};
+  run.input = "OUTPUT DATA\n\n" + long_name + "\nshort.vso\nEXIT\nYES\n";
+  VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"OUTPUT FILE NAME [venso.vso]:aaaa",
+                                   "WARNING: Statement line longer than 132 characters",
+                                   "WARNING: The answer is too long and has not been taken",
+                                   "OUTPUT FILE NAME [venso.vso]:short.vso"}),
+            4u)
+      << r.out;
+  EXPECT_TRUE(r.exists("short.vso"));
+  EXPECT_FALSE(r.exists(std::string(132, 'a')));
+}
+
 }  // namespace

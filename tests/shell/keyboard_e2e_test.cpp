@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_table.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -18,6 +17,9 @@ struct KeyCase {
   std::string macro;                // contents of venso.mac, when not empty
   std::vector<std::string> expect;  // in this order
   std::vector<std::string> expect_absent;
+  // Files the run must leave in its work directory, each with texts that
+  // must stand in it in this order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> files = {};
 };
 
 const std::string bye = "INFO: BYE: VENSO ";
@@ -45,6 +47,11 @@ void check(const KeyCase& c) {
       << r.out;
   for (const std::string& absent : c.expect_absent)
     EXPECT_EQ(r.out.find(absent), std::string::npos) << "unexpected: " << absent << "\n" << r.out;
+  for (const auto& [name, texts] : c.files) {
+    ASSERT_TRUE(r.exists(name)) << name;
+    const std::string text = r.file(name);
+    EXPECT_EQ(find_in_order(text, texts), texts.size()) << name << ":\n" << text;
+  }
 }
 
 TEST(KeyboardLoop, PromptsMatchingAndExit) {
@@ -140,11 +147,150 @@ TEST(KeyboardLoop, PromptsMatchingAndExit) {
   for (const KeyCase& c : cases) check(c);
 }
 
+// The keyboard menu's help lines as the user sees them, in their order.
+const char* const command_helps[] = {
+    "?: List of available commands and functions",
+    "ADD: Add region of interest (ROI) of memory to current data",
+    "ANNOTATION LABEL: Define annotation labels for graphics",
+    "ASPECT RATIO: Control automatic aspect ratio display or not",
+    "AUTOCORRELATION: Calculate autocorrelation function of ROI",
+    "AXES SCALES: Change X and Y axis scales (start and increment)",
+    "BANNER: Draw venso banner",
+    "BLOCK COPY: Copy data block from and to internal memories",
+    "BLUR: Blur data by a top hat convolution",
+    "BRAGGS' EQUATION: Variety of uses of Braggs equation",
+    "CADD: Add constant to region of interest (ROI)",
+    "CALCULATOR: Reverse Polish notation calculator",
+    "CALIBRATION: Calculate or apply calibration functions",
+    "CDIVIDE: Divide by a constant value the region of interest",
+    "CHANGES: Details of important changes in VENSO versions",
+    "CLEAR DATA: Set region of interest (and variances) to zero",
+    "CLOSE LOG: Close log file",
+    "CMULTIPLY: Multiply region of interest by a constant",
+    "COLOUR TABLE: Choice of colour table and index range",
+    "CONCATENATION: Concatenate two strings and save in a variable",
+    "CONTOUR PLOT: Graphic display of region of interest",
+    "CREATE DATA: Define blank data region (for simulation)",
+    "CURVE STYLES: Set attributes for curve representations",
+    "DEDUCE FILE SEQUENCE: Deduce components of file sequence",
+    "DEFINE VARIABLE: Define variable and its corresponding value",
+    "DIFFRACTION PATTERN: Predict part of diffraction pattern",
+    "DIMENSIONS: Change dynamic array dimensions",
+    "DISPLAY LIMITS: Set maximum number of displayable pixels",
+    "DIVIDE: DIVIDE ROI of current data by the memory",
+    "DRAW CAKE: Draw cake on top of graphics",
+    "END GRAPHICS FILE: Close previously opened PostScript file",
+    "ENTROPY: Calculate image entropy and frequency statistics",
+    "EXCHANGE: Exchange current data with the memory contents",
+    "EXIT: Exit from program",
+    "EXTEND: Extend defined data region by user defined size",
+    "FAST IMAGE: Fast output of an image to PostScript",
+    "FILTER: Fourier Filtering of data with sharp cut-off filter",
+    "FIT: Model fitting, also detector tilt, and powder integration",
+    "FLIP: Reflect data through horizontal or vertical middle",
+    "FONT: Select text font to be used for all roman text",
+    "FUJI LINEARISATION: Convert intensities to linear scale",
+    "FULL REGION: Set region of interest to full data region",
+    "GAUSSIAN: Add 2-D Gaussian to data",
+    "GEOMETRY (EXPERIMENT): Define experimental geometry",
+    "GRID: Define graphics grid requirements",
+    "GUI: \"Graphical user interface\" scientific interfaces menu",
+    "HELP: User help and information",
+    "HISTOGRAM: Calculate pixel value frequency histogram",
+    "I2C: Convert integer to character representation (for macros)",
+    "IMAGE: Interactive control of image display",
+    "INFORMATION: Information on the internal state of VENSO",
+    "INPUT DATA: Input data from data file",
+    "INTERNAL MEMORY: Store current ROI in special program memory",
+    "LINEARISE FILM: Non-linearity corrections to film data",
+    "LIST VARIABLES: List defined variables, types, and values",
+    "LOAD GEOMETRY: Input expt. geometry from a previous file",
+    "LOGARITHM: Take logarithm base 10 of all elements in ROI",
+    "MACRO: Run previously saved macro definition file",
+    "MEDIAN FILTER: Filter by taking median value within window",
+    "MESSAGE: Define a message for output during a macro",
+    "MOVE/ROTATE: Move and or rotate image, output in memory",
+    "MULTIPLY: Multiply ROI of memory to the current data",
+    "NORMALISE: Normalise ROI; divide by maximum value within ROI",
+    "OFFSET/SCALE: Calculate offset and scale between two images",
+    "OPEN LOG: Open log file for record of input and output",
+    "OUTPUT DATA: Output data to named data file",
+    "PAGE POSITION: Set position of data display region on page",
+    "PAUSE: Wait for a user return (including within macros)",
+    "PEEP: Look at pixel coordinates and value",
+    "PIXEL REGION: Change region of interest using pixel limits",
+    "PLOT DATA: Plot data as 2-D image (or X-Y graph if 1-D)",
+    "POISSONIAN NOISE: Add Poissonian noise to data",
+    "POLARISATION EFFECT: Apply polarisation effect to intensities",
+    "POSTSCRIPT OPTIONS: Controls options affecting PostScript",
+    "POWER SPECTRUM: Calculate power spectrum of ROI",
+    "PREDICTOR: Applied a predictor algorithm to image",
+    "PRINT GRAPHICS: Output graphics to a file for printing",
+    "PUBLICATION QUALITY: Set attributes for high quality output",
+    "QUESTION: Ask an interactive question during a macro",
+    "QUIT: Exit from program",
+    "RAISE TO A POWER: Raise elements in ROI to specified power",
+    "REBIN: Rebin data, output in memory (same as \"RE-BIN\")",
+    "RE-BIN: Re-bin data, output in memory",
+    "RECALL: Recall data set from internal memory",
+    "REFLECT: Reflect data about input line, output in memory",
+    "REGION: Change region of interest",
+    "RING (ADD POWDER RING): Add powder diffraction ring to data",
+    "ROI: Defined Region Of Interest (Region Of Interest) (pixels)",
+    "ROTATE LUT: Interactive rotation of the colour table",
+    "RUN MACRO: Run previously saved macro definition file",
+    "SAVE GEOMETRY: Store current geometrical values in a file",
+    "SELECT PIXEL OPERATION: Operation on defined pixel value range",
+    "SEQUENCE: Run macro for a sequence of files (or not)",
+    "SET ANNOTATION STYLE: Set style of annotation label text",
+    "SET ARROW STYLE: Set style of an arrow; style, colour, etc.",
+    "SET AXES STYLE: Set style of axes, line width colour",
+    "SET BACKGROUND STYLE: Define background colour",
+    "SET COLOURS: Set colour of graph lines, text, and markers",
+    "SET CURVE STYLES: Set attributes for curve representations",
+    "SET ENUMERATION STYLE: Set style for axis numbering",
+    "SET FONT: Select text font to be used for all roman text",
+    "SET GRID STYLE: line type, colour, and width for grid",
+    "SET LAYOUT STYLE: Graphics title, and axis label distances",
+    "SET PIXEL VALUE: Set value of defined pixel",
+    "SET TICK POSITIONS: Positions of axes large tick marks",
+    "SET TITLE STYLE: text font, colour, character width, etc.",
+    "SET X-LABEL STYLE: text font, colour, character width, etc.",
+    "SET Y-LABEL STYLE: text font, colour, character width, etc.",
+    "SLEEP: Pause for a defined number of seconds",
+    "SMOOTH: Top-hat convolution smoothing of user input size",
+    "SPATIAL FILTERING: Filtering in Spatial domain",
+    "START MACRO: Save commands in macro definition file",
+    "STATISTICS: Calculate parameters of a region of the data",
+    "STOP MACRO: Close previously opened macro definition file",
+    "STORE: Store present data set in internal memory",
+    "SUBTRACT: Subtract region of interest of memory from data",
+    "SURFACE INTERPOLATION: User defined surface in memory",
+    "SYMBOL: Same as \"VARIABLE\"",
+    "SYMMETRIC FUNCTION: Add circularly symmetric function to data",
+    "TITLE: Input new text for title",
+    "THRESHOLD: Set minimum and/or maximum values in ROI",
+    "TRANSPOSE: Transpose data arrays and variance arrays",
+    "UN-DEFINE VARIABLE: Remove variable from translation table",
+    "UNIT CELL PARAMETERS: Convert between real and reciprocal",
+    "VARIABLE: Define a named variable its type and value",
+    "VARIANCES DEFINITION: Define variances from current data",
+    "V2C: Variance to current and vice versa (special command)",
+    "WAIT: Wait for a user return (including within macros)",
+    "WEIGHTED AVERAGE: data and memory weighted by variances",
+    "X-AXIS LABEL: Enter X-axis for graphics",
+    "Y-AXIS LABEL: Enter Y-axis label for graphics",
+    "Z-AXIS LABEL: Enter Z-axis label (intensity) for graphics",
+    "Z-SCALE: Image scaling mode, automatic, minimum/ maximum",
+    "1-D INTERPOLATION: Correct 1-D values by interpolation",
+    "3-D SURFACE PLOT: Graphics view of region of interest",
+};
+
 TEST(KeyboardLoop, HelpListsEveryCommandThroughThePager) {
   const KeyCase c{"?", {"-nogr", "-dim20x10"}, "?\n\nEXIT\nYES\n", "", {}, {}};
   VensoResult r = run_case(c);
   ASSERT_FALSE(r.timed_out);
-  std::vector<std::string> expect(vso_key_helps().begin(), vso_key_helps().end());
+  std::vector<std::string> expect(std::begin(command_helps), std::end(command_helps));
   expect.insert(expect.begin() + 16, "---11%---(This is NOT more)---");
   expect.push_back("Main menu: ENTER COMMAND [HELP]:");
   const std::size_t missing = find_in_order(r.out, expect);
@@ -228,7 +374,9 @@ TEST(KeyboardCommands, DataSetsArraysAndLog) {
         "Main menu: ENTER COMMAND [SEQUENCE]:MACRO",
         "FILE NAME [my.mac]:", "Main menu: ENTER COMMAND [IMAGE]:FILTER",
         "WARNING: Not yet implemented", "*** END OF MACRO FILE ***", "EXIT", bye},
-       {"STATUS:"}},
+       {"STATUS:"},
+       {{"my.mac",
+         {"%!*\\ BEGINNING OF IO MACRO FILE\n", "\nFILTER\n%!*\\ END OF IO MACRO FILE\n"}}}},
       {"the log opens once and closes once",
        {"-nogr", "-dim20x10"},
        "OPEN LOG\n\nOPEN LOG\nCLOSE LOG\nCLOSE LOG\nEXIT\nYES\n",
@@ -236,7 +384,11 @@ TEST(KeyboardCommands, DataSetsArraysAndLog) {
        {"Main menu: ENTER COMMAND [INPUT DATA]:OPEN LOG", "WARNING: Log file is already open",
         "Main menu: ENTER COMMAND [INPUT DATA]:CLOSE LOG", "Main menu: ENTER COMMAND [EXIT]:",
         "WARNING: Log file is not open", "Main menu: ENTER COMMAND [OPEN LOG]:", bye},
-       {"STATUS:"}},
+       {"STATUS:"},
+       // What passed while it was open.
+       {{"venso.log",
+         {"Main menu: ENTER COMMAND [INPUT DATA]:OPEN LOG\nWARNING: Log file is already open\n"
+          "Main menu: ENTER COMMAND [INPUT DATA]:CLOSE LOG\n"}}}},
       {"the wait for Return needs a terminal and never takes a typed line",
        {"-nogr", "-dim20x10"},
        "PAUSE\nEXIT\nYES\n",

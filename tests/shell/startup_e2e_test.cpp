@@ -56,4 +56,52 @@ TEST(Startup, UnwritableDefaultsFileIsReportedAndKept) {
   EXPECT_TRUE(r.exists("~/.venso.def/keep"));
 }
 
+TEST(Startup, ArraySizesThatDoNotFitAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> expect;
+    int exit_code;
+  };
+  const std::string bye = "INFO: BYE: VENSO V";
+  const std::string asked = "X DIMENSION FOR ARRAYS (Range: 1 to 1000000) [";
+  const Case cases[] = {
+      {"a row count at the top of int: asked instead",
+       {"-nogr", "-dim1x2147483647"},
+       "30\n20\n\nEXIT\nYES\n",
+       {"WARNING: Program arrays of 1 x 2147483647 elements are too large", asked, "]:30",
+        "]:20", "Main menu: ENTER COMMAND", bye},
+       0},
+      {"a byte count beyond 64 bits: asked instead",
+       {"-nogr", "-dim2147483647x2147483647"},
+       "30\n20\n\nEXIT\nYES\n",
+       {"WARNING: Program arrays of 2147483647 x 2147483647 elements are too large", asked, bye},
+       0},
+      {"an element count beyond int: asked instead",
+       {"-nogr", "-dim46341x46341"},
+       "30\n20\n\nEXIT\nYES\n",
+       {"WARNING: Program arrays of 46341 x 46341 elements are too large", asked, bye},
+       0},
+      {"asked sizes that do not fit end the run with its closing lines",
+       {"-nogr", "-dim0x0"},
+       "1000000\n1000000\n\n",
+       {"WARNING: Program arrays of 1000000 x 1000000 elements are too large",
+        "ERROR: The program arrays could not be allocated: enter smaller sizes", bye},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = c.args;
+    run.input = c.input;
+    VensoResult r = run_venso(run);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+    const std::size_t found = find_in_order(r.out, c.expect);
+    EXPECT_EQ(found, c.expect.size()) << (found < c.expect.size() ? c.expect[found] : "") << "\n"
+                                      << r.out;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,39 @@
+// 2-D text output of the region of interest, the form of the 1-D text
+// writers and the help text of the output formats. The 2-D text reader is
+// declared with the other readers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The record units of the 2-D text files.
+inline constexpr int fio_unit_ascii_in = 23;
+inline constexpr int fio_unit_ascii_out = 24;
+
+// Reads the numbers of a text file after its first `ignore` lines: nx x ny
+// values row by row, X fastest, separated by the command language's
+// separators in any arrangement of lines. The first keep_x of each of the
+// first keep_y rows go to `values` (keep_x x keep_y, X fastest); rows
+// beyond keep_y are not read. Tokens that are not numbers are reported and
+// passed over. 0 all read; 1 the file ended first; 2 a read error.
+int fio_2dascii_values(std::FILE* file, int nx, int ny, int ignore, int keep_x, int keep_y,
+                       std::vector<float>& values, int& status);
+
+// Writes the region as a text file: six header lines, then the values row by
+// row, 10 rounded integers (I8) or 4 reals (1X,1PE14.7) to a line. `failed`
+// is set non-zero when the path cannot be translated or the file cannot be
+// opened or written; a region outside the array gives 180005 / 180006.
+void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
+                     int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
+                     int& failed, int& status);
+
+// The form of the 1-D writers: the output file name, and which row (or
+// column) of the region to write. "CANCEL" sets the user escape and leaves
+// the values.
+void fio_inp_1dout(int xstrelm, int ystrelm, int xendelm, int yendelm, std::string& file_name,
+                   bool& output_rows, int& row, int& column, int& status);
+
+// The help text of the output formats, in the message window (gui) or paged
+// on the terminal.
+void fio_inp_outhelp(bool gui, int& status);

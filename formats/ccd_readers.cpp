@@ -1,0 +1,303 @@
+// CCD camera formats with little-endian fixed headers: Princeton (4100-byte
+// header, frames of 16-bit, 32-bit integer or real values), Photometrics
+// (172-byte header, frames of unsigned 16-bit values), both stored bottom row
+// first; and Hamamatsu (two header layouts, 8- or 16-bit values stored with
+// both axes reversed).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "formats/raw_blocks.h"
+#include "formats/reader_common.h"
+#include "formats/stream_io.h"
+#include "gui/value_input.h"
+#include "services/byte_order.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int work_bytes = 1 << 18;
+
+// Little-endian fields of a header held as read.
+std::int16_t le16(const std::vector<unsigned char>& h, int at) {
+  return static_cast<std::int16_t>(h[at] | (h[at + 1] << 8));
+}
+std::int32_t le32(const std::vector<unsigned char>& h, int at) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(h[at]) |
+                                   (static_cast<std::uint32_t>(h[at + 1]) << 8) |
+                                   (static_cast<std::uint32_t>(h[at + 2]) << 16) |
+                                   (static_cast<std::uint32_t>(h[at + 3]) << 24));
+}
+
+// Reads the first n header bytes; false (with the warning) when short.
+bool read_header(int n, std::vector<unsigned char>& header, int& status) {
+  header.assign(static_cast<std::size_t>(n), 0);
+  int result = 0;
+  std::int64_t got = 0;
+  fio_filepreadc(fio_input_stream, 0, n, n, fio_swap_none, result, got, header.data());
+  if (result == 0 && got == n) return true;
+  io_write("WARNING: Problem reading in file header", status);
+  return false;
+}
+
+// Opens the file on either road; the return status (0 open, -1 escaped).
+int open_ccd(bool gui, std::string_view retry, std::string& file_name, int& status) {
+  if (gui) return fio_open_input(file_name, "READ", status) == 0 ? 0 : 1;
+  const std::string help[] = {"Name of file containing data set"};
+  const int opened = fio_ask_open_input("DATA FILE NAME", help, retry, "READ", file_name, status);
+  return opened < 0 ? -1 : opened == 0 ? 0 : 1;
+}
+
+void report_size(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {
+  io_write("INFO: Size of image = " + fio_iw(xsize, 5) + " * " + fio_iw(ysize, 5), status);
+  fio_warn_cut(xsize, ysize, xmaxdat, ymaxdat, status);
+}
+
+// The frame to read: 1 of one, else the user's choice, proposed after the
+// last one read. False after an escape.
+bool choose_frame(bool gui, int frames, int& last_read, int& frame, int& status) {
+  if (frames < 2) {
+    frame = 1;
+  } else {
+    frame = last_read + 1 > frames ? 1 : last_read + 1;
+    const std::string help[] = {"Enter number of the required image to input from the image "
+                                "sequence"};
+    const std::string errors[] = {"Enter integer within given range"};
+    if (gui)
+      gs_inpi(true, 1, frames, true, "IMAGE NUMBER", help, errors, frame, status);
+    else
+      io_inpi(true, 1, frames, true, "IMAGE NUMBER", help, errors, frame, status);
+    if (status != st_good_value) return false;
+  }
+  last_read = frame;
+  return true;
+}
+
+struct Block {
+  int bytes;            // per value
+  bool real = false;    // 4-byte reals
+  bool signed_values = false;
+  bool x_reverse = false, y_reverse = true;
+};
+
+// Reads the block X 1..min(xmaxdat, xsize), Y 1..min(ymaxdat, ysize) from the
+// 0-based offset; false when the read failed (status set).
+bool read_block(const Block& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
+                int ymaxdat, int& xnumdat, int& ynumdat, float* data, int& status) {
+  const bool swap = io_big_endian(status);
+  const int xend = std::min(xmaxdat, xsize), yend = std::min(ymaxdat, ysize);
+  std::vector<std::int32_t> work(work_bytes / 4);
+  const std::int64_t start = offset + 1;
+  if (b.bytes == 1)
+    fio_inp_2dbyte(fio_input_stream, false, b.x_reverse, b.y_reverse, false, xsize, ysize, 1, 1,
+                   xend, yend, 1, 1, start, work_bytes,
+                   reinterpret_cast<std::int8_t*>(work.data()), xmaxdat, ymaxdat, xnumdat,
+                   ynumdat, data, status);
+  else if (b.bytes == 2)
+    fio_inp_2di2(fio_input_stream, swap, b.signed_values, b.x_reverse, b.y_reverse, false, xsize,
+                 ysize, 1, 1, xend, yend, 1, 1, start, work_bytes / 2,
+                 reinterpret_cast<std::int16_t*>(work.data()), xmaxdat, ymaxdat, xnumdat,
+                 ynumdat, data, status);
+  else if (b.real)
+    fio_inp_2dr4(fio_input_stream, swap, b.x_reverse, b.y_reverse, false, xsize, ysize, 1, 1,
+                 xend, yend, 1, 1, start, work_bytes / 4,
+                 reinterpret_cast<float*>(work.data()), xmaxdat, ymaxdat, xnumdat, ynumdat,
+                 data, status);
+  else
+    fio_inp_2di4(fio_input_stream, swap, b.signed_values, b.x_reverse, b.y_reverse, false,
+                 xsize, ysize, 1, 1, xend, yend, 1, 1, start, work_bytes / 4, work.data(),
+                 xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+  return status == st_good_value;
+}
+
+void bad_layout(int& status) {
+  io_write("WARNING: The header gives no valid image size, layout or value type: image not "
+           "input",
+           status);
+}
+
+// Reads the frame of xsize x ysize values from the 0-based offset, after
+// checking that the file holds it, and completes the image; the return
+// status (0 read). The input stream is closed on every path.
+int read_frame(const Block& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
+               int ymaxdat, bool variances, const std::string& file_name, int& xnumdat,
+               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
+               std::string& title, std::string& xlabel, std::string& ylabel,
+               std::string& zlabel, int& status) {
+  if (!fio_input_holds(offset, static_cast<std::int64_t>(xsize) * ysize * b.bytes, status)) {
+    fio_close_input();
+    return 3;
+  }
+  const bool read = read_block(b, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat, ynumdat,
+                               data, status);
+  int closed = 0;
+  fio_fileclosec(fio_input_stream, closed);
+  if (!read) return 4;
+  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
+                   variance_values, xlabel, ylabel, zlabel, status);
+  title = file_name;
+  return closed;
+}
+
+int princeton_last = 0;
+int photometrics_last = 0;
+
+}  // namespace
+
+void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
+                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
+                      float* x_axis, float* y_axis, float* data, float* variance_values,
+                      std::string& title, std::string& xlabel, std::string& ylabel,
+                      std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_PRINCETON V0.9";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
+                     status);
+  if (retstat != 0) return;
+
+  std::vector<unsigned char> h;
+  retstat = 2;
+  if (!read_header(4100, h, status)) return fio_close_input();
+  const int xsize = le16(h, 42);
+  int ysize = le16(h, 656);
+  int type = le16(h, 108);
+  int frames = le32(h, 1446);
+  if (frames == 0) {
+    // Older files: the rows in one field, or the rows of one frame in another.
+    type = 3;
+    ysize = le16(h, 34);
+    if (ysize == -1) {
+      const int total = le16(h, 656);
+      ysize = le32(h, 664);
+      frames = ysize > 0 ? total / ysize : 1;
+    }
+  }
+  frames = std::max(frames, 1);
+  constexpr int widths[] = {4, 4, 2, 2};
+  if (xsize < 1 || ysize < 1 || type < 0 || type > 3) {
+    bad_layout(status);
+    return fio_close_input();
+  }
+  report_size(xsize, ysize, xmaxdat, ymaxdat, status);
+  io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
+  int frame = 1;
+  if (!choose_frame(gui, frames, princeton_last, frame, status)) return fio_close_input();
+  const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * widths[type];
+  Block b{widths[type]};
+  b.real = type == 0;
+  b.signed_values = type == 2;
+  retstat = read_frame(b, xsize, ysize, 4100 + (frame - 1) * frame_bytes, xmaxdat, ymaxdat,
+                       variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
+                       variance_values, title, xlabel, ylabel, zlabel, status);
+}
+
+void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
+                         std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
+                         float* x_axis, float* y_axis, float* data, float* variance_values,
+                         std::string& title, std::string& xlabel, std::string& ylabel,
+                         std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_PHOTOMETRICS V0.11";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  int opened = 0;
+  if (gui) {
+    opened = fio_open_input(file_name, "READ", status);
+  } else {
+    const std::string help[] = {"Name of file containing data set"};
+    opened = fio_ask_open_input("DATA FILE NAME", help,
+                                "Error in opening file, Please retype name", "READ", file_name,
+                                status);
+    if (opened < 0) {
+      retstat = 1;
+      return;
+    }
+  }
+  if (opened != 0) {
+    // The stream may be held by a reader that failed to close it.
+    fio_close_input();
+    retstat = opened + 10;
+    return;
+  }
+
+  std::vector<unsigned char> h;
+  retstat = 2;
+  if (!read_header(172, h, status)) return fio_close_input();
+  const int header_length = le16(h, 4), xsize = le16(h, 12), ysize = le16(h, 14);
+  const int frames = std::max<int>(le16(h, 170), 1);
+  if (header_length < 0 || xsize < 1 || ysize < 1) {
+    bad_layout(status);
+    return fio_close_input();
+  }
+  report_size(xsize, ysize, xmaxdat, ymaxdat, status);
+  io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
+  int frame = 1;
+  if (!choose_frame(gui, frames, photometrics_last, frame, status)) return fio_close_input();
+  const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * 2;
+  retstat = read_frame(Block{2}, xsize, ysize, header_length + (frame - 1) * frame_bytes,
+                       xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
+                       data, variance_values, title, xlabel, ylabel, zlabel, status);
+}
+
+void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
+                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
+                      float* x_axis, float* y_axis, float* data, float* variance_values,
+                      std::string& title, std::string& xlabel, std::string& ylabel,
+                      std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_HAMAMATSU V0.10";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
+                     status);
+  if (retstat != 0) return;
+
+  std::vector<unsigned char> h(128);
+  int result = 0;
+  std::int64_t got = 0;
+  fio_filepreadc(fio_input_stream, 0, 128, 128, fio_swap_none, result, got, h.data());
+  // A small image of the current layout may end before 128 bytes.
+  const bool current = got >= 2 && h[0] == 'I' && h[1] == 'M';
+  if ((result != 0 && result != 5) || got < (current ? 64 : 128)) {
+    io_write("WARNING: Problem reading in file header", status);
+    retstat = result != 0 ? result : 5;
+    return fio_close_input();
+  }
+  int xoff = 0, yoff = 0, xsize = 0, ysize = 0, bits = 16;
+  std::int64_t offset = 256;
+  if (current) {
+    offset = 64 + le16(h, 2);
+    xsize = le16(h, 4);
+    ysize = le16(h, 6);
+    xoff = le16(h, 8);
+    yoff = le16(h, 10);
+    bits = le16(h, 12) == 2 ? 16 : 8;
+  } else {
+    xoff = le16(h, 16);
+    yoff = le16(h, 18);
+    xsize = le16(h, 20);
+    ysize = le16(h, 22);
+    bits = le16(h, 48);
+  }
+  io_write("INFO: Image X-offset = " + fio_iw(xoff, 5), status);
+  io_write("INFO: Image Y-offset = " + fio_iw(yoff, 5), status);
+  io_write("INFO: Size of image = " + fio_iw(xsize, 5) + " * " + fio_iw(ysize, 5), status);
+  io_write("INFO: Number of bits per pixel = " + fio_iw(bits, 5), status);
+  retstat = 2;
+  if (xsize < 1 || ysize < 1 || offset < 0) {
+    bad_layout(status);
+    return fio_close_input();
+  }
+  fio_warn_cut(xsize, ysize, xmaxdat, ymaxdat, status);
+  // The older layout always holds 16-bit values, whatever it reports.
+  Block b{current && bits == 8 ? 1 : 2};
+  b.x_reverse = true;
+  retstat = read_frame(b, xsize, ysize, offset, xmaxdat, ymaxdat, variances, file_name, xnumdat,
+                       ynumdat, x_axis, y_axis, data, variance_values, title, xlabel, ylabel,
+                       zlabel, status);
+}

@@ -1,0 +1,222 @@
+// "HUFFMAN": the test format of predictive Huffman coding, read into and
+// written from the current data through a 16-bit buffer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/fixed_fields.h"
+#include "formats/format_readers.h"
+#include "formats/format_writers.h"
+#include "formats/huffman_coder.h"
+#include "formats/stream_io.h"
+#include "maths/region_arithmetic.h"
+#include "services/directories.h"
+#include "services/file_names.h"
+#include "services/memory.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+struct HuffmanState {
+  std::string input_name = "test.huf";
+  std::string output_name = "test.huf";
+  int predictor = 1;
+  int mode = 0;
+  // The code of the last mode-0 output, used again in mode 1.
+  std::vector<int> lengths = std::vector<int>(fio_huffman_table_size, 0);
+  std::vector<int> codes = std::vector<int>(fio_huffman_table_size, 0);
+};
+HuffmanState huffman_state;
+
+const char* decoder_failure(int result) {
+  switch (result) {
+    case fio_huff_bad_x_region: return "WARNING: The image is larger than the program arrays";
+    case fio_huff_bad_y_region: return "WARNING: The Huffman coded data end early";
+    case fio_huff_table_size: return "WARNING: The Huffman code table of the file is damaged";
+    case fio_huff_bad_stream: return "WARNING: The Huffman coded data are damaged";
+    default: return "WARNING: The Huffman coded data could not be read";
+  }
+}
+
+void times_line(const char* text, float seconds, int& status) {
+  io_write(std::string(text) + fio_field_f(seconds, 12, 2) + " seconds", status);
+}
+
+}  // namespace
+
+void fio_in_subhuff(int xmaxdat, int, int xnumdat, int ynumdat, const std::uint16_t* buffer,
+                    float* data, int&) {
+  for (int y = 0; y < ynumdat; ++y) {
+    const std::uint16_t* in = buffer + static_cast<std::ptrdiff_t>(y) * xmaxdat;
+    float* out = data + static_cast<std::ptrdiff_t>(y) * xmaxdat;
+    for (int x = 0; x < xnumdat; ++x) out[x] = static_cast<float>(in[x]);
+  }
+}
+
+void fio_subouthuff(int xmaxdat, int, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                    const float* data, int columns, int, std::uint16_t* buffer, int&) {
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* in = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
+    std::uint16_t* out = buffer + static_cast<std::ptrdiff_t>(y - ystrelm) * columns;
+    for (int x = 0; x <= xendelm - xstrelm; ++x) {
+      const float v = std::round(in[x]);  // halves away from zero
+      out[x] = v <= 0.0f || std::isnan(v) ? 0 : v >= 65535.0f ? 65535 : static_cast<std::uint16_t>(v);
+    }
+  }
+}
+
+void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
+                    float* x_axis, float* y_axis, float* data, float* variance_values,
+                    std::string& title, std::string& xlabel, std::string& ylabel,
+                    std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_HUFFMAN V0.3";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  HuffmanState& s = huffman_state;
+
+  const std::string help[] = {"Name of file containing Huffman compressed data"};
+  const std::string errors[] = {"Unacceptable input"};
+  while (true) {
+    io_inpc(true, "DATA FILE NAME", help, errors, 1, s.input_name, status);
+    if (status != st_good_value) return;
+    int translated = 0, opened = 1, stream = 0;
+    std::string path;
+    io_trans_path(s.input_name, translated, path, status);
+    if (translated == 0) fio_fileopen(path, "READ", opened, stream, status);
+    if (status != st_good_value) return;
+    if (translated == 0 && opened == 0) break;
+    io_write("Error in opening file, Please retype name", status);
+  }
+
+  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(xmaxdat) * ymaxdat);
+  float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
+  io_times(elapsed0, cpu0, status);
+  int nx = 0, ny = 0, decoded = 0;
+  fio_in_2di2c(fio_input_stream, xmaxdat, ymaxdat, nx, ny, buffer.data(), decoded);
+  io_times(elapsed1, cpu1, status);
+  int closed = 0;
+  fio_fileclosec(fio_input_stream, closed);
+  if (closed != 0)
+    io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
+  times_line("INFO: Time for input = ", elapsed1 - elapsed0, status);
+  times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
+  // Nothing of a file that did not decode whole reaches the current data.
+  if (decoded != 0) {
+    io_write(decoder_failure(decoded), status);
+    xnumdat = ynumdat = 0;
+    return;
+  }
+
+  xnumdat = nx;
+  ynumdat = ny;
+  fio_in_subhuff(xmaxdat, ymaxdat, xnumdat, ynumdat, buffer.data(), data, status);
+  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  title = s.input_name;
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  if (variances)
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
+}
+
+void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xstrelm,
+                     int ystrelm, int xendelm, int yendelm, const float*, const float*,
+                     const float* data, const float*, const std::string&, const std::string&,
+                     const std::string&, const std::string&, bool, float, float, int& retstat,
+                     int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_HUFFMAN V0.3";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  HuffmanState& s = huffman_state;
+  io_write(" ", status);
+  io_write("WARNING: THIS IS ONLY FOR TEST PURPOSES", status);
+  io_write(" ", status);
+  const int columns = xendelm - xstrelm + 1, rows = yendelm - ystrelm + 1;
+
+  const std::string help[] = {"Name of file to contain output data"};
+  const std::string errors[] = {"Unacceptable input"};
+  io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, s.output_name, status);
+  if (status != st_good_value) return;
+  std::string path;
+  io_trans_path(s.output_name, retstat, path, status);
+  if (retstat != 0) {
+    io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
+    return;
+  }
+  const std::string predictor_help[] = {
+      "Enter choice of predictor algorithm:",
+      "",
+      "If x is the current pixel, and a, b, c, d are the \"previous\"",
+      "pixels as shown:",
+      "",
+      "           a x",
+      "           c b d",
+      "",
+      "         1: predictor = x - a",
+      "         2: predictor  = x - Int ( (a + b) / 2 )",
+      "         3: predictor  = x - Int ( (a + b + c) / 3)",
+      "         4: predictor  = x - Int ( (a + b + c + d) / 4)",
+      "",
+      "(All in integer arithmetic)"};
+  const std::string range_error[] = {"Enter integer value within given range"};
+  io_inpi(true, 1, 4, true, "PREDICTOR ALGORITHM TO APPLY", predictor_help, range_error,
+          s.predictor, status);
+  const std::string mode_help[] = {
+      "Enter mode of operation: 0 = Calculate probabilities and Huffman code",
+      "                         1 = Use existing Huffman code (must exist)"};
+  io_inpi(true, 0, 1, true, "MODE OF OPERATION", mode_help, range_error, s.mode, status);
+  if (status != st_good_value) return;
+
+  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(columns) * rows);
+  fio_subouthuff(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, columns, rows,
+                 buffer.data(), status);
+  float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
+  io_times(elapsed0, cpu0, status);
+  int opened = 1, stream = 0;
+  fio_fileopen(path, "WRITE", opened, stream, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return;
+  }
+  // A refused code leaves the file empty: the mode-0 table is built into a
+  // copy and kept only when the file was written.
+  std::vector<int> lengths = s.lengths, codes = s.codes;
+  int coded = 0;
+  fio_out_2di2c(fio_output_stream, s.mode, s.predictor, -127, 127, columns, rows, 1, 1, columns,
+                rows, buffer.data(), lengths.data(), codes.data(), coded);
+  if (coded == 0 && s.mode == 0) {
+    s.lengths = lengths;
+    s.codes = codes;
+  }
+  if (coded != 0) {
+    io_write("ERROR: Bad output of Huffman coded data", status);
+    io_write("       Return status = " + fio_field_i(coded, 6), status);
+    if (coded == fio_huff_no_code)
+      io_write("       (a value of the image has no code in the existing Huffman code)", status);
+  }
+  int closed = 0;
+  fio_fileclosec(fio_output_stream, closed);
+  if (closed != 0)
+    io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
+  retstat = coded != 0 ? 2 : closed != 0 ? 2 : 0;
+  io_times(elapsed1, cpu1, status);
+  times_line("INFO: Time for output = ", elapsed1 - elapsed0, status);
+  times_line("INFO: CPU Time for output = ", cpu1 - cpu0, status);
+  std::int64_t size = 0;
+  io_filesize(path, size, status);
+  if (size > 0)
+    io_write("INFO: Compression ratio = " +
+                 fio_field_f(static_cast<float>(2.0 * columns * rows) / static_cast<float>(size),
+                             8, 4),
+             status);
+}

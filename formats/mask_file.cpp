@@ -1,0 +1,222 @@
+#include "formats/mask_file.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "formats/stream_io.h"
+#include "gui/file_selection.h"
+#include "gui/messages.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int mask_header_bytes = 1024;
+
+// The file is little-endian on every machine: words are built byte by byte.
+void put_word(std::uint8_t* at, std::uint32_t value) {
+  for (int b = 0; b < 4; ++b) at[b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
+std::uint32_t get_word(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+bool bad_arguments(const char* position, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                   int& status) {
+  int code = 0;
+  if (xmaxdat < 1) code = 1;
+  else if (ymaxdat < 1) code = 2;
+  else if (xnumdat < 1 || xnumdat > xmaxdat) code = 13;
+  else if (ynumdat < 1 || ynumdat > ymaxdat) code = 14;
+  if (code != 0) st_set(st_mod_fio + code, position, status);
+  return code != 0;
+}
+
+// Chooses and opens the file; false with the return state set when the call
+// ends without a file.
+bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat, int& status) {
+  const char* mode = reading ? "READ" : "WRITE";
+  while (true) {
+    std::string name;
+    if (gui) {
+      const std::string title[] = {reading ? "CLICK ON FILE CONTAINING MASK DATA"
+                                           : "ENTER NAME OR CLICK ON FILE TO CONTAIN MASK DATA"};
+      const std::string read_info[] = {"Select file containing mask data.",
+                                       "Mask files usually have type \".msk\"",
+                                       "The file selection tool will help you to",
+                                       "search directories and find the required file."};
+      const std::string write_info[] = {"Chose file to contain mask data.",
+                                        "Mask files usually have type \".msk\"",
+                                        "The file selection tool will help you to",
+                                        "change directory if required."};
+      int selected = 0;
+      gs_fileselection(title, reading ? read_info : write_info, reading ? 1 : 3, 0, selected,
+                       file_name, status);
+      if (status == st_escape_value) {
+        st_def_system(status);
+        selected = 1;
+      }
+      if (status != st_good_value) return false;
+      if (selected != 0) {
+        retstat = 1;
+        return false;
+      }
+      name = file_name;
+    } else {
+      const std::string help[] = {reading ? "Name of file containing mask data"
+                                          : "Name of file to contain mask data"};
+      const std::string errors[] = {"Unacceptable input"};
+      io_inpc(true, "MASK FILE NAME", help, errors, 1, file_name, status);
+      if (status == st_escape_value) {
+        st_def_system(status);
+        retstat = 1;
+        return false;
+      }
+      if (status != st_good_value) return false;
+      int translated = 0;
+      io_trans_path(file_name, translated, name, status);
+      if (translated != 0) {
+        retstat = translated;
+        return false;
+      }
+    }
+    int opened = 0, stream = 0;
+    fio_fileopen(name, mode, opened, stream, status);
+    if (status != st_good_value) return false;
+    if (opened == 0) return true;
+    if (gui) {
+      retstat = 1;
+      return false;
+    }
+    io_write("Error in opening file, Please retype name", status);
+  }
+}
+
+void close_stream(int id) {
+  int closed = 0;
+  fio_fileclosec(id, closed);
+}
+
+}  // namespace
+
+void fio_in_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                 std::string& file_name, int& retstat, bool* mask, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_MASK V0.3";
+  if (st_bad(position, status)) return;
+  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) return;
+  if (!open_mask_file(gui, true, file_name, retstat, status)) return;
+  fio_read_mask(xmaxdat, ymaxdat, xnumdat, ynumdat, retstat, mask, status);
+}
+
+void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& retstat,
+                   bool* mask, int& status) {
+  static constexpr const char* position = "Subroutine FIO_READ_MASK V0.1";
+  if (st_bad(position, status)) return;
+  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) {
+    close_stream(fio_input_stream);
+    return;
+  }
+  std::array<std::uint8_t, mask_header_bytes> header{};
+  int result = 0;
+  std::int64_t got = 0;
+  fio_filepreadc(fio_input_stream, 0, header.size(), header.size(), fio_swap_none, result, got,
+                 header.data());
+  const bool marked = result == 0 && get_word(&header[0]) == 'M' && get_word(&header[4]) == 'A' &&
+                      get_word(&header[8]) == 'S' && get_word(&header[12]) == 'K';
+  if (!marked) {
+    io_write("ERROR: This is not a correct mask file !", status);
+    close_stream(fio_input_stream);
+    retstat = -1;
+    return;
+  }
+  if (get_word(&header[16]) != static_cast<std::uint32_t>(xnumdat) ||
+      get_word(&header[20]) != static_cast<std::uint32_t>(ynumdat)) {
+    const std::string warning[] = {"WARNING: The mask is not the same size as the current data"};
+    gs_fwarning(warning, status);
+    close_stream(fio_input_stream);
+    retstat = -2;
+    return;
+  }
+
+  // All rows are read before any element changes: a file cut short leaves
+  // the mask as it was.
+  const int words = (xnumdat + 31) / 32;
+  const std::int64_t row_bytes = 4 * static_cast<std::int64_t>(words);
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(row_bytes * ynumdat));
+  fio_filepreadc(fio_input_stream, mask_header_bytes, static_cast<std::int64_t>(rows.size()),
+                 static_cast<std::int64_t>(rows.size()), fio_swap_none, result, got, rows.data());
+  close_stream(fio_input_stream);
+  if (result != 0 || got != static_cast<std::int64_t>(rows.size())) {
+    io_write("ERROR: Problems inputting line of mask values", status);
+    retstat = -3;
+    return;
+  }
+  for (int j = 0; j < ynumdat; ++j) {
+    const std::uint8_t* row = rows.data() + j * row_bytes;
+    bool* out = mask + static_cast<std::int64_t>(j) * xmaxdat;
+    for (int i = 0; i < xnumdat; ++i)
+      out[i] = (get_word(row + 4 * (i / 32)) >> (i % 32) & 1u) != 0;
+  }
+  retstat = 0;
+}
+
+void fio_out_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                  std::string& file_name, int& retstat, const bool* mask, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_MASK V0.3";
+  if (st_bad(position, status)) return;
+  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) return;
+  if (!open_mask_file(gui, false, file_name, retstat, status)) return;
+
+  std::array<std::uint8_t, mask_header_bytes> header{};
+  put_word(&header[0], 'M');
+  put_word(&header[4], 'A');
+  put_word(&header[8], 'S');
+  put_word(&header[12], 'K');
+  put_word(&header[16], static_cast<std::uint32_t>(xnumdat));
+  put_word(&header[20], static_cast<std::uint32_t>(ynumdat));
+  put_word(&header[24], 1);
+  int result = 0;
+  std::int64_t written = 0;
+  fio_filewritec(fio_output_stream, header.size(), header.size(), fio_swap_none, header.data(),
+                 result, written);
+  if (result != 0 || written != mask_header_bytes) {
+    io_write("ERROR: Problem writing header to mask output file:", status);
+    io_write(file_name, status);
+    close_stream(fio_output_stream);
+    retstat = -1;
+    return;
+  }
+  const int words = (xnumdat + 31) / 32;
+  std::vector<std::uint8_t> row(4 * static_cast<std::size_t>(words));
+  bool all_written = true;
+  for (int j = 0; j < ynumdat; ++j) {
+    std::fill(row.begin(), row.end(), std::uint8_t{0});
+    const bool* in = mask + static_cast<std::int64_t>(j) * xmaxdat;
+    for (int i = 0; i < xnumdat; ++i)
+      if (reinterpret_cast<const std::uint8_t*>(in)[i] != 0)
+        row[4 * static_cast<std::size_t>(i / 32) + (i % 32) / 8] |=
+            static_cast<std::uint8_t>(1u << (i % 8));
+    fio_filewritec(fio_output_stream, static_cast<std::int64_t>(row.size()),
+                   static_cast<std::int64_t>(row.size()), fio_swap_none, row.data(), result,
+                   written);
+    if (result != 0 || written != static_cast<std::int64_t>(row.size())) {
+      io_write("ERROR: Problems outputting line of mask values", status);
+      all_written = false;
+    }
+  }
+  int closed = 0;
+  fio_fileclosec(fio_output_stream, closed);
+  if (!all_written || closed != 0) {
+    if (all_written) io_write("ERROR: Failed to complete the mask file (the disk may be full)", status);
+    retstat = -3;
+    return;
+  }
+  io_write("INFO: Mask saved to", status);
+  io_write(file_name, status);
+  retstat = 0;
+}

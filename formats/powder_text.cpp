@@ -1,0 +1,613 @@
+// The 1-D and text formats of the powder and spread-sheet tools: PDS scans
+// read and written, one row or column written for GSAS, as powder CIF or
+// for CERIUS (3CAM), and the MCA and spread-sheet dumps of the region.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/fixed_fields.h"
+#include "formats/format_readers.h"
+#include "formats/format_writers.h"
+#include "gui/file_selection.h"
+#include "gui/value_input.h"
+#include "services/binary_arrays.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+namespace {
+
+constexpr int text_unit = 17;
+constexpr int pds_read_unit = 9;
+
+// Writes a text to the file on the unit; false when the system refuses it.
+bool put_text(int unit, const std::string& text) {
+  std::FILE* file = io_unit_file(unit);
+  return file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// Closes the unit, false when what was written could not all be stored.
+bool close_text(int unit) {
+  std::FILE* file = io_unit_file(unit);
+  const bool ok = file != nullptr && std::fflush(file) == 0 && std::ferror(file) == 0;
+  io_close_unit(unit);
+  return ok;
+}
+
+std::string without_trailing_blanks(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+float element(const float* data, int xmaxdat, int x, int y) {
+  return data[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (x - 1)];
+}
+
+// The kept row-or-column choice of a 1-D writer.
+struct LineChoice {
+  bool rows = true;
+  int row = 1;
+  int column = 1;
+};
+
+// One row or column of the region: its values and the axis values at its ends.
+struct Line {
+  std::vector<float> values;
+  float first = 0.0f, last = 0.0f;
+  // The mean spacing; 0 for a single point.
+  double step() const {
+    return values.size() > 1 ? (static_cast<double>(last) - first) / (values.size() - 1) : 0.0;
+  }
+};
+
+Line take_line(const LineChoice& c, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+               int yendelm, const float* x_axis, const float* y_axis, const float* data) {
+  Line line;
+  if (c.rows) {
+    for (int x = xstrelm; x <= xendelm; ++x)
+      line.values.push_back(element(data, xmaxdat, x, c.row));
+    line.first = x_axis[xstrelm - 1];
+    line.last = x_axis[xendelm - 1];
+  } else {
+    for (int y = ystrelm; y <= yendelm; ++y)
+      line.values.push_back(element(data, xmaxdat, c.column, y));
+    line.first = y_axis[ystrelm - 1];
+    line.last = y_axis[yendelm - 1];
+  }
+  return line;
+}
+
+// The choice forced by the shape of the region, and numbers moved into it.
+void fit_choice(LineChoice& c, bool force_shape, int xstrelm, int ystrelm, int xendelm,
+                int yendelm) {
+  if (force_shape) {
+    if (xendelm == xstrelm) c.rows = false;
+    else if (yendelm == ystrelm) c.rows = true;
+  }
+  if (c.row < ystrelm || c.row > yendelm) c.row = ystrelm;
+  if (c.column < xstrelm || c.column > xendelm) c.column = xstrelm;
+}
+
+// "OUTPUT ROWS" and the row or column number, at the terminal or in the GUI.
+void ask_line(bool gui, LineChoice& c, int xstrelm, int ystrelm, int xendelm, int yendelm,
+              int& status) {
+  const std::string help[] = {"\"YES\" to output a row of data, \"NO\" for a column"};
+  const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
+  const std::string range[] = {"Enter an integer within given range"};
+  const std::string row_help[] = {"Enter number of row to be output to file"};
+  const std::string column_help[] = {"Enter number of column to be output to file"};
+  bool rows = c.rows;
+  int row = c.row, column = c.column;
+  (gui ? gs_inpl : io_inpl)(true, false, true, true, "OUTPUT ROWS", io_lines(help), io_lines(yes_no), rows, status);
+  if (status != st_good_value) return;
+  if (rows)
+    (gui ? gs_inpi : io_inpi)(true, ystrelm, yendelm, true, "NUMBER OF ROW TO OUTPUT",
+                              io_lines(row_help), io_lines(range), row, status);
+  else
+    (gui ? gs_inpi : io_inpi)(true, xstrelm, xendelm, true, "NUMBER OF COLUMN TO OUTPUT",
+                              io_lines(column_help), io_lines(range), column, status);
+  if (status != st_good_value) return;
+  c.rows = rows;
+  c.row = row;
+  c.column = column;
+}
+
+void next_line(LineChoice& c) { (c.rows ? c.row : c.column) += 1; }
+
+// The GUI choice of an output file: the proposed name offered in the file
+// selection tool. False when the user gave up.
+bool gui_output_name(const std::string& input_file, const char* extension, const char* fallback,
+                     const char* title, std::string& output_file, int& status) {
+  io_outfile(false, input_file, extension, fallback, output_file, status);
+  const std::string titles[] = {title};
+  const std::string help[] = {"Click on, or enter name of output file"};
+  int result = 0;
+  gs_fileselection(titles, help, 3, 1, result, output_file, status);
+  if (status == st_escape_value) status = st_good_value;
+  return status == st_good_value && result == 0;
+}
+
+LineChoice gsas_choice, cif_choice, cam_choice;
+std::string pds_output_name = "scan.pds";
+std::string cam_name = "cerius.3cam";
+std::string mca_name = "mca.dat";
+float mca_scale = 1.0f;
+bool spread_answer = true;
+
+void file_output_error(int code, int& status) {
+  io_write("WARNING: Error during file output: System dependent status = " +
+               fio_field_i(code, 6),
+           status);
+  io_write("        (see local document for further details)", status);
+}
+
+}  // namespace
+
+void fio_out_pds(float count_scale, const std::string& title, float start_angle,
+                 float angle_step, int array_size, int points, const float* intensities,
+                 const float* pixel_counts, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_PDS V0.3";
+  if (st_bad(position, status)) return;
+  if (array_size < 1) return st_set(st_mod_fio + 1, position, status);
+  if (points < 1 || points > array_size) return st_set(st_mod_fio + 5, position, status);
+  io_write("Enter name of output file", status);
+  int opened = 1;
+  io_open_asciifile(true, "WRITE", text_unit, pds_output_name, opened, status);
+  if (status != st_good_value || opened != 0) return;
+
+  const float degrees = 180.0f / 3.1415926f;
+  const float end_angle = start_angle + static_cast<float>(points - 1) * angle_step;
+  std::string text = without_trailing_blanks(title) + "\n";
+  text += "   Start     Step      End     Monitor\n";
+  fio_append_f(text, start_angle * degrees, 9, 3);
+  fio_append_f(text, angle_step * degrees, 9, 3);
+  fio_append_f(text, end_angle * degrees, 9, 3);
+  text += "        1.0\n";
+  const float divisor = 100.0f * count_scale;
+  for (int group = 0; group < points; group += 10) {
+    for (int i = group; i < group + 10; ++i)
+      fio_append_f(text, i < points ? pixel_counts[i] / divisor : 0.0, 8, 4);
+    text += '\n';
+    for (int i = group; i < group + 10; ++i) {
+      const double v = i < points ? std::round(100.0 * intensities[i]) : 0.0;
+      if (std::fabs(v) < 1.0e8) fio_append_i(text, static_cast<std::int64_t>(v), 8);
+      else text.append(8, '*');
+    }
+    text += '\n';
+  }
+  text += "   -1000\n  -10000\n";
+  const bool written = put_text(text_unit, text);
+  if (!close_text(text_unit) || !written) {
+    io_write("WARNING: The PDS file could not be written completely", status);
+    st_set(st_mod_fio + st_code_write, position, status);
+  }
+}
+
+void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_name,
+                int& retstat, int& xnumdat, float* x_axis, float* data, float*,
+                std::string& title, std::string& xlabel, std::string& zlabel,
+                float& x_pixel_size, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_PDS V0.4";
+  (void)variances;
+  retstat = 1;
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  int opened = 1;
+  io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
+  if (status != st_good_value || opened != 0) return;
+
+  std::string first, line;
+  io_read_file(pds_read_unit, first, status);
+  io_read_file(pds_read_unit, line, status);
+  io_read_file(pds_read_unit, line, status);
+  if (status != st_good_value) {
+    io_close_unit(pds_read_unit);
+    return;
+  }
+  auto fail = [&](const char* message) {
+    io_write(message, status);
+    io_close_unit(pds_read_unit);
+  };
+  std::vector<std::string> tokens;
+  {
+    std::string rest = line.substr(0, std::min<std::size_t>(line.size(), 132));
+    for (char& ch : rest)
+      if (ch == ',' || ch == '\t') ch = ' ';
+    std::size_t at = 0;
+    while (tokens.size() < 20) {
+      const std::size_t from = rest.find_first_not_of(' ', at);
+      if (from == std::string::npos) break;
+      const std::size_t to = rest.find(' ', from);
+      tokens.push_back(rest.substr(from, to == std::string::npos ? std::string::npos : to - from));
+      at = to == std::string::npos ? rest.size() : to;
+    }
+  }
+  if (tokens.size() < 3) return fail("Error reading in the number of data points");
+  float angles[3] = {0, 0, 0};
+  const char* angle_errors[] = {"Error with start angle", "Error with step angle",
+                                "Error with end angle"};
+  for (int i = 0; i < 3; ++i) {
+    bool converted = false;
+    io_toktr(tokens[i], converted, angles[i], status);
+    if (!converted) return fail(angle_errors[i]);
+  }
+  const float start = angles[0], step = angles[1], end = angles[2];
+  // A zero step, or an end on the wrong side of the start, gives no scan.
+  const float span = (end - start) / step;
+  if (!std::isfinite(span) || span < -0.5f || span > 1.0e9f)
+    return fail("WARNING: The scan range of the file holds no points (check start, step, end)");
+  int points = static_cast<int>(std::round(span)) + 1;
+  if (points > xmaxdat) {
+    io_write("WARNING: Too many coordinates, the end ones will not be input", status);
+    points = xmaxdat;
+  }
+
+  // The intensity lines hold 100 times the intensities: divided back, so
+  // that a file of this program reads back with the values it was given.
+  std::vector<float> values;
+  values.reserve(static_cast<std::size_t>(points));
+  bool short_read = false;
+  while (static_cast<int>(values.size()) < points) {
+    int line_status = st_good_value;
+    io_read_file(pds_read_unit, line, line_status);
+    if (line_status == st_good_value) io_read_file(pds_read_unit, line, line_status);
+    if (line_status != st_good_value) {
+      short_read = true;
+      break;
+    }
+    float group[10];
+    bool numbers = true;
+    for (int i = 0; i < 10 && numbers; ++i) {
+      std::string field = line.size() > static_cast<std::size_t>(8 * i)
+                              ? line.substr(8 * i, 8)
+                              : std::string();
+      const bool blank = field.find_first_not_of(" \r\n") == std::string::npos;
+      group[i] = 0.0f;
+      if (!blank) {
+        bool converted = false;
+        int convert_status = st_good_value;
+        io_toktr(without_trailing_blanks(field.substr(field.find_first_not_of(' '))), converted,
+                 group[i], convert_status);
+        numbers = converted && convert_status == st_good_value;
+      }
+    }
+    if (!numbers) {
+      short_read = true;
+      break;
+    }
+    for (int i = 0; i < 10 && static_cast<int>(values.size()) < points; ++i)
+      values.push_back(group[i] / 100.0f);
+  }
+  io_close_unit(pds_read_unit);
+  if (short_read) {
+    points = static_cast<int>(values.size());
+    io_write("WARNING: Only " + fio_field_i(points, 4) + " X/Y coordinates have been found",
+             status);
+    if (points == 0) return;
+  }
+  xnumdat = points;
+  std::copy(values.begin(), values.end(), data);
+  for (int i = 0; i < points; ++i) x_axis[i] = start + static_cast<float>(i) * step;
+  title = first;
+  xlabel = "2 Theta Angle (degrees)";
+  zlabel = "Intensity";
+  x_pixel_size = step;
+  retstat = 0;
+}
+
+void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
+                  int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const float* x_axis, const float* y_axis, const float* data, const float*,
+                  const std::string& title, const std::string&, const std::string&,
+                  const std::string&, bool, std::string& output_file, int& retstat,
+                  int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_GSAS V0.4";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  LineChoice& c = gsas_choice;
+  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
+  int opened = 1;
+  if (!gui) {
+    io_outfile(false, input_file, ".gsas", "scan.gsas", output_file, status);
+    const std::string help[] = {"Name of file to contain scan for GSAS"};
+    const std::string errors[] = {"Unacceptable input"};
+    io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, output_file, status);
+    if (status != st_good_value) return;
+    std::string path;
+    int translated = 0;
+    io_trans_path(output_file, translated, path, status);
+    if (translated != 0) {
+      io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
+      return;
+    }
+    io_open_asciifile(false, "WRITE", text_unit, path, opened, status);
+    if (opened != 0) {
+      io_write("WARNING: Error in opening file", status);
+      retstat = 1;
+      return;
+    }
+    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+    if (status != st_good_value) return io_close_unit(text_unit);
+  } else {
+    if (!automatic) {
+      if (!gui_output_name(input_file, ".gsas", "scan.gsas", "NAME OF GSAS OUTPUT FILE",
+                           output_file, status))
+        return void(retstat = 1);
+      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
+      if (status == st_escape_value) status = st_good_value;
+    }
+    io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
+    if (opened != 0) return void(retstat = 1);
+  }
+
+  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                              data);
+  const int n = static_cast<int>(line.values.size());
+  const int records = (n + 9) / 10;
+  auto pad = [](std::string& r) { r.resize(((r.size() + 79) / 80) * 80, ' '); };
+  std::string text = title.substr(0, std::min<std::size_t>(title.size(), 80));
+  text.resize(80, ' ');
+  text += "BANK";
+  fio_append_i(text, 1, 5);
+  fio_append_i(text, n, 5);
+  fio_append_i(text, records, 5);
+  text += " CONST";
+  fio_append_f(text, 100.0 * line.first, 10, 5);
+  fio_append_f(text, 100.0 * line.step(), 10, 5);
+  fio_append_f(text, 0.0, 10, 5);
+  fio_append_f(text, 0.0, 10, 5);
+  text += " STD";
+  pad(text);
+  for (int i = 0; i < n; ++i) {
+    fio_append_i(text, 1, 2);
+    fio_append_f(text, line.values[i], 6, 0);
+    if (i % 10 == 9) pad(text);
+  }
+  pad(text);
+  const bool written = put_text(text_unit, text);
+  if (!close_text(text_unit) || !written) {
+    file_output_error(errno, status);
+    return void(retstat = 2);
+  }
+  retstat = 0;
+  next_line(c);
+}
+
+void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
+                       int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                       const float* x_axis, const float* y_axis, const float* data,
+                       const float*, const std::string&, const std::string&,
+                       const std::string&, const std::string&, bool, std::string& output_file,
+                       int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_POWDERCIF V0.3";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  LineChoice& c = cif_choice;
+  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
+  int opened = 1;
+  retstat = 1;
+  if (!gui) {
+    io_outfile(false, input_file, ".cif", "powder.cif", output_file, status);
+    io_write("Enter name of output file", status);
+    io_open_asciifile(true, "WRITE", text_unit, output_file, opened, status);
+    if (status != st_good_value || opened != 0) return;
+    // An escape here still writes the file with the kept choice.
+    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+  } else {
+    if (!automatic) {
+      if (!gui_output_name(input_file, ".cif", "powder.cif", "NAME OF POWDER CIF OUTPUT FILE",
+                           output_file, status))
+        return;
+      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
+      if (status == st_escape_value) status = st_good_value;
+    }
+    io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
+    if (opened != 0) return;
+  }
+
+  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                              data);
+  const int n = static_cast<int>(line.values.size());
+  int local = st_good_value;
+  std::string base;
+  io_basename(input_file, base, local);
+  if (base.empty()) io_nodirpath(input_file, base, local);
+  std::string text = "# Powder CIF file created by VENSO\n\n";
+  text += "data_" + without_trailing_blanks(base) + "\n\n";
+  text += "_audit_creation_method \"From 2-D detector using VENSO\"\n\n";
+  float wavelength = 0.0f;
+  int found = 1;
+  io_inq_rkeyvalue("WAVELENGTH", wavelength, found, local);
+  if (found == 0 && local == st_good_value) {
+    text += "_diffrn_radiation_wavelength ";
+    fio_append_f(text, wavelength * 1.0e10, 10, 6);
+    text += '\n';
+  } else {
+    text += "_diffrn_radiation_wavelength  ?\n";
+  }
+  text += "\n# Scan information\n_pd_meas_scan_method  fixed \n";
+  text += "_pd_meas_2theta_range_min ";
+  fio_append_f(text, line.first, 11, 6);
+  text += "\n_pd_meas_2theta_range_max ";
+  fio_append_f(text, line.last, 11, 6);
+  text += "\n_pd_meas_2theta_range_inc ";
+  fio_append_f(text, line.step(), 11, 6);
+  text += "\n\n# 2-Theta Scan Data\nloop_\n  _pd_meas_intensity_total\n";
+  bool written = true;
+  for (float v : line.values) {
+    text += "   ";
+    fio_append_e(text, v, 14, 7);
+    text += '\n';
+    if (text.size() > 65536) {
+      written = written && put_text(text_unit, text);
+      text.clear();
+    }
+  }
+  text += "_pd_meas_number_of_points";
+  fio_append_i(text, n, 7);
+  text += "\n\n#--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--#\n";
+  const int kept = status;
+  written = put_text(text_unit, text) && written;
+  if (!close_text(text_unit) || !written) {
+    if (kept == st_good_value) st_set(st_mod_fio + st_code_write, position, status);
+    return;
+  }
+  retstat = 0;
+  next_line(c);
+}
+
+void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const float* x_axis, const float* y_axis, const float* data, const float*,
+                  const std::string& title, const std::string&, const std::string&,
+                  const std::string&, bool, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_3CAM V0.2";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  io_write("Enter name of output file", status);
+  int opened = 1;
+  io_open_asciifile(true, "WRITE", text_unit, cam_name, opened, status);
+  if (status != st_good_value || opened != 0) return;
+  LineChoice& c = cam_choice;
+  fit_choice(c, false, xstrelm, ystrelm, xendelm, yendelm);
+  ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+
+  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                              data);
+  std::string text = without_trailing_blanks(title) + "\n\n";
+  fio_append_g(text, line.first, 15, 8, false);
+  fio_append_g(text, line.last, 15, 8, false);
+  fio_append_g(text, line.step(), 15, 8, false);
+  text += '\n';
+  for (float v : line.values) {
+    const double r = std::round(static_cast<double>(v));
+    const std::int64_t clamped = std::isnan(r) ? 0
+                                 : r >= 2147483647.0 ? 2147483647
+                                 : r <= -2147483648.0 ? -2147483648LL
+                                                      : static_cast<std::int64_t>(r);
+    fio_append_i(text, clamped, 12);
+    text += '\n';
+  }
+  const bool written = put_text(text_unit, text);
+  if (!close_text(text_unit) || !written)
+    io_write("WARNING: The 3CAM file could not be written completely", status);
+  next_line(c);
+}
+
+void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* data, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_MCA V0.2";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  io_write("Enter name of output file", status);
+  int opened = 1;
+  io_open_asciifile(true, "WRITE", text_unit, mca_name, opened, status);
+  if (status != st_good_value || opened != 0) return;
+  float minimum = 0.0f, maximum = 0.0f;
+  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
+             status);
+  io_write("INFO: Minimum data value = " + fio_field_g(minimum, 12, 5, true), status);
+  io_write("INFO: Maximum data value = " + fio_field_g(maximum, 12, 5, true), status);
+  const std::string help[] = {"Enter scaling value by which all data values will be divided"};
+  const std::string errors[] = {"Enter real number"};
+  float scale = mca_scale;
+  io_inpr(false, 0.0f, 0.0f, true, "SCALING (DIVISION) CONSTANT", help, errors, scale, status);
+  if (status == st_good_value) mca_scale = scale;
+
+  std::FILE* file = io_unit_file(text_unit);
+  std::string text;
+  bool written = true;
+  int on_line = 0;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat;
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      // A zero constant leaves the values unscaled rather than infinite.
+      fio_append_f(text, mca_scale != 0.0f ? row[x - 1] / mca_scale : row[x - 1], 10, 3);
+      if (++on_line == 8) {
+        text += '\n';
+        on_line = 0;
+      }
+    }
+    if (text.size() > 65536) {
+      written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+      text.clear();
+    }
+  }
+  if (on_line > 0) text += '\n';
+  written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (!close_text(text_unit) || !written)
+    io_write("WARNING: The MCA file could not be written completely", status);
+}
+
+void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
+                    int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                    const float* data, std::string& output_file, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_SPREAD V0.3";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  retstat = 1;
+  const int n = xendelm - xstrelm + 1, m = yendelm - ystrelm + 1;
+  if (!automatic) {
+    io_write("INFO: The ASCII file created will be of size " +
+                 fio_field_i(13LL * n * m + 50, 12) + " bytes",
+             status);
+    io_write("      (Much more size efficient output options are available.)", status);
+    const std::string help[] = {"\"YES\" to output data, \"NO\" to quit option"};
+    const std::string errors[] = {"Enter \"YES\" or \"NO\""};
+    (gui ? gs_inpl : io_inpl)(true, false, true, true, "OUTPUT FILE", io_lines(help), io_lines(errors),
+                              spread_answer, status);
+    if (status != st_good_value) return;
+  }
+  if (!spread_answer) return;
+  int opened = 1;
+  if (gui && !automatic) {
+    io_outfile(false, input_file, ".spr", "spread.spr", output_file, status);
+    const std::string titles[] = {"SELECT OUTPUT FILE FOR ASCII", "SPREAD SHEET FORMAT"};
+    const std::string help[] = {"Use the file selection tool to select a directory",
+                                "and an output file to contain the data"};
+    int result = 0;
+    gs_fileselection(titles, help, 3, 1, result, output_file, status);
+    if (status != st_good_value || result != 0) return;
+  }
+  if (!gui && !automatic) io_write("Enter name of output file", status);
+  io_open_asciifile(!gui && !automatic, "WRITE", text_unit, output_file, opened, status);
+  if (status != st_good_value || opened != 0) return;
+
+  std::FILE* file = io_unit_file(text_unit);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(13) * n + 64);
+  fio_append_i(text, n, 8);
+  fio_append_i(text, m, 8);
+  text += " Start pixel = (";
+  fio_append_i(text, xstrelm, 8);
+  fio_append_i(text, ystrelm, 8);
+  text += ")\n";
+  bool written = true;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat;
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      fio_append_e(text, row[x - 1], 12, 5);
+      text += x < xendelm ? ' ' : '\n';
+    }
+    written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    text.clear();
+  }
+  if (!close_text(text_unit) || !written) {
+    file_output_error(errno, status);
+    retstat = 2;
+    return;
+  }
+  retstat = 0;
+}

@@ -1,0 +1,93 @@
+#include "formats/reader_common.h"
+
+#include <cstdio>
+
+#include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
+#include "maths/region_arithmetic.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+int fio_open_input(const std::string& file_name, std::string_view mode, int& status) {
+  int result = 1, stream_id = 0;
+  fio_fileopen(file_name, mode, result, stream_id, status);
+  return status == st_good_value ? result : 1;
+}
+
+int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view retry,
+                       std::string_view mode, std::string& file_name, int& status) {
+  const std::string errors[] = {"Unacceptable input"};
+  while (true) {
+    io_inpc(true, prompt, help, errors, 1, file_name, status);
+    if (status != st_good_value) return -1;
+    int translated = 0;
+    std::string path;
+    io_trans_path(file_name, translated, path, status);
+    if (status != st_good_value) return -1;
+    if (translated == 0 && !path.empty()) {
+      const int result = fio_open_input(path, mode, status);
+      if (status != st_good_value) return -1;
+      if (result == 0) return 0;
+      // Asking again cannot help when the stream is held by another file.
+      if (result != 3) return result;
+    }
+    io_write(retry, status);
+  }
+}
+
+int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& help,
+                         std::string_view retry, std::string_view mode, std::string& file_name,
+                         int& status) {
+  if (gui) return fio_open_input(file_name, mode, status);
+  const std::string lines[] = {help};
+  return fio_ask_open_input(prompt, lines, retry, mode, file_name, status);
+}
+
+bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status) {
+  const std::int64_t size = fio_input_file_size();
+  if (offset >= 0 && bytes >= 0 && size >= 0 && offset <= size && bytes <= size - offset)
+    return true;
+  io_write("WARNING: The file is shorter than the image its header describes: image not input",
+           status);
+  return false;
+}
+
+void fio_close_input() {
+  int result = 0;
+  if (io_file_in.open) fio_fileclosec(fio_input_stream, result);
+}
+
+void fio_finish_image(bool variances, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                      float* x_axis, float* y_axis, const float* data, float* variance_values,
+                      std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                      int& status) {
+  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  if (variances && xnumdat > 0 && ynumdat > 0)
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
+}
+
+void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {
+  if (xsize > xmaxdat) {
+    io_write("WARNING: The image width has more pixels than the current program array", status);
+    io_write("         X-dimension; only part of the image will be input", status);
+  }
+  if (ysize > ymaxdat) {
+    io_write("WARNING: The image height has more pixels than the current program array",
+             status);
+    io_write("         Y-dimension; only part of the image will be input", status);
+  }
+}
+
+std::string fio_iw(long long value, int width) {
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%*lld", width, value);
+  if (n > width) return std::string(static_cast<std::size_t>(width), '*');
+  return text;
+}

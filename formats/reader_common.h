@@ -1,0 +1,49 @@
+// What the detector and text readers share: the keyboard road's name prompt
+// with its open loop, whether the open input file holds an image, and the
+// completion of an image read (pixel-centre axes, default labels, variances).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/line_input.h"
+
+// Asks for the file name (the current one the default) and opens it on the
+// input stream in `mode`, writing `retry` and asking again while the name
+// cannot be translated or the file cannot be found or read. Returns 0 when
+// open; -1 after an escape or another bad status (left in the status); else
+// the stream layer's open result (the stream is then not this reader's).
+int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view retry,
+                       std::string_view mode, std::string& file_name, int& status);
+
+// The open of a reader's file in `mode`: on the GUI road the given name once
+// (the open result), on the keyboard road fio_ask_open_input with the prompt,
+// its one help line and the retry message.
+int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& help,
+                         std::string_view retry, std::string_view mode, std::string& file_name,
+                         int& status);
+
+// Opens the given name on the input stream once; the open result (0 open).
+int fio_open_input(const std::string& file_name, std::string_view mode, int& status);
+
+// True when the file open on the input stream holds `bytes` bytes from the
+// 0-based `offset` on; otherwise writes that the file is too short.
+bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status);
+
+// Closes the input stream when it is open.
+void fio_close_input();
+
+// After a read of xnumdat x ynumdat pixels: axes at pixel centres, the
+// labels "Columns", "Rows" and "Intensity", and with `variances` the data
+// copied into the variance array.
+void fio_finish_image(bool variances, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                      float* x_axis, float* y_axis, const float* data, float* variance_values,
+                      std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                      int& status);
+
+// The warning lines of an image wider or higher than the program arrays.
+void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status);
+
+// A number right-aligned in `width` characters ("*" filled when too wide).
+std::string fio_iw(long long value, int width);

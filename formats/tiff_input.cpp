@@ -1,0 +1,267 @@
+// "TIFF" and "IMAGEQUANT" input: the file name, the report of the image
+// size, the choice of the input region and re-binning, then the pixels,
+// axes, variances, title and labels of the current data.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "formats/format_readers.h"
+#include "formats/stream_io.h"
+#include "formats/tiff_reader.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "maths/region_arithmetic.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+// The input region kept for the run, in pixels of the file's image (Y
+// upwards from its bottom row). An end of 0 stands for the image's own
+// width or length, so that files read without the dialogue are read whole
+// until a region is chosen.
+struct KeptRegion {
+  int xstart = 1, ystart = 1, xend = 0, yend = 0, xfactor = 1, yfactor = 1;
+};
+KeptRegion kept;
+
+int clamp_int(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+// The last pixel that the arrays can hold from `start` on at `factor`.
+int last_that_fits(int start, int maxdat, int factor) {
+  return clamp_int(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(maxdat) * factor - 1);
+}
+
+void close_input() {
+  int result = 0;
+  fio_fileclosec(fio_input_stream, result);
+}
+
+// The region and re-binning form of the GUI; false when it was cancelled.
+bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  static const std::string title[] = {"INPUT REGION AND RE-BIN FACTOR FORM"};
+  static const std::string help[] = {
+      "This form allows you to specify the size and position of",
+      "the region of data to be input, and if required to re-bin",
+      "the raw data on input. These options allow handling of very",
+      "large images, by working on sub-regions, or by working at",
+      "reduced resolution. By default the whole of the image will be",
+      "input at full resolution (provided that the program arrays",
+      "are large enough).",
+      "",
+      "Take care to define valid regions e.g. The end pixel must",
+      "be greater of equal to the start pixel in each dimension.",
+  };
+  constexpr int num_variables = 6;
+  constexpr int items = num_variables + 5;
+  while (true) {
+    // The form opens on the whole image (as much of it as the arrays hold)
+    // at full resolution, whatever was chosen before.
+    kept = KeptRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
+    std::array<std::string, items> labels{"X-START", "Y-START", "X-END", "Y-END", "X RE-BIN",
+                                          "Y RE-BIN"};
+    std::array<int, items> types{};
+    types.fill(gs_form_integer);
+    const std::array<std::string, items> descriptions{
+        "LEFT-HAND PIXEL INPUT LIMIT", "LOWER PIXEL INPUT LIMIT",  "RIGHT-HAND PIXEL INPUT LIMIT",
+        "UPPER PIXEL INPUT LIMIT",     "HORIZONTAL RE-BIN FACTOR", "VERTICAL RE-BIN FACTOR"};
+    std::array<std::string, items> prompts{
+        "Enter number of horizontal pixel for left limit of input region",
+        "Enter number of vertical pixel for lower limit of input region",
+        "Enter number of horizontal pixel for right limit of input region",
+        "Enter number of vertical pixel for upper limit of input region",
+        "Enter number of horizontal raw data pixels to be re-binned into one pi",
+        "Enter number of vertical raw data pixels to be re-binned into one pixe"};
+    std::array<bool, items> range_flags{};
+    range_flags.fill(true);
+    const std::array<int, items> lower{1, 1, 1, 1, 1, 1};
+    const std::array<int, items> upper{width, length, width, length, width, length};
+    const std::array<float, items> real_limits{};
+    std::array<int, items> values{kept.xstart,  kept.ystart,  kept.xend,
+                                  kept.yend,    kept.xfactor, kept.yfactor};
+    std::array<bool, items> logicals{};
+    std::array<float, items> reals{};
+    std::array<std::string, items> texts{};
+    int result = 0;
+    gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
+            upper, real_limits, real_limits, values, logicals, reals, texts, result, status);
+    if (status != st_good_value || result == -1) return false;
+    kept = KeptRegion{values[0], values[1], values[2], values[3], values[4], values[5]};
+    if (kept.xend < kept.xstart || kept.yend < kept.ystart) {
+      const std::string warning[] = {"INPUT REGION IMPOSSIBLY DEFINED"};
+      gs_fwarning(warning, status);
+    } else if ((kept.xend - kept.xstart + 1) / kept.xfactor > xmaxdat ||
+               (kept.yend - kept.ystart + 1) / kept.yfactor > ymaxdat) {
+      const std::string warning[] = {"INPUT REGION TOO LARGE FOR ARRAYS"};
+      gs_fwarning(warning, status);
+    } else {
+      return true;
+    }
+  }
+}
+
+// The six region prompts of the keyboard; false when the status went bad.
+bool region_prompts(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  static const std::string x_rebin_help[] = {"Number of pixels for rebinning in X-direction"};
+  static const std::string y_rebin_help[] = {"Number of pixels for rebinning in Y-direction"};
+  static const std::string rebin_error[] = {"Number of pixels must be postive"};
+  static const std::string pixel_help[] = {"Enter number of pixel of region of image to input"};
+  static const std::string pixel_error[] = {"Value must be within given range"};
+  while (true) {
+    kept.xfactor = std::clamp(kept.xfactor, 1, width);
+    kept.yfactor = std::clamp(kept.yfactor, 1, length);
+    io_inpi(true, 1, width, true, "X REBIN NUMBER", x_rebin_help, rebin_error, kept.xfactor,
+            status);
+    io_inpi(true, 1, length, true, "Y REBIN NUMBER", y_rebin_help, rebin_error, kept.yfactor,
+            status);
+    io_inpi(false, 0, 0, true, "LEFT-HAND PIXEL OF IMAGE REGION", pixel_help, pixel_error,
+            kept.xstart, status);
+    io_inpi(false, 0, 0, true, "LOWER PIXEL OF IMAGE REGION", pixel_help, pixel_error,
+            kept.ystart, status);
+    const int x_limit = last_that_fits(kept.xstart, xmaxdat, kept.xfactor);
+    const int y_limit = last_that_fits(kept.ystart, ymaxdat, kept.yfactor);
+    kept.xend = std::min(width, x_limit);
+    kept.yend = std::min(length, y_limit);
+    io_inpi(true, kept.xstart, x_limit, true, "RIGHT-HAND PIXEL OF IMAGE REGION", pixel_help,
+            pixel_error, kept.xend, status);
+    io_inpi(true, kept.ystart, y_limit, true, "UPPER PIXEL OF IMAGE REGION", pixel_help,
+            pixel_error, kept.yend, status);
+    if (status != st_good_value) return false;
+    if ((static_cast<std::int64_t>(kept.xend) - kept.xstart + 1) / kept.xfactor <= xmaxdat &&
+        (static_cast<std::int64_t>(kept.yend) - kept.ystart + 1) / kept.yfactor <= ymaxdat)
+      return true;
+    io_write("WARNING: Program arrays are not large enough to hold requested image.", status);
+    io_write("Redefine smaller region (or change array sizes).", status);
+  }
+}
+
+// Opens the file at the keyboard, asking until it opens; false after an
+// escape or a failed "~" translation (retstat set).
+bool open_asked(std::string& file_name, int& retstat, int& status) {
+  static const std::string help[] = {"Name of tiff file containing image"};
+  static const std::string errors[] = {"Unacceptable input"};
+  while (true) {
+    io_inpc(true, "DATA FILE NAME", help, errors, 1, file_name, status);
+    if (status != st_good_value) {
+      retstat = 1;
+      return false;
+    }
+    int translated = 0;
+    std::string path;
+    io_trans_path(file_name, translated, path, status);
+    if (translated != 0) {
+      retstat = translated;
+      return false;
+    }
+    file_name = path;
+    int result = 0, id = 0;
+    fio_fileopen(file_name, "READ", result, id, status);
+    if (status != st_good_value) return false;
+    if (result == 0) return true;
+    io_write("Error in opening file, Please retype name", status);
+  }
+}
+
+struct ReadWarning {
+  int result;
+  const char* text;
+};
+constexpr ReadWarning read_warnings[] = {
+    {1, "WARNING: Image not found"},
+    {2, "WARNING: Cannot decode image"},
+    {3, "WARNING: Bad tiff file"},
+    {4, "WARNING: Image contains none of desired region"},
+};
+
+}  // namespace
+
+void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int xmaxdat,
+               int ymaxdat, bool variances, std::string& file_name, int& retstat, int& xnumdat,
+               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
+               std::string& title, std::string& xlabel, std::string& ylabel,
+               std::string& zlabel, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_IQ V0.12";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+
+  retstat = 1;
+  if (gui) {
+    int result = 0, id = 0;
+    fio_fileopen(file_name, "READ", result, id, status);
+    if (status != st_good_value || result != 0) return;
+  } else if (!open_asked(file_name, retstat, status)) {
+    return;
+  }
+  retstat = 1;
+
+  int result = 0, width = 0, length = 0;
+  fio_tiff_imagesize(fio_input_stream, 1, result, width, length, status);
+  if (status == st_good_value && (result != 0 || width < 1 || length < 1)) {
+    if (gui) {
+      const std::string warning[] = {"IMAGE SIZE NOT RETURNED FROM FILE"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Image size not returned from file", status);
+    }
+    result = 1;
+  }
+  if (status != st_good_value || result != 0) return close_input();
+  char line[80];
+  std::snprintf(line, sizeof line, "INFO: Full image size = %9d * %9d pixels", width, length);
+  io_write(line, status);
+
+  bool x_whole = false, y_whole = false;
+  if (!input_options) {
+    // The region last chosen, as much of it as the arrays hold.
+    x_whole = kept.xend == 0;
+    y_whole = kept.yend == 0;
+    kept.xend = std::min(x_whole ? width : kept.xend,
+                         last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
+    kept.yend = std::min(y_whole ? length : kept.yend,
+                         last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
+  } else if (gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
+                 : !region_prompts(width, length, xmaxdat, ymaxdat, status)) {
+    return close_input();
+  }
+
+  if (gui) {
+    const std::string prompt[] = {"INPUTTING DATA FROM FILE"};
+    gs_fprompt(prompt, status);
+    gs_update(status);
+  }
+  fio_in_iqrimage(fio_input_stream, 1, mirror, square_law, xmaxdat, ymaxdat, kept.xstart,
+                  kept.ystart, kept.xend, kept.yend, kept.xfactor, kept.yfactor, result, xnumdat,
+                  ynumdat, data, status);
+  close_input();
+  // A region of the whole image stays one for the next file.
+  if (x_whole) kept.xend = 0;
+  if (y_whole) kept.yend = 0;
+  if (status != st_good_value) return;
+  for (const ReadWarning& w : read_warnings)
+    if (w.result == result) return io_write(w.text, status);
+  if (result == -1) io_write("WARNING: Image does not contain all of desired region", status);
+
+  if (variances && xnumdat > 0 && ynumdat > 0)
+    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
+             status);
+  for (int i = 0; i < xnumdat; ++i)
+    x_axis[i] = static_cast<float>(kept.xstart - 1) + (static_cast<float>(i) + 0.5f) * kept.xfactor;
+  for (int j = 0; j < ynumdat; ++j)
+    y_axis[j] = static_cast<float>(kept.ystart - 1) + (static_cast<float>(j) + 0.5f) * kept.yfactor;
+  title = file_name;
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  retstat = 0;
+}

@@ -1,0 +1,385 @@
+// "TIFF INTEGERS" output: the region of interest as a single-image,
+// uncompressed, one-strip TIFF file of 8 or 16-bit unsigned integers scaled
+// from a chosen range, or of 4-byte reals. Record 1 (512 bytes) holds the
+// header and the image file directory, the pixels start at byte 512, top
+// row first.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/format_writers.h"
+#include "formats/tiff_writer.h"
+#include "gui/file_selection.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "services/binary_arrays.h"
+#include "services/byte_order.h"
+#include "services/file_names.h"
+#include "services/menu_choice.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/tokens.h"
+
+namespace {
+
+constexpr int tiff_unit = 9;
+constexpr int record_length = 512;
+constexpr int description_at = 186;  // byte offset of the description text
+constexpr std::size_t longest_description = record_length - description_at - 1;
+constexpr float huge_real = 1.7e38f;
+
+struct TiffOutputState {
+  std::string file_name = "venso.tif";
+  bool use_proposed = false;  // the last answer of the GUI question
+};
+TiffOutputState tiff_output;
+
+// A number of `bytes` bytes at byte offset `at`, in the order the flag gives.
+void put_number(unsigned char* record, int at, int bytes, std::uint32_t value, bool big_endian) {
+  for (int i = 0; i < bytes; ++i) {
+    const int shift = 8 * (big_endian ? bytes - 1 - i : i);
+    record[at + i] = static_cast<unsigned char>(value >> shift);
+  }
+}
+
+// The entry writers: the entry's first byte at `position` (from 1), its
+// data, when it has any outside the entry, at `data_position` (from 1).
+void entry_head(bool big_endian, int position, int tag, int type, std::uint32_t count,
+                unsigned char* record) {
+  put_number(record, position - 1, 2, static_cast<std::uint32_t>(tag), big_endian);
+  put_number(record, position + 1, 2, static_cast<std::uint32_t>(type), big_endian);
+  put_number(record, position + 3, 4, count, big_endian);
+}
+
+void fio_out_tiffshort(bool big_endian, int, int position, int tag, int value,
+                       unsigned char* record, int& status) {
+  if (status != st_good_value) return;
+  entry_head(big_endian, position, tag, 3, 1, record);
+  put_number(record, position + 7, 2, static_cast<std::uint32_t>(value), big_endian);
+  put_number(record, position + 9, 2, 0, big_endian);
+}
+
+void fio_out_tifflong(bool big_endian, int, int position, int tag, std::uint32_t value,
+                      unsigned char* record, int& status) {
+  if (status != st_good_value) return;
+  entry_head(big_endian, position, tag, 4, 1, record);
+  put_number(record, position + 7, 4, value, big_endian);
+}
+
+void fio_out_tiffrat(bool big_endian, int, int position, int tag, int data_position,
+                     std::uint32_t numerator, std::uint32_t denominator, unsigned char* record,
+                     int& status) {
+  if (status != st_good_value) return;
+  entry_head(big_endian, position, tag, 5, 1, record);
+  put_number(record, position + 7, 4, static_cast<std::uint32_t>(data_position - 1), big_endian);
+  put_number(record, data_position - 1, 4, numerator, big_endian);
+  put_number(record, data_position + 3, 4, denominator, big_endian);
+}
+
+void fio_out_tiffchar(bool big_endian, int, int position, int tag, int data_position,
+                      const std::string& text, unsigned char* record, int& status) {
+  if (status != st_good_value) return;
+  const std::size_t n = static_cast<std::size_t>(slen(text));
+  entry_head(big_endian, position, tag, 2, static_cast<std::uint32_t>(n + 1), record);
+  put_number(record, position + 7, 4, static_cast<std::uint32_t>(data_position - 1), big_endian);
+  std::copy_n(text.begin(), n, record + data_position - 1);
+  record[data_position - 1 + n] = 0;
+}
+
+// The image description: a title of more than 3 characters as it is, a
+// shorter one after "VENSO: ".
+std::string description(const std::string& title) {
+  std::string text = title.substr(0, static_cast<std::size_t>(slen(title)));
+  if (text.size() <= 3) {
+    text = "VENSO: " + text;
+    text.resize(static_cast<std::size_t>(slen(text)));
+  }
+  if (text.size() > longest_description) text.resize(longest_description);
+  return text;
+}
+
+// Pixels per centimetre times 10000, the numerator of a resolution. A
+// pixel size that gives none stands for the usual 100 microns.
+std::uint32_t resolution(float pixel_size) {
+  const float n = 100.0f / pixel_size;
+  if (!(pixel_size > 0.0f) || !std::isfinite(n)) return 1000000u;
+  return static_cast<std::uint32_t>(std::min(std::round(static_cast<double>(n)), 4294967295.0));
+}
+
+// Record 1: header, the 13 directory entries, resolutions and description.
+std::array<unsigned char, record_length> header_record(int width, int height, int bits,
+                                                       const std::string& title,
+                                                       float x_pixel_size, float y_pixel_size,
+                                                       int& status) {
+  std::array<unsigned char, record_length> r{};
+  const bool be = io_big_endian(status);
+  unsigned char* p = r.data();
+  r[0] = r[1] = be ? 'M' : 'I';
+  put_number(p, 2, 2, 42, be);
+  put_number(p, 4, 4, 8, be);
+  put_number(p, 8, 2, 13, be);
+  const int bytes_per_pixel = std::abs(bits) / 8;
+  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+  fio_out_tifflong(be, record_length, 11, 256, w, p, status);
+  fio_out_tifflong(be, record_length, 23, 257, h, p, status);
+  fio_out_tiffshort(be, record_length, 35, 258, 8 * bytes_per_pixel, p, status);
+  fio_out_tiffshort(be, record_length, 47, 259, 1, p, status);
+  fio_out_tiffshort(be, record_length, 59, 262, 0, p, status);
+  fio_out_tiffchar(be, record_length, 71, 270, description_at + 1, description(title), p, status);
+  fio_out_tifflong(be, record_length, 83, 273, record_length, p, status);
+  fio_out_tifflong(be, record_length, 95, 278, h, p, status);
+  fio_out_tifflong(be, record_length, 107, 279, static_cast<std::uint32_t>(bytes_per_pixel) * w * h,
+                   p, status);
+  fio_out_tiffrat(be, record_length, 119, 282, 171, resolution(x_pixel_size), 10000, p, status);
+  fio_out_tiffrat(be, record_length, 131, 283, 179, resolution(y_pixel_size), 10000, p, status);
+  fio_out_tiffshort(be, record_length, 143, 296, 3, p, status);
+  fio_out_tiffshort(be, record_length, 155, 339, bits < 0 ? 3 : 1, p, status);
+  put_number(p, 166, 4, 0, be);
+  return r;
+}
+
+// The value v of an 8 or 16-bit pixel: (v - lower) scaled onto 0..largest,
+// rounded half away from zero and limited (NaN gives 0).
+template <typename Pixel>
+void scale_row(const float* __restrict v, int n, float lower, float scale, float largest,
+               Pixel* __restrict out) {
+  for (int i = 0; i < n; ++i) {
+    float p = (v[i] - lower) * scale;
+    p = p >= 0.0f ? p : 0.0f;  // NaN too
+    p = p <= largest ? p : largest;
+    // p - whole is exact below 2^23, so the half is judged without error.
+    const int whole = static_cast<int>(p);
+    const float half = p - static_cast<float>(whole) >= 0.5f ? 1.0f : 0.0f;
+    out[i] = static_cast<Pixel>(static_cast<int>(static_cast<float>(whole) + half));
+  }
+}
+
+// The pixels after record 1: rows from the top of the region down, in the
+// machine's byte order, then zero bytes to the end of the last record.
+bool write_pixels(std::FILE* file, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+                  int yendelm, const float* data, int bits, float lower, float upper) {
+  const int width = xendelm - xstrelm + 1;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * (std::abs(bits) / 8);
+  const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / row_bytes);
+  std::vector<unsigned char> block(rows_per_block * row_bytes + record_length);
+  const float largest = bits == 8 ? 255.0f : 65535.0f;
+  const float scale = bits > 0 ? largest / (upper - lower) : 1.0f;
+  std::size_t fill = 0, total = 0;
+  for (int y = yendelm; y >= ystrelm; --y) {
+    const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
+    unsigned char* out = block.data() + fill;
+    if (bits == 8)
+      scale_row(row, width, lower, scale, largest, out);
+    else if (bits == 16)
+      scale_row(row, width, lower, scale, largest, reinterpret_cast<std::uint16_t*>(out));
+    else
+      std::memcpy(out, row, row_bytes);
+    fill += row_bytes;
+    if (fill + row_bytes > rows_per_block * row_bytes || y == ystrelm) {
+      total += fill;
+      if (y == ystrelm) {
+        const std::size_t pad = (record_length - total % record_length) % record_length;
+        std::fill_n(block.data() + fill, pad, 0);
+        fill += pad;
+      }
+      if (std::fwrite(block.data(), 1, fill, file) != fill) return false;
+      fill = 0;
+    }
+  }
+  return true;
+}
+
+// Keyboard: the file name and the pixel type (written back to `bits`).
+bool ask_name_and_type(int& bits, int& status) {
+  static const std::string name_help[] = {"Name of file to contain image data in TIFF format"};
+  static const std::string name_error[] = {"Unacceptable input"};
+  io_inpc(true, "NAME OF TIFF OUTPUT FILE", name_help, name_error, 1, tiff_output.file_name,
+          status);
+  static const std::string choices[] = {"1 BYTE UNSIGNED INTEGERS", "2 BYTE UNSIGNED INTEGERS",
+                                        "4 BYTE FLOATING POINT REALS"};
+  static const std::string help[] = {
+      "Enter data type to output for the pixel data. At present the following",
+      "options are available:",
+      "",
+      "   1 BYTE UNSIGNED INTEGERS: 8 bits per pixel \"grey-scale\", suitable",
+      "       for \"xv\" and many other \"image\" display programs.",
+      "",
+      "   2 BYTE UNSIGNED INTEGERS: 16 bits per pixel \"grey-scale\", suitable",
+      "       for more \"scientific\" use, not suitable for \"xv\".",
+      "   4 BYTE FLOATING POINT REALS: suitablefor temporary storage.",
+  };
+  static const std::string errors[] = {"ENTER ONE OF AVAILABLE CHOICES"};
+  static constexpr int choice_bits[] = {8, 16, -32};
+  const std::string initial = bits == 8 ? choices[0] : bits == 16 ? choices[1] : choices[2];
+  std::string choice = initial;
+  do {
+    choice = initial;
+    io_menu(true, "DATA TYPE FOR PIXEL VALUES", help, errors, choices, 3, choice, status);
+  } while (status == st_good_value && choice == "null");
+  if (status != st_good_value) return false;
+  for (int i = 0; i < 3; ++i)
+    if (io_upper(choice) == choices[i]) bits = choice_bits[i];
+  return true;
+}
+
+// GUI: the proposed name confirmed, or a name chosen with the tool.
+bool choose_file_gui(const std::string& input_file, int& status) {
+  std::string proposed;
+  io_outfile(false, input_file, ".tif", "data.tif", proposed, status);
+  const std::string help[] = {proposed, "is the default file for output in TIFF format.",
+                              "If this file is appropriate enter \"YES\". If you want",
+                              "to use a different file, enter \"NO\"."};
+  static const std::string errors[] = {"Enter \"YES\" or \"NO\""};
+  bool use_it = tiff_output.use_proposed;
+  gs_inpl(false, false, true, true, ("USE:  " + proposed).substr(0, 80), help, errors, use_it,
+          status);
+  if (status != st_good_value) return false;
+  tiff_output.use_proposed = use_it;
+  if (use_it) {
+    tiff_output.file_name = proposed;
+    return true;
+  }
+  static const std::string titles[] = {"SELECT OUTPUT FILE FOR", "TIFF FORMAT"};
+  static const std::string info[] = {"Use the file selection tool to select a directory",
+                                     "and an output file to contain the data, storage in",
+                                     "TIFF format. Normally such a file ends",
+                                     "with the extension \".tif\" or \".tiff\"."};
+  int selected = 0;
+  gs_fileselection(titles, info, 3, 0, selected, tiff_output.file_name, status);
+  return status == st_good_value && selected == 0;
+}
+
+// The range of values scaled onto 0..255 or 0..65535. The upper limit must
+// lie above the lower one, or there is no scale.
+bool ask_limits(bool gui, int bits, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                int xendelm, int yendelm, const float* data, float& lower, float& upper,
+                int& status) {
+  float data_min = 0.0f, data_max = 0.0f;
+  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, data_min, data_max,
+             status);
+  if (data_max < data_min) data_min = data_max = 0.0f;  // no finite values
+  char line[64];
+  std::snprintf(line, sizeof line, "INFO: Data minimum value = %14.7g", static_cast<double>(data_min));
+  io_write(line, status);
+  std::snprintf(line, sizeof line, "INFO: Data maximum value = %14.7g", static_cast<double>(data_max));
+  io_write(line, status);
+  const auto ask = gui ? gs_inpr : io_inpr;
+  static const std::string errors[] = {"Enter a valid real number"};
+  static const std::string lower_help[] = {"Enter lowest value to be scaled to output range"};
+  static const std::string upper_help[] = {"Enter Highest value to be scaled to output range"};
+  lower = data_min < 0.0f ? data_min : 0.0f;
+  ask(true, -huge_real, data_max, true, "LOWER LIMIT OF RANGE", io_lines(lower_help),
+      io_lines(errors), lower, status);
+  upper = bits == 8 ? data_max : std::max(data_max, 65535.0f);
+  if (upper <= lower) upper = lower + std::max(1.0f, std::fabs(lower) * 1.0e-6f);
+  while (status == st_good_value) {
+    ask(true, lower, huge_real, true, "UPPER LIMIT OF RANGE", io_lines(upper_help),
+        io_lines(errors), upper, status);
+    if (status != st_good_value || upper > lower) break;
+    io_write("WARNING: The upper limit must be above the lower limit", status);
+    upper = lower + std::max(1.0f, std::fabs(lower) * 1.0e-6f);
+  }
+  return status == st_good_value;
+}
+
+}  // namespace
+
+void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
+                  int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
+                  const std::string& title, const std::string&, const std::string&,
+                  const std::string&, float x_pixel_size, float y_pixel_size,
+                  int& bits_per_sample, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_TIFF V0.9";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (bits_per_sample != 8 && bits_per_sample != 16 && bits_per_sample != -32)
+    return st_set(st_mod_vso + 17, position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
+    return st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
+    return st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+
+  if (gui ? !choose_file_gui(input_file, status) : !ask_name_and_type(bits_per_sample, status))
+    return;
+  const int bits = bits_per_sample;
+  const int bytes_per_pixel = std::abs(bits) / 8;
+  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  if (record_length + static_cast<double>(bytes_per_pixel) * width * height > 4294967295.0) {
+    io_write("WARNING: The region is too large for one TIFF file", status);
+    return;
+  }
+  float lower = 0.0f, upper = 0.0f;
+  if (bits > 0 && !ask_limits(gui, bits, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                              data, lower, upper, status))
+    return;
+
+  int translated = 0;
+  std::string name;
+  io_trans_path(tiff_output.file_name, translated, name, status);
+  if (translated != 0)
+    return io_write("WARNING: Problem with file directory path (directory doesn't exist ?)",
+                    status);
+  int retstat = 0;
+  if (gui) {
+    const std::string prompt[] = {"WRITING OUTPUT FILE: PLEASE WAIT"};
+    gs_fprompt(prompt, status);
+    gs_update(status);
+  }
+  fio_write_tiff_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
+                      x_pixel_size, y_pixel_size, bits, lower, upper, retstat, status);
+  if (retstat == 1 && gui) {
+    const std::string warning[] = {"ERROR IN OPENING FILE"};
+    gs_fwarning(warning, status);
+  }
+}
+
+void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                         int ystrelm, int xendelm, int yendelm, const float* data,
+                         const std::string& title, float x_pixel_size, float y_pixel_size,
+                         int bits, float lower, float upper, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_TIFF_FILE V0.1";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1 || ymaxdat < 1)
+    return st_set(st_mod_fio + (xmaxdat < 1 ? 1 : 2), position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm || ystrelm < 1 || yendelm > ymaxdat ||
+      ystrelm > yendelm)
+    return st_set(st_mod_fio + st_argcode(st_kind_region, xstrelm < 1 || xendelm > xmaxdat ||
+                                                               xstrelm > xendelm ? 1 : 2),
+                  position, status);
+  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  // Created new or emptied: nothing of an older, longer file stays behind
+  // the image.
+  std::string name = file_name;
+  int opened = 1;
+  io_open_asciifile(false, "WRITE", tiff_unit, name, opened, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = 1;
+    return;
+  }
+  const auto record = header_record(width, height, bits, title, x_pixel_size, y_pixel_size, status);
+  std::FILE* file = io_unit_file(tiff_unit);
+  const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+                       write_pixels(file, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                                    bits, lower, upper);
+  const bool flushed = std::fflush(file) == 0;
+  io_close_unit(tiff_unit);
+  const int write_failed = written && flushed ? 0 : 1;
+  if (write_failed != 0) {
+    io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
+    io_write("       or your quota, are full.", status);
+  }
+  retstat = write_failed != 0 ? 2 : 0;
+  if (status == st_good_value && retstat == 2) st_set(st_mod_fio + st_code_write, position, status);
+}

@@ -1,0 +1,242 @@
+// ZELOPIN 1-D text files (".zel"): a title line, an X label line, a Z label
+// line, the number of points (with " Errors" when error values follow), then
+// one "X Y" (or "X Y 0 error") line per point in 1PE14.7 fields.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "formats/format_writers.h"
+#include "formats/reader_common.h"
+#include "formats/stream_io.h"
+#include "gui/value_input.h"
+#include "maths/region_arithmetic.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+namespace {
+
+constexpr int zelopin_unit = 17;
+constexpr int line_room = 132;
+
+struct ZelopinOutput {
+  bool rows = true;
+  int row = 1;
+  int column = 1;
+};
+ZelopinOutput zelopin_output;
+
+// The next line without its line end; false at the end of the file.
+bool next_line(std::string& line) {
+  int result = 0;
+  fio_asciireadc(fio_input_stream, line_room, result, line);
+  if (result != 0) return false;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
+int items(const std::string& line, std::vector<std::string>& tokens, int& status) {
+  tokens.assign(20, std::string());
+  bool all = false;
+  int n = 0;
+  io_tokens(line, 20, all, n, tokens, status);
+  for (int i = 0; i < n; ++i) tokens[static_cast<std::size_t>(i)].resize(
+      std::min<std::size_t>(tokens[static_cast<std::size_t>(i)].size(), 30));
+  return n;
+}
+
+std::string e14(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(value));
+  return text;
+}
+
+// The choices of the 1-D output form, one value box each.
+// PENDING: the output form of the format library, which asks these four
+// values at once, is not built yet.
+void ask_output_form(int xstrelm, int ystrelm, int xendelm, int yendelm, std::string& file_name,
+                     bool& rows, int& row, int& column, int& status) {
+  const std::string help[] = {"This size form allows you to specifythe output file name",
+                              "and whether to output a row or a column,",
+                              "and which row or column to output."};
+  const std::string errors[] = {"Enter a value within the given range"};
+  gs_inpc(true, "OUTPUT FILE NAME", help, errors, 1, file_name, status);
+  gs_inpl(true, false, true, true, "OUTPUT ROWS", help, errors, rows, status);
+  if (rows) gs_inpi(true, ystrelm, yendelm, true, "ROW NUMBER", help, errors, row, status);
+  else gs_inpi(true, xstrelm, xendelm, true, "COLUMN NUMBER", help, errors, column, status);
+}
+
+}  // namespace
+
+void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_name,
+                    int& retstat, int& xnumdat, float* x_axis, float* data,
+                    float* variance_values, std::string& title, std::string& xlabel,
+                    std::string& zlabel, float&, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_ZELOPIN V0.8";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+
+  int result = 1, stream_id = 0;
+  fio_openfile(!gui, "READ_ASCII", file_name, result, stream_id, status);
+  if (result != 0 || status != st_good_value) {
+    io_write("WARNING: Problem opening input file", status);
+    retstat = result != 0 ? result : 1;
+    return;
+  }
+  retstat = 1;
+  std::string texts[3], count_line;
+  for (std::string& t : texts)
+    if (!next_line(t)) t.clear();
+  if (!next_line(count_line)) {
+    io_write("WARNING: Problem reading from input file", status);
+    return fio_close_input();
+  }
+  std::vector<std::string> tokens;
+  if (items(count_line, tokens, status) == 0) {
+    io_write("Error reading in the number of data points", status);
+    return fio_close_input();
+  }
+  bool found = false;
+  int points = 0;
+  io_tokti(tokens[0], found, points, status);
+  if (!found) {
+    io_write("WARNING: Error converting number of data points in file", status);
+    return fio_close_input();
+  }
+  if (points > xmaxdat) {
+    io_write("WARNING: Too many coordinates, the end ones will not be input", status);
+    points = xmaxdat;
+  }
+  int lines = 0;
+  std::string line;
+  while (lines < points && next_line(line)) {
+    ++lines;
+    if (items(line, tokens, status) < 2) {
+      io_write("WARNING: Data items missing from file", status);
+      continue;
+    }
+    float value = 0.0f;
+    io_toktr(tokens[0], found, value, status);
+    if (found) x_axis[lines - 1] = value;
+    else io_write("WARNING: Problem inputting X-coordinate value", status);
+    io_toktr(tokens[1], found, value, status);
+    if (found) data[lines - 1] = value;
+    else io_write("WARNING: Problem inputting Y-coordinate value", status);
+  }
+  fio_close_input();
+  if (lines < points)
+    io_write("WARNING: Only " + fio_iw(lines, 8) + " X/Y coordinates have been found", status);
+  if (lines < 1) {
+    io_write("WARNING: The file holds no data points", status);
+    return;
+  }
+  xnumdat = lines;
+  title = texts[0];
+  xlabel = texts[1];
+  zlabel = texts[2];
+  // The step between the X values is not a detector pixel size: the
+  // geometry's pixel sizes stay as they are.
+  if (variances)
+    ma_rcopy(xmaxdat, 1, data, 1, 1, xnumdat, 1, xmaxdat, 1, variance_values, status);
+  retstat = 0;
+}
+
+void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
+                     int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                     const float* x_axis, const float* y_axis, const float* data,
+                     const float* variance_values, const std::string& title,
+                     const std::string& xlabel, const std::string& ylabel,
+                     const std::string& zlabel, bool variances, std::string& output_file,
+                     int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_ZELOPIN V0.11";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
+    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
+    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+  ZelopinOutput& o = zelopin_output;
+  if (xendelm == xstrelm) o.rows = false;
+  else if (yendelm == ystrelm) o.rows = true;
+  if (o.row < ystrelm || o.row > yendelm) o.row = ystrelm;
+  if (o.column < xstrelm || o.column > xendelm) o.column = xstrelm;
+
+  retstat = 1;
+  int opened = 1;
+  if (gui || !automatic) {
+    if (!automatic) io_outfile(true, input_file, ".zel", "zelopin.zel", output_file, status);
+  }
+  if (gui) {
+    if (!automatic) {
+      ask_output_form(xstrelm, ystrelm, xendelm, yendelm, output_file, o.rows, o.row, o.column,
+                      status);
+      if (status != st_good_value) {
+        status = st_good_value;
+        return;
+      }
+    }
+    io_open_asciifile(false, "WRITE", zelopin_unit, output_file, opened, status);
+    if (status != st_good_value || opened != 0) {
+      retstat = opened;
+      return;
+    }
+  } else {
+    io_write("Enter name of output file", status);
+    io_open_asciifile(true, "WRITE", zelopin_unit, output_file, opened, status);
+    if (status != st_good_value || opened != 0) return;
+    const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
+    const std::string rows_help[] = {"\"YES\" to output a row of data, \"NO\" for a column"};
+    io_inpl(true, false, true, true, "OUTPUT ROWS", rows_help, yes_no, o.rows, status);
+    const std::string range[] = {"Enter an integer within given range"};
+    if (o.rows) {
+      const std::string help[] = {"Enter number of row to be output to file"};
+      io_inpi(true, ystrelm, yendelm, true, "NUMBER OF ROW TO OUTPUT", help, range, o.row,
+              status);
+    } else {
+      const std::string help[] = {"Enter number of column to be output to file"};
+      io_inpi(true, xstrelm, xendelm, true, "NUMBER OF COLUMN TO OUTPUT", help, range, o.column,
+              status);
+    }
+    if (status != st_good_value) {
+      io_close_unit(zelopin_unit);
+      return;
+    }
+  }
+
+  std::FILE* file = io_unit_file(zelopin_unit);
+  bool ok = file != nullptr;
+  auto put = [&](const std::string& text) {
+    if (ok && (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF)) ok = false;
+  };
+  put(std::string(used_part(title)));
+  put(std::string(used_part(o.rows ? xlabel : ylabel)));
+  put(std::string(used_part(zlabel)));
+  const int first = o.rows ? xstrelm : ystrelm, last = o.rows ? xendelm : yendelm;
+  put(fio_iw(last - first + 1, 11) + (variances ? " Errors" : ""));
+  for (int k = first; k <= last && ok; ++k) {
+    const std::int64_t at = o.rows ? static_cast<std::int64_t>(o.row - 1) * xmaxdat + (k - 1)
+                                   : static_cast<std::int64_t>(k - 1) * xmaxdat + (o.column - 1);
+    std::string text = e14(o.rows ? x_axis[k - 1] : y_axis[k - 1]) + " " + e14(data[at]);
+    if (variances)
+      text += " " + e14(0.0f) + " " + e14(std::sqrt(std::max(variance_values[at], 0.0f)));
+    put(text);
+  }
+  if (o.rows) ++o.row;
+  else ++o.column;
+  if (file != nullptr && std::fflush(file) != 0) ok = false;
+  io_close_unit(zelopin_unit);
+  if (!ok) {
+    io_write("ERROR: Problem writing the output file (disk full?)", status);
+    st_set(st_mod_vso + st_code_write, position, status);
+    retstat = 2;
+    return;
+  }
+  retstat = 0;
+}

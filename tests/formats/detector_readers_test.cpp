@@ -1,0 +1,583 @@
+// The detector readers on files generated from their layouts: sizes,
+// orientation, byte order, value decoding, overload values and the refusal
+// of headers that do not describe an image.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "detector_fixtures.h"
+#include "detector_reader_calls.h"
+#include "format_fixtures.h"
+#include "formats/detector_headers.h"
+#include "formats/stream_io.h"
+#include "services/text_files.h"
+#include "tests/e2e/harness.h"
+#include "tests/support/capture.h"
+#include "tests/support/piped_stdin.h"
+
+namespace {
+
+using fixtures::Overflow;
+
+std::vector<std::uint16_t> ramp16(int n, int start = 1) {
+  std::vector<std::uint16_t> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(start + i);
+  return v;
+}
+
+struct Read {
+  int retstat;
+  int status;
+  std::string out;
+};
+
+Read read_file(const ReaderCall& call, const std::string& path, ReaderArrays& a) {
+  Read r{};
+  r.status = good_status();
+  r.out = capture_stdout([&] { r.retstat = call(path, a, r.status); });
+  EXPECT_FALSE(io_file_in.open) << "the input stream is left open";
+  return r;
+}
+
+// The data read equal the values given, row 1 first, with pixel-centre axes,
+// default labels and the variances equal to the data.
+void expect_image(const ReaderArrays& a, int nx, int ny, const std::vector<float>& values) {
+  ASSERT_EQ(a.xnumdat, nx);
+  ASSERT_EQ(a.ynumdat, ny);
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) {
+      EXPECT_FLOAT_EQ(a.at(x, y), values[static_cast<std::size_t>((y - 1) * nx + x - 1)])
+          << "(" << x << ", " << y << ")";
+      EXPECT_EQ(a.variances[static_cast<std::size_t>((y - 1) * a.xm + x - 1)], a.at(x, y));
+    }
+  EXPECT_FLOAT_EQ(a.x_axis[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.x_axis[static_cast<std::size_t>(nx - 1)], nx - 0.5f);
+  EXPECT_FLOAT_EQ(a.y_axis[static_cast<std::size_t>(ny - 1)], ny - 0.5f);
+  EXPECT_EQ(a.xlabel, "Columns");
+  EXPECT_EQ(a.ylabel, "Rows");
+  EXPECT_EQ(a.zlabel, "Intensity");
+}
+
+std::vector<float> as_floats(const std::vector<std::uint16_t>& v) {
+  return std::vector<float>(v.begin(), v.end());
+}
+
+// The frames read by successive calls ("[frame n]" lines) follow each other,
+// the first after the last; where the run starts depends on earlier reads.
+void expect_frames_in_turn(const std::string& out, int frames) {
+  std::vector<int> read;
+  for (std::size_t at = out.find("[frame "); at != std::string::npos;
+       at = out.find("[frame ", at + 1))
+    read.push_back(std::stoi(out.substr(at + 7)));
+  ASSERT_EQ(read.size(), 4u) << out;
+  for (std::size_t i = 1; i < read.size(); ++i)
+    EXPECT_EQ(read[i], read[i - 1] % frames + 1) << out;
+}
+
+// ---------------------------------------------------------------- ADSC
+
+TEST(AdscReader, BothByteOrdersGiveTheSameImage) {
+  ScratchDir dir;
+  const auto values = ramp16(6, 40000);
+  for (bool big : {false, true}) {
+    write_bytes(dir.file("a.img"), fixtures::adsc(3, 2, big, values));
+    ReaderArrays a(5, 4);
+    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("a.img"), a);
+    ASSERT_EQ(r.retstat, 0) << r.out;
+    expect_image(a, 3, 2, as_floats(values));
+    EXPECT_EQ(a.overload, 65535.0f);
+    EXPECT_EQ(a.title, dir.file("a.img"));
+    EXPECT_EQ(a.px, 1.0f) << "the pixel sizes are not the reader's";
+  }
+}
+
+TEST(AdscReader, HeaderVariants) {
+  struct Case {
+    const char* name;
+    std::string header;  // between the braces
+    int retstat;
+    const char* message;
+  };
+  const std::string sizes = "HEADER_BYTES=512;SIZE1=2;SIZE2=2;";
+  const Case cases[] = {
+      {"spread over lines, any case", "\n header_bytes = 512 ;\r\n Size1 =\n 2;\tsize2= 2 ;\n"
+       "BYTE_ORDER = LITTLE_ENDIAN;\n", 0, ""},
+      {"no TYPE still has an overload value", sizes, 0, ""},
+      {"comment after ! loses the next pair", sizes + "DIM=2!comment;DIM=3;", 0, ""},
+      {"missing HEADER_BYTES", "SIZE1=2;SIZE2=2;", 6, "ERROR: The size of header was not found"},
+      {"empty header", "", 6, "ERROR: The size of header was not found"},
+      {"missing SIZE2", "HEADER_BYTES=512;SIZE1=2;", 7, "ERROR: The size of the image was not found"},
+      {"three dimensions", sizes + "DIM=3;", 8, "ERROR: Only 2-dimensional data supported"},
+      {"unsupported type", sizes + "TYPE=float;", 5, "unsupported"},
+      {"bad value is only a warning", sizes + "SIZE1=two;SIZE1=2;", 0,
+       "WARNING: Problem of converting key value"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    std::string file = "{" + c.header + "}";
+    file.resize(512, ' ');
+    file += fixtures::u16s({1, 2, 3, 4}, false);
+    write_bytes(dir.file("h.img"), file);
+    ReaderArrays a(4, 4);
+    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("h.img"), a);
+    EXPECT_EQ(r.retstat, c.retstat) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+    if (c.retstat == 0) {
+      expect_image(a, 2, 2, {1, 2, 3, 4});
+      EXPECT_EQ(a.overload, 65535.0f) << c.name;
+    } else {
+      EXPECT_EQ(a.xnumdat, -1) << c.name;
+      EXPECT_EQ(a.data[0], -7.0f) << c.name << ": the data must stay as they were";
+    }
+  }
+}
+
+TEST(AdscReader, SmallFileAndImageLargerThanTheArrays) {
+  ScratchDir dir;
+  // Far below one 4096-byte block: the short last block is accepted.
+  const auto values = ramp16(20);
+  write_bytes(dir.file("s.img"), fixtures::adsc(5, 4, true, values, 100));
+  ReaderArrays a(3, 2);
+  const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("s.img"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  expect_image(a, 3, 2, {1, 2, 3, 6, 7, 8});
+}
+
+// ---------------------------------------------------------------- Bruker
+
+TEST(BrukerReader, PixelWidthsOrientationAndOverflows) {
+  struct Case {
+    int npixelb;
+    std::vector<std::int64_t> values;  // data order, row 1 = bottom row
+  };
+  const Case cases[] = {
+      {1, {1, 2, 3, 250, 5, 6}},
+      {2, {1, 40000, 65535, 4, 5, 6}},
+      {4, {-3, 2, 100000, 4, -70000, 6}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    // Index 0 is the first stored pixel: the top row's first, data (1, 2).
+    // The last index is data (3, 1).
+    write_bytes(dir.file("f.sfrm"),
+                fixtures::bruker(3, 2, c.npixelb, c.values, {{123456, 0}, {98765, 5}}));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    ASSERT_EQ(r.retstat, 0) << r.out;
+    std::vector<float> expected(c.values.begin(), c.values.end());
+    expected[3] = 123456;
+    expected[2] = 98765;
+    expect_image(a, 3, 2, expected);
+    EXPECT_EQ(a.overload, 80000.0f);
+  }
+}
+
+TEST(BrukerReader, LargerFrameKeepsTheBottomRows) {
+  ScratchDir dir;
+  std::vector<std::int64_t> values(4 * 4);
+  for (int i = 0; i < 16; ++i) values[static_cast<std::size_t>(i)] = i + 1;
+  // Index 0 lies in the top row, outside the rows kept: passed over.
+  write_bytes(dir.file("f.sfrm"), fixtures::bruker(4, 4, 2, values, {{7777, 0}, {8888, 12}}));
+  ReaderArrays a(3, 2);
+  const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  expect_image(a, 3, 2, {8888, 2, 3, 5, 6, 7});
+}
+
+TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<std::int64_t> values{1, 2, 3, 4};
+  const Case cases[] = {
+      {"no NROWS or NCOLS", fixtures::bruker(2, 2, 2, values, {}, 1, false)},
+      {"three bytes a pixel", fixtures::bruker(2, 2, 3, values, {})},
+      {"pixels cut short", fixtures::bruker(2, 2, 2, values, {}).substr(0, 515)},
+      {"no end mark", std::string(600, 'A')},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir.file("bad.sfrm"), c.file);
+    ReaderArrays a(4, 4);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("bad.sfrm"), a);
+    EXPECT_NE(r.retstat, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(a.data[0], -7.0f) << c.name;
+    EXPECT_EQ(a.overload, 80000.0f) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------- R-AXIS
+
+TEST(RaxisReader, EitherByteOrderAndTheCompressedRange) {
+  ScratchDir dir;
+  const std::vector<std::uint16_t> words{0x8010, 0x7FFF, 0x8000, 0, 5, 0xFFFF};
+  for (bool big : {false, true}) {
+    write_bytes(dir.file("r.osc"), fixtures::raxis(3, 2, 2048, 8.0f, words, big));
+    ReaderArrays a(3, 3);
+    const Read r = read_file(call_like_adsc<fio_in_raxis>, dir.file("r.osc"), a);
+    ASSERT_EQ(r.retstat, 0) << r.out;
+    expect_image(a, 3, 2, {128.0f, 32767.0f, 0.0f, 0.0f, 5.0f, 32767.0f * 8.0f});
+    EXPECT_EQ(a.overload, 1.7e38f) << "a defined overload value";
+  }
+}
+
+TEST(RaxisReader, HeaderByteOrderTest) {
+  ScratchDir dir;
+  struct Case {
+    int x, y;
+    bool written_swapped;
+    bool expect_swap;
+  };
+  const Case cases[] = {{3000, 3000, true, true}, {16000, 16000, false, false},
+                        {16001, 100, false, true}, {3000, 3000, false, false}};
+  const bool host_big = std::endian::native == std::endian::big;
+  for (const Case& c : cases) {
+    write_bytes(dir.file("h.osc"),
+                fixtures::raxis(c.x, c.y, 1024, 2.0f, {}, c.written_swapped != host_big));
+    int status = good_status(), result = 0, id = 0;
+    fio_fileopen(dir.file("h.osc"), "READ", result, id, status);
+    ASSERT_EQ(result, 0);
+    bool swap = false;
+    int header = 0, record = 0, x = 0, y = 0;
+    float ratio = 0;
+    fio_in_raxisheaderc(id, result, swap, header, record, x, y, ratio);
+    fio_fileclosec(id, result);
+    EXPECT_EQ(swap, c.expect_swap) << c.x;
+    if (c.written_swapped == c.expect_swap) {
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(record, 1024);
+      EXPECT_EQ(ratio, 2.0f);
+    }
+    EXPECT_EQ(header, 1024);
+  }
+}
+
+TEST(RaxisReader, ShortHeaderAndShortPixelsAreRefused) {
+  ScratchDir dir;
+  const std::string valid = fixtures::raxis(3, 2, 1024, 1.0f, ramp16(6), false);
+  for (std::size_t cut : {std::size_t{500}, valid.size() - 1}) {
+    write_bytes(dir.file("r.osc"), valid.substr(0, cut));
+    ReaderArrays a(3, 3);
+    const Read r = read_file(call_like_adsc<fio_in_raxis>, dir.file("r.osc"), a);
+    EXPECT_NE(r.retstat, 0) << cut;
+    EXPECT_EQ(a.data[0], -7.0f);
+  }
+}
+
+// ---------------------------------------------------------------- BAS-2000
+
+TEST(Bas2000Reader, LinearisationAndPixelSizes) {
+  ScratchDir dir;
+  write_bytes(dir.file("scan.inf"), fixtures::bas_inf("50", "x", 16, 2, 1, 4000, "5"));
+  write_bytes(dir.file("scan.img"), fixtures::u16s({32768, 0}, true));
+  ReaderArrays a(4, 4);
+  const Read r = read_file(call_bas2000, dir.file("scan.inf"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  EXPECT_FLOAT_EQ(a.at(1, 1), 100.0f);
+  EXPECT_NEAR(a.at(2, 1), 100.0 * std::pow(10.0, -2.5), 1e-5);
+  EXPECT_FLOAT_EQ(a.px, 5.0e-5f);
+  EXPECT_FLOAT_EQ(a.py, 1.0e-4f);
+  EXPECT_NE(r.out.find("INFO: Full image size =         2 *         1 pixels"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(a.title, "scan.inf");
+  EXPECT_EQ(a.variances[0], a.at(1, 1));
+}
+
+TEST(Bas2000Reader, PixelFileCandidates) {
+  struct Case {
+    const char* header;
+    const char* pixels;
+  };
+  const Case cases[] = {{"scan.inf", "scan.img"}, {"scan.inf", "scan.IMG"},
+                        {"SCAN.INF", "SCAN.img"}, {"plate.inf", "plate.IMG"}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    write_bytes(dir.file(c.header), fixtures::bas_inf("100", "100", 8, 2, 1, 4000, "4"));
+    write_bytes(dir.file(c.pixels), std::string("\x80\x80", 2));
+    ReaderArrays a(2, 1);
+    const Read r = read_file(call_bas2000, dir.file(c.header), a);
+    EXPECT_EQ(r.retstat, 0) << c.header << " " << c.pixels << "\n" << r.out;
+    EXPECT_FLOAT_EQ(a.at(1, 1), 100.0f) << c.pixels;
+  }
+}
+
+TEST(Bas2000Reader, TableSizeAndRawValuesBeyondIt) {
+  ScratchDir dir;
+  // 17 bits would need a table of 2^17 entries: refused.
+  write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 17, 2, 1, 4000, "4"));
+  write_bytes(dir.file("b.img"), fixtures::u16s({1, 2}, true));
+  ReaderArrays a(2, 1);
+  Read r = read_file(call_bas2000, dir.file("b.inf"), a);
+  EXPECT_EQ(r.retstat, 1) << r.out;
+  EXPECT_EQ(a.data[0], -7.0f);
+  // 9 bits with a raw value of 600: the last entry of the table is used.
+  write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 9, 2, 1, 4000, "4"));
+  write_bytes(dir.file("b.img"), fixtures::u16s({600, 511}, true));
+  r = read_file(call_bas2000, dir.file("b.inf"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  EXPECT_EQ(a.at(1, 1), a.at(2, 1));
+  // A header without a sensitivity, and one without the pixel file.
+  write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 8, 2, 1, 4000, "4")
+                                     .replace(16, 4, "????"));
+  r = read_file(call_bas2000, dir.file("b.inf"), a);
+  EXPECT_NE(r.retstat, 0) << r.out;
+}
+
+// ---------------------------------------------------------------- CCDs
+
+TEST(PrincetonReader, ValueTypesAndBottomRowFirst) {
+  ScratchDir dir;
+  const std::vector<double> values{1, 2, 3, 4, 5, 60000};
+  struct Case {
+    int type;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {{3, values}, {2, {1, 2, 3, 4, 5, 60000 - 65536}},
+                        {1, values}, {0, {1, 2, 3, 4, 5, 60000}}};
+  for (const Case& c : cases) {
+    write_bytes(dir.file("p.spe"), fixtures::princeton(3, 2, c.type, 1, {values}));
+    ReaderArrays a(3, 2);
+    const Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("p.spe"), a);
+    ASSERT_EQ(r.retstat, 0) << c.type << "\n" << r.out;
+    expect_image(a, 3, 2, std::vector<float>(c.expected.begin(), c.expected.end()));
+  }
+  // An unknown value type reads nothing and says so.
+  write_bytes(dir.file("p.spe"), fixtures::princeton(3, 2, 7, 1, {values}));
+  ReaderArrays a(3, 2);
+  const Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("p.spe"), a);
+  EXPECT_NE(r.retstat, 0);
+  EXPECT_EQ(a.data[0], -7.0f);
+}
+
+TEST(PrincetonReader, OlderFiles) {
+  ScratchDir dir;
+  std::string file = fixtures::princeton(2, 99, 0, 0, {});
+  fixtures::put16(file, 34, 3, false);  // rows, type taken as unsigned 16
+  file += fixtures::u16s({5, 6, 3, 4, 1, 2}, false);
+  write_bytes(dir.file("old.spe"), file);
+  ReaderArrays a(2, 3);
+  Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("old.spe"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  expect_image(a, 2, 3, {1, 2, 3, 4, 5, 6});
+  // Rows per frame -1 and 0: no frame size, refused without a division.
+  fixtures::put16(file, 34, 0xFFFF, false);
+  fixtures::put32(file, 664, 0, false);
+  write_bytes(dir.file("old.spe"), file);
+  r = read_file(call_like_princeton<fio_in_princeton>, dir.file("old.spe"), a);
+  EXPECT_NE(r.retstat, 0);
+}
+
+// Frame choice on the keyboard road: the proposal steps through the frames.
+TEST(PrincetonReader, SuccessiveReadsProposeTheNextFrame) {
+  ScratchDir dir;
+  std::vector<std::vector<double>> frames;
+  for (int f = 1; f <= 3; ++f) frames.push_back({double(f), 0, 0, 0});
+  write_bytes(dir.file("m.spe"), fixtures::princeton(2, 2, 3, 3, frames));
+  const std::string out = with_piped_stdin(std::string(4, '\n'), [&] {
+    for (int call = 0; call < 4; ++call) {
+      ReaderArrays a(2, 2);
+      int status = good_status();
+      call_like_princeton<fio_in_princeton>(dir.file("m.spe"), a, status);
+      // gui=true asks the frame through the value box stand-in.
+      std::printf("[frame %g]\n", a.at(1, 1));
+    }
+  });
+  expect_frames_in_turn(out, 3);
+}
+
+TEST(PhotometricsReader, HeaderLengthFramesAndRows) {
+  ScratchDir dir;
+  const std::vector<std::uint16_t> one{1, 2, 3, 4, 5, 6}, two{7, 8, 9, 10, 11, 12};
+  // Zero frames count as one: no question.
+  write_bytes(dir.file("c.pmi"), fixtures::photometrics(3, 2, 200, 0, {one}));
+  ReaderArrays a(3, 2);
+  Read r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), a);
+  ASSERT_EQ(r.retstat, 0) << r.out;
+  expect_image(a, 3, 2, as_floats(one));
+  // Frame 2 of two starts one frame after the header.
+  write_bytes(dir.file("c.pmi"), fixtures::photometrics(3, 2, 200, 2, {one, two}));
+  const std::string out = with_piped_stdin("2\n", [&] {
+    ReaderArrays b(3, 2);
+    int status = good_status();
+    call_like_princeton<fio_in_photometrics>(dir.file("c.pmi"), b, status);
+    std::printf("[%g %g]\n", b.at(1, 1), b.at(3, 2));
+  });
+  EXPECT_NE(out.find("[7 12]"), std::string::npos) << out;
+  // A larger image keeps the bottom rows, with the height warning.
+  ReaderArrays c(3, 1);
+  write_bytes(dir.file("c.pmi"), fixtures::photometrics(3, 2, 200, 1, {one}));
+  r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), c);
+  ASSERT_EQ(r.retstat, 0);
+  expect_image(c, 3, 1, {1, 2, 3});
+  EXPECT_NE(r.out.find("WARNING: The image height has more pixels"), std::string::npos);
+}
+
+TEST(HamamatsuReader, LayoutsAndReversedAxes) {
+  ScratchDir dir;
+  const auto values = ramp16(6, 300);
+  struct Case {
+    const char* name;
+    bool current;
+    int comment, type;
+    std::vector<float> expected;
+    const char* bits;
+  };
+  const Case cases[] = {
+      {"current 16-bit", true, 36, 2, as_floats(values), "Number of bits per pixel =    16"},
+      {"current 8-bit", true, 36, 0, {44, 45, 46, 47, 48, 49}, "Number of bits per pixel =     8"},
+      {"older layout", false, 0, 0, as_floats(values), "Number of bits per pixel =    12"},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir.file("h.img"), fixtures::hamamatsu(3, 2, c.current, c.comment, c.type, values));
+    ReaderArrays a(3, 2);
+    const Read r = read_file(call_like_princeton<fio_in_hamamatsu>, dir.file("h.img"), a);
+    ASSERT_EQ(r.retstat, 0) << c.name << "\n" << r.out;
+    expect_image(a, 3, 2, c.expected);
+    EXPECT_NE(r.out.find(c.bits), std::string::npos) << r.out;
+  }
+  // Larger than the arrays: the last columns of the last rows.
+  write_bytes(dir.file("h.img"), fixtures::hamamatsu(3, 2, true, 0, 2, values));
+  ReaderArrays a(2, 1);
+  const Read r = read_file(call_like_princeton<fio_in_hamamatsu>, dir.file("h.img"), a);
+  ASSERT_EQ(r.retstat, 0);
+  expect_image(a, 2, 1, {300, 301});
+}
+
+// ---------------------------------------------------------------- DIP-2000
+
+TEST(Dip2000Reader, DecodingAndByteSwapQuestion) {
+  ScratchDir dir;
+  const bool host_big = std::endian::native == std::endian::big;
+  write_bytes(dir.file("same.ipf"), fixtures::dip2000(2, {1000, -1, -128}, host_big));
+  write_bytes(dir.file("other.ipf"), fixtures::dip2000(2, {1000, -1, -128}, !host_big));
+  write_bytes(dir.file("short.ipf"), fixtures::dip2000(1, {1}, host_big));
+  const std::string answers = dir.file("same.ipf") + "\nNO\n" + dir.file("other.ipf") +
+                              "\nYES\n\n\n" + dir.file("short.ipf") + "\nNO\n";
+  const std::string out = with_piped_stdin(answers, [&] {
+    for (int call = 0; call < 4; ++call) {
+      ReaderArrays a(3, 2);
+      int status = good_status();
+      fio_in_dip2000(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
+                     a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
+                     status);
+      std::printf("[%d x %d: %g %g %g]\n", a.xnumdat, a.ynumdat, a.at(1, 1), a.at(2, 1),
+                  a.at(3, 1));
+    }
+  });
+  // The third call takes the previous name and answer as its defaults.
+  EXPECT_EQ(find_in_order(out, {"fetestn001.ipf", "[3 x 2: 1000 33024 65536]",
+                                "[3 x 2: 1000 33024 65536]", "other.ipf", "[3 x 2: 1000 33024 65536]",
+                                "[0 x 0:"}),
+            6u)
+      << out;
+}
+
+// ---------------------------------------------------------------- gas detector
+
+TEST(GasDetectorReader, FramesHeaderRecordAndPixelWidths) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int bits;
+    bool header_record;
+  };
+  const Case cases[] = {{"16 bits", 16, false}, {"16 bits with header", 16, true},
+                        {"32 bits", 32, false}, {"32 bits with header", 32, true}};
+  // Big-endian values: the GUI road swaps on this machine.
+  for (const Case& c : cases) {
+    write_bytes(dir.file("run5"), fixtures::gas_header(c.bits, 3, 2, 1));
+    write_bytes(dir.file("run5hm"),
+                fixtures::gas_memory(c.bits, c.header_record, {{1, 2, 3, 4, 5, 65535}}, true));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run5"), a);
+    ASSERT_EQ(r.retstat, 0) << c.name << "\n" << r.out;
+    expect_image(a, 3, 2, {1, 2, 3, 4, 5, 65535});
+    EXPECT_EQ(a.title, "run5");
+    EXPECT_NE(r.out.find("INFO: The file contains one image (frame) of      3 *      2 pixels."),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+TEST(GasDetectorReader, HeaderFileFaults) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string header;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"8 bits", fixtures::gas_header(8, 3, 2, 1), "Unknown number of bits per pixel"},
+      {"too big", fixtures::gas_header(16, 9, 2, 1), "not big enough to input an image"},
+      {"no section", "a\nb\nc\n", "End of file found, before image header section"},
+      {"indented -1", " -1\n58\n3\n16\n3\n2\n1\n", "End of file found"},
+      {"3 one line late", "-1\n58\nx\n3\n16\n3\n2\n1\n", "End of file found"},
+  };
+  write_bytes(dir.file("runhm"), fixtures::gas_memory(16, false, {{1, 2, 3, 4, 5, 6}}, true));
+  for (const Case& c : cases) {
+    write_bytes(dir.file("run"), c.header);
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run"), a);
+    EXPECT_EQ(r.retstat, 5) << c.name;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(a.data[0], -7.0f) << c.name;
+  }
+  // A memory file shorter than the frame.
+  write_bytes(dir.file("run"), fixtures::gas_header(16, 3, 2, 1));
+  write_bytes(dir.file("runhm"), std::string(11, '\0'));
+  ReaderArrays a(4, 3);
+  const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run"), a);
+  EXPECT_NE(r.retstat, 0);
+  EXPECT_EQ(a.data[0], -7.0f);
+}
+
+TEST(GasDetectorReader, ThirtyTwoBitFramesAtAnyOffset) {
+  ScratchDir dir;
+  // 3 x 2 frames of 24 bytes: frame 2 starts inside the first record.
+  write_bytes(dir.file("g"),
+              fixtures::gas_memory(32, true, {{9, 9, 9, 9, 9, 9}, {1, 0xFFFFFFFF, 3, 4, 5, 6}},
+                                   true));
+  const bool host_big = std::endian::native == std::endian::big;
+  for (bool signed_values : {true, false}) {
+    ReaderArrays a(3, 2);
+    int status = good_status(), result = 1;
+    std::string name = dir.file("g");
+    io_open_asciifile(false, "READ", 9, name, result, status);
+    ASSERT_EQ(result, 0);
+    fio_in_gas4(9, 2, !host_big, signed_values, true, 3, 2, 3, 2, a.data.data(), status);
+    io_close_unit(9);
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(a.at(1, 1), 1.0f);
+    EXPECT_EQ(a.at(2, 1), signed_values ? -1.0f : 4294967296.0f);
+    EXPECT_EQ(a.at(3, 2), 6.0f);
+  }
+  int status = good_status();
+  ReaderArrays a(3, 2);
+  fio_in_gas4(9, 1, false, false, false, 3, 2, 4, 2, a.data.data(), status);
+  EXPECT_EQ(status, 180005);
+}
+
+TEST(GasDetectorReader, SuccessiveReadsStepThroughTheFrames) {
+  ScratchDir dir;
+  std::vector<std::vector<std::uint32_t>> frames;
+  for (std::uint32_t f = 1; f <= 3; ++f) frames.push_back({f, 0});
+  write_bytes(dir.file("seq"), fixtures::gas_header(16, 2, 1, 3));
+  write_bytes(dir.file("seqhm"), fixtures::gas_memory(16, false, frames, true));
+  const std::string out = with_piped_stdin(std::string(4, '\n'), [&] {
+    for (int call = 0; call < 4; ++call) {
+      ReaderArrays a(2, 1);
+      int status = good_status();
+      call_like_princeton<fio_in_gas2d>(dir.file("seq"), a, status);
+      std::printf("[frame %g]\n", a.at(1, 1));
+    }
+  });
+  expect_frames_in_turn(out, 3);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// 1-D text files: ZELOPIN written and read back, the column reader's layout
+// questions and counting rules, and the list reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "detector_reader_calls.h"
+#include "format_fixtures.h"
+#include "formats/format_writers.h"
+#include "formats/stream_io.h"
+#include "formats/text_1d.h"
+#include "tests/e2e/harness.h"
+#include "tests/support/capture.h"
+#include "tests/support/piped_stdin.h"
+
+namespace {
+
+// Writes row 1 (or the given column) of a 3 x 2 region through the
+// automatic road, which asks nothing.
+std::string write_zelopin(const ScratchDir& dir, bool variances, int ys, int ye) {
+  const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
+  const std::vector<float> data{10, 20, 30, 40, 50, 60}, var{4, 9, 16, 1, 1, 1};
+  std::string out = dir.file("z.zel");
+  int retstat = -1, status = good_status();
+  capture_stdout([&] {
+    fio_out_zelopin(true, "in.vso", true, 3, 2, 1, ys, 3, ye, x.data(), y.data(), data.data(),
+                    var.data(), "scan", "2-theta", "rows", "Intensity", variances, out, retstat,
+                    status);
+  });
+  EXPECT_EQ(retstat, 0);
+  EXPECT_EQ(status, st_good_value);
+  return read_bytes(out);
+}
+
+TEST(Zelopin, WrittenLines) {
+  ScratchDir dir;
+  EXPECT_EQ(write_zelopin(dir, false, 1, 1),
+            "scan\n2-theta\nIntensity\n          3\n"
+            " 1.0000000E+00  1.0000000E+01\n"
+            " 2.0000000E+00  2.0000000E+01\n"
+            " 3.0000000E+00  3.0000000E+01\n");
+  const std::string with_errors = write_zelopin(dir, true, 1, 1);
+  EXPECT_NE(with_errors.find("          3 Errors\n"
+                             " 1.0000000E+00  1.0000000E+01  0.0000000E+00  2.0000000E+00\n"),
+            std::string::npos)
+      << with_errors;
+}
+
+TEST(Zelopin, ReadBack) {
+  ScratchDir dir;
+  write_zelopin(dir, true, 1, 1);
+  ReaderArrays a(5, 1);
+  int status = good_status();
+  const int retstat = call_zelopin(dir.file("z.zel"), a, status);
+  ASSERT_EQ(retstat, 0);
+  EXPECT_EQ(a.xnumdat, 3);
+  EXPECT_EQ(a.title, "scan");
+  EXPECT_EQ(a.xlabel, "2-theta");
+  EXPECT_EQ(a.zlabel, "Intensity");
+  EXPECT_EQ(a.x_axis[2], 3.0f);
+  EXPECT_EQ(a.data[2], 30.0f);
+  EXPECT_EQ(a.variances[1], 20.0f) << "variances are the values, not the file's errors";
+  EXPECT_EQ(a.px, 1.0f) << "the X step is not a pixel size";
+  EXPECT_FALSE(io_file_in.open);
+}
+
+TEST(Zelopin, ReaderCases) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int xmaxdat;
+    int retstat;
+    int xnumdat;
+    std::vector<float> x, y;
+    const char* message;
+  };
+  std::string forty = "t\nx\nz\n100\n";
+  for (int i = 1; i <= 40; ++i) forty += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  const Case cases[] = {
+      {"commas", "t\nx\nz\n2\n1.5,2.5\n3,4\n", 5, 0, 2, {1.5f, 3}, {2.5f, 4}, ""},
+      {"fewer lines than said", forty, 50, 0, 40, {1, 2}, {2, 4},
+       "WARNING: Only       40 X/Y coordinates have been found"},
+      {"more points than the array", "t\nx\nz\n3\n1 1\n2 2\n3 3\n", 2, 0, 2, {1, 2}, {1, 2},
+       "WARNING: Too many coordinates, the end ones will not be input"},
+      {"missing item", "t\nx\nz\n2\n1\n2 5\n", 5, 0, 2, {-7, 2}, {-7, 5},
+       "WARNING: Data items missing from file"},
+      {"bad Y", "t\nx\nz\n1\n1 q\n", 5, 0, 1, {1}, {-7},
+       "WARNING: Problem inputting Y-coordinate value"},
+      {"three lines only", "t\nx\nz\n", 5, 1, -1, {}, {},
+       "WARNING: Problem reading from input file"},
+      {"empty count line", "t\nx\nz\n \n", 5, 1, -1, {}, {},
+       "Error reading in the number of data points"},
+      {"count not a number", "t\nx\nz\nmany\n", 5, 1, -1, {}, {},
+       "WARNING: Error converting number of data points in file"},
+      {"no points", "t\nx\nz\n0\n", 5, 1, -1, {}, {}, "WARNING: The file holds no data points"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    write_bytes(dir.file("c.zel"), c.file);
+    ReaderArrays a(c.xmaxdat, 1);
+    std::fill(a.x_axis.begin(), a.x_axis.end(), -7.0f);
+    int status = good_status(), retstat = -1;
+    const std::string out =
+        capture_stdout([&] { retstat = call_zelopin(dir.file("c.zel"), a, status); });
+    EXPECT_EQ(retstat, c.retstat) << c.name << "\n" << out;
+    EXPECT_EQ(a.xnumdat, c.xnumdat) << c.name;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
+    for (std::size_t i = 0; i < c.x.size(); ++i) {
+      EXPECT_EQ(a.x_axis[i], c.x[i]) << c.name << " " << i;
+      EXPECT_EQ(a.data[i], c.y[i]) << c.name << " " << i;
+    }
+    EXPECT_FALSE(io_file_in.open) << c.name;
+  }
+}
+
+TEST(Zelopin, OneColumnRegionWritesAColumn) {
+  ScratchDir dir;
+  const std::vector<float> x{1, 2}, y{0.5f, 1.5f}, data{10, 20, 30, 40};
+  std::string out = dir.file("col.zel");
+  int retstat = -1, status = good_status();
+  capture_stdout([&] {
+    fio_out_zelopin(true, "in.vso", true, 2, 2, 2, 1, 2, 2, x.data(), y.data(), data.data(),
+                    data.data(), "t", "x", "y-label", "z", false, out, retstat, status);
+  });
+  EXPECT_EQ(read_bytes(out), "t\ny-label\nz\n          2\n"
+                             " 5.0000000E-01  2.0000000E+01\n 1.5000000E+00  4.0000000E+01\n");
+}
+
+// ---------------------------------------------------------------- free format
+
+// Runs the column reader in a child with the answers; prints the values.
+std::string free_format(const std::string& answers, int xmaxdat, int start_count) {
+  return with_piped_stdin(answers, [&] {
+    int status = good_status();
+    std::vector<float> x(static_cast<std::size_t>(xmaxdat), -9), y(x);
+    int n = start_count;
+    std::string name;
+    fio_in_freeformat("Enter name of file containing 1-D data", xmaxdat, n, x.data(), y.data(),
+                      name, status);
+    std::printf("[n=%d", n);
+    for (int i = 0; i < n; ++i) std::printf(" %g,%g", x[static_cast<std::size_t>(i)],
+                                            y[static_cast<std::size_t>(i)]);
+    std::printf("]\n");
+  });
+}
+
+TEST(FreeFormat, LayoutQuestionsAndCountingRules) {
+  ScratchDir dir;
+  write_bytes(dir.file("s.txt"), "# header\n1 10 100\n\n2,20,,200\n3\t30\n4 40 400\n");
+  struct Case {
+    const char* name;
+    std::string layout;  // after the file name and the menu: lines, chars, count, X, Y
+    int start_count;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"all values, X and Y columns", "1\n0\n0\n1\n2\n", 0,
+       {"[n=4 1,10 2,20 3,30 4,40]"}},
+      {"X column 0 counts the values", "1\n0\n0\n0\n3\n", 0,
+       {"Line:     5 of file, column of numbers:  3 could not be found (set to zero)",
+        "[n=4 1,100 2,200 3,0 4,400]"}},
+      {"blank lines use up the allowance", "1\n0\n3\n1\n2\n", 0,
+       {"INFO:    2 X/Y coordinates per data-set have been found", "[n=2 1,10 2,20]"}},
+      {"characters ignored beyond the line", "1\n200\n0\n1\n2\n", 0,
+       {"could not be found (set to zero)", "[n=4 0,0 0,0 0,0 0,0]"}},
+      {"more lines ignored than the file has", "50\n", 0,
+       {"INFO:    0 X/Y coordinates per data-set have been found", "[n=0]"}},
+      {"not a number", "0\n0\n0\n1\n2\n", 0,
+       {"Line:     1 of file, column of numbers:  1 could not be converted (set to zero)",
+        "Token =", "header", "[n=5 0,0"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out =
+        free_format(dir.file("s.txt") + "\n\n" + c.layout, 10, c.start_count);
+    std::vector<std::string> expect{"Enter name of file containing 1-D data",
+                                    "Sample of start of the input file:", "# header", "4 40 400"};
+    expect.insert(expect.end(), c.expect.begin(), c.expect.end());
+    EXPECT_EQ(find_in_order(out, expect), expect.size()) << c.name << "\n" << out;
+  }
+}
+
+TEST(FreeFormat, MissingFileAndEscape) {
+  const std::string out = free_format("no-such-file\n\\\\\n", 10, 3);
+  // The count passed in stays: nothing was read.
+  EXPECT_NE(out.find("[n=3 -9,-9"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING: File could not be opened"), std::string::npos) << out;
+}
+
+TEST(OneDimensionalList, FirstNumberOfEachLine) {
+  ScratchDir dir;
+  write_bytes(dir.file("sample.Ds"), "3.1355 111\n\n1.9201\nx\n1.6375,311\n");
+  std::vector<float> values(10, -1.0f);
+  int status = good_status(), retstat = -1, n = 0;
+  const std::string out = capture_stdout(
+      [&] { fio_in_1dascii(dir.file("sample.Ds"), 10, retstat, n, values.data(), status); });
+  EXPECT_EQ(retstat, 0);
+  EXPECT_EQ(n, 5);
+  EXPECT_FLOAT_EQ(values[0], 3.1355f);
+  EXPECT_EQ(values[1], -1.0f);
+  EXPECT_FLOAT_EQ(values[2], 1.9201f);
+  EXPECT_EQ(values[3], -1.0f);
+  EXPECT_FLOAT_EQ(values[4], 1.6375f);
+  EXPECT_EQ(find_in_order(out, {"WARNING: Data items missing from file",
+                                "WARNING: Problem inputting data value:x"}),
+            2u)
+      << out;
+  // At most the maximum; a missing file.
+  capture_stdout(
+      [&] { fio_in_1dascii(dir.file("sample.Ds"), 2, retstat, n, values.data(), status); });
+  EXPECT_EQ(n, 2);
+  capture_stdout([&] { fio_in_1dascii(dir.file("none"), 2, retstat, n, values.data(), status); });
+  EXPECT_NE(retstat, 0);
+  EXPECT_FALSE(io_file_in.open);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The compressed diffraction data reader on arbitrary bytes, into program
+// arrays of 7 x 5 with variances.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/cdd_format.h"
+#include "services/status.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int xmaxdat = 7;
+  constexpr int ymaxdat = 5;
+  std::vector<float> x_axis(xmaxdat), y_axis(ymaxdat), values(xmaxdat * ymaxdat),
+      variances(xmaxdat * ymaxdat);
+  const std::string& file_name = fuzz_write_file(data, size);
+  std::string title, xlabel, ylabel, zlabel;
+  int status = st_good_value;
+  st_def_system(status);
+  int xnumdat = -1, ynumdat = -1;
+  fio_read_cdd(file_name, xmaxdat, ymaxdat, true, xnumdat, ynumdat, x_axis.data(), y_axis.data(),
+               values.data(), variances.data(), title, xlabel, ylabel, zlabel, status);
+  if (xnumdat < 0 || xnumdat > xmaxdat || ynumdat < 0 || ynumdat > ymaxdat ||
+      (xnumdat == 0) != (ynumdat == 0))
+    __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,43 @@
+// The promise every detector reader keeps on any bytes: a success comes with
+// a defined size inside the program arrays and the input stream closed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "formats/stream_io.h"
+#include "services/status.h"
+#include "tests/formats/detector_reader_calls.h"
+
+inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false) {
+  if (io_file_in.open) __builtin_trap();
+  if (retstat != 0 || status != st_good_value) return;
+  if (a.xnumdat < 1 || a.xnumdat > a.xm) __builtin_trap();
+  if (!one_row && (a.ynumdat < 1 || a.ynumdat > a.ym)) __builtin_trap();
+}
+
+// Questions go to an empty standard input, so that none waits for a user.
+inline void fuzz_no_answers() { std::freopen("/dev/null", "r", stdin); }
+
+inline int fuzz_good_status() {
+  int status = st_good_value;
+  st_def_system(status);
+  return status;
+}
+
+// Splits the input at its first zero byte: the text part (a header file)
+// and the rest (its companion binary file).
+inline void fuzz_split(const std::uint8_t* data, std::size_t size, std::string& text,
+                       std::string& rest) {
+  const std::string all(reinterpret_cast<const char*>(data), size);
+  const std::size_t zero = all.find('\0');
+  text = all.substr(0, zero);
+  rest = zero == std::string::npos ? std::string() : all.substr(zero + 1);
+}
+
+inline void fuzz_write_named(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

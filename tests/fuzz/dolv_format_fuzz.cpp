@@ -1,0 +1,26 @@
+// The DOLV byte reader on arbitrary bytes said to be 8 x 6, re-binned 2 x 2
+// into program arrays of 4 x 3.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "services/status.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int xmaxdat = 4;
+  constexpr int ymaxdat = 3;
+  const std::string& file_name = fuzz_write_file(data, size);
+  // A refused file asks for the name again: the escape then ends the read.
+  fuzz_feed_stdin(file_name + "\n8\n6\n\n\n\n\n2\n2\n\\\\\n");
+  std::vector<float> x(xmaxdat), y(ymaxdat), values(xmaxdat * ymaxdat),
+      variances(xmaxdat * ymaxdat);
+  std::string title, xlabel, ylabel, zlabel;
+  int xnumdat = 0, ynumdat = 0, status = st_good_value;
+  st_def_system(status);
+  fio_in_dolv(xmaxdat, ymaxdat, true, xnumdat, ynumdat, x.data(), y.data(), values.data(),
+              variances.data(), title, xlabel, ylabel, zlabel, status);
+  if (status == st_good_value && (xnumdat > xmaxdat || ynumdat > ymaxdat)) __builtin_trap();
+  return 0;
+}

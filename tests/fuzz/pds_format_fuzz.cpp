@@ -1,0 +1,22 @@
+// The PDS scan reader on arbitrary bytes, into arrays of 40 values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "services/status.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int maximum = 40;
+  std::string file_name = fuzz_write_file(data, size);
+  std::vector<float> x(maximum), values(maximum), variances(maximum);
+  std::string title, xlabel, zlabel;
+  int retstat = 0, xnumdat = 0, status = st_good_value;
+  float pixel = 0.0f;
+  st_def_system(status);
+  fio_in_pds(true, maximum, false, file_name, retstat, xnumdat, x.data(), values.data(),
+             variances.data(), title, xlabel, zlabel, pixel, status);
+  if (retstat == 0 && (xnumdat < 1 || xnumdat > maximum)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The TARVO reader on arbitrary bytes, into program arrays of 7 x 5.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "formats/stream_io.h"
+#include "services/status.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int xmaxdat = 7;
+  constexpr int ymaxdat = 5;
+  std::vector<float> x_axis(xmaxdat), y_axis(ymaxdat), values(xmaxdat * ymaxdat),
+      variances(xmaxdat * ymaxdat);
+  std::string file_name = fuzz_write_file(data, size);
+  std::string title, xlabel, ylabel, zlabel;
+  int retstat = -1, xnumdat = 0, ynumdat = 0;
+  float x_pixel = 0.0f, y_pixel = 0.0f, overload = 0.0f;
+  int status = st_good_value;
+  st_def_system(status);
+  fio_in_tarvo(true, xmaxdat, ymaxdat, true, file_name, retstat, xnumdat, ynumdat,
+               x_axis.data(), y_axis.data(), values.data(), variances.data(), title, xlabel,
+               ylabel, zlabel, x_pixel, y_pixel, overload, status);
+  if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))
+    __builtin_trap();
+  // Every road out of the reader closes the input stream.
+  if (io_file_in.open) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,245 @@
+// venso started with a display opens its graphics window, and closes it at
+// the end of the run. Each test starts its own virtual X server on a free
+// display and looks at the window from a connection of its own while venso
+// pauses. GoogleTest comes before Xlib, whose macros (None, Bool) would clash.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+// A virtual X server on a display it chooses itself, for one test.
+class VirtualServer {
+ public:
+  VirtualServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualServer(const VirtualServer&) = delete;
+  VirtualServer& operator=(const VirtualServer&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct SeenWindow {
+  bool found = false;
+  Window id = 0;
+  int width = 0, height = 0;
+  std::string res_name, res_class, icon_name;
+};
+
+// The top-level window of that name, if there is one.
+SeenWindow look_for(Display* d, const char* title) {
+  SeenWindow seen;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) == 0) return seen;
+  for (unsigned int i = 0; i < n && !seen.found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) == 0 || name == nullptr) continue;
+    seen.found = std::string(name) == title;
+    XFree(name);
+    if (!seen.found) continue;
+    seen.id = children[i];
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, children[i], &a);
+    seen.width = a.width;
+    seen.height = a.height;
+    XClassHint hint{};
+    if (XGetClassHint(d, children[i], &hint) != 0) {
+      seen.res_name = hint.res_name;
+      seen.res_class = hint.res_class;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    char* icon = nullptr;
+    if (XGetIconName(d, children[i], &icon) != 0 && icon != nullptr) {
+      seen.icon_name = icon;
+      XFree(icon);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return seen;
+}
+
+class GraphicsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<VirtualServer>();
+    if (server->name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+    // This connection keeps the server from resetting between clients.
+    for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt) {
+      display = XOpenDisplay(server->name().c_str());
+      if (display == nullptr) usleep(100000);
+    }
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (display != nullptr) XCloseDisplay(display);
+    server.reset();
+  }
+
+  // Runs venso with the words while it pauses for `pause` seconds, and
+  // returns what the window looked like meanwhile.
+  SeenWindow run_and_look(const std::vector<std::string>& words, const std::string& input,
+                          VensoResult& result) {
+    VensoRun run;
+    run.args = words;
+    run.input = input;
+    run.env["DISPLAY"] = server->name();
+    auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
+    SeenWindow seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!seen.found && std::chrono::steady_clock::now() < until &&
+           finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      seen = look_for(display, "VENSO GRAPHICS WINDOW");
+    result = finished.get();
+    return seen;
+  }
+
+  std::unique_ptr<VirtualServer> server;
+  Display* display = nullptr;
+};
+
+const std::string pause_then_exit = "SLEEP\n3\nEXIT\nYES\n";
+
+TEST_F(GraphicsWindow, OpensWithItsNamesAndClosesAtTheEnd) {
+  VensoResult r;
+  const SeenWindow seen = run_and_look({"-key", "-dim20x20"}, pause_then_exit, r);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_TRUE(seen.found) << r.out;
+  EXPECT_EQ(seen.width, 500);
+  EXPECT_EQ(seen.height, 707);
+  EXPECT_EQ(seen.res_name, "VENSO/ZELOPIN Graphics");
+  EXPECT_EQ(seen.res_class, "Basicwin");
+  EXPECT_EQ(seen.icon_name, "DG X-11");
+  EXPECT_NE(r.out.find("NOTE: Display uses 'TrueColor' colour mapping with 24 bits."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("exited by user command"), std::string::npos) << r.out;
+  XSync(display, False);
+  EXPECT_FALSE(look_for(display, "VENSO GRAPHICS WINDOW").found) << "closed at the end of the run";
+}
+
+TEST_F(GraphicsWindow, OptionsOfTheWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    int width, height;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"landscape", {"-key", "-dim20x20", "LAND"}, 707, 500, false},
+      {"colours joined to the option", {"-key", "-dim20x20", "-COL64"}, 500, 707, false},
+      {"colours after an equals sign", {"-key", "-dim20x20", "-COLOURS=128"}, 500, 707, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoResult r;
+    const SeenWindow seen = run_and_look(c.words, pause_then_exit, r);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    ASSERT_TRUE(seen.found) << r.out;
+    EXPECT_EQ(seen.width, c.width);
+    EXPECT_EQ(seen.height, c.height);
+    EXPECT_EQ(r.out.find("WARNING: Bad command line option") != std::string::npos, c.warned)
+        << r.out;
+  }
+}
+
+TEST_F(GraphicsWindow, MenusAnswerFromTheCommandStreamWhileTheWindowIsOpen) {
+  VensoResult r;
+  const SeenWindow seen = run_and_look({"-dim20x20", "-com"}, "KEYB\nSLEEP\n3\n", r);
+  EXPECT_TRUE(seen.found) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_NE(r.out.find("MENU CHOICE (GRAPHICAL INPUT)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
+}
+
+// The colour of a window pixel on the 24-bit server, as 0xRRGGBB.
+unsigned long pixel(Display* d, Window w, int column, int row) {
+  XImage* image = XGetImage(d, w, column, row, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0ul;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
+  VensoRun run;
+  run.args = {"-dim20x20"};
+  run.env["DISPLAY"] = server->name();
+  auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
+  // The top menu fills the lower half of the portrait page: one title line
+  // and 15 buttons in a column, "KEYBOARD INTERFACE" the sixth, its middle
+  // at page height 0.296875, that is window row 497.
+  SeenWindow seen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const unsigned long blue = 0x0000ff, yellow = 0xffff00;
+  while (std::chrono::steady_clock::now() < until) {
+    seen = look_for(display, "VENSO GRAPHICS WINDOW");
+    if (seen.found && pixel(display, seen.id, 5, 497) == blue) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(pixel(display, seen.id, 5, 497), blue) << "the menu region";
+  EXPECT_EQ(pixel(display, seen.id, 30, 500), yellow) << "a button face";
+  EXPECT_EQ(pixel(display, seen.id, 5, 200), 0xffffffu) << "the page above the menu";
+  int frame = 0;
+  for (int row = 480; row < 520; ++row) frame += pixel(display, seen.id, 30, row) == 0;
+  EXPECT_GE(frame, 2) << "black button outlines above and below";
+  int title = 0;
+  for (int row = 354; row < 376; ++row)
+    for (int column = 100; column < 400; ++column) title += pixel(display, seen.id, column, row) == 0xffffffu;
+  EXPECT_GT(title, 20) << "the title is written in white on the blue region";
+  XTestFakeMotionEvent(display, 0, 250, 497, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XFlush(display);
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
+  VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
+}
+
+}  // namespace
