@@ -194,20 +194,18 @@ const std::array<Command, 30> commands{{
     {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation", not_available},
 }};
 
+// One column of the command table, as the menu routine takes it.
+std::vector<std::string> column(const char* Command::*field) {
+  std::vector<std::string> texts;
+  for (const Command& c : commands) texts.emplace_back(c.*field);
+  return texts;
+}
 const std::vector<std::string>& command_words() {
-  static const std::vector<std::string> words = [] {
-    std::vector<std::string> w;
-    for (const Command& c : commands) w.emplace_back(c.word);
-    return w;
-  }();
+  static const std::vector<std::string> words = column(&Command::word);
   return words;
 }
 const std::vector<std::string>& command_helps() {
-  static const std::vector<std::string> helps = [] {
-    std::vector<std::string> h;
-    for (const Command& c : commands) h.emplace_back(c.help);
-    return h;
-  }();
+  static const std::vector<std::string> helps = column(&Command::help);
   return helps;
 }
 
