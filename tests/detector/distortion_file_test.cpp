@@ -130,7 +130,7 @@ TEST(DistortionFile, RefusalsKeepTheHeldFunction) {
     SCOPED_TRACE(c.name);
     const ReadResult r = read_text(c.text, c.capacity);
     EXPECT_EQ(r.status, c.status);
-    if (c.status == st_good_value) EXPECT_EQ(r.retstat, c.retstat);
+    if (c.status == st_good_value) { EXPECT_EQ(r.retstat, c.retstat); }
     EXPECT_EQ(r.held.x_distortion.nx, before.x_distortion.nx);
     EXPECT_EQ(r.held.y_distortion.ny, before.y_distortion.ny);
     EXPECT_EQ(r.held.x_distortion.c, before.x_distortion.c);
