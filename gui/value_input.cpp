@@ -203,7 +203,6 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
     if (help_wanted || refused) show(help, shown, status);
     help_wanted = refused = false;
     std::string answer = show_default ? text_of(value) : std::string();
-    answer.resize(80, ' ');
     int length = 0;
     gs_inps(show_default, shown_prompt, help, escape_lines, 2, length, answer, status);
     if (status != st_good_value) return;
@@ -249,7 +248,6 @@ void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines
     static const std::string macro_error[1] = {"Error in macro input of a character string"};
     return io_inps(show_default, prompt, help, macro_error, mode, length, value, status);
   }
-  const std::size_t capacity = std::max<std::size_t>(value.size(), 1);
   std::string text = value;
   const bool accepted = edit_in_box(show_default, prompt, help, text, status);
   if (status != st_good_value) return;
@@ -272,9 +270,8 @@ void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines
   std::string line = typed;
   length = static_cast<int>(line.size());
   int return_code = 0;
-  io_translate(length, line, return_code, static_cast<int>(capacity), status);
+  io_translate(length, line, return_code, io_line_length, status);
   if (status != st_good_value) return;
-  line.resize(capacity, ' ');
   value = line;
 }
 
