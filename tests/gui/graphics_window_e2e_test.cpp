@@ -205,6 +205,14 @@ unsigned long pixel(Display* d, Window w, int column, int row) {
   return p;
 }
 
+// A real press and release of the first button at a window position.
+void click(Display* d, int column, int row) {
+  XTestFakeMotionEvent(d, 0, column, row, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XFlush(d);
+}
+
 TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
   VensoRun run;
   run.args = {"-dim20x20"};
@@ -232,10 +240,7 @@ TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
   for (int row = 354; row < 376; ++row)
     for (int column = 100; column < 400; ++column) title += pixel(display, seen.id, column, row) == 0xffffffu;
   EXPECT_GT(title, 20) << "the title is written in white on the blue region";
-  XTestFakeMotionEvent(display, 0, 250, 497, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XFlush(display);
+  click(display, 250, 497);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -296,10 +301,7 @@ TEST_F(GraphicsWindow, ANumberBoxIsDrawnAndAClickOnOKTakesTheDefault) {
   int frames = 0;
   for (int row = 600; row < 707; ++row) frames += pixel(display, seen.id, ok_column, row) == 0;
   EXPECT_GE(frames, 3) << "button outlines in the right-hand strip";
-  XTestFakeMotionEvent(display, 0, ok_column, ok_row, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XFlush(display);
+  click(display, ok_column, ok_row);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
