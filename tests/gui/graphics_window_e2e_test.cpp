@@ -205,6 +205,14 @@ unsigned long pixel(Display* d, Window w, int column, int row) {
   return p;
 }
 
+// A real press and release of the first button at a window position.
+void click(Display* d, int column, int row) {
+  XTestFakeMotionEvent(d, 0, column, row, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XFlush(d);
+}
+
 TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
   VensoRun run;
   run.args = {"-dim20x20"};
@@ -232,14 +240,72 @@ TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
   for (int row = 354; row < 376; ++row)
     for (int column = 100; column < 400; ++column) title += pixel(display, seen.id, column, row) == 0xffffffu;
   EXPECT_GT(title, 20) << "the title is written in white on the blue region";
-  XTestFakeMotionEvent(display, 0, 250, 497, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XFlush(display);
+  click(display, 250, 497);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
+}
+
+TEST_F(GraphicsWindow, TheExitQuestionAnswersFromTheCommandStream) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool reaches_keyboard;
+  };
+  const Case cases[] = {
+      {"NO stays in the top menu", "EXIT VENSO\nNO\nKEYB\n", true},
+      {"YES ends the session", "EXIT VENSO\nYES\nKEYB\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoResult r;
+    run_and_look({"-dim20x20", "-com"}, c.input, r);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.out.find("MENU CHOICE (GRAPHICAL INPUT)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ENTER COMMAND") != std::string::npos, c.reaches_keyboard) << r.out;
+  }
+}
+
+// A question of the keyboard language put through the window: the number
+// box offers its default, and a click on its "O.K." takes it.
+TEST_F(GraphicsWindow, ANumberBoxIsDrawnAndAClickOnOKTakesTheDefault) {
+  VensoRun run;
+  run.args = {"-dim20x20", "-com"};
+  run.input =
+      "KEYB\nQUESTION\nINTEGER VALUE\nHow many?\nYES\nYES\n5\nYES\n1\n10\nfirst help\n\\\\\n#N\n"
+      "LIST VARIABLES\n";
+  run.env["DISPLAY"] = server->name();
+  auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
+  // The GUI region is the band 0 to 0.15 of the page at the bottom of the
+  // 500 by 707 window: white, with the three buttons in its right-hand
+  // strip, "O.K." the lowest.
+  const unsigned long yellow = 0xffff00, white = 0xffffff;
+  const int ok_column = 462, ok_row = 695;
+  SeenWindow seen;
+  bool drawn = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!drawn && std::chrono::steady_clock::now() < until &&
+         finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    seen = look_for(display, "VENSO GRAPHICS WINDOW");
+    drawn = seen.found && pixel(display, seen.id, ok_column, ok_row) == yellow &&
+            pixel(display, seen.id, 200, 650) == white;
+  }
+  ASSERT_TRUE(drawn) << "the value box in the GUI region";
+  int prompt_ink = 0;
+  for (int row = 600; row < 640; ++row)
+    for (int column = 10; column < 200; ++column)
+      prompt_ink += pixel(display, seen.id, column, row) == 0;
+  EXPECT_GT(prompt_ink, 20) << "the prompt written in black above the edit line";
+  int frames = 0;
+  for (int row = 600; row < 707; ++row) frames += pixel(display, seen.id, ok_column, row) == 0;
+  EXPECT_GE(frames, 3) << "button outlines in the right-hand strip";
+  click(display, ok_column, ok_row);
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
+  VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("#N i = 5"), std::string::npos) << r.out;
 }
 
 }  // namespace
