@@ -11,10 +11,6 @@
 #include <string>
 #include <string_view>
 
-// Writes the one line telling that input or output of a format is not
-// available yet.
-void fio_format_not_available(std::string_view format, bool output, int& status);
-
 void fio_in_freeformat(std::string_view prompt, int xmaxdat, int& xnumdat, float* x_axis,
                        float* data, std::string& title, int& status);
 

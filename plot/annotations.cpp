@@ -85,7 +85,7 @@ void gs_inq_keylabel(int n, std::string& label, int& status) {
 void gs_def_keylabels(int& status) {
   if (st_bad("Subroutine GS_DEF_KEYLABELS V0.1", status)) return;
   for (int n = 1; n <= gs_max_curves; ++n) {
-    char text[16];
+    char text[24];  // room for any int, so the format never cuts
     std::snprintf(text, sizeof text, "Curve %3d", n);
     a.key_labels[static_cast<std::size_t>(n - 1)] = gs_fixed_text(text);
   }

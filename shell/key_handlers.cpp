@@ -1,6 +1,6 @@
 // The keyboard commands that only call a handler: each passes the handler
 // the values of the shell state and the program arrays it works on.
-#include "detector/calibration_menu.h"
+#include "detector/calibration/calibration_menu.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
 #include "formats/image_io.h"

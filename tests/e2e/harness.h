@@ -52,7 +52,7 @@ struct VensoCase {
   std::vector<std::string> expect;         // texts that must appear in this order
   std::vector<std::string> expect_absent;  // texts that must not appear
   int exit_code = 0;
-  std::vector<std::string> files;          // files that must exist afterwards
+  std::vector<std::string> files = {};     // files that must exist afterwards
 };
 
 // Runs the case and checks it with gtest assertions.

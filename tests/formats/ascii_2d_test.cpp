@@ -69,12 +69,13 @@ TEST(AsciiInput, NumbersInAnyArrangement) {
       expected += "]";
     }
     EXPECT_NE(out.find(expected), std::string::npos) << out;
-    if (std::string(c.name) == "a heading read is passed over")
+    if (std::string(c.name) == "a heading read is passed over") {
       EXPECT_EQ(find_in_order(out, {"WARNING: Failed to convert:         x",
                                     "         on line     1 of input file",
                                     "WARNING: Failed to convert:         z"}),
                 3u)
           << out;
+    }
   }
 }
 

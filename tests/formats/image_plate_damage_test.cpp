@@ -66,7 +66,7 @@ TEST(DamagedImagePlateFiles, Tiff) {
           EXPECT_LE(nx, xm);
           EXPECT_LE(ny, ym);
         }
-        if (f.size() < 512) EXPECT_TRUE(status != st_good_value || result > 0) << f.size();
+        if (f.size() < 512) { EXPECT_TRUE(status != st_good_value || result > 0) << f.size(); }
       }
     });
   }

@@ -369,7 +369,7 @@ TEST(BinaryOutput, RecordLayouts) {
     ASSERT_NE(out.find("[retstat=0 status=1]"), std::string::npos) << out;
     const std::string bytes = read_bytes(path);
     ASSERT_EQ(bytes.size(), c.size);
-    if (c.size == 10400) EXPECT_EQ(bytes.substr(0, 400), std::string(400, '\0'));
+    if (c.size == 10400) { EXPECT_EQ(bytes.substr(0, 400), std::string(400, '\0')); }
     const std::size_t first = c.size == 10400 ? 400 : 0;
     const bool padded = c.size == 12800;
     for (int j = 0; j < 50; ++j)
@@ -377,8 +377,8 @@ TEST(BinaryOutput, RecordLayouts) {
         const std::size_t at = first + (padded ? 256u * j : 200u * j) + 2u * i;
         EXPECT_EQ(value_at(bytes, at, 2, true), (j * 100 + i) % 1000) << i << "," << j;
       }
-    if (padded) EXPECT_EQ(bytes.substr(200, 56), std::string(56, '\0'));
-    if (c.size == 10240) EXPECT_EQ(bytes.substr(10000), std::string(240, '\0'));
+    if (padded) { EXPECT_EQ(bytes.substr(200, 56), std::string(56, '\0')); }
+    if (c.size == 10240) { EXPECT_EQ(bytes.substr(10000), std::string(240, '\0')); }
   }
 }
 

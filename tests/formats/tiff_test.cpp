@@ -364,8 +364,8 @@ TEST(TiffStructure, IntegersAndEntries) {
         v = fio_tiff_intentry(reinterpret_cast<const unsigned char*>(e.data()), big, status);
       });
       EXPECT_EQ(status, c.status) << c.name;
-      if (c.status == st_good_value) EXPECT_EQ(v, c.expected) << c.name;
-      if (c.message) EXPECT_NE(out.find(c.message), std::string::npos) << c.name << out;
+      if (c.status == st_good_value) { EXPECT_EQ(v, c.expected) << c.name; }
+      if (c.message) { EXPECT_NE(out.find(c.message), std::string::npos) << c.name << out; }
     }
 }
 

@@ -166,8 +166,8 @@ TEST_F(Dispatcher, LeavesTheNextDefault) {
   };
   const Case cases[] = {
       {"?", "HELP"},
-      {"CADD", "CMULTIPLY"},
-      {"CMULTIPLY", "CADD"},
+      {"CADD", "CMULTIPLY", true},
+      {"CMULTIPLY", "CADD", true},
       {"MESSAGE", "SLEEP"},
       {"SLEEP", "MESSAGE", true},
       {"FILTER", "FILTER"},
@@ -178,8 +178,8 @@ TEST_F(Dispatcher, LeavesTheNextDefault) {
       {"RE-BIN", "RE-BIN"},
       {"REBIN", "REBIN"},
       {"CLOSE LOG", "OPEN LOG"},
-      {"BLUR", "EXCHANGE"},
-      {"SMOOTH", "EXCHANGE"},
+      {"BLUR", "EXCHANGE", true},
+      {"SMOOTH", "EXCHANGE", true},
   };
   display_command = "PLOT DATA";
   for (const Case& c : cases) {
@@ -312,11 +312,13 @@ TEST_F(Dispatcher, V2cTwiceRestoresDataAndVariances) {
 
 // The handlers of these commands are stand-ins: they produce nothing, so
 // the memory keeps its flag, size, region, title and values.
-TEST_F(Dispatcher, StandInsWithAResultInTheMemoryLeaveTheMemoryAsItWas) {
+// The commands built so far ask a question first, which the end of the
+// test's input cancels.
+TEST_F(Dispatcher, StandInsAndCancelledResultsInTheMemoryLeaveTheMemoryAsItWas) {
   const char* words[] = {
       "AUTOCORRELATION",       "BLUR",      "HISTOGRAM", "MEDIAN FILTER", "MOVE/ROTATE",
       "POWER SPECTRUM",        "PREDICTOR", "RE-BIN",    "REFLECT",       "SPATIAL FILTERING",
-      "SURFACE INTERPOLATION", "TRANSPOSE"};
+      "SURFACE INTERPOLATION"};
   for (bool defined : {false, true}) {
     for (const char* word : words) {
       SCOPED_TRACE(std::string(word) + (defined ? " over a defined memory" : ""));
@@ -326,7 +328,9 @@ TEST_F(Dispatcher, StandInsWithAResultInTheMemoryLeaveTheMemoryAsItWas) {
       s.memory.title = "old memory";
       s.current.xstrelm = 2, s.current.xendelm = 5, s.current.ystrelm = 2, s.current.yendelm = 3;
       s.current.title = "current";
-      run(word);
+      int status = st_good_value;
+      run(word, status);
+      EXPECT_TRUE(status == st_good_value || status == st_escape_value) << word;
       EXPECT_EQ(s.memory.defined, defined);
       EXPECT_EQ(s.memory.xnumdat, 3);
       EXPECT_EQ(s.memory.ynumdat, 2);

@@ -332,7 +332,7 @@ TEST(KeyboardCommands, DataSetsArraysAndLog) {
   const KeyCase cases[] = {
       {"store, exchange and recall with their next defaults",
        {"-nogr", "-dim20x10"},
-       "CREATE DATA\nSTORE\nEXCHANGE\nRECALL\nADD\nEXIT\nYES\n",
+       "CREATE DATA\n\n\nSTORE\nEXCHANGE\nRECALL\nADD\nEXIT\nYES\n",
        "",
        {"Main menu: ENTER COMMAND [GAUSSIAN]:STORE",
         "Main menu: ENTER COMMAND [INPUT DATA]:", "Main menu: ENTER COMMAND [IMAGE]:RECALL",
@@ -340,7 +340,7 @@ TEST(KeyboardCommands, DataSetsArraysAndLog) {
        {"WARNING: No data", "STATUS:"}},
       {"new dimensions without memory leave both data sets undefined",
        {"-nogr", "-dim20x10", "-data"},
-       "DIMENSIONS\n30\n15\nNO\nNO\nSTORE\nCREATE DATA\nSTORE\nEXIT\nYES\n",
+       "DIMENSIONS\n30\n15\nNO\nNO\nSTORE\nCREATE DATA\n\n\nSTORE\nEXIT\nYES\n",
        "",
        {"ARRAY X DIMENSION (Range: 1 to 100000) [20]:",
         "ARRAY Y DIMENSION (Range: 1 to 100000) [10]:", "CREATE MEMORY [YES]:",

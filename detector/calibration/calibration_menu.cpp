@@ -1,0 +1,340 @@
+// "CALIBRATION": the keyboard sub-menu, its run-long state, its command
+// table and the handlers of the commands built so far.
+#include "detector/calibration/calibration_menu.h"
+
+#include <array>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "detector/spline/distortion_function.h"
+#include "detector/spline/spatial_correction.h"
+#include "graphics/window_control.h"
+#include "services/io_state.h"
+#include "services/menu_choice.h"
+#include "services/pager.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+// The calibration state: lives for the whole run, across entries.
+struct CalibrationState {
+  bool first_entry = true;
+  float grid_spacing = 5000.0f;  // microns
+  int display_size = 600;
+  float fit_discrepancy = 0.1f;
+  float overload = 65534.5f;
+  int block_size = 40;
+  std::string spline_file = "grid.spline";
+  int return_state = 0;
+
+  bool arrays_allocated = false;
+  int max_xpeaks = 400, max_ypeaks = 400;
+  std::vector<float> x_peaks, y_peaks, x_distortions, y_distortions;
+  int x_num_peaks = 21, y_num_peaks = 21;
+  bool peaks_found = false;
+  bool distortion_direction = true;
+
+  int max_x = 200, max_y = 200;
+  VsoDistortionFunction function;
+  bool function_defined = false;
+
+  bool lut_defined = false;
+};
+CalibrationState vso_cal_state;
+
+struct CalCall {
+  std::string& file_name;
+  VsoDataSet& current;
+  VsoDataSet& memory;
+  std::string& command;  // the next default
+};
+
+using Handler = void (*)(CalCall&, int& status);
+
+void not_available(CalCall& c, int& status) {
+  io_write("NOTE: \"" + c.command + "\" is not available yet", status);
+}
+
+void refuse_function_b(int& status) {
+  io_write("WARNING: No spatial calibration function exists present, you must \"FIT GRID\"",
+           status);
+  io_write("WARNING: to create a function.", status);
+}
+
+void list_commands(CalCall& c, int& status);
+void help_text(CalCall& c, int& status) {
+  vso_help_calibrate(status);
+  c.command = "?";
+}
+void leave(CalCall&, int&) {}
+
+void display_size(CalCall& c, int& status) {
+  static const std::string help[] = {
+      "Enter number of pixels to be displayed in \"FIND PEAKS\" (each dimension)"};
+  static const std::string error[] = {"Enter integer with given range"};
+  io_inpi(true, 50, 5000, true, "NUMBER OF PIXELS", help, error, vso_cal_state.display_size,
+          status);
+  c.command = "FIND PEAKS";
+}
+
+void kestrano(CalCall&, int& status) {
+  io_write("WARNING: This option has been temporarily removed. Please request", status);
+  io_write("         that it is re-instated, if you need it, by writing to the", status);
+  io_write("         maintainers of this program.", status);
+}
+
+void input_function(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  s.lut_defined = false;
+  vso_in_spatial(false, s.max_x, s.max_y, s.spline_file, s.return_state, s.function, status);
+  if (s.return_state == 0 && status == st_good_value) {
+    s.function_defined = true;
+    s.function.distorted_to_ideal = true;
+    c.command = "SPATIAL CORRECTION";
+  } else {
+    int own = st_good_value;
+    io_write("WARNING: Interpolation function coefficients have not been input", own);
+  }
+}
+
+void output_function(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  c.command = "EXIT";
+  if (!s.function_defined) return refuse_function_b(status);
+  vso_out_spatial(s.function, s.max_x, s.max_y, status);
+}
+
+void spatial_correction(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.function_defined) {
+    refuse_function_b(status);
+    c.command = "FIT GRID PEAKS";
+    return;
+  }
+  if (c.memory.data == nullptr) {
+    io_write("WARNING: Memory arrays do not exist you must create them with \"DIMENSIONS\"",
+             status);
+    c.command = "EXIT";
+    return;
+  }
+  VsoDataSet& cur = c.current;
+  VsoDataSet& mem = c.memory;
+  vso_corr_spatial(false, s.function, cur.xmaxdat, cur.ymaxdat, cur.x_axis, cur.y_axis, cur.data,
+                   cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm, s.block_size, s.overload,
+                   mem.x_axis, mem.y_axis, mem.data, status);
+  c.command = "EXIT";
+  if (status != st_good_value) return;
+  vso_result_in_memory(cur, mem);
+  mem.x_pixel_size = s.function.x_pixel_size;
+  mem.y_pixel_size = s.function.y_pixel_size;
+}
+
+struct Command {
+  const char* word;
+  const char* help;
+  Handler run;
+};
+
+const std::array<Command, 30> commands{{
+    {"?", "?: List of available commands", list_commands},
+    {"CALCULATE FITTED DISTORTION",
+     "CALCULATE FITTED DISTORTION: output in memory (for X or Y)", not_available},
+    {"DECAY CORRECTION", "DECAY CORRECTION: Correct intenisty decay (Molecular Dynamics)",
+     not_available},
+    {"DESTROY GRID PEAKS", "DESTROY GRID PEAKS: Set \"found\" peaks to missing peaks",
+     not_available},
+    {"DISPLAY DISTORTION", "DISPLAY DISTORTION: Create 2-D image in memory and display",
+     not_available},
+    {"EXIT", "EXIT: Exit fit sub-menu", leave},
+    {"FALSE PEAK", "FALSE PEAK: Create false peak from existing peak positions", not_available},
+    {"FAST CORRECTION", "FAST CORRECTION: Using spatial distortion look-up table",
+     not_available},
+    {"FIND PEAKS", "FIND PEAKS: Measure centres of grid mask peaks", not_available},
+    {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
+     not_available},
+    {"FLAT-FIELD CORRECTION", "FLAT-FIELD CORRECTION: Correct for source distribution, etc",
+     not_available},
+    {"HELP", "HELP: User help text", help_text},
+    {"INPUT SPATIAL FUNCTION", "INPUT SPATIAL FUNCTION: Recover from file distortion",
+     input_function},
+    {"INVERSE DISTORTED/IDEAL", "INVERSE DISTORTED/IDEAL: definition of distortion mapping",
+     not_available},
+    {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile", not_available},
+    {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
+     not_available},
+    {"LOAD LOOK-UP TABLE", "LOAD LOOK-UP TABLE: Input distortions LUT from a file",
+     not_available},
+    {"LOOK-UP TABLE (SPATIAL DISTORTION)",
+     "LOOK-UP TABLE (SPATIAL DISTORTION): Create look-up table", not_available},
+    {"OUTPUT SPATIAL FUNCTION", "OUTPUT SPATIAL FUNCTION: Save current distortion function",
+     output_function},
+    {"KESTRANO CORRECTION FILE", "KESTRANO CORRECTION FILE: Create KESTRANO calibration file",
+     kestrano},
+    {"QUIT", "QUIT: Exit fit sub-menu", leave},
+    {"RE-CALCULATE DISTORTION", "RE-CALCULATE DISTORTION: More user choice on distortion",
+     not_available},
+    {"RESIDUALS OF FIT", "RESIDUALS OF FIT: Fit minus measured distortion (in memory)",
+     not_available},
+    {"SAVE PEAKS", "SAVE PEAKS: Output peak position to ASCII file", not_available},
+    {"SIZE (IMAGE DISPLAY)", "SIZE (IMAGE DISPLAY): Change region size for \"FIND PEAKS\"",
+     display_size},
+    {"SPATIAL CORRECTION", "SPATIAL CORRECTION: Apply spatial correction function",
+     spatial_correction},
+    {"STORE LOOK-UP TABLE", "STORE LOOK-UP TABLE: Save distortions LUT in a file",
+     not_available},
+    {"TRANSFER DISTORTION", "TRANSFER DISTORTION: Save distortion values in memory",
+     not_available},
+    {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", not_available},
+    {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation", not_available},
+}};
+
+// One column of the command table, as the menu routine takes it.
+std::vector<std::string> column(const char* Command::*field) {
+  std::vector<std::string> texts;
+  for (const Command& c : commands) texts.emplace_back(c.*field);
+  return texts;
+}
+const std::vector<std::string>& command_words() {
+  static const std::vector<std::string> words = column(&Command::word);
+  return words;
+}
+const std::vector<std::string>& command_helps() {
+  static const std::vector<std::string> helps = column(&Command::help);
+  return helps;
+}
+
+void list_commands(CalCall& c, int& status) {
+  io_text(command_helps(), status);
+  c.command = "HELP";
+}
+
+// The peak arrays, all or none: a refused allocation keeps nothing.
+void allocate_arrays(int& status) {
+  CalibrationState& s = vso_cal_state;
+  const std::size_t n = static_cast<std::size_t>(s.max_xpeaks) * s.max_ypeaks;
+  try {
+    std::vector<float> xp(n), yp(n), xd(n), yd(n);
+    s.x_peaks.swap(xp);
+    s.y_peaks.swap(yp);
+    s.x_distortions.swap(xd);
+    s.y_distortions.swap(yd);
+  } catch (const std::bad_alloc&) {
+    st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+    return;
+  }
+  s.max_x = s.max_y = 200;
+  s.arrays_allocated = true;
+}
+
+void release_arrays() {
+  CalibrationState& s = vso_cal_state;
+  s.peaks_found = s.arrays_allocated = s.function_defined = false;
+  s.x_peaks = {};
+  s.y_peaks = {};
+  s.x_distortions = {};
+  s.y_distortions = {};
+  s.function = VsoDistortionFunction{};
+}
+
+bool reset_answered_yes() {
+  int own = st_good_value;
+  bool reset = true;
+  static const std::string help[] = {"YES: to reset \"status\" value, other exit program"};
+  static const std::string error[] = {"Enter YES or NO"};
+  io_inpl(true, false, true, true, "RESET \"status\"", help, error, reset, own);
+  return reset;
+}
+
+}  // namespace
+
+void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                     int& status) {
+  if (st_bad("Subroutine  VSO_CALIBRATION V2.29", status)) return;
+  static constexpr const char* position = "Subroutine VSO_CALIBRATION V2.29";
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (current.xstrelm < 1 || current.xstrelm > current.xendelm ||
+      current.xendelm > current.xmaxdat)
+    return st_set(vso_bad_xregion, position, status);
+  if (current.ystrelm < 1 || current.ystrelm > current.yendelm ||
+      current.yendelm > current.ymaxdat)
+    return st_set(vso_bad_yregion, position, status);
+
+  CalibrationState& s = vso_cal_state;
+  if (s.first_entry) {
+    std::string format;
+    int length = 0, result = 0;
+    io_inq_keyvalue("#INPUT_FORMAT", length, format, result, status);
+    if (result != 0) format = "None";
+    format = format.substr(0, static_cast<std::size_t>(slen(format)));
+    const bool small = format == "IMAGEQUANT" || format == "HAMAMATSU PHOTONICS";
+    s.grid_spacing = small ? 4000.0f : 5000.0f;
+    s.display_size = small ? 400 : 600;
+    s.first_entry = false;
+  }
+  if (!s.arrays_allocated) {
+    allocate_arrays(status);
+    if (status != st_good_value) return;
+  }
+
+  std::string command = s.lut_defined        ? "FAST CORRECTION"
+                        : s.function_defined ? "SPATIAL CORRECTION"
+                                             : "FIND PEAKS";
+  CalCall call{file_name, current, memory, command};
+  static const std::string information[] = {
+      "Enter one of available commands (\"HELP\" for help)"};
+  bool going = true;
+  while (going) {
+    io_menu(true, "Calibration sub-menu: ENTER COMMAND", command_helps(), information,
+            command_words(), static_cast<int>(commands.size()), command, status);
+    if (io_dbdb.end_of_input) {
+      // Nothing more can be read: leave as after "EXIT".
+      st_def_system(status);
+      return;
+    }
+    if (status == st_escape_value || status == st_noanswer_value) {
+      st_def_system(status);
+      command = "EXIT";
+    } else if (status == st_good_value) {
+      dg_inp_resize(1, status);
+      const std::string chosen = command;
+      if (chosen == "EXIT" || chosen == "QUIT") going = false;
+      bool known = chosen == "null";
+      for (const Command& c : commands)
+        if (chosen == c.word) {
+          c.run(call, status);
+          known = true;
+          break;
+        }
+      if (!known) io_write("WARNING: Unknown command, please enter new command", status);
+      if (io_dbdb.end_of_input) {
+        st_def_system(status);
+        return;
+      }
+    }
+    st_out(status);
+    if (status != st_good_value) {
+      if (reset_answered_yes())
+        st_def_system(status);
+      else
+        going = false;
+    }
+  }
+
+  bool destroy = false;
+  static const std::string destroy_help[] = {
+      "\"YES\" to destroy peak position and fit function arrays, and recuperate",
+      "program memory. \"NO\" to save peak position and fit function arrays for",
+      "later re-use."};
+  static const std::string yes_no[] = {"Enter YES or NO"};
+  io_inpl(true, false, true, true, "DESTROY DYNAMIC ARRAYS", destroy_help, yes_no, destroy,
+          status);
+  if (status == st_good_value && destroy) release_arrays();
+  if (io_dbdb.end_of_input) st_def_system(status);
+}

@@ -1,0 +1,569 @@
+#include "detector/spline/spatial_correction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "maths/plane_geometry.h"
+#include "maths/region_check.h"
+#include "maths/spline_surface_eval.h"
+#include "maths/triangle_rebin_kernel.h"
+#include "services/memory.h"
+#include "services/prompts.h"
+#include "services/row_blocks.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+// A footprint edge closer than this to a pixel border is not cut there.
+constexpr float border_slack = 0.005f;
+
+std::string fixed(double value, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+std::string iw(long long value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*lld", width, value);
+  return text;
+}
+
+bool check_region(const char* position, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  int xmaxdat, int ymaxdat, int& status) {
+  if (st_bad(position, status)) return false;
+  if (xmaxdat < 1) st_set(vso_bad_xdim, position, status);
+  else if (ymaxdat < 1) st_set(vso_bad_ydim, position, status);
+  else if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat)
+    st_set(vso_bad_xregion, position, status);
+  else if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
+    st_set(vso_bad_yregion, position, status);
+  return status == st_good_value;
+}
+
+// Half a pixel width over the region start..end of an axis; a region of one
+// pixel takes the neighbouring step, a one-pixel axis half a unit.
+float half_width(const float* axis, int start, int end, int n) {
+  if (end > start) return (axis[end - 1] - axis[start - 1]) / (2.0f * (end - start));
+  if (n >= 2) {
+    const int i = start < n ? start : start - 1;
+    return (axis[i] - axis[i - 1]) / 2.0f;
+  }
+  return 0.5f;
+}
+
+// The geometry one call shares between its blocks.
+struct Grid {
+  int xs, ys, xe, ye;        // corrected region
+  int ne;                    // X edges
+  int nb;                    // edge rows a block evaluates
+  int xmaxdat, ymaxdat;
+  float hy, sy, y1;          // Y half width, step and first axis value
+  const float* y_axis;
+  std::vector<float> xedge;  // data coordinates of the X edges
+  std::vector<float> xpix;   // their pixel coordinates
+  const bicubic_spline* xd;
+  const bicubic_spline* yd;
+};
+
+// One block's displaced edge points as output pixel coordinates, ne wide.
+struct Corners {
+  int r0 = 0, rows = 0;  // first pixel row and number of pixel rows
+  std::vector<float> cx, cy;
+  std::vector<float> yedge, xwork, ywork;  // evaluator scratch
+  std::vector<int> xint, yint;
+};
+
+// Each thread keeps its block buffers from call to call: fresh pages for
+// every block cost more than the re-binning itself.
+Corners& thread_corners() {
+  thread_local Corners corners;
+  return corners;
+}
+
+void evaluate(const bicubic_spline& s, const Grid& g, const float* yedge, int nr, float* out,
+              std::vector<float>& xwork, std::vector<float>& ywork, std::vector<int>& xint,
+              std::vector<int>& yint, int& status) {
+  ma_cal_2dncubspline(1, static_cast<int>(s.tx.size()), s.nx, s.tx.data(),
+                      static_cast<int>(s.ty.size()), s.ny, s.ty.data(),
+                      static_cast<int>(s.c.size()), s.c.data(), g.ne, g.xedge.data(), nr, yedge,
+                      1, 1, g.ne, nr, 4 * g.ne, 4 * nr, out, xwork.data(), ywork.data(),
+                      xint.data(), yint.data(), status);
+}
+
+// Evaluates the splines on the edge points of the block starting at row r0
+// (the X one only when with_x: the rows a block reaches need only Y). The
+// buffers of `c` are reused from block to block.
+void block_corners(const Grid& g, int r0, bool with_x, Corners& c, int& status) {
+  const int nr = std::min(g.nb, g.ye + 2 - r0);
+  c.r0 = r0;
+  c.rows = nr - 1;
+  c.yedge.resize(static_cast<std::size_t>(nr));
+  for (int l = 1; l < nr; ++l) c.yedge[l - 1] = g.y_axis[r0 + l - 2] - g.hy;
+  c.yedge[nr - 1] = g.y_axis[r0 + nr - 3] + g.hy;
+  const std::size_t n = static_cast<std::size_t>(g.ne) * nr;
+  c.cx.resize(n);
+  c.cy.resize(n);
+  c.xwork.resize(4 * static_cast<std::size_t>(g.ne));
+  c.ywork.resize(4 * static_cast<std::size_t>(nr));
+  c.xint.resize(static_cast<std::size_t>(g.ne));
+  c.yint.resize(static_cast<std::size_t>(nr));
+  if (with_x)
+    evaluate(*g.xd, g, c.yedge.data(), nr, c.cx.data(), c.xwork, c.ywork, c.xint, c.yint, status);
+  evaluate(*g.yd, g, c.yedge.data(), nr, c.cy.data(), c.xwork, c.ywork, c.xint, c.yint, status);
+  if (status != st_good_value) return;
+  for (int l = 0; l < nr; ++l) {
+    const float py = (c.yedge[l] - g.y1) / g.sy + 0.5f;
+    float* x = c.cx.data() + static_cast<std::size_t>(l) * g.ne;
+    float* y = c.cy.data() + static_cast<std::size_t>(l) * g.ne;
+    if (with_x)
+      for (int k = 0; k < g.ne; ++k) x[k] += g.xpix[k];
+    for (int k = 0; k < g.ne; ++k) y[k] += py;
+  }
+}
+
+// Output rows a block can reach, from its displaced edge points; false when
+// a point is not finite (the band is then the whole array).
+bool block_band(const Grid& g, const Corners& c, int& lo, int& hi) {
+  float mn = c.cy[0], mx = c.cy[0];
+  bool finite = true;
+  for (float v : c.cy) {
+    if (!std::isfinite(v)) finite = false;
+    mn = std::min(mn, v);
+    mx = std::max(mx, v);
+  }
+  if (!finite) return false;
+  lo = static_cast<int>(std::clamp(std::floor(mn) + 1.0f, 1.0f, static_cast<float>(g.ymaxdat)));
+  hi = static_cast<int>(std::clamp(std::floor(mx) + 1.0f, 1.0f, static_cast<float>(g.ymaxdat)));
+  return true;
+}
+
+// Shares of the interval lo..hi over unit pixels (pixel c covers c - 1..c).
+// Returns false when the interval is not finite or lies beyond all pixels
+// 1..n; `ignored` is set for a span above 3 or folded across a border, which
+// then keeps only its first pixel with share 0.
+struct Shares {
+  int first, last;
+  float f[4];
+};
+[[gnu::always_inline]] inline bool shares(float lo, float hi, int n, Shares& s, bool& ignored) {
+  ignored = false;
+  if (!(std::isfinite(lo) && std::isfinite(hi))) {
+    ignored = true;
+    return false;
+  }
+  const float a = std::floor(lo);
+  float span = std::max(std::floor(hi - border_slack), a) - a;
+  if (std::floor(hi) < a) span = -1.0f;
+  if (span < 0.0f || span > 3.0f) {
+    // Kept as its first pixel alone, with share 0 (whole for an over-load).
+    ignored = true;
+    if (a + 1.0f < 1.0f || a + 1.0f > static_cast<float>(n)) return false;
+    s.first = s.last = static_cast<int>(a) + 1;
+    s.f[0] = 0.0f;
+    return true;
+  }
+  if (a + 1.0f > static_cast<float>(n) || a + 1.0f + span < 1.0f) return false;
+  s.first = static_cast<int>(a) + 1;
+  const int m = static_cast<int>(span);
+  s.last = s.first + m;
+  if (m == 0) {
+    s.f[0] = 1.0f;
+    return true;
+  }
+  const float w = hi - lo;
+  s.f[0] = (static_cast<float>(s.first) - lo) / w;
+  const float inner = 1.0f / w;
+  float rest = 1.0f - s.f[0];
+  for (int k = 1; k < m; ++k) {
+    s.f[k] = inner;
+    rest -= inner;
+  }
+  s.f[m] = rest;
+  return true;
+}
+
+struct Counts {
+  long long x = 0, y = 0;
+};
+
+// Edge-centre re-binning of one block, added into the output.
+void rebin_edge_centres(const Grid& g, const Corners& c, const float* data, float overload,
+                        float* out, Counts& counts) {
+  const int ne = g.ne;
+  for (int row = 0; row < c.rows; ++row) {
+    const int j = c.r0 + row;
+    const float* cx0 = c.cx.data() + static_cast<std::size_t>(row) * ne;
+    const float* cx1 = cx0 + ne;
+    const float* cy0 = c.cy.data() + static_cast<std::size_t>(row) * ne;
+    const float* cy1 = cy0 + ne;
+    const float* in = data + ma_index(g.xmaxdat, 1, j);
+    float left = 0.5f * (cx0[0] + cx1[0]);
+    for (int i = g.xs; i <= g.xe; ++i) {
+      const int k = i - g.xs;
+      const float right = 0.5f * (cx0[k + 1] + cx1[k + 1]);
+      const float bottom = 0.5f * (cy0[k] + cy0[k + 1]);
+      const float top = 0.5f * (cy1[k] + cy1[k + 1]);
+      const float v = in[i - 1];
+      Shares sx, sy;
+      bool ix, iy;
+      const bool any_x = shares(left, right, g.xmaxdat, sx, ix);
+      const bool any_y = shares(bottom, top, g.ymaxdat, sy, iy);
+      counts.x += ix;
+      counts.y += iy;
+      left = right;
+      if (!any_x || !any_y) continue;
+      const int c1 = std::max(sx.first, 1), c2 = std::min(sx.last, g.xmaxdat);
+      const int r1 = std::max(sy.first, 1), r2 = std::min(sy.last, g.ymaxdat);
+      const bool over = v >= overload;
+      for (int r = r1; r <= r2; ++r) {
+        float* o = out + ma_index(g.xmaxdat, 1, r);
+        const float vy = over ? v : v * sy.f[r - sy.first];
+        for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += over ? v : vy * sx.f[cc - sx.first];
+      }
+    }
+  }
+}
+
+// Corner re-binning of one block, added into the output.
+void rebin_corners(const Grid& g, const Corners& c, const float* data, float overload, float* out,
+                   Counts& counts) {
+  const int ne = g.ne;
+  int xcount = 0, ycount = 0;
+  for (int row = 0; row < c.rows; ++row) {
+    const int j = c.r0 + row;
+    const float* cx0 = c.cx.data() + static_cast<std::size_t>(row) * ne;
+    const float* cx1 = cx0 + ne;
+    const float* cy0 = c.cy.data() + static_cast<std::size_t>(row) * ne;
+    const float* cy1 = cy0 + ne;
+    const float* in = data + ma_index(g.xmaxdat, 1, j);
+    for (int i = g.xs; i <= g.xe; ++i) {
+      const int k = i - g.xs;
+      const float blx = cx0[k], bly = cy0[k], brx = cx0[k + 1], bry = cy0[k + 1];
+      const float tlx = cx1[k], tly = cy1[k], trx = cx1[k + 1], try_ = cy1[k + 1];
+      const float v = in[i - 1];
+      if (v >= overload) {
+        const float xmn = std::min(std::min(blx, brx), std::min(tlx, trx));
+        const float xmx = std::max(std::max(blx, brx), std::max(tlx, trx));
+        const float ymn = std::min(std::min(bly, bry), std::min(tly, try_));
+        const float ymx = std::max(std::max(bly, bry), std::max(tly, try_));
+        if (!(std::isfinite(xmn) && std::isfinite(xmx) && std::isfinite(ymn) &&
+              std::isfinite(ymx)))
+          continue;
+        // trunc toward zero: a footprint within -1..0 still reaches pixel 1.
+        const float fx = std::trunc(xmn) + 1.0f;
+        const float lx = std::max(std::trunc(xmx - border_slack) + 1.0f, fx);
+        const float fy = std::trunc(ymn) + 1.0f;
+        const float ly = std::max(std::trunc(ymx - border_slack) + 1.0f, fy);
+        const float xn = static_cast<float>(g.xmaxdat), yn = static_cast<float>(g.ymaxdat);
+        const int c1 = static_cast<int>(std::clamp(fx, 1.0f, xn + 1.0f));
+        const int c2 = static_cast<int>(std::clamp(lx, 0.0f, xn));
+        const int r1 = static_cast<int>(std::clamp(fy, 1.0f, yn + 1.0f));
+        const int r2 = static_cast<int>(std::clamp(ly, 0.0f, yn));
+        for (int r = r1; r <= r2; ++r) {
+          float* o = out + ma_index(g.xmaxdat, 1, r);
+          for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += v;
+        }
+        continue;
+      }
+      // Signed cross products in double: exact enough wherever the pixel lies.
+      const double a = 0.5 * std::fabs((double(brx) - blx) * (double(tly) - bly) -
+                                       (double(tlx) - blx) * (double(bry) - bly));
+      const double b = 0.5 * std::fabs((double(brx) - trx) * (double(tly) - try_) -
+                                       (double(tlx) - trx) * (double(bry) - try_));
+      if (!(a + b > 1.0e-6)) continue;
+      const float scale = static_cast<float>(v / (a + b));
+      ma_trirebin_kernel(blx, bly, brx, bry, tlx, tly, scale, static_cast<float>(a), g.xmaxdat, 1,
+                         1, g.xmaxdat, g.ymaxdat, xcount, ycount, out);
+      ma_trirebin_kernel(trx, try_, brx, bry, tlx, tly, scale, static_cast<float>(b), g.xmaxdat,
+                         1, 1, g.xmaxdat, g.ymaxdat, xcount, ycount, out);
+    }
+  }
+  counts.x += xcount;
+  counts.y += ycount;
+}
+
+using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, float*, Counts&);
+
+// The re-binning shared by both algorithms: geometry, blocks on the cores,
+// progress and timing lines, warnings.
+void rebin_through_splines(const char* position, bool edge_centres, int xstrelm, int ystrelm,
+                           int xendelm, int yendelm, float overload, int xs, int ys, int xe,
+                           int ye, const bicubic_spline& x_distortion,
+                           const bicubic_spline& y_distortion, int xmaxdat, int ymaxdat,
+                           const float* x_axis, const float* y_axis, const float* data,
+                           int block_size, float* memory, int& status) {
+  if (!check_region(position, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, status))
+    return;
+  const float hx = half_width(x_axis, xstrelm, xendelm, xmaxdat);
+  const float hy = half_width(y_axis, ystrelm, yendelm, ymaxdat);
+  if (edge_centres) {
+    std::printf("x_half, y_half = %12.6f%12.6f\n", hx, hy);
+    std::fflush(stdout);
+  }
+  // Pixel coordinates come from the axis step; a step that does not
+  // increase has no pixel grid to re-bin onto.
+  if (!(hx > 0.0f && std::isfinite(hx))) return st_set(vso_bad_xregion, position, status);
+  if (!(hy > 0.0f && std::isfinite(hy))) return st_set(vso_bad_yregion, position, status);
+  const BlockRebin rebin = edge_centres ? rebin_edge_centres : rebin_corners;
+  const int nb = std::max(block_size, 2);
+
+  io_write("INFO: Starting to correct data for spatial distortion", status);
+  float elapsed0 = 0.0f, cpu0 = 0.0f;
+  io_times(elapsed0, cpu0, status);
+  if (xe < xs || ye < ys) return;
+
+  Grid g;
+  g.xs = xs, g.ys = ys, g.xe = xe, g.ye = ye;
+  g.ne = xe - xs + 2;
+  g.nb = nb;
+  g.xmaxdat = xmaxdat, g.ymaxdat = ymaxdat;
+  g.hy = hy, g.sy = 2.0f * hy, g.y1 = y_axis[0];
+  g.y_axis = y_axis;
+  g.xd = &x_distortion;
+  g.yd = &y_distortion;
+  g.xedge.resize(static_cast<std::size_t>(g.ne));
+  g.xpix.resize(static_cast<std::size_t>(g.ne));
+  for (int k = 1; k < g.ne; ++k) g.xedge[k - 1] = x_axis[xs + k - 2] - hx;
+  g.xedge[g.ne - 1] = x_axis[xe - 1] + hx;
+  for (int k = 0; k < g.ne; ++k) g.xpix[k] = (g.xedge[k] - x_axis[0]) / (2.0f * hx) + 0.5f;
+
+  // The knot counts and coefficients are checked once, on one point, so a
+  // faulty spline is reported once and not by every block.
+  {
+    float value = 0.0f, ypos = y_axis[ys - 1];
+    float xw[4], yw[4];
+    int xi[1], yi[1];
+    for (const bicubic_spline* s : {&x_distortion, &y_distortion}) {
+      ma_cal_2dncubspline(1, static_cast<int>(s->tx.size()), s->nx, s->tx.data(),
+                          static_cast<int>(s->ty.size()), s->ny, s->ty.data(),
+                          static_cast<int>(s->c.size()), s->c.data(), 1, g.xedge.data(), 1, &ypos,
+                          1, 1, 1, 1, 4, 4, &value, xw, yw, xi, yi, status);
+      if (status != st_good_value) return;
+    }
+  }
+
+  const int rows_per_block = nb - 1;
+  const int blocks = (ye - ys + rows_per_block) / rows_per_block;
+  auto block_start = [&](int b) { return ys + b * rows_per_block; };
+
+  // First the output rows each block reaches. Blocks two apart that never
+  // reach the same row then run side by side straight into the output, the
+  // even ones before the odd ones; otherwise (a wild distortion) all run in
+  // order on this thread. Either way the sums do not depend on the threads.
+  struct BlockState {
+    int lo = 1, hi = 0;
+    int status = st_good_value;
+    Counts counts;
+  };
+  std::vector<BlockState> state(static_cast<std::size_t>(blocks));
+  for_row_blocks(0, blocks - 1, 1, [&](int b0, int b1) {
+    Corners& c = thread_corners();
+    for (int b = b0; b <= b1; ++b) {
+      BlockState& st = state[static_cast<std::size_t>(b)];
+      block_corners(g, block_start(b), false, c, st.status);
+      if (st.status == st_good_value && !block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
+    }
+  });
+  bool apart = true;
+  for (int b = 0; b + 2 < blocks; ++b)
+    if (state[static_cast<std::size_t>(b)].hi >= state[static_cast<std::size_t>(b) + 2].lo)
+      apart = false;
+
+  auto run_block = [&](int b) {
+    BlockState& st = state[static_cast<std::size_t>(b)];
+    if (st.status != st_good_value) return;
+    Corners& c = thread_corners();
+    block_corners(g, block_start(b), true, c, st.status);
+    if (st.status != st_good_value) return;
+    rebin(g, c, data, overload, memory, st.counts);
+  };
+  if (apart) {
+    for (int parity = 0; parity < 2; ++parity)
+      for_row_blocks(0, (blocks - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k) run_block(2 * k + parity);
+      });
+  } else {
+    for (int b = 0; b < blocks; ++b) run_block(b);
+  }
+
+  Counts counts;
+  int done = blocks;
+  for (int b = 0; b < blocks; ++b) {
+    const BlockState& st = state[static_cast<std::size_t>(b)];
+    if (st.status != st_good_value) {
+      done = b;
+      break;
+    }
+    counts.x += st.counts.x;
+    counts.y += st.counts.y;
+  }
+
+  const int every = edge_centres ? 500 : 200;
+  const int total = ye - ys + 1;
+  const int rows_done = std::min(total, done * rows_per_block);
+  for (int n = every; n <= rows_done; n += every)
+    io_write("INFO: Number of rows re-binned = " + iw(n, 6) + " (" +
+                 iw(static_cast<int>(100.0f * static_cast<float>(n) / static_cast<float>(total)), 3) +
+                 "%)",
+             status);
+  if (done < blocks) {
+    status = state[static_cast<std::size_t>(done)].status;
+    st_save(position);
+    return;
+  }
+  float elapsed1 = 0.0f, cpu1 = 0.0f;
+  io_times(elapsed1, cpu1, status);
+  io_write("INFO: Time for correction = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds", status);
+  io_write("INFO: CPU Time for correction = " + fixed(cpu1 - cpu0, 12, 2) + " seconds", status);
+  const char* what = edge_centres ? " input pixels have been ignored, because they require"
+                                  : " triangles have been ignored, because they require";
+  const char* into = edge_centres ? "         re-binning into more than four output pixels"
+                                  : "         re-binning into more than three output pixels";
+  if (counts.x > 0) {
+    io_write("WARNING: " + iw(counts.x, 10) + what, status);
+    io_write(std::string(into) + " (X-direction).", status);
+  }
+  if (counts.y > 0) {
+    io_write("WARNING: " + iw(counts.y, 10) + what, status);
+    io_write(std::string(into) + " (Y-direction).", status);
+  }
+}
+
+}  // namespace
+
+void vso_corr5_spatial(int xstrelm, int ystrelm, int xendelm, int yendelm, float overload,
+                       int xs, int ys, int xe, int ye, const bicubic_spline& x_distortion,
+                       const bicubic_spline& y_distortion, int xmaxdat, int ymaxdat,
+                       const float* x_axis, const float* y_axis, const float* data,
+                       int block_size, float* memory, int& status) {
+  rebin_through_splines("Subroutine VSO_CORR5_SPATIAL V0.4", true, xstrelm, ystrelm, xendelm,
+                        yendelm, overload, xs, ys, xe, ye, x_distortion, y_distortion, xmaxdat,
+                        ymaxdat, x_axis, y_axis, data, block_size, memory, status);
+}
+
+void vso_corr6_spatial(int xstrelm, int ystrelm, int xendelm, int yendelm, float overload,
+                       int xs, int ys, int xe, int ye, const bicubic_spline& x_distortion,
+                       const bicubic_spline& y_distortion, int xmaxdat, int ymaxdat,
+                       const float* x_axis, const float* y_axis, const float* data,
+                       int block_size, float* memory, int& status) {
+  rebin_through_splines("Subroutine VSO_CORR6_SPATIAL V0.7", false, xstrelm, ystrelm, xendelm,
+                        yendelm, overload, xs, ys, xe, ye, x_distortion, y_distortion, xmaxdat,
+                        ymaxdat, x_axis, y_axis, data, block_size, memory, status);
+}
+
+void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, int xmaxdat,
+                      int ymaxdat, const float* x_axis, const float* y_axis, const float* data,
+                      int xstrelm, int ystrelm, int xendelm, int yendelm, int& block_size,
+                      float& overload, float* memory_x_axis, float* memory_y_axis,
+                      float* memory_data, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CORR_SPATIAL V0.12";
+  if (!check_region(position, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, status))
+    return;
+  io_write("INFO: The corrected pixel dimension in X is " +
+               fixed(function.x_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("INFO: The corrected pixel dimension in Y is " +
+               fixed(function.y_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("", status);
+
+  // The pixel range of the valid region, through the axis values.
+  float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
+  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_min, px_min, status);
+  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_max, px_max, status);
+  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_min, py_min, status);
+  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_max, py_max, status);
+  if (status != st_good_value) return;
+  auto whole = [](float p, int n) {
+    return static_cast<int>(std::clamp(p, 0.0f, static_cast<float>(n)));
+  };
+  const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
+  const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
+  if (xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye) {
+    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
+    io_write("spline. Pixels outside the valid region will be ignored.", status);
+    io_write("INFO: The valid region of the spline correction function is:", status);
+    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
+                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
+                 ")",
+             status);
+  }
+  const int xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
+  const int ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
+
+  int result = 0;
+  float key_value = overload;
+  io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);
+  if (result == 0) overload = key_value;
+
+  if (!no_prompts) {
+    static const std::string overload_help[] = {
+        "Every input pixel at or above this value is treated as over-loaded: it",
+        "increments each output pixel that its distorted outline reaches by its",
+        "whole value, instead of sharing it out in proportion to the overlap.",
+        "Over-loaded pixels thus stay recognisable in the corrected output, as",
+        "values at or above the over-load value.",
+        "Enter a very large value (e.g. 1.0e30) to re-bin every pixel",
+        "proportionally (no over-load treatment)."};
+    static const std::string overload_error[] = {"Enter a real value within given range"};
+    float answer = overload;
+    io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", overload_help, overload_error,
+            answer, status);
+    if (status != st_good_value) return;
+    overload = answer;
+    io_set_rkeyvalue("#OVERLOAD_VALUE", overload, result, status);
+
+    static const std::string block_help[] = {
+        "The distortion functions are calculated for several rows of pixel edges",
+        "at a time, which saves time at the cost of memory. Where memory is",
+        "plentiful a value such as 100 is good; after a failed allocation enter",
+        "a smaller number (too big a number may cause page faulting).",
+        "The sign selects the algorithm: positive, the centres of the edges of",
+        "each distorted pixel are used and the overlaps are approximated by",
+        "axis-aligned edges; negative, the corners are used and joined by",
+        "straight lines into quadrilaterals, which takes about three times longer."};
+    static const std::string block_error[] = {"Enter an integer within given range"};
+    const int limit = yendelm - ystrelm + 2;
+    // A default beyond the range would be refused when accepted as it stands.
+    int answer_block = std::clamp(block_size, -limit, limit);
+    for (;;) {
+      io_inpi(true, -limit, limit, true,
+              "NUMBER OF ROWS OF DISTORTION FUNCTIONS TO CALCULATED IN A BLOCK", block_help,
+              block_error, answer_block, status);
+      if (status != st_good_value) return;
+      if (answer_block >= 2 || answer_block <= -2) break;
+      io_write("WARNING: At least 2 rows must be calculated together i.e. >= -+2", status);
+    }
+    block_size = answer_block;
+  }
+  const int nb = std::max(std::abs(block_size), 2);
+
+  std::fill_n(memory_data, static_cast<std::size_t>(xmaxdat) * ymaxdat, 0.0f);
+  if (block_size > 0)
+    vso_corr5_spatial(xstrelm, ystrelm, xendelm, yendelm, overload, xs, ys, xe, ye,
+                      function.x_distortion, function.y_distortion, xmaxdat, ymaxdat, x_axis,
+                      y_axis, data, nb, memory_data, status);
+  else
+    vso_corr6_spatial(xstrelm, ystrelm, xendelm, yendelm, overload, xs, ys, xe, ye,
+                      function.x_distortion, function.y_distortion, xmaxdat, ymaxdat, x_axis,
+                      y_axis, data, nb, memory_data, status);
+
+  // Axes continue past the region by its last step (one unit for one pixel).
+  auto extend = [](const float* axis, int end, int n, float* out) {
+    std::copy_n(axis, end, out);
+    const float step = end > 1 ? axis[end - 1] - axis[end - 2] : 1.0f;
+    for (int i = end + 1; i <= n; ++i) out[i - 1] = axis[end - 1] + (i - end) * step;
+  };
+  extend(x_axis, xendelm, xmaxdat, memory_x_axis);
+  extend(y_axis, yendelm, ymaxdat, memory_y_axis);
+  if (!no_prompts && status == st_good_value) {
+    io_write("NOTE: Corrected data is in the \"memory\" array. Use \"EXCHANGE\" in the", status);
+    io_write("      main menu to transfer to the working current data array.", status);
+  }
+}

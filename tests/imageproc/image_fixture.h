@@ -1,0 +1,156 @@
+// Images for the end-to-end tests of the image processing commands: written
+// in the program's own format for "INPUT DATA", read back from what
+// "OUTPUT DATA" wrote, and the run that goes between the two.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "formats/own_format.h"
+#include "services/status.h"
+#include "tests/e2e/harness.h"
+
+struct TestImage {
+  int nx = 0, ny = 0;
+  std::vector<float> data, variances, x_axis, y_axis;
+  bool has_variances = false;
+  std::string title = "test image", xlabel = "X", ylabel = "Y", zlabel = "Counts";
+  float x_pixel = 1.0e-4f, y_pixel = 1.0e-4f;
+
+  TestImage() = default;
+  TestImage(int w, int h)
+      : nx(w), ny(h), data(std::size_t(w) * h), variances(std::size_t(w) * h), x_axis(w),
+        y_axis(h) {
+    for (int x = 0; x < w; ++x) x_axis[std::size_t(x)] = x + 0.5f;
+    for (int y = 0; y < h; ++y) y_axis[std::size_t(y)] = y + 0.5f;
+  }
+  // Element (x, y), 1-based.
+  float& v(int x, int y) { return data[std::size_t(y - 1) * nx + (x - 1)]; }
+  float v(int x, int y) const { return data[std::size_t(y - 1) * nx + (x - 1)]; }
+  float& var(int x, int y) { return variances[std::size_t(y - 1) * nx + (x - 1)]; }
+  float var(int x, int y) const { return variances[std::size_t(y - 1) * nx + (x - 1)]; }
+  void fill(const std::function<float(int, int)>& f) {
+    for (int y = 1; y <= ny; ++y)
+      for (int x = 1; x <= nx; ++x) v(x, y) = f(x, y);
+  }
+  void fill_variances(const std::function<float(int, int)>& f) {
+    has_variances = true;
+    for (int y = 1; y <= ny; ++y)
+      for (int x = 1; x <= nx; ++x) var(x, y) = f(x, y);
+  }
+  double sum() const {
+    double s = 0.0;
+    for (float f : data) s += f;
+    return s;
+  }
+};
+
+namespace image_fixture {
+
+inline std::string scratch_path(const std::string& name) {
+  static const std::string dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "venso-ip-XXXXXX").string();
+    return std::string(mkdtemp(t.data()));
+  }();
+  return dir + "/" + name;
+}
+
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace image_fixture
+
+// The bytes of the image as a ".vso" file.
+inline std::string vso_bytes(const TestImage& im) {
+  const std::string path = image_fixture::scratch_path("write.vso");
+  int status = st_good_value, retstat = -1;
+  st_def_system(status);
+  fio_write_venso_file(path, im.nx, im.ny, 1, 1, im.nx, im.ny, im.x_axis.data(), im.y_axis.data(),
+                       im.data.data(), im.variances.data(), im.title, im.xlabel, im.ylabel,
+                       im.zlabel, im.has_variances, im.x_pixel, im.y_pixel, retstat, status);
+  EXPECT_EQ(retstat, 0);
+  return image_fixture::file_bytes(path);
+}
+
+// The image held in ".vso" bytes; nx 0 when they hold none.
+inline TestImage vso_image(const std::string& bytes, int xmax = 256, int ymax = 256) {
+  const std::string path = image_fixture::scratch_path("read.vso");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  TestImage im(xmax, ymax);
+  int status = st_good_value, retstat = -1;
+  st_def_system(status);
+  std::string name = path;
+  bool variances = true;
+  float overload = 0.0f;
+  int nx = 0, ny = 0;
+  fio_in_venso(true, xmax, ymax, variances, name, retstat, nx, ny, im.x_axis.data(),
+               im.y_axis.data(), im.data.data(), im.variances.data(), im.title, im.xlabel,
+               im.ylabel, im.zlabel, im.x_pixel, im.y_pixel, overload, status);
+  if (retstat != 0 || status != st_good_value) return TestImage();
+  // Repack into nx by ny.
+  TestImage out(nx, ny);
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) {
+      out.v(x, y) = im.data[std::size_t(y - 1) * xmax + (x - 1)];
+      out.var(x, y) = im.variances[std::size_t(y - 1) * xmax + (x - 1)];
+    }
+  out.has_variances = variances;
+  out.x_axis.assign(im.x_axis.begin(), im.x_axis.begin() + nx);
+  out.y_axis.assign(im.y_axis.begin(), im.y_axis.begin() + ny);
+  out.title = im.title;
+  out.xlabel = im.xlabel;
+  out.ylabel = im.ylabel;
+  out.zlabel = im.zlabel;
+  out.x_pixel = im.x_pixel;
+  out.y_pixel = im.y_pixel;
+  return out;
+}
+
+struct ImageRun {
+  VensoResult result;
+  TestImage output;  // what "OUTPUT DATA" wrote at the end; nx 0 when nothing
+};
+
+// Starts venso with -nogr -com and arrays of `dims`, reads `input` (when it
+// has a size) with "INPUT DATA", types `commands`, then writes the current
+// data to out.vso and reads it back.
+inline ImageRun run_on_image(const TestImage& input, const std::string& commands,
+                             const std::string& dims = "-dim32x24", bool variances = false) {
+  VensoRun run;
+  run.args = {"-nogr", "-com", dims};
+  if (variances) run.args.push_back("-var");
+  std::string typed;
+  if (input.nx > 0) {
+    run.files["in.vso"] = vso_bytes(input);
+    typed = "INPUT DATA\n\nin.vso\n";
+  }
+  run.input = typed + commands + "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
+  ImageRun r{run_venso(run), TestImage()};
+  EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+  EXPECT_FALSE(r.result.timed_out);
+  if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
+  return r;
+}
+
+// The text that follows `label` on its line, parsed as a number.
+inline double number_after(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return -9.99e30;
+  return std::strtod(out.c_str() + at + label.size(), nullptr);
+}
