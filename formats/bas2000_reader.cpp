@@ -231,20 +231,8 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   }
   progress(gui, "INPUTTING DATA FROM FILE", "INFO: Inputting data from file", status);
   const int xend = std::min(xmaxdat, h.xsize), yend = std::min(ymaxdat, h.ysize);
-  std::vector<std::int16_t> work(65536);
-  if (bytes == 1)
-    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend,
-                   yend, 1, 1, 1, 2 * static_cast<int>(work.size()),
-                   reinterpret_cast<std::int8_t*>(work.data()), xmaxdat, ymaxdat, xnumdat,
-                   ynumdat, data, status);
-  else
-    fio_inp_2di2(fio_input_stream, !io_big_endian(status), false, false, false, false, h.xsize,
-                 h.ysize, 1, 1, xend, yend, 1, 1, 1, static_cast<int>(work.size()), work.data(),
-                 xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
-  fio_close_input();
-  if (status != st_good_value) return;
-
-  progress(gui, "LINEARISING DATA", "INFO: Linearising data", status);
+  // The linearising table: raw values beyond it (or below it) take its end
+  // entries.
   const int entries = 1 << h.bits;
   std::vector<float> table(static_cast<std::size_t>(entries));
   const double levels = static_cast<double>(entries);
@@ -252,13 +240,29 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   for (int i = 0; i < entries; ++i)
     table[static_cast<std::size_t>(i)] =
         static_cast<float>(scale * std::pow(10.0, h.latitude * (i / levels - 0.5)));
-  // Raw values beyond the table (or below it) take its end entries.
   const float top = static_cast<float>(entries - 1);
-  for (int y = 0; y < ynumdat; ++y) {
-    float* __restrict row = data + static_cast<std::int64_t>(y) * xmaxdat;
-    for (int x = 0; x < xnumdat; ++x)
+  const auto linearise = [&table, top](float* __restrict row, int n) {
+    for (int x = 0; x < n; ++x)
       row[x] = table[static_cast<std::size_t>(std::clamp(row[x] + 0.5f, 0.0f, top))];
-  }
+  };
+  std::vector<std::int16_t> work(65536);
+  if (bytes == 1)
+    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend,
+                   yend, 1, 1, 1, 2 * static_cast<int>(work.size()),
+                   reinterpret_cast<std::int8_t*>(work.data()), xmaxdat, ymaxdat, xnumdat,
+                   ynumdat, data, status);
+  else
+    // 16-bit rows are linearised as they arrive, while they are in cache.
+    fio_inp_2di2(fio_input_stream, !io_big_endian(status), false, false, false, false, h.xsize,
+                 h.ysize, 1, 1, xend, yend, 1, 1, 1, static_cast<int>(work.size()), work.data(),
+                 xmaxdat, ymaxdat, xnumdat, ynumdat, data, linearise, status);
+  fio_close_input();
+  if (status != st_good_value) return;
+
+  progress(gui, "LINEARISING DATA", "INFO: Linearising data", status);
+  if (bytes == 1)
+    for (int y = 0; y < ynumdat; ++y)
+      linearise(data + static_cast<std::int64_t>(y) * xmaxdat, xnumdat);
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
                    variance_values, xlabel, ylabel, zlabel, status);
   io_nodirpath(file_name, title, status);

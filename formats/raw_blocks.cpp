@@ -32,17 +32,45 @@ inline float to_real(std::int32_t v, bool signed_values) {
 }
 inline float to_real(float v, bool) { return v; }
 
-// Converts n values to reals; the two loops keep the sign test out of the
-// per-value work so that they vectorise.
+// The value with its bytes in reverse order.
 template <typename T>
-void convert_run(const T* in, int n, bool signed_values, float* out) {
+inline T swapped(T v) {
+  if constexpr (sizeof(T) == 1) {
+    return v;
+  } else if constexpr (sizeof(T) == 2) {
+    return std::bit_cast<T>(__builtin_bswap16(std::bit_cast<std::uint16_t>(v)));
+  } else {
+    return std::bit_cast<T>(__builtin_bswap32(std::bit_cast<std::uint32_t>(v)));
+  }
+}
+
+// Converts the n values in[0], in[step], ... (step 1 or -1) to reals,
+// swapping their bytes first when asked. One loop per case keeps the tests
+// out of the per-value work so that each vectorises.
+template <typename T, bool Swap, int Step>
+void convert_values(const T* in, int n, bool signed_values, float* __restrict out) {
+  auto at = [in](int i) { return Swap ? swapped(in[Step * i]) : in[Step * i]; };
   if constexpr (std::is_same_v<T, float>) {
-    std::copy_n(in, n, out);
+    for (int i = 0; i < n; ++i) out[i] = at(i);
   } else if (signed_values) {
-    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(at(i));
   } else {
     using U = std::make_unsigned_t<T>;
-    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<U>(in[i]));
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<U>(at(i)));
+  }
+}
+
+// Converts a row of n stored values starting at `in` to reals; with X
+// reversal in[n - 1] goes to out[0].
+template <typename T>
+void convert_row(const T* in, int n, bool swap, bool x_reverse, bool signed_values,
+                 float* out) {
+  if (x_reverse) {
+    if (swap) convert_values<T, true, -1>(in + n - 1, n, signed_values, out);
+    else convert_values<T, false, -1>(in + n - 1, n, signed_values, out);
+  } else {
+    if (swap) convert_values<T, true, 1>(in, n, signed_values, out);
+    else convert_values<T, false, 1>(in, n, signed_values, out);
   }
 }
 
@@ -56,7 +84,8 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
                 bool x_reverse, bool y_reverse, bool transpose, int xnum, int ynum, int xstart,
                 int ystart, int xend, int yend, int x_rebin, int y_rebin,
                 std::int64_t start_byte, int buffer_size, T* buffer, int xmaxdat, int ymaxdat,
-                int& xnumdat, int& ynumdat, float* data, int& status) {
+                int& xnumdat, int& ynumdat, float* data, const fio_row_map& map,
+                int& status) {
   if (st_bad(kind.position, status)) return;
   const int x_range = st_argcode(st_kind_region, 1), y_range = st_argcode(st_kind_region, 2);
   const int x_value = st_argcode(st_kind_integer, 1), y_value = st_argcode(st_kind_integer, 2);
@@ -98,24 +127,34 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
              status);
 
   const std::int64_t total = static_cast<std::int64_t>(xnum) * ny;
-  if (!x_reverse && !y_reverse && buffer_size >= xnum) {
-    // Whole rows at a time: each chunk of rows is read in one transfer, then
-    // its rows are converted on several cores.
-    const int rows_per_read = static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, ny));
+  if (buffer_size >= xnum) {
+    // Whole rows at a time: each chunk of rows is read in one transfer and
+    // converted at once into the array while it is still in cache. A
+    // reversed Y order reads every row of the region, as the value by value
+    // road does, and keeps the rows that land inside the array.
+    const int rows_wanted = x_reverse || y_reverse ? ny : keep_y;
+    const int rows_per_read =
+        static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, rows_wanted));
     const int row_block = row_block_rows(static_cast<std::size_t>(xnum) * s);
-    for (int first = 0; first < keep_y; first += rows_per_read) {
-      const int rows = std::min(rows_per_read, keep_y - first);
+    const int first_col = x_reverse ? xnum - xstart + 1 - keep_x : xstart - 1;
+    for (int first = 0; first < rows_wanted; first += rows_per_read) {
+      const int rows = std::min(rows_per_read, rows_wanted - first);
       const std::int64_t n = static_cast<std::int64_t>(rows) * xnum;
-      fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
-                    buffer);
+      // The bytes are swapped as they are converted, not in a pass of their own.
+      fio_filereadc(file_id, n * s, n * s, fio_swap_none, result, got, buffer);
       if (result != 0) {
         st_set(st_mod_io + st_code_baddata, kind.position, status);
         return;
       }
       for_row_blocks(0, rows - 1, row_block, [&](int y0, int y1) {
-        for (int r = y0; r <= y1; ++r)
-          convert_run(buffer + static_cast<std::int64_t>(r) * xnum + (xstart - 1), keep_x,
-                      signed_values, data + static_cast<std::int64_t>(first + r) * xmaxdat);
+        for (int r = y0; r <= y1; ++r) {
+          const int array_row = y_reverse ? ny - (first + r) : first + r + 1;
+          if (array_row > keep_y) continue;
+          const T* in = buffer + static_cast<std::int64_t>(r) * xnum + first_col;
+          float* out = data + static_cast<std::int64_t>(array_row - 1) * xmaxdat;
+          convert_row(in, keep_x, swap, x_reverse, signed_values, out);
+          if (map) map(out, keep_x);
+        }
       });
     }
     xnumdat = keep_x;
@@ -154,6 +193,8 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
     }
     done += n;
   }
+  if (map)
+    for (int j = 0; j < keep_y; ++j) map(data + static_cast<std::int64_t>(j) * xmaxdat, keep_x);
   xnumdat = keep_x;
   ynumdat = keep_y;
 }
@@ -164,12 +205,22 @@ void fio_inp_2di2(int file_id, bool swap, bool signed_values, bool x_reverse, bo
                   bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
                   int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
                   std::int16_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
-                  float* data, int& status) {
+                  float* data, const fio_row_map& map, int& status) {
   static constexpr BlockKind kind{"Subroutine FIO_INP_2DI2 V0.5", st_mod_fio, fio_swap_pairs,
                                   rebin_text};
   read_block(kind, file_id, swap, signed_values, x_reverse, y_reverse, transpose, xnum, ynum,
              xstart, ystart, xend, yend, x_rebin, y_rebin, start_byte, buffer_size, buffer,
-             xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+             xmaxdat, ymaxdat, xnumdat, ynumdat, data, map, status);
+}
+
+void fio_inp_2di2(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
+                  bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
+                  int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
+                  std::int16_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
+                  float* data, int& status) {
+  fio_inp_2di2(file_id, swap, signed_values, x_reverse, y_reverse, transpose, xnum, ynum,
+               xstart, ystart, xend, yend, x_rebin, y_rebin, start_byte, buffer_size, buffer,
+               xmaxdat, ymaxdat, xnumdat, ynumdat, data, {}, status);
 }
 
 void fio_inp_2di4(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
@@ -181,7 +232,7 @@ void fio_inp_2di4(int file_id, bool swap, bool signed_values, bool x_reverse, bo
                                   rebin_text};
   read_block(kind, file_id, swap, signed_values, x_reverse, y_reverse, transpose, xnum, ynum,
              xstart, ystart, xend, yend, x_rebin, y_rebin, start_byte, buffer_size, buffer,
-             xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+             xmaxdat, ymaxdat, xnumdat, ynumdat, data, {}, status);
 }
 
 void fio_inp_2dbyte(int file_id, bool signed_values, bool x_reverse, bool y_reverse,
@@ -193,7 +244,7 @@ void fio_inp_2dbyte(int file_id, bool signed_values, bool x_reverse, bool y_reve
                                   "ERROR: Re-binning/transposing on input not yet implemented"};
   read_block(kind, file_id, false, signed_values, x_reverse, y_reverse, transpose, xnum, ynum,
              xstart, ystart, xend, yend, x_rebin, y_rebin, start_byte, buffer_size, buffer,
-             xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+             xmaxdat, ymaxdat, xnumdat, ynumdat, data, {}, status);
 }
 
 void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool transpose,
@@ -205,7 +256,7 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
                                   rebin_text};
   read_block(kind, file_id, swap, true, x_reverse, y_reverse, transpose, xnum, ynum, xstart,
              ystart, xend, yend, x_rebin, y_rebin, start_byte, buffer_size, buffer, xmaxdat,
-             ymaxdat, xnumdat, ynumdat, data, status);
+             ymaxdat, xnumdat, ynumdat, data, {}, status);
 }
 
 bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,

@@ -15,12 +15,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+// Applied to each array row (its first element, the values kept) once the
+// row holds its converted values, while it is still in cache.
+using fio_row_map = std::function<void(float* row, int n)>;
 
 void fio_inp_2di2(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
                   bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
                   int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
                   std::int16_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
                   float* data, int& status);
+// As above, with `map` applied to every row kept (after a short read the
+// partial image may be left unmapped).
+void fio_inp_2di2(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
+                  bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,
+                  int x_rebin, int y_rebin, std::int64_t start_byte, int buffer_size,
+                  std::int16_t* buffer, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
+                  float* data, const fio_row_map& map, int& status);
 
 void fio_inp_2di4(int file_id, bool swap, bool signed_values, bool x_reverse, bool y_reverse,
                   bool transpose, int xnum, int ynum, int xstart, int ystart, int xend, int yend,

@@ -89,16 +89,17 @@ void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   fio_inp_2di2(fio_input_stream, swap, true, false, false, false, xsize, ysize, 1, 1,
                std::min(xmaxdat, xsize), std::min(ymaxdat, ysize), 1, 1,
                static_cast<std::int64_t>(record_length) + 1, static_cast<int>(buffer.size()),
-               buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+               buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data,
+               [ratio](float* row, int n) {
+                 // Negative counts hold the high range, stored divided by the ratio.
+                 for (int x = 0; x < n; ++x)
+                   row[x] = row[x] < 0.0f ? (row[x] + 32768.0f) * ratio : row[x];
+               },
+               status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (status != st_good_value) return;
   retstat = closed;
-  for (int y = 0; y < ynumdat; ++y) {
-    float* __restrict row = data + static_cast<std::int64_t>(y) * xmaxdat;
-    for (int x = 0; x < xnumdat; ++x)
-      row[x] = row[x] < 0.0f ? (row[x] + 32768.0f) * ratio : row[x];
-  }
   // The file states no saturation level.
   overload_value = 1.7e38f;
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,

@@ -112,6 +112,15 @@ TEST(RawBlocks, EveryTypeByteOrderSignAndMirror) {
       {"reals little-endian", Kind::r4, false, true, false, false, 4, 4, 4, 4, 0, 100, 1, 1},
       {"region larger than the arrays", Kind::i2, true, true, false, false, 1, 1, 7, 5, 0, 9, 3,
        2},
+      // Whole rows at a time (buffer of several rows) with the mirrors.
+      {"2-byte whole rows, both mirrors", Kind::i2, true, true, true, true, 2, 2, 6, 5, 6, 100, 5,
+       4},
+      {"2-byte whole rows, X mirror, cut", Kind::i2, true, false, true, false, 2, 1, 7, 5, 0, 14,
+       4, 3},
+      {"4-byte whole rows, Y mirror, cut", Kind::i4, true, true, false, true, 1, 2, 6, 5, 0, 21, 4,
+       2},
+      {"reals whole rows, both mirrors", Kind::r4, true, false, true, true, 1, 1, 7, 5, 0, 100, 7,
+       5},
   };
   for (const BlockCase& c : cases) {
     ScratchDir dir;
