@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Marks a function to be built for the baseline and for AVX2, the build
-// chosen when the program starts.
-#if defined(__x86_64__) && defined(__has_attribute)
+// chosen when the program starts. GCC only: clang 14 does not resolve clones
+// called from other files, and both builds give the same bits anyway.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
 #if __has_attribute(target_clones)
 #define MA_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
