@@ -101,9 +101,14 @@ SeenWindow look_for(Display* d, const char* title) {
   return seen;
 }
 
+// venso's window can go between listing it and asking for its name; the
+// default handler would end the test process on that BadWindow.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 class GraphicsWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    XSetErrorHandler(ignore_x_errors);
     server = std::make_unique<VirtualServer>();
     if (server->name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
     // This connection keeps the server from resetting between clients.
