@@ -7,7 +7,7 @@
 
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
-#include "formats/gui_input.h"
+#include "formats/gui_image_io.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -22,6 +22,7 @@
 namespace {
 
 constexpr float default_overload = 100000.0f;
+constexpr int form_input_file = 7;  // a file name chosen with the file selection
 
 void set_text(std::string_view key, const std::string& value, int& status) {
   int result = 0;
@@ -68,7 +69,7 @@ void input_image(const char* title, const std::string& offered, const std::strin
   memory.defined = false;
   VsoDataSet read = memory;
   bool defined = false;
-  fio_gui_input(lines, st_good_value, memory.xmaxdat, memory.ymaxdat, memory.variances_exist,
+  fio_gui_input(lines, 0, memory.xmaxdat, memory.ymaxdat, memory.variances_exist,
                 defined, name, read.xnumdat, read.ynumdat, memory.x_axis, memory.y_axis,
                 memory.data, memory.variances, read.title, read.xlabel, read.ylabel, read.zlabel,
                 read.x_pixel_size, read.y_pixel_size, status);
@@ -125,9 +126,9 @@ void vso_inp_correction(bool& dark_current, std::string& dark_current_file, bool
   std::array<std::string, room> labels{"DARK CURRENT", "DC FILE",       "FLAT-FIELD",
                                        "FF FILE",      "FF SCALE",      "FF MULTIPLIER",
                                        "SPATIAL DIS.", "SD FILE"};
-  const std::array<int, room> types{gs_form_logical, gs_form_text,    gs_form_logical,
-                                    gs_form_text,    gs_form_logical, gs_form_real,
-                                    gs_form_logical, gs_form_text};
+  const std::array<int, room> types{gs_form_logical, form_input_file, gs_form_logical,
+                                    form_input_file, gs_form_logical, gs_form_real,
+                                    gs_form_logical, form_input_file};
   static const std::string descriptions[room] = {
       "SUBTRACT DARK CURRENT IMAGE", "NAME OF DARK CURRENT FILE",
       "APPLY FLAT FIELD CORRECTION", "NAME OF FLAT-FIELD FILE",

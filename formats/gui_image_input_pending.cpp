@@ -1,7 +1,7 @@
 // PENDING: the GUI input with its format dispatch is not built yet; the
 // file is chosen with the file selection tool and read when it is in the
 // program's own format. Other formats are refused with a message.
-#include "formats/gui_input.h"
+#include "formats/gui_image_io.h"
 
 #include "formats/file_type.h"
 #include "formats/own_format.h"
