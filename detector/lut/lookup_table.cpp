@@ -3,7 +3,6 @@
 #include "detector/lut/lookup_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -120,8 +119,18 @@ void round_shares(const float* a, int* f) {
     sum += f[k];
   }
   if (sum == 255) return;
-  std::array<int, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-  std::stable_sort(order.begin(), order.end(), [a](int i, int j) { return a[i] > a[j]; });
+  // The three largest shares, ties to the lower number (a selection: this
+  // runs for most pixels).
+  int order[3] = {-1, -1, -1};
+  const int wanted = (sum >= 252 && sum <= 258) ? std::abs(sum - 255) : 0;
+  for (int n = 0; n < wanted; ++n) {
+    int best = -1;
+    for (int k = 0; k < 9; ++k) {
+      if (k == order[0] || k == order[1]) continue;
+      if (best < 0 || a[k] > a[best]) best = k;
+    }
+    order[n] = best;
+  }
   auto step_largest = [&](int count, int by) {
     for (int n = 0; n < count; ++n) f[order[n]] += by;
   };
@@ -381,47 +390,75 @@ void vso_sdlut(float, float, float, float, const bicubic_spline& x_distortion,
 
 namespace {
 
-// One input row through the table into the output (rows of stride xmaxdat).
-[[gnu::always_inline]] inline void fast_row(int y, int xs, int xe, const std::int8_t* sx,
-                                            const std::int8_t* sy, const std::uint8_t* fr,
-                                            float overload, int xmaxdat, const float* in,
-                                            int oxs, int oys, int oxe, int oye, float* out) {
-  for (int x = xs; x <= xe; ++x) {
-    const int t = x - xs;
-    const float v = in[x - 1];
-    const int ox = x + sx[t], oy = y + sy[t];
+// The general road for one pixel: bounds and shares tested one by one.
+void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* f, int xmaxdat,
+                   int oxs, int oys, int oxe, int oye, float* out) {
+  const bool normal = v < overload;
+  const double whole = 255.0 * static_cast<double>(v);
+  for (int j = 0; j < 3; ++j) {
+    const int r = oy + j;
+    if (r < oys || r > oye) continue;
+    float* o = out + ma_index(xmaxdat, 1, r);
+    for (int i = 0; i < 3; ++i) {
+      const int c = ox + i;
+      const std::uint8_t share = f[i + 3 * j];
+      if (share == 0 || c < oxs || c > oxe) continue;
+      if (normal)
+        o[c - 1] += static_cast<float>(share) * v;
+      else
+        o[c - 1] = static_cast<float>(static_cast<double>(o[c - 1]) + whole);
+    }
+  }
+}
+
+// Adds w[0..n) to o[0..n): the inner loop of the fast correction.
+[[gnu::always_inline]] inline void add_run(float* __restrict o, const float* __restrict w, int n) {
+  for (int t = 0; t < n; ++t) o[t] += w[t];
+}
+
+// One input row through the table into the output (rows of stride
+// xmaxdat). Each pixel's nine shares are first multiplied out into nine
+// rows of weights; then every run of neighbouring pixels with the same
+// shifts, whose blocks lie in the output region, adds each weight row
+// along one output row, a plain vector addition. Pixels whose block leaves
+// the region, over-loaded and non-finite values take the general road
+// (their weights are 0).
+void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
+              const std::uint8_t* fr, float overload, int xmaxdat, const float* in, int oxs,
+              int oys, int oxe, int oye, float* out) {
+  thread_local std::vector<float> weights;
+  thread_local std::vector<std::uint8_t> inside;
+  const int n = xe - xs + 1;
+  const std::size_t stride = static_cast<std::size_t>(n);
+  weights.resize(9 * stride);
+  inside.resize(stride);
+  float* w = weights.data();
+  const float* v = in + (xs - 1);
+  for (int t = 0; t < n; ++t) {
+    const int ox = xs + t + sx[t], oy = y + sy[t];
+    const bool in_region = ox >= oxs && ox + 2 <= oxe && oy >= oys && oy + 2 <= oye;
+    inside[t] = in_region;
     const std::uint8_t* f = fr + 9 * t;
-    const bool normal = v < overload;
-    if (normal && std::isfinite(v) && ox >= oxs && ox + 2 <= oxe && oy >= oys && oy + 2 <= oye) {
-      float* o = out + ma_index(xmaxdat, ox, oy);
-      o[0] += static_cast<float>(f[0]) * v;
-      o[1] += static_cast<float>(f[1]) * v;
-      o[2] += static_cast<float>(f[2]) * v;
-      o += xmaxdat;
-      o[0] += static_cast<float>(f[3]) * v;
-      o[1] += static_cast<float>(f[4]) * v;
-      o[2] += static_cast<float>(f[5]) * v;
-      o += xmaxdat;
-      o[0] += static_cast<float>(f[6]) * v;
-      o[1] += static_cast<float>(f[7]) * v;
-      o[2] += static_cast<float>(f[8]) * v;
+    if (in_region && v[t] < overload && std::isfinite(v[t])) {
+      for (int k = 0; k < 9; ++k) w[k * stride + t] = static_cast<float>(f[k]) * v[t];
+    } else {
+      for (int k = 0; k < 9; ++k) w[k * stride + t] = 0.0f;
+      general_pixel(v[t], overload, ox, oy, f, xmaxdat, oxs, oys, oxe, oye, out);
+    }
+  }
+  int t0 = 0;
+  while (t0 < n) {
+    if (!inside[t0]) {
+      ++t0;
       continue;
     }
-    const double whole = 255.0 * static_cast<double>(v);
-    for (int j = 0; j < 3; ++j) {
-      const int r = oy + j;
-      if (r < oys || r > oye) continue;
-      float* o = out + ma_index(xmaxdat, 1, r);
-      for (int i = 0; i < 3; ++i) {
-        const int c = ox + i;
-        const std::uint8_t share = f[i + 3 * j];
-        if (share == 0 || c < oxs || c > oxe) continue;
-        if (normal)
-          o[c - 1] += static_cast<float>(share) * v;
-        else
-          o[c - 1] = static_cast<float>(static_cast<double>(o[c - 1]) + whole);
-      }
-    }
+    int t1 = t0 + 1;
+    while (t1 < n && inside[t1] && sx[t1] == sx[t0] && sy[t1] == sy[t0]) ++t1;
+    const int ox = xs + t0 + sx[t0], oy = y + sy[t0];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        add_run(out + ma_index(xmaxdat, ox + i, oy + j), w + (i + 3 * j) * stride + t0, t1 - t0);
+    t0 = t1;
   }
 }
 
