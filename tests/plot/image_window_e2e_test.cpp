@@ -102,6 +102,21 @@ Picture read_window(Display* d, Window w) {
   return p;
 }
 
+// Rows with a black run across half the window: axis lines, a flat curve.
+std::vector<int> axis_rows(const Picture& p) {
+  std::vector<int> rows;
+  for (int row = 0; row < p.height; ++row) {
+    int black = 0;
+    for (int column = 0; column < p.width; ++column) black += p.at(column, row) == 0;
+    if (black > p.width / 2) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::set<unsigned long> colours_of(const Picture& p) {
+  return std::set<unsigned long>(p.rgb.begin(), p.rgb.end());
+}
+
 class ImageWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,8 +133,8 @@ class ImageWindow : public ::testing::Test {
     if (display != nullptr) XCloseDisplay(display);
     server.reset();
   }
-  // Runs venso with the input and reads its window once the frame centre
-  // shows something other than the white page.
+  // Runs venso with the input and reads its window once the frame of axes
+  // is drawn.
   Picture run_and_read(const std::string& input, VensoResult& result) {
     VensoRun run;
     run.args = {"-key", "-dim100x60"};
@@ -133,7 +148,7 @@ class ImageWindow : public ::testing::Test {
       const Window w = find_window(display, "VENSO GRAPHICS WINDOW");
       if (w == 0) continue;
       Picture p = read_window(display, w);
-      if (p.width == 500 && p.height == 707 && p.at(250, 250) != 0xffffff) {
+      if (p.width == 500 && p.height == 707 && axis_rows(p).size() >= 2) {
         // One more look once the drawing has settled.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         seen = read_window(display, w);
@@ -161,22 +176,18 @@ TEST_F(ImageWindow, TheCurrentDataIsDrawnWithFrameAndColourBar) {
     ASSERT_EQ(p.width, 500) << r.out;
 
     // The axis lines: long runs of black across and down the window.
-    std::vector<int> axis_rows, axis_columns;
-    for (int row = 0; row < p.height; ++row) {
-      int black = 0;
-      for (int column = 0; column < p.width; ++column) black += p.at(column, row) == 0;
-      if (black > p.width / 2) axis_rows.push_back(row);
-    }
+    const std::vector<int> rows = axis_rows(p);
+    std::vector<int> axis_columns;
     for (int column = 0; column < p.width; ++column) {
       int black = 0;
       for (int row = 0; row < p.height; ++row) black += p.at(column, row) == 0;
       if (black > p.height / 4 && black < p.height / 2) axis_columns.push_back(column);
     }
-    ASSERT_GE(axis_rows.size(), 4u) << "bottom and top axes and the bar's two edges";
+    ASSERT_GE(rows.size(), 4u) << "bottom and top axes and the bar's two edges";
     ASSERT_GE(axis_columns.size(), 2u) << "left and right axes";
-    const int top = axis_rows[0], left = axis_columns.front(), right = axis_columns.back();
+    const int top = rows[0], left = axis_columns.front(), right = axis_columns.back();
     int bottom = top;
-    for (int row : axis_rows)
+    for (int row : rows)
       if (row - top < 300 && row > bottom + 1) bottom = row;
     ASSERT_GT(bottom - top, 100) << "the frame";
     // 100 x 60 pixels kept square.
@@ -196,13 +207,26 @@ TEST_F(ImageWindow, TheCurrentDataIsDrawnWithFrameAndColourBar) {
     EXPECT_GT(ink, 50) << "ticks and numbers of the bottom axis";
     // The colour bar under the frame: between its two edges every image
     // colour from the first to the last.
-    const int bar_top = axis_rows[axis_rows.size() - 2], bar_bottom = axis_rows.back();
+    const int bar_top = rows[rows.size() - 2], bar_bottom = rows.back();
     EXPECT_GT(bar_top, bottom + 50);
     std::set<unsigned long> bar_colours;
     for (int column = left + 2; column < right - 1; ++column)
       bar_colours.insert(p.at(column, (bar_top + bar_bottom) / 2));
     EXPECT_GT(bar_colours.size(), 50u) << "many colours along the bar";
   }
+}
+
+TEST_F(ImageWindow, OneRowOfDataIsDrawnAsAGraph) {
+  VensoResult r;
+  const Picture p = run_and_read("CREATE DATA\n100\n1\nPLOT DATA\nSLEEP\n4\nEXIT\nYES\n", r);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  ASSERT_EQ(p.width, 500) << r.out;
+  // The frame's bottom and top axes and the flat curve of zeros between.
+  const std::vector<int> rows = axis_rows(p);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NEAR(rows[1], (rows[0] + rows[2]) / 2, 2) << "0 in the middle of the range";
+  EXPECT_LE(colours_of(p).size(), 3u) << "black lines on the white page, no image or bar";
 }
 
 }  // namespace
