@@ -11,6 +11,7 @@
 #include "graphics/image_output.h"
 #include "graphics/transform.h"
 #include "graphics/workstations.h"
+#include "maths/region_extremes.h"
 #include "maths/statistics.h"
 #include "plot/axes.h"
 #include "plot/background.h"
@@ -58,7 +59,18 @@ bool region_ok(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
 bool scaling_range(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm,
                    int xendelm, int yendelm, int binning, int mode, float& minimum,
                    float& maximum, int& status) {
-  switch (mode) {
+  // Blocks of one element are the elements: the plain extremes are one
+  // pass over the region.
+  if (binning == 1) {
+    if (mode == 0)
+      ma_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
+                 status);
+    else if (mode == 2)
+      ma_rmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, maximum, status);
+    else if (mode == 3)
+      ma_rmin(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, status);
+  }
+  switch (binning == 1 && mode != 4 ? -1 : mode) {
     case 0:
       ma_rebinminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, binning, binning,
                      minimum, maximum, status);
