@@ -34,11 +34,13 @@ inline std::vector<KeptLine> kept_lines;
 inline std::vector<KeptText> kept_texts;
 inline std::vector<KeptCells> kept_cells;
 inline bool fail_cells = false;
+inline bool fail_lines = false;
 
 inline const DgDevice& keeping_window() {
   static const DgDevice device = [] {
     DgDevice d = recording_device<dg_class_x11>();
     d.polyline = [](int n, const float* x, const float* y, int&) {
+      if (fail_lines) return 1;
       kept_lines.push_back({std::vector<float>(x, x + n), std::vector<float>(y, y + n)});
       return 0;
     };
@@ -78,6 +80,7 @@ class Drawing : public KernelTest {
   }
   void TearDown() override {
     fail_cells = false;
+    fail_lines = false;
     KernelTest::TearDown();
   }
   static void clear_kept() {

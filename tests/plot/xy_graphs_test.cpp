@@ -127,6 +127,36 @@ TEST_F(Graphs, LogarithmicDataDrawInDecadesAndKeepTheWantedRange) {
   EXPECT_TRUE(at_floor);
 }
 
+TEST_F(Graphs, AFailedGraphLeavesTheSettingsAsTheyWere) {
+  std::vector<float> x, y;
+  curve(3, x, y, [](float v) { return 1.0f + v; });
+  gs_set_dataloglin(true, false, status);
+  gs_set_autoddr(true, false, true, false, status);
+  gs_set_ddr(0.0f, 1.0f, 1.0f, 100.0f, status);
+  gs_set_axesstyle(1, 0, status);
+  gs_set_errorbars(true, true, status);
+  fail_lines = true;
+  gs_xysgraph(3, 1, 3, x.data(), y.data(), "", "", "", status);
+  EXPECT_NE(status, st_good_value);
+  int s = st_good_value;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gs_inq_ddr(x1, y1, x2, y2, s);
+  EXPECT_NEAR(y1, 1.0f, 1e-6) << "the wanted range, not its logarithms";
+  EXPECT_NEAR(y2, 100.0f, 1e-4);
+  int x_style = -1, y_style = -1;
+  gs_inq_axesstyle(x_style, y_style, s);
+  EXPECT_EQ(x_style, 1);
+  EXPECT_EQ(y_style, 0);
+  bool x_errors = false, y_errors = false;
+  gs_inq_errorbars(x_errors, y_errors, s);
+  EXPECT_TRUE(x_errors);
+  EXPECT_TRUE(y_errors);
+  bool xi = true, xo = false, yi = true, yo = false;
+  gs_inq_framestyle(xi, xo, yi, yo, s);
+  EXPECT_FALSE(xi);
+  EXPECT_TRUE(xo);
+}
+
 TEST_F(Graphs, CountChecks) {
   std::vector<float> x(40), y(40);
   const int str[5] = {1, 1, 1, 1, 1}, end[5] = {4, 4, 4, 4, 4};
