@@ -416,7 +416,12 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
         return r;
       }
       in.skip(static_cast<int>(hit & 0xFF));
-      if (in.overrun()) failure = fio_huff_bad_y_region;
+      if (in.overrun()) {
+        // The later codes of the entry may lie beyond the end while the
+        // residual wanted does not: near the end, one code at a time.
+        in.skip(-static_cast<int>(hit & 0xFF));
+        return single();
+      }
       waiting = static_cast<int>((hit >> 8) & 0xFF);
       pending = hit >> 16;
     }
