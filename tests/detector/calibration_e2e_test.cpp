@@ -203,8 +203,8 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        {"ENTER COMMAND [FIND PEAKS]", "ENTER COMMAND [EXIT]", "DESTROY DYNAMIC ARRAYS"},
        {"RESET"}},
       {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
-       "INPUT DATA\n\nimage.vso\nCALIBRATION\nFIND PEAKS\nFAST CORRECTION\nEXIT\nNO\nEXIT\nYES\n",
-       {"NOTE: \"FIND PEAKS\" is not available yet",
+       "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nFAST CORRECTION\nEXIT\nNO\nEXIT\nYES\n",
+       {"NOTE: \"VIEW PEAKS\" is not available yet",
         "NOTE: \"FAST CORRECTION\" is not available yet"},
        {}},
   };
