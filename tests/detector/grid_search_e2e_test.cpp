@@ -2,6 +2,11 @@
 // driven through the venso binary on synthetic grid images.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -136,6 +141,64 @@ TEST(FindPeaks, PeakCommandsAndTheFoundFlag) {
       EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
     }
   }
+}
+
+// A virtual X server on a display it chooses itself, for one test.
+class VirtualServer {
+ public:
+  VirtualServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualServer(const VirtualServer&) = delete;
+  VirtualServer& operator=(const VirtualServer&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// With the graphics window open the start is marked and the search vectors
+// drawn as the positions are given; the search runs as without it.
+TEST(FindPeaks, WithTheGraphicsWindow) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb";
+  VensoRun r;
+  r.args = {"-key", "-dim460x460"};
+  r.env["DISPLAY"] = server.name();
+  r.files["image.vso"] = grid_file(grid21());
+  r.input = read_image + "CALIBRATION\n" + find_peaks + leave;
+  r.timeout = std::chrono::seconds(300);
+  VensoResult out = run_venso(r);
+  EXPECT_EQ(out.exit_code, 0) << out.out;
+  EXPECT_EQ(find_in_order(out.out, {"INFO: Starting peaks found O.K.",
+                                    "INFO: Number of grid peaks (X/Y) =     21    21 (     441)",
+                                    "ENTER COMMAND [DISPLAY DISTORTION]"}),
+            3u)
+      << out.out;
+  EXPECT_EQ(out.out.find("RESET \"status\""), std::string::npos) << out.out;
 }
 
 }  // namespace
