@@ -298,6 +298,31 @@ TEST(GridSearch, KnownDistortionIsRecovered) {
   std::printf("worst distortion error %.4f\n", worst);
 }
 
+// A grid turned by 1.5 degrees about spot (11, 11): the rotation is measured
+// from rows and columns, offered as the default, and with it the
+// distortions vanish.
+TEST(GridSearch, TurnedGridGivesItsRotation) {
+  GridImage g = grid21();
+  const float angle = 1.5f * 3.14159265f / 180.0f;
+  g.shift = [angle](float x, float y, float& dx, float& dy) {
+    const float u = x - 230.5f, v = y - 230.5f;
+    dx = u * std::cos(angle) - v * std::sin(angle) - u;
+    dy = u * std::sin(angle) + v * std::cos(angle) - v;
+  };
+  const SearchResult r = run_search(g, answers("\n\n\n15\n", "5000\nNO\n\n\n\n\n\n"));
+  ASSERT_EQ(r.result, 0) << r.out;
+  ASSERT_EQ(r.found, 441);
+  const std::string head = "INFO: Average rotation (both rows and columns) =\nINFO: ";
+  const auto at = r.out.find(head);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_NEAR(std::stod(r.out.substr(at + head.size(), 12)), 1.5, 0.01);
+  EXPECT_NEAR(r.x_pixel, 250e-6f, 0.05e-6f);
+  for (std::size_t k = 0; k < r.dx.size(); ++k) {
+    EXPECT_NEAR(r.dx[k], 0.0f, 0.05f) << k;
+    EXPECT_NEAR(r.dy[k], 0.0f, 0.05f) << k;
+  }
+}
+
 // Missing spots: one on the right arm fails the search (result 2) before
 // the questions of spacing and vignetting; one inside a quadrant stays
 // missing with zero distortions while all others are found.
