@@ -182,9 +182,8 @@ struct SearchResult {
   std::vector<float> x, y, dx, dy;  // nx by ny, X fastest
 };
 
-constexpr int max_peaks = 40;
-
-SearchResult run_search(const GridImage& g, const std::string& answers, bool earlier = false) {
+SearchResult run_search(const GridImage& g, const std::string& answers, bool earlier = false,
+                        int max_peaks = 40) {
   const std::vector<float> data = g.values();
   std::vector<float> axis_x(g.width), axis_y(g.height);
   for (int i = 0; i < g.width; ++i) axis_x[i] = i + 0.5f;
@@ -193,7 +192,7 @@ SearchResult run_search(const GridImage& g, const std::string& answers, bool ear
   r.out = with_piped_stdin(answers, [&] {
     int status = st_good_value;
     st_def_system(status);
-    const std::size_t all = max_peaks * max_peaks;
+    const std::size_t all = static_cast<std::size_t>(max_peaks) * max_peaks;
     std::vector<float> xp(all, 5.0f), yp(all, 6.0f), xd(all, 7.0f), yd(all, 8.0f);
     float spacing = 5000.0f, px = 1e-4f, py = 1e-4f;
     int result = earlier ? 0 : -9, found = earlier ? 17 : 0, nx = earlier ? 3 : 0,
@@ -347,6 +346,17 @@ TEST(GridSearch, MissingPeaks) {
   EXPECT_EQ(b.dx[k], 0.0f);
   EXPECT_EQ(b.dy[k], 0.0f);
   EXPECT_NEAR(b.x[k + 1], inner.ideal_x(5), 1e-3);
+}
+
+// A grid wider than the peak arrays: result 1, counts beyond the arrays
+// returned as measured, no distortion asked.
+TEST(GridSearch, ArraysTooSmall) {
+  const SearchResult r = run_search(grid21(), answers("\n\n\n\n", "5000\nNO\n"), false, 16);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.nx, 21);
+  EXPECT_NE(r.out.find("ERROR: Peak position arrays are too small"), std::string::npos);
+  EXPECT_EQ(r.out.find("IDEAL X-PIXEL SIZE"), std::string::npos);
 }
 
 // An escape at the clicks changes nothing: earlier peaks, counts and
