@@ -53,8 +53,8 @@ void vso_initgridsearch(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int 
   const int y1 = std::max(ystrelm, yc - h), y2 = std::min(yendelm, yc + h);
   const bool drawn = window_open();
   if (drawn)
-    gs_plot(xmaxdat, ymaxdat, data, x_axis, y_axis, x1, y1, x2, y2, title, xlabel, ylabel,
-            zlabel, status);
+    gs_2dimage(xmaxdat, ymaxdat, data, x_axis, y_axis, x1, y1, x2, y2, title, xlabel, ylabel,
+               zlabel, status);
 
   static const std::string start_help[] = {
       "Click on peak to define starting point for the",
