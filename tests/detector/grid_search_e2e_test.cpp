@@ -25,7 +25,9 @@ std::string grid_file(const GridImage& g) {
   std::vector<float> x(g.width), y(g.height);
   for (int i = 0; i < g.width; ++i) x[i] = i + 0.5f;
   for (int j = 0; j < g.height; ++j) y[j] = j + 0.5f;
-  const std::string name = ::testing::TempDir() + "grid_search_image.vso";
+  // One name per process: the cases run side by side.
+  const std::string name =
+      ::testing::TempDir() + "grid_search_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, g.width, g.height, 1, 1, g.width, g.height, x.data(), y.data(),
                        values.data(), nullptr, "grid image", "X", "Y", "Z", false, 1e-4f, 1e-4f,
