@@ -2,12 +2,15 @@
 // table and the handlers of the commands built so far.
 #include "detector/calibration/calibration_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "detector/calibration/grid_search.h"
+#include "detector/calibration/peak_distortions.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/lut/lut_file.h"
 #include "detector/spline/distortion_function.h"
@@ -139,6 +142,64 @@ void spatial_correction(CalCall& c, int& status) {
   mem.y_pixel_size = s.function.y_pixel_size;
 }
 
+void refuse_peaks(CalCall& c, int& status) {
+  io_write("WARNING: No peak centres have been found you must \"FIND PEAKS\"", status);
+  c.command = "FIND PEAKS";
+}
+
+void find_peaks(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  VsoDataSet& cur = c.current;
+  // Unset: an escape at the clicks leaves the earlier peaks and flag alone.
+  int result = -1;
+  int num_found = 0;
+  vso_calibrate2dgrid(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm,
+                      cur.yendelm, cur.data, cur.x_axis, cur.y_axis, cur.title, cur.xlabel,
+                      cur.ylabel, cur.zlabel, s.display_size, s.max_xpeaks, s.max_ypeaks,
+                      s.grid_spacing, cur.x_pixel_size, cur.y_pixel_size, result, num_found,
+                      s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(), s.y_peaks.data(),
+                      s.x_distortions.data(), s.y_distortions.data(), status);
+  if (result == -1) return;
+  s.return_state = result;
+  if (result == 0) {
+    s.peaks_found = true;
+    c.command = "DISPLAY DISTORTION";
+    return;
+  }
+  // The arrays now hold a failed search: no peak command may use them, nor
+  // counts beyond their dimensions.
+  s.peaks_found = false;
+  s.x_num_peaks = std::clamp(s.x_num_peaks, 0, s.max_xpeaks);
+  s.y_num_peaks = std::clamp(s.y_num_peaks, 0, s.max_ypeaks);
+}
+
+void recalculate_distortion(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  static const std::string help[] = {"Enter distance between adjacent peaks in microns"};
+  static const std::string range[] = {"Value must be within given range"};
+  io_inpr(true, 1.0f, 1000000.0f, true, "GRID SPACING (CENTRE TO CENTRE IN microns)", help,
+          range, s.grid_spacing, status);
+  vso_2ddistortion(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                   s.y_peaks.data(), s.grid_spacing, c.current.x_pixel_size,
+                   c.current.y_pixel_size, s.x_distortions.data(), s.y_distortions.data(),
+                   status);
+  c.command = "EXIT";
+}
+
+void inverse_distortion(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  vso_idealspace(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                 s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
+  s.distortion_direction = !s.distortion_direction;
+  io_write(s.distortion_direction
+               ? "INFO: Distortion now defined from distorted grid to ideal grid"
+               : "INFO: Distortion now defined from ideal grid to distorted grid",
+           status);
+  c.command = "FIT GRID PEAKS";
+}
+
 void refuse_memory(CalCall& c, int& status) {
   io_write("WARNING: Memory arrays do not exist you must create them with \"DIMENSIONS\"",
            status);
@@ -231,7 +292,7 @@ const std::array<Command, 30> commands{{
     {"FALSE PEAK", "FALSE PEAK: Create false peak from existing peak positions", not_available},
     {"FAST CORRECTION", "FAST CORRECTION: Using spatial distortion look-up table",
      fast_correction},
-    {"FIND PEAKS", "FIND PEAKS: Measure centres of grid mask peaks", not_available},
+    {"FIND PEAKS", "FIND PEAKS: Measure centres of grid mask peaks", find_peaks},
     {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
      not_available},
     {"FLAT-FIELD CORRECTION", "FLAT-FIELD CORRECTION: Correct for source distribution, etc",
@@ -240,7 +301,7 @@ const std::array<Command, 30> commands{{
     {"INPUT SPATIAL FUNCTION", "INPUT SPATIAL FUNCTION: Recover from file distortion",
      input_function},
     {"INVERSE DISTORTED/IDEAL", "INVERSE DISTORTED/IDEAL: definition of distortion mapping",
-     not_available},
+     inverse_distortion},
     {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile", not_available},
     {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
      not_available},
@@ -254,7 +315,7 @@ const std::array<Command, 30> commands{{
      kestrano},
     {"QUIT", "QUIT: Exit fit sub-menu", leave},
     {"RE-CALCULATE DISTORTION", "RE-CALCULATE DISTORTION: More user choice on distortion",
-     not_available},
+     recalculate_distortion},
     {"RESIDUALS OF FIT", "RESIDUALS OF FIT: Fit minus measured distortion (in memory)",
      not_available},
     {"SAVE PEAKS", "SAVE PEAKS: Output peak position to ASCII file", not_available},
