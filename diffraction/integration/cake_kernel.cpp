@@ -159,6 +159,15 @@ float scan_position(const Geometry& g, float radius) {
 // Builds the entries of the rows y0..y1 into `block`; returns the least p.
 float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
   block = CakeBlock{};
+  // Room for the usual two or three bins a pixel: growing the arrays pixel
+  // by pixel would copy them over and over.
+  const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
+                             static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
+  block.offset.reserve(pixels);
+  block.first.reserve(pixels + 1);
+  if (g.polarisation) block.divisor.reserve(pixels);
+  block.bin.reserve(3 * pixels);
+  block.fraction.reserve(3 * pixels);
   block.first.push_back(0);
   float minimum_p = 1.7e38f;
   std::vector<float> fr, fa;
