@@ -158,7 +158,13 @@ float scan_position(const Geometry& g, float radius) {
 
 // Builds the entries of the rows y0..y1 into `block`; returns the least p.
 float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
-  block = CakeBlock{};
+  // The arrays of an earlier geometry are reused: memory the kernel has
+  // touched once is not taken from the system again.
+  block.offset.clear();
+  block.first.clear();
+  block.divisor.clear();
+  block.bin.clear();
+  block.fraction.clear();
   // Room for the usual two or three bins a pixel: growing the arrays pixel
   // by pixel would copy them over and over.
   const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
@@ -294,7 +300,7 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
   const int bins = g.nr * g.na;
   cache.block_rows = block_rows_for(rows, bins);
   const int count = (rows + cache.block_rows - 1) / cache.block_rows;
-  cache.blocks.assign(static_cast<std::size_t>(count), CakeBlock{});
+  cache.blocks.resize(static_cast<std::size_t>(count));
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
   const int first_row = key.ystrelm;
   const int block_rows = cache.block_rows;
@@ -441,7 +447,9 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     try {
       build_cache(cache, g, mask, key);
     } catch (const std::bad_alloc&) {
+      const long builds = cache.builds;
       cache = CakeCache{};
+      cache.builds = builds;
       return st_set(st_mod_vso + st_code_malloc, position, status);
     }
   }
@@ -502,8 +510,4 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   return info;
 }
 
-void vso_clear_cake_cache() {
-  const long builds = vso_cake_cache.builds;
-  vso_cake_cache = CakeCache{};
-  vso_cake_cache.builds = builds;
-}
+void vso_clear_cake_cache() { vso_cake_cache.valid = false; }

@@ -46,5 +46,6 @@ struct VsoCakeCacheInfo {
 };
 VsoCakeCacheInfo vso_inq_cake_cache();
 
-// Drops the kept geometry (the next call builds it again).
+// Forgets the kept geometry: the next call builds it again, in the memory
+// the kept one used.
 void vso_clear_cake_cache();
