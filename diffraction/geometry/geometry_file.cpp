@@ -176,12 +176,10 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       known = true;
       float v = 0.0f;
       io_toktr(value, number, v, status);
-      if (number && !(v > 0.0f && std::isfinite(v))) {
-        io_write("WARNING: " + key + " must be above 0; the line is ignored", status);
-        number = true;
-      } else if (number) {
+      if (number && v > 0.0f && std::isfinite(v))
         pixel_size[k] = v;
-      }
+      else if (number)
+        io_write("WARNING: " + key + " must be above 0; the line is ignored", status);
     }
     for (int k = 0; k < 4; ++k) {
       if (key != region_keys[k]) continue;
