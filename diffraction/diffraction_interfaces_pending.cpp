@@ -1,4 +1,4 @@
-// PENDING: the diffraction interfaces are not built yet; each writes that it is not available and
+// PENDING: the SAXS / GISAXS interface is not built yet; it writes that it is not available and
 // returns.
 #include <string>
 #include <string_view>
@@ -15,10 +15,6 @@ void not_available(std::string_view routine, int& status) {
 }
 
 }  // namespace
-
-void vso_gui_pd(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_GUI_PD", status);
-}
 
 void vso_gui_saxs(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_SAXS", status);

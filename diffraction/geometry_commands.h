@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // Bragg's law calculator.
@@ -27,9 +28,3 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet& memory, int& status);
 // its defaults.
 void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_size,
                       float y_pixel_size, int& status);
-
-// The experimental geometry record from its settings keys; `defined` is
-// always TRUE.
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status);

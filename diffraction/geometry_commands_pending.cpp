@@ -24,21 +24,6 @@ void vso_geometry(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GEOMETRY", status);
 }
 
-void vso_loadgeometry(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_LOADGEOMETRY", status);
-}
-
-void vso_savegeometry(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_SAVEGEOMETRY", status);
-}
-
 void vso_def_geometry(float, float, float, float, int& status) {
   not_available("VSO_DEF_GEOMETRY", status);
-}
-
-// The settings keys are not read: the values stay as given.
-void vso_inq_geometry(bool& defined, float&, float&, float&, float&, float&, float&, float&,
-                      int& status) {
-  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.0", status)) return;
-  defined = true;
 }

@@ -51,5 +51,8 @@ void vso_zscale(int& status);
 void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& current,
                VsoDataSet& memory, int& status);
 
+// The "DISPLAY" menu of the display tools of an interface.
+void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);
+
 // The display OPTIONS sub-menu.
 void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -66,3 +66,7 @@ void vso_click(float, float, bool&, bool&, VsoDataSet&, VsoDataSet&, int& status
 void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_OPTIONS", status);
 }
+
+void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
+  not_available("VSO_DISPLAY", status);
+}

@@ -1,0 +1,211 @@
+// "SAVE GEOMETRY" and "LOAD GEOMETRY": the experimental geometry, the pixel
+// sizes and the region of interest in a small key = value text file.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/geometry_commands.h"
+#include "formats/fixed_fields.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+namespace {
+
+constexpr int geometry_unit = 20;
+constexpr std::string_view header = "! VENSO Experimental Geometry Parameter File";
+constexpr std::size_t line_buffer = 256;
+constexpr std::size_t token_length = 80;
+constexpr int max_tokens = 20;
+
+// The names each command offers next time.
+struct GeometryFileNames {
+  std::string save = "venso.geo";
+  std::string load = "venso.geo";
+};
+GeometryFileNames vso_geometry_file_names;
+
+const std::string unacceptable[1] = {"Unacceptable input"};
+
+// Asks the file name (file-name mode: as typed, help on "?").
+void ask_name(std::string_view help_line, std::string& name, int& status) {
+  const std::string help[1] = {std::string(help_line)};
+  int length = 0;
+  io_inps(true, "GEOMETRY FILE NAME", help, unacceptable, 11, length, name, status);
+}
+
+// One line of the open file without its end of line, cut to the buffer
+// size; false at the end of the file or on a read error.
+bool read_line(std::FILE* file, std::string& line) {
+  line.clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < line_buffer) line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any && !std::ferror(file);
+}
+
+std::string real_line(std::string_view key, float value) {
+  return std::string(key) + " = " + fio_field_g(value, 12, 5, false) + "\n";
+}
+
+std::string integer_line(std::string_view key, int value) {
+  return std::string(key) + " = " + fio_field_i(value, 10) + "\n";
+}
+
+}  // namespace
+
+void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
+  static constexpr const char* position = "Subroutine VSO_SAVEGEOMETRY V0.1";
+  if (st_bad(position, status)) return;
+  const VsoDataSet& c = current;
+  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat) {
+    st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+    return;
+  }
+  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat) {
+    st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+    return;
+  }
+  std::string& name = vso_geometry_file_names.save;
+  ask_name("Enter Name of file to save geometrical values", name, status);
+  if (status != st_good_value) return;
+  std::string file_name = name;
+  int result = 0;
+  io_open_asciifile(false, "WRITE", geometry_unit, file_name, result, status);
+  if (status != st_good_value) return;
+  std::FILE* file = io_unit_file(geometry_unit);
+  if (result != 0 || file == nullptr) {
+    io_write("WARNING: Cannot open the geometry file \"" + file_name + "\" for output", status);
+    return;
+  }
+  bool defined = false;
+  float x_beam = (c.xstrelm + c.xendelm) * 0.5f;
+  float y_beam = (c.ystrelm + c.yendelm) * 0.5f;
+  float distance = 0.2f, wavelength = 1.488e-10f;
+  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
+  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
+                   detector_rotation, status);
+  std::string text = std::string(header) + "\n \n";
+  text += real_line("WAVELENGTH", wavelength);
+  text += real_line("SAMPLE_DISTANCE", distance);
+  text += real_line("TILT_ROTATION", tilt_rotation);
+  text += real_line("TILT_ANGLE", tilt_angle);
+  text += real_line("DETECTOR_ROTATION", detector_rotation);
+  text += real_line("X_BEAM_CENTRE", x_beam);
+  text += real_line("Y_BEAM_CENTRE", y_beam);
+  text += real_line("X_PIXEL_SIZE", c.x_pixel_size);
+  text += real_line("Y_PIXEL_SIZE", c.y_pixel_size);
+  text += integer_line("X_START_ELEMENT", c.xstrelm);
+  text += integer_line("Y_START_ELEMENT", c.ystrelm);
+  text += integer_line("X_END_ELEMENT", c.xendelm);
+  text += integer_line("Y_END_ELEMENT", c.yendelm);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                       std::fflush(file) == 0;
+  io_close_unit(geometry_unit);
+  if (!written)
+    io_write("WARNING: The geometry file \"" + file_name + "\" could not be written whole",
+             status);
+}
+
+void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
+  static constexpr const char* position = "Subroutine VSO_LOADGEOMETRY V0.2";
+  if (st_bad(position, status)) return;
+  std::string& name = vso_geometry_file_names.load;
+  ask_name("Enter Name of file containing geometrical values", name, status);
+  if (status != st_good_value) return;
+  std::string file_name = name;
+  int result = 0;
+  io_open_asciifile(false, "READ", geometry_unit, file_name, result, status);
+  if (status != st_good_value) return;
+  std::FILE* file = io_unit_file(geometry_unit);
+  if (result != 0 || file == nullptr) {
+    io_write("WARNING: File not found", status);
+    return;
+  }
+  std::string line;
+  if (!read_line(file, line) || used_part(line) != header) {
+    io_close_unit(geometry_unit);
+    io_write("WARNING: File is not a VENSO geometry file", status);
+    return;
+  }
+
+  // The caller's values change only once the whole file is read and found
+  // usable, so a bad region or pixel size never reaches the data set.
+  float pixel_size[2] = {current.x_pixel_size, current.y_pixel_size};
+  int region[4] = {current.xstrelm, current.ystrelm, current.xendelm, current.yendelm};
+  constexpr const char* real_keys[7] = {"WAVELENGTH",    "SAMPLE_DISTANCE",   "TILT_ROTATION",
+                                        "TILT_ANGLE",    "DETECTOR_ROTATION", "X_BEAM_CENTRE",
+                                        "Y_BEAM_CENTRE"};
+  constexpr const char* pixel_keys[2] = {"X_PIXEL_SIZE", "Y_PIXEL_SIZE"};
+  constexpr const char* region_keys[4] = {"X_START_ELEMENT", "Y_START_ELEMENT", "X_END_ELEMENT",
+                                          "Y_END_ELEMENT"};
+  std::array<std::string, max_tokens> tokens;
+  while (status == st_good_value && read_line(file, line)) {
+    bool all = false;
+    int count = 0;
+    io_tokens(line, max_tokens, all, count, tokens, status);
+    if (!all || count < 3) continue;
+    const std::string& key = tokens[0];
+    const std::string value = tokens[2].substr(0, token_length);
+    bool number = false;
+    bool known = false;
+    for (const char* k : real_keys) {
+      if (key != k) continue;
+      known = true;
+      float v = 0.0f;
+      io_toktr(value, number, v, status);
+      if (number) {
+        int key_result = 0;
+        io_set_rkeyvalue(k, v, key_result, status);
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (key != pixel_keys[k]) continue;
+      known = true;
+      float v = 0.0f;
+      io_toktr(value, number, v, status);
+      if (number && v > 0.0f && std::isfinite(v))
+        pixel_size[k] = v;
+      else if (number)
+        io_write("WARNING: " + key + " must be above 0; the line is ignored", status);
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (key != region_keys[k]) continue;
+      known = true;
+      int v = 0;
+      io_tokti(value, number, v, status);
+      if (number) region[k] = v;
+    }
+    if (known && !number)
+      io_write("WARNING: The value of " + key + " is not a number; the line is ignored", status);
+  }
+  io_close_unit(geometry_unit);
+  if (status != st_good_value) return;
+
+  current.x_pixel_size = pixel_size[0];
+  current.y_pixel_size = pixel_size[1];
+  const bool x_ok = 1 <= region[0] && region[0] <= region[2] && region[2] <= current.xmaxdat;
+  const bool y_ok = 1 <= region[1] && region[1] <= region[3] && region[3] <= current.ymaxdat;
+  if (!x_ok || !y_ok) {
+    io_write("WARNING: The region of interest in the file does not lie within the data arrays;",
+             status);
+    io_write("         the region of interest is unchanged", status);
+    return;
+  }
+  current.xstrelm = region[0];
+  current.ystrelm = region[1];
+  current.xendelm = region[2];
+  current.yendelm = region[3];
+}

@@ -1,0 +1,513 @@
+// The re-binning kernel: the geometry pass, kept per pixel, and the value
+// pass that shares the intensities over the bins.
+//
+// The geometry follows the single-precision rules of the bin positions
+// (truncation towards zero, unclamped first and last bin tests). The sums
+// are accumulated in double: a bin of a large image gathers up to millions
+// of pixel fractions, which in single precision would keep only a few digits
+// and would depend on the order of the additions; in double the fixed block
+// order gives the same bits on any number of threads, and rounding to the
+// 4-byte result happens once per bin.
+#include "diffraction/integration/cake_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "formats/fixed_fields.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr const char* position = "Subroutine VSO_CAL2_CAKE V0.15";
+
+// Everything the kept geometry depends on.
+struct CakeKey {
+  int xmaxdat = 0, xstrelm = 0, ystrelm = 0, xendelm = 0, yendelm = 0;
+  int scan_type = 0, num_radial = 0, num_azimuthal = 0;
+  bool polarisation = false;
+  float values[16] = {};  // the real arguments in a fixed order
+  bool operator==(const CakeKey& o) const {
+    return xmaxdat == o.xmaxdat && xstrelm == o.xstrelm && ystrelm == o.ystrelm &&
+           xendelm == o.xendelm && yendelm == o.yendelm && scan_type == o.scan_type &&
+           num_radial == o.num_radial && num_azimuthal == o.num_azimuthal &&
+           polarisation == o.polarisation && std::equal(values, values + 16, o.values);
+  }
+};
+
+// The contributing pixels of one block of rows, in row order: their offset
+// into the data, their polarisation divisor and their bins and fractions.
+struct CakeBlock {
+  std::vector<std::int32_t> offset;
+  std::vector<std::uint32_t> first;  // entries of pixel n: first[n] .. first[n + 1] - 1
+  std::vector<float> divisor;        // p of each pixel, with the polarisation correction
+  std::vector<std::int32_t> bin;     // (j - 1) * Nr + (i - 1)
+  std::vector<float> fraction;
+  std::vector<double> sums;  // this block's share of every bin
+};
+
+// vso_cake_cache: the one kept geometry.
+struct CakeCache {
+  bool valid = false;
+  CakeKey key;
+  std::vector<unsigned char> mask;  // the region's mask bytes it was built with
+  int block_rows = 1;
+  std::vector<CakeBlock> blocks;
+  std::vector<double> weights;  // summed fractions per bin
+  float minimum_p = 1.7e38f;
+  long builds = 0;
+};
+CakeCache vso_cake_cache;
+
+// The scan variable's set-up: bin width and reference value.
+struct ScanFrame {
+  float two_theta_in = 0.0f;
+  float delta_two_theta = 0.0f;
+  float delta = 0.0f;  // scan bin width
+  float s0 = 0.0f;     // scan value at the low edge of bin 1
+  float q_factor = 0.0f;
+  float d_factor = 0.0f;
+};
+
+float atan2f_d(float y, float x) { return static_cast<float>(std::atan2(double(y), double(x))); }
+float sinf_d(float a) { return static_cast<float>(std::sin(double(a))); }
+float cosf_d(float a) { return static_cast<float>(std::cos(double(a))); }
+
+ScanFrame scan_frame(int scan_type, float maximum_d, float distance, float wavelength,
+                     float inner, float outer, int nr) {
+  ScanFrame f;
+  f.two_theta_in = atan2f_d(inner, distance);
+  const float two_theta_out = atan2f_d(outer, distance);
+  f.delta_two_theta = (two_theta_out - f.two_theta_in) / static_cast<float>(nr);
+  f.q_factor = 12.56637f / (wavelength * 1.0e9f);
+  f.d_factor = wavelength * 1.0e10f;
+  switch (scan_type) {
+    case 0:
+      f.delta = (outer - inner) / static_cast<float>(nr);
+      f.s0 = inner;
+      break;
+    case 1:
+      f.delta = f.delta_two_theta;
+      f.s0 = f.two_theta_in;
+      break;
+    case 2:
+      f.s0 = f.q_factor * sinf_d(f.two_theta_in / 2.0f);
+      f.delta = (f.q_factor * sinf_d(two_theta_out / 2.0f) - f.s0) / static_cast<float>(nr);
+      break;
+    default: {
+      f.s0 = f.d_factor / (2.0f * sinf_d(two_theta_out / 2.0f));
+      float top = f.d_factor / (2.0f * sinf_d(f.two_theta_in / 2.0f));
+      if (!(top <= maximum_d)) top = maximum_d;  // infinite at an inner limit of 0
+      f.delta = (top - f.s0) / static_cast<float>(nr);
+      break;
+    }
+  }
+  return f;
+}
+
+// First or last bin of a position in bin units (bin i covers [i - 1, i)),
+// trunc(pos) + 1; positions beyond the bins give stand-ins outside 1..n
+// that compare as the true values would, so no huge value is converted.
+int bin_of(float pos, int n) {
+  if (pos >= static_cast<float>(n)) return n + 1;
+  if (pos <= -1.0f) return 0;
+  return static_cast<int>(pos) + 1;
+}
+
+// The fraction of [s, e] (width w) in bin k of the range first..last.
+float bin_fraction(int k, int first, int last, float s, float e, float w) {
+  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) / w);
+  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) / w);
+  return std::min(1.0f, 1.0f / w);
+}
+
+struct Geometry {
+  int xmaxdat, xstrelm, xendelm;
+  int scan_type, nr, na;
+  bool polarisation;
+  float factor_p;
+  float xsize, ysize, distance, xbeam, ybeam;
+  float start_azimuth, azimuth_range, inner, outer;
+  float c, s, sin_tau, cos2_tau;
+  float rp, delta_phi;
+  ScanFrame frame;
+};
+
+// The scan position of an equivalent radius, in bin units.
+float scan_position(const Geometry& g, float radius) {
+  const ScanFrame& f = g.frame;
+  switch (g.scan_type) {
+    case 0:
+      return (radius - g.inner) / f.delta;
+    case 1:
+      return (atan2f_d(radius, g.distance) - f.s0) / f.delta;
+    case 2:
+      return (f.q_factor * sinf_d(atan2f_d(radius, g.distance) / 2.0f) - f.s0) / f.delta;
+    default:
+      return (f.d_factor / (2.0f * sinf_d(atan2f_d(radius, g.distance) / 2.0f)) - f.s0) /
+             f.delta;
+  }
+}
+
+// Builds the entries of the rows y0..y1 into `block`; returns the least p.
+float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
+  // The arrays of an earlier geometry are reused: memory the kernel has
+  // touched once is not taken from the system again.
+  block.offset.clear();
+  block.first.clear();
+  block.divisor.clear();
+  block.bin.clear();
+  block.fraction.clear();
+  // Room for the usual two or three bins a pixel: growing the arrays pixel
+  // by pixel would copy them over and over.
+  const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
+                             static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
+  block.offset.reserve(pixels);
+  block.first.reserve(pixels + 1);
+  if (g.polarisation) block.divisor.reserve(pixels);
+  block.bin.reserve(3 * pixels);
+  block.fraction.reserve(3 * pixels);
+  block.first.push_back(0);
+  float minimum_p = 1.7e38f;
+  std::vector<float> fr, fa;
+  for (int y = y0; y <= y1; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
+    const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
+    for (int x = g.xstrelm; x <= g.xendelm; ++x) {
+      const std::size_t k = row + static_cast<std::size_t>(x - 1);
+      if (mask != nullptr && mask[k]) continue;
+      const float dx = g.xsize * (static_cast<float>(x) - 0.5f - g.xbeam);
+      const float xr = g.c * dx - g.s * dy;
+      const float yr = g.s * dx + g.c * dy;
+      const float den = g.distance + xr * g.sin_tau;
+      const float radius = g.distance * std::sqrt((g.cos2_tau * xr * xr + yr * yr) / (den * den));
+      if (!(radius >= g.inner && radius <= g.outer)) continue;
+
+      float s1 = 0.0f, e1 = 0.0f;
+      if (g.scan_type == 3) {
+        if (!(radius - g.rp > 0.0f)) continue;
+        s1 = scan_position(g, radius + g.rp);
+        e1 = scan_position(g, radius - g.rp);
+      } else {
+        s1 = scan_position(g, radius - g.rp);
+        e1 = scan_position(g, radius + g.rp);
+      }
+
+      float a = 0.0f;
+      const float phi = atan2f_d(dy, dx);
+      if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
+        a = phi - g.start_azimuth;
+        if (a < 0.0f) a += vso_two_pi;
+      }
+      if (a > g.azimuth_range) continue;
+      const float h = g.rp / radius;
+      const float s2 = (a - h) / g.delta_phi;
+      const float e2 = (a + h) / g.delta_phi;
+
+      float p = 1.0f;
+      if (g.polarisation) {
+        const float d2 = g.distance * g.distance;
+        const float cos2 = d2 / (d2 + radius * radius);
+        const float sin2 = 1.0f - cos2;
+        p = 0.5f * (1.0f + cos2 - g.factor_p * cosf_d(2.0f * phi) * sin2);
+        minimum_p = std::min(minimum_p, p);
+      }
+
+      // Positions that are not finite (a pixel centred on the beam, a
+      // D-spacing at the edge) and empty extents give nothing.
+      const float w = e1 - s1;
+      const float w2 = e2 - s2;
+      if (!std::isfinite(s1) || !std::isfinite(e1) || !std::isfinite(s2) ||
+          !std::isfinite(e2) || !(w > 0.0f) || !(w2 > 0.0f))
+        continue;
+      const int i1 = bin_of(s1, g.nr), i2 = bin_of(e1, g.nr);
+      const int j1 = bin_of(s2, g.na), j2 = bin_of(e2, g.na);
+      const int ilo = std::max(1, i1), ihi = std::min(g.nr, i2);
+      const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
+      if (ilo > ihi || jlo > jhi) continue;
+
+      fr.clear();
+      fa.clear();
+      for (int i = ilo; i <= ihi; ++i) fr.push_back(bin_fraction(i, i1, i2, s1, e1, w));
+      for (int j = jlo; j <= jhi; ++j) fa.push_back(bin_fraction(j, j1, j2, s2, e2, w2));
+      const std::size_t before = block.bin.size();
+      for (int j = jlo; j <= jhi; ++j) {
+        const float f_a = fa[static_cast<std::size_t>(j - jlo)];
+        for (int i = ilo; i <= ihi; ++i) {
+          const float f = fr[static_cast<std::size_t>(i - ilo)] * f_a;
+          if (!(f > 0.0f)) continue;
+          block.bin.push_back((j - 1) * g.nr + (i - 1));
+          block.fraction.push_back(f);
+        }
+      }
+      if (block.bin.size() == before) continue;
+      block.offset.push_back(static_cast<std::int32_t>(k));
+      block.first.push_back(static_cast<std::uint32_t>(block.bin.size()));
+      if (g.polarisation) block.divisor.push_back(p);
+    }
+  }
+  return minimum_p;
+}
+
+// Rows per block: at most 64 blocks, fewer when every block's bin sums
+// would take much memory. A fixed function of the sizes only.
+int block_rows_for(int rows, int bins) {
+  const std::size_t per_block = static_cast<std::size_t>(bins) * sizeof(double);
+  const std::size_t budget = std::size_t{64} << 20;
+  const int most = static_cast<int>(std::clamp<std::size_t>(budget / per_block, 1, 64));
+  const int count = std::min(most, std::max(1, rows / 8));
+  return (rows + count - 1) / count;
+}
+
+bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key) {
+  const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
+  if (mask == nullptr) {
+    return std::all_of(cache.mask.begin(), cache.mask.end(),
+                       [](unsigned char m) { return m == 0; });
+  }
+  std::size_t at = 0;
+  for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
+    const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
+    if (std::memcmp(row, cache.mask.data() + at, cols) != 0) return false;
+  }
+  return true;
+}
+
+void keep_mask(CakeCache& cache, const bool* mask, const CakeKey& key) {
+  const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
+  const std::size_t rows = static_cast<std::size_t>(key.yendelm - key.ystrelm + 1);
+  cache.mask.assign(cols * rows, 0);
+  if (mask == nullptr) return;
+  std::size_t at = 0;
+  for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
+    const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
+    std::memcpy(cache.mask.data() + at, row, cols);
+  }
+}
+
+void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const CakeKey& key) {
+  cache.valid = false;
+  cache.key = key;
+  keep_mask(cache, mask, key);
+  const int rows = key.yendelm - key.ystrelm + 1;
+  const int bins = g.nr * g.na;
+  cache.block_rows = block_rows_for(rows, bins);
+  const int count = (rows + cache.block_rows - 1) / cache.block_rows;
+  cache.blocks.resize(static_cast<std::size_t>(count));
+  std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
+  const int first_row = key.ystrelm;
+  const int block_rows = cache.block_rows;
+  for_row_blocks(key.ystrelm, key.yendelm, block_rows, [&](int y0, int y1) {
+    const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
+    CakeBlock& b = cache.blocks[k];
+    minima[k] = build_block(g, mask, y0, y1, b);
+    b.sums.assign(static_cast<std::size_t>(bins), 0.0);
+    for (std::size_t e = 0; e < b.bin.size(); ++e) b.sums[b.bin[e]] += double(b.fraction[e]);
+  });
+  cache.minimum_p = *std::min_element(minima.begin(), minima.end());
+
+  // The summed fractions, block by block in order, bins split over the cores.
+  cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
+  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
+    for (const CakeBlock& b : cache.blocks)
+      for (int i = b0; i <= b1; ++i) cache.weights[i] += b.sums[i];
+  });
+  ++cache.builds;
+  cache.valid = true;
+}
+
+// Shares the values over the bins: each block into its own sums, then the
+// sums added bin by bin in block order into `total`.
+void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<double>& total) {
+  const int count = static_cast<int>(cache.blocks.size());
+  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) {
+      CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
+      std::fill(b.sums.begin(), b.sums.end(), 0.0);
+      double* sums = b.sums.data();
+      const std::int32_t* bins = b.bin.data();
+      const float* fractions = b.fraction.data();
+      const std::size_t pixels = b.offset.size();
+      for (std::size_t n = 0; n < pixels; ++n) {
+        float value = data[b.offset[n]];
+        if (polarisation) value = value / b.divisor[n];
+        for (std::uint32_t e = b.first[n]; e < b.first[n + 1]; ++e)
+          sums[bins[e]] += double(value * fractions[e]);
+      }
+    }
+  });
+  const int bins = static_cast<int>(total.size());
+  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
+    for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] = 0.0;
+    for (const CakeBlock& b : cache.blocks)
+      for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] += b.sums[i];
+  });
+}
+
+void progress_lines(int rows, int& status) {
+  for (int done = 300; done <= rows; done += 300) {
+    const int percent = static_cast<int>(static_cast<long long>(done) * 100 / rows);
+    io_write("INFO: Number of rows treated = " + fio_field_i(done, 6) + " (" +
+                 fio_field_i(percent, 3) + "%)",
+             status);
+  }
+}
+
+}  // namespace
+
+void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
+                   float maximum_d, float x_pixel_size, float y_pixel_size,
+                   float sample_distance, float wavelength, float x_beam, float y_beam,
+                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
+                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
+                   bool polarisation, float polarisation_factor, int geometrical_correction,
+                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
+                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
+                   float* weight, float* output, int& status) {
+  if (st_bad(position, status)) return;
+  auto fail = [&](int code) { st_set(st_mod_vso + code, position, status); };
+  const int nr = num_radial, na = num_azimuthal;
+  if (xmaxdat <= 0 || xmaxout <= 0 || xmaxwork <= 0) return fail(1);
+  if (ymaxdat <= 0 || ymaxout <= 0 || ymaxwork <= 0) return fail(2);
+  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat) return fail(5);
+  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat) return fail(6);
+  if (nr < 1 || nr > xmaxwork || nr > xmaxdat || nr > xmaxout) return fail(5);
+  if (!(start_azimuth >= -vso_pi && start_azimuth <= vso_pi)) return fail(45);
+  if (!(start_azimuth <= end_azimuth)) return fail(13);
+  if (na < 1 || na > ymaxwork || na > ymaxdat || na > ymaxout) return fail(6);
+  if (scan_type < 0 || scan_type > 3) return fail(17);
+
+  const ScanFrame frame = scan_frame(scan_type, maximum_d, sample_distance, wavelength,
+                                     inner_limit, outer_limit, nr);
+  const float delta_phi = (end_azimuth - start_azimuth) / static_cast<float>(na);
+  // A bin width of 0 or below (a maximum D-spacing under the D-spacing at
+  // the outer limit, limits in the wrong order, an empty azimuth range)
+  // would give a meaningless result.
+  if (!(frame.delta > 0.0f) || !std::isfinite(frame.delta) || !(delta_phi > 0.0f))
+    return fail(14);
+  azimuth_bin_width = delta_phi;
+  scan_bin_width = frame.delta;
+  scan_start = frame.two_theta_in;
+
+  Geometry g{};
+  g.xmaxdat = xmaxdat;
+  g.xstrelm = xstrelm;
+  g.xendelm = xendelm;
+  g.scan_type = scan_type;
+  g.nr = nr;
+  g.na = na;
+  g.polarisation = polarisation;
+  g.factor_p = polarisation_factor;
+  g.xsize = x_pixel_size;
+  g.ysize = y_pixel_size;
+  g.distance = sample_distance;
+  g.xbeam = x_beam;
+  g.ybeam = y_beam;
+  g.start_azimuth = start_azimuth;
+  g.azimuth_range = end_azimuth - start_azimuth;
+  g.inner = inner_limit;
+  g.outer = outer_limit;
+  g.c = cosf_d(-tilt_rotation);
+  g.s = sinf_d(-tilt_rotation);
+  g.sin_tau = sinf_d(tilt_angle);
+  const float cos_tau = cosf_d(tilt_angle);
+  g.cos2_tau = cos_tau * cos_tau;
+  g.rp = ((x_pixel_size + y_pixel_size) / 2.0f) * 0.564189612865448f;
+  g.delta_phi = delta_phi;
+  g.frame = frame;
+
+  CakeKey key;
+  key.xmaxdat = xmaxdat;
+  key.xstrelm = xstrelm;
+  key.ystrelm = ystrelm;
+  key.xendelm = xendelm;
+  key.yendelm = yendelm;
+  key.scan_type = scan_type;
+  key.num_radial = nr;
+  key.num_azimuthal = na;
+  key.polarisation = polarisation;
+  const float reals[16] = {maximum_d,     x_pixel_size, y_pixel_size, sample_distance,
+                           wavelength,    x_beam,       y_beam,       start_azimuth,
+                           end_azimuth,   inner_limit,  outer_limit,  tilt_rotation,
+                           tilt_angle,    polarisation ? polarisation_factor : 0.0f,
+                           0.0f,          0.0f};
+  std::copy(reals, reals + 16, key.values);
+
+  io_write("INFO: Starting to transform active data region (this may take some time)", status);
+  CakeCache& cache = vso_cake_cache;
+  if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key))) {
+    try {
+      build_cache(cache, g, mask, key);
+    } catch (const std::bad_alloc&) {
+      const long builds = cache.builds;
+      cache = CakeCache{};
+      cache.builds = builds;
+      return st_set(st_mod_vso + st_code_malloc, position, status);
+    }
+  }
+
+  const int bins = nr * na;
+  std::vector<double> total(static_cast<std::size_t>(bins), 0.0);
+  rebin(cache, data, polarisation, total);
+  progress_lines(yendelm - ystrelm + 1, status);
+  if (polarisation) {
+    io_write("", status);
+    io_write("INFO: Minimum fractional intensity decrease owing to polarisation = " +
+                 fio_field_f(cache.minimum_p, 7, 4),
+             status);
+    io_write("INFO: (The reciprocal value is applied to the data.)", status);
+  }
+
+  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
+                       (scan_type == 1 || scan_type == 2);
+  for (int j = 1; j <= na; ++j) {
+    for (int i = 1; i <= nr; ++i) {
+      const std::size_t b = static_cast<std::size_t>((j - 1) * nr + (i - 1));
+      const std::size_t w = static_cast<std::size_t>(j - 1) * xmaxwork + (i - 1);
+      const std::size_t o = static_cast<std::size_t>(j - 1) * xmaxout + (i - 1);
+      const float wsum = static_cast<float>(cache.weights[b]);
+      weight[w] = wsum;
+      if (conserve_intensity) {
+        output[o] = static_cast<float>(total[b]);
+      } else if (wsum > 0.01f) {
+        output[o] = static_cast<float>(total[b] / cache.weights[b]);
+      } else {
+        output[o] = 0.0f;
+      }
+      if (correct) {
+        const float angle =
+            frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
+        const float c = cosf_d(angle);
+        output[o] *= 1.0f / (c * c * c);
+      }
+    }
+  }
+  if (scan_type == 2 || scan_type == 3) scan_start = frame.s0;
+}
+
+VsoCakeCacheInfo vso_inq_cake_cache() {
+  VsoCakeCacheInfo info;
+  const CakeCache& c = vso_cake_cache;
+  info.builds = c.builds;
+  if (!c.valid) return info;
+  std::size_t bytes = c.mask.capacity() + c.weights.capacity() * sizeof(double);
+  for (const CakeBlock& b : c.blocks) {
+    bytes += b.offset.capacity() * sizeof(std::int32_t) +
+             b.first.capacity() * sizeof(std::uint32_t) + b.divisor.capacity() * sizeof(float) +
+             b.bin.capacity() * sizeof(std::int32_t) + b.fraction.capacity() * sizeof(float) +
+             b.sums.capacity() * sizeof(double);
+    info.pixels += b.offset.size();
+  }
+  info.bytes = bytes;
+  return info;
+}
+
+void vso_clear_cake_cache() { vso_cake_cache.valid = false; }

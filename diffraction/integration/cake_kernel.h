@@ -1,0 +1,51 @@
+// The re-binning kernel of cake and scan integration.
+//
+// Every unmasked pixel of the region is taken as a disc of the area of an
+// average pixel, r_p = ((Xsize + Ysize) / 2) / sqrt(pi), centred on the
+// pixel centre, and shared by overlap over radial (scan) bins i = 1..Nr and
+// azimuthal bins j = 1..Na. The radial position is the tilt-corrected
+// equivalent radius
+//   R = D sqrt((cos^2(tau) x'^2 + y'^2) / (D + x' sin(tau))^2),  tan 2theta = R / D,
+// with (x', y') the pixel's offset from the beam centre turned by -rho into
+// the tilt plane. Scans run in radial distance (metres), 2-theta (radians),
+// Q = 4 pi sin(theta) / lambda (inverse nanometres) or D-spacing
+// lambda / (2 sin theta) (Angstroms). Optional corrections: polarisation
+//   p = 0.5 (1 + cos^2 2theta - P cos(2 phi) sin^2 2theta),  I := I / p,
+// normalisation by the summed pixel fractions, and 1 / cos^3 2theta for a
+// flat detector (2-theta and Q scans, normalised results only).
+//
+// Errors 1100xx: 01 / 02 dimensions, 05 / 06 region or bin counts, 13 end
+// azimuth below the start, 14 a bin width that is not positive, 17 scan
+// type, 45 start azimuth outside -pi..pi.
+//
+// The per-pixel geometry (bins and fractions) is kept between calls and
+// reused while the geometry, the region, the mask, the scan type, the bins
+// and the polarisation are unchanged; a call then only re-bins the values.
+// Rows are spread over the cores in fixed blocks whose sums are added in a
+// fixed order, so the result does not depend on the number of threads.
+#pragma once
+
+#include <cstddef>
+
+void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
+                   float maximum_d, float x_pixel_size, float y_pixel_size,
+                   float sample_distance, float wavelength, float x_beam, float y_beam,
+                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
+                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
+                   bool polarisation, float polarisation_factor, int geometrical_correction,
+                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
+                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
+                   float* weight, float* output, int& status);
+
+// The kept geometry: how often it was built, and the bytes it holds.
+struct VsoCakeCacheInfo {
+  long builds = 0;
+  std::size_t bytes = 0;
+  std::size_t pixels = 0;  // pixels of the region that contribute
+};
+VsoCakeCacheInfo vso_inq_cake_cache();
+
+// Forgets the kept geometry: the next call builds it again, in the memory
+// the kept one used.
+void vso_clear_cake_cache();

@@ -1,0 +1,316 @@
+// INTEGRATE and its control form.
+#include "diffraction/integration/integrate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_kernel.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "plot/graphs.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int form_scan_type = 9;  // the form's scan-type choice
+
+const std::string control_title[2] = {"CONTROL OF RADIAL, 2-THETA, OR Q",
+                                      "SCAN RE-BINNING PARAMETERS"};
+
+const std::string control_help[] = {
+    "------------------------------------------------",
+    "          INTEGRATE Command Form Help",
+    "------------------------------------------------",
+    "",
+    "The 2-D data is integrated around the azimuth",
+    "to a 1-D scan: an equal angle 2-theta scan, an",
+    "equal radial distance scan or an equal Q-range",
+    "scan. Non-orthogonality of the detector and the",
+    "polarisation are accounted for; the beam centre",
+    "and the tilt normally come from a previous",
+    "\"TILT\".",
+    "",
+    "\"2-THETA\": an equal angle scan, like that of a",
+    "powder diffractometer, in degrees.",
+    "\"RADIAL\": an equal radial distance scan in",
+    "millimetres.",
+    "",
+    "\"CONSERVE INT.\": \"NO\" normalises the output by",
+    "the number of contributing pixels (right for",
+    "2-theta and Q scans); \"YES\" conserves the",
+    "integrated intensity.",
+    "",
+    "\"POLARISATION\": applies the polarisation",
+    "correction, with \"FACTOR\" defined as",
+    "(I_h - I_v) / (I_h + I_v), horizontal normally",
+    "being the X direction of the image.",
+    "",
+    "\"GEOMETRY COR.\": \"YES\" corrects the scan of a",
+    "flat detector to the equivalent of a 2-theta or",
+    "Q scan (the change of distance and obliqueness",
+    "of a flat plate against a detector on a 2-theta",
+    "arm); \"CONSERVE INT.\" should then be \"NO\".",
+    "",
+    "\"MAX ANGLE\": the maximum angle of the output",
+    "scan in degrees.",
+    "",
+    "\"SCAN BINS\": may be raised up to the first",
+    "dimension of the program arrays; larger values",
+    "over-sample the profile.",
+    "",
+    "END OF HELP TEXT",
+};
+
+// Values INTEGRATE keeps between calls for the run.
+struct IntegrateKept {
+  int scan_type = 1;
+  float maximum_d = 20.0f;
+  bool conserve_intensity = false;
+  float outer_limit = 0.0f;
+  int num_bins = 0;
+  float maximum_two_theta = 0.0f;
+  bool geometrical_correction = true;
+  float scan_bin_width = 0.0f;
+  float maximum_q = 0.0f;
+};
+IntegrateKept vso_integrate_kept;
+
+struct ScanText {
+  const char* suffix;
+  const char* xlabel;
+};
+constexpr ScanText scan_texts[4] = {
+    {": Radial Scan", "Radial Distance (mm)"},
+    {": 2-theta Scan", "2-Theta Angle (Degrees)"},
+    {": Q-Space Scan", "Q (Inverse Nanometres)"},
+    {": D-Spacing Scan", "D-spacing (Angstroms)"},
+};
+
+std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+void vso_inq_integrate(int xmaxdat, int ymaxdat, int, int, int xstrelm, int ystrelm,
+                       int xendelm, int yendelm, float& x_pixel_size, float& y_pixel_size,
+                       float& sample_distance, float& wavelength, float& x_beam, float& y_beam,
+                       float& tilt_rotation, float& tilt_angle, float& outer_limit,
+                       int& scan_type, float& maximum_d, bool& conserve_intensity,
+                       bool& polarisation, float& polarisation_factor,
+                       bool& geometrical_correction, float& maximum_two_theta, int& num_bins,
+                       int& correction_type, float&, float&, int& status) {
+  static constexpr const char* position = "Subroutine VSO_INQ_INTEGRATE V0.6";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  vso_gui_geometry(x_pixel_size, y_pixel_size, sample_distance, wavelength, x_beam, y_beam,
+                   tilt_rotation, tilt_angle, status);
+  if (status != st_good_value) return;
+
+  const int corner_x[4] = {xstrelm, xendelm, xstrelm, xendelm};
+  const int corner_y[4] = {ystrelm, ystrelm, yendelm, yendelm};
+  float outer = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    const float dx = (static_cast<float>(corner_x[k]) - x_beam) * x_pixel_size;
+    const float dy = (static_cast<float>(corner_y[k]) - y_beam) * y_pixel_size;
+    outer = std::max(outer, std::sqrt(dx * dx + dy * dy));
+  }
+  outer_limit = outer;
+  const float bins = std::round(outer / std::min(x_pixel_size, y_pixel_size));
+  num_bins = !(bins >= 1.0f) ? 1 : bins > static_cast<float>(xmaxdat) ? xmaxdat
+                                                                    : static_cast<int>(bins);
+  maximum_two_theta = std::atan2(outer_limit, sample_distance);
+  if (correction_type == 0)
+    geometrical_correction = false;
+  else if (correction_type == 1)
+    geometrical_correction = true;
+  else
+    io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
+
+  constexpr int n = 8;
+  constexpr int slots = n + 5;
+  std::array<std::string, slots> labels = {"SCAN TYPE",    "CONSERVE INT.", "POLARISATION",
+                                           "FACTOR",       "GEOMETRY COR.", "MAX. ANGLE",
+                                           "SCAN BINS",    "MAX. D-SPACING"};
+  std::array<std::string, slots> descriptions = {
+      "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)", "INTENSITY CONSERVATION",
+      "APPLY POLARISATION CORRECTION",           "POLARISATION FACTOR",
+      "GEOMETRICAL CORRECTION TO INTENSITIES",   "MAXIMUM 2-THETA ANGLE OF SCAN (DEGREES)",
+      "NUMBER OF BINS IN OUTPUT SCAN",           "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)"};
+  std::array<std::string, slots> prompts = {
+      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
+      "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
+      "Enter \"YES\" to apply polarisation correction",
+      "Enter ratio of horizontal to vertical polarisation",
+      "Enter \"YES\" if scan intensities are corrected for geometry",
+      "Enter maximum 2-theta angle of scan (degrees)",
+      "Enter number of 2-theta or radial bins in output scan",
+      "Enter maximum of range for calculation of D-spacing scans (Angstroms)"};
+  std::array<int, slots> types = {form_scan_type, gs_form_logical, gs_form_logical,
+                                  gs_form_real,   gs_form_logical, gs_form_real,
+                                  gs_form_integer, gs_form_real};
+  bool limited[slots] = {true, true, true, true, true, true, true, true};
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {};
+  std::array<std::string, slots> texts;
+  ivalues[0] = scan_type;
+  lvalues[1] = conserve_intensity;
+  lvalues[2] = polarisation;
+  rlower[3] = -1.0f;
+  rupper[3] = 1.0f;
+  rvalues[3] = polarisation_factor;
+  lvalues[4] = geometrical_correction;
+  rlower[5] = 0.001f;
+  rupper[5] = 90.0f;
+  rvalues[5] = maximum_two_theta * 180.0f / vso_pi;
+  ilower[6] = 2;
+  iupper[6] = xmaxdat;
+  ivalues[6] = num_bins;
+  rlower[7] = 1.0f;
+  rupper[7] = 10000.0f;
+  rvalues[7] = maximum_d;
+  int result = 0;
+  gs_form(control_title, control_help, n, labels, types, descriptions, prompts, limited, ilower,
+          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value) return;
+  if (result == -1) {
+    status = st_escape_value;
+    return;
+  }
+  scan_type = ivalues[0];
+  maximum_d = rvalues[7];
+  conserve_intensity = lvalues[1];
+  polarisation = lvalues[2];
+  polarisation_factor = rvalues[3];
+  num_bins = ivalues[6];
+  geometrical_correction = lvalues[4];
+  int key_result = 0;
+  io_set_ikeyvalue("SCAN_TYPE", scan_type, key_result, status);
+  correction_type = geometrical_correction ? 1 : 0;
+  const float angle = rvalues[5] * vso_pi / 180.0f;
+  outer_limit = sample_distance * static_cast<float>(std::tan(double(angle)));
+  maximum_two_theta = std::atan2(outer_limit, sample_distance);
+}
+
+void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation,
+                   float& polarisation_factor, int& correction_type, float& x_beam,
+                   float& y_beam, float& tilt_rotation, float& tilt_angle, VsoDataSet& current,
+                   VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_INTEGRATE V0.11";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
+    io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
+    return;
+  }
+  IntegrateKept& kept = vso_integrate_kept;
+  int key_result = 0;
+  io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+
+  // The forms edit copies: a cancel leaves the caller's values as they were.
+  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
+  float distance = sample_distance, lambda = wavelength;
+  float xb = x_beam, yb = y_beam, rotation = tilt_rotation, tilt = tilt_angle;
+  bool pol = polarisation;
+  float factor = polarisation_factor;
+  int correction = correction_type;
+  IntegrateKept edited = kept;
+  vso_inq_integrate(c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
+                    c.yendelm, x_size, y_size, distance, lambda, xb, yb, rotation, tilt,
+                    edited.outer_limit, edited.scan_type, edited.maximum_d,
+                    edited.conserve_intensity, pol, factor, edited.geometrical_correction,
+                    edited.maximum_two_theta, edited.num_bins, correction,
+                    edited.scan_bin_width, edited.maximum_q, status);
+  if (status == st_escape_value) {
+    st_def_system(status);
+    gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+             c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    return;
+  }
+  if (status != st_good_value) return;
+  // The geometry form has written the keys; the caller's copy follows them.
+  c.x_pixel_size = x_size;
+  c.y_pixel_size = y_size;
+  sample_distance = distance;
+  wavelength = lambda;
+  x_beam = xb;
+  y_beam = yb;
+  tilt_rotation = rotation;
+  tilt_angle = tilt;
+  polarisation = pol;
+  polarisation_factor = factor;
+  correction_type = correction;
+  kept = edited;
+  io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+
+  const std::string working[2] = {"WORKING: CALCULATING TRANSFORM",
+                                  "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};
+  gs_fprompt(working, status);
+  gs_update(status);
+
+  const int nr = kept.num_bins;
+  std::vector<float> work;
+  try {
+    work.assign(static_cast<std::size_t>(std::max(nr, 1)), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
+  // The scan is built aside and copied into the memory only when complete,
+  // so that a failure leaves the memory as it was.
+  std::vector<float> scan(static_cast<std::size_t>(std::max(nr, 1)), 0.0f);
+  float azimuth_width = 0.0f, delta = 0.0f, start = 0.0f;
+  vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
+                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, c.x_pixel_size,
+                c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam, 0.0f, 360.0f, 0.0f,
+                kept.outer_limit, tilt_rotation, tilt_angle, nr, 1, polarisation,
+                polarisation_factor, correction_type, std::max(nr, 1), 1, std::max(nr, 1), 1,
+                azimuth_width, delta, start, work.data(), scan.data(), status);
+  if (status != st_good_value) return;
+  kept.scan_bin_width = delta;
+
+  std::copy(scan.begin(), scan.begin() + nr, memory.data);
+  for (int i = 1; i <= nr; ++i) {
+    const float centre = (static_cast<float>(i) - 0.5f) * delta;
+    float x = 0.0f;
+    switch (kept.scan_type) {
+      case 0:
+        x = centre * 1000.0f;
+        break;
+      case 1:
+        x = (centre + start) * 180.0f / vso_pi;
+        break;
+      default:
+        x = centre + start;
+        break;
+    }
+    memory.x_axis[i - 1] = x;
+  }
+  memory.y_axis[0] = 0.5f;
+  const ScanText& text = scan_texts[kept.scan_type];
+  memory.title = trimmed(c.title) + text.suffix;
+  memory.xlabel = text.xlabel;
+  memory.ylabel = "N.A.";
+  memory.xnumdat = nr;
+  memory.ynumdat = 1;
+  memory.xstrelm = 1;
+  memory.ystrelm = 1;
+  memory.xendelm = nr;
+  memory.yendelm = 1;
+  memory.defined = true;
+  vso_swap_sets(current, memory);
+}

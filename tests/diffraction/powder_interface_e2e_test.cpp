@@ -1,0 +1,138 @@
+// "POWDER DIFFRACTION (2-D)" driven through the venso binary by a command
+// stream: input of an image, INTEGRATE, OUTPUT and EXCHANGE.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/own_format.h"
+#include "services/status.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+constexpr int N = 64;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string image_file(float value) {
+  std::vector<float> x(N), y(N), v(N * N, value);
+  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
+  const std::string name = ::testing::TempDir() + "powder_image.vso";
+  int retstat = 0, status = st_good_value;
+  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "flat",
+                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
+  const std::string bytes = slurp(name);
+  std::remove(name.c_str());
+  return bytes;
+}
+
+struct Read {
+  int nx = 0, ny = 0;
+  std::vector<float> x, data;
+  std::string title, xlabel;
+};
+
+Read read_file(const VensoResult& r, const std::string& name) {
+  Read out;
+  if (!r.exists(name)) return out;
+  std::vector<float> x(N), y(N), data(N * N, -1.0f);
+  std::string path = r.path(name), yl, zl;
+  bool variances = false;
+  int retstat = 0, status = st_good_value;
+  float px = 0, py = 0, over = 0;
+  fio_in_venso(true, N, N, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
+               data.data(), nullptr, out.title, out.xlabel, yl, zl, px, py, over, status);
+  if (retstat != 0) return Read{};
+  out.x = x;
+  out.data = data;
+  return out;
+}
+
+const std::string geometry =
+    "! VENSO Experimental Geometry Parameter File\n \nSAMPLE_DISTANCE = 0.1\n"
+    "X_BEAM_CENTRE = 32.0\nY_BEAM_CENTRE = 32.0\nWAVELENGTH = 1.0e-10\n";
+
+VensoResult powder_run(const std::string& choices) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.files["image.vso"] = image_file(1.0f);
+  run.files["in.geo"] = geometry;
+  run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\n" + choices +
+              "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  return run_venso(run);
+}
+
+TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) {
+  VensoResult r = powder_run(
+      "INPUT\n\nimage.vso\nINTEGRATE\nOUTPUT\n\nscan.vso\nEXCHANGE\nOUTPUT\n\nback.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"INFO: Starting to transform active data region (this may "
+                                  "take some time)",
+                                  "INFO: Minimum fractional intensity decrease owing to "
+                                  "polarisation = ",
+                                  "INFO: (The reciprocal value is applied to the data.)"}),
+            3u)
+      << r.out;
+  const Read scan = read_file(r, "scan.vso");
+  ASSERT_GT(scan.nx, 0) << r.out;
+  // The corners lie sqrt(2) * 3.2 mm out: 45 bins, capped by the arrays.
+  EXPECT_EQ(scan.nx, 45);
+  EXPECT_EQ(scan.ny, 1);
+  EXPECT_EQ(scan.title, "flat: 2-theta Scan");
+  EXPECT_EQ(scan.xlabel, "2-Theta Angle (Degrees)");
+  const double outer = std::hypot(32.0, 32.0) * 1e-4;
+  const double step = std::atan2(outer, 0.1) * 180.0 / 3.14159265358979 / 45;
+  for (int i = 0; i < scan.nx; ++i) {
+    EXPECT_NEAR(scan.x[i], (i + 0.5) * step, 1e-4) << i;
+    // Polarisation (P = 0.99) and the flat-detector correction, both near 1
+    // at these small angles.
+    EXPECT_GT(scan.data[i], 0.99f) << i;
+    EXPECT_LT(scan.data[i], 1.02f) << i;
+  }
+  const Read back = read_file(r, "back.vso");
+  ASSERT_EQ(back.nx, N);
+  ASSERT_EQ(back.title, "flat");
+  for (int k = 0; k < N * N; ++k) ASSERT_EQ(back.data[k], 1.0f) << k;
+  // The choices of the forms are kept as settings.
+  const std::string defaults = r.file("~/.venso.def");
+  EXPECT_NE(defaults.find("SCAN_TYPE\n1"), std::string::npos) << defaults;
+  EXPECT_NE(defaults.find("MAXIMUM_D\n20.0"), std::string::npos) << defaults;
+  EXPECT_NE(defaults.find("SAMPLE_DISTANCE\n .100000"), std::string::npos) << defaults;
+}
+
+TEST(PowderInterface, CommandsNeedingDataWarnWithoutIt) {
+  VensoResult r = powder_run("INTEGRATE\nOUTPUT\nEXCHANGE\n?\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"DATA NEEDED, BUT NONE IS DEFINED",
+                                  "DATA NEEDED, BUT NONE IS DEFINED",
+                                  "INTEGRATE: 2-D to 1-D 2-theta integration"}),
+            3u)
+      << r.out;
+  EXPECT_EQ(r.out.find("Starting to transform"), std::string::npos) << r.out;
+}
+
+// On entry the geometry keys are written, so they exist from then on.
+TEST(PowderInterface, EntryStoresTheGeometryRecord) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.input = "GUI\nPOWDER DIFFRACTION (2-D)\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+  VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string defaults = r.file("~/.venso.def");
+  for (const char* key : {"WAVELENGTH\n1.54", "SAMPLE_DISTANCE\n .315000", "TILT_ROTATION\n",
+                          "TILT_ANGLE\n", "DETECTOR_ROTATION\n", "X_BEAM_CENTRE\n500.0",
+                          "Y_BEAM_CENTRE\n500.0"})
+    EXPECT_NE(defaults.find(key), std::string::npos) << key << "\n" << defaults;
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+! VENSO Experimental Geometry Parameter File
+ 
+WAVELENGTH =  0.15406E-09
+SAMPLE_DISTANCE =  0.25000    
+X_BEAM_CENTRE =   30.500    
+X_PIXEL_SIZE =  0.75000E-04
+X_START_ELEMENT =          2
+Y_END_ELEMENT =         20
