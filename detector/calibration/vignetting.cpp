@@ -5,7 +5,7 @@
 #include <string>
 
 #include "detector/calibration/grid_peaks.h"
-#include "diffraction/geometry_prompts.h"
+#include "diffraction/geometry/geometry_prompts.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -10,6 +10,7 @@
 
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
+#include "graphics/devices.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -237,8 +238,9 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
                     edited.scan_bin_width, edited.maximum_q, status);
   if (status == st_escape_value) {
     st_def_system(status);
-    gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-             c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    if (dg_find_slot(1) >= 0)
+      gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+               c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
     return;
   }
   if (status != st_good_value) return;

@@ -8,6 +8,7 @@
 #include "diffraction/integration/integrate.h"
 #include "display/display_commands.h"
 #include "formats/image_io.h"
+#include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -108,9 +109,11 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
     VsoDataSet& c = current;
     if (draw_data) {
       if (c.defined) {
-        gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, current_mask_shown ? c.mask : nullptr,
-                 c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
-                 c.xlabel, c.ylabel, c.zlabel, status);
+        // Without a window (graphics off) there is nothing to draw the data in.
+        if (dg_find_slot(1) >= 0)
+          gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, current_mask_shown ? c.mask : nullptr,
+                   c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
+                   c.xlabel, c.ylabel, c.zlabel, status);
         graphics_type = current_mask_shown ? "masked_image" : "image";
       } else {
         gs_prompt(false, welcome, mx1, my1, mx2, my2, status);
