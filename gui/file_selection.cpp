@@ -594,12 +594,19 @@ int Dialogue::run(int& status) {
     const GsBox& box = db.input_box;
     gs_fillstyle(1, 6, status);
     gs_textstyle(1, 5, (box.y2 - box.y1) / 5.0f, 1.0f, 0.0f, 0, 1, 1, 0.0f, 1.0f, status);
-    int type = 0, event_wk = 0;
+    // A window that can no longer deliver events leaves the type as it
+    // was: the tool then gives up rather than wait on it for ever.
+    constexpr int no_event = -99;
+    int type = no_event, event_wk = 0;
     float x = 0, y = 0;
     std::string text = typed_;
     dg_inp_event(x11_id, 1, 1, "File Name (Optional)", true, box.x1, box.y1, box.x2, box.y2, type,
                  event_wk, text, x, y, status);
     if (status != st_good_value) break;
+    if (type < 0 || type > 3) {
+      failed_ = true;
+      break;
+    }
     if (type == 1) {
       redraw_ = true;
     } else if (type == 0) {

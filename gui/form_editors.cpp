@@ -159,10 +159,11 @@ void gs_inp_formmenu(int variable, std::string_view prompt, io_lines, io_lines,
                      std::string& value, int& status) {
   if (st_bad("Subroutine GS_INP_FORMMENU V0.2", status)) return;
   const KeptMenuRecord kept;
-  const int k = variable >= 1 && variable <= 12
-                    ? gs_db_fchoices.counts[static_cast<std::size_t>(variable - 1)]
-                    : 0;
-  if (k < 1 || k > 16) {
+  const bool known = variable >= 1 && variable <= 12 &&
+                     gs_db_fchoices.texts.size() >= static_cast<std::size_t>(variable);
+  const int k = known ? gs_db_fchoices.counts[static_cast<std::size_t>(variable - 1)] : 0;
+  if (k < 1 || k > 16 ||
+      static_cast<std::size_t>(k) > gs_db_fchoices.texts[static_cast<std::size_t>(variable - 1)].size()) {
     static const std::string warning[1] = {"WARNING: Bad form menu data"};
     gs_fwarning(warning, status);
     return;

@@ -86,7 +86,8 @@ void gs_inp_formmenu(int variable, std::string_view prompt, io_lines help, io_li
 // before its form (counts 1 to 16, texts of 30 characters).
 struct GsFormChoices {
   std::array<int, 12> counts{};
-  std::array<std::array<std::string, 16>, 12> texts{};
+  std::vector<std::vector<std::string>> texts =
+      std::vector<std::vector<std::string>>(12, std::vector<std::string>(16));
 };
 extern GsFormChoices gs_db_fchoices;
 
