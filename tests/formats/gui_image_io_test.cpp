@@ -142,10 +142,10 @@ TEST_F(GuiImageIo, TheOutputMenu) {
       {"CBF writes nothing and says nothing", "CBF\n", {"status 1"}, {}},
       {"? lists the formats and the menu comes back", "?\nCANCEL\n",
        {"TIFF FLOATS: TIFF storing 4-byte IEEE floating point reals", "status 1"}, {}},
-      {"TIFF FLOATS warns before writing", "TIFF FLOATS\nout.tif\n",
+      {"TIFF FLOATS warns before writing", "TIFF FLOATS\nYES\n",
        {"NOTE: Support for floating point image data is not part of \"baseline\"",
         "      TIFF, many programs may input this data incorrectly !", "status 1"},
-       {"out.tif"}},
+       {"in.tif"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

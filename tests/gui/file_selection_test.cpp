@@ -222,6 +222,9 @@ TEST_F(FileSelection, TheModeTestAppliesToClicksAndTypedPaths) {
        {typed("nothing.dat"), warning_ok(), cancel}, "result 1 [" + d.path + "/x] 1",
        " !!! FILE DOES NOT EXIST, OR WRONG PATH !!!"},
       {"a blank line does nothing", 1, {typed(""), cancel}, "result 1 [" + d.path + "/x] 1", ""},
+      {"a name too long to join to the directory is refused, not cut", 3,
+       {typed(std::string(4095, 'a')), warning_ok(), cancel}, "result 1 [" + d.path + "/x] 1",
+       " !!! PATH NAME TOO LONG !!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

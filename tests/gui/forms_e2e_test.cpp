@@ -10,7 +10,12 @@
 
 namespace {
 
-constexpr unsigned long blue = 0x0000ff, yellow = 0xffff00;
+constexpr unsigned long blue = 0x0000ff, yellow = 0xffff00, white = 0xffffff;
+
+// The top menu over the lower half of the page, the page above it white.
+bool top_menu(XSession& x) {
+  return x.pixel(5, 497) == blue && x.pixel(30, 500) == yellow && x.pixel(5, 200) == white;
+}
 
 // The form of n variables on the portrait page (the message region is the
 // whole page): the centre of variable button i and of control button k.
@@ -61,7 +66,7 @@ TEST(FormsOnScreen, TheArraySizeFormTakesClicksAndTypedKeys) {
   x.click(form.control_column(1), form.control_row());  // "O.K."
   // The top menu then waits: its "KEYBOARD INTERFACE" goes to the keyboard
   // loop, which reads the rest from standard input.
-  ASSERT_TRUE(XSession::wait_until([&] { return x.pixel(5, 497) == blue; })) << "the top menu";
+  ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   x.click(250, 497);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   VensoResult r = finished.get();
@@ -85,7 +90,7 @@ TEST(FormsOnScreen, AMacroIsRecordedIntoATypedFileName) {
   run.files["data.txt"] = "x\n";
   run.env["DISPLAY"] = x.name();
   auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
-  ASSERT_TRUE(XSession::wait_until([&] { return x.pixel(5, 497) == blue; })) << "the top menu";
+  ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   // "MACROS / LOG FILE" is the seventh button of the top menu.
   x.click(250, page_row(0.5f - 7.5f * 0.03125f));
   // Its menu: three columns of three buttons along the bottom of the page.
@@ -94,13 +99,16 @@ TEST(FormsOnScreen, AMacroIsRecordedIntoATypedFileName) {
     x.click(page_column((static_cast<float>(column) - 0.5f) * mw),
             page_row(0.15f - static_cast<float>(1 + row) * mh + mh / 2.0f));
   };
-  ASSERT_TRUE(XSession::wait_until([&] {
-    return x.pixel(page_column(1.5f * mw), page_row(0.15f - 1.5f * mh)) == yellow;
-  })) << "the macros menu";
+  // Its title band is blue where the top menu has a button.
+  const auto macros_menu = [&] {
+    return x.pixel(30, page_row(0.13f)) == blue &&
+           x.pixel(page_column(1.5f * mw), page_row(0.15f - 1.5f * mh)) == yellow;
+  };
+  ASSERT_TRUE(XSession::wait_until(macros_menu)) << "the macros menu";
   menu_item(2, 1);  // "CREATE MACRO"
   // "STORE MACRO IN: venso.mac": NO opens the file selection tool.
-  ASSERT_TRUE(XSession::wait_until(
-      [&] { return x.pixel(page_column(0.75f * 0.7071f), page_row(0.025f)) == yellow; }))
+  // Its two columns of buttons cover the gap between the menu's first two.
+  ASSERT_TRUE(XSession::wait_until([&] { return x.pixel(166, page_row(0.025f)) == yellow; }))
       << "the yes/no box";
   x.click(page_column(0.75f * 0.7071f), page_row(0.025f));
   // The file list holds data.txt: yellow on the blue tool.
@@ -112,10 +120,10 @@ TEST(FormsOnScreen, AMacroIsRecordedIntoATypedFileName) {
   x.key("Return");
   ASSERT_TRUE(XSession::wait_until([&] { return x.pixel(450, 300) != yellow; }))
       << "the tool closes";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(XSession::wait_until(macros_menu)) << "the macros menu again";
   menu_item(2, 2);  // "STOP MACRO"
   menu_item(1, 1);  // "EXIT"
-  ASSERT_TRUE(XSession::wait_until([&] { return x.pixel(5, 497) == blue; })) << "the top menu";
+  ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   x.click(250, 497);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   VensoResult r = finished.get();

@@ -69,7 +69,11 @@ class XSession {
     for (unsigned int i = 0; i < n && found == 0; ++i) {
       char* title = nullptr;
       if (XFetchName(display_, children[i], &title) == 0 || title == nullptr) continue;
-      if (std::string(title) == "VENSO GRAPHICS WINDOW") found = children[i];
+      // The window is named for the program once the array sizes are set;
+      // until then (the size form) it has the graphics system's name.
+      const std::string name = title;
+      if (name == "VENSO GRAPHICS WINDOW" || name == "Daro Graphics X-11 Window")
+        found = children[i];
       XFree(title);
     }
     if (children != nullptr) XFree(children);
