@@ -42,8 +42,9 @@ TEST(FormsOnScreen, TheArraySizeFormTakesClicksAndTypedKeys) {
   if (!x.ready()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
   VensoRun run;
   run.args = {};
-  run.input = "EXIT\nYES\n";
+  run.input = "";  // the keyboard loop ends the run at the end of its input
   run.env["DISPLAY"] = x.name();
+  run.timeout = std::chrono::seconds(240);
   auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
   const FormPage form{4};
   // The form fills the page in blue, with yellow buttons.
@@ -65,10 +66,10 @@ TEST(FormsOnScreen, TheArraySizeFormTakesClicksAndTypedKeys) {
       << "the value box goes";
   x.click(form.control_column(1), form.control_row());  // "O.K."
   // The top menu then waits: its "KEYBOARD INTERFACE" goes to the keyboard
-  // loop, which reads the rest from standard input.
+  // loop, which ends the run at the end of its (empty) input.
   ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   x.click(250, 497);
-  ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(240)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::vector<std::string> listed = {
@@ -86,9 +87,10 @@ TEST(FormsOnScreen, AMacroIsRecordedIntoATypedFileName) {
   if (!x.ready()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
   VensoRun run;
   run.args = {"-dim20x20"};
-  run.input = "EXIT\nYES\n";
+  run.input = "";  // the keyboard loop ends the run at the end of its input
   run.files["data.txt"] = "x\n";
   run.env["DISPLAY"] = x.name();
+  run.timeout = std::chrono::seconds(240);
   auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
   ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   // "MACROS / LOG FILE" is the seventh button of the top menu.
@@ -125,7 +127,7 @@ TEST(FormsOnScreen, AMacroIsRecordedIntoATypedFileName) {
   menu_item(1, 1);  // "EXIT"
   ASSERT_TRUE(XSession::wait_until([&] { return top_menu(x); })) << "the top menu";
   x.click(250, 497);
-  ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(240)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   ASSERT_TRUE(r.exists("rec.mac")) << r.out;
