@@ -35,7 +35,9 @@ namespace {
 
 constexpr int x11_id = 1;
 constexpr int max_files = 20000;
-constexpr int file_store = 262143;
+// Room for 20000 names of 64 characters on average: a data-collection
+// directory of that many numbered frames must list whole.
+constexpr int file_store = max_files * 64;
 constexpr int max_directories = 2000;
 constexpr int directory_store = 65535;
 // Climbs from an unreadable start directory before the tool gives up.
@@ -135,7 +137,8 @@ void ask_name(int& result, std::string& file_name, int& status) {
   static const std::string error[1] = {"Enter valid text"};
   std::string name = file_name;
   int length = 0;
-  io_inps(true, "FILE NAME", help, error, 1, length, name, status);
+  // A blank default is not offered.
+  io_inps(!used_part(name).empty(), "FILE NAME", help, error, 1, length, name, status);
   if (status == st_escape_value) {
     st_def_system(status);
     if (io_dbdb.outmacro_open) io_write_file(io_unit_outmacro, "\\\\", status);

@@ -23,7 +23,6 @@
 #include "plot/primitives.h"
 #include "plot/status_codes.h"
 #include "services/io_state.h"
-#include "services/menu_choice.h"
 #include "services/number_to_text.h"
 #include "services/pager.h"
 #include "services/status.h"
@@ -441,21 +440,14 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
   FormRun form(args);
   form.draw(status);
   const std::span<const std::string> items(labels.data(), need + 5);
-  const bool typed_only = !window_open() && !io_dbdb.inmacro;
-  while (status == st_good_value) {
+  // Without a window and without input from a macro nothing can show the
+  // form or answer it: it returns as after "O.K." with the values given.
+  if (!window_open() && !io_dbdb.inmacro) result = 0;
+  while (status == st_good_value && (window_open() || io_dbdb.inmacro)) {
     std::string choice = "null";
     int type = 0;
     float x = 0, y = 0;
-    if (typed_only) {
-      // No window: the choice is typed at the terminal.
-      static const std::string error_line[1] = {"Command not known"};
-      std::vector<std::string> helps(prompts.begin(), prompts.begin() + n + 5);
-      io_menu(true, "MENU CHOICE (GRAPHICAL INPUT)", helps, error_line, items, n + 5, choice,
-              status);
-      type = 1;
-    } else {
-      gs_inp_menuchoice(items, 2, type, choice, x, y, status);
-    }
+    gs_inp_menuchoice(items, 2, type, choice, x, y, status);
     if (status != st_good_value) break;
     const std::string word = io_upper(trimmed(choice));
     bool redraw = type == 2;

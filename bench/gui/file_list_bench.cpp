@@ -69,7 +69,7 @@ bool graphics_started() {
 void BM_list_sort_draw_page(benchmark::State& state) {
   const std::string& dir = directory().path;
   state.SetLabel(graphics_started() ? "X11 window" : "no workstation");
-  static GsNameList list(num_files, 262143);
+  static GsNameList list(num_files, num_files * 64);
   const GsBox area{0.36f, 0.15f, 0.70f, 0.82f};
   for (auto _ : state) {
     int status = st_good_value, result = 0;
@@ -78,8 +78,13 @@ void BM_list_sort_draw_page(benchmark::State& state) {
     GsListLayout layout;
     gs_draw_slist(area, 25, 20, 0.003f, 0.004f, list, 1, 1, "NO SELECTED FILES", layout, status);
     gs_update(status);
-    if (status != st_good_value || list.num_selected != num_files)
-      state.SkipWithError("listing failed");
+    if (status != st_good_value || result != 0 || list.num_selected != num_files) {
+      const std::string why = "listing failed: status " + std::to_string(status) + " result " +
+                              std::to_string(result) + " names " +
+                              std::to_string(list.num_selected);
+      state.SkipWithError(why.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(layout.lines_shown);
   }
 }
