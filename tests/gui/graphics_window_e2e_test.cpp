@@ -229,21 +229,30 @@ TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {
   SeenWindow seen;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   const unsigned long blue = 0x0000ff, yellow = 0xffff00;
+  // The menu is drawn piece by piece, so look until the whole of it is there.
+  bool region = false, face = false, page = false;
+  int frame = 0, title = 0;
   while (std::chrono::steady_clock::now() < until) {
     seen = look_for(display, "VENSO GRAPHICS WINDOW");
-    if (seen.found && pixel(display, seen.id, 5, 497) == blue) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (seen.found) {
+      region = pixel(display, seen.id, 5, 497) == blue;
+      face = pixel(display, seen.id, 30, 500) == yellow;
+      page = pixel(display, seen.id, 5, 200) == 0xffffffu;
+      frame = 0;
+      for (int row = 480; row < 520; ++row) frame += pixel(display, seen.id, 30, row) == 0;
+      title = 0;
+      for (int row = 354; row < 376; ++row)
+        for (int column = 100; column < 400; ++column)
+          title += pixel(display, seen.id, column, row) == 0xffffffu;
+      if (region && face && page && frame >= 2 && title > 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(seen.found);
-  EXPECT_EQ(pixel(display, seen.id, 5, 497), blue) << "the menu region";
-  EXPECT_EQ(pixel(display, seen.id, 30, 500), yellow) << "a button face";
-  EXPECT_EQ(pixel(display, seen.id, 5, 200), 0xffffffu) << "the page above the menu";
-  int frame = 0;
-  for (int row = 480; row < 520; ++row) frame += pixel(display, seen.id, 30, row) == 0;
+  EXPECT_TRUE(region) << "the menu region";
+  EXPECT_TRUE(face) << "a button face";
+  EXPECT_TRUE(page) << "the page above the menu";
   EXPECT_GE(frame, 2) << "black button outlines above and below";
-  int title = 0;
-  for (int row = 354; row < 376; ++row)
-    for (int column = 100; column < 400; ++column) title += pixel(display, seen.id, column, row) == 0xffffffu;
   EXPECT_GT(title, 20) << "the title is written in white on the blue region";
   click(display, 250, 497);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);
@@ -290,21 +299,25 @@ TEST_F(GraphicsWindow, ANumberBoxIsDrawnAndAClickOnOKTakesTheDefault) {
   const int ok_column = 462, ok_row = 695;
   SeenWindow seen;
   bool drawn = false;
+  int prompt_ink = 0, frames = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!drawn && std::chrono::steady_clock::now() < until &&
+  while (std::chrono::steady_clock::now() < until &&
          finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     seen = look_for(display, "VENSO GRAPHICS WINDOW");
     drawn = seen.found && pixel(display, seen.id, ok_column, ok_row) == yellow &&
             pixel(display, seen.id, 200, 650) == white;
+    if (!drawn) continue;
+    // The box is drawn piece by piece: look until the prompt and outlines are in.
+    prompt_ink = 0;
+    for (int row = 600; row < 640; ++row)
+      for (int column = 10; column < 200; ++column)
+        prompt_ink += pixel(display, seen.id, column, row) == 0;
+    frames = 0;
+    for (int row = 600; row < 707; ++row) frames += pixel(display, seen.id, ok_column, row) == 0;
+    if (prompt_ink > 20 && frames >= 3) break;
   }
   ASSERT_TRUE(drawn) << "the value box in the GUI region";
-  int prompt_ink = 0;
-  for (int row = 600; row < 640; ++row)
-    for (int column = 10; column < 200; ++column)
-      prompt_ink += pixel(display, seen.id, column, row) == 0;
   EXPECT_GT(prompt_ink, 20) << "the prompt written in black above the edit line";
-  int frames = 0;
-  for (int row = 600; row < 707; ++row) frames += pixel(display, seen.id, ok_column, row) == 0;
   EXPECT_GE(frames, 3) << "button outlines in the right-hand strip";
   click(display, ok_column, ok_row);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(40)), std::future_status::ready);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/workstations.h"
+#include "plot/plot_settings.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -370,6 +371,12 @@ TEST_F(Dispatcher, DisplayChoicesByTheRowsOfTheRegion) {
   const Case cases[] = {{"three rows: contour", 1, 3, "contour"},
                         {"two rows from row 1: graph of row 1", 1, 2, "x/y graph"},
                         {"one row, not row 1: nothing drawn", 3, 3, "banner"}};
+  // The drawings go to a kernel without workstations, from the plotting
+  // defaults the graphics set when they open.
+  int kernel_status = st_good_value;
+  dg_open(0, kernel_status);
+  gs_def_attributes(kernel_status);
+  ASSERT_EQ(kernel_status, st_good_value);
   for (const Case& c : cases) {
     graphics_type = "banner";
     s.current.ystrelm = c.ystrelm;
