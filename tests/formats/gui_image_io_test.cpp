@@ -12,6 +12,7 @@
 
 #include "formats/gui_image_io.h"
 #include "formats/own_format.h"
+#include "plot/image_display.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -71,13 +72,18 @@ TEST_F(GuiImageIo, InputFromTheCommandStreamTakesTheNameAsTyped) {
     std::string format;
     int length = 0, result = 0, s = st_good_value;
     io_inq_keyvalue("#INPUT_FORMAT", length, format, result, s);
-    std::printf("defined %d size %d %d value %g title [%s] format [%s] name [%s]\n",
+    float x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    gs_inq_idr(x1, y1, x2, y2, s);
+    std::printf("defined %d size %d %d value %g title [%s] format [%s] name [%s] region %g %g "
+                "%g %g\n",
                 a.defined, a.xnumdat, a.ynumdat, a.data[5], a.title.c_str(),
-                format.substr(0, static_cast<std::size_t>(length)).c_str(), name.c_str());
+                format.substr(0, static_cast<std::size_t>(length)).c_str(), name.c_str(),
+                static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2),
+                static_cast<double>(y2));
   });
   EXPECT_NE(out.find("FILE NAME"), std::string::npos) << out;
   EXPECT_NE(out.find("defined 1 size 4 3 value 15 "), std::string::npos) << out;
-  EXPECT_NE(out.find("format [VENSO STANDARD FORMAT] name [" + dir + "/u.vso]"),
+  EXPECT_NE(out.find("format [VENSO STANDARD FORMAT] name [" + dir + "/u.vso] region 0 0 4 3"),
             std::string::npos)
       << out;
 }
