@@ -139,7 +139,8 @@ void ask_name(int& result, std::string& file_name, int& status) {
   int length = 0;
   // A blank default is not offered.
   io_inps(!used_part(name).empty(), "FILE NAME", help, error, 1, length, name, status);
-  if (status == st_escape_value) {
+  // "<CANCEL>", the form a cancel takes in the log, cancels as well.
+  if (status == st_escape_value || used_part(name) == "<CANCEL>") {
     st_def_system(status);
     if (io_dbdb.outmacro_open) io_write_file(io_unit_outmacro, "\\\\", status);
     result = 1;
