@@ -243,7 +243,7 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   const float top = static_cast<float>(entries - 1);
   const auto linearise = [&table, top](float* __restrict row, int n) {
     for (int x = 0; x < n; ++x)
-      row[x] = table[static_cast<std::size_t>(std::clamp(row[x] + 0.5f, 0.0f, top))];
+      row[x] = table[static_cast<std::size_t>(static_cast<int>(std::clamp(row[x] + 0.5f, 0.0f, top)))];
   };
   std::vector<std::int16_t> work(65536);
   if (bytes == 1)

@@ -2,10 +2,12 @@
 // image row of signed 16-bit values each; negative values v stand for the
 // intensities 32768 - 256 v.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "formats/band_reads.h"
 #include "formats/format_readers.h"
 #include "formats/reader_common.h"
 #include "formats/record_files.h"
@@ -13,6 +15,7 @@
 #include "services/directories.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -79,20 +82,32 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
     return;
   }
 
-  FioRecordReader rows(dip_unit, 1, static_cast<std::int64_t>(ny) * dip_record);
-  std::vector<std::uint16_t> record(dip_size);
-  for (int y = 0; y < ny; ++y) {
-    if (!rows.read(record.data(), dip_record)) {
-      io_write("WARNING: Problem reading the file: image not input", status);
-      fio_close_recordfile(dip_unit);
-      xnumdat = ynumdat = 0;
+  // Bands of records read by positioned reads on several cores, each
+  // decoded while it is in cache.
+  const bool swap = s.swap;
+  std::atomic<bool> failed{false};
+  for_row_blocks(0, ny - 1, row_block_rows(dip_record, 128 * 1024), [&](int y0, int y1) {
+    const int rows = y1 - y0 + 1;
+    auto* records = reinterpret_cast<std::uint16_t*>(
+        fio_thread_scratch(static_cast<std::size_t>(rows) * dip_record));
+    if (fio_read_records(dip_unit, y0 + 1, rows, records) != rows) {
+      failed.store(true, std::memory_order_relaxed);
       return;
     }
-    float* __restrict out = data + static_cast<std::int64_t>(y) * xmaxdat;
-    if (s.swap)
-      for (int x = 0; x < nx; ++x) out[x] = decode(__builtin_bswap16(record[x]));
-    else
-      for (int x = 0; x < nx; ++x) out[x] = decode(record[x]);
+    for (int y = y0; y <= y1; ++y) {
+      const std::uint16_t* record = records + static_cast<std::ptrdiff_t>(y - y0) * dip_size;
+      float* __restrict out = data + static_cast<std::int64_t>(y) * xmaxdat;
+      if (swap)
+        for (int x = 0; x < nx; ++x) out[x] = decode(__builtin_bswap16(record[x]));
+      else
+        for (int x = 0; x < nx; ++x) out[x] = decode(record[x]);
+    }
+  });
+  if (failed.load()) {
+    io_write("WARNING: Problem reading the file: image not input", status);
+    fio_close_recordfile(dip_unit);
+    xnumdat = ynumdat = 0;
+    return;
   }
   fio_close_recordfile(dip_unit);
   xnumdat = nx;

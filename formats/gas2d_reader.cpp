@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "formats/band_reads.h"
 #include "formats/detector_headers.h"
 #include "formats/format_readers.h"
 #include "formats/reader_common.h"
@@ -105,21 +106,23 @@ void fio_in_gas4(int unit, int image, bool swap, bool signed_values, bool header
   const std::int64_t row_bytes = 4 * static_cast<std::int64_t>(xsize);
   const std::int64_t offset =
       (header_record ? gas_record : 0) + row_bytes * ysize * (static_cast<std::int64_t>(image) - 1);
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(xsize));
+  // Bands of rows read by positioned reads on several cores and converted
+  // while they are in cache.
   errno = 0;
-  bool ok = file != nullptr && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-  for (int y = 0; ok && y < ysize; ++y) {
-    if (std::fread(row.data(), 4, row.size(), file) != row.size()) {
-      ok = false;
-      break;
-    }
-    float* out = data + static_cast<std::int64_t>(y) * xmaxdat;
-    for (int x = 0; x < xsize; ++x) {
-      const std::uint32_t w = swap ? __builtin_bswap32(row[x]) : row[x];
-      out[x] = signed_values ? static_cast<float>(static_cast<std::int32_t>(w))
-                             : static_cast<float>(w);
-    }
-  }
+  bool ok = file != nullptr && row_bytes <= fio_band_row_limit;
+  if (ok)
+    ok = fio_read_row_bands(fileno(file), ysize, row_bytes,
+                            [&](int y) { return offset + row_bytes * y; },
+                            [&](int y, const unsigned char* bytes) {
+                              const auto* row = reinterpret_cast<const std::uint32_t*>(bytes);
+                              float* out = data + static_cast<std::int64_t>(y) * xmaxdat;
+                              for (int x = 0; x < xsize; ++x) {
+                                const std::uint32_t w = swap ? __builtin_bswap32(row[x]) : row[x];
+                                out[x] = signed_values
+                                             ? static_cast<float>(static_cast<std::int32_t>(w))
+                                             : static_cast<float>(w);
+                              }
+                            });
   if (!ok) {
     char code[16];
     std::snprintf(code, sizeof code, "%8d", errno);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "services/row_blocks.h"
 
 namespace {
@@ -129,79 +131,89 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
 }
 
 // Bits appended most significant first into a byte buffer, which goes to
-// the file (when there is one) a block at a time.
+// the file (when there is one) a block at a time. The bits gather in a
+// 64-bit word and leave it 32 at a time.
+// A byte string left uninitialised where it is about to be written.
+struct Bytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+};
+
 class BitWriter {
  public:
-  explicit BitWriter(std::FILE* file) : file_(file) { buffer_.resize(block_bytes + 16); }
+  explicit BitWriter(std::FILE* file, std::size_t capacity = block_bytes)
+      : file_(file), size_(std::max<std::size_t>(capacity, 64) + 16),
+        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
   // Appends the low `length` bits (at most 32) of `value`.
-  void put(std::uint32_t value, int length) {
+  [[gnu::always_inline]] void put(std::uint32_t value, int length) {
     acc_ = (acc_ << length) | (value & mask(length));
     bits_ += length;
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      buffer_[fill_++] = static_cast<std::uint8_t>(acc_ >> bits_);
+    if (bits_ >= 32) {
+      bits_ -= 32;
+      put_be32(buffer_.get() + fill_, static_cast<std::uint32_t>(acc_ >> bits_));
+      fill_ += 4;
+      if (fill_ + 8 > size_) flush();
     }
-    if (fill_ >= buffer_.size() - 16) flush();
-  }
-  // Appends the first `bits` bits of another stream.
-  void put_bits(const std::vector<std::uint8_t>& bytes, std::int64_t bits) {
-    const std::int64_t whole = bits / 8;
-    if (bits_ == 0) {
-      flush();
-      if (file_ != nullptr && whole > 0 &&
-          std::fwrite(bytes.data(), 1, static_cast<std::size_t>(whole), file_) !=
-              static_cast<std::size_t>(whole))
-        ok_ = false;
-    } else {
-      for (std::int64_t i = 0; i < whole; ++i) put(bytes[static_cast<std::size_t>(i)], 8);
-    }
-    const int rest = static_cast<int>(bits - 8 * whole);
-    if (rest > 0) put(bytes[static_cast<std::size_t>(whole)] >> (8 - rest), rest);
   }
   bool finish() {
+    drain();
     if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
     bits_ = 0;
     flush();
     return ok_;
   }
   // Memory sink: the bytes so far and the bits in all.
-  std::vector<std::uint8_t> take(std::int64_t& bits) {
+  Bytes take(std::int64_t& bits) {
     bits = 8 * static_cast<std::int64_t>(fill_) + bits_;
+    drain();
     if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
-    buffer_.resize(fill_);
-    return std::move(buffer_);
+    return Bytes{std::move(buffer_), fill_};
   }
 
  private:
   static std::uint64_t mask(int length) { return length >= 64 ? ~0ull : (1ull << length) - 1; }
-  void flush() {
+  // Moves the whole bytes of the word into the buffer (fewer than 8 bits stay).
+  void drain() {
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      buffer_[fill_++] = static_cast<std::uint8_t>(acc_ >> bits_);
+    }
+  }
+  [[gnu::noinline]] void flush() {
     if (file_ == nullptr) {
       // In memory the buffer grows instead.
-      buffer_.resize(buffer_.size() * 2);
+      auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * size_);
+      std::memcpy(larger.get(), buffer_.get(), fill_);
+      buffer_ = std::move(larger);
+      size_ *= 2;
       return;
     }
-    if (fill_ > 0 && std::fwrite(buffer_.data(), 1, fill_, file_) != fill_) ok_ = false;
+    if (fill_ > 0 && std::fwrite(buffer_.get(), 1, fill_, file_) != fill_) ok_ = false;
     fill_ = 0;
   }
   std::FILE* file_;
-  std::vector<std::uint8_t> buffer_;
+  std::size_t size_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t fill_ = 0;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
   bool ok_ = true;
 };
 
+// The bit stream, read whole into memory before decoding so that the
+// reader's state stays in registers.
 class BitReader {
  public:
-  explicit BitReader(std::FILE* file) : file_(file), buffer_(block_bytes) {}
-  // Keeps at least 57 bits ready; past the end of the file zero bytes are
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // Keeps at least 57 bits ready; past the end of the stream zero bytes are
   // counted so that an early end can be told.
-  void refill() {
+  [[gnu::always_inline]] void refill() {
     if (bits_ > 56) return;
-    if (end_ - at_ >= 8) {
+    if (size_ - at_ >= 8) {
       // Whole bytes up to 57 bits or more, from one 8-byte load.
-      std::uint64_t word = 0;
-      for (int i = 0; i < 8; ++i) word = (word << 8) | buffer_[at_ + i];
+      std::uint64_t word;
+      std::memcpy(&word, data_ + at_, 8);
+      word = __builtin_bswap64(word);
       const int take = (64 - bits_) >> 3;
       acc_ = take == 8 ? word : (acc_ << (8 * take)) | (word >> (64 - 8 * take));
       at_ += static_cast<std::size_t>(take);
@@ -209,17 +221,12 @@ class BitReader {
       return;
     }
     while (bits_ <= 56) {
-      if (at_ == end_) {
-        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        at_ = 0;
-        if (end_ == 0) {
-          acc_ <<= 8;
-          bits_ += 8;
-          padding_ += 8;
-          continue;
-        }
+      if (at_ == size_) {
+        acc_ <<= 8;
+        padding_ += 8;
+      } else {
+        acc_ = (acc_ << 8) | data_[at_++];
       }
-      acc_ = (acc_ << 8) | buffer_[at_++];
       bits_ += 8;
     }
   }
@@ -227,20 +234,39 @@ class BitReader {
     return static_cast<std::uint32_t>((acc_ >> (bits_ - length)) & ((1ull << length) - 1));
   }
   void skip(int length) { bits_ -= length; }
-  // True once bits beyond the end of the file were taken.
+  // True once bits beyond the end of the stream were taken.
   bool overrun() const { return padding_ > bits_; }
 
  private:
-  std::FILE* file_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t at_ = 0, end_ = 0;
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
   long long padding_ = 0;
 };
 
+// The rest of the file from its current position.
+Bytes read_rest(std::FILE* file) {
+  const std::int64_t size = fio_input_file_size();
+  const off_t at = ftello(file);
+  std::size_t capacity =
+      size >= 0 && at >= 0 && size > at ? static_cast<std::size_t>(size - at) + 1 : 65536;
+  Bytes rest{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
+  while (true) {
+    rest.size += std::fread(rest.data.get() + rest.size, 1, capacity - rest.size, file);
+    if (rest.size < capacity) return rest;
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * capacity);
+    std::memcpy(larger.get(), rest.data.get(), rest.size);
+    rest.data = std::move(larger);
+    capacity *= 2;
+  }
+}
+
 // Look-up of the codes: a direct table on the first `direct_bits` bits, and
 // for longer codes the groups of one length, each searched by its code.
+// Where several codes would match, the shortest wins and, within a length,
+// the first entry.
 struct Decoder {
   int direct_bits = 1;
   std::vector<std::uint32_t> direct;  // (length << 16) | entry + 1, 0 when longer
@@ -249,8 +275,16 @@ struct Decoder {
     std::vector<std::pair<std::uint32_t, int>> codes;  // sorted (code, entry)
   };
   std::vector<Group> longer;
+  // Up to three residuals read with one look-up of the next `multi_bits`
+  // bits: bits 0-7 the bits they take, 8-15 their number (0 when the first
+  // code is longer or no code; escape_mark for the escape's code), then each
+  // residual's low 16 bits.
+  static constexpr int multi_bits = 11;
+  static constexpr std::uint64_t escape_mark = std::uint64_t{0xFF} << 8;
+  std::vector<std::uint64_t> multi;
 
-  bool build(const std::vector<int>& lengths, const std::vector<std::uint32_t>& codes) {
+  bool build(const std::vector<int>& lengths, const std::vector<std::uint32_t>& codes,
+             int min_symbol) {
     int longest = 0;
     for (int l : lengths) longest = std::max(longest, l);
     if (longest == 0) return false;
@@ -278,11 +312,44 @@ struct Decoder {
       std::sort(g.codes.begin(), g.codes.end());
       longer.push_back(std::move(g));
     }
+    // The codes of at most multi_bits bits, by length and code, for the
+    // table of several residuals.
+    std::vector<std::vector<int>> short_codes(multi_bits + 1);
+    for (int l = 1; l <= multi_bits; ++l) short_codes[l].assign(std::size_t{1} << l, -1);
+    for (int e = entries - 1; e >= 0; --e)
+      if (lengths[e] >= 1 && lengths[e] <= multi_bits)
+        short_codes[lengths[e]][codes[e] & ((1u << lengths[e]) - 1)] = e;
+    multi.assign(std::size_t{1} << multi_bits, 0);
+    for (std::uint32_t p = 0; p < (1u << multi_bits); ++p) {
+      int used = 0, count = 0;
+      std::uint64_t value = 0;
+      while (count < 3) {
+        const int rest = multi_bits - used;
+        int entry = -1, length = 0;
+        for (int l = 1; l <= rest && entry < 0; ++l) {
+          const std::uint32_t code = (p >> (rest - l)) & ((1u << l) - 1);
+          if (short_codes[l][code] >= 0) entry = short_codes[l][code], length = l;
+        }
+        if (entry == 0 && count == 0) {
+          // The escape first: its code's bits, the 16 bits follow.
+          value = escape_mark | static_cast<std::uint64_t>(length);
+          break;
+        }
+        if (entry <= 0) break;  // none, longer or a later escape
+        const auto r = static_cast<std::uint16_t>(min_symbol - 1 + entry);
+        value |= std::uint64_t{r} << (16 + 16 * count);
+        used += length;
+        ++count;
+      }
+      multi[p] = (value & escape_mark) != 0 ? value
+                 : count == 0              ? 0
+                                           : value | (static_cast<std::uint64_t>(count) << 8) | used;
+    }
     return true;
   }
 
   // The entry of the next code, or -1 when no code matches.
-  int next(BitReader& in) const {
+  [[gnu::always_inline]] int next(BitReader& in) const {
     const std::uint32_t hit = direct[in.peek(direct_bits)];
     if (hit != 0) {
       in.skip(static_cast<int>(hit >> 16));
@@ -301,11 +368,15 @@ struct Decoder {
 };
 
 template <int P>
-int decode_pixels(BitReader& in, const Decoder& dec, int min_symbol, std::uint16_t* image,
+int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_t* image,
                   int stride, int nx, int ny) {
   int failure = 0;
-  auto residual = [&]() -> int {
-    in.refill();
+  // Residuals of the last table look-up still to be used, low 16 bits first.
+  std::uint64_t pending = 0;
+  int waiting = 0;
+  const std::uint64_t* multi = dec.multi.data();
+  // One code at a time: the long codes, the escape and bits matching no code.
+  auto single = [&]() -> int {
     const int entry = dec.next(in);
     if (entry < 0) {
       failure = fio_huff_bad_stream;
@@ -326,6 +397,39 @@ int decode_pixels(BitReader& in, const Decoder& dec, int min_symbol, std::uint16
     if (in.overrun()) failure = fio_huff_bad_y_region;
     return r;
   };
+  // Only the low 16 bits of a residual count: pixels are stored modulo 2^16.
+  auto residual = [&]() -> int {
+    if (waiting == 0) {
+      in.refill();
+      const std::uint64_t hit = multi[in.peek(Decoder::multi_bits)];
+      if (hit == 0) return single();
+      if ((hit & Decoder::escape_mark) == Decoder::escape_mark) {
+        in.skip(static_cast<int>(hit & 0xFF));
+        int r = static_cast<std::int16_t>(in.peek(16));
+        in.skip(16);
+        if (r == -32768) {
+          in.refill();
+          r = static_cast<std::int32_t>(in.peek(32));
+          in.skip(32);
+        }
+        if (in.overrun()) failure = fio_huff_bad_y_region;
+        return r;
+      }
+      in.skip(static_cast<int>(hit & 0xFF));
+      if (in.overrun()) {
+        // The later codes of the entry may lie beyond the end while the
+        // residual wanted does not: near the end, one code at a time.
+        in.skip(-static_cast<int>(hit & 0xFF));
+        return single();
+      }
+      waiting = static_cast<int>((hit >> 8) & 0xFF);
+      pending = hit >> 16;
+    }
+    const int r = static_cast<int>(pending & 0xFFFF);
+    pending >>= 16;
+    --waiting;
+    return r;
+  };
   auto store = [](int p, int r) { return static_cast<std::uint16_t>((p + r) & 0xFFFF); };
   std::uint16_t* row = image;
   row[0] = store(0, residual());
@@ -338,6 +442,53 @@ int decode_pixels(BitReader& in, const Decoder& dec, int min_symbol, std::uint16
     if (nx > 1) row[nx - 1] = store(predict_last<P>(row, up, nx - 1), residual());
   }
   return failure;
+}
+
+// The pieces' bit strings joined one after another into bytes, the last
+// byte filled with 0 bits. Bytes lying whole inside one piece are shifted
+// into place on the cores; the few that pieces share are put together bit
+// by bit.
+Bytes join_pieces(const std::vector<Bytes>& pieces, const std::vector<std::int64_t>& bits) {
+  const int count = static_cast<int>(pieces.size());
+  std::vector<std::int64_t> start(static_cast<std::size_t>(count) + 1, 0);
+  for (int k = 0; k < count; ++k) start[k + 1] = start[k] + bits[k];
+  const std::int64_t total = start[count];
+  const std::size_t size = static_cast<std::size_t>((total + 7) / 8);
+  Bytes joined{std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
+  std::uint8_t* out = joined.data.get();
+  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) {
+      const std::uint8_t* p = pieces[k].data.get();
+      const std::int64_t first = (start[k] + 7) / 8, end = (start[k] + bits[k]) / 8;
+      if (first >= end) continue;
+      const int shift = static_cast<int>((8 * first - start[k]) & 7);
+      const std::int64_t at = (8 * first - start[k]) >> 3;
+      std::uint8_t* to = out + first;
+      const std::int64_t n = end - first;
+      if (shift == 0) {
+        std::memcpy(to, p + at, static_cast<std::size_t>(n));
+      } else {
+        for (std::int64_t j = 0; j < n; ++j)
+          to[j] = static_cast<std::uint8_t>((p[at + j] << shift) | (p[at + j + 1] >> (8 - shift)));
+      }
+    }
+  });
+  auto bit = [&](std::int64_t g) -> unsigned {
+    if (g >= total) return 0;
+    const int k = static_cast<int>(std::upper_bound(start.begin(), start.end(), g) - start.begin()) - 1;
+    const std::int64_t q = g - start[k];
+    return (pieces[k].data[static_cast<std::size_t>(q >> 3)] >> (7 - (q & 7))) & 1u;
+  };
+  auto assemble = [&](std::int64_t j) {
+    unsigned byte = 0;
+    for (int t = 0; t < 8; ++t) byte = (byte << 1) | bit(8 * j + t);
+    out[j] = static_cast<std::uint8_t>(byte);
+  };
+  for (int k = 0; k < count; ++k) {
+    if (start[k] % 8 != 0) assemble(start[k] / 8);
+    if (start[k + 1] % 8 != 0) assemble(start[k + 1] / 8);
+  }
+  return joined;
 }
 
 }  // namespace
@@ -417,22 +568,24 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
       out.put(static_cast<std::uint32_t>(r), 32);
     });
   };
-  BitWriter out(file);
   const int blocks = (ny + block - 1) / block;
   if (blocks == 1) {
+    BitWriter out(file);
     code_rows(out, 0, ny - 1);
-  } else {
-    std::vector<std::vector<std::uint8_t>> pieces(static_cast<std::size_t>(blocks));
-    std::vector<std::int64_t> piece_bits(static_cast<std::size_t>(blocks), 0);
-    for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
-      BitWriter piece(nullptr);
-      code_rows(piece, y0, y1);
-      const std::size_t k = static_cast<std::size_t>(y0 / block);
-      pieces[k] = piece.take(piece_bits[k]);
-    });
-    for (int k = 0; k < blocks; ++k) out.put_bits(pieces[k], piece_bits[k]);
+    result = out.finish() ? 0 : fio_huff_io;
+    return;
   }
-  result = out.finish() ? 0 : fio_huff_io;
+  std::vector<Bytes> pieces(static_cast<std::size_t>(blocks));
+  std::vector<std::int64_t> piece_bits(static_cast<std::size_t>(blocks), 0);
+  const std::size_t piece_bytes = static_cast<std::size_t>(block) * static_cast<std::size_t>(nx) * 2;
+  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+    BitWriter piece(nullptr, piece_bytes);
+    code_rows(piece, y0, y1);
+    const std::size_t k = static_cast<std::size_t>(y0 / block);
+    pieces[k] = piece.take(piece_bits[k]);
+  });
+  const Bytes joined = join_pieces(pieces, piece_bits);
+  result = std::fwrite(joined.data.get(), 1, joined.size, file) == joined.size ? 0 : fio_huff_io;
 }
 
 void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,
@@ -470,9 +623,10 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
     codes[e] = static_cast<std::uint32_t>(get_be32(&table[entries + 4 * e]));
   }
   Decoder dec;
-  if (!dec.build(lengths, codes)) return void(result = fio_huff_table_size);
+  if (!dec.build(lengths, codes, min_symbol)) return void(result = fio_huff_table_size);
 
-  BitReader in(file);
+  const Bytes stream = read_rest(file);
+  const BitReader in(stream.data.get(), stream.size);
   switch (predictor) {
     case 1: result = decode_pixels<1>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
     case 2: result = decode_pixels<2>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;

@@ -4,7 +4,9 @@
 #include <bit>
 #include <type_traits>
 
+#include "formats/band_reads.h"
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -127,12 +129,42 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
              status);
 
   const std::int64_t total = static_cast<std::int64_t>(xnum) * ny;
+  const int rows_wanted = x_reverse || y_reverse ? ny : keep_y;
+  const std::int64_t row_bytes = s * xnum;
+  const std::int64_t first_byte = (start_byte - 1) + row_bytes * (static_cast<std::int64_t>(r1) - 1);
+  const std::int64_t file_size = fio_input_file_size();
+  if (file_size >= 0 && row_bytes <= fio_band_row_limit &&
+      first_byte + row_bytes * rows_wanted <= file_size) {
+    // The file holds every row asked for: the kept rows are read in bands
+    // on several cores, whatever the caller's buffer, and converted straight
+    // into the array. The stream is left where the buffered road leaves it.
+    const int first_col = x_reverse ? xnum - xstart + 1 - keep_x : xstart - 1;
+    const bool read = fio_read_row_bands(
+        fio_input_fd(), keep_y, row_bytes,
+        [&](int j) {
+          const std::int64_t file_row = y_reverse ? ny - 1 - j : j;
+          return first_byte + file_row * row_bytes;
+        },
+        [&](int j, const unsigned char* bytes) {
+          const T* in = reinterpret_cast<const T*>(bytes) + first_col;
+          float* out = data + static_cast<std::int64_t>(j) * xmaxdat;
+          convert_row(in, keep_x, swap, x_reverse, signed_values, out);
+          if (map) map(out, keep_x);
+        });
+    if (!read || fseeko(io_file_in.file, static_cast<off_t>(first_byte + row_bytes * rows_wanted),
+                        SEEK_SET) != 0) {
+      st_set(st_mod_io + st_code_baddata, kind.position, status);
+      return;
+    }
+    xnumdat = keep_x;
+    ynumdat = keep_y;
+    return;
+  }
   if (buffer_size >= xnum) {
     // Whole rows at a time: each chunk of rows is read in one transfer and
     // converted at once into the array while it is still in cache. A
     // reversed Y order reads every row of the region, as the value by value
     // road does, and keeps the rows that land inside the array.
-    const int rows_wanted = x_reverse || y_reverse ? ny : keep_y;
     const int rows_per_read =
         static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, rows_wanted));
     const int row_block = row_block_rows(static_cast<std::size_t>(xnum) * s);

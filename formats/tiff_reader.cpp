@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "formats/band_reads.h"
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
 #include "services/status.h"
@@ -619,9 +620,6 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   const std::int64_t sample_bytes = twelve ? 3 : t.bits / 8;  // 12 bits: per pair
   constexpr std::int64_t piece_bytes = 1 << 18;
   const std::int64_t piece_samples = twelve ? 2 * (piece_bytes / 3) : piece_bytes / sample_bytes;
-  std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
-  constexpr std::int64_t block_bytes = std::int64_t{1} << 21;
-  ByteSource source(std::clamp<std::int64_t>(file_size, 4096, block_bytes));
   const bool direct = x_rebin == 1 && y_rebin == 1;
   const auto row_data = [&](std::int64_t oy) { return data + (oy - 1) * static_cast<std::int64_t>(xmaxdat); };
   if (!direct)
@@ -629,36 +627,30 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   xnumdat = nx;
   ynumdat = ny;
-  // Whole rows at full resolution: blocks of rows are read at once and
-  // decoded straight into their output rows. (Decoding on several cores
-  // gains nothing once the machine is busy: the work is memory-bound.)
-  if (direct && !twelve && per_row <= block_bytes &&
-      static_cast<std::int64_t>(samples.size()) >= nx) {
-    for (std::int64_t r = r_first; r <= r_last;) {
-      const std::int64_t k = (r - 1) / strip_rows;
-      const std::int64_t rows = std::min({r_last - r + 1, (k + 1) * strip_rows - (r - 1),
-                                          block_bytes / per_row});
-      const unsigned char* p =
-          source.get(t.strips[k] + (r - 1 - k * strip_rows) * per_row, rows * per_row);
-      if (p == nullptr) {
-        io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
-        result = 2;
-        return;
-      }
-      for (std::int64_t i = 0; i < rows; ++i) {
-        float* out = row_data(r_last - (r + i) + 1);
-        const unsigned char* row = p + i * per_row + (c_first - 1) * sample_bytes;
-        if (mirror) {
-          decode_samples(layout, row, nx, false, samples.data());
-          for (int c = 0; c < nx; ++c) out[nx - 1 - c] = samples[static_cast<std::size_t>(c)];
-        } else {
-          decode_samples(layout, row, nx, false, out);
-        }
-      }
-      r += rows;
+  // Whole rows at full resolution: bands of rows read by positioned reads
+  // on several cores, each row decoded straight into its output row.
+  if (direct && !twelve && per_row <= fio_band_row_limit) {
+    const std::int64_t column_byte = (c_first - 1) * sample_bytes;
+    const bool read = fio_read_row_bands(
+        fio_input_fd(), static_cast<int>(r_last - r_first + 1), per_row,
+        [&](int i) {
+          const std::int64_t r = r_first + i, k = (r - 1) / strip_rows;
+          return t.strips[k] + (r - 1 - k * strip_rows) * per_row;
+        },
+        [&](int i, const unsigned char* bytes) {
+          float* out = row_data(r_last - (r_first + i) + 1);
+          decode_samples(layout, bytes + column_byte, nx, false, out);
+          if (mirror) std::reverse(out, out + nx);
+        });
+    if (!read) {
+      io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+      result = 2;
     }
     return;
   }
+  std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
+  constexpr std::int64_t block_bytes = std::int64_t{1} << 21;
+  ByteSource source(std::clamp<std::int64_t>(file_size, 4096, block_bytes));
   for (std::int64_t r = r_first; r <= r_last; ++r) {
     const std::int64_t k = (r - 1) / strip_rows;
     const std::int64_t row_start = t.strips[k] + (r - 1 - k * strip_rows) * per_row;

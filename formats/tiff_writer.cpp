@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/band_reads.h"
 #include "formats/format_writers.h"
 #include "formats/tiff_writer.h"
 #include "gui/file_selection.h"
@@ -167,35 +168,21 @@ void scale_row(const float* __restrict v, int n, float lower, float scale, float
 // machine's byte order, then zero bytes to the end of the last record.
 bool write_pixels(std::FILE* file, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
                   int yendelm, const float* data, int bits, float lower, float upper) {
-  const int width = xendelm - xstrelm + 1;
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * (std::abs(bits) / 8);
-  const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / row_bytes);
-  std::vector<unsigned char> block(rows_per_block * row_bytes + record_length);
+  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  const std::int64_t row_bytes = static_cast<std::int64_t>(width) * (std::abs(bits) / 8);
+  const std::int64_t total = row_bytes * height;
+  const std::int64_t pad = (record_length - total % record_length) % record_length;
   const float largest = bits == 8 ? 255.0f : 65535.0f;
   const float scale = bits > 0 ? largest / (upper - lower) : 1.0f;
-  std::size_t fill = 0, total = 0;
-  for (int y = yendelm; y >= ystrelm; --y) {
-    const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
-    unsigned char* out = block.data() + fill;
+  return fio_write_row_bands(file, height, row_bytes, pad, [&](int i, unsigned char* out) {
+    const float* row = data + static_cast<std::ptrdiff_t>(yendelm - 1 - i) * xmaxdat + (xstrelm - 1);
     if (bits == 8)
       scale_row(row, width, lower, scale, largest, out);
     else if (bits == 16)
       scale_row(row, width, lower, scale, largest, reinterpret_cast<std::uint16_t*>(out));
     else
-      std::memcpy(out, row, row_bytes);
-    fill += row_bytes;
-    if (fill + row_bytes > rows_per_block * row_bytes || y == ystrelm) {
-      total += fill;
-      if (y == ystrelm) {
-        const std::size_t pad = (record_length - total % record_length) % record_length;
-        std::fill_n(block.data() + fill, pad, 0);
-        fill += pad;
-      }
-      if (std::fwrite(block.data(), 1, fill, file) != fill) return false;
-      fill = 0;
-    }
-  }
-  return true;
+      std::memcpy(out, row, static_cast<std::size_t>(row_bytes));
+  });
 }
 
 // Keyboard: the file name and the pixel type (written back to `bits`).

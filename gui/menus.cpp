@@ -13,6 +13,7 @@
 #include "graphics/transform.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
+#include "gui/postscript_output.h"
 #include "plot/plot_settings.h"
 #include "plot/primitives.h"
 #include "plot/status_codes.h"
@@ -207,6 +208,23 @@ void echo_choice(std::string_view text, int& status) {
   if (io_dbdb.log_open) io_write_file(io_unit_log, "GRAPHICAL MENU: " + std::string(used), status);
 }
 
+// The last menu drawn again into a PostScript file, when the user names
+// one; true when it was printed.
+bool print_menu(io_lines items, int& status) {
+  bool open = false;
+  gs_on_print(true, open, status);
+  // A cancelled file name prints nothing; the menu goes on waiting.
+  if (status == st_escape_value) status = st_good_value;
+  if (!open || status != st_good_value) return false;
+  const GsDrawnMenu m = gs_drawn_menu;
+  const int n_titles = std::clamp(m.num_titles, 0, max_titles);
+  gs_menu(io_lines(gs_drawn_mtitle.data(), static_cast<std::size_t>(n_titles)), items, m.x1, m.y1,
+          m.x2, m.y2, status);
+  gs_off_print(status);
+  gs_close_ps(status);
+  return status == st_good_value;
+}
+
 }  // namespace
 
 void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& choice, float& x,
@@ -252,9 +270,13 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
       x = px;
       y = py;
       if (gs_doc_control.print_forms && on == 0) return;
-      // PENDING: a menu clicked beside under -DMENU goes to a PostScript
-      // file once output can be switched there; until then the click is
-      // passed over like one on no button.
+      if (gs_doc_control.print_menus && in_region && on == 0) {
+        if (print_menu(items, status)) {
+          input_type = 2;
+          break;
+        }
+        continue;
+      }
       if (on > 0 && on <= n_items) {
         item = on;
         input_type = 1;

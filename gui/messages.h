@@ -3,8 +3,51 @@
 
 #include "services/line_input.h"
 
-// Shows the lines in the scrollable message window until its "O.K.".
+// Shows the lines in the scrollable message window of the message region
+// until its "O.K."; "SAVE" writes them to a text file. While input comes
+// from a macro or the command stream the window is drawn and "SAVE" and
+// "O.K." are typed. The kernel is left on the transform of the last graph.
+// Without a window the lines go to the terminal.
 void gs_message(io_lines lines, int& status);
+
+// Where the parts of a drawn message window went, in page coordinates.
+struct GsMessageLayout {
+  float panel[4]{};  // text panel x1, y1, x2, y2
+  float ok[4]{};     // the "O.K." button
+  float save[4]{};   // the "SAVE" button
+  int lines_per_page = 0;
+};
+
+// Draws the message window once in the page region, lines from `top` (from
+// 1) on, under the unity transform; x1 >= x2 140013, y1 >= y2 140014.
+void gs_draw_message(io_lines lines, int top, float x1, float y1, float x2, float y2,
+                     GsMessageLayout& layout, int& status);
+
+// The top line after scroll element 1..6 (end, page on, line on, line back,
+// page back, start), never below 1.
+int gs_scrolled_top(int element, int top, int lines_per_page, int n);
+
+// The last scroll bar drawn: its region and the boxes of its six elements.
+struct GsDrawnScrollbar {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int num_elements = 0;
+  float ex1[10]{}, ey1[10]{}, ex2[10]{}, ey2[10]{};
+};
+extern GsDrawnScrollbar gs_drawn_scrollbar;
+
+// Draws six arrow buttons filling the rectangle (a column from the bottom
+// when vertical, else a row from the left) and records them; x1 >= x2
+// 140013, y1 >= y2 140014.
+void gs_scrollbar(float x1, float y1, float x2, float y2, bool vertical, int& status);
+
+// Whether a page position is in the last scroll bar, and which element
+// (1..6, 0 none) holds it.
+void gs_cal_scrollbar(float x, float y, bool& in_bar, int& element, int& status);
+
+// Waits for a click on a scroll-bar element (input type 3 with it); with
+// mode 2 also other clicks (type 0); with modes 1 and 2 window changes
+// (type 2). x, y: the click in the current data coordinates.
+void gs_inp_scrollbar(int mode, int& input_type, int& element, float& x, float& y, int& status);
 
 // Shows a warning box of the lines and waits until it is acknowledged.
 void gs_fwarning(io_lines lines, int& status);

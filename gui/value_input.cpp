@@ -14,6 +14,7 @@
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
+#include "gui/postscript_output.h"
 #include "gui/value_input.h"
 #include "plot/plot_settings.h"
 #include "plot/primitives.h"
@@ -323,10 +324,17 @@ void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::s
     gs_inp_menuchoice(items, 1, type, choice, x, y, status);
     if (status != st_good_value) break;
     const std::string word = trimmed(choice);
-    // PENDING: a question clicked beside under -DFORM goes to a PostScript
-    // file once output can be switched there; until then it is drawn again.
     if (type == -1 && !io_dbdb.inmacro && gs_doc_control.print_forms) {
+      bool open = false;
+      gs_on_print(true, open, status);
+      if (status == st_escape_value) status = st_good_value;
+      if (open && status == st_good_value) {
+        gs_menu(title, items, x1, y1, x2, y2, status);
+        gs_off_print(status);
+        gs_close_ps(status);
+      }
       gs_menu(title, items, x1, y1, x2, y2, status);
+      refresh = true;
     } else if (type == 2) {
       gs_menu(title, items, x1, y1, x2, y2, status);
       refresh = true;

@@ -69,58 +69,60 @@ float4 running4(float4 d) {
 }
 
 // Running row sums of the top-hat for G rows: sums[r] holds the column sums
-// of row r's window (n columns), out[r] receives the box sums. Each next
-// sum is the previous one less the column leaving the box plus the column
-// entering it; where both exist, four steps are taken at once from the
-// running sums of four differences. The G rows are independent chains,
-// which keeps the adders busy.
+// of row r's window (n columns), out[r] receives the box sums, or with
+// `average` the box sums divided by the number of elements of each window
+// (rows[r] rows of the window's columns), in the same pass. Each next sum is
+// the previous one less the column leaving the box plus the column entering
+// it; where both exist, four steps are taken at once from the running sums
+// of four differences. The G rows are independent chains, which keeps the
+// adders busy.
 template <int G>
-void sweep_rows(const float* const* sums, float* const* out, int n, int lx, int rx) {
-  float v[G];
+void sweep_rows(const float* const* sums, float* const* out, int n, int lx, int rx, bool average,
+                const int* rows) {
+  float v[G], whole[G];
+  for (int r = 0; r < G; ++r)
+    whole[r] = average ? static_cast<float>(rows[r] * (lx + rx + 1)) : 1.0f;
+  auto put = [&](int r, int x, float sum) {
+    if (!average) {
+      out[r][x] = sum;
+      return;
+    }
+    const int columns = std::min(n - 1, x + rx) - std::max(0, x - lx) + 1;
+    out[r][x] = sum / static_cast<float>(rows[r] * columns);
+  };
   const int first_end = std::min(n - 1, rx);
   for (int r = 0; r < G; ++r) {
     float s = 0.0f;
     for (int i = 0; i <= first_end; ++i) s += sums[r][i];
     v[r] = s;
-    out[r][0] = s;
+    put(r, 0, s);
   }
   auto step = [&](int x) {
     const int drop = x - lx - 1, add = x + rx;
     for (int r = 0; r < G; ++r) {
       if (drop >= 0) v[r] -= sums[r][drop];
       if (add < n) v[r] += sums[r][add];
-      out[r][x] = v[r];
+      put(r, x, v[r]);
     }
   };
   const int both_first = lx + 1, both_last = n - 1 - rx;
   int x = 1;
   for (; x < n && x < both_first; ++x) step(x);
+  // Here every window holds its full width of columns.
   for (; x + 3 <= both_last; x += 4) {
     for (int r = 0; r < G; ++r) {
       const float4 d = load4(sums[r] + x + rx) - load4(sums[r] + x - lx - 1);
       const float4 o = running4(d) + v[r];
-      std::memcpy(out[r] + x, &o, sizeof o);
       v[r] = o[3];
+      if (average) {
+        const float4 m = o / whole[r];
+        std::memcpy(out[r] + x, &m, sizeof m);
+      } else {
+        std::memcpy(out[r] + x, &o, sizeof o);
+      }
     }
   }
   for (; x < n; ++x) step(x);
-}
-
-// Divides each box sum of a row by the number of elements of its window.
-void average_row(float* out, int n, int lx, int rx, int rows) {
-  auto divide = [&](int x) {
-    const int columns = std::min(n - 1, x + rx) - std::max(0, x - lx) + 1;
-    out[x] = out[x] / static_cast<float>(rows * columns);
-  };
-  const int full_first = lx, full_last = n - 1 - rx;
-  if (full_first > full_last) {
-    for (int x = 0; x < n; ++x) divide(x);
-    return;
-  }
-  for (int x = 0; x < full_first; ++x) divide(x);
-  const float whole = static_cast<float>(rows * (lx + rx + 1));
-  for (int x = full_first; x <= full_last; ++x) out[x] = out[x] / whole;
-  for (int x = full_last + 1; x < n; ++x) divide(x);
 }
 
 // Column sums of the next row's window: from := from - dropped row + added
@@ -341,11 +343,10 @@ void ma_tophat2con(int xmaxdat, int ymaxdat, const float* input, int xstrelm, in
         lane_rows[r] = rows;
       }
       if (g == group)
-        sweep_rows<group>(lane, out, n, lx, rx);
+        sweep_rows<group>(lane, out, n, lx, rx, average, lane_rows);
       else
-        for (int r = 0; r < g; ++r) sweep_rows<1>(&lane[r], &out[r], n, lx, rx);
-      if (average)
-        for (int r = 0; r < g; ++r) average_row(out[r], n, lx, rx, lane_rows[r]);
+        for (int r = 0; r < g; ++r)
+          sweep_rows<1>(&lane[r], &out[r], n, lx, rx, average, &lane_rows[r]);
     }
   };
   // Padded so that the lanes of a group do not share cache sets. Blocks of

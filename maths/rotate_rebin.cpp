@@ -10,7 +10,7 @@
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
-#include "maths/triangle_rebin_kernel.h"
+#include "maths/triangle_rebin.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -218,43 +218,39 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
   const float per_area = static_cast<float>(1.0 / scale);
   const PixelImageBox box = pixel_image_box(map);
 
-  // One block of input rows: corners of each row formed from the map, so
-  // that neighbouring pixels share them exactly.
+  // Every pixel's image has the same shape: the lower-left corner of each
+  // is formed from the map, the others from the shape's steps.
+  const float xx = static_cast<float>(map.xx), xy = static_cast<float>(map.xy);
+  const float yx = static_cast<float>(map.yx), yy = static_cast<float>(map.yy);
+  const ma_tri_target target{xmaxout, xstrout, ystrout, xendout, yendout, out};
+  // The rows of a block are taken in strips of `strip` pixels, so that the
+  // output pixels one strip reaches stay in the cache from row to row.
+  constexpr int strip = 256;
   auto rows = [&](int y0, int y1, int& xc, int& yc) {
-    const auto size = static_cast<std::size_t>(nx) + 1;
-    std::vector<float> lower_x(size), lower_y(size), upper_x(size), upper_y(size);
-    auto corners = [&](int j, std::vector<float>& cx, std::vector<float>& cy) {
-      const double rx = map.ox + j * map.yx, ry = map.oy + j * map.yy;
-      for (int i = 0; i <= nx; ++i) {
-        cx[i] = static_cast<float>(rx + i * map.xx);
-        cy[i] = static_cast<float>(ry + i * map.xy);
+    std::vector<float> corner_x(static_cast<std::size_t>(nx)), corner_y(corner_x.size());
+    for (int s0 = 0; s0 < nx; s0 += strip) {
+      const int s1 = std::min(nx - 1, s0 + strip - 1);
+      for (int y = y0; y <= y1; ++y) {
+        const float* row = array + ma_index(xmaxdat, xstrelm, y);
+        // Only the pixels whose images can reach the output region: the
+        // others would be passed over by the kernel without being added or
+        // counted. The bounding box of pixel i's image moves by one step of
+        // the map per pixel; a margin of two output pixels keeps every
+        // border case.
+        const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
+        int first = s0, last = s1;
+        clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+        clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+        clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
+        clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
+        if (first > last) continue;
+        for (int i = first; i <= last; ++i) {
+          corner_x[i] = static_cast<float>(rx + i * map.xx);
+          corner_y[i] = static_cast<float>(ry + i * map.xy);
+        }
+        ma_trirebin_row_affine(corner_x.data(), corner_y.data(), xx, xy, yx, yy, row, per_area,
+                               area, first, last, target, xc, yc);
       }
-    };
-    corners(y0 - ystrelm, lower_x, lower_y);
-    for (int y = y0; y <= y1; ++y) {
-      corners(y - ystrelm + 1, upper_x, upper_y);
-      const float* row = array + ma_index(xmaxdat, xstrelm, y);
-      const float *lx = lower_x.data(), *ly = lower_y.data();
-      const float *ux = upper_x.data(), *uy = upper_y.data();
-      // Only the pixels whose images can reach the output region: the others
-      // would be passed over by the kernel without being added or counted.
-      // The bounding box of pixel i's image moves by one step of the map per
-      // pixel; a margin of two output pixels keeps every border case.
-      const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
-      int first = 0, last = nx - 1;
-      clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-      clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-      clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-      clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
-      for (int i = first; i <= last; ++i) {
-        const float v = scale == 1.0 ? row[i] : row[i] * per_area;
-        ma_trirebin_kernel(lx[i], ly[i], lx[i + 1], ly[i + 1], ux[i + 1], uy[i + 1], v, area,
-                           xmaxout, xstrout, ystrout, xendout, yendout, xc, yc, out);
-        ma_trirebin_kernel(lx[i], ly[i], ux[i + 1], uy[i + 1], ux[i], uy[i], v, area, xmaxout,
-                           xstrout, ystrout, xendout, yendout, xc, yc, out);
-      }
-      lower_x.swap(upper_x);
-      lower_y.swap(upper_y);
     }
   };
 

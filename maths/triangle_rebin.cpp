@@ -1,6 +1,18 @@
+// Vectors of eight reals are passed between the helpers below; GCC warns
+// that such arguments are passed differently by the baseline and the AVX2
+// builds. Every such helper is inlined, so that no call crosses the two.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "maths/triangle_rebin.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 #include "maths/triangle_rebin_kernel.h"
 
 void ma_cal_trilines(float x1, float y1, float x2, float y2, float x3, float y3, float xl, float yl,
@@ -32,4 +44,465 @@ void ma_trirebin(float x1, float y1, float x2, float y2, float x3, float y3, flo
   }
   ma_trirebin_kernel(x1, y1, x2, y2, x3, y3, value, area, xmaxdat, xstrelm, ystrelm, xendelm,
                      yendelm, xcount, ycount, array);
+}
+
+// Several triangles at a time. The pixels a triangle touches are cut by at
+// most two whole-numbered lines in each direction. With F(c, d) the area of
+// the triangle in X < c and Y < d, each pixel's piece is F(right, top) -
+// F(left, top) - F(right, bottom) + F(left, bottom), the lines beyond the
+// span taken at infinity and F there the given area, so that the pieces sum
+// to it. Each F is measured by Green's theorem, area = integral of (X - c) dY
+// around the clipped triangle: the parts of the boundary on the lines add
+// nothing, so F is the sum over the three edges of that integral over the
+// part of the edge inside the quadrant, an interval of the edge's parameter
+// found by min and max. No branch depends on the geometry, so a vector of
+// triangles takes one road.
+namespace ma_tri_vector {
+
+using ma_tri_detail::border_slack;
+
+// Bounding boxes are clamped to this before their whole-numbered parts are
+// taken: every region lies well inside, and anything beyond lands nowhere or
+// spans too many pixels either way.
+constexpr float far_limit = 4194304.0f;  // 2^22
+
+// min, max and select for one real (bool masks) or a vector of them.
+template <typename T>
+[[gnu::always_inline]] inline T vmin(T a, T b) {
+  return a < b ? a : b;
+}
+template <typename T>
+[[gnu::always_inline]] inline T vmax(T a, T b) {
+  return a > b ? a : b;
+}
+
+// The whole-numbered part below v, for |v| <= 2^22: adding 1.5 * 2^23
+// rounds to a whole number, and one is taken off where that rounded up.
+template <typename T>
+[[gnu::always_inline]] inline T floor_near(T v) {
+  constexpr float big = 12582912.0f;
+  const T r = (v + big) - big;
+  return r > v ? r - 1.0f : r;
+}
+
+template <typename T>
+using mask_of = decltype(T{} < T{});
+
+// One edge of the triangle in coordinates local to the first cut lines:
+// from (X0, Y0) by (dX, dY), with 1 / dX and 1 / dY.
+template <typename T>
+struct Edge {
+  T x0, y0, dx, dy, rdx, rdy;
+};
+
+// The parameter interval lo..hi (within 0..1) of the edge with A < c, where
+// A runs from a0 by da (reciprocal ra).
+template <typename T>
+[[gnu::always_inline]] inline void below_line(T a0, T da, T ra, float c, T& lo, T& hi) {
+  const T t = (c - a0) * ra;
+  const auto rising = da > 0.0f, falling = da < 0.0f;
+  const T zero = T{} + 0.0f, one = T{} + 1.0f;
+  lo = falling ? vmax(t, zero) : zero;
+  hi = rising ? vmin(t, one) : ((falling | (a0 < c)) ? one : zero);
+}
+
+// The integral of (X - k) dY along the edge over its parameters lo..hi.
+template <typename T>
+[[gnu::always_inline]] inline T along(const Edge<T>& e, T lo, T hi, float k) {
+  const T zero = T{} + 0.0f;
+  const T len = vmax(hi - lo, zero);
+  const T mid = (lo + hi) * 0.5f;
+  return e.dy * len * ((e.x0 - k) + e.dx * mid);
+}
+
+// The measured areas: in X < 0 (ax0) and X < 1 (ax1), in Y < 0 (ay0) and
+// Y < 1 (ay1), and in the four quadrants q[j][i] of X < i, Y < j. The lines
+// at 1 only when TX, TY ask for them.
+template <typename T>
+struct Measured {
+  T ax0, ax1, ay0, ay1, q00, q10, q01, q11;
+};
+
+template <bool TX, bool TY, typename T>
+[[gnu::always_inline]] inline void add_edge(const Edge<T>& e, Measured<T>& m) {
+  T lx0, hx0, ly0, hy0, lx1{}, hx1{}, ly1{}, hy1{};
+  below_line(e.x0, e.dx, e.rdx, 0.0f, lx0, hx0);
+  below_line(e.y0, e.dy, e.rdy, 0.0f, ly0, hy0);
+  m.ax0 += along(e, lx0, hx0, 0.0f);
+  m.ay0 += along(e, ly0, hy0, 0.0f);
+  m.q00 += along(e, vmax(lx0, ly0), vmin(hx0, hy0), 0.0f);
+  if constexpr (TX) {
+    below_line(e.x0, e.dx, e.rdx, 1.0f, lx1, hx1);
+    m.ax1 += along(e, lx1, hx1, 1.0f);
+    m.q10 += along(e, vmax(lx1, ly0), vmin(hx1, hy0), 1.0f);
+  }
+  if constexpr (TY) {
+    below_line(e.y0, e.dy, e.rdy, 1.0f, ly1, hy1);
+    m.ay1 += along(e, ly1, hy1, 0.0f);
+    m.q01 += along(e, vmax(lx0, ly1), vmin(hx0, hy1), 0.0f);
+  }
+  if constexpr (TX && TY) m.q11 += along(e, vmax(lx1, ly1), vmin(hx1, hy1), 1.0f);
+}
+
+// Where a triangle goes: `ok` where its pieces are added, `wide_x`/`wide_y`
+// where it spans too many columns/rows and is counted; neither where it
+// misses the region or has a vertex that is not finite. From column fx and
+// row fy (whole-numbered reals), nx by ny pixels (1 to 3 where ok).
+template <typename T>
+struct Placement {
+  mask_of<T> ok, wide_x, wide_y;
+  T fx, fy, nx, ny;
+};
+
+// The span of the triangle (x[k], y[k]) over the region xs..xe, ys..ye.
+template <typename T>
+[[gnu::always_inline]] inline Placement<T> place(const T x[3], const T y[3], float xs, float ys,
+                                                 float xe, float ye) {
+  const auto finite = (x[0] - x[0] == 0.0f) & (x[1] - x[1] == 0.0f) & (x[2] - x[2] == 0.0f) &
+                      (y[0] - y[0] == 0.0f) & (y[1] - y[1] == 0.0f) & (y[2] - y[2] == 0.0f);
+  const T lim = T{} + far_limit, nlim = T{} - far_limit;
+  const T xmin = vmax(vmin(vmin(x[0], x[1]), x[2]), nlim);
+  const T xmax = vmin(vmax(vmax(x[0], x[1]), x[2]), lim);
+  const T ymin = vmax(vmin(vmin(y[0], y[1]), y[2]), nlim);
+  const T ymax = vmin(vmax(vmax(y[0], y[1]), y[2]), lim);
+  // A triangle lying wholly within the slack beyond a border goes to the
+  // pixel above it.
+  const T fx = floor_near(xmin) + 1.0f;
+  const T lx = vmax(floor_near(xmax - border_slack) + 1.0f, fx);
+  const T fy = floor_near(ymin) + 1.0f;
+  const T ly = vmax(floor_near(ymax - border_slack) + 1.0f, fy);
+  const auto in = finite & (lx >= xs) & (ly >= ys) & (fx <= xe) & (fy <= ye);
+  const auto narrow_x = lx - fx <= 2.0f, narrow_y = ly - fy <= 2.0f;
+  Placement<T> p;
+  p.ok = in & narrow_x & narrow_y;
+  p.wide_x = in & (lx - fx > 2.0f);
+  p.wide_y = in & narrow_x & (ly - fy > 2.0f);
+  p.fx = fx;
+  p.fy = fy;
+  p.nx = lx - fx + 1.0f;
+  p.ny = ly - fy + 1.0f;
+  return p;
+}
+
+// The nine pieces p[b][a] over pixels (fx + a, fy + b); those beyond the
+// span are 0.
+template <typename T>
+struct Pieces {
+  T p[3][3];
+};
+
+// Pieces of the triangle whose edges (local to the lines X = fx, Y = fy)
+// are e[0..2], for the span nx by ny and the given area. TX, TY: some
+// triangle of the vector spans three columns, rows.
+template <bool TX, bool TY, typename T>
+[[gnu::always_inline]] inline Pieces<T> pieces(const Edge<T> e[3], T nx, T ny, T area) {
+  Measured<T> m{};
+  add_edge<TX, TY>(e[0], m);
+  add_edge<TX, TY>(e[1], m);
+  add_edge<TX, TY>(e[2], m);
+  // The integrals are signed by the direction the vertices turn.
+  const T cross = e[0].dx * e[1].dy - e[0].dy * e[1].dx;
+  const T one = T{} + 1.0f;
+  const T sign = cross < 0.0f ? -one : one;
+  const auto on_x0 = nx >= 2.0f, on_x1 = nx >= 3.0f;
+  const auto on_y0 = ny >= 2.0f, on_y1 = ny >= 3.0f;
+  const T fx1 = on_x0 ? m.ax0 * sign : area;
+  const T fx2 = on_x1 ? m.ax1 * sign : area;
+  const T fy1 = on_y0 ? m.ay0 * sign : area;
+  const T fy2 = on_y1 ? m.ay1 * sign : area;
+  const T f11 = on_x0 ? (on_y0 ? m.q00 * sign : fx1) : fy1;
+  const T f21 = on_x1 ? (on_y0 ? m.q10 * sign : fx2) : fy1;
+  const T f12 = on_x0 ? (on_y1 ? m.q01 * sign : fx1) : fy2;
+  const T f22 = on_x1 ? (on_y1 ? m.q11 * sign : fx2) : fy2;
+  Pieces<T> r;
+  r.p[0][0] = f11;
+  r.p[0][1] = f21 - f11;
+  r.p[0][2] = fy1 - f21;
+  r.p[1][0] = f12 - f11;
+  r.p[1][1] = f22 - f12 - f21 + f11;
+  r.p[1][2] = fy2 - f22 - fy1 + f21;
+  r.p[2][0] = fx1 - f12;
+  r.p[2][1] = fx2 - f22 - fx1 + f12;
+  r.p[2][2] = area - fx2 - fy2 + f22;
+  return r;
+}
+
+// The edges of the triangle (x[k], y[k]) local to the lines X = fx, Y = fy,
+// reciprocals by division.
+template <typename T>
+[[gnu::always_inline]] inline void edges_of(const T x[3], const T y[3], T fx, T fy,
+                                            Edge<T> e[3]) {
+  T lx[3], ly[3];
+  for (int k = 0; k < 3; ++k) {
+    lx[k] = x[k] - fx;
+    ly[k] = y[k] - fy;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int n = k == 2 ? 0 : k + 1;
+    e[k].x0 = lx[k];
+    e[k].y0 = ly[k];
+    e[k].dx = lx[n] - lx[k];
+    e[k].dy = ly[n] - ly[k];
+    e[k].rdx = 1.0f / e[k].dx;
+    e[k].rdy = 1.0f / e[k].dy;
+  }
+}
+
+}  // namespace ma_tri_vector
+
+namespace {
+
+using namespace ma_tri_vector;
+
+constexpr int width = 8;
+using lanes = float __attribute__((vector_size(width * sizeof(float))));
+using lane_mask = mask_of<lanes>;
+
+[[gnu::always_inline]] inline lanes load(const float* p) {
+  lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline bool any(lane_mask m) {
+  int v[width];
+  std::memcpy(v, &m, sizeof v);
+  int a = 0;
+  for (int k = 0; k < width; ++k) a |= v[k];
+  return a != 0;
+}
+
+// What the scatter needs of one vector of triangles, lane by lane.
+struct Batch {
+  int ok[width], wide_x[width], wide_y[width];
+  float fx[width], fy[width], nx[width], ny[width];
+  float c[9][width];  // value * piece, 0 beyond the span
+};
+
+template <bool TX, bool TY>
+[[gnu::always_inline]] inline void contributions(const Edge<lanes> e[3], const Placement<lanes>& p,
+                                                 lanes value, lanes area, Batch& b) {
+  const Pieces<lanes> q = pieces<TX, TY>(e, p.nx, p.ny, area);
+  // Beyond the span the pieces are exactly 0, so only a value that is not
+  // finite needs them kept out; the third column and row only where some
+  // triangle reaches them.
+  const bool finite = !any(value - value != 0.0f);
+  const lanes zero = lanes{} + 0.0f;
+  for (int r = 0; r < (TY ? 3 : 2); ++r)
+    for (int a = 0; a < (TX ? 3 : 2); ++a) {
+      lanes v = value * q.p[r][a];
+      if (!finite) v = (p.nx > static_cast<float>(a)) & (p.ny > static_cast<float>(r)) ? v : zero;
+      std::memcpy(b.c[3 * r + a], &v, sizeof v);
+    }
+  if constexpr (TX != TY) {
+    // The 3 x 3 block is added whole where one lane spans three.
+    for (int r = 0; r < 3; ++r)
+      for (int a = 0; a < 3; ++a)
+        if ((r == 2 && !TY) || (a == 2 && !TX)) std::memcpy(b.c[3 * r + a], &zero, sizeof zero);
+  }
+}
+
+// Edges of a triangle whose first vertex is (x0, y0) and whose edges are
+// fixed: vertex k at offset (ox[k], oy[k]), edge k from vertex k to k + 1
+// by (dx[k], dy[k]) with reciprocals (rx[k], ry[k]).
+struct Shape {
+  float ox[3], oy[3], dx[3], dy[3], rx[3], ry[3];
+};
+
+Shape shape_of(float ax, float ay, float bx, float by) {
+  // Vertices at 0, a, b.
+  Shape s{{0.0f, ax, bx}, {0.0f, ay, by}, {ax, bx - ax, -bx}, {ay, by - ay, -by}, {}, {}};
+  for (int k = 0; k < 3; ++k) {
+    s.rx[k] = 1.0f / s.dx[k];
+    s.ry[k] = 1.0f / s.dy[k];
+  }
+  return s;
+}
+
+[[gnu::always_inline]] inline void shape_edges(const Shape& s, lanes x0, lanes y0, lanes fx,
+                                               lanes fy, Edge<lanes> e[3]) {
+  const lanes lx = x0 - fx, ly = y0 - fy;
+  for (int k = 0; k < 3; ++k) {
+    e[k].x0 = lx + s.ox[k];
+    e[k].y0 = ly + s.oy[k];
+    e[k].dx = lanes{} + s.dx[k];
+    e[k].dy = lanes{} + s.dy[k];
+    e[k].rdx = lanes{} + s.rx[k];
+    e[k].rdy = lanes{} + s.ry[k];
+  }
+}
+
+// Places a vector of triangles and works out their contributions; the
+// edges from the vertices, or from the shape where one is given. Everything
+// that takes or gives vectors is inlined: the AVX2 build of the row loops
+// passes them in registers that the baseline build would not.
+[[gnu::always_inline]] inline void prepare(const lanes x[3], const lanes y[3], lanes value,
+                                           lanes area, bool geometric, const ma_tri_target& out,
+                                           const Shape* shape, Batch& b) {
+  const Placement<lanes> p =
+      place(x, y, static_cast<float>(out.xstrelm), static_cast<float>(out.ystrelm),
+            static_cast<float>(out.xendelm), static_cast<float>(out.yendelm));
+  std::memcpy(b.ok, &p.ok, sizeof b.ok);
+  std::memcpy(b.wide_x, &p.wide_x, sizeof b.wide_x);
+  std::memcpy(b.wide_y, &p.wide_y, sizeof b.wide_y);
+  std::memcpy(b.fx, &p.fx, sizeof b.fx);
+  std::memcpy(b.fy, &p.fy, sizeof b.fy);
+  std::memcpy(b.nx, &p.nx, sizeof b.nx);
+  std::memcpy(b.ny, &p.ny, sizeof b.ny);
+  if (!any(p.ok)) return;
+  Edge<lanes> e[3];
+  if (shape)
+    shape_edges(*shape, x[0], y[0], p.fx, p.fy, e);
+  else
+    edges_of(x, y, p.fx, p.fy, e);
+  if (geometric) {
+    const lanes cross = e[0].dx * e[1].dy - e[0].dy * e[1].dx;
+    area = vmax(cross, -cross) * 0.5f;
+  }
+  const bool tx = any(p.ok & (p.nx >= 3.0f)), ty = any(p.ok & (p.ny >= 3.0f));
+  if (tx) {
+    if (ty)
+      contributions<true, true>(e, p, value, area, b);
+    else
+      contributions<true, false>(e, p, value, area, b);
+  } else if (ty) {
+    contributions<false, true>(e, p, value, area, b);
+  } else {
+    contributions<false, false>(e, p, value, area, b);
+  }
+}
+
+// One add into the output. Neighbouring triangles add into the same
+// pixels one after the other: the barrier keeps each add a single real, as
+// an add of two reals at once that overlaps the one before it by half
+// cannot take its value from the store still pending and stalls.
+[[gnu::always_inline]] inline void add(float* p, float v) {
+  *p += v;
+  __asm__ volatile("" ::: "memory");
+}
+
+// Adds lane k of the batch into the output.
+[[gnu::always_inline]] inline void put(const Batch& b, int k, const ma_tri_target& out,
+                                       int& xcount, int& ycount) {
+  xcount += b.wide_x[k] != 0;
+  ycount += b.wide_y[k] != 0;
+  if (!b.ok[k]) return;
+  const int fx = static_cast<int>(b.fx[k]), fy = static_cast<int>(b.fy[k]);
+  const int nx = static_cast<int>(b.nx[k]), ny = static_cast<int>(b.ny[k]);
+  const std::ptrdiff_t w = out.xmaxdat;
+  if (fx >= out.xstrelm && fy >= out.ystrelm && fx + 2 <= out.xendelm &&
+      fy + 2 <= out.yendelm) {
+    // The pieces beyond the span are 0: the 2 x 2 block is added whole.
+    float* p = out.array + ma_index(out.xmaxdat, fx, fy);
+    add(p, b.c[0][k]);
+    add(p + 1, b.c[1][k]);
+    add(p + w, b.c[3][k]);
+    add(p + w + 1, b.c[4][k]);
+    if (nx > 2 || ny > 2) {
+      add(p + 2, b.c[2][k]);
+      add(p + w + 2, b.c[5][k]);
+      add(p + 2 * w, b.c[6][k]);
+      add(p + 2 * w + 1, b.c[7][k]);
+      add(p + 2 * w + 2, b.c[8][k]);
+    }
+    return;
+  }
+  for (int r = 0; r < ny; ++r) {
+    const int j = fy + r;
+    if (j < out.ystrelm || j > out.yendelm) continue;
+    float* row = out.array + ma_index(out.xmaxdat, 1, j);
+    for (int a = 0; a < nx; ++a) {
+      const int i = fx + a;
+      if (i >= out.xstrelm && i <= out.xendelm) add(row + i - 1, b.c[3 * r + a][k]);
+    }
+  }
+}
+
+// Copies n (< width) reals into a full vector, the rest not finite so that
+// those lanes land nowhere.
+[[gnu::always_inline]] inline lanes partial(const float* p, int n) {
+  float v[width];
+  std::fill(v, v + width, std::numeric_limits<float>::quiet_NaN());
+  std::copy(p, p + n, v);
+  return load(v);
+}
+
+// Loads n reals (all width when n is width).
+[[gnu::always_inline]] inline lanes take(const float* p, int n) {
+  return n == width ? load(p) : partial(p, n);
+}
+
+// The given areas of the lower (k = 0) or upper (1) triangles of pixels
+// i .. i + n - 1.
+[[gnu::always_inline]] inline lanes given_areas(const float* areas, int i, int n, int k) {
+  float v[width] = {};
+  for (int l = 0; l < n; ++l) v[l] = areas[2 * (i + l) + k];
+  return load(v);
+}
+
+MA_CLONES void rebin_row(const float* lx, const float* ly, const float* ux, const float* uy,
+                         const float* values, float value_scale, const float* areas, int first,
+                         int last, const ma_tri_target& out, int& xcount, int& ycount) {
+  const bool geometric = areas == nullptr;
+  const lanes zero = lanes{} + 0.0f;
+  Batch lower, upper;
+  for (int i = first; i <= last; i += width) {
+    const int n = std::min(width, last - i + 1);
+    const lanes l0x = take(lx + i, n), l0y = take(ly + i, n);
+    const lanes l1x = take(lx + i + 1, n), l1y = take(ly + i + 1, n);
+    const lanes u0x = take(ux + i, n), u0y = take(uy + i, n);
+    const lanes u1x = take(ux + i + 1, n), u1y = take(uy + i + 1, n);
+    const lanes value = take(values + i, n) * value_scale;
+    const lanes ax[3] = {l0x, l1x, u1x}, ay[3] = {l0y, l1y, u1y};
+    const lanes bx[3] = {l0x, u1x, u0x}, by[3] = {l0y, u1y, u0y};
+    const lanes area_a = geometric ? zero : given_areas(areas, i, n, 0);
+    const lanes area_b = geometric ? zero : given_areas(areas, i, n, 1);
+    prepare(ax, ay, value, area_a, geometric, out, nullptr, lower);
+    prepare(bx, by, value, area_b, geometric, out, nullptr, upper);
+    for (int k = 0; k < n; ++k) {
+      put(lower, k, out, xcount, ycount);
+      put(upper, k, out, xcount, ycount);
+    }
+  }
+}
+
+MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, float xy, float yx,
+                                float yy, const float* values, float value_scale, float area,
+                                int first, int last, const ma_tri_target& out, int& xcount,
+                                int& ycount) {
+  const Shape sa = shape_of(xx, xy, xx + yx, xy + yy);
+  const Shape sb = shape_of(xx + yx, xy + yy, yx, yy);
+  const lanes area_v = lanes{} + area;
+  Batch lower, upper;
+  for (int i = first; i <= last; i += width) {
+    const int n = std::min(width, last - i + 1);
+    const lanes x0 = take(lx + i, n), y0 = take(ly + i, n);
+    const lanes value = take(values + i, n) * value_scale;
+    const lanes ax[3] = {x0, x0 + sa.ox[1], x0 + sa.ox[2]};
+    const lanes ay[3] = {y0, y0 + sa.oy[1], y0 + sa.oy[2]};
+    const lanes bx[3] = {x0, x0 + sb.ox[1], x0 + sb.ox[2]};
+    const lanes by[3] = {y0, y0 + sb.oy[1], y0 + sb.oy[2]};
+    prepare(ax, ay, value, area_v, false, out, &sa, lower);
+    prepare(bx, by, value, area_v, false, out, &sb, upper);
+    for (int k = 0; k < n; ++k) {
+      put(lower, k, out, xcount, ycount);
+      put(upper, k, out, xcount, ycount);
+    }
+  }
+}
+
+}  // namespace
+
+void ma_trirebin_row(const float* lx, const float* ly, const float* ux, const float* uy,
+                     const float* values, float value_scale, const float* areas, int first,
+                     int last, const ma_tri_target& out, int& xcount, int& ycount) {
+  rebin_row(lx, ly, ux, uy, values, value_scale, areas, first, last, out, xcount, ycount);
+}
+
+void ma_trirebin_row_affine(const float* lx, const float* ly, float xx, float xy, float yx,
+                            float yy, const float* values, float value_scale, float area,
+                            int first, int last, const ma_tri_target& out, int& xcount,
+                            int& ycount) {
+  rebin_row_affine(lx, ly, xx, xy, yx, yy, values, value_scale, area, first, last, out, xcount,
+                   ycount);
 }

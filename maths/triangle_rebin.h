@@ -27,3 +27,33 @@ void ma_trirebin(float x1, float y1, float x2, float y2, float x3, float y3, flo
 void ma_cal_trilines(float x1, float y1, float x2, float y2, float x3, float y3, float xl,
                      float yl, float area, float& lower_left, float& lower_right,
                      float& upper_left, float& upper_right, int& status);
+
+// The output of a pass of ma_trirebin_row: the array with its X dimension
+// and the region that pieces may enter (checked by the caller).
+struct ma_tri_target {
+  int xmaxdat, xstrelm, ystrelm, xendelm, yendelm;
+  float* array;
+};
+
+// Re-bins the input pixels first..last (0-based) of one row of a mesh,
+// several triangles at a time, into the pieces ma_trirebin_kernel gives (up
+// to rounding; a triangle with a vertex that is not finite lands nowhere),
+// added triangle by triangle in the order below: pixel i has the corners (lx, ly)[i], [i + 1] on its lower edge
+// and (ux, uy)[i], [i + 1] on its upper edge, and is cut along the diagonal
+// from lower i to upper i + 1 into (l[i], l[i + 1], u[i + 1]) and (l[i],
+// u[i + 1], u[i]), both with the value values[i] * value_scale, and with
+// the areas areas[2 i], areas[2 i + 1], or their geometric areas when
+// `areas` is null. The triangles passed over are added to the counters. No
+// check.
+void ma_trirebin_row(const float* lx, const float* ly, const float* ux, const float* uy,
+                     const float* values, float value_scale, const float* areas, int first,
+                     int last, const ma_tri_target& out, int& xcount, int& ycount);
+
+// The same for a mesh whose pixels all have one shape, as under an affine
+// map, every triangle with `area`: pixel i has the lower corner (lx, ly)[i] and the others at + (xx, xy),
+// + (xx + yx, xy + yy) and + (yx, yy) from it. The edges are the shape's
+// own, so their reciprocals are worked out once for the row.
+void ma_trirebin_row_affine(const float* lx, const float* ly, float xx, float xy, float yx,
+                            float yy, const float* values, float value_scale, float area,
+                            int first, int last, const ma_tri_target& out, int& xcount,
+                            int& ycount);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "detector/lut/lookup_table.h"
+#include "detector/lut/lut_file.h"
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
 #include "graphics/window_control.h"
@@ -44,7 +46,9 @@ struct CalibrationState {
   VsoDistortionFunction function;
   bool function_defined = false;
 
-  bool lut_defined = false;
+  VsoLookupTable lut;
+  float lut_x_pixel_size = 1.0e-4f, lut_y_pixel_size = 1.0e-4f;  // of the corrected image
+  bool flat_field_stored = false;
 };
 CalibrationState vso_cal_state;
 
@@ -91,7 +95,7 @@ void kestrano(CalCall&, int& status) {
 
 void input_function(CalCall& c, int& status) {
   CalibrationState& s = vso_cal_state;
-  s.lut_defined = false;
+  s.lut.lut_defined = false;
   vso_in_spatial(false, s.max_x, s.max_y, s.spline_file, s.return_state, s.function, status);
   if (s.return_state == 0 && status == st_good_value) {
     s.function_defined = true;
@@ -135,6 +139,78 @@ void spatial_correction(CalCall& c, int& status) {
   mem.y_pixel_size = s.function.y_pixel_size;
 }
 
+void refuse_memory(CalCall& c, int& status) {
+  io_write("WARNING: Memory arrays do not exist you must create them with \"DIMENSIONS\"",
+           status);
+  c.command = "EXIT";
+}
+
+void refuse_table(bool a, CalCall& c, int& status) {
+  io_write("WARNING: No spatial distortion look-up table is defined, you must use", status);
+  if (a) {
+    io_write("         \"LOOK-UP TABLE (SPATIAL DISTORTION)\" or", status);
+    io_write("         \"LOAD LOOK-UP TABLE\"", status);
+  } else {
+    io_write("         \"LOOK-UP TABLE(SPATIAL DISTORTION)\"", status);
+  }
+  c.command = "LOOK-UP TABLE (SPATIAL DISTORTION)";
+}
+
+void build_table(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  c.command = "EXIT";
+  if (!s.function_defined) return refuse_function_b(status);
+  const VsoDataSet& cur = c.current;
+  if (!s.lut.allocated() &&
+      !s.lut.allocate(vso_lut_size(s.function.x_max, cur.xmaxdat),
+                      vso_lut_size(s.function.y_max, cur.ymaxdat)))
+    return st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+  s.lut.lut_defined = false;
+  const VsoDistortionFunction& f = s.function;
+  vso_sdlut(f.x_min, f.y_min, f.x_max, f.y_max, f.x_distortion, f.y_distortion, cur.xmaxdat,
+            cur.ymaxdat, cur.x_axis, cur.y_axis, s.lut.xmax_lut, s.lut.ymax_lut, s.lut.xnum_lut,
+            s.lut.ynum_lut, s.lut.x_shift.data(), s.lut.y_shift.data(), s.lut.fractions.data(),
+            s.lut.lut_defined, status);
+  if (s.lut.lut_defined) {
+    s.lut_x_pixel_size = f.x_pixel_size;
+    s.lut_y_pixel_size = f.y_pixel_size;
+  }
+}
+
+void fast_correction(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.lut.lut_defined) return refuse_table(true, c, status);
+  if (c.memory.data == nullptr) return refuse_memory(c, status);
+  VsoDataSet& cur = c.current;
+  VsoDataSet& mem = c.memory;
+  c.command = "EXIT";
+  vso_corr_fast(s.lut_x_pixel_size, s.lut_y_pixel_size, s.lut, cur.xmaxdat, cur.ymaxdat,
+                cur.x_axis, cur.y_axis, cur.data, cur.xstrelm, cur.ystrelm, cur.xendelm,
+                cur.yendelm, s.overload, mem.x_axis, mem.y_axis, mem.data, status);
+  if (status != st_good_value) return;
+  vso_result_in_memory(cur, mem);
+  mem.x_pixel_size = s.lut_x_pixel_size;
+  mem.y_pixel_size = s.lut_y_pixel_size;
+}
+
+void store_table(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.lut.lut_defined) return refuse_table(false, c, status);
+  const VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_out_dclut(c.file_name, s.lut_x_pixel_size, s.lut_y_pixel_size, s.lut, cur.xmaxdat,
+                cur.ymaxdat, cur.xnumdat, cur.ynumdat, cur.data, s.return_state, status);
+}
+
+void load_table(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  c.command = "FAST CORRECTION";
+  if (!s.lut.allocated() && !s.lut.allocate(c.current.xmaxdat, c.current.ymaxdat))
+    return st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+  vso_inp_dclut(c.file_name, s.return_state, s.lut_x_pixel_size, s.lut_y_pixel_size, s.lut,
+                c.current, s.flat_field_stored, status);
+}
+
 struct Command {
   const char* word;
   const char* help;
@@ -154,7 +230,7 @@ const std::array<Command, 30> commands{{
     {"EXIT", "EXIT: Exit fit sub-menu", leave},
     {"FALSE PEAK", "FALSE PEAK: Create false peak from existing peak positions", not_available},
     {"FAST CORRECTION", "FAST CORRECTION: Using spatial distortion look-up table",
-     not_available},
+     fast_correction},
     {"FIND PEAKS", "FIND PEAKS: Measure centres of grid mask peaks", not_available},
     {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
      not_available},
@@ -169,9 +245,9 @@ const std::array<Command, 30> commands{{
     {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
      not_available},
     {"LOAD LOOK-UP TABLE", "LOAD LOOK-UP TABLE: Input distortions LUT from a file",
-     not_available},
+     load_table},
     {"LOOK-UP TABLE (SPATIAL DISTORTION)",
-     "LOOK-UP TABLE (SPATIAL DISTORTION): Create look-up table", not_available},
+     "LOOK-UP TABLE (SPATIAL DISTORTION): Create look-up table", build_table},
     {"OUTPUT SPATIAL FUNCTION", "OUTPUT SPATIAL FUNCTION: Save current distortion function",
      output_function},
     {"KESTRANO CORRECTION FILE", "KESTRANO CORRECTION FILE: Create KESTRANO calibration file",
@@ -187,7 +263,7 @@ const std::array<Command, 30> commands{{
     {"SPATIAL CORRECTION", "SPATIAL CORRECTION: Apply spatial correction function",
      spatial_correction},
     {"STORE LOOK-UP TABLE", "STORE LOOK-UP TABLE: Save distortions LUT in a file",
-     not_available},
+     store_table},
     {"TRANSFER DISTORTION", "TRANSFER DISTORTION: Save distortion values in memory",
      not_available},
     {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", not_available},
@@ -283,7 +359,7 @@ void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& me
     if (status != st_good_value) return;
   }
 
-  std::string command = s.lut_defined        ? "FAST CORRECTION"
+  std::string command = s.lut.lut_defined        ? "FAST CORRECTION"
                         : s.function_defined ? "SPATIAL CORRECTION"
                                              : "FIND PEAKS";
   CalCall call{file_name, current, memory, command};

@@ -203,9 +203,9 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        {"ENTER COMMAND [FIND PEAKS]", "ENTER COMMAND [EXIT]", "DESTROY DYNAMIC ARRAYS"},
        {"RESET"}},
       {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
-       "INPUT DATA\n\nimage.vso\nCALIBRATION\nFIND PEAKS\nFAST CORRECTION\nEXIT\nNO\nEXIT\nYES\n",
+       "INPUT DATA\n\nimage.vso\nCALIBRATION\nFIND PEAKS\nXRII FLAT-FIELD\nEXIT\nNO\nEXIT\nYES\n",
        {"NOTE: \"FIND PEAKS\" is not available yet",
-        "NOTE: \"FAST CORRECTION\" is not available yet"},
+        "NOTE: \"XRII FLAT-FIELD\" is not available yet"},
        {}},
   };
   const std::string image = image_file(image_values());

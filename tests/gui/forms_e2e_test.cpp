@@ -1,7 +1,7 @@
 // venso under a virtual X server driven as a user does: the array-size
 // form at start-up answered by clicks and typed keys, and a macro recorded
 // into a file named in the file selection tool.
-#include "tests/gui/x_session.h"
+#include "tests/gui/x_server_session.h"
 
 #include <future>
 #include <string>

@@ -20,90 +20,9 @@
 #include <thread>
 
 #include "tests/e2e/harness.h"
+#include "tests/gui/x_session.h"
 
 namespace {
-
-// A virtual X server on a display it chooses itself, for one test.
-class VirtualServer {
- public:
-  VirtualServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~VirtualServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  VirtualServer(const VirtualServer&) = delete;
-  VirtualServer& operator=(const VirtualServer&) = delete;
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-struct SeenWindow {
-  bool found = false;
-  Window id = 0;
-  int width = 0, height = 0;
-  std::string res_name, res_class, icon_name;
-};
-
-// The top-level window of that name, if there is one.
-SeenWindow look_for(Display* d, const char* title) {
-  SeenWindow seen;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) == 0) return seen;
-  for (unsigned int i = 0; i < n && !seen.found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(d, children[i], &name) == 0 || name == nullptr) continue;
-    seen.found = std::string(name) == title;
-    XFree(name);
-    if (!seen.found) continue;
-    seen.id = children[i];
-    XWindowAttributes a{};
-    XGetWindowAttributes(d, children[i], &a);
-    seen.width = a.width;
-    seen.height = a.height;
-    XClassHint hint{};
-    if (XGetClassHint(d, children[i], &hint) != 0) {
-      seen.res_name = hint.res_name;
-      seen.res_class = hint.res_class;
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-    }
-    char* icon = nullptr;
-    if (XGetIconName(d, children[i], &icon) != 0 && icon != nullptr) {
-      seen.icon_name = icon;
-      XFree(icon);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return seen;
-}
-
-// venso's window can go between listing it and asking for its name; the
-// default handler would end the test process on that BadWindow.
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 class GraphicsWindow : public ::testing::Test {
  protected:
@@ -199,23 +118,6 @@ TEST_F(GraphicsWindow, MenusAnswerFromTheCommandStreamWhileTheWindowIsOpen) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.out.find("MENU CHOICE (GRAPHICAL INPUT)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ENTER COMMAND"), std::string::npos) << r.out;
-}
-
-// The colour of a window pixel on the 24-bit server, as 0xRRGGBB.
-unsigned long pixel(Display* d, Window w, int column, int row) {
-  XImage* image = XGetImage(d, w, column, row, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return ~0ul;
-  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-  XDestroyImage(image);
-  return p;
-}
-
-// A real press and release of the first button at a window position.
-void click(Display* d, int column, int row) {
-  XTestFakeMotionEvent(d, 0, column, row, 0);
-  XTestFakeButtonEvent(d, 1, True, 0);
-  XTestFakeButtonEvent(d, 1, False, 0);
-  XFlush(d);
 }
 
 TEST_F(GraphicsWindow, TopMenuComesUpAndAClickChoosesTheKeyboard) {

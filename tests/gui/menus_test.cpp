@@ -2,6 +2,7 @@
 // the refusals, the mapping of clicks, and the choice with its echo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -223,6 +224,41 @@ TEST_F(Menus, PointerChoiceAndItsEcho) {
   EXPECT_EQ(out.substr(echo, 20), "GRAPHICAL MENU: TWO\n") << out;
   EXPECT_EQ(out.find("GRAPHICAL MENU: ", echo + 1), std::string::npos)
       << "only the pointer choice is echoed\n" << out;
+}
+
+TEST_F(Menus, OnlyThisCallsPointerChoiceIsRecordedInTheMacro) {
+  gs_menu({}, five, 0.0f, 0.0f, 0.5f, 0.5f, status);
+  const GsDrawnMenu& m = gs_drawn_menu;
+  const float cx = (m.bx1[1] + m.bx2[1]) / 2, cy = (m.by1[1] + m.by2[1]) / 2;
+  const std::string macro = ::testing::TempDir() + "menu_choice_record.mac";
+  with_piped_stdin("fi\n", [&] {
+    int s = st_good_value;
+    std::string name = macro;
+    int result = 1;
+    io_open_asciifile(false, "WRITE", io_unit_outmacro, name, result, s);
+    io_dbdb.outmacro_open = result == 0;
+    scripted_type = 0;
+    scripted_x = cx;
+    scripted_y = cy;
+    int type = 0;
+    float x = 0, y = 0;
+    std::string choice;
+    dg_unitytransform(true, s);
+    gs_inp_menuchoice(five, 2, type, choice, x, y, s);
+    // The next choice is typed: the input layer records the typed line; the
+    // earlier click must not be echoed again.
+    io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+    gs_inp_menuchoice(five, 2, type, choice, x, y, s);
+    io_close_unit(io_unit_outmacro);
+  });
+  std::ifstream in(macro);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::remove(macro.c_str());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "TWO");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "TWO"), 1);
+  EXPECT_LE(lines.size(), 2u) << "the click, then at most the typed line";
 }
 
 }  // namespace

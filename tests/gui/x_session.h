@@ -1,9 +1,8 @@
-// A virtual X server of one test, and what a user does and sees there:
-// finding venso's window, reading a pixel, clicking, typing keys.
-// GoogleTest comes before Xlib, whose macros (None, Bool) would clash.
+// A virtual X server of a test's own and what a test does with it: find
+// venso's window, read its pixels back, click and type with XTest.
+// GoogleTest comes before Xlib in the including file, as Xlib's macros
+// (None, Bool) would clash.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,14 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
-class XSession {
+// A virtual X server on a display it chooses itself, for one test.
+class VirtualServer {
  public:
-  XSession() {
+  VirtualServer() {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -39,101 +36,137 @@ class XSession {
     char c = 0;
     while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
-    XSetErrorHandler(ignore_errors);
-    for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
-      display_ = XOpenDisplay(name_.c_str());
-      if (display_ == nullptr) usleep(100000);
-    }
+    if (!number.empty()) name_ = ":" + number;
   }
-  ~XSession() {
-    if (display_ != nullptr) XCloseDisplay(display_);
+  ~VirtualServer() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
   }
-  XSession(const XSession&) = delete;
-  XSession& operator=(const XSession&) = delete;
-
-  bool ready() const { return display_ != nullptr; }
+  VirtualServer(const VirtualServer&) = delete;
+  VirtualServer& operator=(const VirtualServer&) = delete;
   const std::string& name() const { return name_; }
 
-  // venso's window, 0 while there is none.
-  Window window() {
-    Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned int n = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n) == 0)
-      return 0;
-    for (unsigned int i = 0; i < n && found == 0; ++i) {
-      char* title = nullptr;
-      if (XFetchName(display_, children[i], &title) == 0 || title == nullptr) continue;
-      // The window is named for the program once the array sizes are set;
-      // until then (the size form) it has the graphics system's name.
-      const std::string name = title;
-      if (name == "VENSO GRAPHICS WINDOW" || name == "Daro Graphics X-11 Window")
-        found = children[i];
-      XFree(title);
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct SeenWindow {
+  bool found = false;
+  Window id = 0;
+  int width = 0, height = 0;
+  std::string res_name, res_class, icon_name;
+};
+
+// The top-level window of that name, if there is one.
+inline SeenWindow look_for(Display* d, const char* title) {
+  SeenWindow seen;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) == 0) return seen;
+  for (unsigned int i = 0; i < n && !seen.found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) == 0 || name == nullptr) continue;
+    seen.found = std::string(name) == title;
+    XFree(name);
+    if (!seen.found) continue;
+    seen.id = children[i];
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, children[i], &a);
+    seen.width = a.width;
+    seen.height = a.height;
+    XClassHint hint{};
+    if (XGetClassHint(d, children[i], &hint) != 0) {
+      seen.res_name = hint.res_name;
+      seen.res_class = hint.res_class;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
     }
-    if (children != nullptr) XFree(children);
-    return found;
+    char* icon = nullptr;
+    if (XGetIconName(d, children[i], &icon) != 0 && icon != nullptr) {
+      seen.icon_name = icon;
+      XFree(icon);
+    }
   }
+  if (children != nullptr) XFree(children);
+  return seen;
+}
 
-  // The colour of a window pixel as 0xRRGGBB (~0 when it cannot be read).
-  unsigned long pixel(int column, int row) {
-    const Window w = window();
-    if (w == 0) return ~0ul;
-    XImage* image = XGetImage(display_, w, column, row, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return ~0ul;
-    const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return p;
+// venso's window can go between listing it and asking for its name; the
+// default handler would end the test process on that BadWindow.
+inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+// The colour of a window pixel on the 24-bit server, as 0xRRGGBB.
+inline unsigned long pixel(Display* d, Window w, int column, int row) {
+  XImage* image = XGetImage(d, w, column, row, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0ul;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+// A real press and release of the first button at a window position.
+inline void click(Display* d, int column, int row) {
+  XTestFakeMotionEvent(d, 0, column, row, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XFlush(d);
+}
+
+// A real press and release of the key of each character of the text (ASCII
+// without shift), then Return.
+inline void type_line(Display* d, const std::string& text) {
+  for (char c : text) {
+    const KeySym sym = c == '.' ? XK_period : c == '/' ? XK_slash : static_cast<KeySym>(c);
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
   }
+  const KeyCode enter = XKeysymToKeycode(d, XK_Return);
+  XTestFakeKeyEvent(d, enter, True, 0);
+  XTestFakeKeyEvent(d, enter, False, 0);
+  XFlush(d);
+}
 
-  // Waits until the condition holds (true) or the time is up (false).
-  static bool wait_until(const std::function<bool()>& condition, int seconds = 30) {
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// A test with its own virtual X server and a connection to it.
+class XSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XSetErrorHandler(ignore_x_errors);
+    server = std::make_unique<VirtualServer>();
+    if (server->name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+    for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt) {
+      display = XOpenDisplay(server->name().c_str());
+      if (display == nullptr) usleep(100000);
+    }
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (display != nullptr) XCloseDisplay(display);
+    server.reset();
+  }
+  // Waits (at most `seconds`) until venso's window shows what `seen` asks
+  // for at the pixel (column, row); true when it did.
+  bool wait_for_pixel(int column, int row, const std::function<bool(unsigned long)>& seen,
+                      int seconds = 40) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
-      if (condition()) return true;
+      window = look_for(display, "VENSO GRAPHICS WINDOW");
+      if (window.found && seen(pixel(display, window.id, column, row))) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
 
-  // A press and release of the first button at a window position (the
-  // window sits at the top left of the screen).
-  void click(int column, int row) {
-    XTestFakeMotionEvent(display_, 0, column, row, 0);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-
-  // Key presses of lower-case letters, digits, "." and "/", and of named
-  // keys ("BackSpace", "Return", "Tab").
-  void key(const char* keysym_name) {
-    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
-    XTestFakeKeyEvent(display_, code, True, 0);
-    XTestFakeKeyEvent(display_, code, False, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      const std::string name = c == '.' ? "period" : c == '/' ? "slash" : std::string(1, c);
-      key(name.c_str());
-    }
-  }
-
- private:
-  static int ignore_errors(Display*, XErrorEvent*) { return 0; }
-  pid_t pid_ = -1;
-  std::string name_;
-  Display* display_ = nullptr;
+  std::unique_ptr<VirtualServer> server;
+  Display* display = nullptr;
+  SeenWindow window;
 };
-
-// Page coordinates of the portrait page (0.7071 by 1) as window pixels.
-inline int page_column(float x) { return static_cast<int>(x / 0.7071f * 500.0f); }
-inline int page_row(float y) { return static_cast<int>((1.0f - y) * 707.0f); }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -277,6 +279,167 @@ TEST(TriangleRebin, QuadrantsSumToTheGivenArea) {
   // An area other than the geometric one shows in the parts taken as differences.
   ma_cal_trilines(0.5f, 0.5f, 1.5f, 0.5f, 0.5f, 1.5f, 1.0f, 1.0f, 0.6f, ll, lr, ul, ur, status);
   EXPECT_NEAR(ll + lr + ul + ur, 0.6f, 1e-6);
+}
+
+
+// A small mesh of 12 x 9 input pixels under a smooth distortion (or an
+// affine map), its corners (i, j), i = 0..12, j = 0..9, in output pixels.
+struct Mesh {
+  static constexpr int nx = 12, ny = 9;
+  std::vector<float> x, y, values;
+  Mesh() : x((nx + 1) * (ny + 1)), y(x.size()), values(nx * ny) {}
+  float cx(int i, int j) const { return x[j * (nx + 1) + i]; }
+  float cy(int i, int j) const { return y[j * (nx + 1) + i]; }
+};
+
+Mesh distorted_mesh(float stretch) {
+  Mesh m;
+  for (int j = 0; j <= Mesh::ny; ++j)
+    for (int i = 0; i <= Mesh::nx; ++i) {
+      m.x[j * (Mesh::nx + 1) + i] =
+          static_cast<float>(2.3 + stretch * i + 0.3 * std::sin(0.9 * i + 0.4 * j));
+      m.y[j * (Mesh::nx + 1) + i] =
+          static_cast<float>(1.6 + stretch * j + 0.3 * std::cos(0.5 * i - 0.8 * j));
+    }
+  for (std::size_t k = 0; k < m.values.size(); ++k) m.values[k] = 1.0f + 0.37f * (k % 11);
+  return m;
+}
+
+// Rotation by `angle` with the given pixel size, lower-left corner at (ox, oy).
+Mesh rotated_mesh(float angle, float size, float ox, float oy) {
+  Mesh m;
+  const float c = size * std::cos(angle), s = size * std::sin(angle);
+  for (int j = 0; j <= Mesh::ny; ++j)
+    for (int i = 0; i <= Mesh::nx; ++i) {
+      m.x[j * (Mesh::nx + 1) + i] = ox + c * i - s * j;
+      m.y[j * (Mesh::nx + 1) + i] = oy + s * i + c * j;
+    }
+  for (std::size_t k = 0; k < m.values.size(); ++k) m.values[k] = 2.0f + 0.5f * (k % 7);
+  return m;
+}
+
+// The two triangles of pixel (i, j) as the row kernels cut it.
+std::pair<Triangle, Triangle> pixel_triangles(const Mesh& m, int i, int j) {
+  return {{m.cx(i, j), m.cy(i, j), m.cx(i + 1, j), m.cy(i + 1, j), m.cx(i + 1, j + 1),
+           m.cy(i + 1, j + 1)},
+          {m.cx(i, j), m.cy(i, j), m.cx(i + 1, j + 1), m.cy(i + 1, j + 1), m.cx(i, j + 1),
+           m.cy(i, j + 1)}};
+}
+
+// The mesh re-binned by the row kernels, the slow way (exact overlaps, in
+// double) and by one ma_trirebin call per triangle.
+struct MeshResults {
+  Grid rows{40, 40}, exact{40, 40}, single{40, 40};
+  Counts row_counts, single_counts;
+};
+
+MeshResults rebin_mesh(const Mesh& m, bool affine, int xs, int ys, int xe, int ye) {
+  MeshResults r;
+  const ma_tri_target target{40, xs, ys, xe, ye, r.rows.a.data()};
+  for (int j = 0; j < Mesh::ny; ++j) {
+    const float* lx = m.x.data() + j * (Mesh::nx + 1);
+    const float* ly = m.y.data() + j * (Mesh::nx + 1);
+    const float* v = m.values.data() + j * Mesh::nx;
+    if (affine) {
+      const float xx = m.cx(1, 0) - m.cx(0, 0), xy = m.cy(1, 0) - m.cy(0, 0);
+      const float yx = m.cx(0, 1) - m.cx(0, 0), yy = m.cy(0, 1) - m.cy(0, 0);
+      const float area = static_cast<float>(geometric_area(pixel_triangles(m, 0, 0).first));
+      ma_trirebin_row_affine(lx, ly, xx, xy, yx, yy, v, 1.0f, area, 0, Mesh::nx - 1, target,
+                             r.row_counts.x, r.row_counts.y);
+    }
+    if (!affine) {
+      // Odd rows with the areas given, even rows with the geometric ones.
+      std::vector<float> areas;
+      for (int i = 0; i < Mesh::nx; ++i) {
+        const auto [a, b] = pixel_triangles(m, i, j);
+        areas.push_back(static_cast<float>(geometric_area(a)));
+        areas.push_back(static_cast<float>(geometric_area(b)));
+      }
+      ma_trirebin_row(lx, ly, lx + Mesh::nx + 1, ly + Mesh::nx + 1, v, 1.0f,
+                      j % 2 == 1 ? areas.data() : nullptr, 0, Mesh::nx - 1, target,
+                      r.row_counts.x, r.row_counts.y);
+    }
+    for (int i = 0; i < Mesh::nx; ++i) {
+      const auto [a, b] = pixel_triangles(m, i, j);
+      const float value = m.values[j * Mesh::nx + i];
+      for (const Triangle& t : {a, b}) {
+        const float area = static_cast<float>(geometric_area(t));
+        rebin(t, value, area, r.single, r.single_counts, xs, ys, xe, ye);
+        for (int q = ys; q <= ye; ++q)
+          for (int p = xs; p <= xe; ++p)
+            r.exact.a[ma_index(40, p, q)] += static_cast<float>(value * overlap(t, p - 1, q - 1));
+      }
+    }
+  }
+  return r;
+}
+
+TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
+  struct RowCase {
+    const char* name;
+    Mesh mesh;
+    bool affine;
+    int xs, ys, xe, ye;
+  } const rows[] = {
+      {"distorted unit pixels, whole array", distorted_mesh(1.0f), false, 1, 1, 40, 40},
+      {"distorted large pixels: spans of three", distorted_mesh(1.6f), false, 1, 1, 40, 40},
+      {"distorted, region cutting the mesh", distorted_mesh(1.3f), false, 5, 4, 11, 9},
+      {"rotation of unit pixels", rotated_mesh(0.3f, 1.0f, 12.2f, 3.7f), true, 1, 1, 40, 40},
+      {"rotation of large pixels", rotated_mesh(2.2f, 1.4f, 30.1f, 20.3f), true, 1, 1, 40, 40},
+      {"rotation, region cutting the mesh", rotated_mesh(-0.7f, 1.1f, 4.4f, 12.9f), true, 6, 8,
+       14, 17},
+  };
+  for (const RowCase& c : rows) {
+    SCOPED_TRACE(c.name);
+    const MeshResults r = rebin_mesh(c.mesh, c.affine, c.xs, c.ys, c.xe, c.ye);
+    EXPECT_EQ(r.row_counts.x, 0);
+    EXPECT_EQ(r.row_counts.y, 0);
+    EXPECT_GT(r.exact.sum(), 10.0);
+    for (int j = 1; j <= 40; ++j)
+      for (int i = 1; i <= 40; ++i) {
+        ASSERT_NEAR(r.rows.at(i, j), r.exact.at(i, j), 2e-4 * (1.0 + r.exact.at(i, j)))
+            << i << "," << j;
+        ASSERT_NEAR(r.rows.at(i, j), r.single.at(i, j), 2e-4 * (1.0 + r.single.at(i, j)))
+            << i << "," << j;
+      }
+  }
+}
+
+TEST(TriangleRebinRows, WideAndNonFiniteTriangles) {
+  Mesh m = distorted_mesh(1.0f);
+  // Pixel (3, 2) stretched over five columns, pixel (7, 4) to six rows; a
+  // corner that is not a number takes its four pixels nowhere.
+  m.x[2 * (Mesh::nx + 1) + 4] += 4.0f;
+  m.y[5 * (Mesh::nx + 1) + 8] += 6.0f;
+  m.x[7 * (Mesh::nx + 1) + 10] = std::numeric_limits<float>::quiet_NaN();
+  const MeshResults r = rebin_mesh(m, false, 1, 1, 40, 40);
+  EXPECT_GT(r.row_counts.x, 0);
+  EXPECT_GT(r.row_counts.y, 0);
+  for (int j = 1; j <= 40; ++j)
+    for (int i = 1; i <= 40; ++i) {
+      ASSERT_TRUE(std::isfinite(r.rows.at(i, j))) << i << "," << j;
+    }
+  // Every triangle kept is added whole: the total is that of the triangles
+  // neither counted nor touching the missing corner.
+  double kept = 0.0;
+  int wide = 0;
+  for (int j = 0; j < Mesh::ny; ++j)
+    for (int i = 0; i < Mesh::nx; ++i) {
+      const auto [a, b] = pixel_triangles(m, i, j);
+      for (const Triangle& t : {a, b}) {
+        const float xs[3] = {t.x1, t.x2, t.x3}, ys[3] = {t.y1, t.y2, t.y3};
+        if (!std::isfinite(xs[0] + xs[1] + xs[2])) continue;
+        const float w = *std::max_element(xs, xs + 3) - *std::min_element(xs, xs + 3);
+        const float h = *std::max_element(ys, ys + 3) - *std::min_element(ys, ys + 3);
+        if (w > 2.5f || h > 2.5f) {
+          ++wide;
+          continue;
+        }
+        kept += double(m.values[j * Mesh::nx + i]) * double(static_cast<float>(geometric_area(t)));
+      }
+    }
+  EXPECT_EQ(r.row_counts.x + r.row_counts.y, wide);
+  EXPECT_NEAR(r.rows.sum(), kept, 1e-4 * kept);
 }
 
 }  // namespace

@@ -1,0 +1,603 @@
+// The look-up table: its building from the distortion splines and the fast
+// correction through it.
+#include "detector/lut/lookup_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "detector/spline/distortion_function.h"
+#include "maths/region_check.h"
+#include "maths/spline_surface_eval.h"
+#include "maths/triangle_rebin_kernel.h"
+#include "services/memory.h"
+#include "services/prompts.h"
+#include "services/row_blocks.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int edge_rows = 40;             // edge rows a spline block evaluates
+constexpr int block_rows = edge_rows - 1;  // pixel rows it serves
+
+std::string fixed(double value, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+std::string iw(long long value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*lld", width, value);
+  return text;
+}
+
+bool check_table(const char* position, int xmaxdat, int ymaxdat, int xmax_lut, int ymax_lut,
+                 int xnum_lut, int ynum_lut, int& status) {
+  if (st_bad(position, status)) return false;
+  if (xmaxdat < 1 || xmax_lut < 1) st_set(vso_bad_xdim, position, status);
+  else if (ymaxdat < 1 || ymax_lut < 1) st_set(vso_bad_ydim, position, status);
+  else if (xnum_lut < 1 || xnum_lut > xmax_lut) st_set(vso_bad_xregion, position, status);
+  else if (ynum_lut < 1 || ynum_lut > ymax_lut) st_set(vso_bad_yregion, position, status);
+  return status == st_good_value;
+}
+
+// Half a pixel width over pixels 1..n of an axis; one pixel takes the step
+// to its neighbour, a one-pixel axis half a unit.
+float half_width(const float* axis, int n, int maxdat) {
+  if (n > 1) return (axis[n - 1] - axis[0]) / (2.0f * static_cast<float>(n - 1));
+  if (maxdat > 1) return 0.5f * (axis[1] - axis[0]);
+  return 0.5f;
+}
+
+// One block's spline values on the edge grid, and the evaluator's scratch.
+struct Block {
+  std::vector<float> yedge, dx, dy, xwork, ywork;
+  std::vector<int> xint, yint;
+};
+Block& thread_block() {
+  thread_local Block block;
+  return block;
+}
+
+struct BlockResult {
+  int status = st_good_value;
+  long long xcount = 0, ycount = 0;
+  bool x_clamped = false, y_clamped = false;
+};
+
+struct Build {
+  int xnum, ynum, xmax_lut;
+  const float* y_axis;
+  float hy;
+  std::vector<float> xedge;
+  const bicubic_spline* xd;
+  const bicubic_spline* yd;
+  std::int8_t* x_shift;
+  std::int8_t* y_shift;
+  std::uint8_t* fractions;
+};
+
+void evaluate(const bicubic_spline& s, int ne, const float* xedge, int nr, Block& b,
+              float* out, int& status) {
+  ma_cal_2dncubspline(1, static_cast<int>(s.tx.size()), s.nx, s.tx.data(),
+                      static_cast<int>(s.ty.size()), s.ny, s.ty.data(),
+                      static_cast<int>(s.c.size()), s.c.data(), ne, xedge, nr, b.yedge.data(), 1,
+                      1, ne, nr, 4 * ne, 4 * nr, out, b.xwork.data(), b.ywork.data(),
+                      b.xint.data(), b.yint.data(), status);
+}
+
+// Stores a block origin as a shift: beyond +-127 it is clamped.
+std::int8_t clamp_shift(int origin, bool& clamped) {
+  if (origin > 127) {
+    clamped = true;
+    return 127;
+  }
+  if (origin < -127) {
+    clamped = true;
+    return -127;
+  }
+  return static_cast<std::int8_t>(origin);
+}
+
+// The lowest corner coordinate as a block origin: trunc, less one below 0.
+int block_origin(float lowest) {
+  const double t = std::trunc(std::clamp(static_cast<double>(lowest), -1.0e6, 1.0e6));
+  return static_cast<int>(t) - (lowest < 0.0f ? 1 : 0);
+}
+
+// Rounds the nine shares to 1/255 and makes them sum to 255; the largest
+// fractions are those of the largest shares, ties to the lower number.
+void round_shares(const float* a, int* f) {
+  int sum = 0;
+  for (int k = 0; k < 9; ++k) {
+    const float p = 255.0f * a[k];
+    f[k] = static_cast<int>(p >= 0.0f ? p + 0.5f : p - 0.5f);
+    sum += f[k];
+  }
+  if (sum == 255) return;
+  // The three largest shares, ties to the lower number (a selection: this
+  // runs for most pixels).
+  int order[3] = {-1, -1, -1};
+  const int wanted = (sum >= 252 && sum <= 258) ? std::abs(sum - 255) : 0;
+  for (int n = 0; n < wanted; ++n) {
+    int best = -1;
+    for (int k = 0; k < 9; ++k) {
+      if (k == order[0] || k == order[1]) continue;
+      if (best < 0 || a[k] > a[best]) best = k;
+    }
+    order[n] = best;
+  }
+  auto step_largest = [&](int count, int by) {
+    for (int n = 0; n < count; ++n) f[order[n]] += by;
+  };
+  switch (sum) {
+    case 254: step_largest(1, 1); return;
+    case 253: step_largest(2, 1); return;
+    case 252: step_largest(3, 1); return;
+    case 256: step_largest(1, -1); return;
+    case 257: step_largest(2, -1); return;
+    case 258: step_largest(3, -1); return;
+    case 251:
+      for (int k : {0, 1, 3, 4}) ++f[k];
+      return;
+    case 250:
+      for (int k : {0, 1, 3, 4, 5}) ++f[k];
+      return;
+    default:
+      break;
+  }
+  if (sum < 255) {
+    for (int k = 0; k < std::min(9, 255 - sum); ++k) ++f[k];
+  } else {
+    int take = sum - 255;
+    for (int k = 0; k < 9 && take > 0; ++k)
+      if (f[k] != 0) {
+        --f[k];
+        --take;
+      }
+  }
+}
+
+// Moves an empty first column, then an empty first row, out of the block.
+void normalise(std::uint8_t* f, std::int8_t& xs, std::int8_t& ys) {
+  if (f[0] == 0 && f[3] == 0 && f[6] == 0) {
+    if (xs != 127) ++xs;
+    for (int r = 0; r < 9; r += 3) {
+      f[r] = f[r + 1];
+      f[r + 1] = f[r + 2];
+      f[r + 2] = 0;
+    }
+  }
+  if (f[0] == 0 && f[1] == 0 && f[2] == 0) {
+    if (ys != 127) ++ys;
+    for (int k = 0; k < 6; ++k) f[k] = f[k + 3];
+    f[6] = f[7] = f[8] = 0;
+  }
+}
+
+void build_block(const Build& g, int r0, BlockResult& res) {
+  Block& b = thread_block();
+  const int ne = g.xnum + 1;
+  const int nr = std::min(edge_rows, g.ynum + 2 - r0);
+  b.yedge.resize(static_cast<std::size_t>(nr));
+  for (int l = 0; l < nr - 1; ++l) b.yedge[l] = g.y_axis[r0 + l - 1] - g.hy;
+  b.yedge[nr - 1] = g.y_axis[r0 + nr - 3] + g.hy;
+  const std::size_t n = static_cast<std::size_t>(ne) * nr;
+  b.dx.resize(n);
+  b.dy.resize(n);
+  b.xwork.resize(4 * static_cast<std::size_t>(ne));
+  b.ywork.resize(4 * static_cast<std::size_t>(nr));
+  b.xint.resize(static_cast<std::size_t>(ne));
+  b.yint.resize(static_cast<std::size_t>(nr));
+  evaluate(*g.xd, ne, g.xedge.data(), nr, b, b.dx.data(), res.status);
+  evaluate(*g.yd, ne, g.xedge.data(), nr, b, b.dy.data(), res.status);
+  if (res.status != st_good_value) return;
+
+  int xcount = 0, ycount = 0;
+  for (int row = 0; row < nr - 1; ++row) {
+    const int y = r0 + row;
+    const float* dx0 = b.dx.data() + static_cast<std::size_t>(row) * ne;
+    const float* dx1 = dx0 + ne;
+    const float* dy0 = b.dy.data() + static_cast<std::size_t>(row) * ne;
+    const float* dy1 = dy0 + ne;
+    const std::size_t base = static_cast<std::size_t>(y - 1) * g.xmax_lut;
+    for (int x = 1; x <= g.xnum; ++x) {
+      const int k = x - 1;
+      float blx = dx0[k], bly = dy0[k];
+      float brx = 1.0f + dx0[k + 1], bry = dy0[k + 1];
+      float tlx = dx1[k], tly = 1.0f + dy1[k];
+      float trx = 1.0f + dx1[k + 1], try_ = 1.0f + dy1[k + 1];
+      const std::size_t e = base + static_cast<std::size_t>(k);
+      std::uint8_t* f = g.fractions + 9 * e;
+
+      const float xmn = std::min(std::min(blx, brx), std::min(tlx, trx));
+      const float ymn = std::min(std::min(bly, bry), std::min(tly, try_));
+      const bool finite = std::isfinite(xmn) && std::isfinite(ymn) && std::isfinite(trx) &&
+                          std::isfinite(try_) && std::isfinite(brx) && std::isfinite(tly);
+      const int ox = finite ? block_origin(xmn) : 0;
+      const int oy = finite ? block_origin(ymn) : 0;
+      std::int8_t xs = clamp_shift(ox, res.x_clamped);
+      std::int8_t ys = clamp_shift(oy, res.y_clamped);
+
+      const double a = 0.5 * std::fabs((double(brx) - blx) * (double(tly) - bly) -
+                                       (double(tlx) - blx) * (double(bry) - bly));
+      const double bb = 0.5 * std::fabs((double(brx) - trx) * (double(tly) - try_) -
+                                        (double(tlx) - trx) * (double(bry) - try_));
+      if (!finite || !(a + bb > 1.0e-6)) {
+        std::fill_n(f, 9, std::uint8_t{0});
+        f[4] = 255;
+      } else {
+        const float fx = static_cast<float>(ox), fy = static_cast<float>(oy);
+        blx -= fx, brx -= fx, tlx -= fx, trx -= fx;
+        bly -= fy, bry -= fy, tly -= fy, try_ -= fy;
+        float acc[9] = {};
+        const float scale = static_cast<float>(1.0 / (a + bb));
+        ma_trirebin_kernel(blx, bly, brx, bry, tlx, tly, scale, static_cast<float>(a), 3, 1, 1, 3,
+                           3, xcount, ycount, acc);
+        ma_trirebin_kernel(trx, try_, brx, bry, tlx, tly, scale, static_cast<float>(bb), 3, 1, 1,
+                           3, 3, xcount, ycount, acc);
+        int rounded[9];
+        round_shares(acc, rounded);
+        for (int q = 0; q < 9; ++q) f[q] = static_cast<std::uint8_t>(rounded[q] & 0xff);
+      }
+      normalise(f, xs, ys);
+      g.x_shift[e] = xs;
+      g.y_shift[e] = ys;
+    }
+  }
+  res.xcount += xcount;
+  res.ycount += ycount;
+}
+
+}  // namespace
+
+bool VsoLookupTable::allocate(int xmax, int ymax) {
+  if (xmax < 1 || ymax < 1) return false;
+  const std::size_t n = static_cast<std::size_t>(xmax) * static_cast<std::size_t>(ymax);
+  try {
+    std::vector<std::int8_t> xs(n), ys(n);
+    std::vector<std::uint8_t> fr(9 * n);
+    x_shift.swap(xs);
+    y_shift.swap(ys);
+    fractions.swap(fr);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  xmax_lut = xnum_lut = xmax;
+  ymax_lut = ynum_lut = ymax;
+  lut_defined = false;
+  return true;
+}
+
+int vso_lut_size(float limit, int maxdat) {
+  const double n = std::trunc(static_cast<double>(limit) - 1.0e-5) + 1.0;
+  if (!(n >= 1.0)) return std::min(1, maxdat);
+  return n >= static_cast<double>(maxdat) ? maxdat : static_cast<int>(n);
+}
+
+void vso_sdlut(float, float, float, float, const bicubic_spline& x_distortion,
+               const bicubic_spline& y_distortion, int xmaxdat, int ymaxdat, const float* x_axis,
+               const float* y_axis, int xmax_lut, int ymax_lut, int xnum_lut, int ynum_lut,
+               std::int8_t* x_shift, std::int8_t* y_shift, std::uint8_t* fractions,
+               bool& lut_defined, int& status) {
+  static constexpr const char* position = "Subroutine VSO_SDLUT V0.4";
+  if (!check_table(position, xmaxdat, ymaxdat, xmax_lut, ymax_lut, xnum_lut, ynum_lut, status))
+    return;
+  if (xnum_lut > xmaxdat) return st_set(vso_bad_xregion, position, status);
+  if (ynum_lut > ymaxdat) return st_set(vso_bad_yregion, position, status);
+  lut_defined = false;
+
+  // The work arrays follow the table being built, whatever its origin.
+  Build g;
+  g.xnum = xnum_lut, g.ynum = ynum_lut, g.xmax_lut = xmax_lut;
+  g.y_axis = y_axis;
+  g.hy = half_width(y_axis, ynum_lut, ymaxdat);
+  const float hx = half_width(x_axis, xnum_lut, xmaxdat);
+  g.xd = &x_distortion;
+  g.yd = &y_distortion;
+  g.x_shift = x_shift, g.y_shift = y_shift, g.fractions = fractions;
+  try {
+    g.xedge.resize(static_cast<std::size_t>(xnum_lut) + 1);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_io + st_code_malloc, position, status);
+  }
+  for (int k = 0; k < xnum_lut; ++k) g.xedge[k] = x_axis[k] - hx;
+  g.xedge[xnum_lut] = x_axis[xnum_lut - 1] + hx;
+
+  // A faulty spline is reported once, from one point, not by every block.
+  {
+    float value = 0.0f, ypos = y_axis[0], xw[4], yw[4];
+    int xi[1], yi[1];
+    for (const bicubic_spline* s : {&x_distortion, &y_distortion}) {
+      ma_cal_2dncubspline(1, static_cast<int>(s->tx.size()), s->nx, s->tx.data(),
+                          static_cast<int>(s->ty.size()), s->ny, s->ty.data(),
+                          static_cast<int>(s->c.size()), s->c.data(), 1, g.xedge.data(), 1, &ypos,
+                          1, 1, 1, 1, 4, 4, &value, xw, yw, xi, yi, status);
+      if (status != st_good_value) return;
+    }
+  }
+
+  io_write("INFO: Starting to create spatial distortion look-up table", status);
+  float elapsed0 = 0.0f, cpu0 = 0.0f;
+  io_times(elapsed0, cpu0, status);
+
+  const int blocks = (ynum_lut + block_rows - 1) / block_rows;
+  std::vector<BlockResult> results(static_cast<std::size_t>(blocks));
+  for_row_blocks(0, blocks - 1, 1, [&](int b0, int b1) {
+    for (int b = b0; b <= b1; ++b)
+      build_block(g, 1 + b * block_rows, results[static_cast<std::size_t>(b)]);
+  });
+
+  BlockResult total;
+  int done = blocks;
+  for (int b = 0; b < blocks; ++b) {
+    const BlockResult& r = results[static_cast<std::size_t>(b)];
+    if (r.status != st_good_value) {
+      done = b;
+      break;
+    }
+    total.xcount += r.xcount;
+    total.ycount += r.ycount;
+    total.x_clamped = total.x_clamped || r.x_clamped;
+    total.y_clamped = total.y_clamped || r.y_clamped;
+  }
+  const int rows_done = std::min(ynum_lut, done * block_rows);
+  for (int y = 200; y <= rows_done; y += 200)
+    io_write("INFO: Number of rows calculated = " + iw(y, 6) + " (" +
+                 iw(static_cast<int>(100.0f * static_cast<float>(y) /
+                                     static_cast<float>(ynum_lut)),
+                    3) +
+                 "%)",
+             status);
+  if (done < blocks) {
+    status = results[static_cast<std::size_t>(done)].status;
+    st_save(position);
+    return;
+  }
+
+  float elapsed1 = 0.0f, cpu1 = 0.0f;
+  io_times(elapsed1, cpu1, status);
+  io_write("INFO: Time for creation of LUT = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds",
+           status);
+  io_write("INFO: CPU Time for creation of LUT = " + fixed(cpu1 - cpu0, 12, 2) + " seconds",
+           status);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(axis == 0 ? total.x_clamped : total.y_clamped)) continue;
+    io_write(std::string("WARNING: At one or more positions the ") + (axis == 0 ? "X" : "Y") +
+                 "-distortion was too large to be",
+             status);
+    io_write("         stored in the look-up table (+-127 pixels). At these points", status);
+    io_write("         the distortion is set to the maximum storable value. If this", status);
+    io_write("         only affects the extremes of the detector it is probably not", status);
+    io_write("         important.", status);
+  }
+  if (total.xcount > 0) {
+    io_write("WARNING: " + iw(total.xcount, 10) + " triangles have been ignored, because they require",
+             status);
+    io_write("         re-binning into more than three output pixels (X-direction).", status);
+  }
+  if (total.ycount > 0) {
+    io_write("WARNING: " + iw(total.ycount, 10) + " triangles have been ignored, because they require",
+             status);
+    io_write("         re-binning into more than three output pixels (Y-direction).", status);
+  }
+  if (status == st_good_value) lut_defined = true;
+}
+
+namespace {
+
+// The general road for one pixel: bounds and shares tested one by one.
+void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* f, int xmaxdat,
+                   int oxs, int oys, int oxe, int oye, float* out) {
+  const bool normal = v < overload;
+  const double whole = 255.0 * static_cast<double>(v);
+  for (int j = 0; j < 3; ++j) {
+    const int r = oy + j;
+    if (r < oys || r > oye) continue;
+    float* o = out + ma_index(xmaxdat, 1, r);
+    for (int i = 0; i < 3; ++i) {
+      const int c = ox + i;
+      const std::uint8_t share = f[i + 3 * j];
+      if (share == 0 || c < oxs || c > oxe) continue;
+      if (normal)
+        o[c - 1] += static_cast<float>(share) * v;
+      else
+        o[c - 1] = static_cast<float>(static_cast<double>(o[c - 1]) + whole);
+    }
+  }
+}
+
+// Adds w[0..n) to o[0..n): the inner loop of the fast correction.
+[[gnu::always_inline]] inline void add_run(float* __restrict o, const float* __restrict w, int n) {
+  for (int t = 0; t < n; ++t) o[t] += w[t];
+}
+
+// One input row through the table into the output (rows of stride
+// xmaxdat). Each pixel's nine shares are first multiplied out into nine
+// rows of weights; then every run of neighbouring pixels with the same
+// shifts, whose blocks lie in the output region, adds each weight row
+// along one output row, a plain vector addition. Pixels whose block leaves
+// the region, over-loaded and non-finite values take the general road
+// (their weights are 0).
+void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
+              const std::uint8_t* fr, float overload, int xmaxdat, const float* in, int oxs,
+              int oys, int oxe, int oye, float* out) {
+  thread_local std::vector<float> weights;
+  thread_local std::vector<std::uint8_t> inside;
+  const int n = xe - xs + 1;
+  const std::size_t stride = static_cast<std::size_t>(n);
+  weights.resize(9 * stride);
+  inside.resize(stride);
+  float* w = weights.data();
+  const float* v = in + (xs - 1);
+  for (int t = 0; t < n; ++t) {
+    const int ox = xs + t + sx[t], oy = y + sy[t];
+    const bool in_region = ox >= oxs && ox + 2 <= oxe && oy >= oys && oy + 2 <= oye;
+    inside[t] = in_region;
+    const std::uint8_t* f = fr + 9 * t;
+    if (in_region && v[t] < overload && std::isfinite(v[t])) {
+      for (int k = 0; k < 9; ++k) w[k * stride + t] = static_cast<float>(f[k]) * v[t];
+    } else {
+      for (int k = 0; k < 9; ++k) w[k * stride + t] = 0.0f;
+      general_pixel(v[t], overload, ox, oy, f, xmaxdat, oxs, oys, oxe, oye, out);
+    }
+  }
+  int t0 = 0;
+  while (t0 < n) {
+    if (!inside[t0]) {
+      ++t0;
+      continue;
+    }
+    int t1 = t0 + 1;
+    while (t1 < n && inside[t1] && sx[t1] == sx[t0] && sy[t1] == sy[t0]) ++t1;
+    const int ox = xs + t0 + sx[t0], oy = y + sy[t0];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        add_run(out + ma_index(xmaxdat, ox + i, oy + j), w + (i + 3 * j) * stride + t0, t1 - t0);
+    t0 = t1;
+  }
+}
+
+// Input rows a band of the kernel holds: the blocks are fixed by the region
+// alone, so the order of the sums never depends on the threads.
+constexpr int fast_band_rows = 32;
+
+}  // namespace
+
+void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
+                    const std::uint8_t* fractions, float overload, int xmaxdat, int,
+                    int in_xs, int in_ys, int in_xe, int in_ye, const float* data, int out_xs,
+                    int out_ys, int out_xe, int out_ye, float* output) {
+  if (in_xe < in_xs || in_ye < in_ys) return;
+  auto row = [&](int y) {
+    const std::size_t t = static_cast<std::size_t>(y - 1) * xmax_lut + (in_xs - 1);
+    fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t, fractions + 9 * t, overload, xmaxdat,
+             data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output);
+  };
+  const int bands = (in_ye - in_ys + fast_band_rows) / fast_band_rows;
+  // The output rows each band reaches; bands two apart that never share a
+  // row run side by side, the even ones before the odd ones.
+  std::vector<int> lo(static_cast<std::size_t>(bands)), hi(static_cast<std::size_t>(bands));
+  for_row_blocks(0, bands - 1, 1, [&](int b0, int b1) {
+    for (int b = b0; b <= b1; ++b) {
+      const int y0 = in_ys + b * fast_band_rows, y1 = std::min(in_ye, y0 + fast_band_rows - 1);
+      int mn = 127, mx = -128;
+      for (int y = y0; y <= y1; ++y) {
+        const std::int8_t* s = y_shift + static_cast<std::size_t>(y - 1) * xmax_lut;
+        for (int x = in_xs; x <= in_xe; ++x) {
+          mn = std::min<int>(mn, s[x - 1]);
+          mx = std::max<int>(mx, s[x - 1]);
+        }
+      }
+      lo[static_cast<std::size_t>(b)] = y0 + mn;
+      hi[static_cast<std::size_t>(b)] = y1 + mx + 2;
+    }
+  });
+  bool apart = true;
+  for (int b = 0; b + 2 < bands; ++b)
+    if (hi[static_cast<std::size_t>(b)] >= lo[static_cast<std::size_t>(b) + 2]) apart = false;
+  if (!apart) {
+    for (int y = in_ys; y <= in_ye; ++y) row(y);
+    return;
+  }
+  for (int parity = 0; parity < 2; ++parity)
+    for_row_blocks(0, (bands - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
+      for (int k = k0; k <= k1; ++k) {
+        const int y0 = in_ys + (2 * k + parity) * fast_band_rows;
+        const int y1 = std::min(in_ye, y0 + fast_band_rows - 1);
+        for (int y = y0; y <= y1; ++y) row(y);
+      }
+    });
+}
+
+void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable& table,
+                   int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
+                   const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   float& overload, float* memory_x_axis, float* memory_y_axis,
+                   float* memory_data, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CORR_FAST V0.4";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1 || table.xmax_lut < 1) {
+    std::printf("xmaxdat, xmax_lut = %6d%6d\n", xmaxdat, table.xmax_lut);
+    std::fflush(stdout);
+    return st_set(vso_bad_xdim, position, status);
+  }
+  if (ymaxdat < 1 || table.ymax_lut < 1) return st_set(vso_bad_ydim, position, status);
+  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat)
+    return st_set(vso_bad_xregion, position, status);
+  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
+    return st_set(vso_bad_yregion, position, status);
+
+  // The table covers only its defined size: the region is cut to it.
+  const int xs = xstrelm, ys = ystrelm;
+  const int xe = std::min(xendelm, table.xnum_lut), ye = std::min(yendelm, table.ynum_lut);
+  if (xs > xe || ys > ye) {
+    io_write("WARNING: The region of interest lies outside the look-up table", status);
+    return st_set(xs > xe ? vso_bad_xregion : vso_bad_yregion, position, status);
+  }
+
+  io_write("INFO: The corrected pixel dimension in X is " +
+               fixed(x_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("INFO: The corrected pixel dimension in Y is " +
+               fixed(y_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("", status);
+
+  int result = 0;
+  float key_value = overload;
+  io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);
+  if (result == 0) overload = key_value;
+  static const std::string help[] = {
+      "In order to avoid over-loaded pixels being re-binned and their intensity",
+      "spread out to an undetermined value, you can enter a \"over-loaded\" pixel",
+      "value. All input pixels which have this value or more, will cause one or",
+      "more output pixels to be incremented by the value regardless of the normal",
+      "proportional are re-binning algorithm. Thus over-loaded pixels in the",
+      "output image can be easily identified and ignored.",
+      "(This can be turned-off by entering a very large value.)"};
+  static const std::string error[] = {"Enter a real value within given range"};
+  float answer = overload;
+  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", help, error, answer, status);
+  if (status != st_good_value) return;
+  overload = answer;
+  io_set_rkeyvalue("#OVERLOAD_VALUE", overload, result, status);
+
+  if (xe < xendelm || ye < yendelm) {
+    io_write("WARNING: The region of interest extends beyond the look-up table; only", status);
+    io_write("         the part inside the table is corrected.", status);
+  }
+
+  const std::size_t row = static_cast<std::size_t>(xmaxdat);
+  for_row_blocks(1, ymaxdat, 64, [&](int y0, int y1) {
+    std::fill(memory_data + (y0 - 1) * row, memory_data + y1 * row, 0.0f);
+  });
+  float elapsed0 = 0.0f, cpu0 = 0.0f, elapsed1 = 0.0f, cpu1 = 0.0f;
+  io_times(elapsed0, cpu0, status);
+  vso_corr_fastc(table.xmax_lut, table.x_shift.data(), table.y_shift.data(),
+                 table.fractions.data(), overload, xmaxdat, ymaxdat, xs, ys, xe, ye, data, 1, 1,
+                 xmaxdat, ymaxdat, memory_data);
+  constexpr float one_255th = 0.003921569f;
+  for_row_blocks(1, ymaxdat, 64, [&](int y0, int y1) {
+    for (float* p = memory_data + (y0 - 1) * row; p != memory_data + y1 * row; ++p)
+      *p *= one_255th;
+  });
+  io_times(elapsed1, cpu1, status);
+  io_write("INFO: Time for correction = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds", status);
+  io_write("INFO: CPU Time for correction = " + fixed(cpu1 - cpu0, 12, 2) + " seconds", status);
+
+  // Axes continue past the region by its last step (one unit for one pixel).
+  auto extend = [](const float* axis, int end, int n, float* out) {
+    std::copy_n(axis, end, out);
+    const float step = end > 1 ? axis[end - 1] - axis[end - 2] : 1.0f;
+    for (int i = end + 1; i <= n; ++i) out[i - 1] = axis[end - 1] + static_cast<float>(i - end) * step;
+  };
+  extend(x_axis, xendelm, xmaxdat, memory_x_axis);
+  extend(y_axis, yendelm, ymaxdat, memory_y_axis);
+  io_write("NOTE: Corrected data is in the \"memory\" array. Use \"EXCHANGE\" in the", status);
+  io_write("      main menu to transfer to the working current data array.", status);
+}

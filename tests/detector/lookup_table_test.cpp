@@ -1,0 +1,323 @@
+// The look-up table: its building from the distortion splines and the fast
+// correction through it, checked against the corner re-binning through the
+// same splines, closed forms and conservation of intensity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "detector/lut/lookup_table.h"
+#include "detector/spline/spatial_correction.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+#include "tests/detector/spline_fixtures.h"
+#include "tests/support/piped_stdin.h"
+
+namespace {
+
+struct Image {
+  int nx, ny;
+  std::vector<float> x, y, data;
+  Image(int w, int h) : nx(w), ny(h), x(w), y(h), data(static_cast<std::size_t>(w) * h) {
+    for (int i = 0; i < w; ++i) x[i] = i + 0.5f;
+    for (int j = 0; j < h; ++j) y[j] = j + 0.5f;
+  }
+  void randomise(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(1.0f, 1000.0f);
+    for (float& v : data) v = d(rng);
+  }
+};
+
+VsoLookupTable build(const VsoDistortionFunction& f, const Image& im, int& status, int nx = 0,
+                     int ny = 0) {
+  VsoLookupTable t;
+  t.allocate(nx > 0 ? nx : im.nx, ny > 0 ? ny : im.ny);
+  vso_sdlut(f.x_min, f.y_min, f.x_max, f.y_max, f.x_distortion, f.y_distortion, im.nx, im.ny,
+            im.x.data(), im.y.data(), t.xmax_lut, t.ymax_lut, t.xnum_lut, t.ynum_lut,
+            t.x_shift.data(), t.y_shift.data(), t.fractions.data(), t.lut_defined, status);
+  return t;
+}
+
+// The memory after the fast kernel and the scaling by 1/255.
+std::vector<float> fast(const VsoLookupTable& t, const Image& im, float overload = 1e30f) {
+  std::vector<float> out(im.data.size(), 0.0f);
+  vso_corr_fastc(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(), overload,
+                 im.nx, im.ny, 1, 1, t.xnum_lut, t.ynum_lut, im.data.data(), 1, 1, im.nx, im.ny,
+                 out.data());
+  for (float& v : out) v *= 0.003921569f;
+  return out;
+}
+
+// SPATIAL CORRECTION by the corners through the same function.
+std::vector<float> spatial(const VsoDistortionFunction& f, const Image& im) {
+  std::vector<float> out(im.data.size(), 0.0f), mx(im.nx), my(im.ny);
+  int status = st_good_value, block = -40;
+  float overload = 1e30f;
+  vso_corr_spatial(true, f, im.nx, im.ny, im.x.data(), im.y.data(), im.data.data(), 1, 1, im.nx,
+                   im.ny, block, overload, mx.data(), my.data(), out.data(), status);
+  EXPECT_EQ(status, st_good_value);
+  return out;
+}
+
+double total(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+TEST(LookUpTable, UniformDisplacementsGiveTheirShiftsAndShares) {
+  struct Case {
+    const char* name;
+    float dx, dy;
+    int x_shift, y_shift;
+    std::vector<int> fractions;
+  };
+  const std::vector<Case> cases = {
+      {"zero distortion", 0.0f, 0.0f, 0, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"half a pixel in X, tie to the lower fraction", 0.5f, 0.0f, 0, 0, {127, 128, 0, 0, 0, 0, 0, 0, 0}},
+      {"half a pixel in Y", 0.0f, 0.5f, 0, 0, {127, 0, 0, 128, 0, 0, 0, 0, 0}},
+      {"a quarter pixel in X", 0.25f, 0.0f, 0, 0, {191, 64, 0, 0, 0, 0, 0, 0, 0}},
+      {"one pixel down in X, moved by the normalisation", -1.0f, 0.0f, -1, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"one pixel up in X", 1.0f, 0.0f, 1, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"two pixels up in Y", 0.0f, 2.0f, 0, 2, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"beyond the storable shift, clamped", -200.0f, 0.0f, -126, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image im(12, 10);
+    int status = st_good_value;
+    const VsoLookupTable t = build(constant_function(12.0f, 10.0f, c.dx, c.dy), im, status);
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_TRUE(t.lut_defined);
+    for (int y : {1, 5, 10})
+      for (int x : {1, 6, 12}) {
+        const std::size_t e = static_cast<std::size_t>(y - 1) * t.xmax_lut + (x - 1);
+        EXPECT_EQ(t.x_shift[e], c.x_shift) << x << "," << y;
+        EXPECT_EQ(t.y_shift[e], c.y_shift) << x << "," << y;
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(t.fractions[9 * e + k], c.fractions[k]) << k;
+      }
+  }
+}
+
+TEST(LookUpTable, ClampedShiftsAreReportedOnce) {
+  Image im(6, 6);
+  const std::string out = with_piped_stdin("", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    build(constant_function(6.0f, 6.0f, 0.0f, 300.0f), im, status);
+  });
+  const std::string first = "WARNING: At one or more positions the Y-distortion was too large to be";
+  ASSERT_NE(out.find(first), std::string::npos) << out;
+  EXPECT_EQ(out.find(first, out.find(first) + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("X-distortion was too large"), std::string::npos) << out;
+}
+
+TEST(LookUpTable, SizeFromTheValidRegionHasNoPrecisionTrap) {
+  struct Case {
+    float limit;
+    int maxdat, expect;
+  };
+  const Case cases[] = {{512.0f, 1024, 512}, {512.5f, 1024, 513}, {600.0f, 512, 512},
+                        {4096.0f, 8192, 4096}, {1.0f, 10, 1}, {0.0f, 10, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vso_lut_size(c.limit, c.maxdat), c.expect) << c.limit << " " << c.maxdat;
+}
+
+TEST(LookUpTable, ZeroFunctionReproducesTheData) {
+  Image im(33, 27);
+  im.randomise(5);
+  int status = st_good_value;
+  const VsoLookupTable t = build(constant_function(33.0f, 27.0f, 0.0f, 0.0f), im, status);
+  ASSERT_TRUE(t.lut_defined);
+  const std::vector<float> out = fast(t, im);
+  for (std::size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(out[k], im.data[k], 2e-6f * im.data[k]) << k;
+}
+
+// Whole-pixel shifts need no rounding of shares: the fast correction then
+// equals the corner re-binning through the same splines, to within the
+// float rounding of the pixel coordinates there (values up to 1000).
+TEST(LookUpTable, FastEqualsSpatialCorrectionForWholePixelShifts) {
+  struct Case {
+    float dx, dy;
+  };
+  for (const Case c : {Case{1.0f, 0.0f}, Case{-2.0f, 1.0f}, Case{0.0f, -1.0f}, Case{3.0f, 3.0f}}) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    Image im(40, 30);
+    im.randomise(9);
+    const VsoDistortionFunction f = constant_function(40.0f, 30.0f, c.dx, c.dy);
+    int status = st_good_value;
+    const VsoLookupTable t = build(f, im, status);
+    ASSERT_TRUE(t.lut_defined);
+    const std::vector<float> a = fast(t, im), b = spatial(f, im);
+    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 5e-3f) << k;
+  }
+}
+
+// A detector-like distortion: every output pixel agrees with the corner
+// re-binning to within the 1/255 rounding of the shares it receives, and
+// the intensity that stays on the array is the same.
+TEST(LookUpTable, FastAgreesWithSpatialCorrectionOnASmoothDistortion) {
+  Image im(64, 48);
+  im.randomise(21);
+  const VsoDistortionFunction f = smooth_function(64.0f, 48.0f, 2.5f, 4);
+  int status = st_good_value;
+  const VsoLookupTable t = build(f, im, status);
+  ASSERT_TRUE(t.lut_defined);
+  const std::vector<float> a = fast(t, im), b = spatial(f, im);
+  // Each output pixel takes from at most about 4 input pixels, each share
+  // rounded by at most 1.5/255 (rounding plus the sum correction).
+  const float bound = 4.0f * 1000.0f * 1.5f / 255.0f;
+  double worst = 0.0;
+  for (std::size_t k = 0; k < a.size(); ++k) worst = std::max(worst, double(std::fabs(a[k] - b[k])));
+  EXPECT_LT(worst, bound);
+  EXPECT_GT(worst, 0.0);  // the shares are really rounded
+  EXPECT_NEAR(total(a), total(b), 1e-3 * total(b));
+}
+
+// Every pixel's fractions sum to 255, so the intensity inside the array
+// is kept by the fast correction when no block reaches past its edge.
+TEST(LookUpTable, FractionsSumTo255AndIntensityIsConserved) {
+  Image im(50, 50);
+  im.randomise(2);
+  VsoDistortionFunction f = smooth_function(50.0f, 50.0f, 0.45f, 3);
+  int status = st_good_value;
+  const VsoLookupTable t = build(f, im, status);
+  ASSERT_TRUE(t.lut_defined);
+  for (std::size_t e = 0; e < t.x_shift.size(); ++e) {
+    int sum = 0;
+    for (int k = 0; k < 9; ++k) sum += t.fractions[9 * e + k];
+    ASSERT_EQ(sum, 255) << e;
+  }
+  // Only pixels away from the border: their blocks stay inside.
+  Image inner = im;
+  for (int j = 0; j < 50; ++j)
+    for (int i = 0; i < 50; ++i)
+      if (i < 2 || j < 2 || i > 47 || j > 47) inner.data[j * 50 + i] = 0.0f;
+  EXPECT_NEAR(total(fast(t, inner)), total(inner.data), 1e-5 * total(inner.data));
+}
+
+TEST(LookUpTable, OverLoadedPixelsAddTheirWholeValueToEachShare) {
+  Image im(8, 8);
+  std::fill(im.data.begin(), im.data.end(), 10.0f);
+  im.data[3 * 8 + 3] = 500.0f;  // at the over-load value
+  int status = st_good_value;
+  const VsoLookupTable t = build(constant_function(8.0f, 8.0f, 0.5f, 0.0f), im, status);
+  ASSERT_TRUE(t.lut_defined);
+  const std::vector<float> out = fast(t, im, 500.0f);
+  // Pixel (4, 4) shares with (5, 4): both get the whole value, plus the
+  // normal shares of their other neighbours.
+  EXPECT_NEAR(out[3 * 8 + 3], 500.0f + 10.0f * 128.0f / 255.0f, 1e-3f);
+  EXPECT_NEAR(out[3 * 8 + 4], 500.0f + 10.0f * 127.0f / 255.0f, 1e-3f);
+  EXPECT_NEAR(out[3 * 8 + 5], 10.0f, 1e-3f);
+}
+
+// A block reaching past the last column adds only its part inside.
+TEST(LookUpTable, BlocksPastTheEdgeAddOnlyTheirInsidePart) {
+  Image im(8, 4);
+  std::fill(im.data.begin(), im.data.end(), 255.0f);
+  int status = st_good_value;
+  const VsoLookupTable t = build(constant_function(8.0f, 4.0f, 0.5f, 0.0f), im, status);
+  const std::vector<float> out = fast(t, im);
+  EXPECT_NEAR(out[7], 255.0f, 1e-3f);         // its own 127 and 128 from the left
+  EXPECT_NEAR(out[0], 127.0f, 1e-3f);         // nothing comes from its left
+  EXPECT_NEAR(total(out), 4 * (8 * 255.0 - 128.0), 1e-2);  // the last column loses its right share
+}
+
+// A table loaded earlier may be wider than the function's valid region:
+// the build's work arrays follow the table.
+TEST(LookUpTable, WorkArraysFollowTheTableNotTheFunction) {
+  Image im(64, 16);
+  im.randomise(4);
+  int status = st_good_value;
+  const VsoDistortionFunction f = constant_function(16.0f, 16.0f, 0.0f, 0.0f);
+  const VsoLookupTable t = build(f, im, status, 64, 16);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_TRUE(t.lut_defined);
+  EXPECT_EQ(t.xnum_lut, 64);
+  const std::vector<float> out = fast(t, im);
+  EXPECT_NEAR(out[63], im.data[63], 1e-3f);
+}
+
+TEST(LookUpTable, ArgumentFaultsLeaveTheTableUndefined) {
+  Image im(8, 8);
+  const VsoDistortionFunction f = constant_function(8.0f, 8.0f, 0.0f, 0.0f);
+  struct Case {
+    const char* name;
+    int xmax, ymax, xnum, ynum, expect;
+  };
+  const Case cases[] = {{"no X room", 0, 8, 1, 1, vso_bad_xdim},
+                        {"no Y room", 8, 0, 1, 1, vso_bad_ydim},
+                        {"X size beyond the arrays", 8, 8, 9, 8, vso_bad_xregion},
+                        {"Y size zero", 8, 8, 8, 0, vso_bad_yregion}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int8_t> xs(81), ys(81);
+    std::vector<std::uint8_t> fr(9 * 81);
+    bool defined = true;
+    int status = st_good_value;
+    vso_sdlut(0, 0, 8, 8, f.x_distortion, f.y_distortion, 8, 8, im.x.data(), im.y.data(), c.xmax,
+              c.ymax, c.xnum, c.ynum, xs.data(), ys.data(), fr.data(), defined, status);
+    EXPECT_EQ(status, c.expect);
+  }
+}
+
+// The table and the fast correction come out the same whatever the number
+// of threads.
+TEST(LookUpTable, ResultsDoNotDependOnTheThreads) {
+  Image im(300, 200);
+  im.randomise(8);
+  const VsoDistortionFunction f = smooth_function(300.0f, 200.0f, 3.0f, 6);
+  std::vector<std::vector<float>> outs;
+  std::vector<std::vector<std::uint8_t>> tables;
+  for (int threads : {1, 4}) {
+    set_row_block_threads(threads);
+    int status = st_good_value;
+    const VsoLookupTable t = build(f, im, status);
+    ASSERT_TRUE(t.lut_defined);
+    tables.push_back(t.fractions);
+    outs.push_back(fast(t, im));
+  }
+  set_row_block_threads(0);
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(outs[0], outs[1]);
+}
+
+// FAST CORRECTION over a region larger than the table corrects the part
+// inside it; a region wholly outside is refused and the memory untouched.
+TEST(FastCorrection, TheRegionIsTiedToTheTable) {
+  Image im(16, 16);
+  im.randomise(6);
+  const std::string out = with_piped_stdin("\n\n", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    VsoLookupTable t;
+    t.allocate(8, 8);
+    vso_sdlut(0, 0, 8, 8, constant_spline(8, 8, 0), constant_spline(8, 8, 0), 16, 16, im.x.data(),
+              im.y.data(), t.xmax_lut, t.ymax_lut, t.xnum_lut, t.ynum_lut, t.x_shift.data(),
+              t.y_shift.data(), t.fractions.data(), t.lut_defined, status);
+    std::vector<float> memory(256, -1.0f), mx(16), my(16);
+    float overload = 1e30f;
+    vso_corr_fast(1e-4f, 1e-4f, t, 16, 16, im.x.data(), im.y.data(), im.data.data(), 1, 1, 16, 16,
+                  overload, mx.data(), my.data(), memory.data(), status);
+    int bad = 0;
+    for (int j = 0; j < 16; ++j)
+      for (int i = 0; i < 16; ++i) {
+        const float expect = (i < 8 && j < 8) ? im.data[j * 16 + i] : 0.0f;
+        if (std::fabs(memory[j * 16 + i] - expect) > 1e-3f * (1.0f + expect)) ++bad;
+      }
+    std::printf("[inside status=%d bad=%d]\n", status == st_good_value, bad);
+    std::vector<float> untouched(256, -1.0f);
+    vso_corr_fast(1e-4f, 1e-4f, t, 16, 16, im.x.data(), im.y.data(), im.data.data(), 10, 1, 16,
+                  16, overload, mx.data(), my.data(), untouched.data(), status);
+    std::printf("[outside status=%d kept=%d]\n", status, untouched == std::vector<float>(256, -1.0f));
+  });
+  EXPECT_NE(out.find("[inside status=1 bad=0]"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: The region of interest extends beyond the look-up table"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[outside status=" + std::to_string(vso_bad_xregion) + " kept=1]"),
+            std::string::npos)
+      << out;
+}
+
+}  // namespace
