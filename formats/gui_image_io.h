@@ -1,16 +1,51 @@
-// The "INPUT" button of the graphical interfaces: a file chosen with the
-// file selection tool, its format recognised and read.
+// The "INPUT" and "OUTPUT" buttons of the graphical interfaces: a file
+// chosen with the file selection tool (or given, or the next of a numbered
+// sequence), its format recognised and read; the output format chosen from
+// a menu and its writer called on the region of interest.
 #pragma once
 
 #include <string>
 
 #include "services/line_input.h"
 
-// Reads an image into the given arrays; file_step 0 chooses the file with
-// the file selection tool (prompt lines at its top). data_defined is true
-// only when an image was read; a cancel changes nothing.
+// The file step of a given name read as it stands, with no dialogue.
+inline constexpr int fio_given_file = -2147483647;
+
+// Reads an image into the current data. file_step 0: the file selection
+// tool (prompt lines at its top); fio_given_file: the named file; any other
+// n: the file n numbers on in the sequence of the named file, in the format
+// of the last input (only after a successful input). On success the data
+// is defined, the geometry over-rides are applied, the image display region
+// covers the image and the image input keys are set. A cancel or a refusal
+// before reading changes nothing; a reader that fails leaves the data
+// undefined, as its arrays may be partly overwritten.
 void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
                    bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
                    float* x_axis, float* y_axis, float* data, float* variances,
                    std::string& title, std::string& xlabel, std::string& ylabel,
                    std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status);
+
+// The "FILE FORMAT" menu of the output formats; the chosen button's text.
+// "CANCEL" sets the user escape.
+void fio_inp_output(std::string& format, int& status);
+
+// "OUTPUT": the format menu, then the writer on the region of interest.
+// "CANCEL" writes nothing and leaves the status good.
+void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
+                    int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                    const float* y_axis, const float* data, const float* variances,
+                    const std::string& title, const std::string& xlabel,
+                    const std::string& ylabel, const std::string& zlabel, bool variances_exist,
+                    float x_pixel_size, float y_pixel_size, int& status);
+
+// The writer of a named output format ("2-D ASCII", "TIFF 16 BIT", ...);
+// `automatic` writes without questions where the writer can. retstat 0
+// done, 1 the file could not be opened, 2 an error during output (each
+// shown in a warning box). A name of no writer writes nothing.
+void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,
+                 int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* x_axis, const float* y_axis, const float* data,
+                 const float* variances, const std::string& title, const std::string& xlabel,
+                 const std::string& ylabel, const std::string& zlabel, bool variances_exist,
+                 float wavelength, float distance, float x_pixel_size, float y_pixel_size,
+                 std::string& output_file, int& retstat, int& status);

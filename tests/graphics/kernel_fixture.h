@@ -22,6 +22,8 @@ class KernelTest : public ::testing::Test {
     scripted_x = scripted_y = 0.0f;
     scripted_text.clear();
     scripted_resize = false;
+    scripted_events.clear();
+    scripted_queue = false;
   }
   void TearDown() override {
     reset_kernel();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,33 @@ inline int scripted_type = 0;
 inline float scripted_x = 0.0f, scripted_y = 0.0f;
 inline std::string scripted_text;
 inline bool scripted_resize = false;
+// A queue of input events that, when filled, the input entries take one by
+// one instead of the single scripted event; once it runs dry they fail
+// with a bad status, so that a modal dialogue under test ends instead of
+// waiting for ever.
+struct ScriptedEvent {
+  int type = 0;
+  float x = 0.0f, y = 0.0f;
+  std::string text;
+};
+inline std::deque<ScriptedEvent> scripted_events;
+inline bool scripted_queue = false;
+inline constexpr int scripted_queue_empty = 139999;
+
+// Takes the next queued event; false (and a bad status) when none is left.
+inline bool next_scripted(int& type, float& x, float& y, std::string* text, int& status) {
+  if (scripted_events.empty()) {
+    status = scripted_queue_empty;
+    return false;
+  }
+  const ScriptedEvent e = scripted_events.front();
+  scripted_events.pop_front();
+  type = e.type;
+  x = e.x;
+  y = e.y;
+  if (text != nullptr) *text = e.text;
+  return true;
+}
 
 inline void record(int wk_class, const char* entry, std::initializer_list<double> values = {}) {
   std::string line = std::to_string(wk_class) + " " + entry;
@@ -104,8 +132,12 @@ const DgDevice& recording_device() {
                                  return outcome(Class);
                                }
                             : nullptr,
-      Class == dg_class_x11 ? +[](int mode, int& type, float& x, float& y, int&) {
+      Class == dg_class_x11 ? +[](int mode, int& type, float& x, float& y, int& s) {
                                  record(Class, "coordinate", {double(mode)});
+                                 if (scripted_queue) {
+                                   next_scripted(type, x, y, nullptr, s);
+                                   return outcome(Class);
+                                 }
                                  type = scripted_type;
                                  x = scripted_x;
                                  y = scripted_y;
@@ -113,9 +145,13 @@ const DgDevice& recording_device() {
                                }
                             : nullptr,
       Class == dg_class_x11 ? +[](const DgLineRequest& q, int& type, std::string& text, float& x,
-                                  float& y, int&) {
+                                  float& y, int& s) {
                                  device_log.push_back(std::to_string(Class) + " line [" + q.prompt +
                                                       "] " + std::to_string(q.length));
+                                 if (scripted_queue) {
+                                   next_scripted(type, x, y, &text, s);
+                                   return outcome(Class);
+                                 }
                                  type = scripted_type;
                                  text = scripted_text;
                                  x = scripted_x;

@@ -1,0 +1,325 @@
+// "INPUT" of the graphical interfaces: the file from the selection tool, a
+// given name or the next of a numbered sequence; its format recognised by
+// extension and content; the reader of that format with the name given.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "formats/file_type.h"
+#include "formats/format_readers.h"
+#include "formats/gui_image_io.h"
+#include "formats/image_io.h"
+#include "formats/own_format.h"
+#include "graphics/devices.h"
+#include "gui/file_selection.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "plot/image_display.h"
+#include "services/file_names.h"
+#include "services/file_series.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+const std::string input_help[41] = {
+    "Data for the program main data array is required, normally",
+    "input a file stored on disk. The file selection tool will",
+    "help you to search directories and find the required file.",
+    "",
+    "The following file formats are presently supported:",
+    "",
+    "  .   : (no extension) KRIV Gas detector format",
+    "  .bin: BINARY user specified format",
+    "  .bsl: BSL (Daresbury) / OTOKO (Hamburg) format",
+    "  .zel: ZELOPIN ASCII 1-D X/Y graph format",
+    "  .cor: BINARY user specified format",
+    "  .cor2: BINARY user specified format",
+    "  .corr: BINARY user specified format",
+    "  .kdf: \"TARVO\" or BINARY format",
+    "  .vso: VENSO format",
+    "  .final: BINARY user specified format",
+    "  .gel: Molecular Dynamics IMAGEQUANT (tiff) format",
+    "  .inf: FUJI BAS-2000 (BAS-1500) format",
+    "  .info: BINARY user specified format",
+    "  .image: MarResearch IP scanner format",
+    "  .img: FUJI BAS-2000 (BAS-1500) format OR",
+    "       HAMAMATSU CCD format OR ADSC format",
+    "  .mar1200: MarResearch IP scanner format",
+    "  .mar1600: MarResearch IP scanner format",
+    "  .mar2000: MarResearch IP scanner format",
+    "  .mar2300: MarResearch IP scanner format",
+    "  .mar3450: MarResearch IP scanner format",
+    "  .mccd: TIFF format from MAR CCD camera",
+    "  .osc: Rigaku R-AXIS IV format",
+    "  .pck: Old compressed MarResearch format",
+    "  .pmi: PHOTOMETRICS CCD format",
+    "  .spe: PRINCETON INSTRUMENTS CCD format",
+    "  .tif: Adobe TIFF format",
+    "  .tiff: Adobe TIFF format",
+    "",
+    "  Files with numerical extensions e.g. .001",
+    "  will be tested to see if they appear to be",
+    "  Bruker area detector frame data file",
+    "",
+    "Files with unknown extensions will invoke",
+    "a menu containing the available choices.",
+};
+
+// Everything a reader is given, gathered once per input.
+struct ReadCall {
+  bool input_options;
+  int xmaxdat, ymaxdat;
+  bool variances;
+  std::string& file_name;
+  int& retstat;
+  int& xnumdat;
+  int& ynumdat;
+  float* x_axis;
+  float* y_axis;
+  float* data;
+  float* variance_values;
+  std::string& title;
+  std::string& xlabel;
+  std::string& ylabel;
+  std::string& zlabel;
+  float& x_pixel_size;
+  float& y_pixel_size;
+  float& overload;
+  int& status;
+};
+
+constexpr float from_reader = -1.0f;
+constexpr float not_set = -2.0f;
+
+struct GuiFormat {
+  const char* name;
+  void (*read)(ReadCall&);
+  float overload;  // after the reader; from_reader, or not_set (kept as it was)
+};
+
+template <auto reader>
+void like_2dascii(ReadCall& c) {
+  reader(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat,
+         c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel,
+         c.status);
+}
+
+template <auto reader>
+void like_adsc(ReadCall& c) {
+  reader(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat,
+         c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel,
+         c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
+}
+
+void read_iq(ReadCall& c, bool mirror_square_law) {
+  fio_in_iq(true, c.input_options, mirror_square_law, mirror_square_law, c.xmaxdat, c.ymaxdat,
+            c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis,
+            c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
+}
+
+void read_mar(ReadCall& c, bool packed) {
+  fio_in_mar(true, packed, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
+             c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
+             c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.status);
+}
+
+const std::array<GuiFormat, 18> gui_formats{{
+    {"2-D ASCII", like_2dascii<fio_in_2dascii>, 1.7e38f},
+    {"GAS 2-D DETECTOR (KRIV)", like_2dascii<fio_in_gas2d>, 1.7e38f},
+    {"IMAGEQUANT", [](ReadCall& c) { read_iq(c, true); }, 99999.5f},
+    {"BINARY",
+     [](ReadCall& c) {
+       fio_in_binary(true, c.input_options, c.xmaxdat, c.ymaxdat, c.variances, c.file_name,
+                     c.retstat, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data,
+                     c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size,
+                     c.y_pixel_size, c.overload, c.status);
+     },
+     from_reader},
+    {"ADSC", like_adsc<fio_in_adsc>, from_reader},
+    {"BRUKER", like_adsc<fio_in_bruker>, from_reader},
+    {"BSL/OTOKO",
+     [](ReadCall& c) {
+       fio_in_bsl(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
+                  c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
+                  c.ylabel, c.zlabel, c.overload, c.status);
+     },
+     from_reader},
+    {"ZELOPIN",
+     [](ReadCall& c) {
+       // The X step of a 1-D file is no detector pixel size.
+       float x_step = c.x_pixel_size;
+       fio_in_zelopin(true, c.xmaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.x_axis,
+                      c.data, c.variance_values, c.title, c.xlabel, c.zlabel, x_step, c.status);
+       if (c.status == st_good_value && c.retstat == 0) {
+         c.ynumdat = 1;
+         c.y_axis[0] = 0.5f;
+         c.ylabel.clear();
+       }
+     },
+     1.7e38f},
+    {"VENSO STANDARD FORMAT",
+     [](ReadCall& c) {
+       bool variances = c.variances;
+       fio_in_venso(true, c.xmaxdat, c.ymaxdat, variances, c.file_name, c.retstat, c.xnumdat,
+                    c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
+                    c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
+     },
+     from_reader},
+    {"FUJI BAS-2000",
+     [](ReadCall& c) {
+       fio_in_bas2000(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat,
+                      c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values,
+                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
+                      c.status);
+     },
+     not_set},
+    {"HAMAMATSU PHOTONICS", like_2dascii<fio_in_hamamatsu>, 65534.5f},
+    {"TARVO",
+     [](ReadCall& c) {
+       fio_in_tarvo(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
+                    c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
+                    c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
+     },
+     from_reader},
+    {"MAR FORMAT", [](ReadCall& c) { read_mar(c, false); }, 131071.5f},
+    {"MAR-PCK", [](ReadCall& c) { read_mar(c, true); }, 131071.5f},
+    {"PHOTOMETRICS CCD FORMAT", like_2dascii<fio_in_photometrics>, 16383.5f},
+    {"PRINCETON CCD FORMAT", like_2dascii<fio_in_princeton>, 65534.5f},
+    {"RIGAKU R-AXIS", like_adsc<fio_in_raxis>, from_reader},
+    {"TIFF", [](ReadCall& c) { read_iq(c, false); }, 65334.5f},
+}};
+
+// The run's state of the input: the last format, whether a sequence can be
+// stepped, and the overload value of the last input.
+struct GuiInputState {
+  std::string format;
+  bool sequence = false;
+  int retstat = 0;
+  float overload = 1.7e38f;
+};
+GuiInputState gui_input_state;
+
+void warn(io_lines lines, int& status) { gs_fwarning(lines, status); }
+
+}  // namespace
+
+void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
+                   bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
+                   float* x_axis, float* y_axis, float* data, float* variances,
+                   std::string& title, std::string& xlabel, std::string& ylabel,
+                   std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status) {
+  static constexpr const char* position = "Subroutine FIO_GUI_INPUT V0.56";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  GuiInputState& state = gui_input_state;
+  const bool input_options = file_step == 0;
+  std::string name = std::string(used_part(file_name));
+
+  // A recognition that gives no format (its menu left or cancelled) ends
+  // the input as a cancel does: nothing is read.
+  const auto recognise = [&](int& s) {
+    std::string format;
+    int code = 0;
+    fio_file_type(name, code, format, s);
+    if (s != st_good_value || used_part(format).empty()) return false;
+    state.format = std::string(used_part(format));
+    return true;
+  };
+
+  if (file_step == 0) {
+    int result = 0;
+    std::string chosen = name;
+    gs_fileselection(prompt, input_help, 1, 0, result, chosen, status);
+    if (status != st_good_value || result != 0) return;
+    name = std::string(used_part(chosen));
+    if (!recognise(status)) return;
+  } else if (file_step == fio_given_file) {
+    if (!recognise(status)) return;
+    std::printf("File format = %-80s\n", state.format.c_str());
+    std::fflush(stdout);
+  } else {
+    if (!state.sequence) {
+      static const std::string line[1] = {"CAN'T INPUT ANOTHER FILE IN AN UNDEFINED SEQUENCE"};
+      return warn(line, status);
+    }
+    std::string next;
+    int result = 0;
+    io_newfilename(name, file_step, 1, result, next, status);
+    if (status != st_good_value) return;
+    if (result != 0) {
+      const std::string lines[2] = {"FAILED TO FIND NEW \"SEQUENCE\" FILE:",
+                                    std::string(used_part(next)).substr(0, 80)};
+      return warn(lines, status);
+    }
+    name = std::string(used_part(next));
+  }
+
+  if (file_step == 0) {
+    static const std::string line[1] = {"INPUTTING DATA FROM FILE"};
+    gs_fprompt(line, status);
+    gs_update(status);
+  }
+  const GuiFormat* chosen_format = nullptr;
+  for (const GuiFormat& f : gui_formats)
+    if (state.format == f.name) chosen_format = &f;
+  if (chosen_format == nullptr) {
+    io_write("WARNING: Unknown file format", status);
+    state.retstat = -1;
+    return;
+  }
+
+  // The reader fills working copies of the sizes and texts; the caller's
+  // only take them on success, so a failed read passes nothing off as new.
+  int nx = xnumdat, ny = ynumdat;
+  std::string new_title, new_xlabel = xlabel, new_ylabel = ylabel, new_zlabel = zlabel;
+  io_nodirpath(name, new_title, status);
+  float px = x_pixel_size, py = y_pixel_size;
+  float overload = state.overload;
+  if (chosen_format->overload == from_reader) overload = 1.7e38f;
+  std::string read_name = name;
+  int retstat = 0;
+  ReadCall call{input_options, xmaxdat,   ymaxdat,    variances_exist, read_name, retstat,
+                nx,            ny,        x_axis,     y_axis,          data,      variances,
+                new_title,     new_xlabel, new_ylabel, new_zlabel,     px,        py,
+                overload,      status};
+  chosen_format->read(call);
+  state.retstat = retstat;
+  // A reader that failed may have written part of the arrays already: what
+  // they hold is no longer the data that was defined.
+  if (retstat != 0 || status != st_good_value) data_defined = false;
+  if (retstat == -1) return;
+  if (retstat != 0 && status == st_good_value) {
+    const std::string lines[2] = {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",
+                                  name.substr(0, 80)};
+    warn(lines, status);
+    return;
+  }
+  if (status != st_good_value || retstat != 0 || nx <= 0 || ny <= 0) return;
+  if (chosen_format->overload >= 0.0f) overload = chosen_format->overload;
+  if (chosen_format->overload != not_set) state.overload = overload;
+
+  file_name = name;
+  xnumdat = nx;
+  ynumdat = ny;
+  title = new_title;
+  xlabel = new_xlabel;
+  ylabel = new_ylabel;
+  zlabel = new_zlabel;
+  x_pixel_size = px;
+  y_pixel_size = py;
+  data_defined = true;
+  state.sequence = true;
+  fio_override_geometry(x_pixel_size, y_pixel_size, status);
+  gs_set_idr(0.0f, 0.0f, static_cast<float>(xnumdat), static_cast<float>(ynumdat), status);
+  int result = 0;
+  io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
+  io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(state.format.size()), state.format, result,
+                  status);
+  io_set_rkeyvalue("X_PIXEL_SIZE", x_pixel_size, result, status);
+  io_set_rkeyvalue("Y_PIXEL_SIZE", y_pixel_size, result, status);
+}
