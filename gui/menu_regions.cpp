@@ -14,7 +14,9 @@ struct Region {
 
 constexpr Region bottom_band{0.0f, 0.0f, 0.7071f, 0.15f};
 
-Region gs_inputregion{};
+// Held from the start, so the typed road of the coordinate input (graphics
+// off) checks the same region as a session with a window.
+Region gs_inputregion = bottom_band;
 Region gs_menuregion{};
 std::array<int, 4> gs_menulayout{};
 std::array<int, 8> gs_menustyle{};

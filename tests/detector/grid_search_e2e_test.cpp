@@ -45,11 +45,11 @@ GridImage grid21() {
   return g;
 }
 
-// Clicks on the middle spot and its neighbours, the defaults of every
+// Clicks typed as one point each on the middle spot and its neighbours, the defaults of every
 // search question, spacing 5000 microns, no vignetting, and the estimates
 // accepted.
 const std::string find_peaks =
-    "FIND PEAKS\n230.5\n230.5\n250.5\n230.5\n230.5\n250.5\n\n\n\n\n\n5000\nNO\n\n\n\n\n\n";
+    "FIND PEAKS\n1\n230.5\n230.5\n1\n250.5\n230.5\n1\n230.5\n250.5\n\n\n\n\n\n5000\nNO\n\n\n\n\n\n";
 const std::string escape_at_click = "FIND PEAKS\n\\\\\n";
 const std::string read_image = "INPUT DATA\n\nimage.vso\n";
 const std::string leave = "EXIT\nNO\nEXIT\nYES\n";
@@ -71,9 +71,9 @@ TEST(FindPeaks, WholeGridFromTypedClicks) {
   EXPECT_EQ(find_in_order(
                 r.out,
                 {"Calibration sub-menu: ENTER COMMAND [FIND PEAKS]",
-                 "Click on centre of starting peak",
-                 "Click on centre of next peak right horizontally",
-                 "Click on next peak vertically upwards (left most)",
+                 "NUMBER OF COORDINATES (GRAPHICAL INPUT)",
+                 "NUMBER OF COORDINATES (GRAPHICAL INPUT)",
+                 "NUMBER OF COORDINATES (GRAPHICAL INPUT)",
                  "MAXIMUM PEAK SEARCH DISTANCE (PIXELS)", "PEAK DETECTION RATIO",
                  "PEAK STANDARD DEVIATION WIDTH (PIXELS)", "NUMBER OF SUB-PIXELS",
                  "INFO: Starting peaks found O.K.",
@@ -116,12 +116,12 @@ TEST(FindPeaks, PeakCommandsAndTheFoundFlag) {
        {"GRID SPACING", "INFO: Distortion now defined"}},
       {"an escape at the clicks of a first search finds nothing", {},
        read_image + "CALIBRATION\n" + escape_at_click + "RE-CALCULATE DISTORTION\n" + leave,
-       {"Click on centre of starting peak", refusal},
+       {"NUMBER OF COORDINATES (GRAPHICAL INPUT)", refusal},
        {"RESET \"status\"", "INFO: Starting peak search"}},
       {"an escape at the clicks keeps the earlier peaks", {},
        read_image + "CALIBRATION\n" + find_peaks + escape_at_click +
            "RE-CALCULATE DISTORTION\n5000\n\n\n\n\n\n" + leave,
-       {"ENTER COMMAND [DISPLAY DISTORTION]", "Click on centre of starting peak",
+       {"ENTER COMMAND [DISPLAY DISTORTION]", "NUMBER OF COORDINATES (GRAPHICAL INPUT)",
         "GRID SPACING (CENTRE TO CENTRE IN microns)",
         "INFO: Average pixel size in X-direction =     250.0000", "ENTER COMMAND [EXIT]"},
        {refusal, "RESET \"status\""}},
@@ -188,11 +188,12 @@ TEST(FindPeaks, WithTheGraphicsWindow) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no Xvfb";
   VensoRun r;
-  r.args = {"-key", "-dim460x460"};
+  // The command stream answers the clicks, so nothing waits for the pointer.
+  r.args = {"-key", "-dim460x460", "-com"};
   r.env["DISPLAY"] = server.name();
   r.files["image.vso"] = grid_file(grid21());
   r.input = read_image + "CALIBRATION\n" + find_peaks + leave;
-  r.timeout = std::chrono::seconds(300);
+  r.timeout = std::chrono::seconds(120);
   VensoResult out = run_venso(r);
   EXPECT_EQ(out.exit_code, 0) << out.out;
   EXPECT_EQ(find_in_order(out.out, {"INFO: Starting peaks found O.K.",

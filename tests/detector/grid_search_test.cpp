@@ -238,7 +238,7 @@ GridImage grid21() {
 // parameters and progress; then spacing, vignetting and the distortion
 // answers.
 std::string answers(const std::string& parameters, const std::string& after) {
-  return "230.5\n230.5\n250.5\n230.5\n230.5\n250.5\n" + parameters + "\n" + after;
+  return "1\n230.5\n230.5\n1\n250.5\n230.5\n1\n230.5\n250.5\n" + parameters + "\n" + after;
 }
 
 TEST(GridSearch, PerfectGridIsFoundInGridOrder) {
@@ -362,7 +362,7 @@ TEST(GridSearch, ArraysTooSmall) {
 // An escape at the clicks changes nothing: earlier peaks, counts and
 // result stay, and the status is good.
 TEST(GridSearch, EscapeAtTheClicksKeepsEarlierResults) {
-  const SearchResult r = run_search(grid21(), "230.5\n\\\\\n", true);
+  const SearchResult r = run_search(grid21(), "1\n230.5\n\\\\\n", true);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.found, 17);
@@ -374,7 +374,7 @@ TEST(GridSearch, EscapeAtTheClicksKeepsEarlierResults) {
 // The start vectors must point right and up; a refused pass is taken again.
 TEST(GridSearch, StartVectorsMustPointRightAndUp) {
   const std::string input =
-      "230.5\n230.5\n229.5\n230.5\n230.5\n250.5\n" + answers("\n\n\n\n", "5000\nNO\n\n\n\n\n\n");
+      "1\n230.5\n230.5\n1\n229.5\n230.5\n1\n230.5\n250.5\n" + answers("\n\n\n\n", "5000\nNO\n\n\n\n\n\n");
   const SearchResult r = run_search(grid21(), input);
   EXPECT_NE(r.out.find("WARNING: The horizontal peak search vector must point to the right and\n"
                        "         the vertical peak search vector must point upwards"),
