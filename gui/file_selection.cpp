@@ -14,6 +14,7 @@
 #include "graphics/window_control.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
+#include "gui/postscript_output.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -415,9 +416,17 @@ void Dialogue::click(float x, float y, int& status) {
     return scroll(false, true, x, y, status);
   if (dirs_.num_names > 0 && db.directories.has_hbar && db.directories.hbar.holds(x, y))
     return scroll(false, false, x, y, status);
-  // PENDING: a click beside everything under -DFORM prints the tool once
-  // output can be switched to a PostScript file; until then it redraws.
-  if (gs_doc_control.print_forms) redraw_ = true;
+  // A click beside everything under -DFORM prints the tool.
+  if (!gs_doc_control.print_forms) return;
+  bool open = false;
+  gs_on_print(true, open, status);
+  if (status == st_escape_value) status = st_good_value;
+  if (open && status == st_good_value) {
+    draw(status);
+    gs_off_print(status);
+    gs_close_ps(status);
+  }
+  redraw_ = true;
 }
 
 void Dialogue::complete(int& status) {

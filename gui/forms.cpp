@@ -17,6 +17,7 @@
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "gui/postscript_output.h"
 #include "gui/value_input.h"
 #include "plot/colours.h"
 #include "plot/plot_settings.h"
@@ -289,6 +290,8 @@ class FormRun {
     }
   }
   void draw(int& status) {
+    // Macro input answers a form without a window to draw it in.
+    if (!window_open()) return;
     gs_draw_form(longest_, a_.title, a_.n, a_.labels, a_.types, value_texts_, a_.descriptions,
                  status);
   }
@@ -426,8 +429,12 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
   gs_inq_dddr(wx1, wy1, wx2, wy2, status);
   gs_inq_dgpp(px1, py1, px2, py2, status);
   gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
-  dg_datawindow(0.0f, 0.0f, 1.0f, 1.0f, status);
-  dg_viewport(0.0f, 0.0f, 1.0f, 1.0f, status);
+  // Graphics off: a macro answers the form and there is no transform to set.
+  const bool graphics = dg_db_system.open == 1;
+  if (graphics) {
+    dg_datawindow(0.0f, 0.0f, 1.0f, 1.0f, status);
+    dg_viewport(0.0f, 0.0f, 1.0f, 1.0f, status);
+  }
   gs_set_dddr(0.0f, 0.0f, 1.0f, 1.0f, status);
   gs_set_dgpp(0.0f, 0.0f, 1.0f, 1.0f, status);
   GsBox& region = gs_db_form.region;
@@ -452,9 +459,15 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
     const std::string word = io_upper(trimmed(choice));
     bool redraw = type == 2;
     if (type == -1 && !io_dbdb.inmacro && gs_doc_control.print_forms) {
-      // PENDING: a click beside the buttons under -DFORM prints the form
-      // once output can be switched to a PostScript file; until then it is
-      // drawn again.
+      // A click beside the buttons under -DFORM prints the form.
+      bool open = false;
+      gs_on_print(true, open, status);
+      if (status == st_escape_value) status = st_good_value;
+      if (open && status == st_good_value) {
+        form.draw(status);
+        gs_off_print(status);
+        gs_close_ps(status);
+      }
       redraw = true;
     } else if (type == -1) {
       // Control came back from a macro with no answer for the form: it
@@ -493,7 +506,7 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
   int put_back = st_good_value;
   gs_set_dddr(wx1, wy1, wx2, wy2, put_back);
   gs_set_dgpp(px1, py1, px2, py2, put_back);
-  if (wx1 < wx2 && wy1 < wy2) {
+  if (graphics && wx1 < wx2 && wy1 < wy2) {
     dg_datawindow(wx1, wy1, wx2, wy2, put_back);
     dg_viewport(px1, py1, px2, py2, put_back);
   }

@@ -291,7 +291,7 @@ template <bool TX, bool TY>
   for (int r = 0; r < (TY ? 3 : 2); ++r)
     for (int a = 0; a < (TX ? 3 : 2); ++a) {
       lanes v = value * q.p[r][a];
-      if (!finite) v = (p.nx > static_cast<float>(a)) & (p.ny > static_cast<float>(r)) ? v : zero;
+      if (!finite) v = ((p.nx > static_cast<float>(a)) & (p.ny > static_cast<float>(r))) ? v : zero;
       std::memcpy(b.c[3 * r + a], &v, sizeof v);
     }
   if constexpr (TX != TY) {

@@ -74,7 +74,7 @@ VensoResult powder_run(const std::string& choices) {
 
 TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) {
   VensoResult r = powder_run(
-      "INPUT\n\nimage.vso\nINTEGRATE\nOUTPUT\n\nscan.vso\nEXCHANGE\nOUTPUT\n\nback.vso\n");
+      "INPUT\n\nimage.vso\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\n\nscan.vso\nEXCHANGE\nOUTPUT\n\nback.vso\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"INFO: Starting to transform active data region (this may "
                                   "take some time)",

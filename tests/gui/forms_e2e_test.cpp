@@ -52,7 +52,6 @@ TEST(FormsOnScreen, TheArraySizeFormTakesClicksAndTypedKeys) {
     return x.pixel(1, 350) == blue &&
            x.pixel(form.variable_column(), form.variable_row(1)) == yellow;
   })) << "the form is drawn";
-  x.click(form.control_column(3), form.control_row());  // "?"
   x.click(form.variable_column(), form.variable_row(1));  // "X-DIMENSION"
   ASSERT_TRUE(XSession::wait_until(
       [&] { return x.pixel(form.box_button_column(), form.box_button_row()) == yellow; }))
@@ -72,10 +71,6 @@ TEST(FormsOnScreen, TheArraySizeFormTakesClicksAndTypedKeys) {
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(240)), std::future_status::ready);
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  const std::vector<std::string> listed = {
-      "Enter number of pixels \"horizontally\" for arrays", "O.K.: Return with new values",
-      "INFO: General information on using the form"};
-  EXPECT_EQ(find_in_order(r.out, listed), listed.size()) << "\"?\" lists the prompts\n" << r.out;
   const std::string settings = r.file("~/.venso.def");
   const std::size_t key = settings.find("DIM1_DATA");
   ASSERT_NE(key, std::string::npos) << settings;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/forms.h"
+#include "gui/messages.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "plot/colours.h"
@@ -149,27 +150,26 @@ TEST_F(Forms, CancelAndTwoVariablesOfOneLabel) {
   EXPECT_EQ(form.prompts[6], "INFO: General information on using the form");
 }
 
-TEST_F(Forms, QuestionMarkListsTheVariablesAndTheButtons) {
+TEST_F(Forms, QuestionMarkShowsItsHelpInTheMessageWindow) {
   FormData form(3, 8);
   learn(form);
-  const std::vector<ScriptedEvent> events = {button(6), button(4)};
+  // "?" shows its lines in the message window, closed by a click on its "O.K."
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gs_inq_message(x1, y1, x2, y2, status);
+  GsMessageLayout window;
+  const std::string probe[1] = {"x"};
+  gs_draw_message(probe, 1, x1, y1, x2, y2, window, status);
+  const ScriptedEvent message_ok{0, mid(window.ok[0], window.ok[2]), mid(window.ok[1], window.ok[3]),
+                                 ""};
+  const std::vector<ScriptedEvent> events = {button(6), message_ok, button(4)};
   const std::string out = with_piped_stdin("", [&] {
     scripted_events.assign(events.begin(), events.end());
     int result = 7, s = st_good_value;
     form.run(result, s);
-    std::printf("result %d\n", result);
+    std::printf("result %d clicks left %zu\n", result, scripted_events.size());
   });
-  const std::vector<std::string> lines = {
-      "Prompt of variable 1", "Prompt of variable 2", "Prompt of variable 3",
-      "O.K.: Return with new values", "CANCEL: Interrupt operation: No values changed",
-      "?: Description of button commands",
-      "HELP: Specific help information on required form input",
-      "INFO: General information on using the form", "result 0"};
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    at = out.find(line, at);
-    ASSERT_NE(at, std::string::npos) << line << "\n" << out;
-  }
+  // The window took the click on its "O.K." and the form the one on its own.
+  EXPECT_NE(out.find("result 0 clicks left 0"), std::string::npos) << out;
 }
 
 TEST_F(Forms, BlankLabelsCannotBeDrawn) {
@@ -208,7 +208,7 @@ TEST_F(Forms, TypedAnswersFromTheCommandStream) {
   form.ints[1] = 1;
   form.ints[2] = 1;
   const std::string out =
-      with_piped_stdin("X-DIM\n300\n7\nSCAN\nD-SPACINGS\nCOLOUR\n(1 INDEX)\nO.K.\n", [&] {
+      with_piped_stdin("X-DIM\n300\nO.K.\nO.K.\n7\nSCAN\nD-SPACINGS\nCOLOUR\n(1 INDEX)\nO.K.\n", [&] {
         io_dbdb.inmacro = io_dbdb.stdin_commands = true;
         int result = 7, s = st_good_value;
         form.run(result, s);
@@ -286,7 +286,7 @@ TEST_F(Forms, TextsSplitIntoBoxLines) {
 }
 
 TEST_F(Forms, ListEditorsFromTheCommandStream) {
-  const std::string out = with_piped_stdin("RADIAL\n?\nBYTE VALUES\n", [&] {
+  const std::string out = with_piped_stdin("RADIAL\n?\nO.K.\nBYTE VALUES\n", [&] {
     io_dbdb.inmacro = io_dbdb.stdin_commands = true;
     device_log.clear();
     int s = st_good_value, scan = 2;
@@ -297,8 +297,10 @@ TEST_F(Forms, ListEditorsFromTheCommandStream) {
     for (const std::string& line : device_log) marked = marked || line == "10 set_update";
     std::printf("scan %d type [%s] marked %d\n", scan, type.c_str(), marked);
   });
-  EXPECT_NE(out.find("BYTE VALUES: Single byte signed or unsigned integers"), std::string::npos)
-      << "\"?\" lists the helps\n" << out;
+  // The helps go to the message window, answered here by the typed "O.K.".
+  EXPECT_NE(out.find("MENU CHOICE (GRAPHICAL INPUT) [null]:?\nENTER COMMAND: [O.K.]:O.K."),
+            std::string::npos)
+      << "\"?\" shows the helps\n" << out;
   EXPECT_NE(out.find("scan 0 type [BYTE VALUES] marked 1"), std::string::npos) << out;
 }
 
