@@ -245,6 +245,8 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   if (!std::isfinite(span) || span < -0.5f || span > 1.0e9f)
     return fail("WARNING: The scan range of the file holds no points (check start, step, end)");
   int points = static_cast<int>(std::round(span)) + 1;
+  if (points < 1)
+    return fail("WARNING: The scan range of the file holds no points (check start, step, end)");
   if (points > xmaxdat) {
     io_write("WARNING: Too many coordinates, the end ones will not be input", status);
     points = xmaxdat;

@@ -326,7 +326,8 @@ void read_tags(int file_id, const std::vector<unsigned char>& entries, bool big_
       t.strips.assign(max_strips, 0);
       fio_tiff_ints(file_id, e, big_endian, max_strips, t.too_many_strips, count, t.strips.data(),
                     scratch.data(), status);
-      t.strips.resize(t.too_many_strips ? 0 : static_cast<std::size_t>(std::max(count, 0)));
+      // A count past the table is as many strips as the table holds, never more.
+      t.strips.resize(t.too_many_strips ? 0 : static_cast<std::size_t>(std::clamp(count, 0, max_strips)));
       t.have_strips = true;
     }
     if (status != st_good_value) return;
