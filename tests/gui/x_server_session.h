@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/virtual_server.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -23,42 +25,21 @@
 class XSession {
  public:
   XSession() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
+    if (server_.name().empty()) return;
     XSetErrorHandler(ignore_errors);
     for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
-      display_ = XOpenDisplay(name_.c_str());
+      display_ = XOpenDisplay(server_.name().c_str());
       if (display_ == nullptr) usleep(100000);
     }
   }
   ~XSession() {
     if (display_ != nullptr) XCloseDisplay(display_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
   bool ready() const { return display_ != nullptr; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return server_.name(); }
 
   // venso's window, 0 while there is none.
   Window window() {
@@ -129,8 +110,7 @@ class XSession {
 
  private:
   static int ignore_errors(Display*, XErrorEvent*) { return 0; }
-  pid_t pid_ = -1;
-  std::string name_;
+  VirtualServer server_;  // outlives the connection: members go after the body
   Display* display_ = nullptr;
 };
 
