@@ -15,6 +15,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/virtual_server.h"
 
 namespace {
 
@@ -292,17 +293,45 @@ TEST(SaxsInterface, ButtonsThatNeedDataWarnWithoutIt) {
                            "SPHERICAL MOD", "MATHS"};
   std::string choices;
   for (const char* item : needing) choices += std::string(item) + "\n";
-  choices += "NORMALISE\n";
+  choices += "NORMALISE\nHELP\n";
   VensoResult r = saxs_run(choices);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   std::vector<std::string> expected(std::size(needing), "DATA NEEDED, BUT NONE IS DEFINED");
   expected.push_back("NOT YET IMPLEMENTED");
+  expected.push_back("END OF HELP TEXT");
   EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
   std::size_t count = 0;
   for (std::size_t at = r.out.find("DATA NEEDED"); at != std::string::npos;
        at = r.out.find("DATA NEEDED", at + 1))
     ++count;
   EXPECT_EQ(count, std::size(needing)) << r.out;
+}
+
+// With the graphics window open the same stream draws the image, the
+// welcome box, the region outline, the meridian and the scan as a graph.
+TEST(SaxsInterface, WithTheGraphicsWindow) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb";
+  VensoRun run;
+  run.args = {"-key", "-dim64x64", "-com"};
+  run.env["DISPLAY"] = server.name();
+  run.files["image.vso"] = isotropic_image();
+  run.files["in.geo"] = geometry;
+  run.input = "LOAD GEOMETRY\nin.geo\nGUI\nSAXS / GISAXS\nHELP\nO.K.\nINPUT\nimage.vso\n"
+              "SPHERICAL MOD\n1\n50\n32\nPROJECTION\n" +
+              projection_clicks +
+              "O.K.\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\nEXCHANGE\n"
+              "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  run.timeout = std::chrono::seconds(120);
+  VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("RESET \"status\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Meridian angle (degrees) =      0.00000"), std::string::npos) << r.out;
+  const Read scan = read_file(r, "scan.vso");
+  ASSERT_EQ(scan.nx, 42) << r.out;
+  EXPECT_EQ(scan.title, "pattern: Q-Space Projection");
+  for (int k = 1; k <= scan.nx; ++k) EXPECT_NEAR(scan.x[k - 1], -scan.x[scan.nx - k], 1e-5);
 }
 
 // Entry writes the geometry in use to the keys; EXIT writes it again.
