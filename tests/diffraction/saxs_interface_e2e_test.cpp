@@ -163,6 +163,46 @@ TEST(SaxsInterface, SummationGivesTheMeanTimesTheWidth) {
   EXPECT_NE(defaults.find("SCAN_SUMMATION\nTRUE"), std::string::npos) << defaults;
 }
 
+// The default bins of a D-spacing scan: the maximum D-spacing over their
+// number; a line as long as the arrays gets no more bins than they hold; a
+// long title is cut with its suffix to 80 characters.
+TEST(SaxsInterface, ProjectionDefaults) {
+  const std::string long_title(70, 'T');
+  struct Case {
+    const char* name;
+    std::string clicks;
+    std::string control;
+    int nx;
+    double step;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"D-spacing bins from the maximum D-spacing", projection_clicks,
+       "SCAN TYPE\nD-SPACINGS\nGEOM. CORR.\nNO\nO.K.\n", 42, 50.0 / 42, "pattern: D-Spacings Projection"},
+      {"bins held to the array width", "1\n64\n32\n2\n40\n30\n40\n34\nYES\n",
+       "SCAN TYPE\nRADIAL\nO.K.\n", 64, 0.1, "pattern: Distance Projection"},
+      {"2-theta bins of one pixel", projection_clicks, "SCAN TYPE\n2-THETA\nO.K.\n", 42,
+       std::atan2(1e-4, 0.1) * 180 / pi, "pattern: 2-theta Projection"},
+  };
+  for (const Case& c : cases) {
+    VensoResult r = saxs_run("INPUT\nimage.vso\nPROJECTION\n" + c.clicks + "O.K.\n" +
+                                 c.control + "O.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n",
+                             {{"image.vso", isotropic_image()}});
+    ASSERT_EQ(r.exit_code, 0) << c.name << "\n" << r.out;
+    const Read scan = read_file(r, "scan.vso");
+    ASSERT_EQ(scan.nx, c.nx) << c.name << "\n" << r.out;
+    EXPECT_EQ(scan.title, c.title) << c.name;
+    EXPECT_NEAR(scan.x[1] - scan.x[0], c.step, 1e-4 * c.step) << c.name;
+    EXPECT_NEAR(scan.x[0], -(c.nx / 2 - 0.5) * c.step, 1e-3 * c.step) << c.name;
+  }
+  VensoResult r = saxs_run(
+      "INPUT\nimage.vso\nPROJECTION\n" + projection_clicks +
+          "O.K.\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n",
+      {{"image.vso", image_file(N, [](double, double) { return 1.0; }, long_title)}});
+  const Read scan = read_file(r, "scan.vso");
+  EXPECT_EQ(scan.title, long_title + ": Q-Space") << r.out;
+}
+
 // A cancel in the control form leaves everything as it was: the image
 // stays the current data even though the memory holds an earlier scan.
 TEST(SaxsInterface, ACancelledProjectionChangesNothing) {
@@ -194,11 +234,12 @@ TEST(SaxsInterface, SphericalModulationAboutAClickedMeridian) {
 }
 
 TEST(SaxsInterface, SphericalModulationRefusesTheBeamCentreAndKeepsTheData) {
-  VensoResult r = saxs_run("INPUT\nimage.vso\nSPHERICAL MOD\n1\n32\n32\n"
+  VensoResult r = saxs_run("INPUT\nimage.vso\nSPHERICAL MOD\n\\\\\nSPHERICAL MOD\n1\n32\n32\n"
                            "OUTPUT\nVENSO FORMAT\nNO\nmod.vso\n",
                            {{"image.vso", image_file(N, [](double, double) { return 4.0; })}});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("Meridian point must not be on beam centre"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Meridian angle"), std::string::npos) << r.out;
   const Read mod = read_file(r, "mod.vso");
   ASSERT_EQ(mod.nx, N) << r.out;
   for (int k = 0; k < N * N; ++k) ASSERT_EQ(mod.data[k], 4.0f) << k;
