@@ -43,7 +43,7 @@ struct ScanUnits {
   // sin(theta) with the sign of c, from cos 2theta = D / sqrt(c^2 + D^2);
   // no cancellation for small c.
   double sin_theta(double c) const {
-    const double h = std::hypot(c, distance);
+    const double h = std::sqrt(c * c + distance * distance);
     const double s = std::sqrt((h - distance) / (2.0 * h));
     return c < 0.0 ? -s : s;
   }
@@ -177,13 +177,13 @@ void vso_cal_gisaxs(bool use_mask, int scan_type, float x_beam, float y_beam,
           const double lo = std::min(u1, u2) + half, hi = std::max(u1, u2) + half;
           if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) continue;
           if (hi <= 0.0 || lo >= n) continue;
-          const double width = hi - lo;
+          const double inv_width = 1.0 / (hi - lo);
           const int kfirst = static_cast<int>(std::max(std::floor(lo), 0.0)) + 1;
           const int klast = static_cast<int>(std::min(std::ceil(hi), static_cast<double>(n)));
           for (int k = kfirst; k <= klast; ++k) {
             const double overlap = std::min(hi, double(k)) - std::max(lo, double(k - 1));
             if (!(overlap > 0.0)) continue;
-            const double share = overlap / width;
+            const double share = overlap * inv_width;
             const auto b = static_cast<std::size_t>(k - 1);
             sums.data[b] += intensity * share;
             sums.work[b] += share;
