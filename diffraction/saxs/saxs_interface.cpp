@@ -115,11 +115,10 @@ void after_scan(bool& current_mask_shown, bool& memory_mask_shown, int& status) 
 // INPUT: the file selection and the reader; then the region of interest is
 // the whole of the data unless it is remembered and still fits.
 void input(std::string& file_name, VsoDataSet& c, bool remember_roi, int& status) {
-  bool read = false;
-  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, read, file_name,
+  // The flag stays as it was after a cancel and falls after a failed read.
+  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined, file_name,
                 c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, c.title,
                 c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
-  if (read) c.defined = true;
   if (!c.defined) return;
   if (!remember_roi || c.xendelm > c.xnumdat || c.yendelm > c.ynumdat || c.xstrelm < 1 ||
       c.ystrelm < 1 || c.xstrelm > c.xendelm || c.ystrelm > c.yendelm) {
