@@ -203,6 +203,25 @@ TEST(SaxsInterface, ProjectionDefaults) {
   EXPECT_EQ(scan.title, long_title + ": Q-Space") << r.out;
 }
 
+// INTEGRATE as in the powder interface: the scan becomes the current data,
+// EXCHANGE brings the image back; a cancelled form changes nothing.
+TEST(SaxsInterface, IntegrateAndExchange) {
+  VensoResult r = saxs_run(
+      "INPUT\nimage.vso\nINTEGRATE\nCANCEL\nOUTPUT\nVENSO FORMAT\nNO\nfirst.vso\n"
+      "INTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n"
+      "EXCHANGE\nOUTPUT\nVENSO FORMAT\nNO\nback.vso\n",
+      {{"image.vso", image_file(N, [](double, double) { return 1.0; }, "flat")}});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(read_file(r, "first.vso").title, "flat") << r.out;
+  const Read scan = read_file(r, "scan.vso");
+  ASSERT_GT(scan.nx, 1) << r.out;
+  EXPECT_EQ(scan.ny, 1);
+  EXPECT_EQ(scan.title, "flat: 2-theta Scan");
+  const Read back = read_file(r, "back.vso");
+  EXPECT_EQ(back.nx, N);
+  EXPECT_EQ(back.title, "flat");
+}
+
 // A cancel in the control form leaves everything as it was: the image
 // stays the current data even though the memory holds an earlier scan.
 TEST(SaxsInterface, ACancelledProjectionChangesNothing) {
