@@ -48,7 +48,7 @@ void vso_cal_spherical_mod(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
 
 void vso_spherical_mod(int xmaxdat, int ymaxdat, const std::string& title,
                        const std::string& xlabel, const std::string& ylabel,
-                       const std::string& zlabel, int xnumdat, int ynumdat, const float* x_axis,
+                       const std::string& zlabel, int, int, const float* x_axis,
                        const float* y_axis, int xstrelm, int ystrelm, int xendelm, int yendelm,
                        float x_beam, float y_beam, float* data, int& status) {
   static constexpr const char* position = "Subroutine VSO_SPHERICAL_MOD V0.1";
@@ -59,8 +59,6 @@ void vso_spherical_mod(int xmaxdat, int ymaxdat, const std::string& title,
     return st_set(st_mod_vso + 5, position, status);
   if (yendelm >= ystrelm && (ystrelm < 1 || yendelm > ymaxdat))
     return st_set(st_mod_vso + 6, position, status);
-  (void)xnumdat;
-  (void)ynumdat;
   const bool window = dg_find_slot(1) >= 0;
   if (window) {
     gs_mark(x_beam, y_beam, 2.0f, status);
