@@ -292,6 +292,30 @@ TEST(GisaxsKernel, IsotropicPatternGivesASymmetricRadialProfile) {
   }
 }
 
+// Long edges within 1e-4 of the rows: the crossings of the short edges
+// still bound each row, as the direct re-binning finds.
+TEST(GisaxsKernel, NearlyHorizontalEdges) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> value(0.0f, 10.0f);
+  std::vector<float> image(64 * 64);
+  for (float& v : image) v = value(rng);
+  for (float slope : {0.0f, 3.0e-5f, -3.0e-5f, 2.0e-4f}) {
+    Call c;
+    c.data = image.data();
+    c.xbeam = 32.2f;
+    c.ybeam = 31.7f;
+    const float dy = 20.0f * slope;
+    c.rx = {12.2f, 52.2f, 52.2f, 12.2f, 12.2f};
+    c.ry = {29.6f - dy, 29.6f + dy, 34.1f + dy, 34.1f - dy, 29.6f - dy};
+    ASSERT_EQ(c.run(), st_good_value) << slope;
+    const Reference ref = slow_projection(c);
+    for (int b = 0; b < c.n; ++b) {
+      EXPECT_NEAR(c.work[b], ref.work[b], 1e-4 * (1 + ref.work[b])) << slope << " bin " << b;
+      EXPECT_NEAR(c.out[b], ref.data[b], 1e-3 * (1 + ref.data[b])) << slope << " bin " << b;
+    }
+  }
+}
+
 TEST(GisaxsKernel, TheLineDrawnTheOtherWayGivesTheMirroredScan) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> value(0.0f, 10.0f);

@@ -222,6 +222,20 @@ TEST(SaxsInterface, IntegrateAndExchange) {
   EXPECT_EQ(back.title, "flat");
 }
 
+// A region answered "NO" is asked for again; the second one is used.
+TEST(SaxsInterface, ARegionAnsweredNoIsAskedAgain) {
+  VensoResult r = saxs_run("INPUT\nimage.vso\nPROJECTION\n1\n40\n32\n2\n36\n30\n36\n34\nNO\n" +
+                               projection_clicks +
+                               "O.K.\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n",
+                           {{"image.vso", isotropic_image()}});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"IS THE DEFINED PROJECTION REGION O.K.",
+                                  "IS THE DEFINED PROJECTION REGION O.K."}),
+            2u)
+      << r.out;
+  EXPECT_EQ(read_file(r, "scan.vso").nx, 42) << r.out;
+}
+
 // A cancel in the control form leaves everything as it was: the image
 // stays the current data even though the memory holds an earlier scan.
 TEST(SaxsInterface, ACancelledProjectionChangesNothing) {
