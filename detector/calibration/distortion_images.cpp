@@ -10,6 +10,8 @@
 
 #include "detector/calibration/grid_peaks.h"
 #include "detector/calibration/number_fields.h"
+#include "graphics/devices.h"
+#include "graphics/kernel_state.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
@@ -67,6 +69,11 @@ void vso_display2ddistortion(int max_xpeaks, int max_ypeaks, int nx, int ny,
   static bool x_wanted = true;
   if (st_bad(position, status)) return;
   if (peak_arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
+  if (dg_db_system.open != 1 || dg_find_slot(1) < 0) {
+    io_write("WARNING: Graphics system is turned off. You must \"EXIT\" and restart VENSO",
+             status);
+    return;
+  }
   ask_component("DISPLAY X-DISTORTION", x_or_y, in_range, x_wanted, status);
   if (status != st_good_value) return;
   std::vector<float> x_axis(static_cast<std::size_t>(nx)), y_axis(static_cast<std::size_t>(ny));

@@ -218,6 +218,43 @@ TEST(PeakTools, SixteenPeaksFitFifteenDoNot) {
   EXPECT_FALSE(r.exists("spatial.spline"));
 }
 
+// Escapes at the component question and in the peak loops end the command
+// and change nothing; input that ends inside a loop ends the program rather
+// than asking for ever.
+TEST(PeakTools, EscapesAndTheEndOfInput) {
+  const std::string escape = "\\\\\n";
+  const std::vector<VensoCase> cases = {
+      {"escapes", {},
+       "TRANSFER DISTORTION\n" + escape + "YES\n" +
+           "VIEW PEAKS\n1\n" + escape + "DESTROY GRID PEAKS\n1\n1\n" + escape +
+           "VIEW PEAKS\n1\n1\n0\nNO\n" + "EXIT\nNO\nEXIT\nYES\n",
+       {"STORE X-DISTORTION IN MEMORY [YES]:\\\\", "RESET \"status\"",
+        "Y-PEAK NUMBER TO VIEW", "ENTER COMMAND [EXIT]", "DESTROY PEAK [NO]:\\\\",
+        "ENTER COMMAND [DISPLAY DISTORTION]", "Y-PEAK NUMBER TO VIEW",
+        "INFO: Position/Distortion =      20.", "OUTPUT VALUES OF ROW OR COLUMN"},
+       {"INFO: Peak was not found", "OUTPUT VALUES OF ROW OF PEAKS"}},
+      {"a display without the window", {}, "DISPLAY DISTORTION\nEXIT\nNO\nEXIT\nYES\n",
+       {"WARNING: Graphics system is turned off. You must \"EXIT\" and restart VENSO",
+        "ENTER COMMAND [EXIT]"},
+       {"RESET \"status\"", "DISPLAY X-DISTORTION"}},
+      {"input ending in the viewing loop", {}, "VIEW PEAKS\n1\n1\n", {"Y-PEAK NUMBER TO VIEW"},
+       {}},
+      {"input ending in the destroying loop", {}, "DESTROY GRID PEAKS\n2\n", {"Y-PEAK NUMBER"},
+       {}},
+  };
+  for (const VensoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = {"-nogr", "-dim100x100"};
+    run.files["grid.vso"] = vso_bytes(100, 100, grid4().values());
+    run.timeout = std::chrono::seconds(120);
+    run.input = "INPUT DATA\n\ngrid.vso\nCALIBRATION\n" + find_grid4 + c.input;
+    VensoResult r = run_venso(run);
+    EXPECT_FALSE(r.timed_out);
+    expect_case(c, r);
+  }
+}
+
 // FALSE PEAK copies the spot at A to the grid position beyond it, away from
 // B: with B 12 pixels left of A the copy is centred 12 pixels right of A,
 // over a square of side 13, the source read from the array as it is
