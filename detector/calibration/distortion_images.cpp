@@ -202,20 +202,23 @@ void vso_cal_distortion(const VsoDistortionFunction& function, const VsoDataSet&
   if (cx1 > cx2) return st_set(vso_bad_xregion, position, status);
   if (cy1 > cy2) return st_set(vso_bad_yregion, position, status);
 
-  // Evaluated aside, so that a spline that cannot be evaluated leaves the
-  // memory as it was; the region's pixels outside the valid region hold 0.0
-  // rather than whatever the memory held before.
-  std::vector<float> values;
-  try {
-    values.assign(static_cast<std::size_t>(xmaxdat) * ymaxdat, 0.0f);
-  } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
-  }
-  vso_cal2_distortion(cx1, cy1, cx2, cy2, x_wanted ? function.x_distortion : function.y_distortion,
-                      xmaxdat, ymaxdat, current.x_axis, current.y_axis, values.data(), status);
+  // The spline is tried on one point first, so that one that cannot be
+  // evaluated leaves the memory as it was. The region's pixels outside the
+  // valid region then hold 0.0 rather than what the memory held before.
+  const bicubic_spline& sp = x_wanted ? function.x_distortion : function.y_distortion;
+  float probe = 0.0f;
+  ma_cal_nbcubspline(static_cast<int>(sp.tx.size()), sp.nx, sp.tx.data(),
+                     static_cast<int>(sp.ty.size()), sp.ny, sp.ty.data(),
+                     static_cast<int>(sp.c.size()), sp.c.data(), current.x_axis[cx1 - 1],
+                     current.y_axis[cy1 - 1], probe, status);
   if (status != st_good_value) return;
-  ma_rcopy(xmaxdat, ymaxdat, values.data(), xs, ys, xe, ye, memory.xmaxdat, memory.ymaxdat,
-           memory.data, status);
+  const int mx = memory.xmaxdat, my = memory.ymaxdat;
+  if (ys < cy1) ma_rvalue(mx, my, xs, ys, xe, cy1 - 1, 0.0f, memory.data, status);
+  if (cy2 < ye) ma_rvalue(mx, my, xs, cy2 + 1, xe, ye, 0.0f, memory.data, status);
+  if (xs < cx1) ma_rvalue(mx, my, xs, cy1, cx1 - 1, cy2, 0.0f, memory.data, status);
+  if (cx2 < xe) ma_rvalue(mx, my, cx2 + 1, cy1, xe, cy2, 0.0f, memory.data, status);
+  vso_cal2_distortion(cx1, cy1, cx2, cy2, sp, mx, my, current.x_axis, current.y_axis,
+                      memory.data, status);
   if (status != st_good_value) return;
   memory.xstrelm = xs;
   memory.ystrelm = ys;
