@@ -69,14 +69,15 @@ Image read_vso(const VensoResult& r, const std::string& name, int xmax, int ymax
   return im;
 }
 
-// A pincushion shift about the middle spot (11, 11), which stays put, so
-// that the ideal grid of the distortions is the fixture's own lattice.
+// A pincushion shift with a ripple in X about the middle spot (11, 11),
+// which stays put, so that the ideal grid of the distortions is the
+// fixture's own lattice.
 GridImage distorted_grid() {
   GridImage g;
   g.width = g.height = 460;
   g.shift = [](float x, float y, float& dx, float& dy) {
     const float u = (x - 230.5f) / 200.0f, v = (y - 230.5f) / 200.0f;
-    dx = 1.5f * u * (u * u + v * v);
+    dx = 1.5f * u * (u * u + v * v) + 0.8f * std::sin(3.14159265f * u);
     dy = 1.5f * v * (u * u + v * v) + 0.5f * u * v;
   };
   return g;
@@ -140,7 +141,7 @@ class DistortedGridSession : public ::testing::Test {
     run.input =
         read_grid + "CALIBRATION\n" + find_peaks +
         // The fit, written out, and the correction of the grid image.
-        "FIT GRID PEAKS\n0.05\n\nfit.spline\nSPATIAL CORRECTION\n1e30\n40\n" +
+        "FIT GRID PEAKS\n0.035\n\nfit.spline\nSPATIAL CORRECTION\n1e30\n40\n" +
         output_memory("corrected.vso") +
         // The distortions, residuals and fitted distortion as images.
         "TRANSFER DISTORTION\n\n" + output_memory("transfer.vso") +
@@ -150,6 +151,8 @@ class DistortedGridSession : public ::testing::Test {
         "DESTROY GRID PEAKS\n2\n1\nYES\n2\n1\n0\n" + "VIEW PEAKS\n\n\n2\n1\n\n\n0\nYES\nYES\n21\n"
         "\n\n\nNO\n" +
         "SAVE PEAKS\n\n" + "RESIDUALS OF FIT\nYES\n" + output_memory("residuals.vso") +
+        // A fit closer than the measurement noise.
+        "FIT GRID PEAKS\n0.02\nOUTPUT SPATIAL FUNCTION\n" +
         // The profile on the moved picture.
         to_main + "INPUT DATA\n\nmoved.vso\nCALIBRATION\nLEARN HOLE PROFILE\n11\n5\n" +
         output_memory("profile.vso") + to_main + "EXIT\nYES\n";
@@ -214,6 +217,55 @@ TEST_F(DistortedGridSession, FitMessagesAndDefaults) {
   ASSERT_TRUE(r.exists("fit.spline"));
   EXPECT_EQ(r.file("fit.spline").rfind("SPATIAL DISTORTION SPLINE INTERPOLATION COEFFICIENTS", 0),
             0u);
+}
+
+// The numbers after each "text" in the output, in order.
+std::vector<double> numbers_after(const std::string& out, const std::string& text) {
+  std::vector<double> values;
+  for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+    std::istringstream in(out.substr(at + text.size(), 40));
+    double v = 0;
+    if (in >> v) values.push_back(v);
+  }
+  return values;
+}
+
+// At 0.035 pixels the X distortion, rippled, takes a smoothing spline whose
+// RMS residual is what was asked; the Y distortion, a bicubic polynomial,
+// is met by the least-squares polynomial, as close as the sub-pixel steps
+// of the search allow. Asking for less than that noise needs more knots
+// than the grid can take, and the failed fit leaves no function.
+TEST_F(DistortedGridSession, FitAtAndBelowTheNoise) {
+  const VensoResult& r = *result_;
+  EXPECT_EQ(find_in_order(r.out, {"[.100000]:0.035", "INFO: Fitting X-Distortion",
+                                  "INFO: X-Distortion Spline", "INFO: Fitting Y-Distortion",
+                                  "INFO: A weighted least-squares polynomial has been calculated "
+                                  "for the",
+                                  "      Y-distortion",
+                                  "INFO: Number of horizontal/ vertical true knot points =     2"
+                                  "    2",
+                                  "[3.500000E-02]:0.02", "INFO: Fitting X-Distortion",
+                                  "WARNING: Spline fit to X-distortion function failed:",
+                                  "         Too many spline knots required.",
+                                  "INFO: Fitting Y-Distortion",
+                                  "WARNING: Spline fit to Y-distortion function failed",
+                                  "         Too many spline knots required.",
+                                  "ENTER COMMAND [FIT GRID PEAKS]:OUTPUT SPATIAL FUNCTION",
+                                  "WARNING: No spatial calibration function exists present"}),
+            16u)
+      << r.out;
+  const std::size_t x_fit = r.out.find("INFO: Fitting X-Distortion");
+  EXPECT_EQ(r.out.find("INFO: X-Distortion Spline", x_fit),
+            r.out.find("\n", x_fit) + 1);  // no polynomial or interpolation note
+  const std::vector<double> rms = numbers_after(r.out, "INFO: Average position discrepancy = ");
+  const std::vector<double> knots =
+      numbers_after(r.out, "INFO: Number of horizontal/ vertical true knot points = ");
+  ASSERT_EQ(rms.size(), 2u) << r.out;
+  ASSERT_EQ(knots.size(), 2u);
+  EXPECT_NEAR(rms[0], 0.035, 0.0001);
+  EXPECT_GT(knots[0], 2.0);
+  EXPECT_GT(rms[1], 0.02);
+  EXPECT_LT(rms[1], 0.035);
 }
 
 // The corrected grid image has its spots on the ideal lattice.
