@@ -10,7 +10,8 @@
 #include "services/data_set.h"
 
 // Draws one distortion component over 1..nx by 1..ny, axes at i - 0.5;
-// without the graphics window it only says so. Faults: max_xpeaks, max_ypeaks below 1 110001, 110002.
+// without the graphics window it only says so. Faults: max_xpeaks,
+// max_ypeaks below 1 110001, 110002.
 void vso_display2ddistortion(int max_xpeaks, int max_ypeaks, int nx, int ny,
                              const float* x_distortions, const float* y_distortions,
                              int& status);
