@@ -365,6 +365,9 @@ void vso_beamcentre(bool gui, bool mask_shown, const VsoDataSet& current, bool f
     return st_set(st_mod_vso + 5, position, status);
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
     return st_set(st_mod_vso + 6, position, status);
+  // The centre is carried in metres and shown in pixels: both sizes divide.
+  if (!(c.x_pixel_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
+  if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
 
   std::string items[num_items], helps[num_items];
   for (int i = 0; i < num_items; ++i) {

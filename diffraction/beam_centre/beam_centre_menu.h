@@ -24,7 +24,8 @@ inline constexpr int vso_beam_projection = 7;
 // the circle and ellipse fits report their radii and errors. After a method
 // that set the centre (method above 0) the keys "X_BEAM_CENTRE" and
 // "Y_BEAM_CENTRE" hold it in pixels. Refuses xmaxdat < 1 (110001),
-// ymaxdat < 1 (110002), a region outside the arrays (110005, 110006).
+// ymaxdat < 1 (110002), a region outside the arrays (110005, 110006), pixel
+// sizes not above 0 (110021, 110022).
 void vso_beamcentre(bool gui, bool mask_shown, const VsoDataSet& current, bool fit_details,
                     int& beam_centre_method, float& x_beam, float& y_beam, float& radius_1,
                     float& radius_2, float& angle, float& position_error, int& status);

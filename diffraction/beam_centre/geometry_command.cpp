@@ -27,6 +27,8 @@ void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
     return st_set(st_mod_vso + 5, position, status);
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
     return st_set(st_mod_vso + 6, position, status);
+  if (!(c.x_pixel_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
+  if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
 
   // Refilled at every call: nothing carries over but through the keys.
   float x_beam = static_cast<float>(c.xstrelm + c.xendelm) * 0.5f;

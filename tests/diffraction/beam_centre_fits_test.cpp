@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/beam_centre/beam_gaussian.h"
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/beam_centre/projection_symmetry.h"
+#include "services/data_set.h"
 #include "services/status.h"
 #include "tests/support/capture.h"
 #include "tests/support/status_helpers.h"
@@ -434,6 +436,47 @@ TEST(SymmetryFit, MirroredPositions) {
   EXPECT_EQ(positions[2], 3.5f);
   EXPECT_EQ(positions[3], 2.5f);
   EXPECT_EQ(positions[4], 0.0f);
+}
+
+// ---- The menu refuses what it cannot work on before it asks anything.
+
+TEST(BeamCentreMenuArguments, RefusedBeforeAnyQuestion) {
+  std::vector<float> data(16 * 16, 0.0f), axis(16);
+  struct Case {
+    const char* name;
+    int xmaxdat, ymaxdat, x1, y1, x2, y2;
+    float x_pixel_size, y_pixel_size;
+    int code;
+  };
+  const Case cases[] = {
+      {"no X dimension", 0, 16, 1, 1, 1, 1, 1e-4f, 1e-4f, 110001},
+      {"no Y dimension", 16, 0, 1, 1, 1, 1, 1e-4f, 1e-4f, 110002},
+      {"X region beyond the array", 16, 16, 1, 1, 17, 16, 1e-4f, 1e-4f, 110005},
+      {"Y region reversed", 16, 16, 1, 9, 16, 8, 1e-4f, 1e-4f, 110006},
+      {"X pixel size of zero", 16, 16, 1, 1, 16, 16, 0.0f, 1e-4f, 110021},
+      {"negative Y pixel size", 16, 16, 1, 1, 16, 16, 1e-4f, -1e-4f, 110022},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VsoDataSet set;
+    set.data = data.data();
+    set.x_axis = set.y_axis = axis.data();
+    set.xmaxdat = c.xmaxdat;
+    set.ymaxdat = c.ymaxdat;
+    set.xstrelm = c.x1;
+    set.ystrelm = c.y1;
+    set.xendelm = c.x2;
+    set.yendelm = c.y2;
+    set.x_pixel_size = c.x_pixel_size;
+    set.y_pixel_size = c.y_pixel_size;
+    int status = good_status(), method = 99;
+    float x = 1, y = 2, r1 = 0, r2 = 0, angle = 0, error = 0;
+    vso_beamcentre(false, false, set, true, method, x, y, r1, r2, angle, error, status);
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(recorded_position(), "Subroutine VSO_BEAMCENTRE V0.23");
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 2.0f);
+  }
 }
 
 }  // namespace
