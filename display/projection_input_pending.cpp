@@ -63,7 +63,9 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
 
   bool accepted = false;
   while (!accepted && status == st_good_value) {
-    float lx[2] = {}, ly[2] = {};
+    // The line ends in pixel coordinates: a mirror image taken there is not
+    // held to the edge of the data as a data coordinate would be.
+    float l1x = 0, l1y = 0, l2x = 0, l2y = 0;
     if (centre_given) {
       if (window_open()) {
         gs_mark(x_centre, y_centre, 2.0f, status);
@@ -76,21 +78,22 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
         dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
       }
       if (status != st_good_value) return;
-      lx[0] = 2.0f * x_centre - px[0];
-      ly[0] = 2.0f * y_centre - py[0];
-      lx[1] = px[0];
-      ly[1] = py[0];
+      float cx = 0, cy = 0;
+      to_pixels(x_centre, y_centre, cx, cy);
+      to_pixels(px[0], py[0], l2x, l2y);
+      l1x = 2.0f * cx - l2x;
+      l1y = 2.0f * cy - l2y;
       if (window_open()) {
         gs_linestyle(1, 1.0f, 3, status);
-        gs_line(lx[0], ly[0], lx[1], ly[1], status);
+        gs_line(2.0f * x_centre - px[0], 2.0f * y_centre - py[0], px[0], py[0], status);
       }
     } else {
+      float lx[2] = {}, ly[2] = {};
       ask("ENTER ENDS OF PROJECTION LINE (TWO COORDINATES)", two_ends_help, 2, lx, ly);
       if (status != st_good_value) return;
+      to_pixels(lx[0], ly[0], l1x, l1y);
+      to_pixels(lx[1], ly[1], l2x, l2y);
     }
-    float l1x = 0, l1y = 0, l2x = 0, l2y = 0;
-    to_pixels(lx[0], ly[0], l1x, l1y);
-    to_pixels(lx[1], ly[1], l2x, l2y);
 
     float qx[2] = {}, qy[2] = {};
     ask("ENTER LIMITS OF PROJECTION REGION", limits_help, 2, qx, qy);

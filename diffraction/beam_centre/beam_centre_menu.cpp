@@ -354,9 +354,9 @@ void vso_beamcentrehelp(bool gui, int& status) {
   dg_textfont(font, restore);
 }
 
-void vso_beamcentre(bool gui, bool mask_shown, const VsoDataSet& current, bool fit_details,
-                    int& beam_centre_method, float& x_beam, float& y_beam, float& radius_1,
-                    float& radius_2, float& angle, float& position_error, int& status) {
+void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centre_method,
+                    float& x_beam, float& y_beam, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, VsoDataSet& current, int& status) {
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
   if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);

@@ -16,7 +16,7 @@ inline constexpr int vso_beam_ellipse = 5;
 inline constexpr int vso_beam_gaussian = 6;
 inline constexpr int vso_beam_projection = 7;
 
-// Runs the menu on the region of interest of `current` until a method has
+// Runs the menu on the region of interest of `current` (not changed) until a method has
 // been applied, "NO CHANGE" is chosen or the status turns bad. The centre
 // is in metres (data coordinates times the pixel sizes of `current`) in and
 // out; the radii and the position error are metres, the angle radians.
@@ -26,9 +26,9 @@ inline constexpr int vso_beam_projection = 7;
 // "Y_BEAM_CENTRE" hold it in pixels. Refuses xmaxdat < 1 (110001),
 // ymaxdat < 1 (110002), a region outside the arrays (110005, 110006), pixel
 // sizes not above 0 (110021, 110022).
-void vso_beamcentre(bool gui, bool mask_shown, const VsoDataSet& current, bool fit_details,
-                    int& beam_centre_method, float& x_beam, float& y_beam, float& radius_1,
-                    float& radius_2, float& angle, float& position_error, int& status);
+void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centre_method,
+                    float& x_beam, float& y_beam, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, VsoDataSet& current, int& status);
 
 // The help text of the menu: in a message window with `gui`, else paged on
 // the terminal.

@@ -46,8 +46,8 @@ void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   float x_metres = x_beam * c.x_pixel_size, y_metres = y_beam * c.y_pixel_size;
   int method = 0;
   float radius_1 = 0, radius_2 = 0, angle = 0, error = 0;
-  vso_beamcentre(gui, false, shown, true, method, x_metres, y_metres, radius_1, radius_2, angle,
-                 error, status);
+  vso_beamcentre(gui, false, true, method, x_metres, y_metres, radius_1, radius_2, angle, error,
+                 shown, status);
   if (status != st_good_value) return;
   x_beam = x_metres / c.x_pixel_size;
   y_beam = y_metres / c.y_pixel_size;

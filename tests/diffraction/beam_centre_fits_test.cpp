@@ -471,7 +471,7 @@ TEST(BeamCentreMenuArguments, RefusedBeforeAnyQuestion) {
     set.y_pixel_size = c.y_pixel_size;
     int status = good_status(), method = 99;
     float x = 1, y = 2, r1 = 0, r2 = 0, angle = 0, error = 0;
-    vso_beamcentre(false, false, set, true, method, x, y, r1, r2, angle, error, status);
+    vso_beamcentre(false, false, true, method, x, y, r1, r2, angle, error, set, status);
     EXPECT_EQ(status, c.code);
     EXPECT_EQ(recorded_position(), "Subroutine VSO_BEAMCENTRE V0.23");
     EXPECT_EQ(x, 1.0f);
