@@ -216,6 +216,35 @@ TEST(Cake, ClickedAzimuthIsTakenOnTheDetectorInMetres) {
   EXPECT_NEAR(cake.y[44], 44.5, 1e-3);
 }
 
+// The buttons change the held sector, with non-square pixels (100 x 50
+// microns) taken on the detector in metres; a second entry reuses it.
+TEST(Cake, ButtonsChangeTheHeldSectorAndASecondEntryKeepsIt) {
+  VensoResult r = cake_run(
+      image_file([](double, double) { return 1.0f; }, 1e-4f, 5e-5f),
+      whole_sector + "START AZIMUTH\n" + point(42.0, 52.0) + "END AZIMUTH\n" + none() +
+          "INNER RADIUS\n" + point(37.0, 32.0) + "OUTER RADIUS\n" + point(32.0, 62.0) +
+          "OUTER RADIUS\n" + none() + "ASPECT RATIO\nYES\nFULL\nUN-ZOOM\nEXIT\nCAKE\n" +
+          "INTEGRATE\nO.K.\n" + radial_form + "RADIAL BINS\n10\nAZIMUTH BINS\n8\nO.K.\n",
+      "", "-dim128x128");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The second entry asks for no coordinates.
+  const std::size_t second = r.out.rfind("[null]:CAKE");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("NUMBER OF COORDINATES", second), std::string::npos) << r.out;
+  const std::string defaults = r.file("~/.venso.def");
+  EXPECT_NEAR(key_value(defaults, "CAKE_START_AZIMUTH"), 0.7853982f, 1e-5) << defaults;
+  EXPECT_NEAR(key_value(defaults, "CAKE_END_AZIMUTH"), 0.7853982f + 6.283185f, 1e-5)
+      << defaults;
+  EXPECT_NEAR(key_value(defaults, "CAKE_INNER_LIMIT"), 5.0e-4f, 1e-9) << defaults;
+  EXPECT_NEAR(key_value(defaults, "CAKE_OUTER_LIMIT"), 1.5e-3f, 1e-8) << defaults;
+  const Cake cake = read_cake(r, "cake.vso", 128);
+  ASSERT_EQ(cake.nx, 10) << r.out;
+  ASSERT_EQ(cake.ny, 8);
+  EXPECT_NEAR(cake.y[0], 45.0 + 22.5, 1e-3);
+  EXPECT_NEAR(cake.x[0], 0.55, 1e-4);
+  EXPECT_NEAR(cake.x[9], 1.45, 1e-4);
+}
+
 struct ScreenCase {
   const char* name;
   std::string in_cake;
