@@ -14,6 +14,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/virtual_server.h"
 
 namespace {
 
@@ -88,13 +89,24 @@ const std::string radial_form =
     "SCAN TYPE\nRADIAL\nPOLARISATION\nNO\nGEOMETRY COR.\nNO\n";
 
 VensoResult cake_run(const std::string& image, const std::string& in_cake,
-                     const std::string& after = "", const std::string& dim = "-dim64x64") {
+                     const std::string& after = "", const std::string& dim = "-dim64x64",
+                     const std::string& display = "") {
   VensoRun run;
   run.args = {"-nogr", dim, "-com"};
+  if (!display.empty()) {
+    // The window opens on the GUI menu: the geometry comes from the settings.
+    run.args = {dim, "-com"};
+    run.env["DISPLAY"] = display;
+    run.home_files[".venso.def"] =
+        "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\nWAVELENGTH\n1.0E-10\n"
+        "SAMPLE_DISTANCE\n0.1\nX_BEAM_CENTRE\n32.0\nY_BEAM_CENTRE\n32.0\n";
+  }
   run.files["image.vso"] = image;
   run.files["in.geo"] = geometry;
-  run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\n\nimage.vso\nCAKE\n" +
-              in_cake + "EXIT\nOUTPUT\n\ncake.vso\n" + after + "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  const std::string enter = display.empty() ? "LOAD GEOMETRY\nin.geo\nGUI\n" : "";
+  const std::string leave = display.empty() ? "EXIT\nEXIT MENU\nEXIT\nYES\n" : "EXIT\nEXIT\nYES\n";
+  run.input = enter + "POWDER DIFFRACTION (2-D)\nINPUT\n\nimage.vso\nCAKE\n" + in_cake +
+              "EXIT\nOUTPUT\n\ncake.vso\n" + after + leave;
   return run_venso(run);
 }
 
@@ -243,6 +255,29 @@ TEST(Cake, ButtonsChangeTheHeldSectorAndASecondEntryKeepsIt) {
   EXPECT_NEAR(cake.y[0], 45.0 + 22.5, 1e-3);
   EXPECT_NEAR(cake.x[0], 0.55, 1e-4);
   EXPECT_NEAR(cake.x[9], 1.45, 1e-4);
+}
+
+// In a window the image is drawn, the sector outlined with the rubber band
+// and provisional lines, and the cake drawn; the result is the same.
+TEST(Cake, InAWindowTheSameCake) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server";
+  VensoResult r = cake_run(image_file([](double, double) { return 1.0f; }),
+                           point(42.0, 32.0) + point(32.0, 42.0) + point(37.0, 32.0) +
+                               point(52.0, 32.0) + "START AZIMUTH\n" + none() +
+                               "INTEGRATE\nO.K.\n" + radial_form +
+                               "RADIAL BINS\n15\nAZIMUTH BINS\n10\nO.K.\nEXCHANGE\nEXCHANGE\n",
+                           "", "-dim64x64", server.name());
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("STATUS:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR:"), std::string::npos) << r.out;
+  const Cake cake = read_cake(r, "cake.vso", N);
+  ASSERT_EQ(cake.nx, 15) << r.out;
+  ASSERT_EQ(cake.ny, 10);
+  // Start 0 from the button, end at 90 degrees as clicked first.
+  EXPECT_NEAR(cake.y[9], 85.5, 1e-3);
+  for (int j = 0; j < cake.ny; ++j)
+    for (int i = 0; i < cake.nx; ++i) ASSERT_EQ(cake.at(i, j), 1.0f) << i << " " << j;
 }
 
 struct ScreenCase {
