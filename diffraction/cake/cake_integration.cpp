@@ -92,6 +92,8 @@ const std::string form_help[] = {
 
 const std::string outer_warning[1] = {"! OUTER LIMIT MUST BE GREATER THAN INNER LIMIT !"};
 const std::string azimuth_warning[1] = {"! END AZIMUTH MUST DIFFER FROM START AZIMUTH !"};
+const std::string d_spacing_warning[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
+                                          "THE D-SPACING AT THE OUTER LIMIT !"};
 
 struct CakeText {
   const char* suffix;
@@ -125,6 +127,13 @@ void working_azimuths(float start_azimuth, float end_azimuth, float& start, floa
   end = end_azimuth;
   while (end - start < 0.0f) end += vso_two_pi;
   while (end - start > vso_two_pi) end -= vso_two_pi;
+}
+
+// D-spacing (Angstroms) at a distance from the beam centre, as the
+// re-binning takes it: lambda / (2 sin(theta)).
+float outer_d_spacing(float wavelength, float distance, float limit) {
+  const float two_theta = static_cast<float>(std::atan2(double(limit), double(distance)));
+  return wavelength * 1.0e10f / (2.0f * static_cast<float>(std::sin(double(two_theta / 2.0f))));
 }
 
 }  // namespace
@@ -292,6 +301,10 @@ void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
     } else if (!(we > ws)) {
       // An empty azimuth range has no bins to re-bin into.
       gs_fwarning(azimuth_warning, status);
+    } else if (kept.scan_type == 3 &&
+               !(outer_d_spacing(wavelength, sample_distance, outer_limit) < kept.maximum_d)) {
+      // The D-spacing scan runs from the outer limit up to the maximum.
+      gs_fwarning(d_spacing_warning, status);
     } else {
       break;
     }

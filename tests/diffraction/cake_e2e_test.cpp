@@ -319,6 +319,13 @@ TEST(Cake, ScreenCases) {
            "O.K.\n",
        {"! END AZIMUTH MUST DIFFER FROM START AZIMUTH !", "Starting to transform"},
        12},
+      // At 3 mm from the beam, 0.1 m away, the D-spacing is 33.3 Angstroms.
+      {"a D-spacing scan needs a maximum beyond the outer limit's D-spacing",
+       whole_sector + "INTEGRATE\nO.K.\n" + radial_form +
+           "SCAN TYPE\nD-SPACINGS\nMAX. D-SPACING\n30\nO.K.\nMAX. D-SPACING\n40\n"
+           "RADIAL BINS\n14\nO.K.\n",
+       {"! MAXIMUM D-SPACING MUST BE GREATER THAN", "Starting to transform"},
+       14},
       {"exchange after the cake brings the image back",
        whole_sector + "INTEGRATE\nO.K.\n" + radial_form + "O.K.\nEXCHANGE\n",
        {"Starting to transform"},
