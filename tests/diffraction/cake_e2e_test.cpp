@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int N = 64;
-constexpr double pi = 3.14159265358979;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
