@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -35,7 +36,10 @@ std::string image_file(const std::function<float(double, double)>& f, float x_si
   for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
   for (int j = 0; j < N; ++j)
     for (int i = 0; i < N; ++i) v[j * N + i] = f(i + 0.5 - 32.0, j + 0.5 - 32.0);
-  const std::string name = ::testing::TempDir() + "cake_image.vso";
+  // Tests run side by side in processes of their own: each its own file.
+  static int count = 0;
+  const std::string name = ::testing::TempDir() + "cake_image_" + std::to_string(getpid()) +
+                           "_" + std::to_string(++count) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "flat",
                        "X", "Y", "Z", false, x_size, y_size, retstat, status);
