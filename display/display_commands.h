@@ -61,10 +61,11 @@ void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
 // current data; the caller draws it again.
 void vso_zoomin(VsoDataSet& current, VsoDataSet& memory, int& status);
 
-// The intensity-scaling menu of an interface, (x, y) the last click; it
-// draws the data again itself.
-void vso_gui_zscale(bool gui, float x, float y, VsoDataSet& current, VsoDataSet& memory,
-                    int& status);
+// The intensity-scaling menu of an interface; it draws the data again
+// itself. With colour_bar it is entered from a click on the colour bar at
+// page position (first_x, first_y).
+void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
+                    VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The MASK menu: edits current.mask; it draws the data again itself.
 void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);

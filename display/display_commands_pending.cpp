@@ -73,7 +73,7 @@ void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_zoomin(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_ZOOMIN", status); }
 
-void vso_gui_zscale(bool, float, float, VsoDataSet&, VsoDataSet&, int& status) {
+void vso_gui_zscale(bool, bool, float, float, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_ZSCALE", status);
 }
 

@@ -329,7 +329,7 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
       vso_zoomin(current, memory, status);
     } else if (word == "Z-SCALING") {
       redraw_image = false;
-      vso_gui_zscale(true, x, y, current, memory, status);
+      vso_gui_zscale(mask_shown, false, x, y, current, memory, status);
     } else if (word == "MASK") {
       redraw_image = false;
       vso_mask(true, current, memory, status);
