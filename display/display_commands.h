@@ -65,8 +65,8 @@ void vso_zoomin(VsoDataSet& current, VsoDataSet& memory, int& status);
 void vso_full(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The intensity-scaling menu of an interface; it draws the data again
-// itself. colour_bar: entered from a click on the colour bar at page
-// position (first_x, first_y).
+// itself. With colour_bar it is entered from a click on the colour bar at
+// page position (first_x, first_y).
 void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
                     VsoDataSet& current, VsoDataSet& memory, int& status);
 
