@@ -61,6 +61,9 @@ void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
 // current data; the caller draws it again.
 void vso_zoomin(VsoDataSet& current, VsoDataSet& memory, int& status);
 
+// "FULL": the region of interest back to the whole defined data.
+void vso_full(VsoDataSet& current, VsoDataSet& memory, int& status);
+
 // The intensity-scaling menu of an interface; it draws the data again
 // itself. With colour_bar it is entered from a click on the colour bar at
 // page position (first_x, first_y).

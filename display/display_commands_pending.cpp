@@ -73,6 +73,14 @@ void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_zoomin(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_ZOOMIN", status); }
 
+void vso_full(VsoDataSet& current, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_FULL V0.0", status)) return;
+  current.xstrelm = 1;
+  current.ystrelm = 1;
+  current.xendelm = current.xnumdat;
+  current.yendelm = current.ynumdat;
+}
+
 void vso_gui_zscale(bool, bool, float, float, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_ZSCALE", status);
 }
