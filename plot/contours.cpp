@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 #include <string>
 
@@ -25,6 +24,7 @@ namespace {
 
 constexpr int contour_levels = 10;
 constexpr int max_levels = 200;
+constexpr int band_rows = 32;
 
 bool region_ok(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                const char* position, int& status) {
@@ -92,8 +92,10 @@ class Stitcher {
   void flush() {
     const std::size_t n = segments_.size();
     if (n == 0) return;
-    ends_.clear();
-    ends_.reserve(2 * n);
+    std::size_t capacity = 16;
+    while (capacity < 4 * n) capacity *= 2;
+    ends_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
     for (std::size_t k = 0; k < n; ++k) {
       link(key(segments_[k].xa, segments_[k].ya), static_cast<int>(2 * k));
       link(key(segments_[k].xb, segments_[k].yb), static_cast<int>(2 * k + 1));
@@ -132,9 +134,18 @@ class Stitcher {
   struct Segment {
     float xa, ya, xb, yb;
   };
-  struct Ends {
+  // Open addressing over the end points: each slot a point and the (at
+  // most two) segment ends on it.
+  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+  struct Slot {
+    std::uint64_t key = empty;
     int first = -1, second = -1;
   };
+  std::size_t slot_of(std::uint64_t k) const {
+    std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+    while (ends_[i].key != empty && ends_[i].key != k) i = (i + 1) & mask_;
+    return i;
+  }
   static std::uint64_t key(float x, float y) {
     std::uint32_t bx = 0, by = 0;
     std::memcpy(&bx, &x, sizeof bx);
@@ -142,7 +153,8 @@ class Stitcher {
     return (static_cast<std::uint64_t>(bx) << 32) | by;
   }
   void link(std::uint64_t k, int end) {
-    Ends& e = ends_[k];
+    Slot& e = ends_[slot_of(k)];
+    e.key = k;
     if (e.first < 0)
       e.first = end;
     else if (e.second < 0)
@@ -158,16 +170,16 @@ class Stitcher {
   }
   // The unused segment end that meets end `e`, or -1.
   int partner(int e) const {
-    const auto it = ends_.find(key(end_x(e), end_y(e)));
-    if (it == ends_.end()) return -1;
-    const int other = it->second.first == e ? it->second.second : it->second.first;
+    const Slot& slot = ends_[slot_of(key(end_x(e), end_y(e)))];
+    const int other = slot.first == e ? slot.second : slot.first;
     if (other < 0 || used_[static_cast<std::size_t>(other / 2)]) return -1;
     return other;
   }
   static constexpr std::size_t cap = 1 << 20;
   Polylines& lines_;
   std::vector<Segment> segments_;
-  std::unordered_map<std::uint64_t, Ends> ends_;
+  std::vector<Slot> ends_;
+  std::size_t mask_ = 0;
   std::vector<bool> used_;
 };
 
@@ -214,6 +226,9 @@ void gs_2dcontlines(int xmaxdat, int ymaxdat, const float* data, const float* x_
     stitched.flush();
     const float z = levels[level];
     for (int j = ystrelm; j < yendelm && status == st_good_value; ++j) {
+      // Lines are stitched over bands of rows, which keeps the end points
+      // being matched few and close in memory.
+      if ((j - ystrelm) % band_rows == 0) stitched.flush();
       const float y0 = y_axis[j - 1], y1 = y_axis[j];
       const float* row0 = data + static_cast<std::ptrdiff_t>(j - 1) * xmaxdat;
       const float* row1 = row0 + xmaxdat;

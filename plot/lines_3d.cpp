@@ -325,9 +325,11 @@ void gs_3dlines(bool hidden, int xmaxdat, int ymaxdat, const float* data, const 
   dg_clipwindow(fx1, zmin, vx2, vy2, status);
   dg_clip(true, status);
   if (hidden) {
-    std::vector<float> hx(2 * horizon_points), hy(2 * horizon_points);
+    // Room for the crossings of busy data as well as the points of a row.
+    const int room = std::max(horizon_points, 16 * nx);
+    std::vector<float> hx(2 * static_cast<std::size_t>(room)), hy(hx.size());
     gs_3dhidelines(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, zmin, zmax,
-                   static_cast<float>(ny), horizon_points, hx.data(), hy.data(), status);
+                   static_cast<float>(ny), room, hx.data(), hy.data(), status);
   } else {
     std::vector<float> px(static_cast<std::size_t>(nx)), py(static_cast<std::size_t>(nx));
     for (int j = ystrelm; j <= yendelm && status == st_good_value; ++j) {
