@@ -155,8 +155,12 @@ void paint_cells(const Surface& s, float a, int& status) {
     each(false, true, true);
   else if (a < 270.0f)
     each(true, true, true);
-  else
+  else if (a < 315.0f)
     each(true, true, false);
+  else
+    // As in the first sector, rows far to near are the outer loop: looked
+    // at mostly along y, a later column must not cover rows behind it.
+    each(false, false, true);
 }
 
 // Averages of `factor` consecutive axis values from `start`.

@@ -219,6 +219,14 @@ TEST_F(RasterCells, ProjectedImageCells) {
   EXPECT_EQ(at(3, 2), 10) << "at the lower limit";
   EXPECT_EQ(at(4, 2), 19) << "(2 - 1) x 10 clamped to the last";
 
+  // A NaN element takes the first image colour.
+  resize(8, 8);
+  const float nan_image[4] = {std::nanf(""), 20, 0, 20};
+  dg_ras_3dmimage(false, 0, 20, 1, 1, 3, 1, 3, 3, 1, 3, 2, 2, 1, 1, 2, 2, nan_image, mask, 3,
+                  width, height, cells.data(), status);
+  EXPECT_EQ(at(2, 2), 10);
+  EXPECT_EQ(at(3, 2), 19);
+
   // Two corners at one point paint nothing.
   resize(8, 8);
   dg_ras_3dmimage(false, 0, 20, 1, 1, 1, 1, 4, 3, 1, 3, 4, 2, 1, 1, 3, 2, image, mask, 3, width,
@@ -346,6 +354,11 @@ TEST_F(RasterMode, TheBoxGoesOutAndTheColoursComeBack) {
     ASSERT_EQ(v, 0) << "the raster starts cleared";
   // Colours set while the raster is on reach only the raster.
   dg_linecolour(5, status);
+  dg_fillcolour(6, status);
+  EXPECT_EQ(dg_db_brastermode, 6);
+  // The fill byte written directly (as the surface does) is set again by
+  // the kernel's colour even when that colour has not changed.
+  dg_db_brastermode = 9;
   dg_fillcolour(6, status);
   EXPECT_EQ(dg_db_brastermode, 6);
   // A fill in the middle of the page: the box round it, and the page filled

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/colour_table.h"
@@ -350,6 +351,51 @@ TEST_F(Surface, ReducedGridKeepsTwoPointsASide) {
     });
     ASSERT_EQ(status, st_good_value) << c.name;
     EXPECT_EQ(count("fillarea"), c.cells + 1) << c.name << ": the cells and the page";
+  }
+}
+
+TEST_F(Surface, CellsArePaintedFarRowsFirst) {
+  // Without a raster the cell outlines reach the window one by one, in the
+  // order painted; each is told by its first corner.
+  raster_width = 0;
+  gs_set_3dstyle(true, 5, 1.0f, false, false, 1, status);
+  constexpr int n = 4;
+  std::vector<float> data(n * n, 1.0f);
+  const std::vector<float> axis = centres(n);
+  struct Case {
+    const char* name;
+    float rotation;
+    std::vector<std::pair<int, int>> order;  // (i, j) of the cells painted
+  };
+  const Case cases[] = {
+      {"view angle 34: rows far to near, columns right to left", -0.6f,
+       {{3, 3}, {2, 3}, {1, 3}, {3, 2}, {2, 2}, {1, 2}, {3, 1}, {2, 1}, {1, 1}}},
+      {"view angle 326: rows far to near, columns left to right", 0.6f,
+       {{1, 3}, {2, 3}, {3, 3}, {1, 2}, {2, 2}, {3, 2}, {1, 1}, {2, 1}, {3, 1}}},
+  };
+  for (const Case& c : cases) {
+    gs_set_3dview(-2.5f, -2.5f, 0, c.rotation, 0.5f, 60, -4, -4, 4, 4, 1, status);
+    clear_kept();
+    capture_stdout([&] {
+      gs_3dsurface(n, n, data.data(), axis.data(), axis.data(), 1, 1, n, n, "", "", "", "",
+                   status);
+    });
+    ASSERT_EQ(status, st_good_value) << c.name;
+    std::vector<std::pair<int, int>> painted;
+    for (const KeptLine& l : kept_lines) {
+      if (l.x.size() != 5) continue;
+      float best = 1e30f;
+      std::pair<int, int> cell{0, 0};
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+          float px = 0, py = 0;
+          gs_3dproject(static_cast<float>(i), static_cast<float>(j), 0.0f, px, py);
+          const float d = std::hypot(px - l.x[0], py - l.y[0]);
+          if (d < best) best = d, cell = {i, j};
+        }
+      painted.push_back(cell);
+    }
+    EXPECT_EQ(painted, c.order) << c.name;
   }
 }
 
