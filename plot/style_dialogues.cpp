@@ -101,10 +101,9 @@ void gs_inp_axesstyles(int& status) {
     const std::string axes = horizontal ? "HORIZONTAL AXES" : "VERTICAL AXES";
     int line_type = 1, colour = 1, small_ticks = 0;
     float width = 1.0f, large_tick = 0.0f, small_tick = 0.0f;
-    if (horizontal)
-      gs_inq_haxesstyle(line_type, width, colour, large_tick, small_tick, small_ticks, status);
-    else
-      gs_inq_vaxesstyle(line_type, width, colour, large_tick, small_tick, small_ticks, status);
+    const auto inquire = horizontal ? gs_inq_haxesstyle : gs_inq_vaxesstyle;
+    const auto set = horizontal ? gs_set_haxesstyle : gs_set_vaxesstyle;
+    inquire(line_type, width, colour, large_tick, small_tick, small_ticks, status);
     ask_integer(axes + " LINE TYPE", 1, 4, line_types_help, integer_error, line_type, status);
     gs_inp_colour(axes + " LINE COLOUR", true, colour, status);
     ask_real(axes + " LINE WIDTH SCALE FACTOR", above_zero, 100.0f,
@@ -116,10 +115,7 @@ void gs_inp_axesstyles(int& status) {
     ask_integer(axes + " NUMBER OF SMALL TICKS", 0, 100,
                 "Number of small tick marks between each pair of large ticks", integer_error,
                 small_ticks, status);
-    if (horizontal)
-      gs_set_haxesstyle(line_type, width, colour, large_tick, small_tick, small_ticks, status);
-    else
-      gs_set_vaxesstyle(line_type, width, colour, large_tick, small_tick, small_ticks, status);
+    set(line_type, width, colour, large_tick, small_tick, small_ticks, status);
   }
 }
 
@@ -141,12 +137,9 @@ void gs_inp_enumerationstyle(int& status) {
     bool draw = true, shorten = true, constant = false;
     int font = 1, colour = 1, field = 1, fraction = 0;
     float height = 1.0f, width = 1.0f, spacing = 0.0f;
-    if (x_axes)
-      gs_inq_xaxisenum(draw, font, colour, height, width, spacing, field, fraction, shorten,
-                       constant, status);
-    else
-      gs_inq_yaxisenum(draw, font, colour, height, width, spacing, field, fraction, shorten,
-                       constant, status);
+    const auto inquire = x_axes ? gs_inq_xaxisenum : gs_inq_yaxisenum;
+    const auto set = x_axes ? gs_set_xaxisenum : gs_set_yaxisenum;
+    inquire(draw, font, colour, height, width, spacing, field, fraction, shorten, constant, status);
     ask_yes_no("OUTPUT " + axes + " ENUMERATION",
                "YES for " + named + " enumerated, NO for no " + named + " enumerated", draw, status);
     if (draw && status == st_good_value) {
@@ -173,12 +166,7 @@ void gs_inp_enumerationstyle(int& status) {
                  "YES if all " + named + " numbers should use the same number of characters",
                  constant, status);
     }
-    if (x_axes)
-      gs_set_xaxisenum(draw, font, colour, height, width, spacing, field, fraction, shorten,
-                       constant, status);
-    else
-      gs_set_yaxisenum(draw, font, colour, height, width, spacing, field, fraction, shorten,
-                       constant, status);
+    set(draw, font, colour, height, width, spacing, field, fraction, shorten, constant, status);
   }
 }
 
@@ -260,8 +248,7 @@ void gs_inp_lticks(int& status) {
     bool automatic = true;
     float first = 0, interval = 1;
     int count = 0;
-    if (x_axes) gs_inq_xlticks(automatic, first, interval, count, status);
-    else gs_inq_ylticks(automatic, first, interval, count, status);
+    (x_axes ? gs_inq_xlticks : gs_inq_ylticks)(automatic, first, interval, count, status);
     const std::string help[] = {
         "Enter \"YES\" to have the positions of the large tick marks calculated",
         "automatically, \"NO\" to give a start, interval and number of tick marks"};
@@ -283,8 +270,7 @@ void gs_inp_lticks(int& status) {
       ask_integer(axes + " NUMBER OF LARGE TICK MARKS", 0, 100,
                   "Enter number of large tick marks to be " + side, integer_error, count, status);
     }
-    if (x_axes) gs_set_xlticks(automatic, first, interval, count, status);
-    else gs_set_ylticks(automatic, first, interval, count, status);
+    (x_axes ? gs_set_xlticks : gs_set_ylticks)(automatic, first, interval, count, status);
   }
 }
 
@@ -318,11 +304,13 @@ void ask_graph_text(GraphText which, int& status) {
   bool draw = true;
   int font = 1, colour = 1;
   float height = 1, width = 1, spacing = 0;
-  switch (which) {
-    case GraphText::title: gs_inq_titlestyle(draw, font, colour, height, width, spacing, status); break;
-    case GraphText::x_label: gs_inq_xlabelstyle(draw, font, colour, height, width, spacing, status); break;
-    case GraphText::y_label: gs_inq_ylabelstyle(draw, font, colour, height, width, spacing, status); break;
-  }
+  const auto inquire = which == GraphText::title     ? gs_inq_titlestyle
+                       : which == GraphText::x_label ? gs_inq_xlabelstyle
+                                                     : gs_inq_ylabelstyle;
+  const auto set = which == GraphText::title     ? gs_set_titlestyle
+                   : which == GraphText::x_label ? gs_set_xlabelstyle
+                                                 : gs_set_ylabelstyle;
+  inquire(draw, font, colour, height, width, spacing, status);
   ask_yes_no("OUTPUT " + name, "Enter YES for " + what + " on graph, NO for no " + what, draw,
              status);
   if (draw && status == st_good_value) {
@@ -337,11 +325,7 @@ void ask_graph_text(GraphText which, int& status) {
                     name + " CHARACTER WIDTH SCALE FACTOR", name + " CHARACTER SPACING"},
                    font, colour, height, width, spacing, status);
   }
-  switch (which) {
-    case GraphText::title: gs_set_titlestyle(draw, font, colour, height, width, spacing, status); break;
-    case GraphText::x_label: gs_set_xlabelstyle(draw, font, colour, height, width, spacing, status); break;
-    case GraphText::y_label: gs_set_ylabelstyle(draw, font, colour, height, width, spacing, status); break;
-  }
+  set(draw, font, colour, height, width, spacing, status);
 }
 
 }  // namespace
