@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "maths/region_extremes.h"
@@ -284,6 +285,8 @@ void gs_2dcontour(int xmaxdat, int ymaxdat, const float* data, const float* x_ax
   static constexpr char position[] = "Subroutine GS_2DCONTOUR V0.3";
   if (st_bad(position, status)) return;
   if (!region_ok(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status)) return;
+  // With the graphics off there is nothing to draw on, and nothing fails.
+  if (dg_db_system.open != 1) return;
   gs_image_frame(x_axis, y_axis, xstrelm, ystrelm, xendelm, yendelm, status);
   float minimum = 0, maximum = 0;
   ma_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
