@@ -1,6 +1,8 @@
 // The state of the 3-D views.
 #pragma once
 
+#include <string>
+
 // The default view.
 void gs_def_3dview(int& status);
 // Surface style: lines, line colour, line width factor, filled, filled by
@@ -11,3 +13,15 @@ void gs_set_3dstyle(bool lines, int line_colour, float line_width, bool fill, bo
 void gs_set_3dsimage(bool low_image, bool top_image, int& status);
 // Data box edges, back walls with axes, axis numbers.
 void gs_set_3daxes(bool box, bool walls, bool numbering, int& status);
+
+// The region as a perspective 3-D surface from the view last set, with the
+// arguments of gs_2dcontour.
+void gs_3dsurface(int xmaxdat, int ymaxdat, const float* data, const float* x_axis,
+                  const float* y_axis, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const std::string& title, const std::string& xlabel, const std::string& ylabel,
+                  const std::string& zlabel, int& status);
+// The region as 3-D lines, hidden parts removed when `hidden`.
+void gs_3dlines(bool hidden, int xmaxdat, int ymaxdat, const float* data, const float* x_axis,
+                const float* y_axis, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                const std::string& title, const std::string& xlabel, const std::string& ylabel,
+                const std::string& zlabel, int& status);
