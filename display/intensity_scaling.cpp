@@ -10,6 +10,7 @@
 
 #include "display/display_commands.h"
 #include "graphics/colour_table.h"
+#include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
@@ -148,7 +149,9 @@ std::string trimmed(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// Without a window (graphics off, answers typed) there is nothing to draw in.
 void draw(bool mask_shown, const VsoDataSet& c, int& status) {
+  if (dg_find_slot(1) < 0) return;
   gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, mask_shown ? c.mask : nullptr, c.x_axis,
            c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
            c.zlabel, status);
@@ -228,7 +231,7 @@ void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first
     const float y = dg_pc2wc(false, first_y, status);
     dg_set_rubberband(1, 1, x, y, status);
   }
-  dg_inq_logzscaling(s.logarithmic, status);
+  if (kernel_open()) dg_inq_logzscaling(s.logarithmic, status);
   set_scale_item(s.logarithmic, true);
   gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
   gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
@@ -255,6 +258,10 @@ void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first
     bool values_wanted = false;
     s.choice = "null";
     gs_inp_menuchoice(m.items, 2, s.input_type, s.choice, s.x, s.y, status);
+    if (status == st_escape_value) {
+      st_def_system(status);
+      continue;
+    }
     if (status != st_good_value) break;
     // Nothing more can come: the menu gives way, as an EXIT would.
     if (io_dbdb.end_of_input || (s.input_type == -1 && !io_dbdb.inmacro)) {
@@ -321,12 +328,12 @@ void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first
         values_wanted = true;
       } else if (choice == "LOG SCALE") {
         s.logarithmic = true;
-        dg_set_logzscaling(true, status);
+        if (kernel_open()) dg_set_logzscaling(true, status);
         set_scale_item(true, false);
         set_graph_log(true, status);
       } else if (choice == "LINEAR SCALE") {
         s.logarithmic = false;
-        dg_set_logzscaling(false, status);
+        if (kernel_open()) dg_set_logzscaling(false, status);
         set_scale_item(false, false);
         set_graph_log(false, status);
       }
