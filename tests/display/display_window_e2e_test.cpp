@@ -287,4 +287,51 @@ TEST_F(DisplayWindow, TheStoredScalingIsOfferedAtTheNextStart) {
   EXPECT_EQ(key_value(def, "Z_SCALING_LOG").substr(0, 4), "TRUE") << def;
 }
 
+// The interface's road, answers typed: a zoom on one row sets the graph's
+// range and the row's part; the first FULL gives the whole row, the second
+// the whole image.
+TEST_F(DisplayWindow, AGraphIsZoomedAndWidenedInTwoSteps) {
+  const std::string row = "PIXEL REGION\n1\n5\n40\n5\n";
+  const std::string enter = "GUI\nPOWDER DIFFRACTION (2-D)\n";
+  const std::string leave_and_show = "EXIT\nEXIT MENU\nPIXEL REGION\n\n\n\n\n";
+  auto finished = start({"-key", "-dim40x30", "-com"},
+                        "CREATE DATA\n40\n30\n" + row + enter + "ZOOM IN\n2\n10.2\n0\n20.7\n5\n" +
+                            leave_and_show + enter + "FULL\n" + leave_and_show + enter +
+                            "FULL\n" + leave_and_show + "EXIT\nYES\n");
+  const VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> expected = {
+      "INFO: Zoom pixel region =     11:     21",
+      "X-LOWER LIMIT (Range: 1 to 40) [11]", "Y-LOWER LIMIT (Range: 1 to 30) [5]",
+      "X-UPPER LIMIT (Range: 11 to 40) [21]", "Y-UPPER LIMIT (Range: 5 to 30) [5]",
+      "X-LOWER LIMIT (Range: 1 to 40) [1]", "Y-LOWER LIMIT (Range: 1 to 30) [5]",
+      "X-UPPER LIMIT (Range: 1 to 40) [40]", "Y-UPPER LIMIT (Range: 5 to 30) [5]",
+      "X-LOWER LIMIT (Range: 1 to 40) [1]", "Y-LOWER LIMIT (Range: 1 to 30) [1]",
+      "X-UPPER LIMIT (Range: 1 to 40) [40]", "Y-UPPER LIMIT (Range: 1 to 30) [30]"};
+  EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
+}
+
+// Each print from an interface makes a file of its own, finished at once;
+// an empty name makes none.
+TEST_F(DisplayWindow, InterfacePrintsMakeAFileEach) {
+  auto finished = start({"-key", "-dim40x30", "-com"},
+                        peak_image + "GUI\nPOWDER DIFFRACTION (2-D)\nPRINT\nfirst.ps\nPRINT\n"
+                                     "second.ps\nPRINT\n\nEXIT\nEXIT MENU\nEXIT\nYES\n");
+  const VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(count_of(r.out, "Enter name of PostScript output file"), 3u) << r.out;
+  EXPECT_EQ(count_of(r.out, "INFO: Finished writing graphics file"), 2u) << r.out;
+  for (const char* name : {"first.ps", "second.ps"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(r.exists(name)) << r.out;
+    const std::string ps = r.file(name);
+    EXPECT_EQ(count_of(ps, "showpage"), 1u);
+    EXPECT_EQ(ps.substr(ps.size() - 25), "% End of PostScript file\n");
+    std::string messages;
+    const std::vector<Page> pages = render_pages(r.path(name), messages);
+    ASSERT_EQ(pages.size(), 1u) << messages;
+    EXPECT_GT(coloured_pixels(pages[0]), 2000) << "the image in colour";
+  }
+}
+
 }  // namespace
