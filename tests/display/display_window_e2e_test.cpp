@@ -334,4 +334,22 @@ TEST_F(DisplayWindow, InterfacePrintsMakeAFileEach) {
   }
 }
 
+// A file that cannot be written is reported by the output layer; the print
+// is not an error of the command, and the next one asks for a name again.
+TEST_F(DisplayWindow, AFileThatCannotBeOpenedIsReportedAndAskedAgain) {
+  auto finished = start({"-key", "-dim40x30", "-com"},
+                        peak_image + "IMAGE\nPRINT GRAPHICS\nno_such_directory/out.ps\n"
+                                     "PRINT GRAPHICS\nout.ps\nEND GRAPHICS FILE\nEXIT\nYES\n");
+  const VensoResult r = finished.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> expected = {
+      "Enter name of PostScript output file", "ERROR: Failed to open ASCII text file",
+      "ENTER COMMAND", "Enter name of PostScript output file",
+      "INFO: Finished writing graphics file"};
+  EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
+  EXPECT_EQ(r.out.find("RESET \"status\""), std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out, "INFO: Finished writing graphics file"), 1u) << r.out;
+  EXPECT_TRUE(r.exists("out.ps"));
+}
+
 }  // namespace
