@@ -49,9 +49,9 @@ TEST(ZScaleCommand, StoresTheScalingInTheSettingsKeys) {
   };
   const Case cases[] = {
       {"user limits, logarithmic", "1\n0\n100\nYES\n", "1", "0.0", "100.0000", "TRUE", 1, 1},
-      {"automatic asks no limit", "0\nNO\n", "0", "0.0", "0.0", "FALSE", 0, 0},
-      {"weak peaks asks no limit", "4\nNO\n", "4", "0.0", "0.0", "FALSE", 0, 0},
-      {"user minimum asks only the minimum", "2\n-5\nNO\n", "2", "-5.000000", "0.0", "FALSE",
+      {"automatic asks no limit", "0\nNO\n", "0", "0.0", "1.000000", "FALSE", 0, 0},
+      {"weak peaks asks no limit", "4\nNO\n", "4", "0.0", "1.000000", "FALSE", 0, 0},
+      {"user minimum asks only the minimum", "2\n-5\nNO\n", "2", "-5.000000", "1.000000", "FALSE",
        1, 0},
       {"user maximum asks only the maximum", "3\n250\nYES\n", "3", "0.0", "250.0000", "TRUE", 0,
        1},
@@ -120,12 +120,12 @@ TEST(DisplaySettings, AnsweredValuesAreOfferedNextTime) {
   };
   const Case cases[] = {
       {"aspect kept on an empty answer",
-       "ASPECT RATIO\n\nASPECT RATIO\nYES\nASPECT RATIO\n\nASPECT RATIO\nNO\nASPECT RATIO\n\n",
-       {"AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[NO]",
+       "ASPECT RATIO\n\nASPECT RATIO\nNO\nASPECT RATIO\n\nASPECT RATIO\nYES\nASPECT RATIO\n\n",
+       {"AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[YES]",
+        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[YES]",
         "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[NO]",
-        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[YES]",
-        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[YES]",
-        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[NO]"}},
+        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[NO]",
+        "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", "[YES]"}},
       {"limits", "DISPLAY LIMITS\n300\n100\nDISPLAY LIMITS\n\n\n",
        {"IMAGE: MAXIMUM PIXEL DIMENSION", "3-D PLOT: MAXIMUM PIXEL DIMENSION",
         "IMAGE: MAXIMUM PIXEL DIMENSION", "[300]", "3-D PLOT: MAXIMUM PIXEL DIMENSION",

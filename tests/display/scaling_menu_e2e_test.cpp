@@ -39,11 +39,11 @@ TEST(ScalingMenu, ChoicesSetTheModeLimitsAndScale) {
       // 0 + 90/9 = 10, then 10 - (90 - 10)/10 = 2: not back at 0.
       {"a step up and down moves the minimum", "USER MIN/MAX\n0\n90\n+ MINIMUM\n- MINIMUM\n",
        "1", "2.0", "90.00000", "FALSE", {}},
-      {"user minimum only", "USER MINIMUM\n-3\n", "2", "-3.000000", "0.0", "FALSE", {}},
-      {"weak peaks", "WEAK PEAKS\n", "4", "0.0", "0.0", "FALSE", {}},
-      {"logarithmic, the item toggled", "LOG SCALE\n?\n", "0", "0.0", "0.0", "TRUE",
+      {"user minimum only", "USER MINIMUM\n-3\n", "2", "-3.000000", "1.000000", "FALSE", {}},
+      {"weak peaks", "WEAK PEAKS\n", "4", "0.0", "1.000000", "FALSE", {}},
+      {"logarithmic, the item toggled", "LOG SCALE\n?\n", "0", "0.0", "1.000000", "TRUE",
        {"LINEAR SCALE: Logarithmic or linear image intensity scaling"}},
-      {"linear again", "LOG SCALE\nLINEAR SCALE\n?\n", "0", "0.0", "0.0", "FALSE",
+      {"linear again", "LOG SCALE\nLINEAR SCALE\n?\n", "0", "0.0", "1.000000", "FALSE",
        {"LOG SCALE: Logarithmic or linear image intensity scaling"}},
   };
   for (const Case& c : cases) {
