@@ -50,3 +50,5 @@ void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
 void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
 }
+
+void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }
