@@ -13,6 +13,10 @@
 #include "detector/calibration/peak_distortions.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/lut/lut_file.h"
+#include "detector/response/decay.h"
+#include "detector/response/flat_field.h"
+#include "detector/response/linearise.h"
+#include "detector/response/xrii_flat_field.h"
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
 #include "graphics/window_control.h"
@@ -272,6 +276,35 @@ void load_table(CalCall& c, int& status) {
                 c.current, s.flat_field_stored, status);
 }
 
+// The detector response commands work on the current data in place.
+void flat_field(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_flatfield(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm,
+                cur.x_axis, cur.y_axis, cur.x_pixel_size, cur.y_pixel_size, cur.data, status);
+}
+
+void linearise(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_clinearise(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm,
+                 cur.data, status);
+}
+
+void xrii_flat_field(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_xriiflatfield(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm,
+                    cur.yendelm, cur.x_pixel_size, cur.y_pixel_size, cur.data, status);
+}
+
+void decay(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_decay(cur.xmaxdat, cur.ymaxdat, cur.ynumdat, cur.xstrelm, cur.ystrelm, cur.xendelm,
+            cur.yendelm, cur.variances_exist, cur.data, cur.variances, status);
+}
+
 struct Command {
   const char* word;
   const char* help;
@@ -283,7 +316,7 @@ const std::array<Command, 30> commands{{
     {"CALCULATE FITTED DISTORTION",
      "CALCULATE FITTED DISTORTION: output in memory (for X or Y)", not_available},
     {"DECAY CORRECTION", "DECAY CORRECTION: Correct intenisty decay (Molecular Dynamics)",
-     not_available},
+     decay},
     {"DESTROY GRID PEAKS", "DESTROY GRID PEAKS: Set \"found\" peaks to missing peaks",
      not_available},
     {"DISPLAY DISTORTION", "DISPLAY DISTORTION: Create 2-D image in memory and display",
@@ -296,7 +329,7 @@ const std::array<Command, 30> commands{{
     {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
      not_available},
     {"FLAT-FIELD CORRECTION", "FLAT-FIELD CORRECTION: Correct for source distribution, etc",
-     not_available},
+     flat_field},
     {"HELP", "HELP: User help text", help_text},
     {"INPUT SPATIAL FUNCTION", "INPUT SPATIAL FUNCTION: Recover from file distortion",
      input_function},
@@ -304,7 +337,7 @@ const std::array<Command, 30> commands{{
      inverse_distortion},
     {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile", not_available},
     {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
-     not_available},
+     linearise},
     {"LOAD LOOK-UP TABLE", "LOAD LOOK-UP TABLE: Input distortions LUT from a file",
      load_table},
     {"LOOK-UP TABLE (SPATIAL DISTORTION)",
@@ -328,7 +361,8 @@ const std::array<Command, 30> commands{{
     {"TRANSFER DISTORTION", "TRANSFER DISTORTION: Save distortion values in memory",
      not_available},
     {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", not_available},
-    {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation", not_available},
+    {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation",
+     xrii_flat_field},
 }};
 
 // One column of the command table, as the menu routine takes it.

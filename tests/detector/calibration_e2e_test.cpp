@@ -203,9 +203,8 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        {"ENTER COMMAND [FIND PEAKS]", "ENTER COMMAND [EXIT]", "DESTROY DYNAMIC ARRAYS"},
        {"RESET"}},
       {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
-       "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nXRII FLAT-FIELD\nEXIT\nNO\nEXIT\nYES\n",
-       {"NOTE: \"VIEW PEAKS\" is not available yet",
-        "NOTE: \"XRII FLAT-FIELD\" is not available yet"},
+       "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nEXIT\nNO\nEXIT\nYES\n",
+       {"NOTE: \"VIEW PEAKS\" is not available yet"},
        {}},
   };
   const std::string image = image_file(image_values());
