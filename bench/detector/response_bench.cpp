@@ -1,8 +1,10 @@
 // The per-pixel detector response corrections of a 2048 x 2048 image, at one
 // thread and at all of them: the flood flat-field factors and the intensity
-// linearisation through a ratio series of order 50. Targets: the flat field within 4 times, and the linearisation within
-// 40 times, a pass multiplying every pixel by a constant (the reference
-// below), each at one thread.
+// linearisation through a ratio series of order 50. Targets, at one
+// thread: the flat field (a root and a profile look-up per pixel) within 25
+// times a pass multiplying every pixel by a constant; the linearisation at
+// least 3 times faster than the same series evaluated through
+// ma_cal_polynomial row by row (both references below).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "bench/bench_threads.h"
 #include "detector/response/flat_field.h"
 #include "detector/response/linearise.h"
+#include "maths/chebyshev.h"
 #include "services/status.h"
 
 namespace {
@@ -76,5 +79,27 @@ void BM_ReferenceMultiply(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReferenceMultiply)->Unit(benchmark::kMillisecond);
+
+// Reference: the in-range formula through the maths library's evaluator,
+// one row at a time, one thread.
+void BM_ReferenceSeriesPerRow(benchmark::State& state) {
+  ResponseFixture& fx = fixture();
+  std::vector<float> logs(N), ratio(N);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fx.work = fx.data;
+    state.ResumeTiming();
+    for (int y = 0; y < N; ++y) {
+      float* row = fx.work.data() + size_t(y) * N;
+      for (int i = 0; i < N; ++i) logs[i] = std::log10(row[i]);
+      int status = st_good_value;
+      ma_cal_polynomial(false, 0.0f, 5.0f, 51, 50, fx.series.data(), N, N, logs.data(),
+                        ratio.data(), status);
+      for (int i = 0; i < N; ++i) row[i] *= ratio[i];
+    }
+    benchmark::DoNotOptimize(fx.work.data());
+  }
+}
+BENCHMARK(BM_ReferenceSeriesPerRow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

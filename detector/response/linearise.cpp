@@ -19,6 +19,31 @@
 namespace {
 constexpr int max_table = 500;
 constexpr int max_order = 50;
+
+// The series at n abscissae as ma_cal_polynomial evaluates it (xbar held to
+// -1..+1, Clenshaw's recurrence), the same operations in the same order, but
+// with the recurrence run across the points so that they go in step.
+void series_at(float lmin, float lmax, int order, const float* c, int n, const float* l,
+               float* xbar, float* b, float* b1, float* values) {
+  const float span = lmax - lmin;
+  for (int m = 0; m < n; ++m)
+    xbar[m] = std::clamp(((l[m] - lmin) - (lmax - l[m])) / span, -1.0f, 1.0f);
+  if (order == 0) {
+    for (int m = 0; m < n; ++m) values[m] = c[0] / 2.0f;
+    return;
+  }
+  std::fill(b, b + n, 0.0f);
+  std::fill(b1, b1 + n, 0.0f);
+  for (int j = order; j >= 1; --j) {
+    const float cj = c[j];
+    for (int m = 0; m < n; ++m) {
+      const float t = 2.0f * xbar[m] * b[m] - b1[m] + cj;
+      b1[m] = b[m];
+      b[m] = t;
+    }
+  }
+  for (int m = 0; m < n; ++m) values[m] = c[0] / 2.0f + xbar[m] * b[m] - b1[m];
+}
 }  // namespace
 
 void vso_linearise_region(float lmin, float lmax, int coefficient_dimension, int order,
@@ -37,38 +62,31 @@ void vso_linearise_region(float lmin, float lmax, int coefficient_dimension, int
   const int width = xendelm - xstrelm + 1;
   const int block = row_block_rows(static_cast<std::size_t>(width) * sizeof(float) * 8);
   // Each row is one series evaluation over its in-range pixels.
-  const auto failed = reduce_row_blocks<int>(
-      ystrelm, yendelm, block, 0,
-      [&](int y0, int y1) {
-        std::vector<float> logs(static_cast<std::size_t>(width));
-        std::vector<float> fitted(static_cast<std::size_t>(width));
-        std::vector<int> where(static_cast<std::size_t>(width));
-        int own = st_good_value;
-        for (int y = y0; y <= y1; ++y) {
-          float* row = data + static_cast<std::size_t>(y - 1) * xmaxdat + (xstrelm - 1);
-          int inside = 0;
-          for (int i = 0; i < width; ++i) {
-            const float v = row[i];
-            const float l = std::log10(std::max(v, 1.0e-10f));
-            if (l <= lmin) {
-              row[i] = low + (v - rmin);
-            } else if (l > lmax) {
-              row[i] = high + (v - rmax);
-            } else {
-              logs[static_cast<std::size_t>(inside)] = l;
-              where[static_cast<std::size_t>(inside++)] = i;
-            }
-          }
-          if (inside == 0) continue;
-          ma_cal_polynomial(false, lmin, lmax, coefficient_dimension, order, coefficients,
-                            width, inside, logs.data(), fitted.data(), own);
-          if (own != st_good_value) return 1;
-          for (int k = 0; k < inside; ++k) row[where[static_cast<std::size_t>(k)]] *= fitted[static_cast<std::size_t>(k)];
+  for_row_blocks(ystrelm, yendelm, block, [&](int y0, int y1) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::vector<float> logs(w), fitted(w), xbar(w), b(w), b1(w);
+    std::vector<int> where(w);
+    for (int y = y0; y <= y1; ++y) {
+      float* row = data + static_cast<std::size_t>(y - 1) * xmaxdat + (xstrelm - 1);
+      int inside = 0;
+      for (int i = 0; i < width; ++i) {
+        const float v = row[i];
+        const float l = std::log10(std::max(v, 1.0e-10f));
+        if (l <= lmin) {
+          row[i] = low + (v - rmin);
+        } else if (l > lmax) {
+          row[i] = high + (v - rmax);
+        } else {
+          logs[static_cast<std::size_t>(inside)] = l;
+          where[static_cast<std::size_t>(inside++)] = i;
         }
-        return 0;
-      },
-      [](int a, int b) { return a + b; });
-  if (failed != 0) st_set(st_mod_vso + st_code_algorithm, position, status);
+      }
+      series_at(lmin, lmax, order, coefficients, inside, logs.data(), xbar.data(), b.data(),
+                b1.data(), fitted.data());
+      for (int k = 0; k < inside; ++k)
+        row[where[static_cast<std::size_t>(k)]] *= fitted[static_cast<std::size_t>(k)];
+    }
+  });
 }
 
 void vso_clinearise(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "detector/response/decay.h"
@@ -11,6 +12,7 @@
 #include "detector/response/linearise.h"
 #include "detector/response/polynomial_fit.h"
 #include "detector/response/xrii_flat_field.h"
+#include "maths/chebyshev.h"
 #include "services/status.h"
 
 namespace {
@@ -249,6 +251,30 @@ TEST(Linearisation, InsideAndBeyondTheTable) {
     if (j < 10 || j > 16) {
       EXPECT_EQ(data[j], 77.0f) << "outside " << j;
     }
+}
+
+// Inside the table every pixel is its value times the series as
+// ma_cal_polynomial gives it, pixel by pixel, to the last bit.
+TEST(Linearisation, SeriesOfOrderFiftyAsTheMathsLibraryEvaluatesIt) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> coefficient(-0.05f, 0.05f), value(12.0f, 90000.0f);
+  std::vector<float> series(51);
+  for (float& c : series) c = coefficient(rng);
+  series[0] = 2.0f;
+  const int nx = 37, ny = 5;
+  std::vector<float> data(nx * ny);
+  for (float& v : data) v = value(rng);
+  const std::vector<float> before = data;
+  int status = st_good_value;
+  vso_linearise_region(1.0f, 5.0f, 51, 50, series.data(), nx, ny, 1, 1, nx, ny, data.data(),
+                       status);
+  ASSERT_EQ(status, st_good_value);
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    const float l = std::log10(before[k]);
+    float r = 0.0f;
+    ma_cal_polynomial(false, 1.0f, 5.0f, 51, 50, series.data(), 1, 1, &l, &r, status);
+    EXPECT_EQ(data[k], before[k] * r) << k;
+  }
 }
 
 TEST(XriiRays, GeometryChecks) {
