@@ -202,10 +202,10 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        "INPUT DATA\n\nimage.vso\nCALIBRATION\n\\\\\n\nNO\nEXIT\nYES\n",
        {"ENTER COMMAND [FIND PEAKS]", "ENTER COMMAND [EXIT]", "DESTROY DYNAMIC ARRAYS"},
        {"RESET"}},
-      {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
+      {"no command of the sub-menu is a stand-in", {"-nogr", "-dim8x40"},
        "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nEXIT\nNO\nEXIT\nYES\n",
-       {"NOTE: \"VIEW PEAKS\" is not available yet"},
-       {}},
+       {"WARNING: No peak centres have been found you must \"FIND PEAKS\""},
+       {"is not available yet"}},
   };
   const std::string image = image_file(image_values());
   for (const VensoCase& c : cases) {
