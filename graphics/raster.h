@@ -23,3 +23,16 @@ void dg_ras_3dmimage(bool use_mask, float lower, float upper, float x1, float y1
                      int xstrelm, int ystrelm, int xendelm, int yendelm, const float* image,
                      const bool* mask, int mask_colour, int width, int height,
                      std::uint8_t* raster, int& status);
+
+// ---- Triangles. Vertices are integer cells (column, row), rows upward.
+
+// Stable sort of three vertices by row, lowest first.
+void dg_ras_ordery(int x1, int y1, int x2, int y2, int x3, int y3, int& xl, int& yl, int& xm,
+                   int& ym, int& xh, int& yh);
+
+// First (left) and last (right) column of every row from the lowest to the
+// highest vertex, entry k for row yl + k - 1; every cell an edge passes
+// through is inside. A triangle taller than `rows` gives 130037 and leaves
+// the tables alone.
+void dg_ras_trixlimits(int xl, int yl, int xm, int ym, int xh, int yh, int rows, int* left,
+                       int* right, int& status);

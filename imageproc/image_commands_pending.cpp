@@ -21,33 +21,6 @@ void vso_powderring(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_POWDERRING", status);
 }
 
-void vso_polarisation(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_POLARISATION", status);
-}
-
-void vso_entropy(void*, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_ENTROPY", status);
-}
-
 void vso_difpattern(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DIFPATTERN", status);
 }
-
-void vso_offset(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_OFFSET", status); }
-
-void vso_autocorrelation(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_AUTOCORRELATION", status);
-}
-
-void vso_powerspec(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_POWERSPEC", status);
-}
-
-void vso_histogram(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_HISTOGRAM", status);
-}
-
-void vso_predictor(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_PREDICTOR", status);
-}
-
