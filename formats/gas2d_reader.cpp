@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <type_traits>
 
 #include <sys/types.h>
 
@@ -17,7 +18,6 @@
 #include "formats/reader_common.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
-#include "services/binary_arrays.h"
 #include "services/byte_order.h"
 #include "services/directories.h"
 #include "services/file_names.h"
@@ -87,6 +87,46 @@ void fail(bool gui, std::initializer_list<std::string> terminal,
   if (gui) gs_fwarning(std::span<const std::string>(box.begin(), box.size()), status);
 }
 
+std::uint16_t byte_swapped(std::uint16_t w);
+std::uint32_t byte_swapped(std::uint32_t w);
+
+// Reads a frame of 2- or 4-byte pixels at `offset` of the file open on
+// `unit`: bands of rows by positioned reads on several cores, each converted
+// while it is in cache. False, with the error line written, on a failure.
+template <class Word>
+bool read_frame(int unit, std::int64_t offset, bool swap, bool signed_values, int xmaxdat,
+                int xsize, int ysize, float* data, int& status) {
+  using Signed = std::make_signed_t<Word>;
+  std::FILE* file = io_unit_file(unit);
+  const std::int64_t row_bytes = static_cast<std::int64_t>(sizeof(Word)) * xsize;
+  errno = 0;
+  bool ok = file != nullptr && row_bytes <= fio_band_row_limit;
+  if (ok)
+    ok = fio_read_row_bands(fileno(file), ysize, row_bytes,
+                            [&](int y) { return offset + row_bytes * y; },
+                            [&](int y, const unsigned char* bytes) {
+                              float* out = data + static_cast<std::int64_t>(y) * xmaxdat;
+                              for (int x = 0; x < xsize; ++x) {
+                                Word w;
+                                std::memcpy(&w, bytes + sizeof(Word) * static_cast<std::size_t>(x),
+                                            sizeof w);
+                                if (swap) w = byte_swapped(w);
+                                out[x] = signed_values ? static_cast<float>(static_cast<Signed>(w))
+                                                       : static_cast<float>(w);
+                              }
+                            });
+  if (!ok) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%8d", errno);
+    io_write(std::string("ERROR: Problem reading file. Operating system error code = ") + code,
+             status);
+  }
+  return ok;
+}
+
+std::uint16_t byte_swapped(std::uint16_t w) { return __builtin_bswap16(w); }
+std::uint32_t byte_swapped(std::uint32_t w) { return __builtin_bswap32(w); }
+
 }  // namespace
 
 void fio_in_gas4(int unit, int image, bool swap, bool signed_values, bool header_record,
@@ -100,35 +140,11 @@ void fio_in_gas4(int unit, int image, bool swap, bool signed_values, bool header
   if (ysize < 1 || ysize > ymaxdat)
     return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
   if (image < 1) return st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
-  std::FILE* file = io_unit_file(unit);
   // The image starts at its own byte, whatever the record boundaries, and
   // at 64-bit offsets.
-  const std::int64_t row_bytes = 4 * static_cast<std::int64_t>(xsize);
-  const std::int64_t offset =
-      (header_record ? gas_record : 0) + row_bytes * ysize * (static_cast<std::int64_t>(image) - 1);
-  // Bands of rows read by positioned reads on several cores and converted
-  // while they are in cache.
-  errno = 0;
-  bool ok = file != nullptr && row_bytes <= fio_band_row_limit;
-  if (ok)
-    ok = fio_read_row_bands(fileno(file), ysize, row_bytes,
-                            [&](int y) { return offset + row_bytes * y; },
-                            [&](int y, const unsigned char* bytes) {
-                              const auto* row = reinterpret_cast<const std::uint32_t*>(bytes);
-                              float* out = data + static_cast<std::int64_t>(y) * xmaxdat;
-                              for (int x = 0; x < xsize; ++x) {
-                                const std::uint32_t w = swap ? __builtin_bswap32(row[x]) : row[x];
-                                out[x] = signed_values
-                                             ? static_cast<float>(static_cast<std::int32_t>(w))
-                                             : static_cast<float>(w);
-                              }
-                            });
-  if (!ok) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%8d", errno);
-    io_write(std::string("ERROR: Problem reading file. Operating system error code = ") + code,
-             status);
-  }
+  const std::int64_t offset = (header_record ? gas_record : 0) +
+                              std::int64_t{4} * xsize * ysize * (static_cast<std::int64_t>(image) - 1);
+  read_frame<std::uint32_t>(unit, offset, swap, signed_values, xmaxdat, xsize, ysize, data, status);
 }
 
 void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
@@ -262,21 +278,16 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
              status);
     return;
   }
-  if (h.bits == 16) {
-    std::vector<std::int16_t> buffer(65536);
-    io_inp_2di2(gas_unit, swap, signed_values, false, false, h.xsize, h.ysize, 1, 1, h.xsize,
-                h.ysize, 1, 1, gas_record, start + 1, static_cast<int>(buffer.size()),
-                buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
-  } else {
-    fio_in_gas4(gas_unit, frame, swap, signed_values, header_record, xmaxdat, ymaxdat, h.xsize,
-                h.ysize, data, status);
-    if (status == st_good_value) {
-      xnumdat = h.xsize;
-      ynumdat = h.ysize;
-    }
-  }
+  // A failed read leaves retstat 5: the arrays may hold part of the frame.
+  const bool read = h.bits == 16
+                        ? read_frame<std::uint16_t>(gas_unit, start, swap, signed_values, xmaxdat,
+                                                    h.xsize, h.ysize, data, status)
+                        : read_frame<std::uint32_t>(gas_unit, start, swap, signed_values, xmaxdat,
+                                                    h.xsize, h.ysize, data, status);
   io_close_unit(gas_unit);
-  if (status != st_good_value) return;
+  if (!read || status != st_good_value) return;
+  xnumdat = h.xsize;
+  ynumdat = h.ysize;
   if (gui) io_nodirpath(file_name, title, status);
   else title = s.header_name;
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,

@@ -202,8 +202,18 @@ void gs_markers(int maxdat, int str, int end, const float* x, const float* y, in
   gs_linestyle(1, width, colour, status);
   gs_fillstyle(1, fill_colour, status);
   const int circle_points = std::clamp(9 * static_cast<int>(size), 12, 199);
+  // A marker within a quarter of its half-size of the last one drawn changes
+  // nothing a reader can see, and dense curves would otherwise send thousands
+  // of overlapping markers to the device.
+  const float near_x = 0.25f * hx, near_y = 0.25f * hy;
+  bool drawn = false;
+  float last_x = 0, last_y = 0;
   for (int i = str; i <= end && status == st_good_value; ++i) {
     const float px = x[i - 1], py = y[i - 1];
+    if (drawn && std::abs(px - last_x) < near_x && std::abs(py - last_y) < near_y) continue;
+    drawn = true;
+    last_x = px;
+    last_y = py;
     switch (type) {
       case 2:
         diagonal_cross(px, py, hx, hy, status);

@@ -3,6 +3,7 @@
 #include <sys/times.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -67,7 +68,11 @@ void io_timesc(float& elapsed, float& cpu, int& result) {
     return;
   }
   const float rate = static_cast<float>(ticks);
-  elapsed = static_cast<float>(now) / rate;
+  // Seconds since the first call: the clock's own count is large enough
+  // (ticks since some point near boot, offset by 2^32 on Linux) that a
+  // float of it keeps only whole seconds or worse.
+  static const auto start = std::chrono::steady_clock::now();
+  elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
   cpu = static_cast<float>(t.tms_utime + t.tms_stime + t.tms_cutime + t.tms_cstime) / rate;
   result = 0;
 }

@@ -14,6 +14,7 @@
 #include "display/display_commands.h"
 #include "fitting/fitting_commands.h"
 #include "formats/image_io.h"
+#include "graphics/kernel_state.h"
 #include "graphics/transform.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -343,6 +344,7 @@ void image(VsoKeyCall& call, int& status) {
 
 void banner(VsoKeyCall& call, int& status) {
   vso_draw_banner(call.state.version, call.state.gui, status);
+  if (dg_db_system.open != 1) return;
   // The banner set a window of its own: the graphs get theirs back.
   float x1 = 0.0f, y1 = 0.0f, x2 = 1.0f, y2 = 1.0f;
   gs_inq_dddr(x1, y1, x2, y2, status);

@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "graphics/attributes.h"
+#include "graphics/primitives.h"
+#include "gui/messages.h"
 #include "services/pager.h"
 #include "services/status.h"
 
@@ -33,8 +36,17 @@ const std::array<std::string, 16> logo_lines = {
 
 void vso_logo(bool graphical, int& status) {
   if (status != st_good_value) return;
-  // PENDING: the message-window form waits for the GUI toolkit; the logo is
-  // paged on the terminal in both cases.
-  (void)graphical;
-  io_text(logo_lines, status);
+  vso_show_text(graphical, logo_lines, status);
+}
+
+void vso_show_text(bool graphical, io_lines lines, int& status) {
+  if (status != st_good_value) return;
+  if (!graphical) return io_text(lines, status);
+  // The fixed-pitch font keeps the columns of the text in line.
+  int font = 1;
+  dg_inq_textfont(font, status);
+  dg_textfont(2, status);
+  gs_message(lines, status);
+  int restore = st_good_value;
+  dg_textfont(font, restore);
 }

@@ -273,6 +273,38 @@ TEST_F(Graphs, MarkerSizesAreInPageUnits) {
   }
 }
 
+// Plus markers of half-size 0.2 data units: one within a quarter of that
+// (0.05) of the last one drawn is left out, so a dense curve is not thousands
+// of overlapping markers; markers further apart are all drawn.
+TEST_F(Graphs, MarkersOverlappingTheLastOneDrawnAreLeftOut) {
+  gs_set_gpp(0.1f, 0.3f, 0.6f, 0.8f, status);
+  frame(0, 0, 10, 10);
+  gs_set_curvemarkers(1, 5, 1, 2.0f, status);
+  struct Case {
+    const char* name;
+    float dx, dy;
+    std::size_t markers;
+  };
+  const Case cases[] = {
+      {"steps of 0.011 in x", 0.011f, 0, 21},  // every fifth point
+      {"steps of 0.06 in x", 0.06f, 0, 101},
+      {"steps of 0.011 in y", 0, 0.011f, 21},
+      {"close in x, apart in y", 0.011f, 0.06f, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_kept();
+    std::vector<float> x(101), y(101);
+    for (int i = 0; i < 101; ++i) {
+      x[static_cast<std::size_t>(i)] = 2.0f + c.dx * static_cast<float>(i);
+      y[static_cast<std::size_t>(i)] = 2.0f + c.dy * static_cast<float>(i);
+    }
+    gs_markers(101, 1, 101, x.data(), y.data(), 1, status);
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(kept_lines.size(), 2 * c.markers);
+  }
+}
+
 TEST_F(Graphs, ErrorBoxes) {
   frame(0, 0, 10, 10);
   const float x[2] = {2, 4}, y[2] = {3, 5}, e[2] = {0.5f, 0.5f};

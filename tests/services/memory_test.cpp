@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 #include "services/status.h"
@@ -100,6 +102,19 @@ TEST(Memory, CommandResultAndChildTimes) {
   EXPECT_EQ(status, st_good_value);
   EXPECT_GT(cpu1, cpu0);
   EXPECT_GE(elapsed1, elapsed0);
+}
+
+// A quarter of a second must show as such: the elapsed figure keeps
+// hundredths however long the machine has been up.
+TEST(Memory, ElapsedTimeResolvesFractionsOfASecond) {
+  int status = st_good_value;
+  float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
+  io_times(elapsed0, cpu0, status);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  io_times(elapsed1, cpu1, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_GE(elapsed1 - elapsed0, 0.24f);
+  EXPECT_LT(elapsed1 - elapsed0, 60.0f);
 }
 
 }  // namespace
