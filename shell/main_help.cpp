@@ -388,8 +388,7 @@ Runs a macro file; the same as "MACRO".
 -----
 The "SET" commands change the appearance of graphs and images. Each asks
 its questions with the current settings as defaults, so that Return keeps
-what is not to change. The settings last until they are changed again and
-are kept from one run to the next.
+what is not to change. The settings last until they are changed again.
 
 "SET ANNOTATION STYLE"
 ----------------------

@@ -235,6 +235,8 @@ void vso_mset_options(int& xmaxdat, int& ymaxdat, bool& data_defined, bool& memo
     if (status != st_good_value) return;
   } else {
     io_write("INFO: The graphics system has been turned off by a command line option", status);
+    // The style dialogues and settings still offer and keep sound values.
+    gs_def_graphics(status);
   }
 
   // A start-up macro answers no size question and leaves the keys alone.
