@@ -70,3 +70,11 @@ void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
 void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
 }
+
+void vso_zoomin(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_ZOOMIN", status); }
+
+void vso_gui_zscale(bool, bool, float, float, VsoDataSet&, VsoDataSet&, int& status) {
+  not_available("VSO_GUI_ZSCALE", status);
+}
+
+void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }

@@ -9,8 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "detector/calibration/distortion_images.h"
 #include "detector/calibration/grid_search.h"
+#include "detector/calibration/hole_profile.h"
 #include "detector/calibration/peak_distortions.h"
+#include "detector/calibration/peak_review.h"
+#include "detector/calibration/spline_fit.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/lut/lut_file.h"
 #include "detector/spline/distortion_function.h"
@@ -206,6 +210,151 @@ void refuse_memory(CalCall& c, int& status) {
   c.command = "EXIT";
 }
 
+// The fit, the distortion images and the peak tools.
+
+void fit_grid_peaks(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  static const std::string help[] = {
+      "Enter required maximum AVERAGE discrepancy between the calculated peak",
+      "distortions and the values of the spline function at the corresponding",
+      "positions. Note this is the AVERAGE value and does not mean the the",
+      "function is better fitted for some peaks and worse for others. A value",
+      "around the estimated error in calculated peak distortion should be",
+      "about right."};
+  static const std::string range[] = {"Value must be within given range"};
+  io_inpr(true, 0.00001f, 1000.0f, true, "AVERAGE FIT DISCREPANCY (PIXELS)", help, range,
+          s.fit_discrepancy, status);
+  if (status != st_good_value) return;
+  const VsoDataSet& cur = c.current;
+  VsoDistortionFunction fitted = s.function;
+  fitted.x_min = cur.x_axis[cur.xstrelm - 1] - 0.5f;
+  fitted.y_min = cur.y_axis[cur.ystrelm - 1] - 0.5f;
+  fitted.x_max = cur.x_axis[cur.xendelm - 1] + 0.5f;
+  fitted.y_max = cur.y_axis[cur.yendelm - 1] + 0.5f;
+  bool defined = s.function_defined;
+  vso_vensogrid(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.fit_discrepancy,
+                fitted.x_min, fitted.y_min, fitted.x_max, fitted.y_max, s.max_x, s.max_y,
+                s.x_peaks.data(), s.y_peaks.data(), s.x_distortions.data(),
+                s.y_distortions.data(), defined, fitted.x_distortion, fitted.y_distortion,
+                status);
+  if (status != st_good_value) return;
+  s.function_defined = defined;
+  if (!defined) return;
+  fitted.x_pixel_size = cur.x_pixel_size;
+  fitted.y_pixel_size = cur.y_pixel_size;
+  fitted.grid_spacing = s.grid_spacing;
+  fitted.distorted_to_ideal = s.distortion_direction;
+  s.function = std::move(fitted);
+  c.command = "OUTPUT SPATIAL FUNCTION";
+}
+
+void display_distortion(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  vso_display2ddistortion(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks,
+                          s.x_distortions.data(), s.y_distortions.data(), status);
+  c.command = "EXIT";
+}
+
+void transfer_distortion(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  if (c.memory.data == nullptr) return refuse_memory(c, status);
+  c.command = "EXIT";
+  vso_dist2mem(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_distortions.data(),
+               s.y_distortions.data(), c.memory, status);
+  if (status == st_good_value) c.memory.defined = true;
+}
+
+// A result that is a function of the current pixels: defined, with their
+// labels.
+void mark_memory_result(CalCall& c) {
+  c.memory.xlabel = c.current.xlabel;
+  c.memory.ylabel = c.current.ylabel;
+  c.memory.zlabel = c.current.zlabel;
+  c.memory.defined = true;
+}
+
+void residuals_of_fit(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.function_defined) {
+    refuse_function_b(status);
+    c.command = "FIT GRID PEAKS";
+    return;
+  }
+  if (c.memory.data == nullptr) return refuse_memory(c, status);
+  // A function read from a file comes without measured peaks to compare.
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  c.command = "EXIT";
+  vso_residuals(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(),
+                s.function.x_distortion, s.function.y_distortion, c.memory, status);
+  if (status != st_good_value) return;
+  c.memory.xnumdat = c.memory.xendelm;
+  c.memory.ynumdat = c.memory.yendelm;
+  mark_memory_result(c);
+}
+
+void calculate_fitted_distortion(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.function_defined) {
+    io_write("WARNING: No spatial calibration function exists present, you must \"FIT GRID "
+             "PEAKS\"",
+             status);
+    io_write("WARNING: to create a function.", status);
+    c.command = "FIT GRID PEAKS";
+    return;
+  }
+  if (c.memory.data == nullptr) return refuse_memory(c, status);
+  c.command = "EXIT";
+  vso_cal_distortion(s.function, c.current, c.memory, status);
+  if (status != st_good_value) return;
+  c.memory.xnumdat = std::max(c.memory.xnumdat, c.memory.xendelm);
+  c.memory.ynumdat = std::max(c.memory.ynumdat, c.memory.yendelm);
+  mark_memory_result(c);
+}
+
+void view_peaks(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  vso_view2dpeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                  s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
+  c.command = "EXIT";
+}
+
+void destroy_peaks(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  vso_destroypeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                   s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
+  c.command = "DISPLAY DISTORTION";
+}
+
+void save_peaks(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  vso_save2dpeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
+                  s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
+  c.command = "EXIT";
+}
+
+void false_peak(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  vso_falsepeak(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm,
+                cur.x_axis, cur.y_axis, cur.title, cur.xlabel, cur.ylabel, cur.zlabel, cur.data,
+                status);
+}
+
+void learn_hole_profile(CalCall& c, int& status) {
+  CalibrationState& s = vso_cal_state;
+  if (!s.peaks_found) return refuse_peaks(c, status);
+  if (c.memory.data == nullptr) return refuse_memory(c, status);
+  vso_learnprofile(c.current, s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks,
+                   s.x_peaks.data(), s.y_peaks.data(), c.memory, status);
+  c.command = "EXIT";
+}
+
 void refuse_table(bool a, CalCall& c, int& status) {
   io_write("WARNING: No spatial distortion look-up table is defined, you must use", status);
   if (a) {
@@ -281,20 +430,21 @@ struct Command {
 const std::array<Command, 30> commands{{
     {"?", "?: List of available commands", list_commands},
     {"CALCULATE FITTED DISTORTION",
-     "CALCULATE FITTED DISTORTION: output in memory (for X or Y)", not_available},
+     "CALCULATE FITTED DISTORTION: output in memory (for X or Y)",
+     calculate_fitted_distortion},
     {"DECAY CORRECTION", "DECAY CORRECTION: Correct intenisty decay (Molecular Dynamics)",
      not_available},
     {"DESTROY GRID PEAKS", "DESTROY GRID PEAKS: Set \"found\" peaks to missing peaks",
-     not_available},
+     destroy_peaks},
     {"DISPLAY DISTORTION", "DISPLAY DISTORTION: Create 2-D image in memory and display",
-     not_available},
+     display_distortion},
     {"EXIT", "EXIT: Exit fit sub-menu", leave},
-    {"FALSE PEAK", "FALSE PEAK: Create false peak from existing peak positions", not_available},
+    {"FALSE PEAK", "FALSE PEAK: Create false peak from existing peak positions", false_peak},
     {"FAST CORRECTION", "FAST CORRECTION: Using spatial distortion look-up table",
      fast_correction},
     {"FIND PEAKS", "FIND PEAKS: Measure centres of grid mask peaks", find_peaks},
     {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
-     not_available},
+     fit_grid_peaks},
     {"FLAT-FIELD CORRECTION", "FLAT-FIELD CORRECTION: Correct for source distribution, etc",
      not_available},
     {"HELP", "HELP: User help text", help_text},
@@ -302,7 +452,8 @@ const std::array<Command, 30> commands{{
      input_function},
     {"INVERSE DISTORTED/IDEAL", "INVERSE DISTORTED/IDEAL: definition of distortion mapping",
      inverse_distortion},
-    {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile", not_available},
+    {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile",
+     learn_hole_profile},
     {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
      not_available},
     {"LOAD LOOK-UP TABLE", "LOAD LOOK-UP TABLE: Input distortions LUT from a file",
@@ -317,8 +468,8 @@ const std::array<Command, 30> commands{{
     {"RE-CALCULATE DISTORTION", "RE-CALCULATE DISTORTION: More user choice on distortion",
      recalculate_distortion},
     {"RESIDUALS OF FIT", "RESIDUALS OF FIT: Fit minus measured distortion (in memory)",
-     not_available},
-    {"SAVE PEAKS", "SAVE PEAKS: Output peak position to ASCII file", not_available},
+     residuals_of_fit},
+    {"SAVE PEAKS", "SAVE PEAKS: Output peak position to ASCII file", save_peaks},
     {"SIZE (IMAGE DISPLAY)", "SIZE (IMAGE DISPLAY): Change region size for \"FIND PEAKS\"",
      display_size},
     {"SPATIAL CORRECTION", "SPATIAL CORRECTION: Apply spatial correction function",
@@ -326,8 +477,8 @@ const std::array<Command, 30> commands{{
     {"STORE LOOK-UP TABLE", "STORE LOOK-UP TABLE: Save distortions LUT in a file",
      store_table},
     {"TRANSFER DISTORTION", "TRANSFER DISTORTION: Save distortion values in memory",
-     not_available},
-    {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", not_available},
+     transfer_distortion},
+    {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", view_peaks},
     {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation", not_available},
 }};
 

@@ -3,6 +3,7 @@
 // runs: read from the settings keys on entry, written back on exit.
 #include <string>
 
+#include "diffraction/cake/cake_menu.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/integrate.h"
@@ -41,6 +42,7 @@ const PowderItem powder_items[] = {
     {"EXIT", "EXIT: Exit menu"},
     {"OUTPUT", "OUTPUT: Save data in an output file"},
     {"?", "?: This help on the menu choices"},
+    {"CAKE", "CAKE: Versatile multiple 2-theta scans integration"},
     {"INPUT", "INPUT: Input data from a file on disk"},
     {"INTEGRATE", "INTEGRATE: 2-D to 1-D 2-theta integration"},
     {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
@@ -183,6 +185,14 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
           if (!line && !markers) gs_set_curvestyle(1, true, markers, error_boxes, status);
           std::swap(current_mask_shown, memory_mask_shown);
         }
+      }
+    } else if (choice == "CAKE") {
+      if (!c.defined) {
+        needs_data = true;
+      } else {
+        vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
+                 g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
+                 current_mask_shown, memory_mask_shown, current, memory, status);
       }
     } else if (choice == "OUTPUT") {
       if (!c.defined) {

@@ -204,9 +204,9 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        {"RESET"}},
       {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
        "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nXRII FLAT-FIELD\nEXIT\nNO\nEXIT\nYES\n",
-       {"NOTE: \"VIEW PEAKS\" is not available yet",
+       {"WARNING: No peak centres have been found you must \"FIND PEAKS\"",
         "NOTE: \"XRII FLAT-FIELD\" is not available yet"},
-       {}},
+       {"NOTE: \"VIEW PEAKS\" is not available yet"}},
   };
   const std::string image = image_file(image_values());
   for (const VensoCase& c : cases) {
