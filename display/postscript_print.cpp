@@ -8,6 +8,7 @@
 #include "gui/messages.h"
 #include "gui/postscript_output.h"
 #include "plot/graphs.h"
+#include "plot/interactive_graph.h"
 #include "plot/plot_settings.h"
 #include "plot/view_3d.h"
 #include "services/prompts.h"
@@ -107,11 +108,15 @@ void vso_xygraph(bool interactive, VsoDataSet& current, VsoDataSet&, int& status
   static const std::string error[1] = {"Enter \"YES\" or \"NO\""};
   for (int row = c.ystrelm; row <= c.yendelm && status == st_good_value; ++row) {
     const float* values = c.data + static_cast<std::size_t>(row - 1) * c.xmaxdat;
-    // PENDING: the interactive graph with its own menu is not built yet;
-    // an interactive row is drawn as the printed one and shown at once.
-    gs_xysgraph(c.xmaxdat, c.xstrelm, c.xendelm, c.x_axis, values, c.title, c.xlabel, c.zlabel,
-                status);
-    if (interactive) gs_update(status);
+    if (interactive) {
+      // One curve, no error values: the graph with its own menu.
+      const int str = c.xstrelm, end = c.xendelm;
+      gs_int_xyegraph(c.xmaxdat, 1, 1, &str, &end, c.x_axis, values, nullptr, nullptr, nullptr,
+                      nullptr, c.title, c.xlabel, c.zlabel, status);
+    } else {
+      gs_xysgraph(c.xmaxdat, c.xstrelm, c.xendelm, c.x_axis, values, c.title, c.xlabel, c.zlabel,
+                  status);
+    }
     if (row == c.yendelm || status != st_good_value) break;
     bool more = answer;
     io_inpl(false, false, false, true, "CONTINUE", help, error, more, status);
