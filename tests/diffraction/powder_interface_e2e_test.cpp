@@ -74,6 +74,23 @@ VensoResult powder_run(const std::string& choices) {
   return run_venso(run);
 }
 
+// Values typed into the integration form reach the scan: a radial scan of
+// 20 bins without polarisation or the flat-detector correction gives exactly
+// 1.0 in every bin of a flat image, and the choices are kept as settings.
+TEST(PowderInterface, ChoicesTypedIntoTheIntegrationFormReachTheScan) {
+  VensoResult r = powder_run(
+      "INPUT\n\nimage.vso\nINTEGRATE\nO.K.\nSCAN TYPE\nRADIAL\nPOLARISATION\nNO\n"
+      "GEOMETRY COR.\nNO\nSCAN BINS\n20\nO.K.\nOUTPUT\n\nscan.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const Read scan = read_file(r, "scan.vso");
+  ASSERT_EQ(scan.nx, 20) << r.out;
+  EXPECT_EQ(scan.ny, 1);
+  for (int i = 0; i < scan.nx; ++i) EXPECT_EQ(scan.data[i], 1.0f) << i;
+  EXPECT_EQ(r.out.find("polarisation ="), std::string::npos) << r.out;
+  const std::string defaults = r.file("~/.venso.def");
+  EXPECT_NE(defaults.find("SCAN_TYPE\n0"), std::string::npos) << defaults;
+}
+
 TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) {
   VensoResult r = powder_run(
       "INPUT\n\nimage.vso\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\n\nscan.vso\nEXCHANGE\nOUTPUT\n\nback.vso\n");
