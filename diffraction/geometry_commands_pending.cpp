@@ -16,14 +16,6 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_bragg(int& status) { not_available("VSO_BRAGG", status); }
-
-void vso_reciprocal(int& status) { not_available("VSO_RECIPROCAL", status); }
-
 void vso_geometry(bool, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GEOMETRY", status);
-}
-
-void vso_def_geometry(float, float, float, float, int& status) {
-  not_available("VSO_DEF_GEOMETRY", status);
 }
