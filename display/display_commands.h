@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "display/intensity_scaling.h"
+#include "display/zoom.h"
 #include "services/data_set.h"
 
 // Interactive 3-D surface view of the region; sets the graphics type.
@@ -56,3 +58,7 @@ void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
 
 // The display OPTIONS sub-menu.
 void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);
+
+
+// The MASK menu: edits current.mask; it draws the data again itself.
+void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -55,8 +55,8 @@ void vso_peakxy(float x_beam, float y_beam, float sample_distance, float x_pixel
 void vso_diffraction(float x_pixel_size, float y_pixel_size, float a_star, float theta_a,
                      float phi_a, float b_star, float theta_b, float phi_b, float c_star,
                      float theta_c, float phi_c, int h_min, int h_max, int k_min, int k_max,
-                     int l_min, int l_max, int max_points, int& num_points, int& num_equator,
-                     float* x, float* y, int& status) {
+                     int l_min, int l_max, long long max_points, long long& num_points,
+                     long long& num_equator, float* x, float* y, int& status) {
   if (st_bad("Subroutine VSO_DIFFRACTION V0.8", status)) return;
   bool defined = false;
   float x_beam = 0, y_beam = 0, distance = 0, wavelength = 0, tilt_rotation = 0, tilt = 0,

@@ -5,16 +5,12 @@
 //   axis = length (sin theta cos phi, sin theta sin phi, cos theta).
 #pragma once
 
-// Every reflection h, k, l of the index ranges (h outermost), first side then
-// opposite side, that falls inside the drawn data range: all of them in
-// column 1 of x and y (num_points), those with l = 0 also in column 2
-// (num_equator). Columns hold max_points each; appending stops when a
-// column is full. Geometry from the experimental geometry record.
-void vso_diffraction(float x_pixel_size, float y_pixel_size, float a_star, float theta_a,
-                     float phi_a, float b_star, float theta_b, float phi_b, float c_star,
-                     float theta_c, float phi_c, int h_min, int h_max, int k_min, int k_max,
-                     int l_min, int l_max, int max_points, int& num_points, int& num_equator,
-                     float* x, float* y, int& status);
+#include "diffraction/simulation/pattern_simulation.h"
+
+// vso_diffraction, the positions of every reflection of the index ranges
+// within the drawn data range, is declared with the other simulated
+// features in diffraction/simulation/pattern_simulation.h. Appending stops
+// when a list is full; reflections scattered backwards are left out.
 
 // The pixel position of one reflection (wavelength in Angstroms); valid
 // false when it cannot reach the Ewald sphere, or when it would scatter

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "diffraction/simulation/pattern_simulation.h"
+
 // The image an ideal powder gives from a 2-theta scan (row ystrelm,
 // elements xstrelm..xendelm, X values in degrees, increasing): each output
 // pixel takes the scan at its own 2-theta (linear interpolation, the end
@@ -25,12 +27,6 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float* out_x_axis, float* out_y_axis, float* out_data,
                        float& x_pixel_size, float& y_pixel_size, int& status);
 
-// Adds a ring of Gaussian radial profile (standard deviation `width`
-// metres, cut at 5 of them) at 2-theta `two_theta` to the region of the
-// data. Errors: 20001 / 20002 dimensions, 20005 / 20006 region, 20021 a
-// width or pixel size that is not positive.
-void vso_addpowderring(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                       int yendelm, float x_pixel_size, float y_pixel_size, float x_beam,
-                       float y_beam, float sample_distance, float two_theta, float intensity,
-                       float width, float tilt_rotation, float tilt_angle, float* data,
-                       int& status);
+// vso_addpowderring, a ring of Gaussian radial profile added to an image,
+// is declared with the other simulated features in
+// diffraction/simulation/pattern_simulation.h.

@@ -85,7 +85,7 @@ TEST(FibrePrediction, ListsOfTheDrawnRange) {
   };
   for (const Case& c : cases) {
     std::vector<float> x(2 * std::size_t(c.max_points), -9.0f), y(x);
-    int n = -1, e = -1;
+    long long n = -1, e = -1;
     vso_diffraction(1e-4f, 1e-4f, 0.1f, 90 * deg, 0.0f, 0.1f, 90 * deg, 90 * deg, 0.05f, 0.0f,
                     0.0f, c.h0, c.h1, c.k0, c.k1, c.l0, c.l1, c.max_points, n, e, x.data(),
                     y.data(), status);

@@ -1,0 +1,170 @@
+// Circle and ellipse fits through the least-squares engine; the model
+// functions return the residuals themselves (a length per point).
+#include "diffraction/beam_centre/circle_fits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "maths/least_squares.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+VsoComCircle qolm_vso_comcircle;
+
+namespace {
+
+constexpr float half_pi = 1.5707963f;
+constexpr float undetermined = -1.7e38f;
+
+// The settings both fits give the engine.
+struct FitOutcome {
+  int fit_result = 0;
+  float sum_squares = 0.0f;  // at the returned parameters
+};
+
+FitOutcome run_fit(model_function function, int n, int npar, float* parameters,
+                   const float* scales, int& status) {
+  FitOutcome out;
+  std::vector<float> model(static_cast<std::size_t>(n));
+  const std::vector<int> constraints(static_cast<std::size_t>(npar), 0);
+  int calls = 0;
+  ma_modelfit(0, function, false, false, false, n, 1, nullptr, nullptr, nullptr, 1, 1, n, 1, 1,
+              100, 1e-5f, 100.0f, 5e-7f, nullptr, nullptr, nullptr, nullptr, npar,
+              constraints.data(), scales, n, 1, false, parameters, model.data(), out.fit_result,
+              calls, out.sum_squares, status);
+  // The engine's last evaluation may be a trial it refused: the sum is taken
+  // again at the parameters it returns.
+  if (status != st_good_value) return out;
+  int termination = 0;
+  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, nullptr, nullptr, nullptr, nullptr, npar,
+           parameters, n, 1, false, termination, model.data(), status);
+  float sum = 0.0f;
+  for (const float r : model) sum += r * r;
+  out.sum_squares = sum;
+  return out;
+}
+
+void copy_points(int n, const float* x, const float* y) {
+  std::copy(x, x + n, qolm_vso_comcircle.x);
+  std::copy(y, y + n, qolm_vso_comcircle.y);
+}
+
+}  // namespace
+
+void vso_funcircle(bool, int, int, const float*, const bool*, int xstrelm, int, int xendelm, int,
+                   void*, void*, void*, void*, int, const float* p, int, int, bool,
+                   int& termination, float* model, int&) {
+  const VsoComCircle& c = qolm_vso_comcircle;
+  for (int i = xstrelm; i <= xendelm; ++i) {
+    const float dx = c.x[i - 1] - p[0];
+    const float dy = c.y[i - 1] - p[1];
+    model[i - xstrelm] = std::sqrt(dx * dx + dy * dy) - p[2];
+  }
+  termination = 0;
+}
+
+void vso_funellipse(bool, int, int, const float*, const bool*, int xstrelm, int, int xendelm, int,
+                    void*, void*, void*, void*, int, const float* p, int, int, bool,
+                    int& termination, float* model, int&) {
+  const VsoComCircle& c = qolm_vso_comcircle;
+  const float co = std::cos(-p[4]);
+  const float si = std::sin(-p[4]);
+  // A trial step may take a semi-axis through zero: the quotients are held
+  // finite so that the engine sees a large residual, never a NaN.
+  constexpr float least_axis = 1e-20f;
+  const float a = std::copysign(std::max(std::fabs(p[2]), least_axis), p[2]);
+  const float b = std::copysign(std::max(std::fabs(p[3]), least_axis), p[3]);
+  for (int i = xstrelm; i <= xendelm; ++i) {
+    const float dx = c.x[i - 1] - p[0];
+    const float dy = c.y[i - 1] - p[1];
+    const float u = co * dx - si * dy;
+    const float v = si * dx + co * dy;
+    model[i - xstrelm] = a * (std::hypot(u / a, v / b) - 1.0f);
+  }
+  termination = 0;
+}
+
+void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float& x_centre,
+                   float& y_centre, float& radius, float& position_error, int& status) {
+  constexpr const char* position = "Subroutine VSO_LSQCIRCLE V0.4";
+  if (st_bad(position, status)) return;
+  if (max_points < 1) return st_set(st_mod_vso + 1, position, status);
+  if (n < 3 || n > max_points || n > vso_max_circle_points)
+    return st_set(st_mod_vso + 5, position, status);
+
+  float sx = 0.0f, sy = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    sx += x[i];
+    sy += y[i];
+  }
+  const float x0 = sx / static_cast<float>(n);
+  const float y0 = sy / static_cast<float>(n);
+  float sr = 0.0f;
+  for (int i = 0; i < n; ++i) sr += std::sqrt((x0 - x[i]) * (x0 - x[i]) + (y0 - y[i]) * (y0 - y[i]));
+  const float r0 = sr / static_cast<float>(n);
+  // Coincident points give no radius and no scale for the engine to work in.
+  if (!(r0 > 0.0f) || !std::isfinite(r0)) {
+    io_write("WARNING: The coordinates coincide: no circle can be fitted", status);
+    return st_set(st_mod_vso + 5, position, status);
+  }
+
+  copy_points(n, x, y);
+  float parameters[3] = {x0, y0, r0};
+  const float scales[3] = {r0 / 100.0f, r0 / 100.0f, r0 / 100.0f};
+  const FitOutcome fit = run_fit(vso_funcircle, n, 3, parameters, scales, status);
+  if (status != st_good_value) return;
+  if (fit.fit_result > 0) io_write("WARNING: Problem fitting the circle", status);
+  x_centre = parameters[0];
+  y_centre = parameters[1];
+  radius = std::fabs(parameters[2]);
+  position_error = std::sqrt(std::max(fit.sum_squares, 0.0f) / static_cast<float>(n));
+}
+
+void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
+                    float& y_centre, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, int& status) {
+  constexpr const char* position = "Subroutine VSO_LSQELLIPSE V0.4";
+  if (st_bad(position, status)) return;
+  if (max_points < 1) return st_set(st_mod_vso + 1, position, status);
+  if (n < 5 || n > max_points || n > vso_max_circle_points)
+    return st_set(st_mod_vso + 17, position, status);
+
+  float xc = 0.0f, yc = 0.0f, r = 0.0f, circle_error = 0.0f;
+  vso_lsqcircle(max_points, n, x, y, xc, yc, r, circle_error, status);
+  if (status != st_good_value) return;
+
+  copy_points(n, x, y);
+  float parameters[5] = {xc, yc, r, 0.99f * r, 0.0f};
+  const float scales[5] = {r / 100.0f, r / 100.0f, r / 100.0f, r / 100.0f, 0.05f};
+  const FitOutcome fit = run_fit(vso_funellipse, n, 5, parameters, scales, status);
+  if (status != st_good_value) return;
+  if (fit.fit_result > 0) io_write("WARNING: Problem fitting the ellipse", status);
+
+  x_centre = parameters[0];
+  y_centre = parameters[1];
+  // The residual depends on the semi-axes only through their squares and
+  // sign; the lengths are their magnitudes.
+  float r1 = std::fabs(parameters[2]);
+  float r2 = std::fabs(parameters[3]);
+  float a = parameters[4];
+  if (!(fit.sum_squares > 0.0f))
+    position_error = 0.0f;
+  else if (n > 5)
+    position_error = std::sqrt(fit.sum_squares / static_cast<float>(n - 5));
+  else
+    position_error = undetermined;
+  if (r2 > r1) {
+    std::swap(r1, r2);
+    a += half_pi;
+  }
+  if (std::isfinite(a)) {
+    a = std::fmod(a, vso_pi);
+    while (a > half_pi) a -= vso_pi;
+    while (a < -half_pi) a += vso_pi;
+  }
+  radius_1 = r1;
+  radius_2 = r2;
+  angle = a;
+}

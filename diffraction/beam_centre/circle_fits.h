@@ -1,0 +1,44 @@
+// Least-squares circle and ellipse through 2-D points (beam centre from ring
+// coordinates, start values of the ring refinements). Points and results
+// share one length unit; the callers pass metres.
+#pragma once
+
+// The points of the fit in progress, read by the model functions; elements
+// 1..n are in x[0..n-1].
+inline constexpr int vso_max_circle_points = 720;
+struct VsoComCircle {
+  float x[vso_max_circle_points] = {};
+  float y[vso_max_circle_points] = {};
+};
+extern VsoComCircle qolm_vso_comcircle;
+
+// Centre and radius minimising the sum over the points of
+// (|P_i - C| - R)^2, started from the centroid and the mean distance from
+// it. position_error = sqrt(SS / n). Refuses max_points < 1 (110001), n < 3,
+// n > max_points or n > 720 (110005), and points that all coincide (110005,
+// with a warning). A fit that stops short warns and returns its best values.
+void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float& x_centre,
+                   float& y_centre, float& radius, float& position_error, int& status);
+
+// Ellipse with semi-axes radius_1 >= radius_2, the first at `angle` (radians
+// from +X towards +Y, folded into -pi/2..pi/2), minimising the sum of
+// (a (sqrt(u^2 / a^2 + v^2 / b^2) - 1))^2, u and v along the axes; started
+// from the circle fit. position_error = sqrt(SS / (n - 5)), 0 when SS is not
+// positive, -1.7e38 (undetermined) for exactly 5 points. Refuses
+// max_points < 1 (110001), n < 5, n > max_points or n > 720 (110017).
+void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
+                    float& y_centre, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, int& status);
+
+// Model functions of the two fits: residuals of points xstrelm..xendelm of
+// qolm_vso_comcircle for the parameters (Xc, Yc, R) and (Xc, Yc, a, b, angle).
+void vso_funcircle(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
+                   int xstrelm, int ystrelm, int xendelm, int yendelm, void* argument1,
+                   void* argument2, void* argument3, void* argument4, int npar,
+                   const float* parameters, int xmaxmod, int ymaxmod, bool model_in_data_pixels,
+                   int& termination, float* model, int& status);
+void vso_funellipse(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
+                    const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                    void* argument1, void* argument2, void* argument3, void* argument4, int npar,
+                    const float* parameters, int xmaxmod, int ymaxmod, bool model_in_data_pixels,
+                    int& termination, float* model, int& status);

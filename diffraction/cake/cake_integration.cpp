@@ -1,0 +1,375 @@
+// The cake control form and the cake output.
+#include "diffraction/cake/cake_integration.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_kernel.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+// Values kept between calls for the run.
+struct CakeKept {
+  int scan_type = 1;
+  float maximum_d = 20.0f;
+  bool default_1_degree = false;
+  bool conserve_intensity = false;
+  bool first_use = true;
+  int num_azimuthal = 1;
+  int num_radial = 1;
+  bool geometrical_correction = false;
+};
+CakeKept vso_cake_kept;
+
+const std::string form_title[2] = {"TYPE OF AZIMUTH/RADIAL OR", "2-THETA TRANSFORMATION"};
+
+const std::string form_help[] = {
+    "This form allows you to control various options in the re-binning",
+    "from the 2-D detector data to an azimuthal versus 2-theta or",
+    "radial distance coordinate system.",
+    "",
+    "The region to be re-binned is defined by a start and an end azimuth",
+    "and by an inner and an outer radial limit. The number of output bins",
+    "is set in both the azimuthal and the radial direction.",
+    "The region is defined in the anti-clockwise sense",
+    "",
+    "\"START AZIMUTH\": the azimuth angle (degrees) at which the region",
+    "starts; by default the value previously defined graphically.",
+    "",
+    "\"END AZIMUTH\": the azimuth angle (degrees) at which the region ends;",
+    "by default the value previously defined graphically.",
+    "",
+    "\"INNER RADIUS\": the inner radial limit of the region, in pixels from",
+    "the beam centre; by default the value previously defined",
+    "graphically.",
+    "",
+    "\"OUTER RADIUS\": the outer radial limit of the region, in pixels from",
+    "the beam centre; by default the value previously defined",
+    "graphically.",
+    "",
+    "\"SCAN TYPE\": the radial coordinate of the output: linear radial",
+    "distance, 2-theta angle, Q-space or D-spacings.",
+    "",
+    "\"1 DEGREE AZ\": \"YES\" makes future integrations default to azimuthal",
+    "bins of about 1 degree.",
+    "",
+    "\"AZIMUTH BINS\": the number of output bins in the azimuthal direction.",
+    "",
+    "\"RADIAL BINS\": the number of output bins in the radial direction.",
+    "",
+    "\"CONSERVE INT.\": \"YES\" conserves the total intensity; for normal",
+    "2-theta or Q-space scans it should be \"NO\", which normalises each",
+    "bin by the number of pixels contributing to it.",
+    "",
+    "\"POLARISATION\": \"YES\" applies the polarisation correction, a 2-D",
+    "correction which depends on the 2-theta angle and the azimuth of",
+    "each pixel.",
+    "",
+    "\"FACTOR\": the polarisation factor (I_h - I_v) / (I_h + I_v),",
+    "horizontal normally being the X direction of the image.",
+    "",
+    "\"MAX. D-SPACING\": the maximum D-spacing of a D-spacings scan; it is",
+    "needed because the beam centre lies at infinite D-spacing.",
+    "",
+    "\"GEOMETRY COR.\": \"YES\" makes the output equivalent to a 2-theta",
+    "scan, correcting the change of relative angular size and the",
+    "obliqueness of pixels away from the beam axis.",
+    "",
+    "END OF HELP TEXT",
+};
+
+const std::string outer_warning[1] = {"! OUTER LIMIT MUST BE GREATER THAN INNER LIMIT !"};
+const std::string azimuth_warning[1] = {"! END AZIMUTH MUST DIFFER FROM START AZIMUTH !"};
+const std::string d_spacing_warning[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
+                                          "THE D-SPACING AT THE OUTER LIMIT !"};
+
+struct CakeText {
+  const char* suffix;
+  const char* xlabel;
+};
+constexpr CakeText cake_texts[4] = {
+    {": Azimuth/Radial Distance", "Radial Distance (mm)"},
+    {": Azimuth/2-theta", "2-Theta Angle (Degrees)"},
+    {": Q-Space Scan", "Q (Inverse Nanometres)"},
+    {": D-Spacings Scan", "D-spacing (Angstroms)"},
+};
+
+std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// Nearest integer, halves away from zero, at least 1 and at most `most`.
+int bin_count(float value, int most) {
+  if (!(value >= 1.0f)) return 1;
+  if (value >= static_cast<float>(most)) return most;
+  return static_cast<int>(std::lround(value));
+}
+
+// The sector as the re-binning takes it: start in -pi..pi, end in
+// start..start + 2 pi.
+void working_azimuths(float start_azimuth, float end_azimuth, float& start, float& end) {
+  start = start_azimuth;
+  while (start > vso_pi) start -= vso_two_pi;
+  while (start < -vso_pi) start += vso_two_pi;
+  end = end_azimuth;
+  while (end - start < 0.0f) end += vso_two_pi;
+  while (end - start > vso_two_pi) end -= vso_two_pi;
+}
+
+// D-spacing (Angstroms) at a distance from the beam centre, as the
+// re-binning takes it: lambda / (2 sin(theta)).
+float outer_d_spacing(float wavelength, float distance, float limit) {
+  const float two_theta = static_cast<float>(std::atan2(double(limit), double(distance)));
+  return wavelength * 1.0e10f / (2.0f * static_cast<float>(std::sin(double(two_theta / 2.0f))));
+}
+
+}  // namespace
+
+void vso_reset_cal_cake() { vso_cake_kept = CakeKept{}; }
+
+void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
+                  float& polarisation_factor, int& correction_type, float& x_beam,
+                  float& y_beam, float& tilt_rotation, float& tilt_angle, float& start_azimuth,
+                  float& end_azimuth, float& inner_limit, float& outer_limit, int& return_code,
+                  VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
+    return st_set(st_mod_vso + 5, position, status);
+  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
+    return st_set(st_mod_vso + 6, position, status);
+  return_code = -1;
+  if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
+    io_write("WARNING: The memory arrays do not exist: no room for the cake", status);
+    return;
+  }
+  CakeKept& kept = vso_cake_kept;
+  int key_result = 0;
+  io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  io_inq_lkeyvalue("CAKE_DEFAULT_1_DEGREE", kept.default_1_degree, key_result, status);
+  // A settings file may hold anything: the form offers only the four types.
+  if (kept.scan_type < 0 || kept.scan_type > 3) kept.scan_type = 1;
+
+  float ws = 0.0f, we = 0.0f;
+  {
+    ws = start_azimuth;
+    if (ws < -vso_pi)
+      ws += vso_two_pi;
+    else if (ws > vso_pi)
+      ws -= vso_two_pi;
+    we = end_azimuth < ws ? end_azimuth + vso_two_pi : end_azimuth;
+  }
+  if (kept.first_use || kept.default_1_degree) {
+    const float span = we > ws ? we - ws : we + vso_two_pi - ws;
+    kept.num_azimuthal = bin_count(span * 180.0f / vso_pi, 1 << 30);
+  }
+  if (kept.first_use) {
+    kept.first_use = false;
+    kept.num_radial = bin_count((outer_limit - inner_limit) /
+                                    std::min(c.x_pixel_size, c.y_pixel_size),
+                                1 << 30);
+  }
+
+  vso_gui_geometry(c.x_pixel_size, c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam,
+                   tilt_rotation, tilt_angle, status);
+  if (status != st_good_value) {
+    if (status == st_escape_value) st_def_system(status);
+    return;
+  }
+
+  if (correction_type == 0)
+    kept.geometrical_correction = false;
+  else if (correction_type == 1)
+    kept.geometrical_correction = true;
+  else
+    io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
+
+  constexpr int n = 13;
+  constexpr int slots = n + 5;
+  std::array<std::string, slots> labels = {
+      "START AZIMUTH", "END AZIMUTH",   "INNER RADIUS", "OUTER RADIUS", "SCAN TYPE",
+      "1 DEGREE AZ",   "AZIMUTH BINS",  "RADIAL BINS",  "CONSERVE INT.", "POLARISATION",
+      "FACTOR",        "MAX. D-SPACING", "GEOMETRY COR."};
+  const std::array<std::string, slots> descriptions = {
+      "STARTING AZIMUTH ANGLE (DEGREES)",
+      "END AZIMUTH ANGLE (DEGREES)",
+      "INNER RADIAL LIMIT (PIXELS)",
+      "OUTER RADIAL LIMIT (PIXELS)",
+      "SCAN TYPE (RADIAL, 2-THETA, Q-SPACE)",
+      "DEFAULT TO APPROX. 1 DEGREE SIZE AZIMUTHAL BINS",
+      "NUMBER OF AZIMUTHAL BINS",
+      "NUMBER OF RADIAL/2-THETA BINS",
+      "INTENSITY CONSERVATION",
+      "APPLY POLARISATION CORRECTION",
+      "POLARISATION FACTOR",
+      "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
+      "GEOMETRICAL CORRECTION TO INTENSITIES"};
+  std::array<std::string, slots> prompts = {
+      "Enter azimuth angle for start of region to be integrated (degrees)",
+      "Enter azimuth angle for end of region to be integrated (degrees)",
+      "Enter radius for inner radial limit of region to be integrated (pixels",
+      "Enter radius for outer radial limit of region to be integrated (pixels",
+      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
+      "Enter \"YES\" if the default number of should correspond to 1 degree azi",
+      "Number of bins azimuthally",
+      "Number of bins in the 2-theta/radial direction",
+      "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
+      "Enter \"YES\" to apply polarisation correction",
+      "Enter ratio of horizontal to vertical polarisation",
+      "Enter maximum value of range for calculation of D-spacing scans (Angst",
+      "Enter \"YES\" if scan intensities are corrected for geometry"};
+  const std::array<int, slots> types = {
+      gs_form_real,    gs_form_real,      gs_form_real,    gs_form_real,
+      gs_form_scan_type, gs_form_logical, gs_form_integer, gs_form_integer,
+      gs_form_logical, gs_form_logical,   gs_form_real,    gs_form_real,
+      gs_form_logical};
+  std::array<bool, slots> limited{};
+  std::fill(limited.begin(), limited.begin() + n, true);
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {};
+  std::array<std::string, slots> texts;
+  rlower[0] = rlower[1] = -360.0f;
+  rupper[0] = rupper[1] = 360.0f;
+  rlower[2] = rlower[3] = 0.0f;
+  rupper[2] = rupper[3] = 10000.0f;
+  ilower[6] = 1;
+  iupper[6] = c.ymaxdat;
+  ilower[7] = 1;
+  iupper[7] = c.xmaxdat;
+  rlower[10] = -1.0f;
+  rupper[10] = 1.0f;
+  rlower[11] = 1.0f;
+  rupper[11] = 10000.0f;
+
+  rvalues[0] = start_azimuth * 180.0f / vso_pi;
+  rvalues[1] = end_azimuth * 180.0f / vso_pi;
+  rvalues[2] = inner_limit / c.x_pixel_size;
+  rvalues[3] = outer_limit / c.x_pixel_size;
+  ivalues[4] = kept.scan_type;
+  lvalues[5] = kept.default_1_degree;
+  ivalues[6] = std::min(kept.num_azimuthal, c.ymaxdat);
+  ivalues[7] = std::min(kept.num_radial, c.xmaxdat);
+  lvalues[8] = kept.conserve_intensity;
+  lvalues[9] = polarisation;
+  rvalues[10] = polarisation_factor;
+  rvalues[11] = kept.maximum_d;
+  lvalues[12] = kept.geometrical_correction;
+
+  for (;;) {
+    int result = 0;
+    gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower,
+            iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+    if (status != st_good_value || result == -1) return;
+    start_azimuth = rvalues[0] * vso_pi / 180.0f;
+    end_azimuth = rvalues[1] * vso_pi / 180.0f;
+    inner_limit = rvalues[2] * c.x_pixel_size;
+    outer_limit = rvalues[3] * c.x_pixel_size;
+    kept.scan_type = ivalues[4];
+    kept.default_1_degree = lvalues[5];
+    kept.num_azimuthal = ivalues[6];
+    kept.num_radial = ivalues[7];
+    kept.conserve_intensity = lvalues[8];
+    polarisation = lvalues[9];
+    polarisation_factor = rvalues[10];
+    kept.maximum_d = rvalues[11];
+    kept.geometrical_correction = lvalues[12];
+    working_azimuths(start_azimuth, end_azimuth, ws, we);
+    io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+    io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+    io_set_lkeyvalue("CAKE_DEFAULT_1_DEGREE", kept.default_1_degree, key_result, status);
+    correction_type = kept.geometrical_correction ? 1 : 0;
+    if (!(outer_limit > inner_limit)) {
+      gs_fwarning(outer_warning, status);
+    } else if (!(we > ws)) {
+      // An empty azimuth range has no bins to re-bin into.
+      gs_fwarning(azimuth_warning, status);
+    } else if (kept.scan_type == 3 &&
+               !(outer_d_spacing(wavelength, sample_distance, outer_limit) < kept.maximum_d)) {
+      // The D-spacing scan runs from the outer limit up to the maximum.
+      gs_fwarning(d_spacing_warning, status);
+    } else {
+      break;
+    }
+    if (status != st_good_value) return;
+  }
+
+  const std::string working[2] = {"WORKING: CALCULATING TRANSFORM",
+                                  "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};
+  gs_fprompt(working, status);
+  gs_update(status);
+
+  const int nr = kept.num_radial, na = kept.num_azimuthal;
+  const std::size_t bins = static_cast<std::size_t>(nr) * static_cast<std::size_t>(na);
+  // The cake is built aside and goes into the memory only when complete, so
+  // that a failure leaves the memory as it was.
+  std::vector<float> weight, cake;
+  try {
+    weight.resize(bins);
+    cake.resize(bins);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
+  float azimuth_width = 0.0f, delta = 0.0f, scan_start = 0.0f;
+  vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
+                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, c.x_pixel_size,
+                c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam, ws, we,
+                inner_limit, outer_limit, tilt_rotation, tilt_angle, nr, na, polarisation,
+                polarisation_factor, correction_type, nr, na, nr, na, azimuth_width, delta,
+                scan_start, weight.data(), cake.data(), status);
+  if (status != st_good_value) return;
+
+  VsoDataSet& m = memory;
+  for (int j = 0; j < na; ++j)
+    std::copy_n(cake.begin() + static_cast<std::ptrdiff_t>(j) * nr, nr,
+                m.data + static_cast<std::ptrdiff_t>(j) * m.xmaxdat);
+  for (int j = 1; j <= na; ++j)
+    m.y_axis[j - 1] = (ws + (static_cast<float>(j) - 0.5f) * azimuth_width) * 180.0f / vso_pi;
+  for (int i = 1; i <= nr; ++i) {
+    const float offset = (static_cast<float>(i) - 0.5f) * delta;
+    float x = 0.0f;
+    switch (kept.scan_type) {
+      case 0:
+        x = (inner_limit + offset) * 1000.0f;
+        break;
+      case 1:
+        x = (scan_start + offset) * 180.0f / vso_pi;
+        break;
+      default:
+        x = scan_start + offset;
+        break;
+    }
+    m.x_axis[i - 1] = x;
+  }
+  const CakeText& text = cake_texts[kept.scan_type];
+  m.title = trimmed(c.title) + text.suffix;
+  m.xlabel = text.xlabel;
+  m.ylabel = "Azimuth (Degrees)";
+  m.xnumdat = nr;
+  m.ynumdat = na;
+  m.xstrelm = 1;
+  m.ystrelm = 1;
+  m.xendelm = nr;
+  m.yendelm = na;
+  m.x_pixel_size = azimuth_width;
+  m.y_pixel_size = delta;
+  m.defined = true;
+  return_code = 0;
+}

@@ -1,0 +1,248 @@
+// The cake region: its graphical input and its outline.
+#include "diffraction/cake/cake_region.h"
+
+#include <cmath>
+#include <string>
+
+#include "diffraction/beam_centre/beam_centre_menu.h"
+#include "diffraction/geometry/geometry_record.h"
+#include "graphics/devices.h"
+#include "graphics/transform.h"
+#include "graphics/window_control.h"
+#include "gui/coordinate_input.h"
+#include "gui/messages.h"
+#include "plot/plot_settings.h"
+#include "plot/primitives.h"
+#include "services/io_state.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int x11_id = 1;
+constexpr float whole_turn = 6.283185f;
+constexpr int arc_segments = 100;
+constexpr int inverse_colour = 15;
+
+// The outline drawn last, so that it can be removed by drawing it again.
+VsoCakeOutline vso_cake_drawn;
+
+// Lines and arcs in the inverse colour: drawing one twice restores the image.
+void overlay_style(int& status) { gs_linestyle(1, 1.0f, inverse_colour, status); }
+
+// Overlays go on an image drawn in the window; without one there is
+// nothing to draw them on.
+bool image_shown(int& status) {
+  if (dg_find_slot(x11_id) < 0) return false;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gs_inq_dddr(x1, y1, x2, y2, status);
+  return x1 < x2 && y1 < y2;
+}
+
+void clip_to_image(bool on, int& status) {
+  if (on) {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    gs_inq_dddr(x1, y1, x2, y2, status);
+    dg_clipwindow(x1, y1, x2, y2, status);
+  }
+  dg_clip(on, status);
+}
+
+bool has_end_line(float start_azimuth, float end_azimuth) {
+  return std::fabs(end_azimuth - whole_turn - start_azimuth) > 0.0001f;
+}
+
+// The radial edge at `azimuth` from the inner to the outer limit.
+void radial_line(const VsoCakeOutline& o, float azimuth, int& status) {
+  const float c = std::cos(azimuth), s = std::sin(azimuth);
+  gs_line(o.x_beam + o.inner_limit / o.x_pixel_size * c,
+          o.y_beam + o.inner_limit / o.y_pixel_size * s,
+          o.x_beam + o.outer_limit / o.x_pixel_size * c,
+          o.y_beam + o.outer_limit / o.y_pixel_size * s, status);
+}
+
+// A circle of constant distance is an ellipse on the pixel grid.
+void limit_arc(float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
+               float start_azimuth, float end_azimuth, float limit, int& status) {
+  gs_arcellipse(x_beam, y_beam, limit / x_pixel_size, limit / y_pixel_size, start_azimuth,
+                end_azimuth, true, false, arc_segments, status);
+}
+
+void outline_elements(const VsoCakeOutline& o, int& status) {
+  overlay_style(status);
+  radial_line(o, o.start_azimuth, status);
+  if (has_end_line(o.start_azimuth, o.end_azimuth)) radial_line(o, o.end_azimuth, status);
+  if (o.inner_limit > 0.0f)
+    limit_arc(o.x_pixel_size, o.y_pixel_size, o.x_beam, o.y_beam, o.start_azimuth,
+              o.end_azimuth, o.inner_limit, status);
+  limit_arc(o.x_pixel_size, o.y_pixel_size, o.x_beam, o.y_beam, o.start_azimuth, o.end_azimuth,
+            o.outer_limit, status);
+}
+
+const std::string start_lines[6] = {
+    "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
+    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
+    "the X-axis (azimuth 0.0) will be used as the", "start of the region."};
+const std::string end_lines[5] = {
+    "Click on a coordinate to define the end", "azimuth of the region to be transformed to",
+    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
+    "the complete 360.0 of data will be used."};
+const std::string inner_lines[6] = {
+    "Click on a coordinate to define the inner radius",
+    "of the \"CAKE\" region to be transformed. By clicking",
+    "in the prompt box (yellow therefore active) the beam",
+    "centre will be used and the output scans will be",
+    "defined starting from 0.0 angle or radius in the", "2-theta / radial direction."};
+const std::string outer_lines[2] = {"Click on coordinate to define outer limit",
+                                    "of \"cake\" region to be transformed."};
+const std::string outer_warning[1] = {"WARNING: Outer radial limit is less than inner limit"};
+
+// One point of the current data, or none when the prompt box was clicked.
+void one_point(VsoDataSet& c, const char* prompt, io_lines help, int wanted, int& num_points,
+               float& x, float& y, int& status) {
+  num_points = wanted;
+  gs_inps_fcoordinates(true, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
+                       c.ylabel, c.zlabel, prompt, help, false, 1, num_points, &x, &y, status);
+  // Input that has run out cannot answer the sector: it is left as escaped.
+  if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
+}
+
+}  // namespace
+
+float vso_cake_azimuth(float x, float y, float x_beam, float y_beam, float x_pixel_size,
+                       float y_pixel_size) {
+  return std::atan2(y_pixel_size * (y - y_beam), x_pixel_size * (x - x_beam));
+}
+
+float vso_cake_radius(float x, float y, float x_beam, float y_beam, float x_pixel_size,
+                      float y_pixel_size) {
+  const float dx = x_pixel_size * (x - x_beam), dy = y_pixel_size * (y - y_beam);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+VsoCakeOutline vso_inq_cake_outline() { return vso_cake_drawn; }
+
+void vso_draw_cake(bool erase, float x_pixel_size, float y_pixel_size, float x_beam,
+                   float y_beam, float start_azimuth, float end_azimuth, float inner_limit,
+                   float outer_limit, int& status) {
+  if (st_bad("Subroutine VSO_DRAW_CAKE V0.3", status)) return;
+  if (!image_shown(status)) {
+    // Nothing is on the display: there is no outline to remove later.
+    vso_cake_drawn = VsoCakeOutline{};
+    return;
+  }
+  clip_to_image(true, status);
+  if (erase && vso_cake_drawn.drawn) outline_elements(vso_cake_drawn, status);
+  vso_cake_drawn = VsoCakeOutline{true,        x_pixel_size, y_pixel_size, x_beam,     y_beam,
+                                  start_azimuth, end_azimuth, inner_limit, outer_limit};
+  gs_mark(x_beam, y_beam, 4.0f, status);
+  outline_elements(vso_cake_drawn, status);
+  clip_to_image(false, status);
+}
+
+void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end_azimuth,
+                  float& inner_limit, float& outer_limit, VsoDataSet& current, int& status) {
+  static constexpr const char* position = "Subroutine VSO_INP_CAKE V0.7";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
+    return st_set(st_mod_vso + 5, position, status);
+  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
+    return st_set(st_mod_vso + 6, position, status);
+  const float xs = c.x_pixel_size, ys = c.y_pixel_size;
+  // The provisional lines and arcs are drawn over the image in the window.
+  const bool shown = image_shown(status);
+  auto provisional_start = [&](bool clicked, float sx, float sy) {
+    if (!shown) return;
+    overlay_style(status);
+    if (clicked) {
+      gs_line(x_beam, y_beam, sx, sy, status);
+    } else {
+      clip_to_image(true, status);
+      gs_line(x_beam, y_beam, x_beam + 2000.0f, y_beam, status);
+      clip_to_image(false, status);
+    }
+  };
+  auto provisional_line = [&](float ex, float ey) {
+    if (!shown) return;
+    overlay_style(status);
+    gs_line(x_beam, y_beam, ex, ey, status);
+  };
+  auto provisional_arc = [&](float limit) {
+    if (!shown || !(limit > 0.0f)) return;
+    clip_to_image(true, status);
+    overlay_style(status);
+    limit_arc(xs, ys, x_beam, y_beam, start_azimuth, end_azimuth, limit, status);
+    clip_to_image(false, status);
+  };
+
+  if (shown) {
+    clip_to_image(true, status);
+    gs_mark(x_beam, y_beam, 4.0f, status);
+    clip_to_image(false, status);
+  }
+
+  int method = 0;
+  float xm = x_beam * xs, ym = y_beam * ys;
+  float radius_1 = 0, radius_2 = 0, angle = 0, error = 0;
+  vso_beamcentre(true, true, true, method, xm, ym, radius_1, radius_2, angle, error, c, status);
+  if (status != st_good_value) return;
+  x_beam = xm / xs;
+  y_beam = ym / ys;
+
+  if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
+  int n = 0;
+  float sx = 0, sy = 0;
+  one_point(c, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", start_lines, 0, n, sx, sy, status);
+  if (status != st_good_value) return;
+  const bool start_clicked = n >= 1;
+  start_azimuth = start_clicked ? vso_cake_azimuth(sx, sy, x_beam, y_beam, xs, ys) : 0.0f;
+  provisional_start(start_clicked, sx, sy);
+
+  if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
+  float ex = 0, ey = 0;
+  one_point(c, "END AZIMUTH (CLICK HERE FOR START + 360.0)", end_lines, 0, n, ex, ey, status);
+  if (status != st_good_value) return;
+  if (shown) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, status);
+  const bool end_clicked = n >= 1;
+  end_azimuth = end_clicked ? vso_cake_azimuth(ex, ey, x_beam, y_beam, xs, ys)
+                            : start_azimuth + whole_turn;
+  if (end_clicked) provisional_line(ex, ey);
+
+  float ix = 0, iy = 0;
+  one_point(c, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", inner_lines, 0, n, ix, iy, status);
+  if (status != st_good_value) return;
+  inner_limit = n >= 1 ? vso_cake_radius(ix, iy, x_beam, y_beam, xs, ys) : 0.0f;
+  provisional_arc(inner_limit);
+
+  // The outer limit must be a clicked point beyond the inner limit.
+  for (;;) {
+    float ox = 0, oy = 0;
+    one_point(c, "CLICK TO DEFINE OUTER LIMIT", outer_lines, 1, n, ox, oy, status);
+    if (status != st_good_value) return;
+    if (n < 1) continue;
+    outer_limit = vso_cake_radius(ox, oy, x_beam, y_beam, xs, ys);
+    provisional_arc(outer_limit);
+    if (outer_limit > inner_limit) break;
+    provisional_arc(outer_limit);
+    gs_fwarning(outer_warning, status);
+    if (status != st_good_value) return;
+  }
+
+  // The provisional elements go, the outline comes.
+  provisional_start(start_clicked, sx, sy);
+  if (end_clicked) provisional_line(ex, ey);
+  provisional_arc(inner_limit);
+  provisional_arc(outer_limit);
+  vso_draw_cake(false, xs, ys, x_beam, y_beam, start_azimuth, end_azimuth, inner_limit,
+                outer_limit, status);
+
+  int result = 0;
+  io_set_rkeyvalue("CAKE_START_AZIMUTH", start_azimuth, result, status);
+  io_set_rkeyvalue("CAKE_END_AZIMUTH", end_azimuth, result, status);
+  io_set_rkeyvalue("CAKE_INNER_LIMIT", inner_limit, result, status);
+  io_set_rkeyvalue("CAKE_OUTER_LIMIT", outer_limit, result, status);
+}
