@@ -1,0 +1,282 @@
+#include "diffraction/powder/distortion_radial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diffraction/powder/radial_binning.h"
+#include "maths/bicubic_spline.h"
+#include "maths/plane_geometry.h"
+#include "services/memory.h"
+#include "services/prompts.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+using namespace powder_detail;
+
+namespace {
+
+constexpr int bad_xdim = st_mod_vso + 1;
+constexpr int bad_ydim = st_mod_vso + 2;
+constexpr int bad_xregion = st_mod_vso + 5;
+constexpr int bad_yregion = st_mod_vso + 6;
+constexpr int bad_step = st_mod_vso + 14;
+constexpr int bad_spline_columns = st_mod_ma + 5;
+
+// Kept between calls: the defaults of the next one.
+struct SradialAnswers {
+  std::string file_name;
+  float overload_value = 99999.5f;
+  int block_rows = 25;
+};
+SradialAnswers& answers() {
+  static SradialAnswers a;
+  return a;
+}
+
+VsoDistortionBlocks last_blocks;
+
+std::string fixed(float value, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+  return text;
+}
+
+// The cubic B-spline basis of one axis at a run of positions: four values
+// and the 0-based first coefficient index per position.
+struct AxisBasis {
+  std::vector<float> values;
+  std::vector<int> first;
+  AxisBasis(const bicubic_spline& s, bool along_x, const float* positions, int count) {
+    const int n = along_x ? s.nx : s.ny;
+    const float* t = along_x ? s.tx.data() : s.ty.data();
+    values.resize(static_cast<std::size_t>(count) * 4);
+    first.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      float v = std::clamp(positions[i], t[3], t[n - 4]);
+      int l = 4;
+      while (l != n - 4 && v >= t[l]) ++l;
+      fpbspl(t, 3, v, l, values.data() + 4 * static_cast<std::size_t>(i));
+      first[static_cast<std::size_t>(i)] = l - 4;
+    }
+  }
+};
+
+// One row of a spline surface: the coefficients summed over the row basis,
+// then four products per column.
+void spline_row(const bicubic_spline& s, const AxisBasis& columns, const AxisBasis& rows,
+                int row, int width, std::vector<float>& row_sums, float* out) {
+  const int nky = s.ny - 4;
+  const int ncx = s.nx - 4;
+  const float* wy = rows.values.data() + 4 * static_cast<std::size_t>(row);
+  const int ly = rows.first[static_cast<std::size_t>(row)];
+  row_sums.resize(static_cast<std::size_t>(ncx));
+  for (int i = 0; i < ncx; ++i) {
+    const float* c = s.c.data() + static_cast<std::size_t>(i) * nky + ly;
+    row_sums[static_cast<std::size_t>(i)] = c[0] * wy[0] + c[1] * wy[1] + c[2] * wy[2] + c[3] * wy[3];
+  }
+  const float* wx = columns.values.data();
+  for (int x = 0; x < width; ++x, wx += 4) {
+    const float* r = row_sums.data() + columns.first[static_cast<std::size_t>(x)];
+    out[x] = wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3];
+  }
+}
+
+}  // namespace
+
+VsoDistortionBlocks vso_inq_distortion_blocks() { return last_blocks; }
+
+void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
+                      const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
+                      int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                      const float* y_axis, const float* data, const bool* mask, float,
+                      bool variances_wanted, float x_beam, float y_beam, float tilt_rotation,
+                      float tilt_angle, float sample_distance, bool polarisation,
+                      float polarisation_factor, bool equal_angle, float bin_step, int max_bins,
+                      int& num_bins, int block_rows, float* x_values, float* values,
+                      float* variances, float* weights, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CORR2_RADIAL V0.8";
+  if (st_bad(position, status)) return;
+  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
+  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
+  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(bad_yregion, position, status);
+  const float sx = function.x_pixel_size, sy = function.y_pixel_size;
+  if (!(sx > 0.0f) || !(sy > 0.0f) || !(sample_distance > 0.0f) || !(bin_step > 0.0f))
+    return st_set(bad_step, position, status);
+  x_lo = std::max(x_lo, xstrelm);
+  y_lo = std::max(y_lo, ystrelm);
+  x_hi = std::min(x_hi, xendelm);
+  y_hi = std::min(y_hi, yendelm);
+  if (y_lo <= y_hi && x_lo > x_hi) return st_set(bad_spline_columns, position, status);
+  block_rows = std::max(block_rows, 2);
+
+  const RadialGeometry g(tilt_rotation, tilt_angle, sx, sy, sample_distance, equal_angle,
+                         bin_step, polarisation, polarisation_factor, max_bins);
+  const std::size_t m = static_cast<std::size_t>(max_bins);
+  std::fill(values, values + m, 0.0f);
+  std::fill(weights, weights + m, 0.0f);
+  if (variances_wanted) std::fill(variances, variances + m, 0.0f);
+  io_write("INFO: Starting to re-bin 2-D data to a 1-D profile, with correction", status);
+  io_write("      for spatial distortion, this can take some time for large arrays.", status);
+  float start = 0.0f, cpu = 0.0f;
+  io_times(start, cpu, status);
+
+  last_blocks = VsoDistortionBlocks{};
+  BinSums total(max_bins);
+  if (y_lo <= y_hi) {
+    const int width = x_hi - x_lo + 1;
+    const int rows = y_hi - y_lo + 1;
+    const AxisBasis xcols(function.x_distortion, true, x_axis + (x_lo - 1), width);
+    const AxisBasis xrows(function.x_distortion, false, y_axis + (y_lo - 1), rows);
+    const AxisBasis ycols(function.y_distortion, true, x_axis + (x_lo - 1), width);
+    const AxisBasis yrows(function.y_distortion, false, y_axis + (y_lo - 1), rows);
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::vector<float> x_block(w * static_cast<std::size_t>(block_rows));
+    std::vector<float> y_block(x_block.size());
+    std::vector<BinSums> scratch;
+    const std::size_t stride = static_cast<std::size_t>(xmaxdat);
+    for (int y0 = y_lo; y0 <= y_hi;) {
+      const int n = std::min(block_rows, y_hi + 1 - y0);
+      if (last_blocks.count < 64) last_blocks.first_rows[last_blocks.count] = y0;
+      ++last_blocks.count;
+      for_row_blocks(0, n - 1, 4, [&](int r0, int r1) {
+        std::vector<float> sums;
+        for (int r = r0; r <= r1; ++r) {
+          const int row = y0 - y_lo + r;
+          spline_row(function.x_distortion, xcols, xrows, row, width, sums,
+                     x_block.data() + static_cast<std::size_t>(r) * w);
+          spline_row(function.y_distortion, ycols, yrows, row, width, sums,
+                     y_block.data() + static_cast<std::size_t>(r) * w);
+        }
+      });
+      // The block's last row starts the next block; the final block is used whole.
+      const int last_row = (y0 + n - 1 >= y_hi) ? y_hi : y0 + n - 2;
+      bin_rows(
+          y0, last_row, ystrelm, yendelm - ystrelm + 1, max_bins,
+          [&](int y, BinSums& sums) {
+            const std::size_t row = static_cast<std::size_t>(y - 1) * stride;
+            const float* dxs = x_block.data() + static_cast<std::size_t>(y - y0) * w;
+            const float* dys = y_block.data() + static_cast<std::size_t>(y - y0) * w;
+            const float yc = static_cast<float>(y) - 0.5f - y_beam;
+            for (int x = x_lo; x <= x_hi; ++x) {
+              const std::size_t i = row + static_cast<std::size_t>(x - 1);
+              if (mask[i]) continue;
+              const std::size_t k = static_cast<std::size_t>(x - x_lo);
+              const float dx = sx * (static_cast<float>(x) - 0.5f + dxs[k] - x_beam);
+              const float dy = sy * (yc + dys[k]);
+              bin_pixel(g, dx, dy, data[i], sums);
+            }
+          },
+          scratch, total, status);
+      if (y0 + n - 1 >= y_hi) break;
+      y0 += n - 1;
+    }
+  }
+  float end = 0.0f;
+  io_times(end, cpu, status);
+  io_write("INFO: Time for operation = " + fixed(end - start, 12, 2) + " seconds", status);
+  if (polarisation) write_minimum_factor(total.min_factor, status);
+  normalise(g, total, variances_wanted, num_bins, x_values, values, variances, weights);
+}
+
+void vso_sradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* x_axis, const float* y_axis, const float* data, const bool* mask,
+                 bool variances_wanted, float x_beam, float y_beam, float tilt_rotation,
+                 float tilt_angle, float sample_distance, bool polarisation,
+                 float polarisation_factor, bool equal_angle, float bin_step, int max_bins,
+                 int& num_bins, float* x_values, float* values, float* variances,
+                 float* weights, int& status) {
+  static constexpr const char* position = "Subroutine VSO_SRADIAL V0.7";
+  if (st_bad(position, status)) return;
+  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
+  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
+  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(bad_yregion, position, status);
+
+  SradialAnswers& kept = answers();
+  VsoDistortionFunction function;
+  int file_code = 0;
+  vso_in_spatial(false, 100, 100, kept.file_name, file_code, function, status);
+  if (status != st_good_value) return;
+  if (file_code != 0) {
+    // Nothing was read: no scan is formed from functions that do not exist.
+    io_write("WARNING: No spatial distortion function input; no scan formed", status);
+    num_bins = 0;
+    return;
+  }
+  io_write("INFO: The corrected pixel dimension in X is " +
+               fixed(function.x_pixel_size * 1.0e6f, 12, 4) + " microns",
+           status);
+  io_write("INFO: The corrected pixel dimension in Y is " +
+               fixed(function.y_pixel_size * 1.0e6f, 12, 4) + " microns",
+           status);
+  io_write(" ", status);
+
+  float px_lo = 0.0f, px_hi = 0.0f, py_lo = 0.0f, py_hi = 0.0f;
+  ma_dc2pixc(xmaxdat, xmaxdat, x_axis, function.x_min, px_lo, status);
+  ma_dc2pixc(xmaxdat, xmaxdat, x_axis, function.x_max, px_hi, status);
+  ma_dc2pixc(ymaxdat, ymaxdat, y_axis, function.y_min, py_lo, status);
+  ma_dc2pixc(ymaxdat, ymaxdat, y_axis, function.y_max, py_hi, status);
+  if (status != st_good_value) return;
+  int x_lo = static_cast<int>(px_lo) + 1, x_hi = static_cast<int>(px_hi);
+  int y_lo = static_cast<int>(py_lo) + 1, y_hi = static_cast<int>(py_hi);
+  if (xstrelm < x_lo || ystrelm < y_lo || xendelm > x_hi || yendelm > y_hi) {
+    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
+    io_write("spline. Pixels outside the valid region will be ignored.", status);
+    io_write("INFO: The valid region of the spline correction function is:", status);
+    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
+                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
+                 ")",
+             status);
+  }
+  x_lo = std::max(xstrelm, x_lo);
+  y_lo = std::max(ystrelm, y_lo);
+  x_hi = std::min(xendelm, x_hi);
+  y_hi = std::min(yendelm, y_hi);
+
+  const std::string overload_help[] = {
+      "In order to avoid over-loaded pixels being re-binned and their intensity",
+      "spread out to an undetermined value, you can enter a \"over-loaded\" pixel",
+      "value. All input pixels which have this value or more, will cause one or",
+      "more output pixels to be incremented by the value regardless of the normal",
+      "proportional are re-binning algorithm. Thus over-loaded pixels in the",
+      "output image can be easily identified and ignored.",
+      "(This can be turned-off by entering a very large value.)"};
+  const std::string overload_error[] = {"Enter a real value within given range"};
+  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", overload_help, overload_error,
+          kept.overload_value, status);
+  const std::string block_help[] = {
+      "For efficiencies sake many rows of the distortion functions can be calculated",
+      "in one call to the NAG subroutine which performs the task. However, to store",
+      "the results extra memory is required. (The memory is allocated automatically",
+      "from the machines virtual memory and is de-allocated after the spatial",
+      "distortion correction is finished and the storage is no longer necessary.)",
+      "Thus, the value entered here choses a compromise between using more memory",
+      "and taking longer to calculate all the necessary distortion values. If the",
+      "machine has plenty of available memory (virtual) a larger number such as 100",
+      "may be more efficient. However, if the machine is short of virtual memory",
+      "e.g. you have already received an error message that memory allocated has",
+      "failed, then a smaler value will be appropriate.",
+      "   NOTE: Too big a number may be counter-productive as it may cause",
+      "excessive page faulting."};
+  const std::string block_error[] = {"Enter an integer within given range"};
+  kept.block_rows = std::clamp(kept.block_rows, 2, yendelm - ystrelm + 2);
+  io_inpi(true, 2, yendelm - ystrelm + 2, true,
+          "NUMBER OF ROWS OF DISTORTION FUNCTIONS TO CALCULATED IN A BLOCK", block_help,
+          block_error, kept.block_rows, status);
+  if (status != st_good_value) return;
+  vso_corr2_radial(x_lo, y_lo, x_hi, y_hi, function, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
+                   yendelm, x_axis, y_axis, data, mask, kept.overload_value, variances_wanted,
+                   x_beam, y_beam, tilt_rotation, tilt_angle, sample_distance, polarisation,
+                   polarisation_factor, equal_angle, bin_step, max_bins, num_bins,
+                   kept.block_rows, x_values, values, variances, weights, status);
+}

@@ -1,0 +1,250 @@
+#include "diffraction/powder/powder_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_prompts.h"
+#include "diffraction/powder/distortion_radial.h"
+#include "diffraction/powder/tilted_radial.h"
+#include "formats/format_writers.h"
+#include "services/menu_choice.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr float pi = 3.1415925f;
+constexpr int bad_xdim = st_mod_vso + 1;
+constexpr int bad_ydim = st_mod_vso + 2;
+constexpr int bad_xregion = st_mod_vso + 5;
+constexpr int bad_yregion = st_mod_vso + 6;
+constexpr int bad_lorentz = st_mod_vso + 17;
+
+const std::string yes_no_error[] = {"Enter \"YES\" or \"NO\""};
+const std::string range_error[] = {"Must be within given range"};
+
+// Answers kept between calls: the defaults of the next one.
+struct PowderAnswers {
+  bool change_geometry = false;
+  bool equal_angle = true;
+  bool distortion = false;
+  bool save_pds = true;
+};
+PowderAnswers& answers() {
+  static PowderAnswers a;
+  return a;
+}
+
+std::string fixed(float value, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+void vso_inp_polarisation(bool& polarisation, float& polarisation_factor, int& lorentz_type,
+                          int& status) {
+  static constexpr const char* position = "Subroutine VSO_INP_POLARISATION V0.3";
+  if (st_bad(position, status)) return;
+  if (lorentz_type < 0 || lorentz_type > 1) return st_set(bad_lorentz, position, status);
+  const std::string help[] = {
+      "Enter  \"YES\" if you want to correct for the effects of beam polarisation.",
+      "VENSO will take into account the 2-D effects as function of  both 2-theta",
+      "angle and azimuth angle.  However,  if  you  correct  for  the effects of",
+      "polarisation here it  will  be important to  make  sure that they are not",
+      "corrected a second time by subsequent processing software !"};
+  io_inpl(true, false, true, true, "CORRECT FOR X-RAY BEAM POLARISATION", help, yes_no_error,
+          polarisation, status);
+  if (status != st_good_value) return;
+  if (polarisation) {
+    const std::string value_help[] = {
+        "Enter the \"polarisation\" of the main beam on the sample. This is defined as",
+        "(I_h - I_v) / (I_h + I_v),  where I_h is  the horizontal component  of  the",
+        "intensity and I_v is  the vertical.  (The horizontal should correspond with",
+        "the X-direction on  an image.  Normally for  a synchrotron the polarisation",
+        "is positive and approaches 1.0 for a bending magnet or wiggler source in the",
+        "plane of the orbit; a value of 0.86 has been measured on one station. It is",
+        "dependent on the X-ray source, beam-line mirrors, and on the monochromator.",
+        "The beam-line scientist should  be  able  to  give  a good estimate of this",
+        "number."};
+    const std::string value_error[] = {"Must be valid real number within given range"};
+    io_inpr(true, -1.0f, 1.0f, true, "BEAM POLARISATION (AT SAMPLE)", value_help, value_error,
+            polarisation_factor, status);
+    if (status != st_good_value) return;
+  }
+  std::fputs("Ready for input of Lorentz Geometry\n", stdout);
+  std::fflush(stdout);
+  const std::string choices[] = {"NONE", "PARTIAL POWDER (2-THETA SCAN)"};
+  const std::string menu_help[] = {
+      "Enter the type of \"Lorentz\" correction which you want to apply to the",
+      "output intensities. At present the following choices are available:",
+      " ",
+      "   NONE: No correction factors applied",
+      "   PARTIAL POWDER (2-THETA SCAN): Correct intensities to be equivalent to",
+      "      a 2-theta scan with a single counter. This allows standard powder",
+      "      diffraction software to apply their own Lorentz corrections."};
+  const std::string menu_error[] = {"ENTER ONE OF AVAILABLE CHOICES"};
+  std::string answer;
+  do {
+    answer = choices[lorentz_type];
+    io_menu(true, "TYPE OF LORENTZIAN CORRECTION TO APPLY", menu_help, menu_error, choices, 2,
+            answer, status);
+    if (status != st_good_value) return;
+  } while (answer == "null");
+  if (answer == choices[0]) {
+    lorentz_type = 0;
+  } else if (answer == choices[1]) {
+    lorentz_type = 1;
+  } else {
+    io_write("ERROR: Unknown user choice", status);
+  }
+}
+
+void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                           int yendelm, const float* x_axis, const float* y_axis,
+                           const float* data, const bool* mask, bool variances_wanted,
+                           const std::string& title, int max_bins, float& x_pixel_size,
+                           float& y_pixel_size, float& sample_distance, bool& polarisation,
+                           float& polarisation_factor, int& lorentz_type, float& x_beam,
+                           float& y_beam, float& tilt_rotation, float& tilt_angle,
+                           float pds_scale, int& num_bins, float* x_values, float* values,
+                           float* variances, float& bin_step, std::string& result_title,
+                           std::string& result_xlabel, std::string& result_zlabel,
+                           int& status) {
+  static constexpr const char* position = "Subroutine VSO_POWDERDIFFRACTION V0.18";
+  if (st_bad(position, status)) return;
+  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
+  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
+  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(bad_yregion, position, status);
+  PowderAnswers& kept = answers();
+
+  io_write("INFO: The current pixel coordinates for the beam centre = " + fixed(x_beam, 10, 3) +
+               fixed(y_beam, 10, 3),
+           status);
+  io_write("INFO: The current pixel sizes (microns) = " + fixed(x_pixel_size * 1.0e6f, 10, 3) +
+               fixed(y_pixel_size * 1.0e6f, 10, 3),
+           status);
+  io_write("INFO: The current sample to detector distance (millimetres) = " +
+               fixed(sample_distance * 1000.0f, 10, 3),
+           status);
+  io_write("INFO: The rotation angle of the tilt plane = " +
+               fixed(tilt_rotation * 180.0f / pi, 8, 3),
+           status);
+  io_write("INFO: The tilt angle of the detector = " + fixed(tilt_angle * 180.0f / pi, 8, 3),
+           status);
+
+  const std::string change_help[] = {"YES: to specific new values for parameters"};
+  io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", change_help,
+          yes_no_error, kept.change_geometry, status);
+  if (status != st_good_value) return;
+  if (kept.change_geometry) {
+    vso_inp_beamcentre(false, x_beam, y_beam, status);
+    vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
+    vso_inp_sampledistance(false, sample_distance, status);
+    vso_inp_detectortilt(false, tilt_rotation, tilt_angle, status);
+    if (status != st_good_value) return;
+  }
+  vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
+
+  const std::string angle_help[] = {
+      "Enter: \"YES\" if you want to produce a 1-D scan as a function of equal",
+      "       angle pixels.",
+      "       \"NO\" if you want to produce a 1-D scan as a function of equal",
+      "        radial distance pixels (on an orthogonal detector).",
+      "(The two are not the same.)",
+      "The best choice will depend on the capabilities on any further",
+      "processing software. e.g. If a Rietveld program requires equal angle",
+      "pixels then this is clearly the choice. If either type of scan may be",
+      "treated then the equal radial re-binning is probably perferable."};
+  io_inpl(true, false, true, true, "PRODUCE EQUAL ANGLE PIXEL SCAN", angle_help, yes_no_error,
+          kept.equal_angle, status);
+  if (status != st_good_value) return;
+
+  const float average = (x_pixel_size + y_pixel_size) / 2.0f;
+  if (kept.equal_angle) {
+    float step =
+        static_cast<float>(std::lround(1000.0f * std::atan2(average, sample_distance) * 180.0f / pi)) /
+        1000.0f;
+    const std::string help[] = {
+        "Enter required angle step between bins for the calculation of the 1-D",
+        "2 theta scan. (The default value corresponds to the angular size of",
+        "the average pixel size at the beam centre.)"};
+    io_inpr(true, 0.001f, 10000.0f, true, "2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", help,
+            range_error, step, status);
+    if (status != st_good_value) return;
+    bin_step = step * pi / 180.0f;
+  } else {
+    float step = average * 1.0e6f;
+    const std::string help[] = {
+        "Enter required spacing between pixel positions for the calculation of",
+        "the radial profile i.e. Each pixel in the radial profile should correspond",
+        "to what pixel distance from the image."};
+    io_inpr(true, 0.001f, 10000.0f, true, "RADIAL PIXEL SIZE (MICRONS)", help, range_error, step,
+            status);
+    if (status != st_good_value) return;
+    bin_step = step / 1.0e6f;
+  }
+
+  const std::string distortion_help[] = {
+      "YES: if a the detector spatial distortion has been characterised and is",
+      "to be taken into account. If you answer \"YES\" you will be required to",
+      "input the name of a valid spatial distortion interpolation file."};
+  io_inpl(true, false, true, true, "TAKE ACCOUNT OF SPATIAL DISTORTION", distortion_help,
+          yes_no_error, kept.distortion, status);
+  if (status != st_good_value) return;
+
+  std::vector<float> weights(static_cast<std::size_t>(max_bins), 0.0f);
+  int bins = 0;
+  if (kept.distortion) {
+    vso_sradial(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, data, mask,
+                variances_wanted, x_beam, y_beam, tilt_rotation, tilt_angle, sample_distance,
+                polarisation, polarisation_factor, kept.equal_angle, bin_step, max_bins, bins,
+                x_values, values, variances, weights.data(), status);
+  } else {
+    vso_tiltradial(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+                   variances_wanted, x_beam, y_beam, tilt_rotation, tilt_angle, x_pixel_size,
+                   y_pixel_size, sample_distance, polarisation, polarisation_factor,
+                   kept.equal_angle, bin_step, max_bins, bins, x_values, values, variances,
+                   weights.data(), status);
+  }
+  if (status != st_good_value) return;
+  if (bins == 0) {
+    io_write("WARNING: No unmasked pixel of the region reached the scan; no scan formed",
+             status);
+    num_bins = 0;
+    return;
+  }
+  // The factor takes 2-theta in degrees: an equal-radial scan has none.
+  if (kept.equal_angle) {
+    vso_lorentz(lorentz_type, variances_wanted, max_bins, bins, x_values, values, variances,
+                status);
+    const std::string pds_help[] = {
+        "If the data is to be Rietveld refined it is probably appropriate to",
+        "output it now into a \"PDS\" file (Powder Diffraction Standard) file.",
+        "(The scan will be saved in the memory, but the number of pixels",
+        "contributing to each scan bin will be lost if the file is not created now.)"};
+    io_inpl(true, false, true, true, "SAVE DATA IN \"POWDER DIFFRACTION STANDARD\" FORMAT",
+            pds_help, yes_no_error, kept.save_pds, status);
+    if (status == st_good_value && kept.save_pds)
+      fio_out_pds(pds_scale, title, 0.0f, bin_step, max_bins, bins, values, weights.data(),
+                  status);
+  }
+  if (status != st_good_value) return;
+  num_bins = bins;
+  result_title =
+      trimmed(title) + (kept.equal_angle ? ": Angular Profile" : ": Radial Profile");
+  result_xlabel = kept.equal_angle ? "Two-Theta Angle (degrees)" : "Radial distance (mm)";
+  result_zlabel = "Intensity (normalised)";
+}

@@ -1,0 +1,251 @@
+#include "diffraction/powder/powder_simulation.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "maths/profiles_1d.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr float pi = 3.1415925f;
+
+struct FormRow {
+  int type;
+  const char* label;
+  const char* description;
+  const char* help;
+};
+
+const FormRow rows[13] = {
+    {gs_form_integer, "X-START PIXEL", "X-PIXEL FOR START OF OUTPUT REGION",
+     "Enter X-pixel number for start of output region"},
+    {gs_form_integer, "Y-START PIXEL", "Y-PIXEL FOR START OF OUTPUT REGION",
+     "Enter Y-pixel number for start of output region"},
+    {gs_form_integer, "X-END PIXEL", "X-PIXEL FOR END OF OUTPUT REGION",
+     "Enter X-pixel number for end of output region"},
+    {gs_form_integer, "Y-END PIXEL", "Y-PIXEL FOR END OF OUTPUT REGION",
+     "Enter Y-pixel number for end of output region"},
+    {gs_form_real, "X-PIXEL SIZE", "X-PIXEL SIZE (HORIZONTAL) IN MICRONS",
+     "Enter size of pixel in the X-direction (horizontal) in microns"},
+    {gs_form_real, "Y-PIXEL SIZE", "Y-PIXEL SIZE (VERTICAL) IN MICRONS",
+     "Enter size of pixel in the Y-direction (vertical) in microns"},
+    {gs_form_logical, "POLARISATION", "APPLY POLARISATION EFFECT",
+     "Enter \"YES\" to apply polarisation effect"},
+    {gs_form_real, "FACTOR", "POLARISATION FACTOR",
+     "Enter ratio of horizontal to vertical polarisation ((I_h - I_v) / (I_h"},
+    {gs_form_real, "DISTANCE", "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
+     "Enter sample to detector distance (mm)"},
+    {gs_form_real, "X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
+     "Enter X-pixel coordinate of centre of the direct beam"},
+    {gs_form_real, "Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
+     "Enter Y-pixel coordinate of centre of the direct beam"},
+    {gs_form_real, "TILT PLANE", "ROTATION ANGLE OF PLANE OF TILT (DEGREES)",
+     "Enter rotation angle anti-clockwise from the X-axis of the plane of ti"},
+    {gs_form_real, "TILT", "TILT ANGLE OF DETECTOR (DEGREES)",
+     "Enter angle of tilt of the detector  in the tilt plane (degrees)"},
+};
+
+}  // namespace
+
+void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                       int yendelm, const std::string& title, const float* x_axis,
+                       const float* data, float& sample_distance, bool& polarisation,
+                       float& polarisation_factor, float& x_beam, float& y_beam,
+                       float& tilt_rotation, float& tilt_angle, bool& out_defined,
+                       std::string& out_title, std::string& out_xlabel,
+                       std::string& out_ylabel, int& out_xnumdat, int& out_ynumdat,
+                       int& out_xstrelm, int& out_ystrelm, int& out_xendelm, int& out_yendelm,
+                       float* out_x_axis, float* out_y_axis, float* out_data,
+                       float& x_pixel_size, float& y_pixel_size, int& status) {
+  static constexpr const char* position = "Subroutine VSO_2THETATORINGS V0.4";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xendelm - xstrelm < 2 || yendelm - ystrelm > 1) {
+    io_write("WARNING: The 2-theta scan needs to be defined in the X-direction", status);
+    io_write("         whereas the input data appears to be defined in the", status);
+    io_write("         Y-direction. Maybe you need to use the \"TRANSPOSE\" command", status);
+    io_write("         in the keyboard interface main menu.", status);
+    return;
+  }
+
+  constexpr int n = 13;
+  constexpr int slots = 18;
+  std::array<std::string, slots> labels, descriptions, prompts, texts;
+  std::array<int, slots> types{}, ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool limited[slots] = {};
+  bool lvalues[slots] = {};
+  for (int k = 0; k < n; ++k) {
+    types[k] = rows[k].type;
+    labels[k] = rows[k].label;
+    descriptions[k] = rows[k].description;
+    prompts[k] = rows[k].help;
+  }
+  const int int_upper[4] = {xmaxdat, ymaxdat, xmaxdat, ymaxdat};
+  const int int_value[4] = {1, 1, xmaxdat, ymaxdat};
+  for (int k = 0; k < 4; ++k) {
+    limited[k] = true;
+    ilower[k] = 1;
+    iupper[k] = int_upper[k];
+    ivalues[k] = int_value[k];
+  }
+  struct RealField {
+    int slot;
+    float value, lower, upper;
+    bool limited;
+  };
+  const RealField reals[] = {
+      {4, x_pixel_size * 1.0e6f, 0.001f, 1.0e6f, true},
+      {5, y_pixel_size * 1.0e6f, 0.001f, 1.0e6f, true},
+      {7, polarisation_factor, -1.0f, 1.0f, true},
+      {8, sample_distance * 1000.0f, 0.1f, 10000.0f, true},
+      {9, x_beam, 0.0f, 0.0f, false},
+      {10, y_beam, 0.0f, 0.0f, false},
+      {11, tilt_rotation * 180.0f / pi, -360.0f, 360.0f, true},
+      {12, tilt_angle * 180.0f / pi, -90.0f, 90.0f, true},
+  };
+  for (const RealField& r : reals) {
+    rvalues[r.slot] = r.value;
+    rlower[r.slot] = r.lower;
+    rupper[r.slot] = r.upper;
+    limited[r.slot] = r.limited;
+  }
+  lvalues[6] = polarisation;
+  const std::string form_title[] = {"CONTROL OF POWDER PATTERN", "SIMULATION FROM A 2-THETA SCAN"};
+  const std::string form_help[] = {"HELP TEXT; NOT YET AVAILABLE"};
+  int result = 0;
+  gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower,
+          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value || result == -1) return;
+  const int x0 = ivalues[0], y0 = ivalues[1], x1 = ivalues[2], y1 = ivalues[3];
+  if (x1 < x0 || y1 < y0) {
+    io_write("WARNING: The end of the output region lies before its start; nothing simulated",
+             status);
+    return;
+  }
+  out_xstrelm = x0;
+  out_ystrelm = y0;
+  out_xendelm = x1;
+  out_yendelm = y1;
+  polarisation = lvalues[6];
+  polarisation_factor = rvalues[7];
+  x_pixel_size = rvalues[4] / 1.0e6f;
+  y_pixel_size = rvalues[5] / 1.0e6f;
+  sample_distance = rvalues[8] / 1000.0f;
+  x_beam = rvalues[9];
+  y_beam = rvalues[10];
+  tilt_rotation = rvalues[11] * pi / 180.0f;
+  tilt_angle = rvalues[12] * pi / 180.0f;
+
+  const std::string working[] = {"WORKING: SIMULATING PATTERN",
+                                 "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};
+  gs_fprompt(working, status);
+  gs_update(status);
+
+  const float c = std::cos(tilt_rotation), s = std::sin(tilt_rotation);
+  const float cos_t = std::cos(tilt_angle), sin_t = std::sin(tilt_angle);
+  const float d = sample_distance;
+  const float* scan = data + static_cast<std::size_t>(ystrelm - 1) * xmaxdat;
+  const int rows_total = y1 - y0 + 1;
+  // Bands of 500 rows, so that the progress lines come in order; the rows
+  // of a band run on several cores, each with its own scan bracket.
+  for (int band = y0; band <= y1; band += 500) {
+    const int band_end = std::min(y1, band + 499);
+    for_row_blocks(band, band_end, 16, [&](int r0, int r1) {
+      int lo = xstrelm;
+      for (int y = r0; y <= r1; ++y) {
+        const float dy = y_pixel_size * ((static_cast<float>(y) - 0.5f) - y_beam);
+        float* out = out_data + static_cast<std::size_t>(y - 1) * xmaxdat;
+        for (int x = x0; x <= x1; ++x) {
+          const float dx = x_pixel_size * ((static_cast<float>(x) - 0.5f) - x_beam);
+          const float u = dx * c + dy * s, v = dy * c - dx * s;
+          const float w = d + u * sin_t;
+          const float r = std::sqrt((u * u * cos_t * cos_t + v * v) / (w * w));
+          const float rr = d * r;
+          const float angle = std::atan2(rr, d) * 180.0f / pi;
+          // The bracket lo, lo + 1 carried from the last pixel: neighbouring
+          // pixels have close angles, so it moves a step or two.
+          while (lo > xstrelm && x_axis[lo - 1] > angle) --lo;
+          while (lo < xendelm - 1 && x_axis[lo] <= angle) ++lo;
+          float value;
+          if (angle < x_axis[xstrelm - 1]) {
+            value = scan[xstrelm - 1];
+          } else if (angle >= x_axis[xendelm - 1]) {
+            value = scan[xendelm - 1];
+          } else {
+            const float xl = x_axis[lo - 1], xh = x_axis[lo];
+            value = (scan[lo - 1] * (xh - angle) + scan[lo] * (angle - xl)) / (xh - xl);
+          }
+          const float cos2 = std::cos(angle * pi / 180.0f);
+          value *= cos2 * cos2 * cos2;
+          if (polarisation) {
+            const float p = d * d / (d * d + rr * rr);
+            const float psi = std::atan2(dy, dx);
+            value *= 0.5f * ((1.0f + p) - polarisation_factor * std::cos(2.0f * psi) * (1.0f - p));
+          }
+          out[x - 1] = value;
+        }
+      }
+    });
+    const int done = band_end - y0 + 1;
+    if (done % 500 == 0) {
+      char line[80];
+      std::snprintf(line, sizeof line, "INFO: Number of rows treated = %6d (%3d%%)", done,
+                    static_cast<int>(static_cast<float>(done) * 100.0f /
+                                     static_cast<float>(rows_total)));
+      io_write(line, status);
+    }
+  }
+  out_xnumdat = x1;
+  out_ynumdat = y1;
+  for (int i = 1; i <= x1; ++i) out_x_axis[i - 1] = static_cast<float>(i) - 0.5f;
+  for (int j = 1; j <= y1; ++j) out_y_axis[j - 1] = static_cast<float>(j) - 0.5f;
+  out_title = title;
+  out_xlabel = "X-direction";
+  out_ylabel = "Y-direction";
+  out_defined = true;
+}
+
+void vso_addpowderring(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                       int yendelm, float x_pixel_size, float y_pixel_size, float x_beam,
+                       float y_beam, float sample_distance, float two_theta, float intensity,
+                       float width, float tilt_rotation, float tilt_angle, float* data,
+                       int& status) {
+  static constexpr const char* position = "Subroutine VSO_ADDPOWDERRING V0.2";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_ma + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_ma + 2, position, status);
+  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
+    return st_set(st_mod_ma + 5, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(st_mod_ma + 6, position, status);
+  if (!(width > 0.0f) || !(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f))
+    return st_set(st_mod_ma + 21, position, status);
+  const float t = std::tan(two_theta);
+  const float c = std::cos(tilt_rotation), s = std::sin(tilt_rotation);
+  const float sin_t = std::sin(tilt_angle), cos_t = std::cos(tilt_angle);
+  const float a = t * t * sin_t * sin_t - cos_t * cos_t;
+  const float b = 2.0f * sample_distance * t * t * sin_t;
+  const float ring = sample_distance * t;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float dy = y_pixel_size * ((static_cast<float>(y) - 0.5f) - y_beam);
+    float* row = data + static_cast<std::size_t>(y - 1) * xmaxdat;
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      const float dx = x_pixel_size * ((static_cast<float>(x) - 0.5f) - x_beam);
+      const float u = c * dx + s * dy, v = c * dy - s * dx;
+      const float f = a * u * u + b * u - v * v;
+      const float distance = std::fabs(std::sqrt(std::fabs(f)) - ring) / width;
+      if (distance <= 5.0f) row[x - 1] += intensity * ma_gaussian(distance, 1, status);
+    }
+  }
+}

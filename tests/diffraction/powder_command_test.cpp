@@ -1,0 +1,164 @@
+// The POWDER DIFFRACTION dialogue: defaults of the step, refusals, the
+// questions asked for each kind of scan, the Lorentz factor on equal-angle
+// scans only, the empty scan and the PDS file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diffraction/powder/powder_command.h"
+#include "diffraction/powder/tilted_radial.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+#include "tests/support/piped_stdin.h"
+
+namespace {
+
+struct Options {
+  float xsize = 1e-4f, ysize = 1e-4f, distance = 0.1f;
+  int lorentz = 1;
+  bool masked = false;
+  std::string title = "IMAGE";
+};
+
+// Runs the command on a 50 x 50 image of ones about (25, 25) and prints the
+// outcome after the dialogue.
+std::string run(const std::string& input, const Options& s) {
+  return with_piped_stdin(input, [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    // A forked child has no pool workers: its row blocks run here.
+    set_row_block_threads(1);
+    const int n = 50;
+    std::vector<float> axis(n), data(n * n, 1.0f);
+    for (int i = 0; i < n; ++i) axis[i] = i + 0.5f;
+    std::unique_ptr<bool[]> mask(new bool[n * n]);
+    for (int i = 0; i < n * n; ++i) mask[i] = s.masked;
+    float xs = s.xsize, ys = s.ysize, d = s.distance, p = 0.99f, xb = 25.0f, yb = 25.0f,
+          rot = 0.0f, tilt = 0.0f, step = 0.0f;
+    bool polarisation = true;
+    int lorentz = s.lorentz, bins = -1;
+    std::vector<float> x(n, 0.0f), v(n, 0.0f), var(n, 0.0f);
+    std::string title = "unset", xlabel = "unset", zlabel = "unset";
+    vso_powderdiffraction(n, n, 1, 1, n, n, axis.data(), axis.data(), data.data(), mask.get(),
+                          true, s.title, n, xs, ys, d, polarisation, p, lorentz, xb, yb, rot,
+                          tilt, 1.0f, bins, x.data(), v.data(), var.data(), step, title, xlabel,
+                          zlabel, status);
+    std::printf("[status=%s]\n", status == st_good_value ? "good" : std::to_string(status).c_str());
+    std::printf("[bins=%d lorentz=%d step=%.6g]\n[title=%s][xlabel=%s][zlabel=%s]\n", bins,
+                lorentz, step, title.c_str(), xlabel.c_str(), zlabel.c_str());
+    if (bins > 10) std::printf("[x10=%.5g v10=%.5g]\n", x[9], v[9]);
+  });
+}
+
+TEST(PowderCommand, Dialogue) {
+  Options radial_pixels;
+  radial_pixels.xsize = 0.8e-4f;
+  Options far;
+  far.distance = 0.2f;
+  Options bad_lorentz;
+  bad_lorentz.lorentz = 2;
+  Options masked;
+  masked.masked = true;
+  struct Case {
+    const char* name;
+    Options setup;
+    std::string input;
+    std::vector<std::string> expect;  // in order
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"geometry report, then an equal-angle scan with the rounded step",
+       {},
+       "\nNO\n\nYES\n\n\nNO\n",
+       {"INFO: The current pixel coordinates for the beam centre =     25.000    25.000",
+        "INFO: The current pixel sizes (microns) =    100.000   100.000",
+        "INFO: The current sample to detector distance (millimetres) =    100.000",
+        "INFO: The rotation angle of the tilt plane =    0.000",
+        "CHANGE BEAM CENTRE AND/OR TILT VALUES", "CORRECT FOR X-RAY BEAM POLARISATION",
+        "Ready for input of Lorentz Geometry", "TYPE OF LORENTZIAN CORRECTION TO APPLY",
+        "PRODUCE EQUAL ANGLE PIXEL SCAN", "2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[5.700000E-02]",
+        "TAKE ACCOUNT OF SPATIAL DISTORTION",
+        "SAVE DATA IN \"POWDER DIFFRACTION STANDARD\" FORMAT", "[status=good]",
+        "step=0.00099483", "[title=IMAGE: Angular Profile]",
+        "[xlabel=Two-Theta Angle (degrees)]", "[zlabel=Intensity (normalised)]"},
+       {"BEAM POLARISATION (AT SAMPLE)"}},
+      {"twice the distance halves the default step", far, "\nNO\n\nYES\n\n\nNO\n",
+       {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[2.900000E-02]", "[status=good]"},
+       {}},
+      {"a step below 0.001 degrees refused and asked again", {}, "\nNO\n\nYES\n0.0005\n0.1\n\nNO\n",
+       {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "Must be within given range",
+        "[status=good]", "step=0.00174533"},
+       {}},
+      {"equal-radial: mean pixel size offered, no PDS question", radial_pixels,
+       "\nNO\n\nNO\n\n\n",
+       {"RADIAL PIXEL SIZE (MICRONS)", "90", "TAKE ACCOUNT OF SPATIAL DISTORTION",
+        "[status=good]", "step=9e-05", "[title=IMAGE: Radial Profile]",
+        "[xlabel=Radial distance (mm)]"},
+       {"POWDER DIFFRACTION STANDARD"}},
+      {"a Lorentz type of 2 refused before any question", bad_lorentz, "\n",
+       {"CHANGE BEAM CENTRE AND/OR TILT VALUES", "[status=110017]"},
+       {"CORRECT FOR X-RAY BEAM POLARISATION"}},
+      {"polarisation value asked on YES, Lorentz changed to NONE", {},
+       "\nYES\n0.5\nNONE\nYES\n\n\nNO\n",
+       {"BEAM POLARISATION (AT SAMPLE)", "TYPE OF LORENTZIAN CORRECTION TO APPLY",
+        "[status=good]", "lorentz=0"},
+       {}},
+      {"new geometry asked on YES", {}, "YES\n30\n30\n\n\n\n\n\nNO\n\nYES\n\n\nNO\n",
+       {"X-PIXEL COORDINATE OF BEAM CENTRE", "SAMPLE TO DETECTOR DISTANCE (MILLIMETRES)",
+        "TILT PLANE ROTATION ANGLE (DEGREES)", "[status=good]"},
+       {}},
+      {"a fully masked region warns and keeps the status good", masked,
+       "\nNO\n\nYES\n\n\n",
+       {"WARNING: No unmasked pixel of the region reached the scan", "[status=good]",
+        "[bins=0", "[title=unset]"},
+       {"POWDER DIFFRACTION STANDARD"}},
+      {"user escape at the step prompt ends the command", {}, "\nNO\n\nYES\n\\\n",
+       {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[bins=-1", "[title=unset]"},
+       {"TAKE ACCOUNT OF SPATIAL DISTORTION", "[status=good]"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run(c.input, c.setup);
+    std::size_t at = 0;
+    for (const std::string& e : c.expect) {
+      const std::size_t found = out.find(e, at);
+      ASSERT_NE(found, std::string::npos) << c.name << ": missing " << e << "\n" << out;
+      at = found + e.size();
+    }
+    for (const std::string& a : c.absent)
+      EXPECT_EQ(out.find(a), std::string::npos) << c.name << ": " << a << "\n" << out;
+  }
+}
+
+TEST(PowderCommand, LorentzOnlyOnEqualAngleScans) {
+  // Partial powder Lorentz (type 1) kept from the start: the equal-angle
+  // scan of ones grows as 1/cos^3 2theta; the equal-radial one stays 1.
+  const std::string angle = run("\nNO\n\nYES\n\n\nNO\n", {});
+  const std::string radial = run("\nNO\n\nNO\n\n\n", {});
+  float x = 0, v = 0;
+  ASSERT_EQ(std::sscanf(angle.c_str() + angle.find("[x10="), "[x10=%g v10=%g]", &x, &v), 2)
+      << angle;
+  const double c = std::cos(x * M_PI / 180.0);
+  EXPECT_NEAR(v, 1.0 / (c * c * c), 1e-4) << angle;
+  EXPECT_GT(v, 1.0f);
+  ASSERT_EQ(std::sscanf(radial.c_str() + radial.find("[x10="), "[x10=%g v10=%g]", &x, &v), 2)
+      << radial;
+  EXPECT_NEAR(x, 0.95f, 1e-4f);  // millimetres, not degrees
+  EXPECT_NEAR(v, 1.0f, 1e-5f) << radial;
+}
+
+TEST(PowderCommand, PdsFileWrittenOnRequest) {
+  const std::string name = ::testing::TempDir() + "pow_scan.pds";
+  std::remove(name.c_str());
+  const std::string out = run("\nNO\n\nYES\n\n\nYES\n" + name + "\n", {});
+  EXPECT_NE(out.find("[status=good]"), std::string::npos) << out;
+  std::ifstream in(name);
+  EXPECT_TRUE(in.good()) << out;
+  std::remove(name.c_str());
+}
+
+}  // namespace
