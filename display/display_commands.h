@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "display/intensity_scaling.h"
+#include "display/zoom.h"
 #include "services/data_set.h"
 
 // Interactive 3-D surface view of the region; sets the graphics type.
@@ -57,15 +59,6 @@ void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
 // The display OPTIONS sub-menu.
 void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);
 
-// "ZOOM IN": two clicked corners set a smaller region of interest of the
-// current data; the caller draws it again.
-void vso_zoomin(VsoDataSet& current, VsoDataSet& memory, int& status);
-
-// The intensity-scaling menu of an interface; it draws the data again
-// itself. With colour_bar it is entered from a click on the colour bar at
-// page position (first_x, first_y).
-void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
-                    VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The MASK menu: edits current.mask; it draws the data again itself.
 void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -22,10 +22,6 @@ void vso_3dsurface(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_3DSURFACE", status);
 }
 
-void vso_aspectratio(int& status) { not_available("VSO_ASPECTRATIO", status); }
-
-void vso_displaylimits(int& status) { not_available("VSO_DISPLAYLIMITS", status); }
-
 void vso_draw_cake_cmd(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DRAW_CAKE_CMD", status);
 }
@@ -43,24 +39,8 @@ void vso_image(bool, std::string& graphics_type, VsoDataSet& current, VsoDataSet
 
 void vso_peep(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_PEEP", status); }
 
-void vso_postscript(int& status) { not_available("VSO_POSTSCRIPT", status); }
-
-void vso_print(bool, std::string&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_PRINT", status);
-}
-
 void vso_rotatelut(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_ROTATELUT", status);
-}
-
-void vso_xygraph(bool, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_XYGRAPH", status);
-}
-
-void vso_zscale(int& status) { not_available("VSO_ZSCALE", status); }
-
-void vso_click(float, float, bool&, bool&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_CLICK", status);
 }
 
 void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
@@ -69,12 +49,6 @@ void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
-}
-
-void vso_zoomin(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_ZOOMIN", status); }
-
-void vso_gui_zscale(bool, bool, float, float, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_GUI_ZSCALE", status);
 }
 
 void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }

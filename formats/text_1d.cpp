@@ -97,7 +97,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   for (int i = 0; i < 6; ++i) {
     io_read_file(free_unit, line, status);
     if (status != st_good_value) {
-      status = st_good_value;
+      st_def_system(status);  // the end of the file is no error here
       break;
     }
     io_write(line, status);
@@ -139,7 +139,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   int y_column = std::max(x_column + 1, 1);
   const std::string y_help[] = {"Enter number of column of numbers containing Y-values"};
   io_inpi(true, 1, 80, true, "COLUMN NUMBER FOR Y-COORDINATES", y_help, range, y_column, status);
-  if (status == st_mod_io + st_code_eof) status = st_good_value;
+  if (status == st_mod_io + st_code_eof) st_def_system(status);
   if (status != st_good_value) {
     io_close_unit(free_unit);
     xnumdat = 0;
@@ -152,7 +152,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   for (int lines = 0; lines < wanted; ++lines) {
     io_read_file(free_unit, line, status);
     if (status != st_good_value) {
-      status = st_good_value;
+      st_def_system(status);
       break;
     }
     ++number;

@@ -66,8 +66,10 @@ void dg_fillcolour(int index, int& status) {
     st_set(dg_bad_integer, position, status);
     return;
   }
-  if (index == dg_db_rastermode.fill_colour) return;
+  // The raster's fill byte may have been written directly since; it takes
+  // the colour even when the kernel's is unchanged.
   if (dg_db_rastermode.raster_mode) dg_db_brastermode = static_cast<std::uint8_t>(index);
+  if (index == dg_db_rastermode.fill_colour) return;
   set_attribute(index, dg_db_rastermode.fill_colour, dg_db_rastermode.raster_mode,
                 "Function DG_FILLCOLOUR V0.4", status,
                 [index](const DgDevice& d, int& s) { return d.fillcolour(index, s); });

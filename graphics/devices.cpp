@@ -161,6 +161,17 @@ int x11_rubberband(int type, float x, float y, int&) {
   return 0;
 }
 
+int x11_raster_size(int& width, int& height, int&) {
+  return x11_result([&](int& result) { dg_x11_inq_size(width, height, result); });
+}
+
+int x11_raster(const DgRasterBox& b, int&) {
+  return x11_result([&](int& result) {
+    dg_x11_bca(b.x1 - 1, b.y1 - 1, b.width, b.height, b.x1, b.y1, b.x2 - b.x1 + 1,
+               b.y2 - b.y1 + 1, b.cells, result);
+  });
+}
+
 const DgDevice x11_device = {
     dg_class_x11,
     &DgDbOpenwk::x11,
@@ -198,6 +209,8 @@ const DgDevice x11_device = {
     x11_resized,
     x11_set_update,
     x11_rubberband,
+    x11_raster_size,
+    x11_raster,
 };
 
 // --- PostScript: the back end takes the status and colours as red, green, blue
@@ -311,6 +324,15 @@ int ps_cells(const DgCellRegion& r, const int* array, int& status) {
   return 0;
 }
 
+// The raster's box as an image over its part of the page.
+int ps_raster(const DgRasterBox& b, int& status) {
+  const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
+  dg_ps_bca(b.page_x * static_cast<float>(b.x1 - 1) / w, b.page_y * static_cast<float>(b.y1 - 1) / h,
+            b.page_x * static_cast<float>(b.x2) / w, b.page_y * static_cast<float>(b.y2) / h,
+            b.width, b.height, b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1, b.cells, status);
+  return 0;
+}
+
 const DgDevice postscript_device = {
     dg_class_postscript,
     &DgDbOpenwk::postscript,
@@ -348,6 +370,8 @@ const DgDevice postscript_device = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
+    ps_raster,
 };
 
 struct ClassDevice {

@@ -10,6 +10,7 @@
 // that reports through the status itself returns 0.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,16 @@ struct DgLineRequest {
   bool use_initial;
   int length;
   float x1, y1, x2, y2;
+};
+
+// The written box x1..x2 by y1..y2 (1-based cells, stored rows) of the
+// kernel's raster of width x height colour-index bytes, laid over a page of
+// page_x by page_y.
+struct DgRasterBox {
+  int width, height;
+  int x1, y1, x2, y2;
+  float page_x, page_y;
+  const std::uint8_t* cells;
 };
 
 struct DgDevice {
@@ -116,6 +127,12 @@ struct DgDevice {
   int (*resized)(bool& resized, int& status);
   int (*set_update)(int& status);
   int (*rubberband)(int type, float x, float y, int& status);
+
+  // Raster mode: the size of a raster drawn for the device, in cells with
+  // rows stored top-down (nullptr for a page raster of 950 cells a page
+  // unit, rows bottom-up), and the transfer of its written box.
+  int (*raster_size)(int& width, int& height, int& status);
+  int (*raster)(const DgRasterBox& box, int& status);
 };
 
 // The device of a class, nullptr for an unknown class.

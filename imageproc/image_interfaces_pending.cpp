@@ -1,4 +1,4 @@
-// PENDING: the image processing interfaces are not built yet; each writes that it is not available
+// PENDING: the image processing interface is not built yet; it writes that it is not available
 // and returns.
 #include <string>
 #include <string_view>
@@ -18,8 +18,4 @@ void not_available(std::string_view routine, int& status) {
 
 void vso_gui_ip(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GUI_IP", status);
-}
-
-void vso_gui_test(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_GUI_TEST", status);
 }

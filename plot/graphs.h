@@ -14,11 +14,37 @@ void gs_plot(int xmaxdat, int ymaxdat, const float* data, const float* x_axis, c
              const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
              int& status);
 
-// The region as a contour plot.
+// The region as a contour plot of ten levels at the centres of ten equal
+// bins of its range, in the frame an image of it gets, with axes, grid,
+// titles and annotations (no colour bar; the z label is not drawn).
 void gs_2dcontour(int xmaxdat, int ymaxdat, const float* data, const float* x_axis,
                   const float* y_axis, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   const std::string& title, const std::string& xlabel, const std::string& ylabel,
                   const std::string& zlabel, int& status);
+
+// The contour lines of num_levels levels (0..max_levels, 140005; max_levels
+// at least 1, 140001) of the region (two columns and rows at least) in the
+// current data window, solid, width 1, colour 1, the positions from the
+// axis values. An empty level list draws nothing.
+void gs_2dcontlines(int xmaxdat, int ymaxdat, const float* data, const float* x_axis,
+                    const float* y_axis, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                    int max_levels, const float* levels, int num_levels, int& status);
+
+// The region as cells filling the image display region, scaled by `mode`
+// (minimum and maximum in and out: the range drawn with, widened where it
+// cannot be drawn). With the write-values flag on and at most 21 x 21
+// cells, each value is written in its cell in the mask colour.
+void gs_2dcellarray(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int mode, float& minimum, float& maximum,
+                    int& status);
+
+// The frame an image of the region gets: the image display region reaching
+// half a pixel spacing beyond the outermost centres, stored as the drawn
+// data display range and made the data window; the graph page position,
+// shrunk about its centre for square pixels when asked, stored as the drawn
+// one and made the viewport.
+void gs_image_frame(const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status);
 
 // The region with its mask as an image, or as an x/y graph when it is one
 // column or row; with use_mask, masked elements take the mask colour (a

@@ -378,6 +378,28 @@ void gs_2dmimage(bool use_mask, int xmaxdat, int ymaxdat, const float* data, con
   float minimum = 0, maximum = 1;
   gs_inq_imagescale(mode, minimum, maximum, status);
 
+  gs_image_frame(x_axis, y_axis, xstrelm, ystrelm, xendelm, yendelm, status);
+  if (status != st_good_value) return;
+  gs_background(status);
+  const bool corrected = draw_cells(use_mask, xmaxdat, ymaxdat, data, mask, xstrelm, ystrelm,
+                                    xendelm, yendelm, mode, minimum, maximum, status);
+  gs_axisframe(status);
+  gs_grid(status);
+  gs_title(title, status);
+  gs_xlabel(xlabel, status);
+  gs_lutscale(minimum, maximum, false, zlabel, status);
+  gs_atext(status);
+  gs_arrows(status);
+  gs_alabels(status);
+  gs_ylabel(ylabel, status);
+  // After an automatic display the limits used are the ones kept; a
+  // corrected user range is drawn with but leaves the user's limits alone.
+  if (!corrected) gs_set_imagescale(mode, minimum, maximum, status);
+}
+
+void gs_image_frame(const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,
+                    int xendelm, int yendelm, int& status) {
+  if (st_bad("Subroutine GS_IMAGE_FRAME V0.1", status)) return;
   // Each edge lies half the spacing of the two outermost centres beyond them.
   const auto at = [](const float* axis, int element) { return axis[element - 1]; };
   const float x1 = at(x_axis, xstrelm) - (at(x_axis, xstrelm + 1) - at(x_axis, xstrelm)) / 2.0f;
@@ -411,22 +433,6 @@ void gs_2dmimage(bool use_mask, int xmaxdat, int ymaxdat, const float* data, con
   }
   gs_set_dgpp(px1, py1, px2, py2, status);
   dg_viewport(px1, py1, px2, py2, status);
-
-  gs_background(status);
-  const bool corrected = draw_cells(use_mask, xmaxdat, ymaxdat, data, mask, xstrelm, ystrelm,
-                                    xendelm, yendelm, mode, minimum, maximum, status);
-  gs_axisframe(status);
-  gs_grid(status);
-  gs_title(title, status);
-  gs_xlabel(xlabel, status);
-  gs_lutscale(minimum, maximum, false, zlabel, status);
-  gs_atext(status);
-  gs_arrows(status);
-  gs_alabels(status);
-  gs_ylabel(ylabel, status);
-  // After an automatic display the limits used are the ones kept; a
-  // corrected user range is drawn with but leaves the user's limits alone.
-  if (!corrected) gs_set_imagescale(mode, minimum, maximum, status);
 }
 
 void gs_2dmcellarray(bool use_mask, int xmaxdat, int ymaxdat, const float* data, const bool* mask,

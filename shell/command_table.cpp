@@ -168,7 +168,7 @@ const std::array<VsoKeyCommand, vso_num_commands> vso_key_commands = {{
     {"PREDICTOR", "PREDICTOR: Applied a predictor algorithm to image",
      {vso_need_data, vso_need_memory_arrays}, offer("EXCHANGE"), key::predictor},
     {"PRINT GRAPHICS", "PRINT GRAPHICS: Output graphics to a file for printing",
-     {}, offer("EXIT"), key::print_graphics},
+     {vso_need_graphics}, offer("EXIT"), key::print_graphics},
     {"PUBLICATION QUALITY", "PUBLICATION QUALITY: Set attributes for high quality output",
      {}, display_command, key::publication_quality},
     {"QUESTION", "QUESTION: Ask an interactive question during a macro",

@@ -17,6 +17,10 @@
 #include "detector/calibration/spline_fit.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/lut/lut_file.h"
+#include "detector/response/decay.h"
+#include "detector/response/flat_field.h"
+#include "detector/response/linearise.h"
+#include "detector/response/xrii_flat_field.h"
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
 #include "graphics/window_control.h"
@@ -67,10 +71,6 @@ struct CalCall {
 };
 
 using Handler = void (*)(CalCall&, int& status);
-
-void not_available(CalCall& c, int& status) {
-  io_write("NOTE: \"" + c.command + "\" is not available yet", status);
-}
 
 void refuse_function_b(int& status) {
   io_write("WARNING: No spatial calibration function exists present, you must \"FIT GRID\"",
@@ -421,6 +421,35 @@ void load_table(CalCall& c, int& status) {
                 c.current, s.flat_field_stored, status);
 }
 
+// The detector response commands work on the current data in place.
+void flat_field(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_flatfield(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm,
+                cur.x_axis, cur.y_axis, cur.x_pixel_size, cur.y_pixel_size, cur.data, status);
+}
+
+void linearise(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_clinearise(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm, cur.yendelm,
+                 cur.data, status);
+}
+
+void xrii_flat_field(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_xriiflatfield(cur.xmaxdat, cur.ymaxdat, cur.xstrelm, cur.ystrelm, cur.xendelm,
+                    cur.yendelm, cur.x_pixel_size, cur.y_pixel_size, cur.data, status);
+}
+
+void decay(CalCall& c, int& status) {
+  VsoDataSet& cur = c.current;
+  c.command = "EXIT";
+  vso_decay(cur.xmaxdat, cur.ymaxdat, cur.ynumdat, cur.xstrelm, cur.ystrelm, cur.xendelm,
+            cur.yendelm, cur.variances_exist, cur.data, cur.variances, status);
+}
+
 struct Command {
   const char* word;
   const char* help;
@@ -433,7 +462,7 @@ const std::array<Command, 30> commands{{
      "CALCULATE FITTED DISTORTION: output in memory (for X or Y)",
      calculate_fitted_distortion},
     {"DECAY CORRECTION", "DECAY CORRECTION: Correct intenisty decay (Molecular Dynamics)",
-     not_available},
+     decay},
     {"DESTROY GRID PEAKS", "DESTROY GRID PEAKS: Set \"found\" peaks to missing peaks",
      destroy_peaks},
     {"DISPLAY DISTORTION", "DISPLAY DISTORTION: Create 2-D image in memory and display",
@@ -446,7 +475,7 @@ const std::array<Command, 30> commands{{
     {"FIT GRID PEAKS", "FIT GRID PEAKS: Fit interpolation function to distortion",
      fit_grid_peaks},
     {"FLAT-FIELD CORRECTION", "FLAT-FIELD CORRECTION: Correct for source distribution, etc",
-     not_available},
+     flat_field},
     {"HELP", "HELP: User help text", help_text},
     {"INPUT SPATIAL FUNCTION", "INPUT SPATIAL FUNCTION: Recover from file distortion",
      input_function},
@@ -455,7 +484,7 @@ const std::array<Command, 30> commands{{
     {"LEARN HOLE PROFILE", "LEARN HOLE PROFILE: Average sub-pixel hole profile",
      learn_hole_profile},
     {"LINEARISE INTENSITIES", "LINEARISE INTENSITIES: Correct intensities for non-linearity",
-     not_available},
+     linearise},
     {"LOAD LOOK-UP TABLE", "LOAD LOOK-UP TABLE: Input distortions LUT from a file",
      load_table},
     {"LOOK-UP TABLE (SPATIAL DISTORTION)",
@@ -479,7 +508,8 @@ const std::array<Command, 30> commands{{
     {"TRANSFER DISTORTION", "TRANSFER DISTORTION: Save distortion values in memory",
      transfer_distortion},
     {"VIEW PEAKS", "VIEW PEAKS: Examine peak positions and distortions", view_peaks},
-    {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation", not_available},
+    {"XRII FLAT-FIELD", "XRII FLAT-FIELD: Theoretical flat-field calculation",
+     xrii_flat_field},
 }};
 
 // One column of the command table, as the menu routine takes it.

@@ -8,6 +8,8 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/integrate.h"
 #include "display/display_commands.h"
+#include "display/intensity_scaling.h"
+#include "display/zoom.h"
 #include "formats/image_io.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
@@ -40,12 +42,16 @@ struct PowderItem {
 };
 const PowderItem powder_items[] = {
     {"EXIT", "EXIT: Exit menu"},
+    {"FULL", "FULL: View image of full data"},
     {"OUTPUT", "OUTPUT: Save data in an output file"},
     {"?", "?: This help on the menu choices"},
     {"CAKE", "CAKE: Versatile multiple 2-theta scans integration"},
     {"INPUT", "INPUT: Input data from a file on disk"},
     {"INTEGRATE", "INTEGRATE: 2-D to 1-D 2-theta integration"},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
+    {"PRINT", "PRINT: Output current graphics to PostScript file"},
     {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
+    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region"},
     {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
 };
 constexpr int num_items = sizeof(powder_items) / sizeof(powder_items[0]);
@@ -157,6 +163,22 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
       gs_message(helps, status);
     } else if (choice == "DISPLAY") {
       vso_display(graphics_type, current, memory, status);
+    } else if (choice == "FULL") {
+      vso_full(current, memory, status);
+    } else if (choice == "ZOOM IN" || choice == "Z-SCALING" || choice == "PRINT") {
+      if (!c.defined) {
+        needs_data = true;
+      } else if (choice == "ZOOM IN") {
+        vso_zoomin(current, memory, status);
+      } else if (choice == "Z-SCALING") {
+        vso_gui_zscale(current_mask_shown, false, x, y, current, memory, status);
+        draw_data = false;
+      } else {
+        VsoDataSet shown = current;
+        if (!current_mask_shown) shown.mask = nullptr;
+        vso_print(true, graphics_type, shown, memory, status);
+        draw_data = false;
+      }
     } else if (choice == "EXCHANGE") {
       if (memory.data == nullptr) {
         gs_fwarning(no_memory, status);

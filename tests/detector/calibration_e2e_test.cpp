@@ -202,11 +202,10 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
        "INPUT DATA\n\nimage.vso\nCALIBRATION\n\\\\\n\nNO\nEXIT\nYES\n",
        {"ENTER COMMAND [FIND PEAKS]", "ENTER COMMAND [EXIT]", "DESTROY DYNAMIC ARRAYS"},
        {"RESET"}},
-      {"commands of later tools say they are not there", {"-nogr", "-dim8x40"},
-       "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nXRII FLAT-FIELD\nEXIT\nNO\nEXIT\nYES\n",
-       {"WARNING: No peak centres have been found you must \"FIND PEAKS\"",
-        "NOTE: \"XRII FLAT-FIELD\" is not available yet"},
-       {"NOTE: \"VIEW PEAKS\" is not available yet"}},
+      {"no command of the sub-menu is a stand-in", {"-nogr", "-dim8x40"},
+       "INPUT DATA\n\nimage.vso\nCALIBRATION\nVIEW PEAKS\nEXIT\nNO\nEXIT\nYES\n",
+       {"WARNING: No peak centres have been found you must \"FIND PEAKS\""},
+       {"is not available yet"}},
   };
   const std::string image = image_file(image_values());
   for (const VensoCase& c : cases) {

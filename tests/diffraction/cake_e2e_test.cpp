@@ -85,8 +85,10 @@ std::string point(double x, double y) {
   return "1\n" + std::to_string(x) + "\n" + std::to_string(y) + "\n";
 }
 
+// The first definition begins at the beam-centre menu: the centre is kept.
+const std::string keep_centre = "NO CHANGE\n";
 // The sector: whole circle from the beam centre out to 30 pixels.
-const std::string whole_sector = none() + none() + none() + point(32.0, 62.0);
+const std::string whole_sector = keep_centre + none() + none() + none() + point(32.0, 62.0);
 // Radial scan without corrections; more form lines may follow before "O.K.".
 const std::string radial_form =
     "SCAN TYPE\nRADIAL\nPOLARISATION\nNO\nGEOMETRY COR.\nNO\n";
@@ -196,8 +198,8 @@ TEST(Cake, RingsBecomeStraightLinesAtTheirRadii) {
 // azimuth bin per degree and one radial bin per pixel are proposed.
 TEST(Cake, ClickedSectorSetsTheDefaultBinsAndTheKeys) {
   VensoResult r = cake_run(image_file([](double, double) { return 2.0f; }),
-                           point(42.0, 32.0) + point(32.0, 42.0) + point(37.0, 32.0) +
-                               point(52.0, 32.0) + "INTEGRATE\nO.K.\n" + radial_form + "O.K.\n",
+                           keep_centre + point(42.0, 32.0) + point(32.0, 42.0) +
+                               point(37.0, 32.0) + point(52.0, 32.0) + "INTEGRATE\nO.K.\n" + radial_form + "O.K.\n",
                            "", "-dim128x128");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const Cake cake = read_cake(r, "cake.vso", 128);
@@ -220,8 +222,8 @@ TEST(Cake, ClickedSectorSetsTheDefaultBinsAndTheKeys) {
 // sector ends there, not at the 63.4 degrees of the pixel grid.
 TEST(Cake, ClickedAzimuthIsTakenOnTheDetectorInMetres) {
   VensoResult r = cake_run(image_file([](double, double) { return 1.0f; }, 1e-4f, 5e-5f),
-                           point(42.0, 32.0) + point(42.0, 52.0) + none() + point(52.0, 32.0) +
-                               "INTEGRATE\nO.K.\n" + radial_form + "O.K.\n",
+                           keep_centre + point(42.0, 32.0) + point(42.0, 52.0) + none() +
+                               point(52.0, 32.0) + "INTEGRATE\nO.K.\n" + radial_form + "O.K.\n",
                            "", "-dim128x128");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string defaults = r.file("~/.venso.def");
@@ -266,8 +268,8 @@ TEST(Cake, InAWindowTheSameCake) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server";
   VensoResult r = cake_run(image_file([](double, double) { return 1.0f; }),
-                           point(42.0, 32.0) + point(32.0, 42.0) + point(37.0, 32.0) +
-                               point(52.0, 32.0) + "START AZIMUTH\n" + none() +
+                           keep_centre + point(42.0, 32.0) + point(32.0, 42.0) +
+                               point(37.0, 32.0) + point(52.0, 32.0) + "START AZIMUTH\n" + none() +
                                "INTEGRATE\nO.K.\n" + radial_form +
                                "RADIAL BINS\n15\nAZIMUTH BINS\n10\nO.K.\nEXCHANGE\nEXCHANGE\n",
                            "", "-dim64x64", server.name());
@@ -293,12 +295,13 @@ struct ScreenCase {
 TEST(Cake, ScreenCases) {
   const std::vector<ScreenCase> cases = {
       {"outer limit inside the inner one is asked again",
-       none() + none() + point(42.0, 32.0) + point(37.0, 32.0) + point(52.0, 32.0) +
+       keep_centre + none() + none() + point(42.0, 32.0) + point(37.0, 32.0) +
+           point(52.0, 32.0) +
            "INTEGRATE\nO.K.\n" + radial_form + "RADIAL BINS\n10\nO.K.\n",
        {"WARNING: Outer radial limit is less than inner limit", "Starting to transform"},
        10},
       {"escaping the first sector leaves the screen; the next CAKE asks again",
-       "\\\\\nCAKE\n" + whole_sector + "INTEGRATE\nO.K.\n" + radial_form +
+       keep_centre + "\\\\\nCAKE\n" + whole_sector + "INTEGRATE\nO.K.\n" + radial_form +
            "RADIAL BINS\n20\nO.K.\n",
        {"NUMBER OF COORDINATES (GRAPHICAL INPUT):\\\\", "[null]:CAKE",
         "NUMBER OF COORDINATES (GRAPHICAL INPUT):0", "Starting to transform"},

@@ -2,6 +2,7 @@
 // of a workstation class's own device for the length of a test.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -21,6 +22,10 @@ inline int scripted_type = 0;
 inline float scripted_x = 0.0f, scripted_y = 0.0f;
 inline std::string scripted_text;
 inline bool scripted_resize = false;
+// The window size a recorded X11 device reports for a raster, and the
+// cells of the last raster sent to a device.
+inline int raster_width = 500, raster_height = 707;
+inline std::vector<std::uint8_t> raster_copy;
 // A queue of input events that, when filled, the input entries take one by
 // one instead of the single scripted event; once it runs dry they fail
 // with a bad status, so that a modal dialogue under test ends instead of
@@ -175,6 +180,18 @@ const DgDevice& recording_device() {
                                  return outcome(Class);
                                }
                             : nullptr,
+      Class == dg_class_x11 ? +[](int& width, int& height, int&) {
+                                 width = raster_width;
+                                 height = raster_height;
+                                 record(Class, "raster_size");
+                                 return outcome(Class);
+                               }
+                            : nullptr,
+      [](const DgRasterBox& b, int&) {
+        record(Class, "raster", {double(b.x1), double(b.y1), double(b.x2), double(b.y2)});
+        raster_copy.assign(b.cells, b.cells + static_cast<std::ptrdiff_t>(b.width) * b.height);
+        return outcome(Class);
+      },
   };
   return device;
 }

@@ -75,16 +75,17 @@ TEST(DataSetBookkeeping, FailedFirstInputDefinesNothing) {
       << r.out;
 }
 
-// PREDICTOR has no handler yet: the memory stays empty, so after EXCHANGE there
-// is no data to write (rather than the memory's uninitialised values).
+// PREDICTOR cancelled at its question produces nothing: the memory stays
+// empty, so after EXCHANGE there is no data to write (rather than the
+// memory's uninitialised values).
 TEST(DataSetBookkeeping, StandInLeavesTheMemoryUndefined) {
   VensoRun run;
   run.args = {"-nogr", "-dim8x4", "-data"};
-  run.input = "PREDICTOR\nADD\nEXCHANGE\nOUTPUT DATA\nEXIT\nYES\n";
+  run.input = "PREDICTOR\n\\\\\nADD\nEXCHANGE\nOUTPUT DATA\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(
-      find_in_order(r.out, {"NOTE: This command is not available yet (VSO_PREDICTOR)", "ADD", "STORE",
+      find_in_order(r.out, {"PREDICTOR ALGORITHM TO APPLY", "ADD", "STORE",
                             "EXCHANGE", "OUTPUT DATA", "WARNING: No data exists at the moment"}),
       6u)
       << r.out;

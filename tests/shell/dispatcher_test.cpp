@@ -314,7 +314,7 @@ TEST_F(Dispatcher, V2cTwiceRestoresDataAndVariances) {
 // The handlers of these commands are stand-ins: they produce nothing, so
 // the memory keeps its flag, size, region, title and values.
 // The commands built so far ask a question first, which the end of the
-// test's input cancels.
+// test's input cancels, or refuse the region (3 wide: no power of two).
 TEST_F(Dispatcher, StandInsAndCancelledResultsInTheMemoryLeaveTheMemoryAsItWas) {
   const char* words[] = {
       "AUTOCORRELATION",       "BLUR",      "HISTOGRAM", "MEDIAN FILTER", "MOVE/ROTATE",
@@ -327,7 +327,7 @@ TEST_F(Dispatcher, StandInsAndCancelledResultsInTheMemoryLeaveTheMemoryAsItWas) 
       s.memory.xnumdat = 3, s.memory.ynumdat = 2;
       s.memory.xstrelm = 1, s.memory.ystrelm = 1, s.memory.xendelm = 3, s.memory.yendelm = 2;
       s.memory.title = "old memory";
-      s.current.xstrelm = 2, s.current.xendelm = 5, s.current.ystrelm = 2, s.current.yendelm = 3;
+      s.current.xstrelm = 2, s.current.xendelm = 4, s.current.ystrelm = 2, s.current.yendelm = 3;
       s.current.title = "current";
       int status = st_good_value;
       run(word, status);
@@ -339,7 +339,7 @@ TEST_F(Dispatcher, StandInsAndCancelledResultsInTheMemoryLeaveTheMemoryAsItWas) 
       EXPECT_EQ(s.memory.title, "old memory");
       EXPECT_EQ(a.memory.data[0], 10.0f);
       EXPECT_EQ(s.current.title, "current");
-      EXPECT_EQ(s.current.xendelm, 5);
+      EXPECT_EQ(s.current.xendelm, 4);
     }
   }
 }

@@ -421,7 +421,7 @@ TEST(GuiTopMenu, EnteredFromTheKeyboardLoop) {
        {"MENU CHOICE"}},
       {"the menu's choices, an interface, the nested keyboard loop and the way back",
        {"-nogr", "-dim20x10", "-com"},
-       "GUI\n?\nTEST\nKEYBOARD INTERFACE\nEXIT\nEXIT MENU\nEXIT\nYES\n",
+       "GUI\n?\nTEST\nEXIT\nKEYBOARD INTERFACE\nEXIT\nEXIT MENU\nEXIT\nYES\n",
        "",
        {"Main menu: ENTER COMMAND [INPUT DATA]:GUI", choice + "?",
         "?: This help text, describing the menu choices",

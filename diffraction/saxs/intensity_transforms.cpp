@@ -1,0 +1,117 @@
+// The 1-D intensity and Q transforms of small-angle scans.
+#include "diffraction/saxs/intensity_transforms.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "gui/forms.h"
+#include "gui/messages.h"
+#include "services/status.h"
+
+namespace {
+
+// The choices kept for the run; the first ones leave the data unchanged.
+struct TransformKept {
+  int a = 1;
+  int b = 0;
+  bool log_intensity = false;
+  int c = 1;
+  bool log_axis = false;
+};
+TransformKept vso_1dtransforms_kept;
+
+double integer_power(double v, int p) {
+  double r = 1.0;
+  for (int k = 0; k < p; ++k) r *= v;
+  return r;
+}
+
+}  // namespace
+
+void vso_cal_1dtransform(int xmaxdat, int xstrelm, int xendelm, int row, int a, int b,
+                         bool log_intensity, int c, bool log_axis, float* x_axis, float* data) {
+  float* values = data + static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(xmaxdat);
+  // The intensities first: q is the axis value as it was.
+  for (int x = xstrelm; x <= xendelm; ++x) {
+    const double i = values[x - 1], q = x_axis[x - 1];
+    const double v = integer_power(i, a) * integer_power(q, b);
+    if (!log_intensity)
+      values[x - 1] = static_cast<float>(v);
+    else
+      values[x - 1] = i > 1.0e-30 && v > 0.0 ? static_cast<float>(std::log10(v)) : -30.0f;
+  }
+  for (int x = xstrelm; x <= xendelm; ++x) {
+    const double q = x_axis[x - 1];
+    if (!log_axis)
+      x_axis[x - 1] = static_cast<float>(integer_power(q, c));
+    else
+      x_axis[x - 1] =
+          std::fabs(q) > 1.0e-10 ? static_cast<float>(std::log10(integer_power(std::fabs(q), c)))
+                                 : -10.0f;
+  }
+}
+
+void vso_1dtransforms(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                      int yendelm, float* x_axis, const float*, float* data, bool& transformed,
+                      int& status) {
+  static constexpr const char* position = "Subroutine VSO_1DTRANSFORMS V0.5";
+  transformed = false;
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xendelm < xstrelm)
+    return st_set(st_mod_vso + 5, position, status);
+  if (ystrelm < 1 || yendelm > ymaxdat || yendelm < ystrelm)
+    return st_set(st_mod_vso + 6, position, status);
+  if (ystrelm != yendelm) {
+    static const std::string warning[1] = {"THE DATA IS NOT 1-D !"};
+    gs_fwarning(warning, status);
+    return;
+  }
+  static const std::string title[3] = {"CONTROL OF TRANSFORMATION TO INTENSITY",
+                                       "VERSUS Q SPACE SCAN, OF THE FORM:",
+                                       "[Log] I(q)**a * q**b versus [Log]q**c"};
+  constexpr int n = 5;
+  constexpr int slots = n + 5;
+  std::array<std::string, slots> labels = {"Coeff. a", "Coeff. b", "LOG I", "Coeff. c",
+                                           "LOG X"};
+  std::array<std::string, slots> descriptions = {
+      "a: POWER OF INTENSITIES", "b: POWER OF Q MULTIPLIED BY I(q)",
+      "TAKE LOG OF I(q)**a * q**b", "c: POWER OF Q", "TAKE LOG OF q**c"};
+  std::array<std::string, slots> prompts = {
+      "Integer power a of I(q)**a for transformation",
+      "Integer power b of I(q)**a * q**b for q tranformation",
+      "\"YES\" to take Log of transformed intensities", "Integer power of q**c for X-axis values",
+      "\"YES\" to take Log of transformed q values for the X-axis"};
+  std::array<int, slots> types = {gs_form_integer, gs_form_integer, gs_form_logical,
+                                  gs_form_integer, gs_form_logical};
+  bool limited[slots] = {true, true, true, true, true};
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {};
+  std::array<std::string, slots> texts;
+  TransformKept& kept = vso_1dtransforms_kept;
+  for (int k : {0, 1, 3}) iupper[static_cast<std::size_t>(k)] = 4;
+  ivalues[0] = kept.a;
+  ivalues[1] = kept.b;
+  lvalues[2] = kept.log_intensity;
+  ivalues[3] = kept.c;
+  lvalues[4] = kept.log_axis;
+  int result = 0;
+  gs_form(title, title, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
+          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value) return;
+  if (result == -1) {
+    status = st_escape_value;
+    return;
+  }
+  kept.a = ivalues[0];
+  kept.b = ivalues[1];
+  kept.log_intensity = lvalues[2];
+  kept.c = ivalues[3];
+  kept.log_axis = lvalues[4];
+  vso_cal_1dtransform(xmaxdat, xstrelm, xendelm, ystrelm, kept.a, kept.b, kept.log_intensity,
+                      kept.c, kept.log_axis, x_axis, data);
+  transformed = true;
+}

@@ -1,0 +1,257 @@
+// The projection scan and its two control forms.
+#include "diffraction/saxs/projection_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/saxs/gisaxs_kernel.h"
+#include "display/projection_input.h"
+#include "gui/forms.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr const char* position = "Subroutine VSO_GUI_PROJECTION V0.7";
+constexpr std::size_t title_length = 80;
+
+// Control values kept for the run (and in their keys between runs).
+struct ProjectionKept {
+  int scan_type = 2;
+  float maximum_d = 50.0f;
+  bool summation = false;
+  bool geometrical_correction = true;
+};
+ProjectionKept vso_projection_kept;
+
+struct ScanText {
+  const char* suffix;
+  const char* xlabel;
+  const char* bin_prompt;
+  const char* bin_help;
+};
+constexpr ScanText scan_texts[4] = {
+    {": Distance Projection", "Distance (mm)", "SIZE OF OUTPUT BINS (microns)",
+     "Enter size of output pixels in microns for a radial distance scan"},
+    {": 2-theta Projection", "2-Theta Angle (Degrees)", "SIZE OF OUTPUT BINS (degrees)",
+     "Enter size of output pixels in degrees for a 2-theta scan"},
+    {": Q-Space Projection", "Q (Inverse Nanometres)", "SIZE OF OUTPUT BINS (Inverse nanometres)",
+     "Enter size of output pixels in inverse nanometres for a Q-space scan  "},
+    {": D-Spacings Projection", "D-spacing (Angstroms)", "SIZE OF OUTPUT BINS (Angstroms)",
+     "Enter size of output pixels in Angstroms for a D-spacings scan        "},
+};
+
+std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// Form 1: scan type, summation, geometrical correction, maximum D-spacing.
+// False after "CANCEL".
+bool control_form(ProjectionKept& kept, int& status) {
+  static const std::string title[2] = {"PROJECTION 1-D SCAN", "CONTROL FORM"};
+  static const std::string help[3] = {"PROJECTION RE-BINNING CONTROL FORM", "",
+                                      "(under development)"};
+  constexpr int n = 4;
+  constexpr int slots = n + 5;
+  std::array<std::string, slots> labels = {"SCAN TYPE", "SUMMATION", "GEOM. CORR.",
+                                           "MAX. D-SPACING"};
+  std::array<std::string, slots> descriptions = {
+      "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)", "OUTPUT SUMMATION (NO NORMALISATION)",
+      "CORRECT FOR GEOMETRICAL 1/Cos**3(o) EFFECT", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)"};
+  std::array<std::string, slots> prompts = {
+      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", D, or \"Q-SPACE\"",
+      "\"YES\" to output summation (approx), of projected region, \"NO\" to norma",
+      "\"YES\" to applied intensity correction to flat plate geometry",
+      "Enter maximum of range for calculation of D-spacing scans (Angstroms) "};
+  std::array<int, slots> types = {gs_form_scan_type, gs_form_logical, gs_form_logical,
+                                  gs_form_real};
+  bool limited[slots] = {true, true, true, true};
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {};
+  std::array<std::string, slots> texts;
+  iupper[0] = 3;
+  ivalues[0] = kept.scan_type;
+  lvalues[1] = kept.summation;
+  lvalues[2] = kept.geometrical_correction;
+  rlower[3] = 1.0f;
+  rupper[3] = 10000.0f;
+  rvalues[3] = kept.maximum_d;
+  int result = 0;
+  gs_form(title, help, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
+          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value || result == -1) return false;
+  kept.scan_type = std::clamp(ivalues[0], 0, 3);
+  kept.summation = lvalues[1];
+  kept.geometrical_correction = lvalues[2];
+  kept.maximum_d = rvalues[3];
+  return true;
+}
+
+// Form 2: bin size (microns for a radial scan) and number of bins.
+bool bin_form(int scan_type, int xmaxdat, float& bin_size, int& num_bins, int& status) {
+  static const std::string title[2] = {"OUTPUT BIN SIZE", "CONTROL FORM"};
+  static const std::string help[3] = {"OUTPUT BIN SIZE CONTROL FORM", "",
+                                      "(under development)"};
+  const ScanText& text = scan_texts[scan_type];
+  constexpr int n = 2;
+  constexpr int slots = n + 5;
+  std::array<std::string, slots> labels = {"BIN SIZE", "NO. BINS"};
+  std::array<std::string, slots> descriptions = {text.bin_prompt, "NUMBER OF OUTPUT SCAN BINS"};
+  std::array<std::string, slots> prompts = {text.bin_help, "Enter number of binsin output scan"};
+  std::array<int, slots> types = {gs_form_real, gs_form_integer};
+  bool limited[slots] = {true, true};
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {};
+  std::array<std::string, slots> texts;
+  rlower[0] = 1.0e-5f;
+  rupper[0] = 10000.0f;
+  rvalues[0] = scan_type == 0 ? bin_size * 1.0e6f : bin_size;
+  ilower[1] = 2;
+  iupper[1] = xmaxdat;
+  ivalues[1] = num_bins;
+  int result = 0;
+  gs_form(title, help, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
+          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value || result == -1) return false;
+  bin_size = scan_type == 0 ? rvalues[0] / 1.0e6f : rvalues[0];
+  num_bins = ivalues[1];
+  return true;
+}
+
+}  // namespace
+
+void vso_gui_projection(bool use_mask, float& sample_distance, float& wavelength, float& x_beam,
+                        float& y_beam, float& tilt_rotation, float& tilt_angle,
+                        VsoDataSet& current, VsoDataSet& memory, int& status) {
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (memory.data == nullptr || memory.x_axis == nullptr) {
+    io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
+    return;
+  }
+  ProjectionKept& kept = vso_projection_kept;
+  int key_result = 0;
+  io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  io_inq_lkeyvalue("SCAN_SUMMATION", kept.summation, key_result, status);
+  io_inq_lkeyvalue("GEOMETRICAL_CORRECTION", kept.geometrical_correction, key_result, status);
+  // A key from elsewhere may hold a type this scan does not know.
+  if (kept.scan_type < 0 || kept.scan_type > 3) kept.scan_type = 2;
+
+  float region_x[6] = {}, region_y[6] = {};
+  vso_inp_projection(use_mask, true, x_beam, y_beam, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
+                     c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, c.mask, c.title, c.xlabel,
+                     c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, region_x, region_y,
+                     status);
+  if (status != st_good_value) return;
+
+  // The geometry form edits copies, taken over once it is accepted.
+  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
+  float distance = sample_distance, lambda = wavelength;
+  float xb = x_beam, yb = y_beam, rotation = tilt_rotation, tilt = tilt_angle;
+  vso_gui_geometry(x_size, y_size, distance, lambda, xb, yb, rotation, tilt, status);
+  if (status != st_good_value) return;
+  c.x_pixel_size = x_size;
+  c.y_pixel_size = y_size;
+  sample_distance = distance;
+  wavelength = lambda;
+  x_beam = xb;
+  y_beam = yb;
+  tilt_rotation = rotation;
+  tilt_angle = tilt;
+  if (!(x_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
+  if (!(y_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
+
+  if (!control_form(kept, status)) {
+    if (status == st_good_value) status = st_escape_value;
+    return;
+  }
+  io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  io_set_lkeyvalue("SCAN_SUMMATION", kept.summation, key_result, status);
+  io_set_lkeyvalue("GEOMETRICAL_CORRECTION", kept.geometrical_correction, key_result, status);
+
+  // Defaults: about one bin per pixel along the line, an even number, so
+  // that the beam centre falls on a bin boundary in the middle.
+  const double lx = (static_cast<double>(region_x[1]) - region_x[0]) * x_size;
+  const double ly = (static_cast<double>(region_y[1]) - region_y[0]) * y_size;
+  const double length = std::hypot(lx, ly);
+  const float p = (x_size + y_size) / 2.0f;
+  const double ratio = length / p;
+  const int m = std::isfinite(ratio) ? static_cast<int>(std::min(ratio, 1.0e9)) : 0;
+  int num_bins = std::min(m % 2 == 0 ? m + 2 : m + 1, c.xmaxdat);
+  num_bins = std::max(num_bins, std::min(2, c.xmaxdat));
+  float bin_size = p;
+  switch (kept.scan_type) {
+    case 1:
+      bin_size = std::atan2(p, distance) * 180.0f / vso_pi;
+      break;
+    case 2:
+      bin_size = 12.56637f / (lambda * 1.0e9f) * std::sin(std::atan2(p, distance) / 2.0f);
+      break;
+    case 3:
+      bin_size = kept.maximum_d / static_cast<float>(num_bins);
+      break;
+    default:
+      break;
+  }
+  if (!bin_form(kept.scan_type, c.xmaxdat, bin_size, num_bins, status)) {
+    if (status == st_good_value) status = st_escape_value;
+    return;
+  }
+
+  // The scan is made aside and copied into the memory only when complete.
+  const auto nb = static_cast<std::size_t>(num_bins);
+  std::vector<float> axis, values, variances, work;
+  try {
+    axis.assign(nb, 0.0f);
+    values.assign(nb, 0.0f);
+    variances.assign(nb, 0.0f);
+    work.assign(nb, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
+  int scratch = 0;
+  const bool with_variances = c.variances_exist && memory.variances != nullptr;
+  vso_cal_gisaxs(use_mask, kept.scan_type, x_beam, y_beam, sample_distance, wavelength,
+                 tilt_rotation, tilt_angle, kept.geometrical_correction, c.xmaxdat, c.ymaxdat,
+                 c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data, c.mask, x_size, y_size,
+                 region_x, region_y, 0, with_variances, bin_size, c.xmaxdat, num_bins, scratch,
+                 axis.data(), values.data(), variances.data(), work.data(), status);
+  if (status != st_good_value) return;
+  if (kept.summation) {
+    // The width of the rectangle in pixels, across the line.
+    const double w = std::hypot(static_cast<double>(region_x[2]) - region_x[1],
+                                static_cast<double>(region_y[2]) - region_y[1]);
+    for (std::size_t k = 0; k < nb; ++k) {
+      values[k] = static_cast<float>(values[k] * w);
+      variances[k] = static_cast<float>(variances[k] * w * w);
+    }
+  }
+  std::copy(values.begin(), values.end(), memory.data);
+  std::copy(axis.begin(), axis.end(), memory.x_axis);
+  if (with_variances) std::copy(variances.begin(), variances.end(), memory.variances);
+  const ScanText& text = scan_texts[kept.scan_type];
+  std::string title = trimmed(c.title) + text.suffix;
+  if (title.size() > title_length) title.resize(title_length);
+  memory.title = title;
+  memory.xlabel = text.xlabel;
+  memory.xnumdat = num_bins;
+  memory.ynumdat = 1;
+  memory.xstrelm = 1;
+  memory.ystrelm = 1;
+  memory.xendelm = num_bins;
+  memory.yendelm = 1;
+  memory.defined = true;
+}

@@ -1,0 +1,7 @@
+// The help of "SAXS / GISAXS" (the interface itself is declared with the
+// other interfaces in diffraction_interfaces.h).
+#pragma once
+
+// The interface's help text: in the message window (in the fixed-pitch
+// font) with `gui`, else paged on the terminal. Nothing with a bad status.
+void vso_gui_saxshelp(bool gui, int& status);

@@ -1,0 +1,408 @@
+// The intensity-scaling menu and the keyboard "Z-SCALE": both set the mode
+// and limits of the image display, logarithmic or linear scaling, the range
+// of x/y graphs that follows from the mode, and the four settings keys.
+#include "display/intensity_scaling.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "display/display_commands.h"
+#include "graphics/colour_table.h"
+#include "graphics/devices.h"
+#include "graphics/kernel_state.h"
+#include "graphics/transform.h"
+#include "graphics/window_control.h"
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "plot/colour_bar.h"
+#include "plot/graphs.h"
+#include "plot/image_display.h"
+#include "plot/plot_settings.h"
+#include "services/io_state.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int num_items = 12;
+constexpr int scale_item = 11;  // the logarithmic toggle, rewritten in place
+
+// Item texts and help lines, for the run: "?" lists the toggle's current form.
+struct ZscaleMenu {
+  std::array<std::string, num_items> items{
+      "EXIT",      "?",         "FULLY AUTOMATIC", "WEAK PEAKS",   "+ MAXIMUM",    "- MAXIMUM",
+      "+ MINIMUM", "- MINIMUM", "USER MIN/MAX",    "USER MINIMUM", "USER MAXIMUM", "LOG SCALE"};
+  std::array<std::string, num_items> helps{
+      "EXIT: Exit from this sub-menu",
+      "?: Display list of commands with short description",
+      "FULLY AUTOMATIC: Full range automatic scaling",
+      "WEAK PEAKS: Automatic scaling for weak diffraction peaks",
+      "+ MAXIMUM: Increase maximum display level by 11% of range",
+      "- MAXIMUM: Decrease maximum display level by 10% of range",
+      "+ MINIMUM: Increase minimum display level by 11% of range",
+      "- MINIMUM: Decrease minimum display level by 10% of range",
+      "USER MIN/MAX: User set minimum and maximum limits",
+      "USER MINIMUM: User set minimum, automatic full maximum",
+      "USER MAXIMUM: User set maximum, automatic full minimum",
+      "LOG SCALE: Logarithmic (or linear) image intensity scaling"};
+};
+ZscaleMenu vso_zscale_menu;
+
+// The menu's working values; an entry nested through a click on the colour
+// bar works on the same ones, and the outer menu goes on with what it left.
+struct ZscaleState {
+  int format = 0;
+  bool logarithmic = false;
+  int mode = 0;
+  float minimum = 0.0f, maximum = 1.0f;
+  bool bar_drawn = false;
+  float bar_x1 = 0, bar_y1 = 0, bar_x2 = 0, bar_y2 = 0;
+  bool update_image = false, update_menu = true;
+  int input_type = 0;
+  std::string choice = "null";
+  float x = 0, y = 0;
+};
+ZscaleState vso_zscale_state;
+
+// The keyboard command's own values, kept between calls.
+struct ZscaleCommand {
+  int mode = 0;
+  float minimum = 0.0f, maximum = 1.0f;
+  bool logarithmic = false;
+};
+ZscaleCommand vso_zscale_command;
+
+const std::string title[1] = {"INTENSITY SCALING"};
+const std::string min_help[1] = {"Enter lowest data value in display range"};
+const std::string max_help[1] = {"Enter highest data value in display range"};
+const std::string real_error[1] = {"Enter valid real"};
+constexpr char min_prompt[] = "MINIMUM DISPLAY VALUE";
+constexpr char max_prompt[] = "MAXIMUM DISPLAY VALUE";
+
+bool kernel_open() { return dg_db_system.open == dg_state_open; }
+
+void set_scale_item(bool logarithmic, bool on_entry) {
+  ZscaleMenu& m = vso_zscale_menu;
+  if (logarithmic) {
+    m.items[scale_item] = "LINEAR SCALE";
+    m.helps[scale_item] = on_entry
+                              ? "LINEAR SCALE: Linear (or logarithmic) image intensity scaling"
+                              : "LINEAR SCALE: Logarithmic or linear image intensity scaling";
+  } else {
+    m.items[scale_item] = "LOG SCALE";
+    m.helps[scale_item] = on_entry ? "LOG SCALE: Logarithmic (or linear) image intensity scaling"
+                                   : "LOG SCALE: Logarithmic or linear image intensity scaling";
+  }
+}
+
+// Logarithmic image scaling goes with a logarithmic y axis of graphs.
+void set_graph_log(bool logarithmic, int& status) {
+  bool x_linear = true, y_linear = true;
+  gs_inq_dataloglin(x_linear, y_linear, status);
+  gs_set_dataloglin(x_linear, !logarithmic, status);
+}
+
+// The y range of x/y graphs follows the mode; the x range is automatic.
+void set_graph_range(int mode, float minimum, float maximum, int& status) {
+  if (status != st_good_value || mode == 4) return;
+  bool a = true, b = true, c = true, d = true;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gs_inq_autoddr(a, b, c, d, status);
+  gs_inq_ddr(x1, y1, x2, y2, status);
+  switch (mode) {
+    case 0:
+      gs_set_autoddr(true, true, true, true, status);
+      break;
+    case 1:
+      gs_set_autoddr(true, false, true, false, status);
+      gs_set_ddr(x1, minimum, x2, maximum, status);
+      break;
+    case 2:
+      gs_set_autoddr(true, false, true, true, status);
+      gs_set_ddr(x1, minimum, x2, minimum + 1.0f, status);
+      break;
+    case 3:
+      gs_set_autoddr(true, true, true, false, status);
+      gs_set_ddr(x1, maximum - 1.0f, x2, maximum, status);
+      break;
+    default:
+      break;
+  }
+}
+
+void store_keys(int mode, float minimum, float maximum, bool logarithmic, int& status) {
+  int result = 0;
+  io_set_ikeyvalue("Z_SCALING_MODE", mode, result, status);
+  io_set_rkeyvalue("Z_SCALING_MINIMUM", minimum, result, status);
+  io_set_rkeyvalue("Z_SCALING_MAXIMUM", maximum, result, status);
+  io_set_lkeyvalue("Z_SCALING_LOG", logarithmic, result, status);
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// Without a window (graphics off, answers typed) there is nothing to draw in.
+void draw(bool mask_shown, const VsoDataSet& c, int& status) {
+  if (dg_find_slot(1) < 0) return;
+  gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, mask_shown ? c.mask : nullptr, c.x_axis,
+           c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
+           c.zlabel, status);
+}
+
+// The limits asked for the mode (mode 1 until the minimum is below the
+// maximum); false when the status went bad.
+bool ask_limits(bool gui, int mode, float& minimum, float& maximum, int& status) {
+  const auto ask = gui ? gs_inpr : io_inpr;
+  while (status == st_good_value) {
+    if (mode == 1 || mode == 2)
+      ask(false, 0.0f, 0.0f, true, min_prompt, io_lines(min_help), io_lines(real_error), minimum, status);
+    if (mode == 1 || mode == 3)
+      ask(false, 0.0f, 0.0f, true, max_prompt, io_lines(max_help), io_lines(real_error), maximum, status);
+    if (status != st_good_value) return false;
+    if (mode != 1 || minimum < maximum) return true;
+    if (gui) {
+      static const std::string lines[2] = {
+          "WARNING: The minimum of the range has been set greater than or equal to the",
+          "         maximum of the display range. You must reset the values."};
+      gs_message(lines, status);
+    } else {
+      io_write("WARNING: The minimum of the range has been set greater than or equal to the",
+               status);
+      io_write("WARNING: maximum of the display range. You must reset the values.", status);
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void vso_cal_barrange(bool logarithmic, float a, float b, float bar_x1, float bar_x2,
+                      float& minimum, float& maximum) {
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  const float width = bar_x2 - bar_x1;
+  if (!(width > 0.0f)) return;
+  const float f_lo = (lo - bar_x1) / width, f_hi = (hi - bar_x1) / width;
+  if (!logarithmic) {
+    const float range = maximum - minimum;
+    const float old_minimum = minimum;
+    minimum = old_minimum + f_lo * range;
+    maximum = old_minimum + f_hi * range;
+    return;
+  }
+  if (maximum <= 0.0f) {
+    minimum = 1.0e-10f;
+    maximum = 1.0e-9f;
+  } else if (minimum < 1.0e-5f) {
+    minimum = maximum > 10000.0f ? 0.1f
+              : maximum > 1000.0f ? 0.01f
+              : maximum > 100.0f  ? 0.001f
+              : maximum > 10.0f   ? 1.0e-4f
+              : maximum > 1.0f    ? 1.0e-5f
+              : maximum > 0.1f    ? 1.0e-6f
+              : maximum > 0.01f   ? 1.0e-7f
+                                  : maximum / 10000.0f;
+  } else if (minimum == maximum) {
+    minimum *= 0.5f;
+    maximum *= 2.0f;
+  }
+  const float low = std::log10(minimum), high = std::log10(maximum);
+  minimum = std::pow(10.0f, low + f_lo * (high - low));
+  maximum = std::pow(10.0f, low + f_hi * (high - low));
+}
+
+void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
+                    VsoDataSet& current, VsoDataSet& memory, int& status) {
+  if (st_bad("Subroutine VSO_GUI_ZSCALE V0.9", status)) return;
+  ZscaleState& s = vso_zscale_state;
+  ZscaleMenu& m = vso_zscale_menu;
+  gs_inq_windowformat(s.format, status);
+  bool bar_mode = colour_bar;
+  if (bar_mode) {
+    const float x = dg_pc2wc(true, first_x, status);
+    const float y = dg_pc2wc(false, first_y, status);
+    dg_set_rubberband(1, 1, x, y, status);
+  }
+  if (kernel_open()) dg_inq_logzscaling(s.logarithmic, status);
+  set_scale_item(s.logarithmic, true);
+  gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
+  gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
+  s.update_menu = true;
+  s.update_image = false;
+  bool carry_on = status == st_good_value;
+
+  while (carry_on) {
+    if (s.update_image) {
+      draw(mask_shown, current, status);
+      s.update_menu = true;
+      gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
+      gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
+    }
+    if (s.update_menu) {
+      if (s.format == 1 || s.format == 3)
+        gs_set_menulayout(1, 1, 19, 15, status);
+      else
+        gs_set_menulayout(0, 3, 19, 15, status);
+      gs_fmenu(title, m.items, status);
+    }
+    s.update_image = true;
+    s.update_menu = true;
+    bool values_wanted = false;
+    s.choice = "null";
+    gs_inp_menuchoice(m.items, 2, s.input_type, s.choice, s.x, s.y, status);
+    if (status == st_escape_value) {
+      st_def_system(status);
+      continue;
+    }
+    if (status != st_good_value) break;
+    // Nothing more can come: the menu gives way, as an EXIT would.
+    if (io_dbdb.end_of_input || (s.input_type == -1 && !io_dbdb.inmacro)) {
+      s.update_image = false;
+      s.update_menu = false;
+      carry_on = false;
+    }
+    const std::string choice = trimmed(s.choice);
+    bool keeps_bar_mode = false;
+    if (!carry_on) {
+    } else if (s.input_type == 2) {
+      keeps_bar_mode = true;
+    } else if (s.input_type == 0) {
+      const float xp = dg_wc2pc(true, s.x, status);
+      const float yp = dg_wc2pc(false, s.y, status);
+      const bool on_bar = bar_mode && s.bar_drawn && xp >= s.bar_x1 && xp <= s.bar_x2 &&
+                          yp >= s.bar_y1 && yp <= s.bar_y2;
+      if (on_bar) {
+        vso_cal_barrange(s.logarithmic, first_x, xp, s.bar_x1, s.bar_x2, s.minimum, s.maximum);
+        s.mode = 1;
+        s.update_menu = false;
+        carry_on = false;
+      } else if (bar_mode) {
+        s.mode = 0;
+        s.update_menu = false;
+        carry_on = false;
+      } else {
+        vso_click(s.x, s.y, s.update_image, s.update_menu, current, memory, status);
+      }
+    } else if (s.input_type == 1) {
+      const float range = s.maximum - s.minimum;
+      if (choice == "null") {
+      } else if (choice == "EXIT") {
+        s.update_image = false;
+        s.update_menu = false;
+        carry_on = false;
+      } else if (choice == "?") {
+        gs_message(m.helps, status);
+        keeps_bar_mode = true;
+      } else if (choice == "FULLY AUTOMATIC") {
+        s.mode = 0;
+      } else if (choice == "WEAK PEAKS") {
+        s.mode = 4;
+      } else if (choice == "+ MAXIMUM") {
+        s.mode = 1;
+        s.maximum += 0.1111111f * range;
+      } else if (choice == "- MAXIMUM") {
+        s.mode = 1;
+        s.maximum -= 0.1f * range;
+      } else if (choice == "+ MINIMUM") {
+        s.mode = 1;
+        s.minimum += 0.1111111f * range;
+      } else if (choice == "- MINIMUM") {
+        s.mode = 1;
+        s.minimum -= 0.1f * range;
+      } else if (choice == "USER MIN/MAX") {
+        s.mode = 1;
+        values_wanted = true;
+      } else if (choice == "USER MINIMUM") {
+        s.mode = 2;
+        values_wanted = true;
+      } else if (choice == "USER MAXIMUM") {
+        s.mode = 3;
+        values_wanted = true;
+      } else if (choice == "LOG SCALE") {
+        s.logarithmic = true;
+        if (kernel_open()) dg_set_logzscaling(true, status);
+        set_scale_item(true, false);
+        set_graph_log(true, status);
+      } else if (choice == "LINEAR SCALE") {
+        s.logarithmic = false;
+        if (kernel_open()) dg_set_logzscaling(false, status);
+        set_scale_item(false, false);
+        set_graph_log(false, status);
+      }
+    }
+    // Values given before an escape are not applied: the next drawing
+    // reads back the limits it used.
+    float minimum = s.minimum, maximum = s.maximum;
+    if (values_wanted && ask_limits(true, s.mode, minimum, maximum, status)) {
+      s.minimum = minimum;
+      s.maximum = maximum;
+    }
+    if (status == st_good_value) {
+      gs_set_imagescale(s.mode, s.minimum, s.maximum, status);
+      set_graph_range(s.mode, s.minimum, s.maximum, status);
+    }
+    if (status == st_escape_value) {
+      st_def_system(status);
+    } else if (status != st_good_value) {
+      carry_on = false;
+    }
+    if (!keeps_bar_mode && bar_mode) {
+      int off = st_good_value;
+      dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
+      bar_mode = false;
+    }
+  }
+  if (bar_mode) {
+    int off = st_good_value;
+    dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
+  }
+  if (status != st_good_value) return;
+  if (s.update_image) draw(mask_shown, current, status);
+  store_keys(s.mode, s.minimum, s.maximum, s.logarithmic, status);
+}
+
+void vso_zscale(int& status) {
+  if (st_bad("Subroutine VSO_ZSCALE V0.6", status)) return;
+  ZscaleCommand& k = vso_zscale_command;
+  gs_inq_imagescale(k.mode, k.minimum, k.maximum, status);
+  static const std::string mode_help[6] = {
+      "Enter scaling mode for Z-axis (intensity) of 2-D data:",
+      " 0 = Automatic full data range",
+      " 1 = User set minimum and maximum",
+      " 2 = User set minimum, but automatic maximum",
+      " 3 = Automatic minimum, and user set maximum",
+      " 4 = Automatic \"weak diffraction peak\" scaling"};
+  static const std::string mode_error[1] = {"Enter integer in given range"};
+  while (status == st_good_value) {
+    io_inpi(true, 0, 4, true, "IMAGE Z-SCALING MODE", mode_help, mode_error, k.mode, status);
+    if (status != st_good_value) break;
+    if (ask_limits(false, k.mode, k.minimum, k.maximum, status)) break;
+  }
+  // Without the graphics the flag is kept here and reaches the display
+  // through the settings key at the next start.
+  if (kernel_open()) dg_inq_logzscaling(k.logarithmic, status);
+  static const std::string log_help[4] = {
+      "The false colour image display may use either linear intensity scaling",
+      "(the default), or logarithmic intensity scaling. Here you can choose",
+      "which to use. Enter \"YES\" for logarithmic scaling, \"NO\" for linear",
+      "scaling."};
+  static const std::string log_error[1] = {"Enter \"YES\" or \"NO\""};
+  bool logarithmic = k.logarithmic;
+  io_inpl(false, false, false, true, "LOGARITHMIC IMAGE SCALING", log_help, log_error,
+          logarithmic, status);
+  if (status != st_good_value) return;
+  k.logarithmic = logarithmic;
+  if (kernel_open()) dg_set_logzscaling(logarithmic, status);
+  set_graph_log(logarithmic, status);
+  gs_set_imagescale(k.mode, k.minimum, k.maximum, status);
+  set_graph_range(k.mode, k.minimum, k.maximum, status);
+  store_keys(k.mode, k.minimum, k.maximum, k.logarithmic, status);
+}

@@ -1,0 +1,105 @@
+// "POLARISATION EFFECT": each value of the region multiplied by the
+// polarisation factor of its pixel on a flat detector square to the beam.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/message_boxes.h"
+#include "imageproc/command_support.h"
+#include "imageproc/image_commands.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+
+void vso_polarisation(VsoDataSet& current, VsoDataSet&, int& status) {
+  static constexpr const char* position = "Subroutine VSO_POLARISATION V0.1";
+  if (!vso_full_region_ok(position, current, status)) return;
+  static float polarisation = 0.96f;
+  static float x_beam = 0.0f, y_beam = 0.0f, distance = 0.0f;
+  VsoDataSet& c = current;
+  float gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
+  gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
+  bool defined = false;
+  float wavelength = 0, tilt_rotation = 0, tilt = 0, rotation = 0;
+  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt, rotation,
+                   status);
+  if (status != st_good_value) return;
+
+  constexpr int n = 6;
+  const std::string title[] = {"CONTROL OF POLARISATION EFFECT", "PARAMETERS"};
+  const std::string help[] = {"Enter the polarisation factor, the pixel sizes, the distance and",
+                              "the beam centre, then \"O.K.\""};
+  std::array<std::string, n + 5> names = {"POLARISATION", "X PIXEL SIZE",  "Y PIXEL SIZE",
+                                          "DISTANCE",     "X-BEAM CENTRE", "Y-BEAM CENTRE"};
+  const std::array<int, n> types = {gs_form_real, gs_form_real, gs_form_real,
+                                    gs_form_real, gs_form_real, gs_form_real};
+  const std::string descriptions[n] = {"POLARISATION FACTOR",
+                                       "SIZE OF PIXEL IN X-DIRECTION (MICRONS)",
+                                       "SIZE OF PIXEL IN Y-DIRECTION (MICRONS)",
+                                       "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
+                                       "X-PIXEL COORDINATE OF DIRECT BEAM",
+                                       "Y-PIXEL COORDINATE OF DIRECT BEAM"};
+  std::array<std::string, n + 5> helps = {
+      "Enter ratio of horizontal to vertical polarisation",
+      "Enter horizontal size of pixelsin microns",
+      "Enter vertical size of pixelsin microns",
+      "Enter sample to detector distance (mm)",
+      "Enter X-pixel coordinate of centre of the direct beam",
+      "Enter Y-pixel coordinate of centre of the direct beam"};
+  const std::array<bool, n> enforced = {true, true, true, true, false, false};
+  const std::array<int, n> integer_limits{};
+  const std::array<float, n> lower = {-1.0f, 0.0001f, 0.0001f, 0.1f, 0.0f, 0.0f};
+  const std::array<float, n> upper = {1.0f, 1.0e6f, 1.0e6f, 10000.0f, 0.0f, 0.0f};
+  std::array<int, n> integers{};
+  std::array<bool, n> logicals{};
+  std::array<float, n> values = {polarisation,         c.x_pixel_size * 1.0e6f,
+                                 c.y_pixel_size * 1.0e6f, distance * 1000.0f,
+                                 x_beam,               y_beam};
+  std::array<std::string, n> texts{};
+  int result = 0;
+  gs_form(title, help, n, names, types, descriptions, helps, enforced, integer_limits,
+          integer_limits, lower, upper, integers, logicals, values, texts, result, status);
+  if (status != st_good_value || result == -1) return;
+  polarisation = values[0];
+  c.x_pixel_size = values[1] / 1.0e6f;
+  c.y_pixel_size = values[2] / 1.0e6f;
+  distance = values[3] / 1000.0f;
+  x_beam = values[4];
+  y_beam = values[5];
+
+  if (gx1 < gx2 && gy1 < gy2) {
+    const std::string working[] = {"WORKING: CALCULATING POLARISATION",
+                                   "EFFECT ON INTENSITY VALUES"};
+    gs_prompt(true, working, gx1, gy1, gx2, gy2, status);
+    gs_update(status);
+    if (status != st_good_value) return;
+  }
+
+  // With r the distance from the beam centre on the detector and D the
+  // sample distance: cos^2 2theta = D^2 / (r^2 + D^2), sin^2 2theta =
+  // r^2 / (r^2 + D^2) and cos 2phi = (dx^2 - dy^2) / r^2, so
+  // F = 0.5 (1 + (D^2 - P (dx^2 - dy^2)) / (r^2 + D^2)), no angle needed.
+  // At the beam centre F is 1.
+  const float p = polarisation, d2 = distance * distance;
+  const float xsize = c.x_pixel_size, ysize = c.y_pixel_size;
+  const bool variances = c.variances_exist && c.variances != nullptr;
+  const int block = row_block_rows(std::size_t(c.xendelm - c.xstrelm + 1) * 2 * sizeof(float));
+  for_row_blocks(c.ystrelm, c.yendelm, block, [&](int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      const float dy = (static_cast<float>(y) - 0.5f - y_beam) * ysize;
+      const float dy2 = dy * dy;
+      const std::ptrdiff_t row = std::ptrdiff_t(y - 1) * c.xmaxdat;
+      for (int x = c.xstrelm; x <= c.xendelm; ++x) {
+        const float dx = (static_cast<float>(x) - 0.5f - x_beam) * xsize;
+        const float dx2 = dx * dx;
+        const float sum = dx2 + dy2 + d2;
+        const float f = sum > 0.0f ? 0.5f * (1.0f + (d2 - p * (dx2 - dy2)) / sum) : 1.0f;
+        c.data[row + x - 1] *= f;
+        if (variances) c.variances[row + x - 1] *= f * f;
+      }
+    }
+  });
+}
