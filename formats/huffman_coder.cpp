@@ -416,10 +416,9 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
 // the true code boundaries after a few codes, so the piece before, carried on
 // from its own end, soon meets a boundary its successor also found: from
 // there on the successor's residuals are the true ones. The residuals are then
-// laid into the image and the pixels rebuilt from them row by row, each row a
-// little behind the one above. Anything out of the ordinary (no meeting, bits
-// matching no code, too few residuals) leaves the work to the sequential
-// decoder, which is always right.
+// laid into the image and the pixels rebuilt from them in place on the cores.
+// Anything out of the ordinary (no meeting, bits matching no code, too few
+// residuals) leaves the work to the sequential decoder, which is always right.
 std::int64_t piece_bits_wanted = 0;  // 0: the default
 
 constexpr std::int64_t default_piece_bits = std::int64_t{1} << 20;
