@@ -18,7 +18,11 @@
 
 namespace {
 
-std::string scratch(const char* name) { return testing::TempDir() + name; }
+// Each test its own files: the tests run side by side.
+std::string scratch(const char* name) {
+  return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
+         "_" + name;
+}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
