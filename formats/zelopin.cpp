@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/ascii_2d.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
-#include "gui/value_input.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -55,21 +55,6 @@ std::string e14(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(value));
   return text;
-}
-
-// The choices of the 1-D output form, one value box each.
-// PENDING: the output form of the format library, which asks these four
-// values at once, is not built yet.
-void ask_output_form(int xstrelm, int ystrelm, int xendelm, int yendelm, std::string& file_name,
-                     bool& rows, int& row, int& column, int& status) {
-  const std::string help[] = {"This size form allows you to specifythe output file name",
-                              "and whether to output a row or a column,",
-                              "and which row or column to output."};
-  const std::string errors[] = {"Enter a value within the given range"};
-  gs_inpc(true, "OUTPUT FILE NAME", help, errors, 1, file_name, status);
-  gs_inpl(true, false, true, true, "OUTPUT ROWS", help, errors, rows, status);
-  if (rows) gs_inpi(true, ystrelm, yendelm, true, "ROW NUMBER", help, errors, row, status);
-  else gs_inpi(true, xstrelm, xendelm, true, "COLUMN NUMBER", help, errors, column, status);
 }
 
 }  // namespace
@@ -175,8 +160,8 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
   }
   if (gui) {
     if (!automatic) {
-      ask_output_form(xstrelm, ystrelm, xendelm, yendelm, output_file, o.rows, o.row, o.column,
-                      status);
+      fio_inp_1dout(xstrelm, ystrelm, xendelm, yendelm, output_file, o.rows, o.row, o.column,
+                    status);
       if (status != st_good_value) {
         status = st_good_value;
         return;

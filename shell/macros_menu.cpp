@@ -81,8 +81,8 @@ void vso_gui_macros(int& status) {
     float x = 0.0f, y = 0.0f;
     gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
     if (input_ended(status)) return;
-    // PENDING: the GUI toolkit cannot wait for the pointer yet; a choice no
-    // typed input will answer gives way to the menu that called this one.
+    // With no window to click in no choice can come: the menu gives way to
+    // the one that called it.
     if (input_type == -1 && !io_dbdb.inmacro && !io_dbdb.sequence_run) return;
     // During a file-series run an empty event goes on with the next file.
     if (input_type == -1 && io_dbdb.sequence_run) {

@@ -78,8 +78,8 @@ void vso_gui_setup(std::string&, VsoDataSet& current, VsoDataSet& memory, int& s
       st_def_system(status);
       return;
     }
-    // PENDING: the GUI toolkit cannot wait for the pointer yet; a choice no
-    // typed input will answer gives way to the menu that called this one.
+    // With no window to click in no choice can come: the menu gives way to
+    // the one that called it.
     if (input_type == -1 && !io_dbdb.inmacro) return;
     if (input_type == 2) {
       // The window was exposed or resized: everything is drawn again.

@@ -2,6 +2,8 @@
 // distortion spline file read, applied and written again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -36,7 +38,7 @@ std::string image_file(const std::vector<float>& values) {
   std::vector<float> x(W), y(H);
   for (int i = 0; i < W; ++i) x[i] = i + 0.5f;
   for (int j = 0; j < H; ++j) y[j] = j + 0.5f;
-  const std::string name = ::testing::TempDir() + "calibration_image.vso";
+  const std::string name = ::testing::TempDir() + "calibration_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, W, H, 1, 1, W, H, x.data(), y.data(), values.data(), nullptr,
                        "grid image", "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);

@@ -1,6 +1,8 @@
 // The distortion spline file: its number fields and the reader's refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,7 +64,7 @@ struct ReadResult {
 };
 
 ReadResult read_text(const std::string& text, int capacity = 200) {
-  std::string name = ::testing::TempDir() + "read.spline";
+  std::string name = ::testing::TempDir() + "read_" + std::to_string(getpid()) + ".spline";
   std::ofstream(name) << text;
   ReadResult r;
   r.held = constant_function(3, 3, 7.0f, 7.0f);  // a function held before the read

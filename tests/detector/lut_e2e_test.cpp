@@ -2,6 +2,8 @@
 // through the venso binary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -35,7 +37,7 @@ std::vector<float> image_values() {
 std::string image_file() {
   std::vector<float> x(N), y(N), values = image_values();
   for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  const std::string name = ::testing::TempDir() + "lut_image.vso";
+  const std::string name = ::testing::TempDir() + "lut_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), values.data(), nullptr,
                        "grid image", "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);

@@ -3,6 +3,8 @@
 // and the image-intensifier model.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -34,7 +36,7 @@ std::string image_file(const Image& im) {
   std::vector<float> x(im.w), y(im.h);
   for (int i = 0; i < im.w; ++i) x[i] = i + 0.5f;
   for (int j = 0; j < im.h; ++j) y[j] = j + 0.5f;
-  const std::string name = ::testing::TempDir() + "response_image.vso";
+  const std::string name = ::testing::TempDir() + "response_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, im.w, im.h, 1, 1, im.w, im.h, x.data(), y.data(), im.values.data(),
                        im.variances.empty() ? nullptr : im.variances.data(), "flood", "X", "Y",

@@ -2,6 +2,8 @@
 // stream: input of an image, INTEGRATE, OUTPUT and EXCHANGE.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -27,7 +29,7 @@ std::string slurp(const std::string& path) {
 std::string image_file(float value) {
   std::vector<float> x(N), y(N), v(N * N, value);
   for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  const std::string name = ::testing::TempDir() + "powder_image.vso";
+  const std::string name = ::testing::TempDir() + "powder_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "flat",
                        "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);

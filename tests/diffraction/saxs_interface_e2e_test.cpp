@@ -3,6 +3,8 @@
 // region of interest kept between images, and the buttons that need data.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -36,7 +38,7 @@ std::string image_file(int n, const std::function<double(double, double)>& f,
   for (int i = 0; i < n; ++i) x[i] = y[i] = i + 0.5f;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) v[j * n + i] = static_cast<float>(f(i + 0.5, j + 0.5));
-  const std::string name = ::testing::TempDir() + "saxs_image.vso";
+  const std::string name = ::testing::TempDir() + "saxs_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
   fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), y.data(), v.data(), nullptr, title, "X",
                        "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);

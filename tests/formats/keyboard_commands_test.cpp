@@ -2,6 +2,8 @@
 // standard input is the answers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -181,7 +183,7 @@ TEST(KeyboardInput, TheKrivNoteIsShownOnce) {
 }
 
 TEST(KeyboardOutput, MenuDefaultsAndSwitches) {
-  const std::string cif = testing::TempDir() + "menu_defaults.cif";
+  const std::string cif = testing::TempDir() + "menu_defaults_" + std::to_string(getpid()) + ".cif";
   const std::string out = run("cbf\n\npowdercif\n" + cif + "\n\n\nNO HEADER\n", [] {
     Current c(10, 10);
     c.xnumdat = c.ynumdat = 2;

@@ -1,6 +1,8 @@
 // The fixed-width fields of the text formats and the PDS scan files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -49,7 +51,7 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 TEST(PdsFormat, WrittenScanReadsBackWithItsIntensities) {
-  const std::string path = testing::TempDir() + "scan_round_trip.pds";
+  const std::string path = testing::TempDir() + "scan_round_trip_" + std::to_string(getpid()) + ".pds";
   std::vector<float> intensities, counts;
   for (int i = 0; i < 25; ++i) {
     intensities.push_back(0.25f * static_cast<float>(i * i) - 3.0f);

@@ -11,6 +11,7 @@
 #include "formats/format_writers.h"
 #include "formats/stream_io.h"
 #include "formats/text_1d.h"
+#include "services/io_state.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/capture.h"
 #include "tests/support/piped_stdin.h"
@@ -46,6 +47,51 @@ TEST(Zelopin, WrittenLines) {
                              " 1.0000000E+00  1.0000000E+01  0.0000000E+00  2.0000000E+00\n"),
             std::string::npos)
       << with_errors;
+}
+
+// The GUI road that is not automatic asks for the name and the row or column
+// in the 1-D output form; from the command stream a label picks a field and
+// "O.K." ends the form, "CANCEL" writes nothing.
+TEST(Zelopin, OutputFormChoosesTheColumnAndCancelWritesNothing) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool written;
+  };
+  const Case cases[] = {
+      {"column 2 chosen", "FILE NAME\n" + dir.file("form.zel") + "\nOUTPUT ROWS\nNO\n"
+                          "COLUMN NUMBER\n2\nO.K.\n", true},
+      {"cancelled", "CANCEL\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(dir.file("form.zel").c_str());
+    const std::string out = with_piped_stdin(c.typed, [&] {
+      io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+      const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
+      const std::vector<float> data{10, 20, 30, 40, 50, 60};
+      std::string file;
+      int retstat = -1, status = good_status();
+      fio_out_zelopin(true, dir.file("in.vso"), false, 3, 2, 1, 1, 3, 2, x.data(), y.data(),
+                      data.data(), nullptr, "scan", "2-theta", "rows", "Intensity", false, file,
+                      retstat, status);
+      std::printf("retstat %d status %d\n", retstat, status);
+    });
+    const std::string written = read_bytes(dir.file("form.zel"));
+    if (c.written) {
+      EXPECT_NE(out.find("retstat 0 status " + std::to_string(st_good_value)), std::string::npos)
+          << out;
+      // Column 2 of the region: the values 20 and 50 against the Y axis.
+      EXPECT_NE(written.find(" 5.0000000E-01  2.0000000E+01\n 1.5000000E+00  5.0000000E+01\n"),
+                std::string::npos)
+          << written << out;
+    } else {
+      EXPECT_NE(out.find("retstat 1 status " + std::to_string(st_good_value)), std::string::npos)
+          << out;
+      EXPECT_TRUE(written.empty()) << written;
+    }
+  }
 }
 
 TEST(Zelopin, ReadBack) {

@@ -3,6 +3,8 @@
 // clicks in page coordinates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -225,7 +227,7 @@ TEST_F(Modes, TypedPointsAndTheirBound) {
 }
 
 TEST_F(Modes, PointerInputIsRecordedAsTypedValues) {
-  const std::string macro = ::testing::TempDir() + "modes.mac";
+  const std::string macro = ::testing::TempDir() + "modes_" + std::to_string(getpid()) + ".mac";
   const std::string out = with_piped_stdin("", [&] {
     int s = st_good_value;
     std::string name = macro;

@@ -2,6 +2,8 @@
 // the refusals, the mapping of clicks, and the choice with its echo.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -230,7 +232,7 @@ TEST_F(Menus, OnlyThisCallsPointerChoiceIsRecordedInTheMacro) {
   gs_menu({}, five, 0.0f, 0.0f, 0.5f, 0.5f, status);
   const GsDrawnMenu& m = gs_drawn_menu;
   const float cx = (m.bx1[1] + m.bx2[1]) / 2, cy = (m.by1[1] + m.by2[1]) / 2;
-  const std::string macro = ::testing::TempDir() + "menu_choice_record.mac";
+  const std::string macro = ::testing::TempDir() + "menu_choice_record_" + std::to_string(getpid()) + ".mac";
   with_piped_stdin("fi\n", [&] {
     int s = st_good_value;
     std::string name = macro;
