@@ -1,9 +1,11 @@
 #include "formats/huffman_coder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "formats/stream_io.h"
@@ -11,8 +13,6 @@
 #include "services/row_blocks.h"
 
 namespace {
-
-constexpr int block_bytes = 16384;
 
 void put_be32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -130,74 +130,40 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
   return true;
 }
 
-// Bits appended most significant first into a byte buffer, which goes to
-// the file (when there is one) a block at a time. The bits gather in a
-// 64-bit word and leave it 32 at a time.
 // A byte string left uninitialised where it is about to be written.
 struct Bytes {
   std::unique_ptr<std::uint8_t[]> data;
   std::size_t size = 0;
 };
 
-class BitWriter {
+// Bits appended most significant first from a bit offset (0-7) in the
+// first byte, whose earlier bits are written as 0. Whole bytes go to memory;
+// the last byte, when not completed, is handed back by finish instead.
+class SpanWriter {
  public:
-  explicit BitWriter(std::FILE* file, std::size_t capacity = block_bytes)
-      : file_(file), size_(std::max<std::size_t>(capacity, 64) + 16),
-        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
+  SpanWriter(std::uint8_t* out, int offset) : out_(out), bits_(offset) {}
   // Appends the low `length` bits (at most 32) of `value`.
   [[gnu::always_inline]] void put(std::uint32_t value, int length) {
-    acc_ = (acc_ << length) | (value & mask(length));
+    acc_ = (acc_ << length) | (value & ((std::uint64_t{1} << length) - 1));
     bits_ += length;
     if (bits_ >= 32) {
       bits_ -= 32;
-      put_be32(buffer_.get() + fill_, static_cast<std::uint32_t>(acc_ >> bits_));
-      fill_ += 4;
-      if (fill_ + 8 > size_) flush();
+      put_be32(out_, static_cast<std::uint32_t>(acc_ >> bits_));
+      out_ += 4;
     }
   }
-  bool finish() {
-    drain();
-    if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
-    bits_ = 0;
-    flush();
-    return ok_;
-  }
-  // Memory sink: the bytes so far and the bits in all.
-  Bytes take(std::int64_t& bits) {
-    bits = 8 * static_cast<std::int64_t>(fill_) + bits_;
-    drain();
-    if (bits_ > 0) buffer_[fill_++] = static_cast<std::uint8_t>(acc_ << (8 - bits_));
-    return Bytes{std::move(buffer_), fill_};
+  std::uint8_t finish() {
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      *out_++ = static_cast<std::uint8_t>(acc_ >> bits_);
+    }
+    return bits_ > 0 ? static_cast<std::uint8_t>(acc_ << (8 - bits_)) : 0;
   }
 
  private:
-  static std::uint64_t mask(int length) { return length >= 64 ? ~0ull : (1ull << length) - 1; }
-  // Moves the whole bytes of the word into the buffer (fewer than 8 bits stay).
-  void drain() {
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      buffer_[fill_++] = static_cast<std::uint8_t>(acc_ >> bits_);
-    }
-  }
-  [[gnu::noinline]] void flush() {
-    if (file_ == nullptr) {
-      // In memory the buffer grows instead.
-      auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * size_);
-      std::memcpy(larger.get(), buffer_.get(), fill_);
-      buffer_ = std::move(larger);
-      size_ *= 2;
-      return;
-    }
-    if (fill_ > 0 && std::fwrite(buffer_.get(), 1, fill_, file_) != fill_) ok_ = false;
-    fill_ = 0;
-  }
-  std::FILE* file_;
-  std::size_t size_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t fill_ = 0;
+  std::uint8_t* out_;
   std::uint64_t acc_ = 0;
-  int bits_ = 0;
-  bool ok_ = true;
+  int bits_;
 };
 
 // The bit stream, read whole into memory before decoding so that the
@@ -444,51 +410,323 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
   return failure;
 }
 
-// The pieces' bit strings joined one after another into bytes, the last
-// byte filled with 0 bits. Bytes lying whole inside one piece are shifted
-// into place on the cores; the few that pieces share are put together bit
-// by bit.
-Bytes join_pieces(const std::vector<Bytes>& pieces, const std::vector<std::int64_t>& bits) {
-  const int count = static_cast<int>(pieces.size());
-  std::vector<std::int64_t> start(static_cast<std::size_t>(count) + 1, 0);
-  for (int k = 0; k < count; ++k) start[k + 1] = start[k] + bits[k];
-  const std::int64_t total = start[count];
-  const std::size_t size = static_cast<std::size_t>((total + 7) / 8);
-  Bytes joined{std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
-  std::uint8_t* out = joined.data.get();
-  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k) {
-      const std::uint8_t* p = pieces[k].data.get();
-      const std::int64_t first = (start[k] + 7) / 8, end = (start[k] + bits[k]) / 8;
-      if (first >= end) continue;
-      const int shift = static_cast<int>((8 * first - start[k]) & 7);
-      const std::int64_t at = (8 * first - start[k]) >> 3;
-      std::uint8_t* to = out + first;
-      const std::int64_t n = end - first;
-      if (shift == 0) {
-        std::memcpy(to, p + at, static_cast<std::size_t>(n));
-      } else {
-        for (std::int64_t j = 0; j < n; ++j)
-          to[j] = static_cast<std::uint8_t>((p[at + j] << shift) | (p[at + j + 1] >> (8 - shift)));
+// The parallel road of the decoder. The bit stream is cut into pieces at
+// fixed bit positions; each piece is decoded on its own from its first bit,
+// which need not be the start of a code. A wrong start falls into step with
+// the true code boundaries after a few codes, so the piece before, carried on
+// from its own end, soon meets a boundary its successor also found: from
+// there on the successor's residuals are the true ones. The residuals are then
+// laid into the image and the pixels rebuilt from them in place on the cores.
+// Anything out of the ordinary (no meeting, bits matching no code, too few
+// residuals) leaves the work to the sequential decoder, which is always right.
+std::int64_t piece_bits_wanted = 0;  // 0: the default
+
+constexpr std::int64_t default_piece_bits = std::int64_t{1} << 20;
+// Code starts kept at the head of a piece, and codes a carried-on piece may
+// take, to meet its successor.
+constexpr int meeting_codes = 4096;
+
+// Bits of the stream at any position, zeros past its end.
+class BitCursor {
+ public:
+  BitCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // The `length` bits (1..32) at bit `at`.
+  [[gnu::always_inline]] std::uint32_t peek(std::uint64_t at, int length) const {
+    const std::size_t byte = static_cast<std::size_t>(at >> 3);
+    std::uint64_t word;
+    if (byte + 8 <= size_) {
+      std::memcpy(&word, data_ + byte, 8);
+      word = __builtin_bswap64(word);
+    } else {
+      word = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        word = (word << 8) | (byte + i < size_ ? data_[byte + i] : 0u);
+    }
+    return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - length));
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+// The next residual (low 16 bits) from bit `at`, which moves past it; false
+// when the bits match no code.
+[[gnu::always_inline]] inline bool next_residual(const BitCursor& in, const Decoder& dec,
+                                                 int min_symbol, std::uint64_t& at,
+                                                 std::uint16_t& r) {
+  int entry;
+  const std::uint32_t hit = dec.direct[in.peek(at, dec.direct_bits)];
+  if (hit != 0) {
+    at += hit >> 16;
+    entry = static_cast<int>(hit & 0xFFFF) - 1;
+  } else {
+    entry = -1;
+    for (const Decoder::Group& g : dec.longer) {
+      const std::uint32_t code = in.peek(at, g.length);
+      auto it = std::lower_bound(g.codes.begin(), g.codes.end(), std::make_pair(code, -1));
+      if (it != g.codes.end() && it->first == code) {
+        at += static_cast<std::uint64_t>(g.length);
+        entry = it->second;
+        break;
       }
     }
-  });
-  auto bit = [&](std::int64_t g) -> unsigned {
-    if (g >= total) return 0;
-    const int k = static_cast<int>(std::upper_bound(start.begin(), start.end(), g) - start.begin()) - 1;
-    const std::int64_t q = g - start[k];
-    return (pieces[k].data[static_cast<std::size_t>(q >> 3)] >> (7 - (q & 7))) & 1u;
-  };
-  auto assemble = [&](std::int64_t j) {
-    unsigned byte = 0;
-    for (int t = 0; t < 8; ++t) byte = (byte << 1) | bit(8 * j + t);
-    out[j] = static_cast<std::uint8_t>(byte);
-  };
-  for (int k = 0; k < count; ++k) {
-    if (start[k] % 8 != 0) assemble(start[k] / 8);
-    if (start[k + 1] % 8 != 0) assemble(start[k + 1] / 8);
+    if (entry < 0) return false;
   }
-  return joined;
+  if (entry != 0) {
+    r = static_cast<std::uint16_t>(min_symbol - 1 + entry);
+    return true;
+  }
+  const std::uint32_t v = in.peek(at, 16);
+  at += 16;
+  if (v != 0x8000u) {
+    r = static_cast<std::uint16_t>(v);
+    return true;
+  }
+  r = static_cast<std::uint16_t>(in.peek(at, 32));
+  at += 32;
+  return true;
+}
+
+struct alignas(64) Piece {
+  std::uint64_t start = 0, stop = 0;  // bits [start, stop) are this piece's
+  std::unique_ptr<std::uint16_t[]> values;
+  std::size_t count = 0, capacity = 0;
+  std::uint64_t end = 0;   // the first code start at or past stop
+  bool broken = false;     // bits matching no code, or the stream's end inside a code
+  std::vector<std::uint64_t> heads;  // starts of the first codes, then `end` if reached
+  // The piece carried on from `end` to the first start its successor shares.
+  std::vector<std::uint16_t> bridge;
+  int met_piece = 0;                // the later piece met
+  std::size_t successor_skips = 0;  // its codes before that start
+  bool met = false;
+
+  void grow(std::size_t wanted) {
+    if (wanted <= capacity) return;
+    const std::size_t larger = std::max(wanted, 2 * capacity + 64);
+    auto more = std::make_unique_for_overwrite<std::uint16_t[]>(larger);
+    if (count > 0) std::memcpy(more.get(), values.get(), count * sizeof(std::uint16_t));
+    values = std::move(more);
+    capacity = larger;
+  }
+};
+
+// Decodes a piece from its start up to the first code start at or past its
+// stop, or to the end of the stream (total bits). The state stays in locals:
+// the pieces lie side by side and are decoded at the same time.
+void decode_piece(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
+                  std::uint64_t total, std::size_t expected) {
+  piece.grow(expected + 64);
+  std::uint16_t* out = piece.values.get();
+  std::size_t count = 0, room = piece.capacity - 4;
+  std::vector<std::uint64_t> heads;
+  heads.reserve(meeting_codes + 1);
+  std::uint64_t at = piece.start;
+  const std::uint64_t stop = std::min(piece.stop, total);
+  const std::uint64_t* multi = dec.multi.data();
+  bool broken = false;
+  while (at < stop) {
+    if (count >= room) {
+      piece.count = count;
+      piece.grow(2 * piece.capacity);
+      out = piece.values.get();
+      room = piece.capacity - 4;
+    }
+    if (heads.size() < static_cast<std::size_t>(meeting_codes)) {
+      heads.push_back(at);
+    } else if (at + Decoder::multi_bits <= stop) {
+      // Up to three codes at once when all of them start before the stop.
+      const std::uint64_t hit = multi[in.peek(at, Decoder::multi_bits)];
+      const std::uint64_t after = at + (hit & 0xFF);
+      if (hit != 0 && (hit & Decoder::escape_mark) != Decoder::escape_mark && after <= total) {
+        out[count] = static_cast<std::uint16_t>(hit >> 16);
+        out[count + 1] = static_cast<std::uint16_t>(hit >> 32);
+        out[count + 2] = static_cast<std::uint16_t>(hit >> 48);
+        count += (hit >> 8) & 0xFF;
+        at = after;
+        continue;
+      }
+    }
+    std::uint64_t after = at;
+    std::uint16_t r;
+    if (!next_residual(in, dec, min_symbol, after, r) || after > total) {
+      broken = true;
+      break;
+    }
+    out[count++] = r;
+    at = after;
+  }
+  if (!broken && heads.size() < static_cast<std::size_t>(meeting_codes)) heads.push_back(at);
+  piece.count = count;
+  piece.end = at;
+  piece.broken = broken;
+  piece.heads = std::move(heads);
+}
+
+// Carries piece k on from its end until it meets a code start found by a
+// later piece; a piece it passes whole (pieces shorter than a code) is left
+// out. Past the last piece the carried-on codes hold the rest of the stream.
+void meet(std::vector<Piece>& pieces, int k, const BitCursor& in, const Decoder& dec,
+          int min_symbol, std::uint64_t total) {
+  Piece& piece = pieces[k];
+  if (piece.broken) return;
+  const int count = static_cast<int>(pieces.size());
+  std::uint64_t at = piece.end;
+  int taken = 0;
+  for (int m = k + 1; m < count; ++m) {
+    const std::vector<std::uint64_t>& heads = pieces[m].heads;
+    // Without its end the heads are only the piece's first codes.
+    const bool whole = pieces[m].count < static_cast<std::size_t>(meeting_codes);
+    for (std::size_t i = 0;;) {
+      while (i < heads.size() && heads[i] < at) ++i;
+      if (i < heads.size() && heads[i] == at) {
+        piece.met = true;
+        piece.met_piece = m;
+        piece.successor_skips = i;
+        return;
+      }
+      if (i == heads.size()) {
+        if (!whole) return;
+        break;
+      }
+      std::uint16_t r;
+      if (++taken > meeting_codes || !next_residual(in, dec, min_symbol, at, r) || at > total)
+        return;
+      piece.bridge.push_back(r);
+    }
+  }
+  piece.met = true;
+  piece.met_piece = count;
+}
+
+// Copies residuals into the image from the raster position `first`.
+void lay_residuals(const std::uint16_t* from, std::size_t count, std::size_t first, int nx,
+                   int stride, std::uint16_t* image) {
+  while (count > 0) {
+    const std::size_t y = first / static_cast<std::size_t>(nx);
+    const std::size_t x = first % static_cast<std::size_t>(nx);
+    const std::size_t run = std::min(count, static_cast<std::size_t>(nx) - x);
+    std::memcpy(image + y * static_cast<std::size_t>(stride) + x, from,
+                run * sizeof(std::uint16_t));
+    from += run, first += run, count -= run;
+  }
+}
+
+// Pixels rebuilt in place from the residuals the image holds. With
+// predictor 1 only the first column links the rows: it is rebuilt first, then
+// the rows on the cores. Otherwise a pixel needs only pixels of a smaller
+// x + 2y, so the image is cut into tiles of rows by ranges of x + 2y; a tile
+// needs its left, upper and upper-left neighbours, and the tiles of one
+// anti-diagonal run on the cores together.
+template <int P>
+void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
+  auto store = [](int p, int r) { return static_cast<std::uint16_t>((p + r) & 0xFFFF); };
+  auto row_at = [&](int y) { return image + static_cast<std::ptrdiff_t>(y) * stride; };
+  if constexpr (P == 1) {
+    for (int y = 1; y < ny; ++y) row_at(y)[0] = store(row_at(y - 1)[0], row_at(y)[0]);
+    const int block = row_block_rows(static_cast<std::size_t>(nx) * 2);
+    for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+      for (int y = y0; y <= y1; ++y) {
+        std::uint16_t* row = row_at(y);
+        for (int x = 1; x < nx; ++x) row[x] = store(row[x - 1], row[x]);
+      }
+    });
+    return;
+  }
+  constexpr int band = 128, width = 512;
+  const int bands = (ny + band - 1) / band;
+  const long long skewed = static_cast<long long>(nx) + 2LL * (ny - 1);
+  const int strips = static_cast<int>((skewed + width - 1) / width);
+  // Columns x0 <= x < x1 of row y within strip j.
+  auto tile = [&](int i, int j) {
+    const int y_end = std::min(ny, (i + 1) * band);
+    for (int y = i * band; y < y_end; ++y) {
+      const long long lo = static_cast<long long>(j) * width - 2LL * y;
+      const int x0 = static_cast<int>(std::max(0LL, lo));
+      const int x1 = static_cast<int>(std::min<long long>(nx, lo + width));
+      if (x0 >= x1) continue;
+      std::uint16_t* row = row_at(y);
+      int x = x0;
+      if (y == 0) {
+        for (x = std::max(x, 1); x < x1; ++x) row[x] = store(row[x - 1], row[x]);
+        continue;
+      }
+      const std::uint16_t* up = row - stride;
+      if (x == 0) row[0] = store(predict_first<P>(up, nx), row[0]), x = 1;
+      const int inner_end = std::min(x1, nx - 1);
+      for (; x < inner_end; ++x) row[x] = store(predict_inner<P>(row, up, x), row[x]);
+      if (x1 == nx && nx > 1) row[nx - 1] = store(predict_last<P>(row, up, nx - 1), row[nx - 1]);
+    }
+  };
+  for (int wave = 0; wave < bands + strips - 1; ++wave) {
+    const int i0 = std::max(0, wave - strips + 1), i1 = std::min(bands - 1, wave);
+    for_row_blocks(i0, i1, 1, [&](int a, int b) {
+      for (int i = a; i <= b; ++i) tile(i, wave - i);
+    });
+  }
+}
+
+// The parallel road; false when the sequential decoder must do the work.
+bool decode_parallel(const Bytes& stream, const Decoder& dec, int min_symbol, int predictor,
+                     std::uint16_t* image, int stride, int nx, int ny) {
+  const std::uint64_t total = 8 * static_cast<std::uint64_t>(stream.size);
+  const std::uint64_t piece_bits = static_cast<std::uint64_t>(
+      piece_bits_wanted > 0 ? piece_bits_wanted : default_piece_bits);
+  const std::uint64_t pieces_wanted = (total + piece_bits - 1) / piece_bits;
+  if (row_block_threads() < 2 || pieces_wanted < 2 || pieces_wanted > (1u << 20)) return false;
+  const int count = static_cast<int>(pieces_wanted);
+  const std::size_t pixels = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const std::size_t expected =
+      static_cast<std::size_t>(static_cast<double>(pixels) * static_cast<double>(piece_bits) /
+                               static_cast<double>(total) * 1.1);
+  std::vector<Piece> pieces(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    pieces[k].start = static_cast<std::uint64_t>(k) * piece_bits;
+    pieces[k].stop = k + 1 == count ? total : pieces[k].start + piece_bits;
+  }
+  const BitCursor in(stream.data.get(), stream.size);
+  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) decode_piece(pieces[k], in, dec, min_symbol, total, expected);
+  });
+  for_row_blocks(0, count - 2, 1, [&](int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) meet(pieces, k, in, dec, min_symbol, total);
+  });
+  // The true residuals: piece 0 whole, then each bridge and the rest of the
+  // piece it met.
+  struct Run {
+    const std::uint16_t* from;
+    std::size_t count, first;
+  };
+  std::vector<Run> runs;
+  std::size_t laid = 0;
+  auto take = [&](const std::uint16_t* from, std::size_t n) {
+    n = std::min(n, pixels - laid);
+    if (n > 0) runs.push_back({from, n, laid});
+    laid += n;
+  };
+  take(pieces[0].values.get(), pieces[0].count);
+  for (int k = 0; k + 1 < count && laid < pixels;) {
+    const Piece& piece = pieces[k];
+    if (!piece.met) return false;
+    take(piece.bridge.data(), piece.bridge.size());
+    if (piece.met_piece == count) break;
+    const Piece& next = pieces[piece.met_piece];
+    if (piece.successor_skips > next.count) return false;
+    take(next.values.get() + piece.successor_skips, next.count - piece.successor_skips);
+    k = piece.met_piece;
+  }
+  if (laid < pixels) return false;
+  for_row_blocks(0, static_cast<int>(runs.size()) - 1, 1, [&](int r0, int r1) {
+    for (int r = r0; r <= r1; ++r)
+      lay_residuals(runs[r].from, runs[r].count, runs[r].first, nx, stride, image);
+  });
+  switch (predictor) {
+    case 1: rebuild_pixels<1>(image, stride, nx, ny); break;
+    case 2: rebuild_pixels<2>(image, stride, nx, ny); break;
+    case 3: rebuild_pixels<3>(image, stride, nx, ny); break;
+    default: rebuild_pixels<4>(image, stride, nx, ny); break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -515,39 +753,52 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   const unsigned span = static_cast<unsigned>(max_symbol - min_symbol);
 
   // Statistics, also in mode 1: every symbol used must have a code there.
-  // Rows split into blocks over the cores; the counts add up in block order.
+  // Rows split into blocks over the cores, each block's counts kept (with its
+  // residuals too large for 16 bits last) so that its length in bits is known
+  // before it is coded.
   const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 512 * 1024);
+  const int blocks = (ny + block - 1) / block;
   auto symbol_of = [span, min_symbol](int r) {
     const unsigned k = static_cast<unsigned>(r - min_symbol);
     return k <= span ? k + 1 : 0u;
   };
-  const std::vector<std::int64_t> count = reduce_row_blocks<std::vector<std::int64_t>>(
-      0, ny - 1, block, std::vector<std::int64_t>(entries, 0),
-      [&](int y0, int y1) {
-        std::vector<std::int64_t> part(entries, 0);
-        residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) { ++part[symbol_of(r)]; });
-        return part;
-      },
-      [](std::vector<std::int64_t> total, const std::vector<std::int64_t>& part) {
-        for (std::size_t e = 0; e < total.size(); ++e) total[e] += part[e];
-        return total;
-      });
+  std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
+  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+    std::vector<std::int64_t> part(static_cast<std::size_t>(entries) + 1, 0);
+    residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) {
+      ++part[symbol_of(r)];
+      if (r < -32767 || r > 32767) ++part[entries];
+    });
+    parts[static_cast<std::size_t>(y0 / block)] = std::move(part);
+  });
+  std::vector<std::int64_t> count(static_cast<std::size_t>(entries), 0);
+  for (const auto& part : parts)
+    for (int e = 0; e < entries; ++e) count[e] += part[e];
   if (mode == 0 && !build_code(count, lengths, codes)) return void(result = fio_huff_long_code);
   for (int e = 0; e < entries; ++e) {
     if (lengths[e] > 32 || lengths[e] < 0) return void(result = fio_huff_long_code);
     if (count[e] > 0 && lengths[e] == 0) return void(result = fio_huff_no_code);
   }
 
-  std::vector<std::uint8_t> header(24 + 5 * static_cast<std::size_t>(entries));
+  // The blocks' places in the bit stream, from their counts.
+  std::vector<std::int64_t> start(static_cast<std::size_t>(blocks) + 1, 0);
+  for (int k = 0; k < blocks; ++k) {
+    const std::vector<std::int64_t>& part = parts[k];
+    std::int64_t bits = 16 * part[0] + 32 * part[entries];
+    for (int e = 0; e < entries; ++e) bits += part[e] * lengths[e];
+    start[k + 1] = start[k] + bits;
+  }
+  const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
+  const std::size_t stream_bytes = static_cast<std::size_t>((start[blocks] + 7) / 8);
+  const std::size_t size = head_bytes + stream_bytes;
+  auto file_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  std::uint8_t* header = file_bytes.get();
   const std::int32_t words[6] = {nx, ny, 16, predictor, min_symbol, max_symbol};
   for (int i = 0; i < 6; ++i) put_be32(&header[4 * i], static_cast<std::uint32_t>(words[i]));
   for (int e = 0; e < entries; ++e) {
     header[24 + e] = static_cast<std::uint8_t>(lengths[e]);
     put_be32(&header[24 + entries + 4 * e], static_cast<std::uint32_t>(codes[e]));
   }
-  std::FILE* file = io_file_out.file;
-  if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
-    return void(result = fio_huff_io);
 
   // Codes by table entry, looked up once per pixel.
   std::vector<std::uint32_t> code(entries);
@@ -556,36 +807,38 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     code[e] = static_cast<std::uint32_t>(codes[e]);
     length[e] = lengths[e];
   }
-  // Each block of rows is coded into memory on its own; the pieces are then
-  // joined bit for bit, so the file is the same at any number of threads.
-  auto code_rows = [&](BitWriter& out, int y0, int y1) {
+  const bool short_escape = length[0] <= 16;
+  const std::uint32_t escape16 = short_escape ? (code[0] & ((1u << length[0]) - 1)) << 16 : 0;
+  // Each block codes straight into its place. A byte is written by the block
+  // whose bits complete it (earlier bits in it left 0); a block's last, not
+  // completed byte is kept aside and added in afterwards, so no two blocks
+  // write one byte and the file is the same at any number of threads.
+  std::uint8_t* stream = file_bytes.get() + head_bytes;
+  if (stream_bytes > 0) stream[stream_bytes - 1] = 0;
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(blocks), 0);
+  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+    const int k = y0 / block;
+    SpanWriter out(stream + start[k] / 8, static_cast<int>(start[k] % 8));
     residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) {
-      const unsigned k = static_cast<unsigned>(r - min_symbol);
-      if (k <= span) return out.put(code[k + 1], length[k + 1]);
+      const unsigned e = static_cast<unsigned>(r - min_symbol);
+      if (e <= span) return out.put(code[e + 1], length[e + 1]);
+      if (r >= -32767 && r <= 32767) {
+        // The escape and its 16 bits at once where they fit in 32.
+        if (short_escape)
+          return out.put(escape16 | (static_cast<std::uint32_t>(r) & 0xFFFF), 16 + length[0]);
+        out.put(code[0], length[0]);
+        return out.put(static_cast<std::uint32_t>(r), 16);
+      }
       out.put(code[0], length[0]);
-      if (r >= -32767 && r <= 32767) return out.put(static_cast<std::uint32_t>(r), 16);
       out.put(0x8000u, 16);
       out.put(static_cast<std::uint32_t>(r), 32);
     });
-  };
-  const int blocks = (ny + block - 1) / block;
-  if (blocks == 1) {
-    BitWriter out(file);
-    code_rows(out, 0, ny - 1);
-    result = out.finish() ? 0 : fio_huff_io;
-    return;
-  }
-  std::vector<Bytes> pieces(static_cast<std::size_t>(blocks));
-  std::vector<std::int64_t> piece_bits(static_cast<std::size_t>(blocks), 0);
-  const std::size_t piece_bytes = static_cast<std::size_t>(block) * static_cast<std::size_t>(nx) * 2;
-  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
-    BitWriter piece(nullptr, piece_bytes);
-    code_rows(piece, y0, y1);
-    const std::size_t k = static_cast<std::size_t>(y0 / block);
-    pieces[k] = piece.take(piece_bits[k]);
+    tail[k] = out.finish();
   });
-  const Bytes joined = join_pieces(pieces, piece_bits);
-  result = std::fwrite(joined.data.get(), 1, joined.size, file) == joined.size ? 0 : fio_huff_io;
+  for (int k = 0; k < blocks; ++k)
+    if (start[k + 1] % 8 != 0) stream[start[k + 1] / 8] |= tail[k];
+  std::FILE* file = io_file_out.file;
+  result = std::fwrite(file_bytes.get(), 1, size, file) == size ? 0 : fio_huff_io;
 }
 
 void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,
@@ -626,6 +879,8 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
   if (!dec.build(lengths, codes, min_symbol)) return void(result = fio_huff_table_size);
 
   const Bytes stream = read_rest(file);
+  if (decode_parallel(stream, dec, min_symbol, predictor, image, xmaxdat, nx, ny))
+    return void(result = 0);
   const BitReader in(stream.data.get(), stream.size);
   switch (predictor) {
     case 1: result = decode_pixels<1>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
@@ -634,3 +889,5 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
     default: result = decode_pixels<4>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
   }
 }
+
+void fio_huffman_piece_bits(std::int64_t bits) { piece_bits_wanted = bits; }

@@ -57,3 +57,7 @@ void fio_in_subhuff(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
 void fio_subouthuff(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                     int yendelm, const float* data, int columns, int rows,
                     std::uint16_t* buffer, int& status);
+
+// Bits of the stream each core starts decoding at once (0 the default); the
+// image read is the same for any value. For tests of the cut points.
+void fio_huffman_piece_bits(std::int64_t bits);
