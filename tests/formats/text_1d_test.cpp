@@ -68,11 +68,12 @@ TEST(Zelopin, OutputFormChoosesTheColumnAndCancelWritesNothing) {
     SCOPED_TRACE(c.name);
     std::remove(dir.file("form.zel").c_str());
     const std::string out = with_piped_stdin(c.typed, [&] {
+      // The status system first: its one-time start resets the input state.
+      int retstat = -1, status = good_status();
       io_dbdb.inmacro = io_dbdb.stdin_commands = true;
       const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
       const std::vector<float> data{10, 20, 30, 40, 50, 60};
       std::string file;
-      int retstat = -1, status = good_status();
       fio_out_zelopin(true, dir.file("in.vso"), false, 3, 2, 1, 1, 3, 2, x.data(), y.data(),
                       data.data(), nullptr, "scan", "2-theta", "rows", "Intensity", false, file,
                       retstat, status);
