@@ -87,8 +87,8 @@ void fail(bool gui, std::initializer_list<std::string> terminal,
   if (gui) gs_fwarning(std::span<const std::string>(box.begin(), box.size()), status);
 }
 
-std::uint16_t byte_swapped(std::uint16_t w);
-std::uint32_t byte_swapped(std::uint32_t w);
+std::uint16_t byte_swapped(std::uint16_t w) { return __builtin_bswap16(w); }
+std::uint32_t byte_swapped(std::uint32_t w) { return __builtin_bswap32(w); }
 
 // Reads a frame of 2- or 4-byte pixels at `offset` of the file open on
 // `unit`: bands of rows by positioned reads on several cores, each converted
@@ -123,9 +123,6 @@ bool read_frame(int unit, std::int64_t offset, bool swap, bool signed_values, in
   }
   return ok;
 }
-
-std::uint16_t byte_swapped(std::uint16_t w) { return __builtin_bswap16(w); }
-std::uint32_t byte_swapped(std::uint32_t w) { return __builtin_bswap32(w); }
 
 }  // namespace
 
