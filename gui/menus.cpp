@@ -302,3 +302,13 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
   flash(item, choice, status);
   echo_choice(choice, status);
 }
+
+bool gs_interface_choice(io_lines items, int& input_type, std::string& choice, float& x,
+                         float& y, int& status) {
+  gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
+  if (io_dbdb.end_of_input) {
+    st_def_system(status);
+    return false;
+  }
+  return !(input_type == -1 && !io_dbdb.inmacro);
+}

@@ -72,3 +72,9 @@ void gs_cal_menuchoice(float x, float y, bool& in_region, int& item, int& status
 // entry `choice` holds the default offered when the answer is typed.
 void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& choice, float& x,
                        float& y, int& status);
+
+// The choice of an interface's menu loop (mode 2). False when the loop must
+// give way: nothing more can be read (the status is reset, so that the run
+// can end), or there is no pointer and no typed input answers.
+bool gs_interface_choice(io_lines items, int& input_type, std::string& choice, float& x,
+                         float& y, int& status);

@@ -60,14 +60,8 @@ void gs_int_xyegraph(int maxdat, int maxcurves, int ncurves, const int* str, con
     std::string choice = "null";
     int input_type = 0;
     float cx = 0.0f, cy = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, choice, cx, cy, status);
-    if (io_dbdb.end_of_input) {
-      // Nothing more can be read: the graph gives way, so that the run can end.
-      st_def_system(status);
-      break;
-    }
-    // Without a pointer a choice no typed input answers leaves the graph.
-    if (input_type == -1 && !io_dbdb.inmacro) break;
+    // Ended input, or no pointer and no typed answer: the graph gives way.
+    if (!gs_interface_choice(items, input_type, choice, cx, cy, status)) break;
     if (input_type == 0) {
       gs_xyclick(cx, cy, status);
       draw_graph = draw_menu = false;

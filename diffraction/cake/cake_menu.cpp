@@ -215,14 +215,8 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
     std::string choice = "null";
     int input_type = 0;
     float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
-    if (io_dbdb.end_of_input) {
-      // Nothing more can be read: the screen gives way, so that the run can end.
-      st_def_system(status);
-      break;
-    }
-    // Without a pointer a choice no typed input answers leaves the screen.
-    if (input_type == -1 && !io_dbdb.inmacro) break;
+    // Ended input, or no pointer and no typed answer: the screen gives way.
+    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
     const std::string word = choice.substr(0, choice.find_last_not_of(' ') + 1);
     const bool sector_button = word == "BEAM CENTRE" || word == "START AZIMUTH" ||
                                word == "END AZIMUTH" || word == "INNER RADIUS" ||

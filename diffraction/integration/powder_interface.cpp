@@ -140,14 +140,8 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
     std::string choice = "null";
     int input_type = 0;
     float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
-    if (io_dbdb.end_of_input) {
-      // Nothing more can be read: the interface gives way, so that the run can end.
-      st_def_system(status);
-      break;
-    }
-    // Without a pointer a choice no typed input answers leaves the interface.
-    if (input_type == -1 && !io_dbdb.inmacro) break;
+    // Ended input, or no pointer and no typed answer: the interface gives way.
+    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
     if (input_type == 2) {
       // The window changed: everything is drawn again.
     } else if (input_type == -2 || choice == "null") {
