@@ -17,16 +17,14 @@
 #include "plot/primitives.h"
 #include "services/number_to_text.h"
 #include "services/status.h"
+#include "services/tokens.h"
 
 namespace {
 
 constexpr int white = 2, blue = 5;
 constexpr char two_theta_label[] = "2-Theta Angle (Degrees)";
 
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
 
 // The pixel holding a data coordinate through axis values 1..n. A click on
 // the far edge (or beyond, where the conversion stops at n) names pixel n,

@@ -27,6 +27,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -144,10 +145,7 @@ void store_keys(int mode, float minimum, float maximum, bool logarithmic, int& s
   io_set_lkeyvalue("Z_SCALING_LOG", logarithmic, result, status);
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
 
 // Without a window (graphics off, answers typed) there is nothing to draw in.
 void draw(bool mask_shown, const VsoDataSet& c, int& status) {

@@ -33,6 +33,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ struct Shown {
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
-std::string trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
 
 std::string exponent_form(float v) {
   char text[32];

@@ -14,6 +14,7 @@
 #include "maths/region_extremes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ std::int64_t rounded(float v) {
   return static_cast<std::int64_t>(std::round(static_cast<double>(v)));
 }
 
-std::string trimmed(const std::string& s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
+std::string trimmed(std::string_view s) { return std::string(used_part(s)); }
 
 }  // namespace
 

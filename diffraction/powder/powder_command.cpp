@@ -13,6 +13,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ std::string fixed(float value, int width, int decimals) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 using namespace powder_detail;
 
@@ -43,10 +44,7 @@ std::string fixed(float value, int width, int decimals) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
 
 // Fraction of bin b of an extent lo..hi (width w) whose bins run first..last.
 inline float fraction(int b, int first, int last, float lo, float hi, float w) {
