@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -205,5 +206,71 @@ INSTANTIATE_TEST_SUITE_P(Depths, ColourRoads, ::testing::Values(24, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Depth" + std::to_string(info.param);
                          });
+
+}  // namespace
+
+namespace {
+
+// Button positions (away from their texts) of the top menu's "IMAGE
+// PROCESSING (GENERAL)" and "EXIT MENU", the interface's "MATHS" and
+// "EXIT", and the MATHS menu's "NORMALISE" and "EXIT".
+constexpr int ip_item_x = 30, ip_item_y = 480;
+constexpr int menu_exit_x = 30, menu_exit_y = 700;
+constexpr int maths_x = 392, maths_y = 652;
+constexpr int ip_exit_x = 15, ip_exit_y = 612;
+constexpr int normalise_x = 265, normalise_y = 666;
+constexpr int maths_exit_x = 15, maths_exit_y = 614;
+
+const std::string peak_image = "CREATE DATA\n40\n30\nGAUSSIAN\n20\n15\n1000\n0\n5\n5\n";
+
+class RecordedClicks : public XSessionTest {
+ protected:
+  std::future<VensoResult> start(const std::string& input,
+                                 const std::map<std::string, std::string>& files = {}) {
+    VensoRun run;
+    run.args = {"-key", "-dim40x30"};
+    run.input = input;
+    run.files = files;
+    run.env["DISPLAY"] = server->name();
+    run.timeout = std::chrono::seconds(120);
+    return std::async(std::launch::async, [run] { return run_venso(run); });
+  }
+  bool yellow_at(int x, int y) {
+    return wait_for_pixel(x, y, [](unsigned long p) { return p == 0xffff00; });
+  }
+};
+
+TEST_F(RecordedClicks, AMacroRecordedWhileClickingReplaysToTheSameFile) {
+  auto recording = start(peak_image + "START MACRO\nrec.mac\nGUI\nSTOP MACRO\n"
+                                      "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n");
+  ASSERT_TRUE(yellow_at(ip_item_x, ip_item_y)) << "the top menu";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::pair<int, int> road[] = {{ip_item_x, ip_item_y},       {maths_x, maths_y},
+                                      {normalise_x, normalise_y},   {maths_exit_x, maths_exit_y},
+                                      {ip_exit_x, ip_exit_y},
+                                      {menu_exit_x, menu_exit_y}};
+  for (const auto& [x, y] : road) {
+    ASSERT_TRUE(yellow_at(x, y)) << x << "," << y;
+    click(display, x, y);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  const VensoResult first = recording.get();
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  ASSERT_TRUE(first.exists("rec.mac")) << first.out;
+  const std::string macro = first.file("rec.mac");
+  EXPECT_NE(macro.find("IMAGE PROCESSING (GENERAL)\nMATHS\nNORMALISE\nEXIT\n"), std::string::npos)
+      << macro;
+  ASSERT_TRUE(first.exists("out.vso")) << first.out;
+
+  auto replay = start(peak_image + "MACRO\nrec.mac\nOUTPUT DATA\n\nout.vso\nEXIT\nYES\n",
+                      {{"rec.mac", macro}});
+  const VensoResult second = replay.get();
+  ASSERT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_FALSE(second.timed_out);
+  ASSERT_TRUE(second.exists("out.vso")) << second.out;
+  EXPECT_EQ(second.file("out.vso"), first.file("out.vso"));
+  // The replay went through the normalisation: the peak is now 1.
+  EXPECT_NE(second.out.find("NORMALISE"), std::string::npos) << second.out;
+}
 
 }  // namespace
