@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/imageproc/image_fixture.h"
+#include "tests/support/virtual_server.h"
 
 namespace {
 
@@ -237,6 +238,18 @@ TEST(ImageInterface, TransformShiftsIntoViewAndKeepsTheInputInTheMemory) {
   EXPECT_EQ(back.output.v(2, 3), 32.0f);
 }
 
+TEST(ImageInterface, TransformTurnsAQuarterAboutTheMiddleOfTheRegion) {
+  TestImage d(8, 8);
+  d.fill([](int x, int y) { return float(x + 10 * y); });
+  // The first use offers the middle of the region, (4, 4): a pixel centre
+  // (i - 0.5, j - 0.5) goes to (8.5 - j, i - 0.5), pixel (9 - j, i).
+  const IpRun r = run_ip({{"in.vso", d}},
+                         "INPUT\nin.vso\nGEOMETRIC\nTRANSFORM\nANGLE\n90\nO.K.\nEXIT\n", "-dim8x8");
+  ASSERT_EQ(r.output.nx, 8) << r.result.out;
+  for (int j = 1; j <= 8; ++j)
+    for (int i = 1; i <= 8; ++i) EXPECT_NEAR(r.output.v(9 - j, i), d.v(i, j), 1e-3) << i << "," << j;
+}
+
 TEST(ImageInterface, AReversedOutputRegionWarnsAndTheMenuStays) {
   const TestImage d = ramp();
   const IpRun r = run_ip({{"in.vso", d}},
@@ -298,6 +311,51 @@ TEST(ImageInterface, MovementPansTheRegion) {
   }
 }
 
+TEST(ImageInterface, MovementAlongBothAxesStaysInTheData) {
+  TestImage square(20, 20);
+  square.fill([](int x, int y) { return float(x + 100 * y); });
+  // Corners (4.5, 4.5) and (9.5, 9.5): pixels 5..10 both ways.
+  const std::string zoom = "ZOOM IN\n2\n4.5\n4.5\n9.5\n9.5\n";
+  struct Case {
+    const char* items;
+    int xs, xe, ys, ye;
+  } cases[] = {{"L-TOP\n", 1, 7, 15, 20},        {"R-BOTTOM\n", 15, 20, 1, 7},
+               {"R-UP\n", 8, 13, 8, 13},         {"L-DOWN\n", 2, 8, 2, 8},
+               {"TOP\n", 5, 10, 15, 20},         {"BOTTOM\n", 5, 10, 1, 7},
+               {"R-UP\nR-UP\nR-UP\nR-UP\n", 15, 20, 15, 20},
+               // Moves that place the start show one pixel more each time.
+               {"L-DOWN\nL-DOWN\nL-DOWN\n", 1, 9, 1, 9},
+               {"R-TOP\nFULL\n", 1, 20, 1, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    const IpRun r = run_ip({{"in.vso", square}},
+                           "INPUT\nin.vso\n" + zoom + "MOVEMENT\n" + c.items + "EXIT\n", "-dim20x20");
+    ASSERT_EQ(r.output.nx, c.xe - c.xs + 1) << r.result.out;
+    ASSERT_EQ(r.output.ny, c.ye - c.ys + 1);
+    EXPECT_EQ(r.output.v(1, 1), float(c.xs + 100 * c.ys));
+  }
+}
+
+TEST(ImageInterface, TheKeyboardImageCommandPansTheRegionItLeaves) {
+  // "IMAGE" needs the graphics window: a virtual X server of the test's own.
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  TestImage square(20, 20);
+  square.fill([](int x, int y) { return float(x + 100 * y); });
+  VensoRun run;
+  run.args = {"-key", "-com", "-dim20x20"};
+  run.env["DISPLAY"] = server.name();
+  run.files["in.vso"] = vso_bytes(square);
+  run.input = "INPUT DATA\n\nin.vso\nIMAGE\nZOOM IN\n2\n4.5\n4.5\n9.5\n9.5\nR-UP\nEXIT\n"
+              "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const TestImage out = vso_image(r.file("out.vso"));
+  ASSERT_EQ(out.nx, 6) << r.out;
+  ASSERT_EQ(out.ny, 6);
+  EXPECT_EQ(out.v(1, 1), 808.0f);
+}
+
 TEST(ImageInterface, OptionsToggleTheColourBarAndChangeTheTitle) {
   const IpRun r = run_ip({{"in.vso", ramp()}},
                          "INPUT\nin.vso\nOPTIONS\n?\nNO LUT\n?\nDRAW LUT\n?\nTITLE\nnew title\n"
@@ -313,6 +371,24 @@ TEST(ImageInterface, OptionsToggleTheColourBarAndChangeTheTitle) {
   // A position of no width warned and kept the menu for the label.
   EXPECT_NE(r.result.out.find("THE TWO CORNERS MUST DIFFER IN X AND Y"), std::string::npos);
   EXPECT_EQ(r.output.xlabel, "columns");
+}
+
+TEST(ImageInterface, GridTogglesShowTheirCurrentForm) {
+  const IpRun r = run_ip({{"in.vso", ramp()}},
+                         "INPUT\nin.vso\nOPTIONS\nGRID\nHORIZONTAL COARSE\nVERTICAL FINE\n?\nEXIT\n"
+                         "GRID\n?\nNO HORIZONTAL COARSE\n?\nEXIT\nEXIT\n",
+                         "-dim8x6", false, false);
+  const std::vector<std::string> order = {
+      // Changed in the first visit.
+      "NO HORIZONTAL COARSE: Remove horizontal coarse grid lines",
+      "VERTICAL COARSE: Add vertical coarse grid lines",
+      "NO VERTICAL FINE: Remove vertical fine grid lines",
+      // The second visit starts from the stored flags.
+      "NO HORIZONTAL COARSE: Remove horizontal coarse grid lines",
+      "NO VERTICAL FINE: Remove vertical fine grid lines",
+      "HORIZONTAL COARSE: Add horizontal coarse grid lines",
+      "NO VERTICAL FINE: Remove vertical fine grid lines"};
+  EXPECT_EQ(find_in_order(r.result.out, order), order.size()) << r.result.out;
 }
 
 TEST(ImageInterface, ColoursStoreTheLastTableChosen) {
