@@ -62,8 +62,8 @@ TestImage other(bool with_variances = false) {
 const std::string data_and_memory = "INPUT\nmem.vso\nEXCHANGE\nINPUT\nin.vso\n";
 
 TEST(ImageInterface, WithoutDataTheWorkItemsWarnAndTheInterfaceStays) {
-  const IpRun r = run_ip({}, "FILTER\nGEOMETRIC\nMATHS\nMOVEMENT\nOUTPUT\nZOOM IN\n?\n", "-dim8x6",
-                         false, false);
+  const IpRun r = run_ip({}, "FILTER\nGEOMETRIC\nMATHS\nMOVEMENT\nOUTPUT\nZOOM IN\nOPTIONS\nEXIT\n"
+                         "FULL\nUN-ZOOM\n?\n", "-dim8x6", false, false);
   EXPECT_EQ(count_of(r.result.out, "DATA NEEDED, BUT NONE IS DEFINED"), 6u) << r.result.out;
   // "?" after the warnings: the interface was still there.
   EXPECT_NE(r.result.out.find("MOVEMENT: Easily controlled movement around an image"),
