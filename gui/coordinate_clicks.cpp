@@ -12,6 +12,7 @@
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
 #include "gui/coordinate_input.h"
+#include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -29,29 +30,6 @@ namespace {
 constexpr int x11_id = 1;
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
-// A value as the macro and log lines hold it: one digit before the point,
-// seven after, in 14 characters.
-std::string exponent_form(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
-  return text;
-}
-
-std::string fourteen(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.6G", static_cast<double>(v));
-  return text;
-}
-
-// Moves a coordinate just outside [low, high] (at most 2 % of the width)
-// onto the nearer edge.
-float snapped(float v, float low, float high) {
-  const float band = 0.02f * (high - low);
-  if (v < low && low - v <= band) return low;
-  if (v > high && v - high <= band) return high;
-  return v;
-}
 
 void echo_points(bool to_macro, int n, const float* x, const float* y, int& status) {
   if (to_macro && io_dbdb.outmacro_open) {

@@ -17,6 +17,7 @@
 #include "graphics/window_control.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
+#include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -66,26 +67,6 @@ struct Shown {
 };
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
-std::string exponent_form(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
-  return text;
-}
-
-std::string fourteen(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.6G", static_cast<double>(v));
-  return text;
-}
-
-// Onto the nearer edge when just outside (at most 2 % of the width).
-float snapped(float v, float low, float high) {
-  const float band = 0.02f * (high - low);
-  if (v < low && low - v <= band) return low;
-  if (v > high && v - high <= band) return high;
-  return v;
-}
 
 // Macro recording is held off while the pointer dialogue runs, so that only
 // the typed form of its answer reaches the macro.
