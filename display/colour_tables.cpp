@@ -147,6 +147,8 @@ bool true_colour() {
 
 int vso_inq_lutrotation() { return rotation_total; }
 
+void vso_reset_lutrotation() { rotation_total = 0; }
+
 void vso_colourshelp(bool gui, int& status) {
   if (status != st_good_value) return;
   if (gui) {

@@ -16,3 +16,7 @@ void vso_colourshelp(bool gui, int& status);
 // The rotation steps applied since the table was last built (the total that
 // "DEFAULT" takes back).
 int vso_inq_lutrotation();
+
+// Forgets the rotation: the table has been built again from its control
+// points, so there is nothing for "DEFAULT" to take back.
+void vso_reset_lutrotation();

@@ -187,6 +187,10 @@ TEST_P(ColourRoads, RotationShowsAndDefaultTakesItBack) {
       // A table built again carries no rotation for DEFAULT to take back.
       {"default after a new table",
        grey + "ROTATE LUT\n+ 50\nEXIT\n" + grey + "ROTATE LUT\nDEFAULT\n", false},
+      {"default after a table chosen by keyboard",
+       grey + "ROTATE LUT\n+ 50\nEXIT\nEXIT\nEXIT\nEXIT MENU\nCOLOUR TABLE\nGREY-SCALE\n\n"
+              "GUI\nIMAGE PROCESSING (GENERAL)\nOPTIONS\nROTATE LUT\nDEFAULT\n",
+       false},
   };
   for (const RotationCase& c : cases) {
     SCOPED_TRACE(c.name);
