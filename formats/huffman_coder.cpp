@@ -464,6 +464,13 @@ class BitCursor {
     }
     return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - length));
   }
+  // The bits from bit `at` on, at least 57 of them, from the top; the
+  // stream must hold 64 bits from `at`.
+  [[gnu::always_inline]] std::uint64_t word(std::uint64_t at) const {
+    std::uint64_t word;
+    std::memcpy(&word, data_ + (at >> 3), 8);
+    return __builtin_bswap64(word) << (at & 7);
+  }
 
  private:
   const std::uint8_t* data_;
@@ -532,55 +539,105 @@ struct alignas(64) Piece {
 };
 
 // Decodes a piece from its start up to the first code start at or past its
-// stop, or to the end of the stream (total bits). The state stays in locals:
-// the pieces lie side by side and are decoded at the same time.
-void decode_piece(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
-                  std::uint64_t total, std::size_t expected) {
-  piece.grow(expected + 64);
-  std::uint16_t* out = piece.values.get();
-  std::size_t count = 0, room = piece.capacity - 4;
-  std::vector<std::uint64_t> heads;
-  heads.reserve(meeting_codes + 1);
-  std::uint64_t at = piece.start;
-  const std::uint64_t stop = std::min(piece.stop, total);
-  const std::uint64_t* multi = dec.multi.data();
-  bool broken = false;
-  while (at < stop) {
-    if (count >= room) {
-      piece.count = count;
-      piece.grow(2 * piece.capacity);
-      out = piece.values.get();
-      room = piece.capacity - 4;
+// stop, or to the end of the stream (total bits). Each code's place hangs on
+// the one before, so one core decodes two pieces side by side, their steps
+// taking turns, for the processor to overlap the two chains.
+class PieceDecoder {
+ public:
+  PieceDecoder(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
+               std::uint64_t total, std::size_t expected)
+      : piece_(piece), in_(in), dec_(dec), multi_(dec.multi.data()), min_symbol_(min_symbol),
+        total_(total), stop_(std::min(piece.stop, total)), at_(piece.start) {
+    piece.grow(expected + 64);
+    out_ = piece.values.get();
+    room_ = piece.capacity - 4;
+    heads_.reserve(meeting_codes + 1);
+  }
+
+  // One code or a few; false once the piece is done.
+  [[gnu::always_inline]] bool step() {
+    if (at_ >= stop_) return false;
+    if (count_ >= room_) {
+      piece_.count = count_;
+      piece_.grow(2 * piece_.capacity);
+      out_ = piece_.values.get();
+      room_ = piece_.capacity - 4;
     }
-    if (heads.size() < static_cast<std::size_t>(meeting_codes)) {
-      heads.push_back(at);
-    } else if (at + Decoder::multi_bits <= stop) {
-      // Up to three codes at once when all of them start before the stop.
-      const std::uint64_t hit = multi[in.peek(at, Decoder::multi_bits)];
-      const std::uint64_t after = at + (hit & 0xFF);
-      if (hit != 0 && (hit & Decoder::escape_mark) != Decoder::escape_mark && after <= total) {
-        out[count] = static_cast<std::uint16_t>(hit >> 16);
-        out[count + 1] = static_cast<std::uint16_t>(hit >> 32);
-        out[count + 2] = static_cast<std::uint16_t>(hit >> 48);
-        count += (hit >> 8) & 0xFF;
-        at = after;
-        continue;
+    if (heads_.size() < static_cast<std::size_t>(meeting_codes)) {
+      heads_.push_back(at_);
+    } else if (at_ + 64 <= total_) {
+      // At least 57 bits from one load. Escapes and codes come mixed in no
+      // order the branch predictor could learn, so both take one road
+      // without a branch between them.
+      const std::uint64_t word = in_.word(at_);
+      const std::uint64_t hit = multi_[word >> (64 - Decoder::multi_bits)];
+      const int used = static_cast<int>(hit & 0xFF);
+      const bool escape = (hit & Decoder::escape_mark) == Decoder::escape_mark;
+      // The escape's 16 bits, unless they are -32768.
+      const auto v = static_cast<std::uint16_t>((word << used) >> 48);
+      // Several codes only when all of them start before the stop.
+      const bool plain = (hit == 0) | (escape ? v == 0x8000u : at_ + Decoder::multi_bits > stop_);
+      if (!plain) [[likely]] {
+        out_[count_] = escape ? v : static_cast<std::uint16_t>(hit >> 16);
+        out_[count_ + 1] = static_cast<std::uint16_t>(hit >> 32);
+        out_[count_ + 2] = static_cast<std::uint16_t>(hit >> 48);
+        count_ += escape ? 1 : (hit >> 8) & 0xFF;
+        at_ += static_cast<std::uint64_t>(used) + (escape ? 16 : 0);
+        return true;
       }
     }
-    std::uint64_t after = at;
+    std::uint64_t after = at_;
     std::uint16_t r;
-    if (!next_residual(in, dec, min_symbol, after, r) || after > total) {
-      broken = true;
-      break;
+    if (!next_residual(in_, dec_, min_symbol_, after, r) || after > total_) {
+      broken_ = true;
+      return false;
     }
-    out[count++] = r;
-    at = after;
+    out_[count_++] = r;
+    at_ = after;
+    return true;
   }
-  if (!broken && heads.size() < static_cast<std::size_t>(meeting_codes)) heads.push_back(at);
-  piece.count = count;
-  piece.end = at;
-  piece.broken = broken;
-  piece.heads = std::move(heads);
+
+  void finish() {
+    if (!broken_ && heads_.size() < static_cast<std::size_t>(meeting_codes)) heads_.push_back(at_);
+    piece_.count = count_;
+    piece_.end = at_;
+    piece_.broken = broken_;
+    piece_.heads = std::move(heads_);
+  }
+
+ private:
+  Piece& piece_;
+  const BitCursor& in_;
+  const Decoder& dec_;
+  const std::uint64_t* multi_;
+  int min_symbol_;
+  std::uint64_t total_, stop_, at_;
+  std::uint16_t* out_ = nullptr;
+  std::size_t count_ = 0, room_ = 0;
+  std::vector<std::uint64_t> heads_;
+  bool broken_ = false;
+};
+
+// Pieces first..last (one or two).
+void decode_pieces(std::vector<Piece>& pieces, int first, int last, const BitCursor& in,
+                   const Decoder& dec, int min_symbol, std::uint64_t total,
+                   std::size_t expected) {
+  PieceDecoder a(pieces[first], in, dec, min_symbol, total, expected);
+  if (last == first) {
+    while (a.step()) {
+    }
+    return a.finish();
+  }
+  PieceDecoder b(pieces[last], in, dec, min_symbol, total, expected);
+  bool more_a = true, more_b = true;
+  while (more_a & more_b) {
+    more_a = a.step();
+    more_b = b.step();
+  }
+  while (more_a) more_a = a.step();
+  while (more_b) more_b = b.step();
+  a.finish();
+  b.finish();
 }
 
 // Carries piece k on from its end until it meets a code start found by a
@@ -748,8 +805,8 @@ bool decode_parallel(const Bytes& stream, const Decoder& dec, int min_symbol, in
     pieces[k].stop = k + 1 == count ? total : pieces[k].start + piece_bits;
   }
   const BitCursor in(stream.data.get(), stream.size);
-  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k) decode_piece(pieces[k], in, dec, min_symbol, total, expected);
+  for_row_blocks(0, count - 1, 2, [&](int k0, int k1) {
+    decode_pieces(pieces, k0, k1, in, dec, min_symbol, total, expected);
   });
   for_row_blocks(0, count - 2, 1, [&](int k0, int k1) {
     for (int k = k0; k <= k1; ++k) meet(pieces, k, in, dec, min_symbol, total);
