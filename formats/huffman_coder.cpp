@@ -710,7 +710,7 @@ void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
     });
     return;
   }
-  constexpr int band = 128, width = 512;
+  constexpr int band = 256, width = 1024;
   const int bands = (ny + band - 1) / band;
   const long long skewed = static_cast<long long>(nx) + 2LL * (ny - 1);
   const int strips = static_cast<int>((skewed + width - 1) / width);
@@ -748,12 +748,14 @@ void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
       if (g < group || yg == 0) s_lo = width;
       s_lo = std::min<long long>(s_lo, width);
       s_hi = std::max(s_hi, s_lo);
+      // Steps from..to row by row: a row needs nothing of the rows below.
       auto steps = [&](long long from, long long to) {
-        for (long long s = from; s < to; ++s)
-          for (int k = 0; k < g; ++k) {
-            const long long x = lo - 2 * k + s;
-            if (x >= 0 && x < nx) one(yg + k, static_cast<int>(x));
-          }
+        for (int k = 0; k < g; ++k) {
+          const long long lo_k = lo - 2 * k;
+          const long long s1 = std::min<long long>(to, nx - lo_k);
+          for (long long s = std::max(from, -lo_k); s < s1; ++s)
+            one(yg + k, static_cast<int>(lo_k + s));
+        }
       };
       steps(0, s_lo);
       if (s_lo < s_hi) {
@@ -763,16 +765,26 @@ void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
         std::uint16_t* r3 = row_at(yg + 3);
         const std::uint16_t* u0 = r0 - stride;
         const int x_lo = static_cast<int>(lo + s_lo), x_hi = static_cast<int>(lo + s_hi);
-        unsigned a0 = r0[x_lo - 1], a1 = r1[x_lo - 3], a2 = r2[x_lo - 5], a3 = r3[x_lo - 7];
+        // Row k is at column x - 2k. Rows 0-2 keep their last three pixels
+        // (a the newest) for the row below, so that no pixel just stored is
+        // read back; the rows go from the bottom up so that each reads the
+        // values of the step before.
+        unsigned a0 = r0[x_lo - 1], b0 = r0[x_lo - 2], c0 = r0[x_lo - 3];
+        unsigned a1 = r1[x_lo - 3], b1 = r1[x_lo - 4], c1 = r1[x_lo - 5];
+        unsigned a2 = r2[x_lo - 5], b2 = r2[x_lo - 6], c2 = r2[x_lo - 7];
+        unsigned a3 = r3[x_lo - 7];
         for (int x = x_lo; x < x_hi; ++x) {
-          a0 = store(predict_from<P>(a0, u0[x], u0[x - 1], u0[x + 1]), r0[x]);
-          r0[x] = static_cast<std::uint16_t>(a0);
-          a1 = store(predict_from<P>(a1, r0[x - 2], r0[x - 3], r0[x - 1]), r1[x - 2]);
-          r1[x - 2] = static_cast<std::uint16_t>(a1);
-          a2 = store(predict_from<P>(a2, r1[x - 4], r1[x - 5], r1[x - 3]), r2[x - 4]);
-          r2[x - 4] = static_cast<std::uint16_t>(a2);
-          a3 = store(predict_from<P>(a3, r2[x - 6], r2[x - 7], r2[x - 5]), r3[x - 6]);
+          a3 = store(predict_from<P>(a3, b2, c2, a2), r3[x - 6]);
           r3[x - 6] = static_cast<std::uint16_t>(a3);
+          const unsigned n2 = store(predict_from<P>(a2, b1, c1, a1), r2[x - 4]);
+          r2[x - 4] = static_cast<std::uint16_t>(n2);
+          c2 = b2, b2 = a2, a2 = n2;
+          const unsigned n1 = store(predict_from<P>(a1, b0, c0, a0), r1[x - 2]);
+          r1[x - 2] = static_cast<std::uint16_t>(n1);
+          c1 = b1, b1 = a1, a1 = n1;
+          const unsigned n0 = store(predict_from<P>(a0, u0[x], u0[x - 1], u0[x + 1]), r0[x]);
+          r0[x] = static_cast<std::uint16_t>(n0);
+          c0 = b0, b0 = a0, a0 = n0;
         }
       }
       steps(s_hi, width);
