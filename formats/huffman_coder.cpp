@@ -1011,9 +1011,10 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
                  // Two codes at a time where both fit in one append.
                  int x = 0;
                  for (; x + 2 <= nx; x += 2) {
-                   std::uint64_t v0, v1;
-                   int l0, l1;
-                   if (common(x, v0, l0) & common(x + 1, v1, l1) && l0 + l1 <= 56) [[likely]] {
+                   std::uint64_t v0 = 0, v1 = 0;
+                   int l0 = 0, l1 = 0;
+                   const bool first = common(x, v0, l0), second = common(x + 1, v1, l1);
+                   if (first && second && l0 + l1 <= 56) [[likely]] {
                      out.put((v0 << l1) | v1, l0 + l1);
                    } else {
                      one(x);
