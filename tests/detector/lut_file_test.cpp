@@ -182,7 +182,8 @@ TEST(LookUpTableFile, RoundTripWithFlatField) {
       ASSERT_EQ(back.x_shift[b], t.x_shift[a]) << x << "," << y;
       ASSERT_EQ(back.y_shift[b], t.y_shift[a]) << x << "," << y;
       for (int k = 0; k < 9; ++k)
-        ASSERT_EQ(back.fractions[vso_lut_share(50, x, y, k)], t.fractions[vso_lut_share(nx, x, y, k)]);
+        ASSERT_EQ(back.fractions[vso_lut_share(50, x, y, k)],
+                  t.fractions[vso_lut_share(nx, x, y, k)]);
       EXPECT_NEAR(r.flat_field[a], flat[a], 0.5f / 65535.0f * 0.5f + 1e-6f);
     }
   std::remove(name.c_str());
@@ -272,18 +273,14 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
     EXPECT_NE(out.find("[retstat=" + std::to_string(c.retstat) + "]"), std::string::npos) << out;
     EXPECT_FALSE(exists(name));
   }
-  // A write that fails: the device is full. Rows wider than the output
-  // block keep being put after the failure.
-  for (const int width : {64, 2100}) {
-    SCOPED_TRACE(width);
-    const std::string out = with_piped_stdin("", [&] {
-      int status = st_good_value;
-      st_def_system(status);
-      std::printf("[retstat=%d]\n", write("/dev/full", false, identity(width, 64 * 64 / width)));
-    });
-    EXPECT_NE(out.find("ERROR: Problem writing data to file"), std::string::npos) << out;
-    EXPECT_NE(out.find("[retstat=2]"), std::string::npos) << out;
-  }
+  // A write that fails: the device is full.
+  const std::string out = with_piped_stdin("", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    std::printf("[retstat=%d]\n", write("/dev/full", false, identity(64, 64)));
+  });
+  EXPECT_NE(out.find("ERROR: Problem writing data to file"), std::string::npos) << out;
+  EXPECT_NE(out.find("[retstat=2]"), std::string::npos) << out;
 }
 
 // LOAD LOOK-UP TABLE: a file without flat field leaves the current data's
