@@ -116,32 +116,43 @@ template <typename T>
 }
 
 // The measured areas: in X < 0 (ax0) and X < 1 (ax1), in Y < 0 (ay0) and
-// Y < 1 (ay1), and in the four quadrants q[j][i] of X < i, Y < j. The lines
-// at 1 only when TX, TY ask for them.
+// Y < 1 (ay1), and in the four quadrants q[j][i] of X < i, Y < j. Each
+// line only where some triangle of the vector is cut by it: X0, Y0 the
+// lines at 0, TX, TY those at 1 (which imply the lines at 0). The areas of
+// lines no triangle crosses are left 0 and never chosen.
 template <typename T>
 struct Measured {
   T ax0, ax1, ay0, ay1, q00, q10, q01, q11;
 };
 
-template <bool TX, bool TY, typename T>
+// Which cut lines a vector of triangles needs.
+struct Lines {
+  bool x0, y0, x1, y1;
+};
+
+template <Lines L, typename T>
 [[gnu::always_inline]] inline void add_edge(const Edge<T>& e, Measured<T>& m) {
-  T lx0, hx0, ly0, hy0, lx1{}, hx1{}, ly1{}, hy1{};
-  below_line(e.x0, e.dx, e.rdx, 0.0f, lx0, hx0);
-  below_line(e.y0, e.dy, e.rdy, 0.0f, ly0, hy0);
-  m.ax0 += along(e, lx0, hx0, 0.0f);
-  m.ay0 += along(e, ly0, hy0, 0.0f);
-  m.q00 += along(e, vmax(lx0, ly0), vmin(hx0, hy0), 0.0f);
-  if constexpr (TX) {
+  T lx0{}, hx0{}, ly0{}, hy0{}, lx1{}, hx1{}, ly1{}, hy1{};
+  if constexpr (L.x0) {
+    below_line(e.x0, e.dx, e.rdx, 0.0f, lx0, hx0);
+    m.ax0 += along(e, lx0, hx0, 0.0f);
+  }
+  if constexpr (L.y0) {
+    below_line(e.y0, e.dy, e.rdy, 0.0f, ly0, hy0);
+    m.ay0 += along(e, ly0, hy0, 0.0f);
+  }
+  if constexpr (L.x0 && L.y0) m.q00 += along(e, vmax(lx0, ly0), vmin(hx0, hy0), 0.0f);
+  if constexpr (L.x1) {
     below_line(e.x0, e.dx, e.rdx, 1.0f, lx1, hx1);
     m.ax1 += along(e, lx1, hx1, 1.0f);
-    m.q10 += along(e, vmax(lx1, ly0), vmin(hx1, hy0), 1.0f);
+    if constexpr (L.y0) m.q10 += along(e, vmax(lx1, ly0), vmin(hx1, hy0), 1.0f);
   }
-  if constexpr (TY) {
+  if constexpr (L.y1) {
     below_line(e.y0, e.dy, e.rdy, 1.0f, ly1, hy1);
     m.ay1 += along(e, ly1, hy1, 0.0f);
-    m.q01 += along(e, vmax(lx0, ly1), vmin(hx0, hy1), 0.0f);
+    if constexpr (L.x0) m.q01 += along(e, vmax(lx0, ly1), vmin(hx0, hy1), 0.0f);
   }
-  if constexpr (TX && TY) m.q11 += along(e, vmax(lx1, ly1), vmin(hx1, hy1), 1.0f);
+  if constexpr (L.x1 && L.y1) m.q11 += along(e, vmax(lx1, ly1), vmin(hx1, hy1), 1.0f);
 }
 
 // Where a triangle goes: `ok` where its pieces are added, `wide_x`/`wide_y`
@@ -192,16 +203,16 @@ struct Pieces {
 };
 
 // Pieces of the triangle whose edges (local to the lines X = fx, Y = fy)
-// are e[0..2], for the span nx by ny and the given area. TX, TY: some
-// triangle of the vector spans three columns, rows.
-template <bool TX, bool TY, typename T>
-[[gnu::always_inline]] inline Pieces<T> pieces(const Edge<T> e[3], T nx, T ny, T area) {
+// edges.template edge<L>(k) gives, k = 0..2, for the span nx by ny and the
+// given area; `cross` is the cross product of edges 0 and 1. Edges are made
+// one at a time, so that few are held at once.
+template <Lines L, typename Edges, typename T>
+[[gnu::always_inline]] inline Pieces<T> pieces(const Edges& edges, T cross, T nx, T ny, T area) {
   Measured<T> m{};
-  add_edge<TX, TY>(e[0], m);
-  add_edge<TX, TY>(e[1], m);
-  add_edge<TX, TY>(e[2], m);
+  if constexpr (L.x0 || L.y0) {
+    for (int k = 0; k < 3; ++k) add_edge<L>(edges.template edge<L>(k), m);
+  }
   // The integrals are signed by the direction the vertices turn.
-  const T cross = e[0].dx * e[1].dy - e[0].dy * e[1].dx;
   const T one = T{} + 1.0f;
   const T sign = cross < 0.0f ? -one : one;
   const auto on_x0 = nx >= 2.0f, on_x1 = nx >= 3.0f;
@@ -228,25 +239,26 @@ template <bool TX, bool TY, typename T>
 }
 
 // The edges of the triangle (x[k], y[k]) local to the lines X = fx, Y = fy,
-// reciprocals by division.
+// with reciprocals by division only for the directions cut.
 template <typename T>
-[[gnu::always_inline]] inline void edges_of(const T x[3], const T y[3], T fx, T fy,
-                                            Edge<T> e[3]) {
+struct VertexEdges {
   T lx[3], ly[3];
-  for (int k = 0; k < 3; ++k) {
-    lx[k] = x[k] - fx;
-    ly[k] = y[k] - fy;
+  VertexEdges(const T x[3], const T y[3], T fx, T fy) {
+    for (int k = 0; k < 3; ++k) {
+      lx[k] = x[k] - fx;
+      ly[k] = y[k] - fy;
+    }
   }
-  for (int k = 0; k < 3; ++k) {
-    const int n = k == 2 ? 0 : k + 1;
-    e[k].x0 = lx[k];
-    e[k].y0 = ly[k];
-    e[k].dx = lx[n] - lx[k];
-    e[k].dy = ly[n] - ly[k];
-    e[k].rdx = 1.0f / e[k].dx;
-    e[k].rdy = 1.0f / e[k].dy;
+  [[gnu::always_inline]] T dx(int k) const { return lx[k == 2 ? 0 : k + 1] - lx[k]; }
+  [[gnu::always_inline]] T dy(int k) const { return ly[k == 2 ? 0 : k + 1] - ly[k]; }
+  template <Lines L>
+  [[gnu::always_inline]] Edge<T> edge(int k) const {
+    Edge<T> e{lx[k], ly[k], dx(k), dy(k), T{}, T{}};
+    if constexpr (L.x0) e.rdx = 1.0f / e.dx;
+    if constexpr (L.y0) e.rdy = 1.0f / e.dy;
+    return e;
   }
-}
+};
 
 }  // namespace ma_tri_vector
 
@@ -272,17 +284,26 @@ using lane_mask = mask_of<lanes>;
   return a != 0;
 }
 
+using int_lanes = int __attribute__((vector_size(width * sizeof(int))));
+
+// How a lane is added: not at all, its 2 x 2 or 3 x 3 block added whole
+// (the block lies inside the region), or piece by piece with the region
+// tested.
+enum Mode : int { skip = 0, block2 = 1, pieces_tested = 2, block3 = 3 };
+
 // What the scatter needs of one vector of triangles, lane by lane.
 struct Batch {
-  int ok[width], wide_x[width], wide_y[width];
-  float fx[width], fy[width], nx[width], ny[width];
+  int mode[width];
+  int fx[width], fy[width], nx[width], ny[width];
   float c[9][width];  // value * piece, 0 beyond the span
 };
 
-template <bool TX, bool TY>
-[[gnu::always_inline]] inline void contributions(const Edge<lanes> e[3], const Placement<lanes>& p,
-                                                 lanes value, lanes area, Batch& b) {
-  const Pieces<lanes> q = pieces<TX, TY>(e, p.nx, p.ny, area);
+template <Lines L, typename Edges>
+[[gnu::always_inline]] inline void contributions(const Edges& edges, lanes cross,
+                                                 const Placement<lanes>& p, lanes value,
+                                                 lanes area, Batch& b) {
+  constexpr bool TX = L.x1, TY = L.y1;
+  const Pieces<lanes> q = pieces<L>(edges, cross, p.nx, p.ny, area);
   // Beyond the span the pieces are exactly 0, so only a value that is not
   // finite needs them kept out; the third column and row only where some
   // triangle reaches them.
@@ -319,16 +340,44 @@ Shape shape_of(float ax, float ay, float bx, float by) {
   return s;
 }
 
-[[gnu::always_inline]] inline void shape_edges(const Shape& s, lanes x0, lanes y0, lanes fx,
-                                               lanes fy, Edge<lanes> e[3]) {
-  const lanes lx = x0 - fx, ly = y0 - fy;
-  for (int k = 0; k < 3; ++k) {
-    e[k].x0 = lx + s.ox[k];
-    e[k].y0 = ly + s.oy[k];
-    e[k].dx = lanes{} + s.dx[k];
-    e[k].dy = lanes{} + s.dy[k];
-    e[k].rdx = lanes{} + s.rx[k];
-    e[k].rdy = lanes{} + s.ry[k];
+struct ShapeEdges {
+  const Shape& s;
+  lanes lx, ly;
+  ShapeEdges(const Shape& shape, lanes x0, lanes y0, lanes fx, lanes fy)
+      : s(shape), lx(x0 - fx), ly(y0 - fy) {}
+  [[gnu::always_inline]] lanes dx(int k) const { return lanes{} + s.dx[k]; }
+  [[gnu::always_inline]] lanes dy(int k) const { return lanes{} + s.dy[k]; }
+  template <Lines>
+  [[gnu::always_inline]] Edge<lanes> edge(int k) const {
+    return {lx + s.ox[k], ly + s.oy[k], dx(k), dy(k), lanes{} + s.rx[k], lanes{} + s.ry[k]};
+  }
+};
+
+// The areas of a vector of triangles whose edges `edges` gives; only the
+// lines that some triangle of the vector crosses are measured, so that a
+// vector of triangles each inside one pixel takes no division.
+template <typename Edges>
+[[gnu::always_inline]] inline void measure(const Edges& edges, const Placement<lanes>& p,
+                                           lanes value, lanes area, bool geometric, Batch& b) {
+  const lanes cross = edges.dx(0) * edges.dy(1) - edges.dy(0) * edges.dx(1);
+  if (geometric) area = vmax(cross, -cross) * 0.5f;
+  const bool x0 = any(p.ok & (p.nx >= 2.0f)), y0 = any(p.ok & (p.ny >= 2.0f));
+  const bool x1 = any(p.ok & (p.nx >= 3.0f)), y1 = any(p.ok & (p.ny >= 3.0f));
+  if (x1 || y1) {
+    if (x1 && y1)
+      contributions<Lines{true, true, true, true}>(edges, cross, p, value, area, b);
+    else if (x1)
+      contributions<Lines{true, true, true, false}>(edges, cross, p, value, area, b);
+    else
+      contributions<Lines{true, true, false, true}>(edges, cross, p, value, area, b);
+  } else if (x0 && y0) {
+    contributions<Lines{true, true, false, false}>(edges, cross, p, value, area, b);
+  } else if (x0) {
+    contributions<Lines{true, false, false, false}>(edges, cross, p, value, area, b);
+  } else if (y0) {
+    contributions<Lines{false, true, false, false}>(edges, cross, p, value, area, b);
+  } else {
+    contributions<Lines{false, false, false, false}>(edges, cross, p, value, area, b);
   }
 }
 
@@ -336,69 +385,74 @@ Shape shape_of(float ax, float ay, float bx, float by) {
 // edges from the vertices, or from the shape where one is given. Everything
 // that takes or gives vectors is inlined: the AVX2 build of the row loops
 // passes them in registers that the baseline build would not.
+// The counters' sums over the lanes of a row: -1 per lane counted.
+struct Counts {
+  int_lanes wide_x{}, wide_y{};
+};
+
+[[gnu::always_inline]] inline int lane_sum(int_lanes v) {
+  int a[width];
+  std::memcpy(a, &v, sizeof a);
+  int s = 0;
+  for (int k = 0; k < width; ++k) s += a[k];
+  return s;
+}
+
 [[gnu::always_inline]] inline void prepare(const lanes x[3], const lanes y[3], lanes value,
                                            lanes area, bool geometric, const ma_tri_target& out,
-                                           const Shape* shape, Batch& b) {
-  const Placement<lanes> p =
-      place(x, y, static_cast<float>(out.xstrelm), static_cast<float>(out.ystrelm),
-            static_cast<float>(out.xendelm), static_cast<float>(out.yendelm));
-  std::memcpy(b.ok, &p.ok, sizeof b.ok);
-  std::memcpy(b.wide_x, &p.wide_x, sizeof b.wide_x);
-  std::memcpy(b.wide_y, &p.wide_y, sizeof b.wide_y);
-  std::memcpy(b.fx, &p.fx, sizeof b.fx);
-  std::memcpy(b.fy, &p.fy, sizeof b.fy);
-  std::memcpy(b.nx, &p.nx, sizeof b.nx);
-  std::memcpy(b.ny, &p.ny, sizeof b.ny);
-  if (!any(p.ok)) return;
-  Edge<lanes> e[3];
+                                           const Shape* shape, Batch& b, Counts& counts) {
+  const float xs = static_cast<float>(out.xstrelm), ys = static_cast<float>(out.ystrelm);
+  const float xe = static_cast<float>(out.xendelm), ye = static_cast<float>(out.yendelm);
+  const Placement<lanes> p = place(x, y, xs, ys, xe, ye);
+  counts.wide_x += p.wide_x;
+  counts.wide_y += p.wide_y;
+  if (!any(p.ok)) {
+    std::memset(b.mode, 0, sizeof b.mode);
+    return;
+  }
+  const lane_mask whole = p.ok & (p.fx >= xs) & (p.fy >= ys) & (p.fx + 2.0f <= xe) &
+                          (p.fy + 2.0f <= ye);
+  const lane_mask big = (p.nx > 2.0f) | (p.ny > 2.0f);
+  const int_lanes one = int_lanes{} + 1, two = int_lanes{} + 2;
+  const int_lanes mode = (whole & one) | (((p.ok & ~whole) | (whole & big)) & two);
+  std::memcpy(b.mode, &mode, sizeof b.mode);
+  const int_lanes fx = __builtin_convertvector(p.fx, int_lanes);
+  const int_lanes fy = __builtin_convertvector(p.fy, int_lanes);
+  const int_lanes nx = __builtin_convertvector(p.nx, int_lanes);
+  const int_lanes ny = __builtin_convertvector(p.ny, int_lanes);
+  std::memcpy(b.fx, &fx, sizeof b.fx);
+  std::memcpy(b.fy, &fy, sizeof b.fy);
+  std::memcpy(b.nx, &nx, sizeof b.nx);
+  std::memcpy(b.ny, &ny, sizeof b.ny);
   if (shape)
-    shape_edges(*shape, x[0], y[0], p.fx, p.fy, e);
+    measure(ShapeEdges(*shape, x[0], y[0], p.fx, p.fy), p, value, area, false, b);
   else
-    edges_of(x, y, p.fx, p.fy, e);
-  if (geometric) {
-    const lanes cross = e[0].dx * e[1].dy - e[0].dy * e[1].dx;
-    area = vmax(cross, -cross) * 0.5f;
-  }
-  const bool tx = any(p.ok & (p.nx >= 3.0f)), ty = any(p.ok & (p.ny >= 3.0f));
-  if (tx) {
-    if (ty)
-      contributions<true, true>(e, p, value, area, b);
-    else
-      contributions<true, false>(e, p, value, area, b);
-  } else if (ty) {
-    contributions<false, true>(e, p, value, area, b);
-  } else {
-    contributions<false, false>(e, p, value, area, b);
-  }
+    measure(VertexEdges<lanes>(x, y, p.fx, p.fy), p, value, area, geometric, b);
 }
 
 // One add into the output. Neighbouring triangles add into the same
-// pixels one after the other: the barrier keeps each add a single real, as
-// an add of two reals at once that overlaps the one before it by half
-// cannot take its value from the store still pending and stalls.
+// pixels one after the other: the barrier on the pixel keeps each add a
+// single real, as an add of two reals at once that overlaps the one before
+// it by half cannot take its value from the store still pending and stalls.
 [[gnu::always_inline]] inline void add(float* p, float v) {
   *p += v;
-  __asm__ volatile("" ::: "memory");
+  __asm__ volatile("" : "+m"(*p));
 }
 
 // Adds lane k of the batch into the output.
-[[gnu::always_inline]] inline void put(const Batch& b, int k, const ma_tri_target& out,
-                                       int& xcount, int& ycount) {
-  xcount += b.wide_x[k] != 0;
-  ycount += b.wide_y[k] != 0;
-  if (!b.ok[k]) return;
-  const int fx = static_cast<int>(b.fx[k]), fy = static_cast<int>(b.fy[k]);
-  const int nx = static_cast<int>(b.nx[k]), ny = static_cast<int>(b.ny[k]);
+[[gnu::always_inline]] inline void put(const Batch& b, int k, const ma_tri_target& out) {
+  const int mode = b.mode[k];
+  if (mode == skip) return;
+  const int fx = b.fx[k], fy = b.fy[k];
   const std::ptrdiff_t w = out.xmaxdat;
-  if (fx >= out.xstrelm && fy >= out.ystrelm && fx + 2 <= out.xendelm &&
-      fy + 2 <= out.yendelm) {
+  if (mode & block2) {
     // The pieces beyond the span are 0: the 2 x 2 block is added whole.
     float* p = out.array + ma_index(out.xmaxdat, fx, fy);
     add(p, b.c[0][k]);
     add(p + 1, b.c[1][k]);
     add(p + w, b.c[3][k]);
     add(p + w + 1, b.c[4][k]);
-    if (nx > 2 || ny > 2) {
+    if (mode == block3) {
       add(p + 2, b.c[2][k]);
       add(p + w + 2, b.c[5][k]);
       add(p + 2 * w, b.c[6][k]);
@@ -407,6 +461,7 @@ Shape shape_of(float ax, float ay, float bx, float by) {
     }
     return;
   }
+  const int nx = b.nx[k], ny = b.ny[k];
   for (int r = 0; r < ny; ++r) {
     const int j = fy + r;
     if (j < out.ystrelm || j > out.yendelm) continue;
@@ -446,6 +501,7 @@ MA_CLONES void rebin_row(const float* lx, const float* ly, const float* ux, cons
   const bool geometric = areas == nullptr;
   const lanes zero = lanes{} + 0.0f;
   Batch lower, upper;
+  Counts counts;
   for (int i = first; i <= last; i += width) {
     const int n = std::min(width, last - i + 1);
     const lanes l0x = take(lx + i, n), l0y = take(ly + i, n);
@@ -457,13 +513,15 @@ MA_CLONES void rebin_row(const float* lx, const float* ly, const float* ux, cons
     const lanes bx[3] = {l0x, u1x, u0x}, by[3] = {l0y, u1y, u0y};
     const lanes area_a = geometric ? zero : given_areas(areas, i, n, 0);
     const lanes area_b = geometric ? zero : given_areas(areas, i, n, 1);
-    prepare(ax, ay, value, area_a, geometric, out, nullptr, lower);
-    prepare(bx, by, value, area_b, geometric, out, nullptr, upper);
+    prepare(ax, ay, value, area_a, geometric, out, nullptr, lower, counts);
+    prepare(bx, by, value, area_b, geometric, out, nullptr, upper, counts);
     for (int k = 0; k < n; ++k) {
-      put(lower, k, out, xcount, ycount);
-      put(upper, k, out, xcount, ycount);
+      put(lower, k, out);
+      put(upper, k, out);
     }
   }
+  xcount -= lane_sum(counts.wide_x);
+  ycount -= lane_sum(counts.wide_y);
 }
 
 MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, float xy, float yx,
@@ -474,6 +532,7 @@ MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, floa
   const Shape sb = shape_of(xx + yx, xy + yy, yx, yy);
   const lanes area_v = lanes{} + area;
   Batch lower, upper;
+  Counts counts;
   for (int i = first; i <= last; i += width) {
     const int n = std::min(width, last - i + 1);
     const lanes x0 = take(lx + i, n), y0 = take(ly + i, n);
@@ -482,13 +541,15 @@ MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, floa
     const lanes ay[3] = {y0, y0 + sa.oy[1], y0 + sa.oy[2]};
     const lanes bx[3] = {x0, x0 + sb.ox[1], x0 + sb.ox[2]};
     const lanes by[3] = {y0, y0 + sb.oy[1], y0 + sb.oy[2]};
-    prepare(ax, ay, value, area_v, false, out, &sa, lower);
-    prepare(bx, by, value, area_v, false, out, &sb, upper);
+    prepare(ax, ay, value, area_v, false, out, &sa, lower, counts);
+    prepare(bx, by, value, area_v, false, out, &sb, upper, counts);
     for (int k = 0; k < n; ++k) {
-      put(lower, k, out, xcount, ycount);
-      put(upper, k, out, xcount, ycount);
+      put(lower, k, out);
+      put(upper, k, out);
     }
   }
+  xcount -= lane_sum(counts.wide_x);
+  ycount -= lane_sum(counts.wide_y);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ SradialAnswers& answers() {
 
 VsoDistortionBlocks last_blocks;
 
+// Rows evaluated and binned together, at least: enough for the row blocks of
+// the binning to fill the cores.
+constexpr int wave_rows = 240;
+
 std::string fixed(float value, int width, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
@@ -138,45 +142,63 @@ void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
     const AxisBasis ycols(function.y_distortion, true, x_axis + (x_lo - 1), width);
     const AxisBasis yrows(function.y_distortion, false, y_axis + (y_lo - 1), rows);
     const std::size_t w = static_cast<std::size_t>(width);
-    std::vector<float> x_block(w * static_cast<std::size_t>(block_rows));
-    std::vector<float> y_block(x_block.size());
+    const std::size_t b = static_cast<std::size_t>(block_rows);
+    // Blocks start every B - 1 rows; the last one holds the rest. Several
+    // consecutive blocks (a fixed number for B, never for the thread count)
+    // are evaluated and binned together, so that short blocks still give the
+    // cores enough rows.
+    const int advance = block_rows - 1;
+    const int block_count = rows <= block_rows ? 1 : (rows - block_rows + advance - 1) / advance + 1;
+    const int per_wave = std::max(1, (wave_rows + advance - 1) / advance);
+    const std::size_t wave_size = w * b * static_cast<std::size_t>(std::min(per_wave, block_count));
+    std::vector<float> x_blocks(wave_size), y_blocks(wave_size);
     std::vector<BinSums> scratch;
     const std::size_t stride = static_cast<std::size_t>(xmaxdat);
-    for (int y0 = y_lo; y0 <= y_hi;) {
-      const int n = std::min(block_rows, y_hi + 1 - y0);
-      if (last_blocks.count < 64) last_blocks.first_rows[last_blocks.count] = y0;
-      ++last_blocks.count;
-      for_row_blocks(0, n - 1, 4, [&](int r0, int r1) {
+    auto block_start = [&](int k) { return y_lo + k * advance; };
+    for (int k0 = 0; k0 < block_count; k0 += per_wave) {
+      const int k1 = std::min(block_count, k0 + per_wave) - 1;
+      for (int k = k0; k <= k1; ++k) {
+        if (last_blocks.count < 64) last_blocks.first_rows[last_blocks.count] = block_start(k);
+        ++last_blocks.count;
+      }
+      // Block k - k0 of the wave holds its rows at (k - k0) * B; the rows
+      // past the end of the last block are left alone.
+      const int slots = (k1 - k0 + 1) * block_rows;
+      for_row_blocks(0, slots - 1, 4, [&](int s0, int s1) {
         std::vector<float> sums;
-        for (int r = r0; r <= r1; ++r) {
-          const int row = y0 - y_lo + r;
-          spline_row(function.x_distortion, xcols, xrows, row, width, sums,
-                     x_block.data() + static_cast<std::size_t>(r) * w);
-          spline_row(function.y_distortion, ycols, yrows, row, width, sums,
-                     y_block.data() + static_cast<std::size_t>(r) * w);
+        for (int s = s0; s <= s1; ++s) {
+          const int y = block_start(k0 + s / block_rows) + s % block_rows;
+          if (y > y_hi) continue;
+          const std::size_t at = static_cast<std::size_t>(s) * w;
+          spline_row(function.x_distortion, xcols, xrows, y - y_lo, width, sums,
+                     x_blocks.data() + at);
+          spline_row(function.y_distortion, ycols, yrows, y - y_lo, width, sums,
+                     y_blocks.data() + at);
         }
       });
-      // The block's last row starts the next block; the final block is used whole.
-      const int last_row = (y0 + n - 1 >= y_hi) ? y_hi : y0 + n - 2;
+      // Each block's last row starts the next block; the final block is used whole.
+      const int first_row = block_start(k0);
+      const int last_row = k1 == block_count - 1 ? y_hi : block_start(k1 + 1) - 1;
       bin_rows(
-          y0, last_row, ystrelm, yendelm - ystrelm + 1, max_bins,
+          first_row, last_row, ystrelm, yendelm - ystrelm + 1, max_bins,
           [&](int y, BinSums& sums) {
+            const int k = std::min((y - y_lo) / advance, k1);
+            const std::size_t slot =
+                static_cast<std::size_t>((k - k0) * block_rows + (y - block_start(k)));
             const std::size_t row = static_cast<std::size_t>(y - 1) * stride;
-            const float* dxs = x_block.data() + static_cast<std::size_t>(y - y0) * w;
-            const float* dys = y_block.data() + static_cast<std::size_t>(y - y0) * w;
+            const float* dxs = x_blocks.data() + slot * w;
+            const float* dys = y_blocks.data() + slot * w;
             const float yc = static_cast<float>(y) - 0.5f - y_beam;
             for (int x = x_lo; x <= x_hi; ++x) {
               const std::size_t i = row + static_cast<std::size_t>(x - 1);
               if (mask[i]) continue;
-              const std::size_t k = static_cast<std::size_t>(x - x_lo);
-              const float dx = sx * (static_cast<float>(x) - 0.5f + dxs[k] - x_beam);
-              const float dy = sy * (yc + dys[k]);
+              const std::size_t c = static_cast<std::size_t>(x - x_lo);
+              const float dx = sx * (static_cast<float>(x) - 0.5f + dxs[c] - x_beam);
+              const float dy = sy * (yc + dys[c]);
               bin_pixel(g, dx, dy, data[i], sums);
             }
           },
           scratch, total, status);
-      if (y0 + n - 1 >= y_hi) break;
-      y0 += n - 1;
     }
   }
   float end = 0.0f;

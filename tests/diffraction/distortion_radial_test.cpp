@@ -4,6 +4,7 @@
 // prompts and the refusal of a file that is not a spline function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -125,6 +126,39 @@ TEST(DistortionRadial, BlocksAdvanceByOneRowLessThanTheirSize) {
   EXPECT_EQ(vso_inq_distortion_blocks().count, 99);
   expect_same(b2, b101, 1e-5f, "2 rows against all rows");
   expect_same(b25, b101, 1e-5f, "25 rows against all rows");
+}
+
+TEST(DistortionRadial, ManyBlocksGiveTheSameScanAtAnyThreadCount) {
+  // 300 rows take more blocks than are evaluated at once; the scan must not
+  // depend on the number of threads, and hardly on the block size.
+  Frame f(50, 300);
+  const VsoDistortionFunction fn = smooth_function(50, 300, 1.2f, 5);
+  struct Case {
+    int block, count, last_first_row;
+  } const cases[] = {{25, 13, 289}, {2, 299, 299}, {7, 50, 295}, {301, 1, 1}};
+  std::vector<Scan> serial;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    set_row_block_threads(1);
+    const Scan one = corrected(f, fn, c.block);
+    const VsoDistortionBlocks blocks = vso_inq_distortion_blocks();
+    EXPECT_EQ(blocks.count, c.count);
+    EXPECT_EQ(blocks.first_rows[std::min(c.count, 64) - 1],
+              c.count <= 64 ? c.last_first_row : 1 + 63 * (c.block - 1));
+    set_row_block_threads(4);
+    const Scan four = corrected(f, fn, c.block);
+    set_row_block_threads(0);
+    ASSERT_EQ(one.status, st_good_value);
+    ASSERT_EQ(four.n, one.n);
+    ASSERT_GT(one.n, 10);
+    for (int i = 0; i < one.n; ++i) {
+      ASSERT_EQ(four.v[i], one.v[i]) << "bin " << i;
+      ASSERT_EQ(four.var[i], one.var[i]) << "bin " << i;
+      ASSERT_EQ(four.w[i], one.w[i]) << "bin " << i;
+    }
+    if (!serial.empty()) expect_same(one, serial.front(), 1e-5f, "against blocks of 25");
+    serial.push_back(one);
+  }
 }
 
 TEST(DistortionRadial, RegionOutsideTheValidRegion) {

@@ -380,6 +380,7 @@ TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
     Mesh mesh;
     bool affine;
     int xs, ys, xe, ye;
+    double least_sum = 10.0;
   } const rows[] = {
       {"distorted unit pixels, whole array", distorted_mesh(1.0f), false, 1, 1, 40, 40},
       {"distorted large pixels: spans of three", distorted_mesh(1.6f), false, 1, 1, 40, 40},
@@ -388,13 +389,26 @@ TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
       {"rotation of large pixels", rotated_mesh(2.2f, 1.4f, 30.1f, 20.3f), true, 1, 1, 40, 40},
       {"rotation, region cutting the mesh", rotated_mesh(-0.7f, 1.1f, 4.4f, 12.9f), true, 6, 8,
        14, 17},
+      // Runs of triangles that all lie in one pixel, or whose runs cross
+      // lines of one direction only, take their own roads.
+      {"small pixels, all inside one output pixel", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f),
+       false, 1, 1, 40, 40, 1.0},
+      {"small pixels, affine", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), true, 1, 1, 40, 40, 1.0},
+      {"thin rows: strips along X", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), false, 1, 1, 40, 40,
+       5.0},
+      {"thin rows, affine", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), true, 1, 1, 40, 40, 5.0},
+      {"thin columns: strips along Y", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), false, 1, 1,
+       40, 40, 5.0},
+      {"thin columns, affine", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), true, 1, 1, 40, 40,
+       5.0},
   };
   for (const RowCase& c : rows) {
     SCOPED_TRACE(c.name);
     const MeshResults r = rebin_mesh(c.mesh, c.affine, c.xs, c.ys, c.xe, c.ye);
     EXPECT_EQ(r.row_counts.x, 0);
     EXPECT_EQ(r.row_counts.y, 0);
-    EXPECT_GT(r.exact.sum(), 10.0);
+    EXPECT_GT(r.exact.sum(), c.least_sum);
+    EXPECT_NEAR(r.rows.sum(), r.exact.sum(), 2e-5 * r.exact.sum());
     for (int j = 1; j <= 40; ++j)
       for (int i = 1; i <= 40; ++i) {
         ASSERT_NEAR(r.rows.at(i, j), r.exact.at(i, j), 2e-4 * (1.0 + r.exact.at(i, j)))
