@@ -22,10 +22,6 @@ void vso_3dsurface(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_3DSURFACE", status);
 }
 
-void vso_draw_cake_cmd(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_DRAW_CAKE_CMD", status);
-}
-
 // PENDING: the image movement menu is not built yet; "IMAGE" draws the
 // current data over its region of interest.
 void vso_image(bool, std::string& graphics_type, VsoDataSet& current, VsoDataSet&, int& status) {
@@ -36,8 +32,6 @@ void vso_image(bool, std::string& graphics_type, VsoDataSet& current, VsoDataSet
   gs_update(status);
   if (status == st_good_value) graphics_type = "image";
 }
-
-void vso_peep(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_PEEP", status); }
 
 void vso_rotatelut(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_ROTATELUT", status);
