@@ -224,7 +224,8 @@ TEST(PoissonNoise, OtherModesAndRefusals) {
 // Exact Poisson noise whatever the mean: a flat region of each mean has
 // that mean and that variance, and whole non-negative values.
 TEST(PoissonNoise, MeanAndVarianceOfFlatRegions) {
-  const int nx = 256, ny = 256;
+  // Enough deviates that a bias of a few tenths shows at any mean to 1e4.
+  const int nx = 1024, ny = 512;
   const double n = double(nx) * ny;
   for (float lambda : {0.5f, 5.0f, 9.99f, 10.0f, 30.0f, 87.0f, 600.0f, 1000.0f, 50000.0f, 1.0e6f,
                        2.0e10f}) {
