@@ -89,6 +89,10 @@ TEST(Peep, PixelValueAndClippedNeighbourhoodMeans) {
       {"zoomed: the windows end at the region end", "3\n2\n5\n4\n", "4.6", "3.6",
        {"Pixel = (    5,    4)", "Pixel intensity =   65.000",
         "Average 3*3 intensity =   55.500", "Average 5*5 intensity =   46.667"}},
+      // One row is shown as a graph: its Y is a value, held to the row.
+      {"one row: a graph position", "1\n2\n6\n2\n", "2.5", "77.0",
+       {"Pixel = (    3,    2)", "Pixel intensity =   29.000",
+        "Average 3*3 intensity =   24.667"}},
       {"zoomed: a click past the region end stays inside it", "3\n2\n5\n4\n", "5.9", "4.9",
        {"Pixel = (    5,    4)", "Pixel intensity =   65.000"}},
   };
