@@ -244,8 +244,10 @@ TEST(PoissonNoise, MeanAndVarianceOfFlatRegions) {
     for (float v : a) sq += (v - mean) * (v - mean);
     const double variance = sq / (n - 1);
     // Four standard errors of each estimate.
-    EXPECT_NEAR(mean, lambda, 4.0 * std::sqrt(lambda / n) + (lambda > 1e9f ? lambda * 1e-7 : 0));
-    if (lambda < 1e9f) EXPECT_NEAR(variance / lambda, 1.0, 4.0 * std::sqrt((2.0 + 1.0 / lambda) / n));
+    EXPECT_NEAR(mean, lambda, 4.0 * std::sqrt(lambda / n) + (lambda > 1e9f ? lambda * 1e-7 : 0.0));
+    if (lambda < 1e9f) {
+      EXPECT_NEAR(variance / lambda, 1.0, 4.0 * std::sqrt((2.0 + 1.0 / lambda) / n));
+    }
   }
 }
 
@@ -291,8 +293,8 @@ TEST(PoissonNoise, DistributionMatchesThePoissonProbabilities) {
 TEST(PoissonNoise, SameAtAnyThreadCountFreshAtEachCall) {
   const int nx = 300, ny = 200;
   std::vector<float> means(nx * ny);
-  for (int i = 0; i < nx * ny; ++i) means[i] = static_cast<float>((i * 37) % 5000) * 0.01f + 
-      (i % 7 == 0 ? 3000.0f : 0.0f);
+  for (int i = 0; i < nx * ny; ++i)
+    means[i] = static_cast<float>((i * 37) % 5000) * 0.01f + (i % 7 == 0 ? 3000.0f : 0.0f);
   auto noisy = [&](int threads, bool restart) {
     set_row_block_threads(threads);
     std::vector<float> a = means;
