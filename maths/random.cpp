@@ -228,7 +228,9 @@ void ma_2dpoisson(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   // The key of this call comes from the run's generator, so that every run
   // gives the same noise and successive calls give fresh noise; each row
   // then draws from its own generator, whatever thread does the row.
-  const auto bits = [](float u) { return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(u)); };
+  const auto bits = [](float u) {
+    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(u));
+  };
   const float first = uniform(status);
   const float second = uniform(status);
   if (status != st_good_value) return;
