@@ -22,12 +22,6 @@ void vso_3dsurface(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_3DSURFACE", status);
 }
 
-void vso_draw_cake_cmd(VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_DRAW_CAKE_CMD", status);
-}
-
-void vso_peep(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_PEEP", status); }
-
 void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
 }

@@ -1,12 +1,16 @@
 #include "maths/random.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "maths/region_check.h"
+#include "services/row_blocks.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -104,6 +108,85 @@ float poisson_value(float lambda, int& status) {
   return whole_or_zero(root * normal_deviate(status) + lambda + 0.5f);
 }
 
+// ---- The noise of a region: exact Poisson deviates from a generator of
+// each row (splitmix64), the transformed rejection with squeeze for means of
+// 10 and more (Hoermann 1993), the multiplication method below.
+
+std::uint64_t mix64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+class RowGenerator {
+ public:
+  // The start of a row's stream is a hash of the call key and the row, so
+  // neighbouring rows do not share a stretch of one sequence.
+  RowGenerator(std::uint64_t key, int row)
+      : state_(mix64(key ^ mix64(static_cast<std::uint64_t>(row) + 0x632BE59BD9B4E019ull))) {}
+  // Uniform in [0, 1), 53 bits.
+  double uniform() {
+    state_ += 0x9E3779B97F4A7C15ull;
+    return static_cast<double>(mix64(state_) >> 11) * 0x1.0p-53;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// ln k! for whole k >= 0: a table to 15, Stirling's series beyond (error
+// below 1e-13 there).
+double log_factorial(double k) {
+  static const std::array<double, 16> table = [] {
+    std::array<double, 16> t{};
+    double sum = 0.0;
+    for (int i = 1; i < 16; ++i) t[i] = sum += std::log(static_cast<double>(i));
+    return t;
+  }();
+  if (k < 16.0) return table[static_cast<std::size_t>(k)];
+  const double n = k + 1.0, r = 1.0 / n, r2 = r * r;
+  return (n - 0.5) * std::log(n) - n + 0.91893853320467274178 +
+         r * (1.0 / 12.0 - r2 * (1.0 / 360.0 - r2 / 1260.0));
+}
+
+// Beyond this mean the normal approximation is exact to well below the
+// resolution of a float result.
+constexpr double normal_limit = 1.0e10;
+
+double poisson_deviate(double lambda, RowGenerator& g) {
+  if (lambda < 10.0) {
+    const double limit = std::exp(-lambda);
+    double p = g.uniform();
+    int k = 0;
+    while (p > limit) {
+      p *= g.uniform();
+      ++k;
+    }
+    return k;
+  }
+  const double root = std::sqrt(lambda);
+  if (lambda >= normal_limit) {
+    const double u1 = 1.0 - g.uniform(), u2 = g.uniform();
+    const double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    return std::max(0.0, std::floor(lambda + root * z + 0.5));
+  }
+  const double b = 0.931 + 2.53 * root;
+  const double a = -0.059 + 0.02483 * b;
+  const double vr = 0.9277 - 3.6224 / (b - 2.0);
+  for (;;) {
+    const double u = g.uniform() - 0.5;
+    const double v = g.uniform();
+    const double us = 0.5 - std::fabs(u);
+    const double k = std::floor((2.0 * a / us + b) * u + lambda + 0.43);
+    if (us >= 0.07 && v <= vr) return k;
+    if (!(k >= 0.0) || (us < 0.013 && v > us)) continue;
+    const double inverse_alpha = 1.1239 + 1.1328 / (b - 3.4);
+    if (std::log(v * inverse_alpha / (a / (us * us) + b)) <=
+        -lambda + k * std::log(lambda) - log_factorial(k))
+      return k;
+  }
+}
+
 }  // namespace
 
 float ma_rand1(int& seed, int& status) {
@@ -142,8 +225,31 @@ void ma_2dpoisson(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
     io_write("NOT IMPLEMENTED YET", status);
     return;
   }
-  ma_each_row(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&status](float* row, int n) {
-    for (int i = 0; i < n; ++i)
-      if (row[i] >= 0.0f) row[i] = poisson_value(row[i], status);
-  });
+  // The key of this call comes from the run's generator, so that every run
+  // gives the same noise and successive calls give fresh noise; each row
+  // then draws from its own generator, whatever thread does the row.
+  const auto bits = [](float u) {
+    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(u));
+  };
+  const float first = uniform(status);
+  const float second = uniform(status);
+  if (status != st_good_value) return;
+  const std::uint64_t key = mix64((bits(first) << 32) | bits(second));
+  const int n = xendelm - xstrelm + 1;
+  constexpr double largest_float = std::numeric_limits<float>::max();
+  for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(float)),
+                 [&](int y0, int y1) {
+                   for (int y = y0; y <= y1; ++y) {
+                     RowGenerator generator(key, y);
+                     float* row = array + ma_index(xmaxdat, xstrelm, y);
+                     for (int i = 0; i < n; ++i) {
+                       const float mean = row[i];
+                       // Negative, infinite and undefined values have no
+                       // Poisson distribution and stay as they are.
+                       if (mean >= 0.0f && mean < std::numeric_limits<float>::infinity())
+                         row[i] = static_cast<float>(std::min(poisson_deviate(mean, generator),
+                                                              largest_float));
+                     }
+                   }
+                 });
 }

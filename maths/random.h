@@ -17,8 +17,13 @@ float ma_rand1(int& seed, int& status);
 int ma_poisson(float mean, int& status);
 
 // Replaces every element of the region by a Poisson deviate of that mean
-// (mode below 0). Negative elements, which have no Poisson distribution, are
-// left unchanged and the rest of the region is still done. A mode of 0 or
-// above writes "NOT IMPLEMENTED YET" and changes nothing.
+// (mode below 0). The deviates are exact Poisson for every mean below 1e10
+// (a normal approximation beyond), drawn row by row from generators keyed
+// by the row and by a draw from the run's generator: the same noise in
+// every run, fresh noise at every call, and the same whatever the number of
+// threads. Negative, infinite and undefined elements, which have no Poisson
+// distribution, are left unchanged and the rest of the region is still
+// done. A mode of 0 or above writes "NOT IMPLEMENTED YET" and changes
+// nothing.
 void ma_2dpoisson(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   float mode, float* array, int& status);

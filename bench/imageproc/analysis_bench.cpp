@@ -6,12 +6,15 @@
 //   from the packed spectrum) within 3x of FFTW's real 2-D transform of the
 //   same size (BM_reference_fftw_r2c_4096, single precision, FFTW_ESTIMATE
 //   plan made outside the loop, one thread);
-// - POISSON noise with large means (1000 to 50000) within 1 s.
+// - POISSON noise with large means (1000 to 50000) within 1 s, on all cores
+//   and on one; the reference is the same noise drawn pixel by pixel with
+//   ma_poisson from the run's one generator (normal approximations).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_threads.h"
 #include "imageproc/image_commands.h"
 #include "maths/random.h"
 #include "services/status.h"
@@ -79,7 +82,7 @@ void BM_reference_fftw_r2c_4096(benchmark::State& state) {
 BENCHMARK(BM_reference_fftw_r2c_4096)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_poisson_noise_large_means_4096(benchmark::State& state) {
+void poisson_noise(benchmark::State& state) {
   const std::vector<float> means = pattern(1000.0f, 50000.0f);
   std::vector<float> image(means.size());
   for (auto _ : state) {
@@ -92,7 +95,29 @@ void BM_poisson_noise_large_means_4096(benchmark::State& state) {
   }
 }
 
+void BM_poisson_noise_large_means_4096(benchmark::State& state) { poisson_noise(state); }
+
+void BM_poisson_noise_large_means_4096_one_core(benchmark::State& state) {
+  BenchThreads one(1);
+  poisson_noise(state);
+}
+
+void BM_reference_ma_poisson_per_pixel_4096(benchmark::State& state) {
+  const std::vector<float> means = pattern(1000.0f, 50000.0f);
+  std::vector<float> image(means.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(image.data(), means.data(), means.size() * sizeof(float));
+    state.ResumeTiming();
+    int status = st_good_value;
+    for (float& e : image) e = static_cast<float>(ma_poisson(e, status));
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_power_spectrum_4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_poisson_noise_large_means_4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_poisson_noise_large_means_4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_poisson_noise_large_means_4096_one_core)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_ma_poisson_per_pixel_4096)->Unit(benchmark::kMillisecond);

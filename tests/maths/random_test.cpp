@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "maths/region_check.h"
+#include "services/row_blocks.h"
 #include "tests/support/status_helpers.h"
 #include "tests/support/capture.h"
 
@@ -216,6 +219,138 @@ TEST(PoissonNoise, OtherModesAndRefusals) {
   ma_2dpoisson(3, 2, 1, 1, 3, 3, -1.0f, a.data(), s);
   EXPECT_EQ(s, 20006);
   for (float v : a) EXPECT_EQ(v, 4.0f);
+}
+
+// Exact Poisson noise whatever the mean: a flat region of each mean has
+// that mean and that variance, and whole non-negative values.
+TEST(PoissonNoise, MeanAndVarianceOfFlatRegions) {
+  // Enough deviates that a bias of a few tenths shows at any mean to 1e4.
+  const int nx = 1024, ny = 512;
+  const double n = double(nx) * ny;
+  for (float lambda : {0.5f, 5.0f, 9.99f, 10.0f, 30.0f, 87.0f, 600.0f, 1000.0f, 50000.0f, 1.0e6f,
+                       2.0e10f}) {
+    SCOPED_TRACE(lambda);
+    std::vector<float> a(nx * ny, lambda);
+    int s = good_status();
+    ma_2dpoisson(nx, ny, 1, 1, nx, ny, -1.0f, a.data(), s);
+    ASSERT_EQ(s, st_good_value);
+    double sum = 0, sq = 0;
+    for (float v : a) {
+      ASSERT_GE(v, 0.0f);
+      ASSERT_EQ(v, std::floor(v));
+      sum += v;
+    }
+    const double mean = sum / n;
+    for (float v : a) sq += (v - mean) * (v - mean);
+    const double variance = sq / (n - 1);
+    // Four standard errors of each estimate.
+    EXPECT_NEAR(mean, lambda, 4.0 * std::sqrt(lambda / n) + (lambda > 1e9f ? lambda * 1e-7 : 0.0));
+    if (lambda < 1e9f) {
+      EXPECT_NEAR(variance / lambda, 1.0, 4.0 * std::sqrt((2.0 + 1.0 / lambda) / n));
+    }
+  }
+}
+
+// The whole distribution, against the Poisson probabilities, by a
+// chi-square over bins of at least 20 expected counts (tails pooled).
+TEST(PoissonNoise, DistributionMatchesThePoissonProbabilities) {
+  const int nx = 400, ny = 250;
+  const double n = double(nx) * ny;
+  for (double lambda : {3.0, 15.0, 120.0, 1000.0, 30000.0}) {
+    SCOPED_TRACE(lambda);
+    std::vector<float> a(nx * ny, static_cast<float>(lambda));
+    int s = good_status();
+    ma_2dpoisson(nx, ny, 1, 1, nx, ny, -1.0f, a.data(), s);
+    ASSERT_EQ(s, st_good_value);
+    const int top = static_cast<int>(lambda + 12.0 * std::sqrt(lambda) + 20.0);
+    std::vector<double> seen(top + 1, 0.0), expected(top + 1, 0.0);
+    for (float v : a) seen[std::min(static_cast<int>(v), top)] += 1;
+    for (int k = 0; k < top; ++k)
+      expected[k] = n * std::exp(k * std::log(lambda) - lambda - std::lgamma(k + 1.0));
+    double below = 0;
+    for (int k = 0; k < top; ++k) below += expected[k];
+    expected[top] = n - below;
+    // Pool from the left and from the right into bins of at least 20.
+    double chi2 = 0, e = 0, o = 0;
+    int bins = 0;
+    for (int k = 0; k <= top; ++k) {
+      e += expected[k];
+      o += seen[k];
+      if (e >= 20.0 || k == top) {
+        chi2 += (o - e) * (o - e) / std::max(e, 1e-9);
+        ++bins;
+        e = o = 0;
+      }
+    }
+    const double df = bins - 1;
+    EXPECT_LT(chi2, df + 6.0 * std::sqrt(2.0 * df)) << bins << " bins";
+  }
+}
+
+// Rows draw from generators of their own: the noise does not depend on
+// the number of threads, two calls give different noise, and the same
+// restart of the run's generator gives the same noise again.
+TEST(PoissonNoise, SameAtAnyThreadCountFreshAtEachCall) {
+  const int nx = 300, ny = 200;
+  std::vector<float> means(nx * ny);
+  for (int i = 0; i < nx * ny; ++i)
+    means[i] = static_cast<float>((i * 37) % 5000) * 0.01f + (i % 7 == 0 ? 3000.0f : 0.0f);
+  auto noisy = [&](int threads, bool restart) {
+    set_row_block_threads(threads);
+    std::vector<float> a = means;
+    int s = good_status();
+    if (restart) {
+      int seed = -9;
+      ma_rand1(seed, s);
+    }
+    ma_2dpoisson(nx, ny, 2, 3, nx - 1, ny, -1.0f, a.data(), s);
+    EXPECT_EQ(s, st_good_value);
+    set_row_block_threads(0);
+    return a;
+  };
+  const std::vector<float> one = noisy(1, true), four = noisy(4, true), seven = noisy(7, true);
+  EXPECT_EQ(one, four);
+  EXPECT_EQ(one, seven);
+  const std::vector<float> next = noisy(4, false);
+  int same = 0;
+  for (int i = 0; i < nx * ny; ++i) same += one[i] == next[i] && means[i] > 100.0f;
+  EXPECT_LT(same, nx * ny / 20);
+  // Outside the region nothing changes.
+  for (int y = 1; y <= ny; ++y)
+    for (int x : {1, nx}) ASSERT_EQ(one[ma_index(nx, x, y)], means[ma_index(nx, x, y)]);
+  for (int x = 1; x <= nx; ++x) ASSERT_EQ(one[ma_index(nx, x, 2)], means[ma_index(nx, x, 2)]);
+}
+
+// Neighbouring rows of a flat region are not copies of one another, nor
+// shifted copies.
+TEST(PoissonNoise, RowsAreIndependent) {
+  const int nx = 2000, ny = 3;
+  std::vector<float> a(nx * ny, 1000.0f);
+  int s = good_status();
+  ma_2dpoisson(nx, ny, 1, 1, nx, ny, -1.0f, a.data(), s);
+  for (int shift = 0; shift < 3; ++shift) {
+    int equal = 0;
+    for (int x = 1; x + shift <= nx; ++x)
+      equal += a[ma_index(nx, x, 1)] == a[ma_index(nx, x + shift, 2)];
+    // Two independent deviates of 1000 agree about once in 112 draws.
+    EXPECT_LT(equal, 60) << shift;
+  }
+}
+
+TEST(PoissonNoise, InfiniteAndUndefinedElementsLeft) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float largest = std::numeric_limits<float>::max();
+  std::vector<float> a = {inf, std::nanf(""), 3.0e38f, 20.0f, largest, largest, largest};
+  int s = good_status();
+  ma_2dpoisson(7, 1, 1, 1, 7, 1, -1.0f, a.data(), s);
+  EXPECT_EQ(s, st_good_value);
+  EXPECT_EQ(a[0], inf);
+  EXPECT_TRUE(std::isnan(a[1]));
+  EXPECT_TRUE(std::isfinite(a[2]));
+  EXPECT_NEAR(a[2], 3.0e38f, 1.0e33f);
+  EXPECT_GE(a[3], 0.0f);
+  // The largest means stay finite.
+  for (int i = 4; i < 7; ++i) EXPECT_TRUE(std::isfinite(a[i])) << i;
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// "DRAW CAKE": the outline of the cake region, as the settings keys hold it,
+// over whatever the graphics show.
+#include "diffraction/cake/cake_region.h"
+#include "display/display_commands.h"
+#include "graphics/kernel_state.h"
+#include "gui/graphics_open.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+
+void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_DRAW_CAKE_CMD V0.2", status)) return;
+  // Kept from one command to the next: a key that is not set leaves the
+  // value the previous command drew with.
+  static float start_azimuth = 0.0f, end_azimuth = 0.0f;
+  static float inner_limit = 0.0f, outer_limit = 0.0f;
+  static float x_beam = 0.0f, y_beam = 0.0f;
+  int result = 0;
+  io_inq_rkeyvalue("CAKE_START_AZIMUTH", start_azimuth, result, status);
+  io_inq_rkeyvalue("CAKE_END_AZIMUTH", end_azimuth, result, status);
+  io_inq_rkeyvalue("CAKE_INNER_LIMIT", inner_limit, result, status);
+  io_inq_rkeyvalue("CAKE_OUTER_LIMIT", outer_limit, result, status);
+  io_inq_rkeyvalue("X_BEAM_CENTRE", x_beam, result, status);
+  io_inq_rkeyvalue("Y_BEAM_CENTRE", y_beam, result, status);
+  // With the graphics off there is nothing to draw over.
+  if (dg_db_system.open != dg_state_open) return;
+  vso_draw_cake(false, current.x_pixel_size, current.y_pixel_size, x_beam, y_beam, start_azimuth,
+                end_azimuth, inner_limit, outer_limit, status);
+  gs_update(status);
+}
