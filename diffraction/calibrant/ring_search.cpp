@@ -1,0 +1,307 @@
+// Ring search in azimuthal sections. Only the annulus of each ring is
+// visited, row by row: per row the columns that can lie in the band are
+// worked out once, and the square inscribed in the inner circle is passed
+// over; the exact squared-radius test then decides each pixel.
+#include "diffraction/calibrant/ring_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "formats/fixed_fields.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+VsoComRings qolm_vso_comrings;
+
+namespace {
+
+constexpr float two_pi = 6.283185f;
+constexpr float pixel_radius_factor = 0.5641896f;  // 1 / sqrt(pi)
+constexpr float undefined_value = -1.7e38f;
+constexpr int least_section_pixels = 10;
+constexpr double most_bins = 100000.0;
+
+// Truncation towards zero of a value known to be finite and in int range.
+inline int trunc_int(float v) { return static_cast<int>(v); }
+
+// int() of the spec's box limits, held in range for any finite argument.
+int clamp_trunc(double v) {
+  if (!(v > -1.0e9)) return -1000000000;
+  if (!(v < 1.0e9)) return 1000000000;
+  return static_cast<int>(v);
+}
+
+bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  int num_sections, int max_points, float x_pixel_size, float y_pixel_size,
+                  bool write_line, const char* position, int& status) {
+  if (xmaxdat < 1 || max_points < 5) {
+    st_set(st_mod_vso + 1, position, status);
+    return false;
+  }
+  if (ymaxdat < 1) {
+    st_set(st_mod_vso + 2, position, status);
+    return false;
+  }
+  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat) {
+    st_set(st_mod_vso + 5, position, status);
+    return false;
+  }
+  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat) {
+    st_set(st_mod_vso + 6, position, status);
+    return false;
+  }
+  if (num_sections < 4 || num_sections > max_points || num_sections > vso_max_ring_points) {
+    if (write_line) {
+      std::printf("ERROR: num_sections, max_coordinates = %8d%8d\n", num_sections, max_points);
+      std::fflush(stdout);
+    }
+    st_set(st_mod_vso + 17, position, status);
+    return false;
+  }
+  if (!(x_pixel_size > 0.0f)) {
+    st_set(st_mod_vso + 21, position, status);
+    return false;
+  }
+  if (!(y_pixel_size > 0.0f)) {
+    st_set(st_mod_vso + 22, position, status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                    int yendelm, const float* data, const bool* mask, float x_pixel_size,
+                    float y_pixel_size, float x_beam, float y_beam, float radius,
+                    float half_width, int num_sections, bool integrated_intensity,
+                    int max_points, int max_bins, int nb, float* value_sums, float* weight_sums,
+                    int& count, float* x, float* y, float* intensities, float* azimuths,
+                    int& status) {
+  constexpr const char* position = "Subroutine VSO_RINGCOORDS V0.8";
+  if (st_bad(position, status)) return;
+  if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
+                    max_points, x_pixel_size, y_pixel_size, false, position, status))
+    return;
+  count = 0;
+  // With fewer than 3 bins the centroid can never lie strictly inside the
+  // profile; a band that is not a finite positive width has no bins.
+  if (nb < 3 || nb > max_bins || !std::isfinite(radius) || !(half_width > 0.0f) ||
+      !std::isfinite(half_width))
+    return;
+
+  const float px = x_pixel_size, py = y_pixel_size;
+  const float xc = x_beam, yc = y_beam;
+  const float r_min = radius - half_width;
+  const float r_max = radius + half_width;
+  const float b = (r_max - r_min) / static_cast<float>(nb);
+  const float r_p = (px + py) * 0.5f * pixel_radius_factor;
+  const float e = 2.0f * r_p / b;
+  const float section_width = two_pi / static_cast<float>(num_sections);
+  const int S = num_sections;
+  const float r_min2 = r_min * r_min;
+  const float r_max2 = r_max * r_max;
+
+  // The pixel box of the outer circle, clipped to the region, and the
+  // inner box wholly inside the inner circle.
+  // In single precision, as the limits are defined: the inner box's edge
+  // pixels may lie in the band, so its limits must not move by rounding.
+  const float inner = 0.7071f * r_min;
+  const int i_lo = std::max(xstrelm, clamp_trunc((xc - r_max) / px));
+  const int i_hi = std::min(xendelm, clamp_trunc((xc + r_max) / px) + 1);
+  const int j_lo = std::max(ystrelm, clamp_trunc((yc - r_max) / py));
+  const int j_hi = std::min(yendelm, clamp_trunc((yc + r_max) / py) + 1);
+  const int ii_lo = std::max(xstrelm, clamp_trunc((xc - inner) / px) + 1);
+  const int ii_hi = std::min(xendelm, clamp_trunc((xc + inner) / px) - 1);
+  const int ij_lo = std::max(ystrelm, clamp_trunc((yc - inner) / py) + 1);
+  const int ij_hi = std::min(yendelm, clamp_trunc((yc + inner) / py) - 1);
+
+  const std::size_t cells = static_cast<std::size_t>(max_bins) * static_cast<std::size_t>(S);
+  std::fill(value_sums, value_sums + cells, 0.0f);
+  std::fill(weight_sums, weight_sums + cells, 0.0f);
+  int pixel_counts[vso_max_ring_points] = {};
+  bool valid[vso_max_ring_points];
+  std::fill(valid, valid + S, true);
+
+  const double xcd = xc, r_maxd = r_max, r_mind = r_min;
+  for (int j = j_lo; j <= j_hi; ++j) {
+    const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
+    const double dy2 = double(dy) * dy;
+    if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) continue;
+    // Columns that may reach the band, one pixel wider on each side than
+    // the circle, so that the exact test below alone decides.
+    const double s_out = std::sqrt(std::max(0.0, r_maxd * r_maxd - dy2));
+    const int lo = std::max(i_lo, clamp_trunc(std::floor((xcd - s_out) / px + 0.5)) - 1);
+    const int hi = std::min(i_hi, clamp_trunc(std::ceil((xcd + s_out) / px + 0.5)) + 1);
+    // Columns surely inside the inner circle, one pixel narrower.
+    int a = 1, z = 0;
+    if (r_mind > 0.0 && dy2 < r_mind * r_mind) {
+      const double s_in = std::sqrt(r_mind * r_mind - dy2);
+      a = clamp_trunc(std::ceil((xcd - s_in) / px + 0.5)) + 1;
+      z = clamp_trunc(std::floor((xcd + s_in) / px + 0.5)) - 1;
+    }
+    const bool box_row = j >= ij_lo && j <= ij_hi;
+    const float* row = data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
+    const bool* mrow =
+        mask ? mask + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat) : nullptr;
+    int i = lo;
+    while (i <= hi) {
+      if (box_row && i >= ii_lo && i <= ii_hi) {
+        i = ii_hi + 1;
+        continue;
+      }
+      if (i >= a && i <= z) {
+        i = z + 1;
+        continue;
+      }
+      const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
+      const float q = dx * dx + dy * dy;
+      if (q < r_min2 || q > r_max2) {
+        ++i;
+        continue;
+      }
+      float phi = std::atan2(dy, dx);
+      if (phi < 0.0f) phi += two_pi;
+      const int s = std::min(trunc_int(phi / section_width) + 1, S);
+      if (mrow && mrow[i - 1]) {
+        valid[s - 1] = false;
+        ++i;
+        continue;
+      }
+      const float v = row[i - 1];
+      const float rho = std::sqrt(q);
+      const float l = ((rho - r_min) - r_p) / b;
+      const float u = ((rho - r_min) + r_p) / b;
+      const int kl = trunc_int(l) + 1;
+      const int ku = trunc_int(u) + 1;
+      float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+      float* ws = weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+      for (int k = kl; k <= ku; ++k) {
+        float w;
+        if (k == kl)
+          w = (static_cast<float>(kl) - l) / e;
+        else if (k == ku)
+          w = (u - static_cast<float>(ku - 1)) / e;
+        else
+          w = 1.0f / e;
+        if (w > 1.0f) w = 1.0f;
+        if (k < 1 || k > max_bins) continue;
+        vs[k - 1] += w * v;
+        ws[k - 1] += w;
+      }
+      ++pixel_counts[s - 1];
+      ++i;
+    }
+  }
+
+  // Profiles: the mean value of each bin; an empty bin spoils its section.
+  for (int s = 1; s <= S; ++s) {
+    if (!valid[s - 1]) continue;
+    float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+    const float* ws =
+        weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+    for (int k = 1; k <= nb; ++k) {
+      if (!(ws[k - 1] > 0.0f)) {
+        valid[s - 1] = false;
+        vs[k - 1] = undefined_value;
+      } else {
+        vs[k - 1] = vs[k - 1] / ws[k - 1];
+      }
+    }
+  }
+
+  std::vector<float> net(static_cast<std::size_t>(nb));
+  for (int s = 1; s <= S; ++s) {
+    if (!valid[s - 1] || pixel_counts[s - 1] < least_section_pixels) continue;
+    const float* P = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+    float base, slope, anchor;
+    if (nb < 9) {
+      base = P[0];
+      slope = (P[nb - 1] - P[0]) / static_cast<float>(nb - 1);
+      anchor = 0.5f;
+    } else {
+      base = (P[0] + P[1] + P[2]) / 3.0f;
+      slope = ((P[nb - 3] + P[nb - 2] + P[nb - 1]) / 3.0f - base) / static_cast<float>(nb - 3);
+      anchor = 1.5f;
+    }
+    float s0 = 0.0f, s1 = 0.0f;
+    for (int k = 1; k <= nb; ++k) {
+      const float n = P[k - 1] - (base + slope * ((static_cast<float>(k) - 0.5f) - anchor));
+      net[static_cast<std::size_t>(k - 1)] = n;
+      s0 += n;
+      s1 += (r_min + b * (static_cast<float>(k) - 0.5f)) * n;
+    }
+    if (!(s0 > 0.0f)) continue;
+    const float rho_s = s1 / s0;
+    const float bin = (rho_s - r_min) / b;
+    if (!std::isfinite(bin) || bin < 0.0f || bin >= static_cast<float>(nb)) continue;
+    const int k0 = trunc_int(bin) + 1;
+    if (!(k0 > 1 && k0 < nb) || !(net[static_cast<std::size_t>(k0 - 1)] > 0.0f)) continue;
+    float intensity = 0.0f;
+    if (integrated_intensity) {
+      for (int k = 2; k <= nb - 1; ++k) intensity += net[static_cast<std::size_t>(k - 1)];
+    } else {
+      intensity = (net[static_cast<std::size_t>(k0 - 2)] + net[static_cast<std::size_t>(k0 - 1)] +
+                   net[static_cast<std::size_t>(k0)]) /
+                  3.0f;
+    }
+    if (!(intensity > 0.0f) || count >= max_points) continue;
+    const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
+    x[count] = rho_s * std::cos(phi_s) + xc;
+    y[count] = rho_s * std::sin(phi_s) + yc;
+    intensities[count] = intensity;
+    azimuths[count] = phi_s;
+    ++count;
+  }
+}
+
+void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, const float* data, const bool* mask,
+                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
+                   int max_rings, int num_rings, const float* search_radii, float half_width,
+                   int num_sections, bool integrated_intensity, int max_points, int* counts,
+                   float* x, float* y, float* intensities, float* azimuths, int& status) {
+  constexpr const char* position = "Subroutine VSO_FINDRINGS V0.5";
+  if (st_bad(position, status)) return;
+  if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
+                    max_points, x_pixel_size, y_pixel_size, true, position, status))
+    return;
+  if (max_rings < 1 || num_rings < 0 || num_rings > max_rings)
+    return st_set(st_mod_vso + 9, position, status);
+
+  const float a = (x_pixel_size + y_pixel_size) * 0.5f;
+  const double bins = std::isfinite(half_width) ? 2.0 * double(half_width) / a : -1.0;
+  if (bins > most_bins) return st_set(st_mod_vso + 17, position, status);
+  const int nb = bins > 0.0 ? static_cast<int>(static_cast<float>(2.0f * half_width / a)) + 1 : 1;
+  std::vector<float> value_sums, weight_sums;
+  try {
+    value_sums.resize(static_cast<std::size_t>(nb) * static_cast<std::size_t>(num_sections));
+    weight_sums.resize(value_sums.size());
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_io + st_code_malloc, position, status);
+  }
+
+  if (full_info) {
+    io_write("", status);
+    const char* what = integrated_intensity ? "integrated intensities"
+                                            : "centre of gravity coordinates";
+    io_write(std::string("INFO: Calculating ") + what +
+                 (num_rings == 1 ? " on 1 powder ring" : " on powder rings"),
+             status);
+  }
+  for (int r = 1; r <= num_rings; ++r) {
+    const std::size_t column = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(max_points);
+    vso_ringcoords(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+                   x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1], half_width,
+                   num_sections, integrated_intensity, max_points, nb, nb, value_sums.data(),
+                   weight_sums.data(), counts[r - 1], x + column, y + column,
+                   intensities + column, azimuths + column, status);
+    if (status != st_good_value) return;
+    if (full_info)
+      io_write("INFO: Ring " + fio_field_i(r, 2) + ", Number of coordinates = " +
+                   fio_field_i(counts[r - 1], 3),
+               status);
+  }
+}
