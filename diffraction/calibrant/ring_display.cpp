@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "graphics/transform.h"
 #include "gui/graphics_open.h"
+#include "plot/plot_settings.h"
 #include "plot/primitives.h"
 #include "services/status.h"
 
@@ -20,7 +22,16 @@ void vso_ellipse(float x_pixel_size, float y_pixel_size, float x_centre, float y
   const float by = radius_2 * std::sin(angle + 1.5707963f) / y_pixel_size;
   const float length_2 = std::hypot(bx, by);
   gs_linestyle(1, 1.0f, colour, status);
+  // Rings reach beyond the image: they are cut at the displayed data range.
+  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+  gs_inq_dddr(x1, y1, x2, y2, status);
+  const bool clip = x1 < x2 && y1 < y2;
+  if (clip) {
+    dg_clipwindow(x1, y1, x2, y2, status);
+    dg_clip(true, status);
+  }
   gs_rellipse(xc, yc, length_1, length_2, rotation, true, false, 199, status);
+  if (clip) dg_clip(false, status);
 }
 
 void vso_tiltdisplay(float x_pixel_size, float y_pixel_size, int max_points, int max_rings,

@@ -6,7 +6,8 @@
 // The ellipse of semi-axes radius_1, radius_2 (metres) about (x_centre,
 // y_centre), axis 1 at `angle` (radians from +X towards +Y), solid in the
 // colour. With unequal pixel sizes the axes are scaled per direction and
-// drawn perpendicular in pixel coordinates.
+// drawn perpendicular in pixel coordinates. It is cut at the displayed
+// data range.
 void vso_ellipse(float x_pixel_size, float y_pixel_size, float x_centre, float y_centre,
                  float radius_1, float radius_2, float angle, int colour, int& status);
 

@@ -16,6 +16,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/virtual_server.h"
 
 namespace {
 
@@ -109,11 +110,16 @@ struct Session {
   std::string choices;  // after "POWDER DIFFRACTION (2-D)"
   std::map<std::string, std::string> files = {};
   std::map<std::string, std::string> home_files = {};
+  std::string display = "";  // the graphics are off without one
 };
 
 VensoResult run(const Session& s, const std::string& image) {
   VensoRun r;
   r.args = {"-nogr", "-dim400x400", "-com"};
+  if (!s.display.empty()) {
+    r.args = {"-dim400x400", "-key", "-com"};
+    r.env["DISPLAY"] = s.display;
+  }
   r.files = s.files;
   r.files["image.vso"] = image;
   r.files["in.geo"] = s.geometry;
@@ -287,6 +293,24 @@ TEST(CalibrantE2E, UserFileOfDSpacings) {
   EXPECT_EQ(r.out.find("INFO: Ring  7, Number of coordinates = "), std::string::npos) << r.out;
   EXPECT_NE(r.file("~/.venso.def").find("CALIBRANT_USER_FILE\n"), std::string::npos);
   EXPECT_NE(r.file("~/.venso.def").find("my.Ds"), std::string::npos);
+}
+
+// With the window open the rings, their bands and the found points are
+// drawn over the image while the answers come from the command stream.
+TEST(CalibrantE2E, RefinesWithTheGraphicsWindowOpen) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  Session s{geometry_file(truth.distance * 1.02, truth.x_beam + 3.0, truth.y_beam + 4.0,
+                          truth.wavelength),
+            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nO.K.\n" +
+                clicks(truth)};
+  s.display = server.name();
+  VensoResult r = run(s, silicon_image());
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NEAR(last_value(r.out, "INFO: Refined Beam centre = ", 0, "(pixels)"), truth.x_beam, 0.1)
+      << r.out;
+  EXPECT_NEAR(last_value(r.out, "INFO: Refined tilt angle = "), 3.0, 0.05) << r.out;
+  EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), truth.distance, truth.distance * 5e-4);
 }
 
 }  // namespace
