@@ -3,12 +3,14 @@
 // pixels, the band of each ring visited row by row.
 //
 // Target: at most 5 x BM_reference_plain_pass (one sum over every pixel of
-// the image) in the same run.
+// the image) in the same run. The rings are searched side by side; the
+// figure on one core is given beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_threads.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/status.h"
 
@@ -42,7 +44,7 @@ void BM_reference_plain_pass(benchmark::State& state) {
 }
 BENCHMARK(BM_reference_plain_pass)->Unit(benchmark::kMillisecond);
 
-void BM_ring_search_10_rings(benchmark::State& state) {
+void search_rings(benchmark::State& state) {
   const std::vector<float>& v = image();
   float radii[vso_max_rings];
   for (int r = 0; r < rings; ++r) radii[r] = (45.0f + 90.0f * r) * pixel;
@@ -57,6 +59,14 @@ void BM_ring_search_10_rings(benchmark::State& state) {
   }
   state.counters["points"] = found.counts[0] + found.counts[rings - 1];
 }
+
+void BM_ring_search_10_rings(benchmark::State& state) { search_rings(state); }
 BENCHMARK(BM_ring_search_10_rings)->Unit(benchmark::kMillisecond);
+
+void BM_ring_search_10_rings_one_core(benchmark::State& state) {
+  BenchThreads one(1);
+  search_rings(state);
+}
+BENCHMARK(BM_ring_search_10_rings_one_core)->Unit(benchmark::kMillisecond);
 
 }  // namespace

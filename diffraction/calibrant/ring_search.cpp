@@ -1,7 +1,8 @@
 // Ring search in azimuthal sections. Only the annulus of each ring is
 // visited, row by row: per row the columns that can lie in the band are
 // worked out once, and the square inscribed in the inner circle is passed
-// over; the exact squared-radius test then decides each pixel.
+// over; the exact squared-radius test then decides each pixel. The rings
+// of one search are independent and searched side by side.
 #include "diffraction/calibrant/ring_search.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "formats/fixed_fields.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -69,6 +71,39 @@ bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
     return false;
   }
   return true;
+}
+
+// The section of an offset: min(int(phi / width) + 1, S), phi = atan2(dy,
+// dx) in 0..2 pi. The angle comes from a polynomial (error below 1e-7 rad,
+// after Abramowitz and Stegun 4.4.49) and is taken only where it lies
+// clearly inside a section; near a section edge atan2 itself decides, so
+// the section is always the one atan2 gives.
+inline int section_of(float dx, float dy, float width, int S) {
+  constexpr float edge_margin = 1.0e-3f;  // sections; the angle errs by < 1e-5 of one
+  const float ax = std::fabs(dx), ay = std::fabs(dy);
+  const float most = std::max(ax, ay), least = std::min(ax, ay);
+  if (most > 0.0f) {
+    const float a = least / most, a2 = a * a;
+    float r = 0.0028662257f;
+    r = r * a2 - 0.0161657367f;
+    r = r * a2 + 0.0429096138f;
+    r = r * a2 - 0.0752896400f;
+    r = r * a2 + 0.1065626393f;
+    r = r * a2 - 0.1420889944f;
+    r = r * a2 + 0.1999355085f;
+    r = r * a2 - 0.3333314528f;
+    r = (r * a2 + 1.0f) * a;
+    if (ay > ax) r = 1.5707963f - r;
+    if (dx < 0.0f) r = 3.1415927f - r;
+    if (dy < 0.0f) r = two_pi - r;
+    const float q = r / width;
+    const float fraction = q - std::floor(q);
+    if (fraction > edge_margin && fraction < 1.0f - edge_margin)
+      return std::min(static_cast<int>(q) + 1, S);
+  }
+  float phi = std::atan2(dy, dx);
+  if (phi < 0.0f) phi += two_pi;
+  return std::min(trunc_int(phi / width) + 1, S);
 }
 
 }  // namespace
@@ -162,9 +197,7 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
         ++i;
         continue;
       }
-      float phi = std::atan2(dy, dx);
-      if (phi < 0.0f) phi += two_pi;
-      const int s = std::min(trunc_int(phi / section_width) + 1, S);
+      const int s = section_of(dx, dy, section_width, S);
       if (mrow && mrow[i - 1]) {
         valid[s - 1] = false;
         ++i;
@@ -275,9 +308,13 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
   const double bins = std::isfinite(half_width) ? 2.0 * double(half_width) / a : -1.0;
   if (bins > most_bins) return st_set(st_mod_vso + 17, position, status);
   const int nb = bins > 0.0 ? static_cast<int>(static_cast<float>(2.0f * half_width / a)) + 1 : 1;
+  // One pair of work arrays per ring, so that the rings can be searched at
+  // the same time; each ring is searched whole by one thread, so the points
+  // are the same whatever the number of threads.
+  const std::size_t cells = static_cast<std::size_t>(nb) * static_cast<std::size_t>(num_sections);
   std::vector<float> value_sums, weight_sums;
   try {
-    value_sums.resize(static_cast<std::size_t>(nb) * static_cast<std::size_t>(num_sections));
+    value_sums.resize(cells * static_cast<std::size_t>(std::max(num_rings, 1)));
     weight_sums.resize(value_sums.size());
   } catch (const std::bad_alloc&) {
     return st_set(st_mod_io + st_code_malloc, position, status);
@@ -291,14 +328,24 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                  (num_rings == 1 ? " on 1 powder ring" : " on powder rings"),
              status);
   }
+  std::vector<int> ring_status(static_cast<std::size_t>(std::max(num_rings, 1)), st_good_value);
+  for_row_blocks(1, num_rings, 1, [&](int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      const std::size_t k = static_cast<std::size_t>(r - 1);
+      const std::size_t column = k * static_cast<std::size_t>(max_points);
+      vso_ringcoords(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+                     x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1],
+                     half_width, num_sections, integrated_intensity, max_points, nb, nb,
+                     value_sums.data() + k * cells, weight_sums.data() + k * cells,
+                     counts[r - 1], x + column, y + column, intensities + column,
+                     azimuths + column, ring_status[k]);
+    }
+  });
   for (int r = 1; r <= num_rings; ++r) {
-    const std::size_t column = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(max_points);
-    vso_ringcoords(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-                   x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1], half_width,
-                   num_sections, integrated_intensity, max_points, nb, nb, value_sums.data(),
-                   weight_sums.data(), counts[r - 1], x + column, y + column,
-                   intensities + column, azimuths + column, status);
-    if (status != st_good_value) return;
+    if (ring_status[static_cast<std::size_t>(r - 1)] != st_good_value) {
+      status = ring_status[static_cast<std::size_t>(r - 1)];
+      return;
+    }
     if (full_info)
       io_write("INFO: Ring " + fio_field_i(r, 2) + ", Number of coordinates = " +
                    fio_field_i(counts[r - 1], 3),

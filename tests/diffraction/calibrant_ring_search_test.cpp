@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diffraction/calibrant/ring_search.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 
 namespace {
@@ -191,6 +192,9 @@ TEST(RingSearch, SameResultAsTestingEveryPixelOfTheBox) {
       {"small ring, inner box empty", 80.0f, 80.0f, 6.0f, 2.5f, 1, 1, 160, 160, 8, false, false},
       {"masked block", 80.0f, 80.0f, 50.0f, 6.0f, 1, 1, 160, 160, 90, false, true},
       {"band through the centre", 80.0f, 80.0f, 5.0f, 8.0f, 1, 1, 160, 160, 12, false, false},
+      {"360 sections", 80.0f, 80.5f, 70.0f, 5.0f, 1, 1, 160, 160, 360, false, false},
+      {"4 sections, edges on pixel rows", 80.0f, 80.0f, 40.0f, 6.0f, 1, 1, 160, 160, 4, false,
+       false},
   };
   for (const Case& c : cases) {
     Image im = ring_image(160, 160, c.xc * px, c.yc * px, c.R * px, 1.5f * px, 5.0f);
@@ -305,6 +309,34 @@ TEST(RingSearch, IntegratedIntensityIsTheSumOfTheNetProfile) {
     EXPECT_LT(peak.intensity[k], 1000.0f) << k;
     EXPECT_GT(peak.intensity[k], 500.0f) << k;
   }
+}
+
+// Rings searched side by side give the points of rings searched one by one.
+TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
+  Image im = ring_image(200, 200, 100.0f * px, 97.0f * px, 40.0f * px, 1.5f * px, 5.0f);
+  const float radii[4] = {20.0f * px, 40.0f * px, 60.0f * px, 80.0f * px};
+  auto run = [&](int threads, VsoComRings& out) {
+    set_row_block_threads(threads);
+    int status = st_good_value;
+    vso_findrings(false, 200, 200, 1, 1, 200, 200, im.data.data(), nullptr, px, px, 100.0f * px,
+                  97.0f * px, vso_max_rings, 4, radii, 5.0f * px, 90, false, vso_max_ring_points,
+                  out.counts, &out.x[0][0], &out.y[0][0], &out.intensities[0][0],
+                  &out.azimuths[0][0], status);
+    set_row_block_threads(0);
+    EXPECT_EQ(status, st_good_value);
+  };
+  static VsoComRings serial, parallel;
+  run(1, serial);
+  run(4, parallel);
+  for (int r = 0; r < 4; ++r) {
+    ASSERT_EQ(serial.counts[r], parallel.counts[r]) << r;
+    for (int p = 0; p < serial.counts[r]; ++p) {
+      EXPECT_EQ(serial.x[r][p], parallel.x[r][p]);
+      EXPECT_EQ(serial.y[r][p], parallel.y[r][p]);
+      EXPECT_EQ(serial.intensities[r][p], parallel.intensities[r][p]);
+    }
+  }
+  EXPECT_GT(serial.counts[1], 80);
 }
 
 }  // namespace
