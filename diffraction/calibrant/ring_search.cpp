@@ -134,8 +134,19 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
   const float b = (r_max - r_min) / static_cast<float>(nb);
   const float r_p = (px + py) * 0.5f * pixel_radius_factor;
   const float e = 2.0f * r_p / b;
+  const float w_whole = std::min(1.0f / e, 1.0f);
   const float section_width = two_pi / static_cast<float>(num_sections);
   const int S = num_sections;
+  // Section edges as directions: a pixel clearly inside the wedge of the
+  // section of the pixel before it (by more than 1e-5 rad, far beyond the
+  // rounding of either road) is in that section; any other goes through
+  // section_of.
+  float edge_cos[vso_max_ring_points + 1], edge_sin[vso_max_ring_points + 1];
+  for (int k = 0; k <= S; ++k) {
+    const double angle = double(section_width) * k;
+    edge_cos[k] = static_cast<float>(std::cos(angle));
+    edge_sin[k] = static_cast<float>(std::sin(angle));
+  }
   const float r_min2 = r_min * r_min;
   const float r_max2 = r_max * r_max;
 
@@ -177,55 +188,81 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
       a = clamp_trunc(std::ceil((xcd - s_in) / px + 0.5)) + 1;
       z = clamp_trunc(std::floor((xcd + s_in) / px + 0.5)) - 1;
     }
-    const bool box_row = j >= ij_lo && j <= ij_hi;
+    // The columns to visit: lo..hi less the inner box (in its rows) and
+    // the columns inside the inner circle, as at most three runs.
+    int cut_a[2], cut_z[2], cuts = 0;
+    if (j >= ij_lo && j <= ij_hi && ii_lo <= ii_hi) {
+      cut_a[cuts] = ii_lo;
+      cut_z[cuts++] = ii_hi;
+    }
+    if (a <= z) {
+      cut_a[cuts] = a;
+      cut_z[cuts++] = z;
+    }
+    if (cuts == 2) {
+      if (cut_a[1] < cut_a[0]) {
+        std::swap(cut_a[0], cut_a[1]);
+        std::swap(cut_z[0], cut_z[1]);
+      }
+      if (cut_a[1] <= cut_z[0] + 1) {
+        cut_z[0] = std::max(cut_z[0], cut_z[1]);
+        cuts = 1;
+      }
+    }
     const float* row = data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
     const bool* mrow =
         mask ? mask + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat) : nullptr;
-    int i = lo;
-    while (i <= hi) {
-      if (box_row && i >= ii_lo && i <= ii_hi) {
-        i = ii_hi + 1;
-        continue;
+    int from = lo;
+    for (int run = 0; run <= cuts; ++run) {
+      const int to = run < cuts ? std::min(hi, cut_a[run] - 1) : hi;
+      // The band of a row lies in short runs a row apart: the same columns
+      // two rows on are fetched ahead.
+      if (j + 2 <= j_hi && from <= to) {
+        const float* ahead = row + 2 * static_cast<std::size_t>(xmaxdat);
+        for (int i = from; i <= to && i < from + 128; i += 16) __builtin_prefetch(ahead + i - 1);
+        __builtin_prefetch(ahead + to - 1);
       }
-      if (i >= a && i <= z) {
-        i = z + 1;
-        continue;
+      int s = 0;
+      for (int i = from; i <= to; ++i) {
+        const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
+        const float q = dx * dx + dy * dy;
+        if (q < r_min2 || q > r_max2) continue;
+        const float margin = 1.0e-5f * (std::fabs(dx) + std::fabs(dy));
+        if (s == 0 || !(edge_cos[s - 1] * dy - edge_sin[s - 1] * dx > margin &&
+                        edge_cos[s] * dy - edge_sin[s] * dx < -margin))
+          s = section_of(dx, dy, section_width, S);
+        if (mrow && mrow[i - 1]) {
+          valid[s - 1] = false;
+          continue;
+        }
+        const float v = row[i - 1];
+        const float rho = std::sqrt(q);
+        const float l = ((rho - r_min) - r_p) / b;
+        const float u = ((rho - r_min) + r_p) / b;
+        const int kl = trunc_int(l) + 1;
+        const int ku = trunc_int(u) + 1;
+        float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+        float* ws = weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+        // The first bin, the whole bins between, the last bin.
+        const float w_first = std::min((static_cast<float>(kl) - l) / e, 1.0f);
+        if (kl >= 1 && kl <= max_bins) {
+          vs[kl - 1] += w_first * v;
+          ws[kl - 1] += w_first;
+        }
+        if (ku > kl) {
+          for (int k = std::max(kl + 1, 1); k < ku && k <= max_bins; ++k) {
+            vs[k - 1] += w_whole * v;
+            ws[k - 1] += w_whole;
+          }
+          const float w_last = std::min((u - static_cast<float>(ku - 1)) / e, 1.0f);
+          if (ku >= 1 && ku <= max_bins) {
+            vs[ku - 1] += w_last * v;
+            ws[ku - 1] += w_last;
+          }
+        }
+        ++pixel_counts[s - 1];
       }
-      const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
-      const float q = dx * dx + dy * dy;
-      if (q < r_min2 || q > r_max2) {
-        ++i;
-        continue;
-      }
-      const int s = section_of(dx, dy, section_width, S);
-      if (mrow && mrow[i - 1]) {
-        valid[s - 1] = false;
-        ++i;
-        continue;
-      }
-      const float v = row[i - 1];
-      const float rho = std::sqrt(q);
-      const float l = ((rho - r_min) - r_p) / b;
-      const float u = ((rho - r_min) + r_p) / b;
-      const int kl = trunc_int(l) + 1;
-      const int ku = trunc_int(u) + 1;
-      float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-      float* ws = weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-      for (int k = kl; k <= ku; ++k) {
-        float w;
-        if (k == kl)
-          w = (static_cast<float>(kl) - l) / e;
-        else if (k == ku)
-          w = (u - static_cast<float>(ku - 1)) / e;
-        else
-          w = 1.0f / e;
-        if (w > 1.0f) w = 1.0f;
-        if (k < 1 || k > max_bins) continue;
-        vs[k - 1] += w * v;
-        ws[k - 1] += w;
-      }
-      ++pixel_counts[s - 1];
-      ++i;
+      if (run < cuts) from = std::max(from, cut_z[run] + 1);
     }
   }
 
