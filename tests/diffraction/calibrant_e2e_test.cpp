@@ -313,4 +313,17 @@ TEST(CalibrantE2E, RefinesWithTheGraphicsWindowOpen) {
   EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), truth.distance, truth.distance * 5e-4);
 }
 
+// The centre travels in metres: after the pixel sizes are changed in the
+// form it must still name the same pixel when the refinement ends early.
+TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
+  Session s{geometry_file(truth.distance, 203.3, 199.6, truth.wavelength),
+            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nX-PIXEL SIZE\n200\nY-PIXEL SIZE\n50\n"
+            "O.K.\n2\n100\n100\n120\n120\n"};
+  VensoResult r = run(s, silicon_image());
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Less than three coordinates input"), std::string::npos) << r.out;
+  EXPECT_NEAR(key_value(r, "X_BEAM_CENTRE"), 203.3, 1e-3) << r.file("~/.venso.def");
+  EXPECT_NEAR(key_value(r, "Y_BEAM_CENTRE"), 199.6, 1e-3) << r.file("~/.venso.def");
+}
+
 }  // namespace
