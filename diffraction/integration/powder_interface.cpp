@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diffraction/cake/cake_menu.h"
+#include "diffraction/calibrant/calibrant.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/integrate.h"
@@ -52,6 +53,7 @@ const PowderItem powder_items[] = {
     {"PRINT", "PRINT: Output current graphics to PostScript file"},
     {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
     {"ZOOM IN", "ZOOM IN: Define smaller graphical display region"},
+    {"CALIBRANT", "CALIBRANT: Refine wavelength, distance, tilt, etc from powder"},
     {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
 };
 constexpr int num_items = sizeof(powder_items) / sizeof(powder_items[0]);
@@ -209,6 +211,20 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
         vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
                  g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
                  current_mask_shown, memory_mask_shown, current, memory, status);
+      }
+    } else if (choice == "CALIBRANT") {
+      if (!c.defined) {
+        needs_data = true;
+      } else {
+        // The refinement works in metres; the interface keeps pixels.
+        constexpr float detector_gain = 1.0f;
+        float x_beam = g.x_beam * c.x_pixel_size, y_beam = g.y_beam * c.y_pixel_size;
+        vso_calibrant(true, current, memory, c.x_pixel_size, c.y_pixel_size, detector_gain,
+                      g.distance, g.polarisation_factor, x_beam, y_beam, g.wavelength,
+                      g.tilt_rotation, g.tilt_angle, status);
+        g.x_beam = x_beam / c.x_pixel_size;
+        g.y_beam = y_beam / c.y_pixel_size;
+        draw_data = false;
       }
     } else if (choice == "OUTPUT") {
       if (!c.defined) {

@@ -1,0 +1,85 @@
+// Least-squares refinement of the experimental geometry from points on the
+// rings of a calibrant, the rejection of out-lying points, and the fit of
+// the polarisation factor from ring intensities. The points are those of
+// qolm_vso_comrings; lengths are metres, angles radians.
+//
+// A point (x, y) of ring k lies on the cone of half-angle 2 theta_k about
+// the beam when R = L t_k, t_k = tan(2 asin(lambda / (2 d_k))), with
+//   u = dx cos(rho) + dy sin(rho),  v = -dx sin(rho) + dy cos(rho),
+//   R = sqrt(v^2 + u^2 (cos^2 tau - t_k^2 sin^2 tau) - 2 L t_k^2 sin(tau) u),
+// (dx, dy) the offset from the beam centre, rho the tilt-plane rotation and
+// tau the tilt angle: the detector is inclined by tau along u.
+#pragma once
+
+// Controls of the ring fit in progress, read by its model function.
+struct VsoControlPowder {
+  int num_rings = 0;
+  bool weighted = false;
+  float detector_gain = 1.0f;
+};
+extern VsoControlPowder qolm_vso_controlpowder;
+
+// The undetermined marker of an estimated position error.
+inline constexpr float vso_undetermined_error = -1.7e38f;
+
+// The residual a point gets when its ring has no cone for the trial
+// geometry (lambda / 2d >= 1, 2 theta >= 90 degrees, or a negative
+// radicand): large, finite, so that the engine turns away from it.
+inline constexpr float vso_ring_penalty = 1.0f;
+
+// tan(2 theta) of a ring of d-spacing d at the wavelength; false when the
+// ring cannot diffract (lambda / 2d >= 1, 2 theta >= 90 degrees, d <= 0).
+bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t);
+
+// Fit, optional outlier rejection and re-fit, and the rotation brought into
+// -pi..pi. The rejection is skipped while the estimated error is not
+// positive (an exact or undetermined fit gives no scale to reject by).
+// Refuses max_rings < 1 (110001); no points: 119999.
+void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
+                      bool weighted, float detector_gain, bool reject_outliers,
+                      float reject_limit, bool refine_beam, bool refine_distance,
+                      bool refine_wavelength, bool refine_tilt, float& distance,
+                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
+                      float& tilt_angle, float& position_error, int& status);
+
+// Two engine runs over the points of rings 1..num_rings; the two lines
+// "INFO: Number of function calls = " and "INFO: Sum of squares = " follow.
+// position_error = sqrt(S / (n - 6)) (weighted: divided by the mean weight),
+// 0 when S <= 0, the undetermined marker when n <= 6.
+void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
+                      bool weighted, float detector_gain, bool refine_beam,
+                      bool refine_distance, bool refine_wavelength, bool refine_tilt,
+                      float& distance, float& wavelength, float& x_beam, float& y_beam,
+                      float& tilt_rotation, float& tilt_angle, float& position_error,
+                      int& status);
+
+// Model function: R - L t per point (times sqrt(I / I1) weighted) for the
+// parameters (X0, Y0, L, lambda, rho, tau).
+void vso_funcalibrant(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
+                      const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                      void* argument1, void* argument2, void* argument3, void* argument4,
+                      int npar, const float* parameters, int xmaxmod, int ymaxmod,
+                      bool model_in_data_pixels, int& termination, float* model, int& status);
+
+// Removes from each ring the points with R - L t > error x limit (one-sided:
+// points inside their cone stay), keeping the survivors in order. A point
+// whose intensity is already below -0.1 goes too. An undetermined (negative)
+// error marks nothing. Refuses max_rings < 1 (110001).
+void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distance,
+                      float x_beam, float y_beam, const float* two_thetas, float tilt_rotation,
+                      float tilt_angle, float position_error, float reject_limit, int& status);
+
+// The polarisation factor P that makes I / p uniform within every ring,
+//   p = 0.5 ((1 + a) - P (1 - a) cos(2 phi)),  a = L^2 / (L^2 + r^2),
+// r the ring's search radius, phi the point's azimuth. P is held to -1..1,
+// where p stays positive. A fit that stops short keeps the start value.
+// Refuses max_rings < 1 (110001); no points: 119999.
+void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int unused,
+                         float& polarisation, int& status);
+
+void vso_funpolarisation(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
+                         const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                         void* argument1, void* argument2, void* argument3, void* argument4,
+                         int npar, const float* parameters, int xmaxmod, int ymaxmod,
+                         bool model_in_data_pixels, int& termination, float* model,
+                         int& status);

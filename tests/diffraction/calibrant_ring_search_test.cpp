@@ -1,0 +1,342 @@
+// The ring search against a slow direct version that tests every pixel of
+// the ring's bounding box, and against rings of known radius.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diffraction/calibrant/ring_search.h"
+#include "services/row_blocks.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr float px = 1.0e-4f;
+constexpr float two_pi = 6.283185f;
+
+struct Image {
+  int nx, ny;
+  std::vector<float> data;
+  std::vector<char> mask_bytes;
+  bool* mask() { return reinterpret_cast<bool*>(mask_bytes.data()); }
+};
+
+// A sharp ring (Gaussian profile of sigma `width` metres) of radius r on a
+// flat background of 10, about (xc, yc).
+Image ring_image(int nx, int ny, float xc, float yc, float r, float width, float noise = 0.0f) {
+  Image im{nx, ny, std::vector<float>(static_cast<std::size_t>(nx) * ny),
+           std::vector<char>(static_cast<std::size_t>(nx) * ny, 0)};
+  std::mt19937 random(7);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const float dx = (i - 0.5f) * px - xc, dy = (j - 0.5f) * px - yc;
+      const float d = std::sqrt(dx * dx + dy * dy) - r;
+      im.data[static_cast<std::size_t>(j - 1) * nx + i - 1] =
+          10.0f + 1000.0f * std::exp(-0.5f * d * d / (width * width)) + noise * gauss(random);
+    }
+  return im;
+}
+
+struct Found {
+  int count = 0;
+  std::vector<float> x, y, intensity, azimuth;
+};
+
+// The spec's loop, every pixel of the box outside the inner box tested:
+// the same points must come out of the annulus-only search.
+Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int ye, float xc,
+                float yc, float R, float w, int S, bool integrated) {
+  const float a = px;
+  const int nb = static_cast<int>(2.0f * w / a) + 1;
+  const float r_min = R - w, r_max = R + w, b = (r_max - r_min) / nb;
+  const float r_p = px * 0.5641896f, e = 2.0f * r_p / b, dphi = two_pi / S;
+  std::vector<float> vs(static_cast<std::size_t>(nb) * S), ws(vs.size());
+  std::vector<int> pixels(S);
+  std::vector<char> valid(S, 1);
+  const int i1 = std::max(xs, int((xc - r_max) / px)), i2 = std::min(xe, int((xc + r_max) / px) + 1);
+  const int j1 = std::max(ys, int((yc - r_max) / px)), j2 = std::min(ye, int((yc + r_max) / px) + 1);
+  const int ii1 = std::max(xs, int((xc - 0.7071f * r_min) / px) + 1);
+  const int ii2 = std::min(xe, int((xc + 0.7071f * r_min) / px) - 1);
+  const int ij1 = std::max(ys, int((yc - 0.7071f * r_min) / px) + 1);
+  const int ij2 = std::min(ye, int((yc + 0.7071f * r_min) / px) - 1);
+  for (int j = j1; j <= j2; ++j)
+    for (int i = i1; i <= i2; ++i) {
+      if (i >= ii1 && i <= ii2 && j >= ij1 && j <= ij2) continue;
+      const float dx = (i - 0.5f) * px - xc, dy = (j - 0.5f) * px - yc;
+      const float q = dx * dx + dy * dy;
+      if (q < r_min * r_min || q > r_max * r_max) continue;
+      float phi = std::atan2(dy, dx);
+      if (phi < 0) phi += two_pi;
+      const int s = std::min(int(phi / dphi) + 1, S);
+      if (mask && mask[static_cast<std::size_t>(j - 1) * im.nx + i - 1]) {
+        valid[s - 1] = 0;
+        continue;
+      }
+      const float v = im.data[static_cast<std::size_t>(j - 1) * im.nx + i - 1];
+      const float rho = std::sqrt(q);
+      const float l = ((rho - r_min) - r_p) / b, u = ((rho - r_min) + r_p) / b;
+      for (int k = int(l) + 1; k <= int(u) + 1; ++k) {
+        float wt = k == int(l) + 1 ? (int(l) + 1 - l) / e : k == int(u) + 1 ? (u - int(u)) / e : 1 / e;
+        wt = std::min(wt, 1.0f);
+        if (k < 1 || k > nb) continue;
+        vs[static_cast<std::size_t>(s - 1) * nb + k - 1] += wt * v;
+        ws[static_cast<std::size_t>(s - 1) * nb + k - 1] += wt;
+      }
+      ++pixels[s - 1];
+    }
+  Found f;
+  if (nb < 3) return f;
+  for (int s = 1; s <= S; ++s) {
+    if (!valid[s - 1] || pixels[s - 1] < 10) continue;
+    std::vector<float> P(nb), N(nb);
+    bool ok = true;
+    for (int k = 0; k < nb; ++k) {
+      const float wsum = ws[static_cast<std::size_t>(s - 1) * nb + k];
+      if (!(wsum > 0)) ok = false;
+      P[k] = vs[static_cast<std::size_t>(s - 1) * nb + k] / wsum;
+    }
+    if (!ok) continue;
+    float B, m, c;
+    if (nb < 9) {
+      B = P[0];
+      m = (P[nb - 1] - P[0]) / (nb - 1);
+      c = 0.5f;
+    } else {
+      B = (P[0] + P[1] + P[2]) / 3;
+      m = ((P[nb - 3] + P[nb - 2] + P[nb - 1]) / 3 - B) / (nb - 3);
+      c = 1.5f;
+    }
+    float s0 = 0, s1 = 0;
+    for (int k = 1; k <= nb; ++k) {
+      N[k - 1] = P[k - 1] - (B + m * ((k - 0.5f) - c));
+      s0 += N[k - 1];
+      s1 += (r_min + b * (k - 0.5f)) * N[k - 1];
+    }
+    if (!(s0 > 0)) continue;
+    const float rho = s1 / s0;
+    const int k0 = int((rho - r_min) / b) + 1;
+    if (!(k0 > 1 && k0 < nb) || !(N[k0 - 1] > 0)) continue;
+    float I = 0;
+    if (integrated)
+      for (int k = 2; k <= nb - 1; ++k) I += N[k - 1];
+    else
+      I = (N[k0 - 2] + N[k0 - 1] + N[k0]) / 3;
+    if (!(I > 0)) continue;
+    const float phi = dphi * (s - 0.5f);
+    f.x.push_back(rho * std::cos(phi) + xc);
+    f.y.push_back(rho * std::sin(phi) + yc);
+    f.intensity.push_back(I);
+    f.azimuth.push_back(phi);
+    ++f.count;
+  }
+  return f;
+}
+
+Found search(Image& im, bool use_mask, int xs, int ys, int xe, int ye, float xc, float yc,
+             float R, float w, int S, bool integrated, int& status) {
+  Found f;
+  int counts[1] = {0};
+  std::vector<float> x(360), y(360), in(360), az(360);
+  vso_findrings(false, im.nx, im.ny, xs, ys, xe, ye, im.data.data(), use_mask ? im.mask() : nullptr,
+                px, px, xc, yc, 1, 1, &R, w, S, integrated, 360, counts, x.data(), y.data(),
+                in.data(), az.data(), status);
+  f.count = counts[0];
+  x.resize(static_cast<std::size_t>(f.count));
+  y.resize(x.size());
+  in.resize(x.size());
+  az.resize(x.size());
+  f.x = x;
+  f.y = y;
+  f.intensity = in;
+  f.azimuth = az;
+  return f;
+}
+
+TEST(RingSearch, SharpRingGivesOnePointPerSectionOnTheRing) {
+  const float xc = 100.3f * px, yc = 99.6f * px, R = 60.0f * px;
+  Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
+  int status = st_good_value;
+  const Found f = search(im, false, 1, 1, 200, 200, xc, yc, R, R / 8, 90, false, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_EQ(f.count, 90);
+  for (int s = 0; s < 90; ++s) {
+    const float expected_azimuth = (2.0f + 4.0f * s) * 3.1415925f / 180.0f;
+    EXPECT_NEAR(f.azimuth[s], expected_azimuth, 1e-5f) << s;
+    const float r = std::hypot(f.x[s] - xc, f.y[s] - yc);
+    EXPECT_NEAR(r, R, 0.1f * px) << s;
+    // The point lies in the direction of its section.
+    EXPECT_NEAR(std::atan2(f.y[s] - yc, f.x[s] - xc) + (s >= 45 ? two_pi : 0.0f),
+                expected_azimuth, 1e-4f);
+  }
+}
+
+// The annulus-only search gives exactly what testing every pixel of the
+// box gives: noisy rings, off-centre, clipped by the region, masked.
+TEST(RingSearch, SameResultAsTestingEveryPixelOfTheBox) {
+  struct Case {
+    const char* name;
+    float xc, yc, R, w;  // pixels
+    int xs, ys, xe, ye, S;
+    bool integrated, masked;
+  };
+  const Case cases[] = {
+      {"centred ring", 80.5f, 80.5f, 50.0f, 6.0f, 1, 1, 160, 160, 90, false, false},
+      {"off-centre, wide band", 70.2f, 90.7f, 40.0f, 12.3f, 1, 1, 160, 160, 72, false, false},
+      {"integrated intensities", 80.0f, 80.0f, 30.0f, 3.7f, 1, 1, 160, 160, 36, true, false},
+      {"clipped by the region", 80.0f, 80.0f, 60.0f, 8.0f, 20, 30, 140, 120, 90, false, false},
+      {"centre outside the image", -20.0f, 80.0f, 70.0f, 9.0f, 1, 1, 160, 160, 180, false, false},
+      {"small ring, inner box empty", 80.0f, 80.0f, 6.0f, 2.5f, 1, 1, 160, 160, 8, false, false},
+      {"masked block", 80.0f, 80.0f, 50.0f, 6.0f, 1, 1, 160, 160, 90, false, true},
+      {"band through the centre", 80.0f, 80.0f, 5.0f, 8.0f, 1, 1, 160, 160, 12, false, false},
+      {"360 sections", 80.0f, 80.5f, 70.0f, 5.0f, 1, 1, 160, 160, 360, false, false},
+      {"4 sections, edges on pixel rows", 80.0f, 80.0f, 40.0f, 6.0f, 1, 1, 160, 160, 4, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    Image im = ring_image(160, 160, c.xc * px, c.yc * px, c.R * px, 1.5f * px, 5.0f);
+    if (c.masked)
+      for (int j = 100; j < 120; ++j)
+        for (int i = 30; i < 45; ++i) im.mask_bytes[static_cast<std::size_t>(j) * 160 + i] = 1;
+    int status = st_good_value;
+    const Found fast = search(im, c.masked, c.xs, c.ys, c.xe, c.ye, c.xc * px, c.yc * px,
+                              c.R * px, c.w * px, c.S, c.integrated, status);
+    ASSERT_EQ(status, st_good_value) << c.name;
+    const Found slow = slow_ring(im, c.masked ? im.mask() : nullptr, c.xs, c.ys, c.xe, c.ye,
+                                 c.xc * px, c.yc * px, c.R * px, c.w * px, c.S, c.integrated);
+    ASSERT_EQ(fast.count, slow.count) << c.name;
+    for (int k = 0; k < fast.count; ++k) {
+      EXPECT_EQ(fast.x[k], slow.x[k]) << c.name << " " << k;
+      EXPECT_EQ(fast.y[k], slow.y[k]) << c.name << " " << k;
+      EXPECT_EQ(fast.intensity[k], slow.intensity[k]) << c.name << " " << k;
+      EXPECT_EQ(fast.azimuth[k], slow.azimuth[k]) << c.name << " " << k;
+    }
+  }
+}
+
+// A masked column crossing the band at +X removes exactly the sections it
+// touches: the first and the last of 90.
+TEST(RingSearch, MaskLineRemovesTheSectionsItTouches) {
+  const float xc = 100.0f * px, yc = 100.0f * px, R = 60.0f * px;
+  Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
+  for (int j = 0; j < 200; ++j) im.mask_bytes[static_cast<std::size_t>(j) * 200 + 160] = 1;  // i = 161
+  int status = st_good_value;
+  const Found f = search(im, true, 1, 1, 200, 200, xc, yc, R, R / 8, 90, false, status);
+  ASSERT_EQ(status, st_good_value);
+  // Column 161 has its centre 60.5 px out: inside the band only within
+  // |dy| <= sqrt(67.5^2 - 60.5^2) = 29.9 px, azimuths within 26.3 degrees.
+  const int touched = static_cast<int>(std::atan2(29.9f, 60.5f) * 180.0f / 3.1415925f / 4.0f) + 1;
+  EXPECT_EQ(f.count, 90 - 2 * touched);
+  for (int k = 0; k < f.count; ++k) {
+    const int section = static_cast<int>(f.azimuth[k] / (two_pi / 90));
+    EXPECT_GE(section, touched) << k;
+    EXPECT_LT(section, 90 - touched) << k;
+  }
+}
+
+TEST(RingSearch, ArgumentsRefused) {
+  Image im = ring_image(40, 40, 20 * px, 20 * px, 10 * px, px);
+  struct Case {
+    const char* name;
+    int S, max_points;
+    float pxx, w;
+    int code;
+  };
+  const Case cases[] = {
+      {"3 sections", 3, 360, px, px, st_mod_vso + 17},
+      {"361 sections", 361, 360, px, px, st_mod_vso + 17},
+      {"more sections than points", 100, 90, px, px, st_mod_vso + 17},
+      {"fewer than 5 points", 4, 4, px, px, st_mod_vso + 1},
+      {"pixel size 0", 90, 360, 0.0f, px, st_mod_vso + 21},
+      {"a band of a million bins", 90, 360, px, 1.0e3f, st_mod_vso + 17},
+  };
+  for (const Case& c : cases) {
+    int counts[1] = {-5};
+    float R = 10 * px;
+    std::vector<float> x(360), y(360), in(360), az(360);
+    int status = st_good_value;
+    testing::internal::CaptureStdout();
+    vso_findrings(false, 40, 40, 1, 1, 40, 40, im.data.data(), nullptr, c.pxx, px, 20 * px,
+                  20 * px, 1, 1, &R, c.w, c.S, false, c.max_points, counts, x.data(), y.data(),
+                  in.data(), az.data(), status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, c.code) << c.name;
+    EXPECT_EQ(counts[0], -5) << c.name;
+    if (c.code == st_mod_vso + 17 && c.w == px) {
+      EXPECT_NE(out.find("ERROR: num_sections, max_coordinates = "), std::string::npos) << c.name;
+    }
+  }
+}
+
+// The centroid must lie strictly between the first and the last bin, so a
+// band of 1 or 2 bins gives no point; 3 bins may.
+TEST(RingSearch, NarrowBandsGiveNoPoints) {
+  const float xc = 100.0f * px, yc = 100.0f * px, R = 60.0f * px;
+  Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
+  struct Case {
+    float w;
+    bool points;
+  };
+  for (const Case c : {Case{0.4f * px, false}, Case{0.9f * px, false}, Case{-1.0f * px, false},
+                       Case{1.2f * px, true}}) {
+    int status = st_good_value;
+    const Found f = search(im, false, 1, 1, 200, 200, xc, yc, R, c.w, 90, false, status);
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(f.count > 0, c.points) << c.w / px;
+  }
+}
+
+// Integrated: the sum of the net profile over the inner bins; else the
+// mean of the three bins round the centroid, well below it for a sharp ring.
+TEST(RingSearch, IntegratedIntensityIsTheSumOfTheNetProfile) {
+  const float xc = 100.0f * px, yc = 100.0f * px, R = 60.0f * px;
+  Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
+  int status = st_good_value;
+  const Found peak = search(im, false, 1, 1, 200, 200, xc, yc, R, 8 * px, 90, false, status);
+  const Found sum = search(im, false, 1, 1, 200, 200, xc, yc, R, 8 * px, 90, true, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_EQ(peak.count, 90);
+  ASSERT_EQ(sum.count, 90);
+  // A Gaussian of sigma 1 px and height 1000 sampled in 17 bins of 16/17 px
+  // sums to its area over the bin width (the pixel disc smooths the peak
+  // but keeps the area).
+  const float expected = 1000.0f * std::sqrt(2.0f * 3.1415925f) / (16.0f / 17.0f);
+  for (int k = 0; k < 90; ++k) {
+    EXPECT_NEAR(sum.intensity[k], expected, 0.05f * expected) << k;
+    EXPECT_LT(peak.intensity[k], 1000.0f) << k;
+    EXPECT_GT(peak.intensity[k], 500.0f) << k;
+  }
+}
+
+// Rings searched side by side give the points of rings searched one by one.
+TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
+  Image im = ring_image(200, 200, 100.0f * px, 97.0f * px, 40.0f * px, 1.5f * px, 5.0f);
+  const float radii[4] = {20.0f * px, 40.0f * px, 60.0f * px, 80.0f * px};
+  auto run = [&](int threads, VsoComRings& out) {
+    set_row_block_threads(threads);
+    int status = st_good_value;
+    vso_findrings(false, 200, 200, 1, 1, 200, 200, im.data.data(), nullptr, px, px, 100.0f * px,
+                  97.0f * px, vso_max_rings, 4, radii, 5.0f * px, 90, false, vso_max_ring_points,
+                  out.counts, &out.x[0][0], &out.y[0][0], &out.intensities[0][0],
+                  &out.azimuths[0][0], status);
+    set_row_block_threads(0);
+    EXPECT_EQ(status, st_good_value);
+  };
+  static VsoComRings serial, parallel;
+  run(1, serial);
+  run(4, parallel);
+  for (int r = 0; r < 4; ++r) {
+    ASSERT_EQ(serial.counts[r], parallel.counts[r]) << r;
+    for (int p = 0; p < serial.counts[r]; ++p) {
+      EXPECT_EQ(serial.x[r][p], parallel.x[r][p]);
+      EXPECT_EQ(serial.y[r][p], parallel.y[r][p]);
+      EXPECT_EQ(serial.intensities[r][p], parallel.intensities[r][p]);
+    }
+  }
+  EXPECT_GT(serial.counts[1], 80);
+}
+
+}  // namespace
