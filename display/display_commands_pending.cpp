@@ -51,4 +51,3 @@ void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
 }
 
-void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }
