@@ -105,13 +105,15 @@ void vso_1dmaskhelp(bool gui, int& status) {
       "--------------------------------------------------",
   };
   lines.resize(help_lines);
-  if (gui) {
+  if (gui && dg_find_slot(x11_id) >= 0) {
     int font = 1;
     dg_inq_textfont(font, status);
     dg_textfont(2, status);
     gs_message(lines, status);
     int restore = st_good_value;
     dg_textfont(font, restore);
+  } else if (gui) {
+    gs_message(lines, status);
   } else {
     io_text(lines, status);
   }

@@ -111,6 +111,17 @@ TEST(MaskPolygon, RowCrossingsAgreeWithThePointTest) {
     star.y.push_back(static_cast<float>(30.2 + r * std::sin(a)));
   }
   cases.push_back(star);
+  {
+    // The fixed work arrays of 800 reals and 200 integers cannot hold its
+    // boundary: a fill through them would have masked nothing.
+    std::vector<float> x = star.x, y = star.y, w(800);
+    x.push_back(x[0]);
+    y.push_back(y[0]);
+    std::vector<std::int16_t> lw(200);
+    EXPECT_NE(ma_ga05a(200, 1, w.data(), 800, lw.data(), 100, x.data(), y.data(), nullptr,
+                       nullptr, nullptr),
+              0);
+  }
   Case scribble{"random 60 vertices", {}, {}};
   for (int k = 0; k < 60; ++k) {
     scribble.x.push_back(along(random));

@@ -349,3 +349,21 @@ TEST(MaskMenu, OneRowOrColumnOpensTheGraphMaskMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MaskMenu, GraphMaskMenuHelpAndChoices) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim20x20", "-com"};
+  run.input = "CREATE DATA\n20\n1\nGUI\nSAXS / GISAXS\nMASK\nHELP\n?\nEXIT\nEXIT\nEXIT MENU\n"
+              "EXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> expect = {"1-D DATA MASKING", "END OF HELP TEXT",
+                                           "MASK REGION: Define masked off rectangular region",
+                                           "UN-MASK REGION: Un-mask rectangular region"};
+  EXPECT_EQ(find_in_order(r.out, expect), expect.size()) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}
+
+}  // namespace
