@@ -32,46 +32,71 @@ template <int P>
 inline int predict_first(const std::uint16_t* up, int nx) {
   return (P == 4 && nx > 1) ? (int{up[0]} + up[1]) / 2 : up[0];
 }
+// The sums are never negative: unsigned division is a shift or a multiply.
+template <int P>
+inline int predict_from(unsigned a, unsigned b, unsigned c, unsigned d) {
+  if constexpr (P == 1) return static_cast<int>(a);
+  else if constexpr (P == 2) return static_cast<int>((a + b) / 2);
+  else if constexpr (P == 3) return static_cast<int>((a + b + c) / 3);
+  else return static_cast<int>((a + b + c + d) / 4);
+}
 template <int P>
 inline int predict_inner(const std::uint16_t* row, const std::uint16_t* up, int x) {
-  const int a = row[x - 1], b = up[x];
-  if constexpr (P == 1) return a;
-  else if constexpr (P == 2) return (a + b) / 2;
-  else if constexpr (P == 3) return (a + b + up[x - 1]) / 3;
-  else return (a + b + up[x - 1] + up[x + 1]) / 4;
+  return predict_from<P>(row[x - 1], up[x], up[x - 1], up[x + 1]);
 }
 template <int P>
 inline int predict_last(const std::uint16_t* row, const std::uint16_t* up, int x) {
-  const int a = row[x - 1], b = up[x];
-  return P == 1 ? a : P == 2 ? (a + b) / 2 : (a + b + up[x - 1]) / 3;
+  return predict_from<P == 4 ? 3 : P>(row[x - 1], up[x], up[x - 1], 0);
 }
 
-// Calls f(residual) for every pixel of rows y0..y1 (0-based) of the region
-// in raster order; a row's residuals need only it and the row before.
+// The residuals of one row of the region (`up` the row before, null for the
+// first row), in a loop the compiler can vectorise.
+template <int P>
+void row_residuals(const std::uint16_t* __restrict row, const std::uint16_t* __restrict up,
+                   int nx, std::int32_t* __restrict res) {
+  if (up == nullptr) {
+    res[0] = row[0];
+    for (int x = 1; x < nx; ++x) res[x] = int{row[x]} - int{row[x - 1]};
+    return;
+  }
+  res[0] = int{row[0]} - predict_first<P>(up, nx);
+  for (int x = 1; x < nx - 1; ++x)
+    res[x] = int{row[x]} - predict_from<P>(row[x - 1], up[x], up[x - 1], up[x + 1]);
+  if (nx > 1) res[nx - 1] = int{row[nx - 1]} - predict_last<P>(row, up, nx - 1);
+}
+
+// Table entries of a row's residuals: 0 (the escape) outside the symbols.
+void row_entries(const std::int32_t* __restrict res, int nx, int min_symbol, unsigned span,
+                 std::uint16_t* __restrict entry) {
+  for (int x = 0; x < nx; ++x) {
+    const unsigned k = static_cast<unsigned>(res[x] - min_symbol);
+    entry[x] = static_cast<std::uint16_t>(k <= span ? k + 1 : 0);
+  }
+}
+
+// Rows y0..y1 (0-based) of the region turned into residuals and entries one
+// row at a time; f(res, entry) sees each row's.
 template <int P, class F>
-void residual_rows(const std::uint16_t* first, int stride, int nx, int y0, int y1, F&& f) {
+void entry_rows_p(const std::uint16_t* first, int stride, int nx, int y0, int y1, int min_symbol,
+                  unsigned span, F&& f) {
+  std::vector<std::int32_t> res(static_cast<std::size_t>(nx));
+  std::vector<std::uint16_t> entry(static_cast<std::size_t>(nx));
   for (int y = y0; y <= y1; ++y) {
     const std::uint16_t* row = first + static_cast<std::ptrdiff_t>(y) * stride;
-    if (y == 0) {
-      f(static_cast<int>(row[0]));
-      for (int x = 1; x < nx; ++x) f(int{row[x]} - int{row[x - 1]});
-      continue;
-    }
-    const std::uint16_t* up = row - stride;
-    f(int{row[0]} - predict_first<P>(up, nx));
-    for (int x = 1; x < nx - 1; ++x) f(int{row[x]} - predict_inner<P>(row, up, x));
-    if (nx > 1) f(int{row[nx - 1]} - predict_last<P>(row, up, nx - 1));
+    row_residuals<P>(row, y == 0 ? nullptr : row - stride, nx, res.data());
+    row_entries(res.data(), nx, min_symbol, span, entry.data());
+    f(res.data(), entry.data());
   }
 }
 
 template <class F>
-void residuals(int predictor, const std::uint16_t* first, int stride, int nx, int y0, int y1,
-               F&& f) {
+void entry_rows(int predictor, const std::uint16_t* first, int stride, int nx, int y0, int y1,
+                int min_symbol, unsigned span, F&& f) {
   switch (predictor) {
-    case 1: return residual_rows<1>(first, stride, nx, y0, y1, f);
-    case 2: return residual_rows<2>(first, stride, nx, y0, y1, f);
-    case 3: return residual_rows<3>(first, stride, nx, y0, y1, f);
-    default: return residual_rows<4>(first, stride, nx, y0, y1, f);
+    case 1: return entry_rows_p<1>(first, stride, nx, y0, y1, min_symbol, span, f);
+    case 2: return entry_rows_p<2>(first, stride, nx, y0, y1, min_symbol, span, f);
+    case 3: return entry_rows_p<3>(first, stride, nx, y0, y1, min_symbol, span, f);
+    default: return entry_rows_p<4>(first, stride, nx, y0, y1, min_symbol, span, f);
   }
 }
 
@@ -137,32 +162,27 @@ struct Bytes {
 };
 
 // Bits appended most significant first from a bit offset (0-7) in the
-// first byte, whose earlier bits are written as 0. Whole bytes go to memory;
-// the last byte, when not completed, is handed back by finish instead.
+// first byte, whose earlier bits are written as 0. Every append stores 8
+// bytes, so the buffer needs 8 bytes beyond the bytes completed; the last
+// byte, when not completed, is handed back by tail.
 class SpanWriter {
  public:
   SpanWriter(std::uint8_t* out, int offset) : out_(out), bits_(offset) {}
-  // Appends the low `length` bits (at most 32) of `value`.
-  [[gnu::always_inline]] void put(std::uint32_t value, int length) {
-    acc_ = (acc_ << length) | (value & ((std::uint64_t{1} << length) - 1));
+  // Appends `length` (1-56) bits, `value` holding no higher bits.
+  [[gnu::always_inline]] void put(std::uint64_t value, int length) {
+    acc_ |= value << (64 - bits_ - length);
     bits_ += length;
-    if (bits_ >= 32) {
-      bits_ -= 32;
-      put_be32(out_, static_cast<std::uint32_t>(acc_ >> bits_));
-      out_ += 4;
-    }
+    const std::uint64_t bytes = __builtin_bswap64(acc_);
+    std::memcpy(out_, &bytes, 8);
+    out_ += bits_ >> 3;
+    acc_ <<= bits_ & ~7;
+    bits_ &= 7;
   }
-  std::uint8_t finish() {
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      *out_++ = static_cast<std::uint8_t>(acc_ >> bits_);
-    }
-    return bits_ > 0 ? static_cast<std::uint8_t>(acc_ << (8 - bits_)) : 0;
-  }
+  std::uint8_t tail() const { return bits_ > 0 ? static_cast<std::uint8_t>(acc_ >> 56) : 0; }
 
  private:
   std::uint8_t* out_;
-  std::uint64_t acc_ = 0;
+  std::uint64_t acc_ = 0;  // bits_ bits not yet completed, from the top
   int bits_;
 };
 
@@ -444,6 +464,13 @@ class BitCursor {
     }
     return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - length));
   }
+  // The bits from bit `at` on, at least 57 of them, from the top; the
+  // stream must hold 64 bits from `at`.
+  [[gnu::always_inline]] std::uint64_t word(std::uint64_t at) const {
+    std::uint64_t word;
+    std::memcpy(&word, data_ + (at >> 3), 8);
+    return __builtin_bswap64(word) << (at & 7);
+  }
 
  private:
   const std::uint8_t* data_;
@@ -512,55 +539,105 @@ struct alignas(64) Piece {
 };
 
 // Decodes a piece from its start up to the first code start at or past its
-// stop, or to the end of the stream (total bits). The state stays in locals:
-// the pieces lie side by side and are decoded at the same time.
-void decode_piece(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
-                  std::uint64_t total, std::size_t expected) {
-  piece.grow(expected + 64);
-  std::uint16_t* out = piece.values.get();
-  std::size_t count = 0, room = piece.capacity - 4;
-  std::vector<std::uint64_t> heads;
-  heads.reserve(meeting_codes + 1);
-  std::uint64_t at = piece.start;
-  const std::uint64_t stop = std::min(piece.stop, total);
-  const std::uint64_t* multi = dec.multi.data();
-  bool broken = false;
-  while (at < stop) {
-    if (count >= room) {
-      piece.count = count;
-      piece.grow(2 * piece.capacity);
-      out = piece.values.get();
-      room = piece.capacity - 4;
+// stop, or to the end of the stream (total bits). Each code's place hangs on
+// the one before, so one core decodes two pieces side by side, their steps
+// taking turns, for the processor to overlap the two chains.
+class PieceDecoder {
+ public:
+  PieceDecoder(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
+               std::uint64_t total, std::size_t expected)
+      : piece_(piece), in_(in), dec_(dec), multi_(dec.multi.data()), min_symbol_(min_symbol),
+        total_(total), stop_(std::min(piece.stop, total)), at_(piece.start) {
+    piece.grow(expected + 64);
+    out_ = piece.values.get();
+    room_ = piece.capacity - 4;
+    heads_.reserve(meeting_codes + 1);
+  }
+
+  // One code or a few; false once the piece is done.
+  [[gnu::always_inline]] bool step() {
+    if (at_ >= stop_) return false;
+    if (count_ >= room_) {
+      piece_.count = count_;
+      piece_.grow(2 * piece_.capacity);
+      out_ = piece_.values.get();
+      room_ = piece_.capacity - 4;
     }
-    if (heads.size() < static_cast<std::size_t>(meeting_codes)) {
-      heads.push_back(at);
-    } else if (at + Decoder::multi_bits <= stop) {
-      // Up to three codes at once when all of them start before the stop.
-      const std::uint64_t hit = multi[in.peek(at, Decoder::multi_bits)];
-      const std::uint64_t after = at + (hit & 0xFF);
-      if (hit != 0 && (hit & Decoder::escape_mark) != Decoder::escape_mark && after <= total) {
-        out[count] = static_cast<std::uint16_t>(hit >> 16);
-        out[count + 1] = static_cast<std::uint16_t>(hit >> 32);
-        out[count + 2] = static_cast<std::uint16_t>(hit >> 48);
-        count += (hit >> 8) & 0xFF;
-        at = after;
-        continue;
+    if (heads_.size() < static_cast<std::size_t>(meeting_codes)) {
+      heads_.push_back(at_);
+    } else if (at_ + 64 <= total_) {
+      // At least 57 bits from one load. Escapes and codes come mixed in no
+      // order the branch predictor could learn, so both take one road
+      // without a branch between them.
+      const std::uint64_t word = in_.word(at_);
+      const std::uint64_t hit = multi_[word >> (64 - Decoder::multi_bits)];
+      const int used = static_cast<int>(hit & 0xFF);
+      const bool escape = (hit & Decoder::escape_mark) == Decoder::escape_mark;
+      // The escape's 16 bits, unless they are -32768.
+      const auto v = static_cast<std::uint16_t>((word << used) >> 48);
+      // Several codes only when all of them start before the stop.
+      const bool plain = (hit == 0) | (escape ? v == 0x8000u : at_ + Decoder::multi_bits > stop_);
+      if (!plain) [[likely]] {
+        out_[count_] = escape ? v : static_cast<std::uint16_t>(hit >> 16);
+        out_[count_ + 1] = static_cast<std::uint16_t>(hit >> 32);
+        out_[count_ + 2] = static_cast<std::uint16_t>(hit >> 48);
+        count_ += escape ? 1 : (hit >> 8) & 0xFF;
+        at_ += static_cast<std::uint64_t>(used) + (escape ? 16 : 0);
+        return true;
       }
     }
-    std::uint64_t after = at;
+    std::uint64_t after = at_;
     std::uint16_t r;
-    if (!next_residual(in, dec, min_symbol, after, r) || after > total) {
-      broken = true;
-      break;
+    if (!next_residual(in_, dec_, min_symbol_, after, r) || after > total_) {
+      broken_ = true;
+      return false;
     }
-    out[count++] = r;
-    at = after;
+    out_[count_++] = r;
+    at_ = after;
+    return true;
   }
-  if (!broken && heads.size() < static_cast<std::size_t>(meeting_codes)) heads.push_back(at);
-  piece.count = count;
-  piece.end = at;
-  piece.broken = broken;
-  piece.heads = std::move(heads);
+
+  void finish() {
+    if (!broken_ && heads_.size() < static_cast<std::size_t>(meeting_codes)) heads_.push_back(at_);
+    piece_.count = count_;
+    piece_.end = at_;
+    piece_.broken = broken_;
+    piece_.heads = std::move(heads_);
+  }
+
+ private:
+  Piece& piece_;
+  const BitCursor& in_;
+  const Decoder& dec_;
+  const std::uint64_t* multi_;
+  int min_symbol_;
+  std::uint64_t total_, stop_, at_;
+  std::uint16_t* out_ = nullptr;
+  std::size_t count_ = 0, room_ = 0;
+  std::vector<std::uint64_t> heads_;
+  bool broken_ = false;
+};
+
+// Pieces first..last (one or two).
+void decode_pieces(std::vector<Piece>& pieces, int first, int last, const BitCursor& in,
+                   const Decoder& dec, int min_symbol, std::uint64_t total,
+                   std::size_t expected) {
+  PieceDecoder a(pieces[first], in, dec, min_symbol, total, expected);
+  if (last == first) {
+    while (a.step()) {
+    }
+    return a.finish();
+  }
+  PieceDecoder b(pieces[last], in, dec, min_symbol, total, expected);
+  bool more_a = true, more_b = true;
+  while (more_a & more_b) {
+    more_a = a.step();
+    more_b = b.step();
+  }
+  while (more_a) more_a = a.step();
+  while (more_b) more_b = b.step();
+  a.finish();
+  b.finish();
 }
 
 // Carries piece k on from its end until it meets a code start found by a
@@ -633,29 +710,84 @@ void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
     });
     return;
   }
-  constexpr int band = 128, width = 512;
+  constexpr int band = 256, width = 1024;
   const int bands = (ny + band - 1) / band;
   const long long skewed = static_cast<long long>(nx) + 2LL * (ny - 1);
   const int strips = static_cast<int>((skewed + width - 1) / width);
-  // Columns x0 <= x < x1 of row y within strip j.
+  // One pixel, whatever its place.
+  auto one = [&](int y, int x) {
+    std::uint16_t* row = row_at(y);
+    if (y == 0) {
+      if (x > 0) row[x] = store(row[x - 1], row[x]);
+      return;
+    }
+    const std::uint16_t* up = row - stride;
+    if (x == 0) row[0] = store(predict_first<P>(up, nx), row[0]);
+    else if (x < nx - 1) row[x] = store(predict_inner<P>(row, up, x), row[x]);
+    else row[x] = store(predict_last<P>(row, up, x), row[x]);
+  };
+  // Within strip j row y holds the columns lo(y) + s, 0 <= s < width, of
+  // them those inside the image; lo falls by 2 a row. A group of rows goes
+  // step by step, each step one pixel of every row: a row's pixel needs its
+  // left neighbour and the row above up to one step before, so the rows'
+  // chains of additions run side by side.
+  constexpr int group = 4;
   auto tile = [&](int i, int j) {
     const int y_end = std::min(ny, (i + 1) * band);
-    for (int y = i * band; y < y_end; ++y) {
-      const long long lo = static_cast<long long>(j) * width - 2LL * y;
-      const int x0 = static_cast<int>(std::max(0LL, lo));
-      const int x1 = static_cast<int>(std::min<long long>(nx, lo + width));
-      if (x0 >= x1) continue;
-      std::uint16_t* row = row_at(y);
-      int x = x0;
-      if (y == 0) {
-        for (x = std::max(x, 1); x < x1; ++x) row[x] = store(row[x - 1], row[x]);
-        continue;
+    for (int yg = i * band; yg < y_end; yg += group) {
+      const int g = std::min(group, y_end - yg);
+      const long long lo = static_cast<long long>(j) * width - 2LL * yg;
+      // Steps s with every row's pixel inside the image and not in its
+      // first or last column: the common road.
+      long long s_lo = 0, s_hi = width;
+      for (int k = 0; k < g; ++k) {
+        const long long lo_k = lo - 2 * k;
+        s_lo = std::max(s_lo, 1 - lo_k);
+        s_hi = std::min(s_hi, nx - 1 - lo_k);
       }
-      const std::uint16_t* up = row - stride;
-      if (x == 0) row[0] = store(predict_first<P>(up, nx), row[0]), x = 1;
-      const int inner_end = std::min(x1, nx - 1);
-      for (; x < inner_end; ++x) row[x] = store(predict_inner<P>(row, up, x), row[x]);
-      if (x1 == nx && nx > 1) row[nx - 1] = store(predict_last<P>(row, up, nx - 1), row[nx - 1]);
+      if (g < group || yg == 0) s_lo = width;
+      s_lo = std::min<long long>(s_lo, width);
+      s_hi = std::max(s_hi, s_lo);
+      // Steps from..to row by row: a row needs nothing of the rows below.
+      auto steps = [&](long long from, long long to) {
+        for (int k = 0; k < g; ++k) {
+          const long long lo_k = lo - 2 * k;
+          const long long s1 = std::min<long long>(to, nx - lo_k);
+          for (long long s = std::max(from, -lo_k); s < s1; ++s)
+            one(yg + k, static_cast<int>(lo_k + s));
+        }
+      };
+      steps(0, s_lo);
+      if (s_lo < s_hi) {
+        std::uint16_t* r0 = row_at(yg);
+        std::uint16_t* r1 = row_at(yg + 1);
+        std::uint16_t* r2 = row_at(yg + 2);
+        std::uint16_t* r3 = row_at(yg + 3);
+        const std::uint16_t* u0 = r0 - stride;
+        const int x_lo = static_cast<int>(lo + s_lo), x_hi = static_cast<int>(lo + s_hi);
+        // Row k is at column x - 2k. Rows 0-2 keep their last three pixels
+        // (a the newest) for the row below, so that no pixel just stored is
+        // read back; the rows go from the bottom up so that each reads the
+        // values of the step before.
+        unsigned a0 = r0[x_lo - 1], b0 = r0[x_lo - 2], c0 = r0[x_lo - 3];
+        unsigned a1 = r1[x_lo - 3], b1 = r1[x_lo - 4], c1 = r1[x_lo - 5];
+        unsigned a2 = r2[x_lo - 5], b2 = r2[x_lo - 6], c2 = r2[x_lo - 7];
+        unsigned a3 = r3[x_lo - 7];
+        for (int x = x_lo; x < x_hi; ++x) {
+          a3 = store(predict_from<P>(a3, b2, c2, a2), r3[x - 6]);
+          r3[x - 6] = static_cast<std::uint16_t>(a3);
+          const unsigned n2 = store(predict_from<P>(a2, b1, c1, a1), r2[x - 4]);
+          r2[x - 4] = static_cast<std::uint16_t>(n2);
+          c2 = b2, b2 = a2, a2 = n2;
+          const unsigned n1 = store(predict_from<P>(a1, b0, c0, a0), r1[x - 2]);
+          r1[x - 2] = static_cast<std::uint16_t>(n1);
+          c1 = b1, b1 = a1, a1 = n1;
+          const unsigned n0 = store(predict_from<P>(a0, u0[x], u0[x - 1], u0[x + 1]), r0[x]);
+          r0[x] = static_cast<std::uint16_t>(n0);
+          c0 = b0, b0 = a0, a0 = n0;
+        }
+      }
+      steps(s_hi, width);
     }
   };
   for (int wave = 0; wave < bands + strips - 1; ++wave) {
@@ -685,8 +817,8 @@ bool decode_parallel(const Bytes& stream, const Decoder& dec, int min_symbol, in
     pieces[k].stop = k + 1 == count ? total : pieces[k].start + piece_bits;
   }
   const BitCursor in(stream.data.get(), stream.size);
-  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k) decode_piece(pieces[k], in, dec, min_symbol, total, expected);
+  for_row_blocks(0, count - 1, 2, [&](int k0, int k1) {
+    decode_pieces(pieces, k0, k1, in, dec, min_symbol, total, expected);
   });
   for_row_blocks(0, count - 2, 1, [&](int k0, int k1) {
     for (int k = k0; k <= k1; ++k) meet(pieces, k, in, dec, min_symbol, total);
@@ -758,17 +890,30 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   // before it is coded.
   const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 512 * 1024);
   const int blocks = (ny + block - 1) / block;
-  auto symbol_of = [span, min_symbol](int r) {
-    const unsigned k = static_cast<unsigned>(r - min_symbol);
-    return k <= span ? k + 1 : 0u;
-  };
   std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
   for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
-    std::vector<std::int64_t> part(static_cast<std::size_t>(entries) + 1, 0);
-    residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) {
-      ++part[symbol_of(r)];
-      if (r < -32767 || r > 32767) ++part[entries];
-    });
+    // Four histograms, so that runs of one entry do not wait on each other.
+    const std::size_t n = static_cast<std::size_t>(entries);
+    std::vector<std::int64_t> hist(4 * n, 0);
+    std::int64_t* h = hist.data();
+    std::int64_t wide = 0;
+    entry_rows(predictor, first, xmaxdat, nx, y0, y1, min_symbol, span,
+               [&](const std::int32_t* res, const std::uint16_t* entry) {
+                 int x = 0;
+                 for (; x + 4 <= nx; x += 4) {
+                   ++h[entry[x]];
+                   ++h[n + entry[x + 1]];
+                   ++h[2 * n + entry[x + 2]];
+                   ++h[3 * n + entry[x + 3]];
+                 }
+                 for (; x < nx; ++x) ++h[entry[x]];
+                 // Escapes too large for 16 bits carry 32 bits more.
+                 for (x = 0; x < nx; ++x)
+                   wide += (entry[x] == 0) & (static_cast<unsigned>(res[x] + 32767) > 65534u);
+               });
+    std::vector<std::int64_t> part(n + 1, 0);
+    for (std::size_t e = 0; e < n; ++e) part[e] = h[e] + h[n + e] + h[2 * n + e] + h[3 * n + e];
+    part[n] = wide;
     parts[static_cast<std::size_t>(y0 / block)] = std::move(part);
   });
   std::vector<std::int64_t> count(static_cast<std::size_t>(entries), 0);
@@ -801,39 +946,85 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   }
 
   // Codes by table entry, looked up once per pixel.
-  std::vector<std::uint32_t> code(entries);
-  std::vector<int> length(entries);
+  struct Code {
+    std::uint32_t bits, length;
+  };
+  std::vector<Code> code(static_cast<std::size_t>(entries));
   for (int e = 0; e < entries; ++e) {
-    code[e] = static_cast<std::uint32_t>(codes[e]);
-    length[e] = lengths[e];
+    const std::uint32_t l = static_cast<std::uint32_t>(lengths[e]);
+    const std::uint32_t mask = l >= 32 ? ~0u : (1u << l) - 1;
+    code[e] = {static_cast<std::uint32_t>(codes[e]) & mask, l};
   }
-  const bool short_escape = length[0] <= 16;
-  const std::uint32_t escape16 = short_escape ? (code[0] & ((1u << length[0]) - 1)) << 16 : 0;
-  // Each block codes straight into its place. A byte is written by the block
-  // whose bits complete it (earlier bits in it left 0); a block's last, not
-  // completed byte is kept aside and added in afterwards, so no two blocks
-  // write one byte and the file is the same at any number of threads.
+  const Code escape = code[0];
+  const bool long_escape = escape.length > 16;
+  if (!long_escape) code[0] = {escape.bits << 16, escape.length + 16};
+  // The escape the long way: its code, then 16 bits, or 16 bits of -32768
+  // and 32 more.
+  auto put_escape = [escape](SpanWriter& out, int r) {
+    out.put(escape.bits, static_cast<int>(escape.length));
+    if (r >= -32767 && r <= 32767) return out.put(static_cast<std::uint32_t>(r) & 0xFFFF, 16);
+    out.put(0x8000u, 16);
+    out.put(static_cast<std::uint32_t>(r), 32);
+  };
+  // Each block codes into a buffer of its own and its completed bytes are
+  // copied into their place. A byte is written by the block whose bits
+  // complete it (earlier bits in it left 0); a block's last, not completed
+  // byte is kept aside and added in afterwards, so no two blocks write one
+  // byte and the file is the same at any number of threads.
   std::uint8_t* stream = file_bytes.get() + head_bytes;
-  if (stream_bytes > 0) stream[stream_bytes - 1] = 0;
+  for (int k = 0; k < blocks; ++k)
+    if (start[k + 1] % 8 != 0) stream[start[k + 1] / 8] = 0;
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(blocks), 0);
   for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
     const int k = y0 / block;
-    SpanWriter out(stream + start[k] / 8, static_cast<int>(start[k] % 8));
-    residuals(predictor, first, xmaxdat, nx, y0, y1, [&](int r) {
-      const unsigned e = static_cast<unsigned>(r - min_symbol);
-      if (e <= span) return out.put(code[e + 1], length[e + 1]);
-      if (r >= -32767 && r <= 32767) {
-        // The escape and its 16 bits at once where they fit in 32.
-        if (short_escape)
-          return out.put(escape16 | (static_cast<std::uint32_t>(r) & 0xFFFF), 16 + length[0]);
-        out.put(code[0], length[0]);
-        return out.put(static_cast<std::uint32_t>(r), 16);
-      }
-      out.put(code[0], length[0]);
-      out.put(0x8000u, 16);
-      out.put(static_cast<std::uint32_t>(r), 32);
-    });
-    tail[k] = out.finish();
+    const int offset = static_cast<int>(start[k] % 8);
+    const std::size_t completed = static_cast<std::size_t>((offset + start[k + 1] - start[k]) / 8);
+    auto own = std::make_unique_for_overwrite<std::uint8_t[]>(completed + 16);
+    SpanWriter out(own.get(), offset);
+    const Code* table = code.data();
+    entry_rows(predictor, first, xmaxdat, nx, y0, y1, min_symbol, span,
+               [&](const std::int32_t* res, const std::uint16_t* entry) {
+                 // Entry 0 holds the escape's code moved up by 16 bits when it
+                 // and the residual's 16 bits fit in 32: the common escapes
+                 // then take the same road as the symbols. False for the
+                 // others, which go the long way.
+                 auto common = [&](int x, std::uint64_t& value, int& length) {
+                   const unsigned e = entry[x];
+                   const int r = res[x];
+                   const bool escape = e == 0;
+                   if (escape & (long_escape | (static_cast<unsigned>(r + 32767) > 65534u)))
+                     return false;
+                   const std::uint32_t low = (static_cast<std::uint32_t>(r) & 0xFFFF) &
+                                             (0u - static_cast<unsigned>(escape));
+                   value = table[e].bits | low;
+                   length = static_cast<int>(table[e].length);
+                   return true;
+                 };
+                 auto one = [&](int x) {
+                   std::uint64_t value;
+                   int length;
+                   if (common(x, value, length)) [[likely]]
+                     out.put(value, length);
+                   else
+                     put_escape(out, res[x]);
+                 };
+                 // Two codes at a time where both fit in one append.
+                 int x = 0;
+                 for (; x + 2 <= nx; x += 2) {
+                   std::uint64_t v0 = 0, v1 = 0;
+                   int l0 = 0, l1 = 0;
+                   const bool first = common(x, v0, l0), second = common(x + 1, v1, l1);
+                   if (first && second && l0 + l1 <= 56) [[likely]] {
+                     out.put((v0 << l1) | v1, l0 + l1);
+                   } else {
+                     one(x);
+                     one(x + 1);
+                   }
+                 }
+                 if (x < nx) one(x);
+               });
+    std::memcpy(stream + start[k] / 8, own.get(), completed);
+    tail[k] = out.tail();
   });
   for (int k = 0; k < blocks; ++k)
     if (start[k + 1] % 8 != 0) stream[start[k + 1] / 8] |= tail[k];

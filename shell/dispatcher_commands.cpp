@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "display/colour_tables.h"
 #include "display/display_commands.h"
 #include "fitting/fitting_commands.h"
 #include "formats/image_io.h"
@@ -359,6 +360,7 @@ void colour_table(VsoKeyCall&, int& status) {
   int choice = 0, levels = 0;
   gs_inq_lutchoice(choice, levels, status);
   if (status != st_good_value || choice < 1 || choice > 11) return;
+  vso_reset_lutrotation();
   const std::string_view name = colour_table_names[static_cast<std::size_t>(choice - 1)];
   int result = 0;
   io_set_keyvalue("COLOUR_TABLE", static_cast<int>(name.size()), name, result, status);

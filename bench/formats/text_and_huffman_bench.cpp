@@ -5,8 +5,9 @@
 // Targets: BM_HuffmanEncode and BM_HuffmanDecode each within 20x of
 // BM_MemcpyImage (a copy of the same 16-bit image); BM_SpreadSheet16M and
 // BM_PowderCif16M within 2x of BM_SnprintfLoop16M (the same numbers formatted
-// by a plain snprintf loop). Files go through the page cache; the text
-// writers write to /dev/null so that the disk does not set their pace.
+// by a plain snprintf loop). The coded files live in /dev/shm (memory) and
+// the text writers write to /dev/null, so that the disk does not set the pace
+// of what is measured; the coder's own file input and output still is.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -51,7 +52,7 @@ const std::vector<float>& text_data() {
 }
 
 std::string path(const char* name) {
-  return "/tmp/venso_bench_" + std::to_string(getpid()) + "_" + name;
+  return "/dev/shm/venso_bench_" + std::to_string(getpid()) + "_" + name;
 }
 
 void encode(const std::string& file, int predictor) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -105,42 +107,39 @@ std::int8_t clamp_shift(int origin, bool& clamped) {
 
 // The lowest corner coordinate as a block origin: trunc, less one below 0.
 int block_origin(float lowest) {
-  const double t = std::trunc(std::clamp(static_cast<double>(lowest), -1.0e6, 1.0e6));
-  return static_cast<int>(t) - (lowest < 0.0f ? 1 : 0);
+  return static_cast<int>(std::clamp(lowest, -1.0e6f, 1.0e6f)) - (lowest < 0.0f ? 1 : 0);
 }
 
 // Rounds the nine shares to 1/255 and makes them sum to 255; the largest
 // fractions are those of the largest shares, ties to the lower number.
+// Written without data-dependent branches: this runs for every pixel and
+// most need the correction.
 void round_shares(const float* a, int* f) {
   int sum = 0;
   for (int k = 0; k < 9; ++k) {
     const float p = 255.0f * a[k];
-    f[k] = static_cast<int>(p >= 0.0f ? p + 0.5f : p - 0.5f);
+    f[k] = static_cast<int>(p + std::copysign(0.5f, p));
     sum += f[k];
   }
   if (sum == 255) return;
-  // The three largest shares, ties to the lower number (a selection: this
-  // runs for most pixels).
-  int order[3] = {-1, -1, -1};
-  const int wanted = (sum >= 252 && sum <= 258) ? std::abs(sum - 255) : 0;
-  for (int n = 0; n < wanted; ++n) {
-    int best = -1;
-    for (int k = 0; k < 9; ++k) {
-      if (k == order[0] || k == order[1]) continue;
-      if (best < 0 || a[k] > a[best]) best = k;
+  if (sum >= 252 && sum <= 258) {
+    // One step each to the |sum - 255| largest shares.
+    const int wanted = std::abs(sum - 255), by = sum < 255 ? 1 : -1;
+    int taken[3] = {-1, -1, -1};
+    for (int n = 0; n < wanted; ++n) {
+      int best = -1;
+      float value = -std::numeric_limits<float>::infinity();
+      for (int k = 0; k < 9; ++k) {
+        const bool take = (k != taken[0]) & (k != taken[1]) & (best < 0 || a[k] > value);
+        best = take ? k : best;
+        value = take ? a[k] : value;
+      }
+      taken[n] = best;
+      f[best] += by;
     }
-    order[n] = best;
+    return;
   }
-  auto step_largest = [&](int count, int by) {
-    for (int n = 0; n < count; ++n) f[order[n]] += by;
-  };
   switch (sum) {
-    case 254: step_largest(1, 1); return;
-    case 253: step_largest(2, 1); return;
-    case 252: step_largest(3, 1); return;
-    case 256: step_largest(1, -1); return;
-    case 257: step_largest(2, -1); return;
-    case 258: step_largest(3, -1); return;
     case 251:
       for (int k : {0, 1, 3, 4}) ++f[k];
       return;
@@ -212,7 +211,7 @@ void build_block(const Build& g, int r0, BlockResult& res) {
       float tlx = dx1[k], tly = 1.0f + dy1[k];
       float trx = 1.0f + dx1[k + 1], try_ = 1.0f + dy1[k + 1];
       const std::size_t e = base + static_cast<std::size_t>(k);
-      std::uint8_t* f = g.fractions + 9 * e;
+      std::uint8_t f[9];
 
       const float xmn = std::min(std::min(blx, brx), std::min(tlx, trx));
       const float ymn = std::min(std::min(bly, bry), std::min(tly, try_));
@@ -247,6 +246,8 @@ void build_block(const Build& g, int r0, BlockResult& res) {
       normalise(f, xs, ys);
       g.x_shift[e] = xs;
       g.y_shift[e] = ys;
+      std::uint8_t* planes = g.fractions + vso_lut_share(g.xmax_lut, x, y, 0);
+      for (int q = 0; q < 9; ++q) planes[static_cast<std::size_t>(q) * g.xmax_lut] = f[q];
     }
   }
   res.xcount += xcount;
@@ -391,8 +392,9 @@ void vso_sdlut(float, float, float, float, const bicubic_spline& x_distortion,
 namespace {
 
 // The general road for one pixel: bounds and shares tested one by one.
-void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* f, int xmaxdat,
-                   int oxs, int oys, int oxe, int oye, float* out) {
+void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* f,
+                   std::size_t plane, int xmaxdat, int oxs, int oys, int oxe, int oye,
+                   float* out) {
   const bool normal = v < overload;
   const double whole = 255.0 * static_cast<double>(v);
   for (int j = 0; j < 3; ++j) {
@@ -401,7 +403,7 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
     float* o = out + ma_index(xmaxdat, 1, r);
     for (int i = 0; i < 3; ++i) {
       const int c = ox + i;
-      const std::uint8_t share = f[i + 3 * j];
+      const std::uint8_t share = f[static_cast<std::size_t>(i + 3 * j) * plane];
       if (share == 0 || c < oxs || c > oxe) continue;
       if (normal)
         o[c - 1] += static_cast<float>(share) * v;
@@ -411,53 +413,87 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
   }
 }
 
-// Adds w[0..n) to o[0..n): the inner loop of the fast correction.
-[[gnu::always_inline]] inline void add_run(float* __restrict o, const float* __restrict w, int n) {
-  for (int t = 0; t < n; ++t) o[t] += w[t];
+// A value the shares carry as they are: below the over-load and finite.
+[[gnu::always_inline]] inline bool plain_value(float v, float overload) {
+  return v < overload && v >= -std::numeric_limits<float>::max();
+}
+
+// Adds f[t] w[t] to o[t] for t < n: the inner loop of the fast correction.
+[[gnu::always_inline]] inline void add_shares(float* __restrict o, const std::uint8_t* __restrict f,
+                                              const float* __restrict w, int n) {
+  for (int t = 0; t < n; ++t) o[t] += static_cast<float>(f[t]) * w[t];
+}
+
+// The end of the run of equal shifts that starts at t0, eight pixels at a
+// time (the first differing byte is the lowest on a little-endian machine).
+[[gnu::always_inline]] inline int run_end(const std::int8_t* sx, const std::int8_t* sy, int t0,
+                                          int n) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  const std::uint64_t bx = ones * static_cast<std::uint8_t>(sx[t0]);
+  const std::uint64_t by = ones * static_cast<std::uint8_t>(sy[t0]);
+  int t = t0 + 1;
+  for (; t + 8 <= n; t += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, sx + t, 8);
+    std::memcpy(&b, sy + t, 8);
+    const std::uint64_t d = (a ^ bx) | (b ^ by);
+    if (d != 0) return t + __builtin_ctzll(d) / 8;
+  }
+  while (t < n && sx[t] == sx[t0] && sy[t] == sy[t0]) ++t;
+  return t;
 }
 
 // One input row through the table into the output (rows of stride
-// xmaxdat). Each pixel's nine shares are first multiplied out into nine
-// rows of weights; then every run of neighbouring pixels with the same
-// shifts, whose blocks lie in the output region, adds each weight row
-// along one output row, a plain vector addition. Pixels whose block leaves
-// the region, over-loaded and non-finite values take the general road
-// (their weights are 0).
+// xmaxdat); fr points at the row's first share plane, planes `plane` bytes
+// apart. The row is cut into runs of neighbouring pixels with the same
+// shifts: along a run every share plane adds to one output row, a plain
+// vector sum. Pixels whose block leaves the output region, over-loaded
+// and non-finite values take the general road (their vector weight is 0).
 void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
-              const std::uint8_t* fr, float overload, int xmaxdat, const float* in, int oxs,
-              int oys, int oxe, int oye, float* out) {
+              const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
+              const float* in, int oxs, int oys, int oxe, int oye, float* out) {
   thread_local std::vector<float> weights;
-  thread_local std::vector<std::uint8_t> inside;
   const int n = xe - xs + 1;
-  const std::size_t stride = static_cast<std::size_t>(n);
-  weights.resize(9 * stride);
-  inside.resize(stride);
+  weights.resize(static_cast<std::size_t>(n));
   float* w = weights.data();
   const float* v = in + (xs - 1);
+  // Branch-free, so that it runs as vector code.
+  constexpr float lowest = -std::numeric_limits<float>::max();
+  int special = 0;
   for (int t = 0; t < n; ++t) {
-    const int ox = xs + t + sx[t], oy = y + sy[t];
-    const bool in_region = ox >= oxs && ox + 2 <= oxe && oy >= oys && oy + 2 <= oye;
-    inside[t] = in_region;
-    const std::uint8_t* f = fr + 9 * t;
-    if (in_region && v[t] < overload && std::isfinite(v[t])) {
-      for (int k = 0; k < 9; ++k) w[k * stride + t] = static_cast<float>(f[k]) * v[t];
-    } else {
-      for (int k = 0; k < 9; ++k) w[k * stride + t] = 0.0f;
-      general_pixel(v[t], overload, ox, oy, f, xmaxdat, oxs, oys, oxe, oye, out);
-    }
+    const float x = v[t];
+    const int plain = static_cast<int>(x < overload) & static_cast<int>(x >= lowest);
+    w[t] = plain ? x : 0.0f;
+    special |= plain ^ 1;
   }
+  auto general = [&](int t) {
+    general_pixel(v[t], overload, xs + t + sx[t], y + sy[t], fr + t, plane, xmaxdat, oxs, oys,
+                  oxe, oye, out);
+  };
   int t0 = 0;
   while (t0 < n) {
-    if (!inside[t0]) {
-      ++t0;
-      continue;
+    const int ax = sx[t0], ay = sy[t0];
+    const int t1 = run_end(sx, sy, t0, n);
+    // The part [a, b) of the run whose blocks lie in the output region.
+    const int oy = y + ay;
+    int a = t1, b = t1;
+    if (oy >= oys && oy + 2 <= oye) {
+      a = std::clamp(oxs - xs - ax, t0, t1);
+      b = std::clamp(oxe - 1 - xs - ax, a, t1);
     }
-    int t1 = t0 + 1;
-    while (t1 < n && inside[t1] && sx[t1] == sx[t0] && sy[t1] == sy[t0]) ++t1;
-    const int ox = xs + t0 + sx[t0], oy = y + sy[t0];
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        add_run(out + ma_index(xmaxdat, ox + i, oy + j), w + (i + 3 * j) * stride + t0, t1 - t0);
+    for (int t = t0; t < a; ++t) general(t);
+    for (int t = b; t < t1; ++t) general(t);
+    if (b > a) {
+      const int ox = xs + a + ax;
+      for (int j = 0; j < 3; ++j) {
+        float* o = out + ma_index(xmaxdat, ox, oy + j);
+        for (int i = 0; i < 3; ++i)
+          add_shares(o + i, fr + static_cast<std::size_t>(i + 3 * j) * plane + a, w + a, b - a);
+      }
+      if (special)
+        for (int t = a; t < b; ++t)
+          if (!plain_value(v[t], overload)) general(t);
+    }
     t0 = t1;
   }
 }
@@ -473,9 +509,11 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
                     int in_xs, int in_ys, int in_xe, int in_ye, const float* data, int out_xs,
                     int out_ys, int out_xe, int out_ye, float* output) {
   if (in_xe < in_xs || in_ye < in_ys) return;
+  const std::size_t plane = static_cast<std::size_t>(xmax_lut);
   auto row = [&](int y) {
-    const std::size_t t = static_cast<std::size_t>(y - 1) * xmax_lut + (in_xs - 1);
-    fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t, fractions + 9 * t, overload, xmaxdat,
+    const std::size_t t = static_cast<std::size_t>(y - 1) * plane + (in_xs - 1);
+    fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t,
+             fractions + vso_lut_share(xmax_lut, in_xs, y, 0), plane, overload, xmaxdat,
              data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output);
   };
   const int bands = (in_ye - in_ys + fast_band_rows) / fast_band_rows;

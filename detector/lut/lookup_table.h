@@ -4,10 +4,13 @@
 // i, j = 1..3, to output pixel (x + x_shift + i - 1, y + y_shift + j - 1).
 //
 // Arrays are xmax_lut x ymax_lut, X fastest, 1-based: the shifts of (x, y)
-// are element (x - 1) + xmax_lut (y - 1), its fractions the nine bytes from
-// 9 ((x - 1) + xmax_lut (y - 1)). Only 1..xnum_lut x 1..ynum_lut is defined.
+// are element (x - 1) + xmax_lut (y - 1). Each table row holds its
+// fractions as nine planes of xmax_lut bytes, one per k (see
+// vso_lut_share), so that the fast correction reads the shares of a run of
+// pixels contiguously. Only 1..xnum_lut x 1..ynum_lut is defined.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,13 @@ struct VsoLookupTable {
   bool allocate(int xmax, int ymax);
   bool allocated() const { return xmax_lut > 0 && ymax_lut > 0; }
 };
+
+// Element of fraction k (0..8, share k + 1 of the block) of pixel (x, y).
+inline std::size_t vso_lut_share(int xmax_lut, int x, int y, int k) {
+  return (9 * static_cast<std::size_t>(y - 1) + static_cast<std::size_t>(k)) *
+             static_cast<std::size_t>(xmax_lut) +
+         static_cast<std::size_t>(x - 1);
+}
 
 // Table pixels covering a valid region that ends at `limit` (a data
 // coordinate of unit pixels), at most `maxdat`: trunc(limit - 1.0e-5) + 1,

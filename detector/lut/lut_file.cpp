@@ -46,8 +46,12 @@ struct OutBlock {
   int count = 0;
   bool failed = false;
 
+  // After a failed write the bytes are dropped, so the block never fills past its end.
   void flush() {
-    if (failed || count == 0) return;
+    if (failed || count == 0) {
+      count = 0;
+      return;
+    }
     int result = 0;
     std::int64_t written = 0;
     fio_filewritec(fio_output_stream, block_size, count, fio_swap_none, bytes, result, written);
@@ -197,7 +201,9 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
   // Fraction stream.
   for (int y = 1; y <= ny && !out.failed; ++y)
     for (int x = 1; x <= nx; ++x) {
-      const std::uint8_t* f = table.fractions.data() + 9 * index(table, x, y);
+      const std::uint8_t* planes = table.fractions.data() + vso_lut_share(table.xmax_lut, x, y, 0);
+      std::uint8_t f[9];
+      for (int k = 0; k < 9; ++k) f[k] = planes[static_cast<std::size_t>(k) * table.xmax_lut];
       int sum = 0, mask = 0, flagged = 0;
       for (int k = 0; k < 9; ++k) sum += f[k];
       if (sum != 255) {
@@ -404,7 +410,7 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
     }
   for (int y = 1; y <= ny; ++y)
     for (int x = 1; x <= nx; ++x) {
-      std::uint8_t* f = table.fractions.data() + 9 * at(x, y);
+      std::uint8_t f[9];
       const unsigned mask = in.get();
       int c = 1 + __builtin_popcount(mask);
       unsigned sum = 0;
@@ -426,6 +432,8 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
           f[k] = static_cast<std::uint8_t>((255u - sum) & 0xffu);
         }
       }
+      std::uint8_t* planes = table.fractions.data() + vso_lut_share(table.xmax_lut, x, y, 0);
+      for (int k = 0; k < 9; ++k) planes[static_cast<std::size_t>(k) * table.xmax_lut] = f[k];
     }
   if (in.short_file) return fail("ERROR: The file ends before the end of the look-up table");
   int closed = 0;

@@ -3,7 +3,9 @@
 // same splines, closed forms and conservation of intensity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
@@ -94,7 +96,8 @@ TEST(LookUpTable, UniformDisplacementsGiveTheirShiftsAndShares) {
         const std::size_t e = static_cast<std::size_t>(y - 1) * t.xmax_lut + (x - 1);
         EXPECT_EQ(t.x_shift[e], c.x_shift) << x << "," << y;
         EXPECT_EQ(t.y_shift[e], c.y_shift) << x << "," << y;
-        for (int k = 0; k < 9; ++k) EXPECT_EQ(t.fractions[9 * e + k], c.fractions[k]) << k;
+        for (int k = 0; k < 9; ++k)
+          EXPECT_EQ(t.fractions[vso_lut_share(t.xmax_lut, x, y, k)], c.fractions[k]) << k;
       }
   }
 }
@@ -183,11 +186,12 @@ TEST(LookUpTable, FractionsSumTo255AndIntensityIsConserved) {
   int status = st_good_value;
   const VsoLookupTable t = build(f, im, status);
   ASSERT_TRUE(t.lut_defined);
-  for (std::size_t e = 0; e < t.x_shift.size(); ++e) {
-    int sum = 0;
-    for (int k = 0; k < 9; ++k) sum += t.fractions[9 * e + k];
-    ASSERT_EQ(sum, 255) << e;
-  }
+  for (int y = 1; y <= t.ynum_lut; ++y)
+    for (int x = 1; x <= t.xnum_lut; ++x) {
+      int sum = 0;
+      for (int k = 0; k < 9; ++k) sum += t.fractions[vso_lut_share(t.xmax_lut, x, y, k)];
+      ASSERT_EQ(sum, 255) << x << "," << y;
+    }
   // Only pixels away from the border: their blocks stay inside.
   Image inner = im;
   for (int j = 0; j < 50; ++j)
@@ -258,6 +262,65 @@ TEST(LookUpTable, ArgumentFaultsLeaveTheTableUndefined) {
     vso_sdlut(0, 0, 8, 8, f.x_distortion, f.y_distortion, 8, 8, im.x.data(), im.y.data(), c.xmax,
               c.ymax, c.xnum, c.ynum, xs.data(), ys.data(), fr.data(), defined, status);
     EXPECT_EQ(status, c.expect);
+  }
+}
+
+// The kernel against a direct pixel-by-pixel scatter through the table, on
+// a distortion whose shifts change along the rows, with special values and
+// output regions that cut blocks off.
+TEST(FastCorrection, KernelEqualsADirectScatter) {
+  struct Case {
+    const char* name;
+    float value;  // put at a few pixels
+    int oxs, oys, oxe, oye;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> cases = {
+      {"plain values, whole output", 500.0f, 1, 1, 300, 40},
+      {"plain values, output region cut on every side", 500.0f, 7, 3, 290, 35},
+      {"over-loaded pixels", 5000.0f, 1, 1, 300, 40},
+      {"not a number", nan, 1, 1, 300, 40},
+      {"plus infinity, cut region", inf, 7, 3, 290, 35},
+      {"minus infinity", -inf, 1, 1, 300, 40},
+  };
+  Image im(300, 40);
+  im.randomise(5);
+  int status = st_good_value;
+  const VsoLookupTable t = build(smooth_function(300.0f, 40.0f, 3.0f, 5), im, status);
+  ASSERT_TRUE(t.lut_defined);
+  const float overload = 2000.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image in = im;
+    for (int p : {0, 5 * 300 + 17, 20 * 300 + 150, 21 * 300 + 151, 39 * 300 + 299})
+      in.data[static_cast<std::size_t>(p)] = c.value;
+    std::vector<float> fast_out(in.data.size(), 0.0f), direct(in.data.size(), 0.0f);
+    vso_corr_fastc(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(), overload,
+                   300, 40, 1, 1, 300, 40, in.data.data(), c.oxs, c.oys, c.oxe, c.oye,
+                   fast_out.data());
+    for (int y = 1; y <= 40; ++y)
+      for (int x = 1; x <= 300; ++x) {
+        const std::size_t e = static_cast<std::size_t>(y - 1) * 300 + (x - 1);
+        const float v = in.data[e];
+        for (int k = 0; k < 9; ++k) {
+          const int share = t.fractions[vso_lut_share(t.xmax_lut, x, y, k)];
+          const int ox = x + t.x_shift[e] + k % 3, oy = y + t.y_shift[e] + k / 3;
+          if (share == 0 || ox < c.oxs || ox > c.oxe || oy < c.oys || oy > c.oye) continue;
+          float& o = direct[static_cast<std::size_t>(oy - 1) * 300 + (ox - 1)];
+          o += v < overload ? static_cast<float>(share) * v : 255.0f * v;
+        }
+      }
+    for (std::size_t k = 0; k < direct.size(); ++k) {
+      const float a = fast_out[k], b = direct[k];
+      if (std::isnan(b)) {
+        ASSERT_TRUE(std::isnan(a)) << k;
+      } else if (std::isinf(b)) {
+        ASSERT_EQ(a, b) << k;
+      } else {
+        ASSERT_NEAR(a, b, 1e-5f * std::max(1.0f, std::fabs(b))) << k;
+      }
+    }
   }
 }
 

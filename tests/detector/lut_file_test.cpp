@@ -32,7 +32,8 @@ std::string temp(const char* name) { return ::testing::TempDir() + name; }
 VsoLookupTable identity(int nx, int ny) {
   VsoLookupTable t;
   t.allocate(nx, ny);
-  for (std::size_t e = 0; e < t.x_shift.size(); ++e) t.fractions[9 * e] = 255;
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) t.fractions[vso_lut_share(nx, x, y, 0)] = 255;
   t.lut_defined = true;
   return t;
 }
@@ -180,7 +181,9 @@ TEST(LookUpTableFile, RoundTripWithFlatField) {
       const std::size_t b = static_cast<std::size_t>(y - 1) * 50 + (x - 1);
       ASSERT_EQ(back.x_shift[b], t.x_shift[a]) << x << "," << y;
       ASSERT_EQ(back.y_shift[b], t.y_shift[a]) << x << "," << y;
-      for (int k = 0; k < 9; ++k) ASSERT_EQ(back.fractions[9 * b + k], t.fractions[9 * a + k]);
+      for (int k = 0; k < 9; ++k)
+        ASSERT_EQ(back.fractions[vso_lut_share(50, x, y, k)],
+                  t.fractions[vso_lut_share(nx, x, y, k)]);
       EXPECT_NEAR(r.flat_field[a], flat[a], 0.5f / 65535.0f * 0.5f + 1e-6f);
     }
   std::remove(name.c_str());
@@ -263,7 +266,7 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
       st_def_system(status);
       VsoLookupTable t = identity(400, 4);
       t.x_shift[399 + 400 * 2] = static_cast<std::int8_t>(c.x_change);
-      t.fractions[9 * (399 + 400 * 3)] = static_cast<std::uint8_t>(c.fraction_sum);
+      t.fractions[vso_lut_share(400, 400, 4, 0)] = static_cast<std::uint8_t>(c.fraction_sum);
       std::printf("[retstat=%d]\n", write(name, false, t));
     });
     EXPECT_NE(out.find(c.message), std::string::npos) << out;

@@ -179,7 +179,7 @@ TEST_F(DisplayWindow, ClicksShowTheBoxAndTakeTheRangeFromTheColourBar) {
 
 TEST_F(DisplayWindow, KeyboardPrintsAddPagesToOneFileUntilItIsEnded) {
   auto finished = start({"-key", "-dim40x30", "-com"},
-                        peak_image + "IMAGE\nPRINT GRAPHICS\nprinted.ps\nPRINT GRAPHICS\n"
+                        peak_image + "IMAGE\nEXIT\nPRINT GRAPHICS\nprinted.ps\nPRINT GRAPHICS\n"
                                      "END GRAPHICS FILE\nEXIT\nYES\n");
   const VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -204,7 +204,7 @@ TEST_F(DisplayWindow, PrintedPagesFollowTheColourOptionAndTheDrawingsType) {
     int colour;  // 1 in colour, 0 grey only, 2 black lines, -1 not looked at
   };
   const Case cases[] = {
-      {"black and white", "POSTSCRIPT OPTIONS\nIMAGE\n", "", 0, 0},
+      {"black and white", "POSTSCRIPT OPTIONS\nIMAGE\nEXIT\n", "", 0, 0},
       {"start page", "", "", 0, -1},
       {"two rows as graphs", "PIXEL REGION\n1\n1\n40\n2\nCONTOUR PLOT\n", "YES\n", 1, 2},
       {"graphs ended after the first", "PIXEL REGION\n1\n1\n40\n2\nCONTOUR PLOT\n", "NO\n", 1,
@@ -236,7 +236,7 @@ TEST_F(DisplayWindow, PrintedPagesFollowTheColourOptionAndTheDrawingsType) {
 
 TEST_F(DisplayWindow, AnEmptyFileNamePrintsNothingAndAsksAgainNextTime) {
   auto finished = start({"-key", "-dim40x30", "-com"},
-                        peak_image + "IMAGE\nPRINT GRAPHICS\n\nPRINT GRAPHICS\n\nEXIT\nYES\n");
+                        peak_image + "IMAGE\nEXIT\nPRINT GRAPHICS\n\nPRINT GRAPHICS\n\nEXIT\nYES\n");
   const VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(count_of(r.out, "Enter name of PostScript output file"), 2u) << r.out;
@@ -250,7 +250,7 @@ TEST_F(DisplayWindow, AfterAFailedPrintTheWindowIsDrawnInAgain) {
   auto finished = start({"-key", "-dim40x30", "-com"},
                         peak_image +
                             "PIXEL REGION\n1\n1\n40\n2\nCONTOUR PLOT\nPRINT GRAPHICS\nesc.ps\n"
-                            "\\\\\nYES\nPIXEL REGION\n1\n1\n40\n30\nIMAGE\nSLEEP\n6\nEND GRAPHICS FILE\nEXIT\nYES\n");
+                            "\\\\\nYES\nPIXEL REGION\n1\n1\n40\n30\nIMAGE\nEXIT\nSLEEP\n6\nEND GRAPHICS FILE\nEXIT\nYES\n");
   EXPECT_TRUE(wait_until([&] { return colours_in(150, 150, 350, 350) > 20; }, 60))
       << "the image drawn in the window";
   const VensoResult r = finished.get();
@@ -332,7 +332,7 @@ TEST_F(DisplayWindow, InterfacePrintsMakeAFileEach) {
 // is not an error of the command, and the next one asks for a name again.
 TEST_F(DisplayWindow, AFileThatCannotBeOpenedIsReportedAndAskedAgain) {
   auto finished = start({"-key", "-dim40x30", "-com"},
-                        peak_image + "IMAGE\nPRINT GRAPHICS\nno_such_directory/out.ps\n"
+                        peak_image + "IMAGE\nEXIT\nPRINT GRAPHICS\nno_such_directory/out.ps\n"
                                      "PRINT GRAPHICS\nout.ps\nEND GRAPHICS FILE\nEXIT\nYES\n");
   const VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;

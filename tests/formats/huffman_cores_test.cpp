@@ -157,6 +157,140 @@ TEST(HuffmanCores, FilesAreTheSameAtAnyNumberOfThreads) {
   }
 }
 
+// FNV-1a of the bytes.
+std::uint64_t fingerprint(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// A region of 700 x 530 pixels at (5, 3) of an array 713 x 540: several
+// blocks of rows on the coder's side and several tiles on the decoder's,
+// a gradient with noise, spikes that are escapes of 16 bits and pixels next
+// to them that are escapes of 48.
+struct Wide {
+  static constexpr int xmaxdat = 713, ymaxdat = 540, x0 = 5, y0 = 3, nx = 700, ny = 530;
+  std::vector<std::uint16_t> array;
+  Wide() : array(static_cast<std::size_t>(xmaxdat) * ymaxdat) {
+    std::mt19937 random(29);
+    for (int y = 0; y < ymaxdat; ++y)
+      for (int x = 0; x < xmaxdat; ++x) {
+        std::uint32_t v = 8000 + 6 * x + 4 * y + (x * y) % 700 + random() % 64;
+        const std::uint32_t dice = random() % 1000;
+        if (dice == 0) v = random() % 65536;
+        if (dice == 1) v = (x + y) % 2 ? 0 : 65535;
+        array[static_cast<std::size_t>(y) * xmaxdat + x] = static_cast<std::uint16_t>(v);
+      }
+  }
+  std::vector<std::uint16_t> region() const {
+    std::vector<std::uint16_t> v;
+    for (int y = y0; y < y0 + ny; ++y)
+      v.insert(v.end(), array.begin() + y * xmaxdat + x0, array.begin() + y * xmaxdat + x0 + nx);
+    return v;
+  }
+  std::string encode(int predictor, int min_symbol, int max_symbol) const {
+    const std::string path = scratch("wide.huf");
+    std::vector<int> lengths(fio_huffman_table_size), codes(fio_huffman_table_size);
+    int opened = 1, stream = 0, status = st_good_value, result = -1, closed = 0;
+    fio_fileopen(path, "WRITE", opened, stream, status);
+    fio_out_2di2c(2, 0, predictor, min_symbol, max_symbol, xmaxdat, ymaxdat, x0 + 1, y0 + 1,
+                  x0 + nx, y0 + ny, array.data(), lengths.data(), codes.data(), result);
+    fio_fileclosec(fio_output_stream, closed);
+    EXPECT_EQ(result, 0);
+    return slurp(path);
+  }
+};
+
+TEST(HuffmanCores, FilesKeepTheirBytes) {
+  // Fingerprints of files written before; a faster coder writes the same.
+  struct Case {
+    int predictor, min_symbol, max_symbol;
+    std::size_t size;
+    std::uint64_t print;
+  };
+  const Case cases[] = {
+      {1, -127, 127, 708487, 12553795724673147130ull},
+      {2, -127, 127, 677053, 10395658618835127158ull},
+      {3, -127, 127, 676853, 11850714276468047384ull},
+      {4, -127, 127, 670673, 18343056305877495536ull},
+      {1, -40, 60, 749107, 6032594627147129619ull},
+      {4, 0, 0, 788547, 14646327293309464235ull},
+      {3, -255, 255, 580358, 9438047597974392244ull},
+  };
+  const Wide wide;
+  for (const Case& c : cases) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE("predictor " + std::to_string(c.predictor) + ", symbols " +
+                   std::to_string(c.min_symbol) + ".." + std::to_string(c.max_symbol) + ", " +
+                   std::to_string(threads) + " threads");
+      Cores cores(threads, 0);
+      const std::string bytes = wide.encode(c.predictor, c.min_symbol, c.max_symbol);
+      EXPECT_EQ(bytes.size(), c.size);
+      EXPECT_EQ(fingerprint(bytes), c.print);
+    }
+  }
+}
+
+TEST(HuffmanCores, WideImagesDecodeAtAnyNumberOfThreads) {
+  const Wide wide;
+  const std::vector<std::uint16_t> want = wide.region();
+  for (int predictor = 1; predictor <= 4; ++predictor) {
+    const std::string bytes = wide.encode(predictor, -127, 127);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE("predictor " + std::to_string(predictor) + ", " + std::to_string(threads) +
+                   " threads");
+      Cores cores(threads, threads == 3 ? 20000 : 0);
+      const Decoded d = decode(bytes, Wide::nx, Wide::ny);
+      ASSERT_EQ(d.result, 0);
+      EXPECT_TRUE(d.array == want);
+    }
+  }
+}
+
+TEST(HuffmanCores, SymbolsBeyondSixteenBitsAreNotCountedAsEscapes) {
+  // Symbols about 40000: the residual +40000 has a code, -40000 is an escape
+  // of 48 bits, the first column escapes of 16. Three blocks of rows.
+  const int nx = 4096, ny = 130, min_symbol = 39990, max_symbol = 40010;
+  std::vector<std::uint16_t> image(static_cast<std::size_t>(nx) * ny);
+  std::mt19937 random(17);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<std::uint16_t>((i % 2 ? 40000 : 0) + random() % 6);
+  auto encode_at = [&](int threads) {
+    Cores cores(threads, 0);
+    const std::string path = scratch("beyond.huf");
+    std::vector<int> lengths(fio_huffman_table_size), codes(fio_huffman_table_size);
+    int opened = 1, stream = 0, status = st_good_value, result = -1, closed = 0;
+    fio_fileopen(path, "WRITE", opened, stream, status);
+    fio_out_2di2c(2, 0, 1, min_symbol, max_symbol, nx, ny, 1, 1, nx, ny, image.data(),
+                  lengths.data(), codes.data(), result);
+    fio_fileclosec(fio_output_stream, closed);
+    EXPECT_EQ(result, 0);
+    return slurp(path);
+  };
+  const std::string bytes = encode_at(1);
+  EXPECT_EQ(encode_at(3), bytes);
+  // The stream is as long as its codes, by the file's own code lengths.
+  const int entries = max_symbol - min_symbol + 2;
+  ASSERT_GT(bytes.size(), static_cast<std::size_t>(24 + 5 * entries));
+  auto length = [&](int e) { return static_cast<unsigned char>(bytes[24 + e]); };
+  std::int64_t bits = 0;
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * nx + x;
+      const int p = x > 0 ? image[i - 1] : y > 0 ? image[i - nx] : 0;
+      const int r = image[i] - p;
+      if (r >= min_symbol && r <= max_symbol) bits += length(r - min_symbol + 1);
+      else bits += length(0) + (r < -32767 || r > 32767 ? 48 : 16);
+    }
+  EXPECT_EQ(bytes.size(), static_cast<std::size_t>(24 + 5 * entries + (bits + 7) / 8));
+  for (int threads : {1, 4}) {
+    Cores cores(threads, 0);
+    const Decoded d = decode(bytes, nx, ny);
+    EXPECT_EQ(d.result, 0) << threads << " threads";
+    EXPECT_TRUE(d.array == image) << threads << " threads";
+  }
+}
+
 // Damaged variants of a good file: cut at several points, bits inverted in
 // the middle, and the table missing the code of an entry used (so that bits
 // come that match no code).

@@ -15,10 +15,14 @@ TEST_F(ImageWindow, TheCurrentDataIsDrawnWithFrameAndColourBar) {
   const char* commands[] = {"PLOT DATA", "IMAGE"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
+    // "IMAGE" is a menu: from the command stream it is left at once.
+    const bool menu = std::string(command) == "IMAGE";
     const std::string input = std::string("CREATE DATA\n100\n60\nGAUSSIAN\n50\n30\n1000\n0\n20\n10\n") +
-                              command + "\nSLEEP\n4\nEXIT\nYES\n";
+                              command + (menu ? "\nEXIT" : "") + "\nSLEEP\n4\nEXIT\nYES\n";
     VensoResult r;
-    const Picture p = run_and_read(input, r);
+    const Picture p = run_and_read(input, r,
+                                   menu ? std::vector<std::string>{"-key", "-dim100x60", "-com"}
+                                        : std::vector<std::string>{"-key", "-dim100x60"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
     ASSERT_EQ(p.width, 500) << r.out;

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 #include "tests/support/virtual_server.h"
@@ -99,9 +100,10 @@ class WindowPicture : public ::testing::Test {
   }
   // Runs venso with the input and reads its window once the frame of axes
   // is drawn.
-  Picture run_and_read(const std::string& input, VensoResult& result) {
+  Picture run_and_read(const std::string& input, VensoResult& result,
+                       const std::vector<std::string>& args = {"-key", "-dim100x60"}) {
     VensoRun run;
-    run.args = {"-key", "-dim100x60"};
+    run.args = args;
     run.input = input;
     run.env["DISPLAY"] = server->name();
     auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
