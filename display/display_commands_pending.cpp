@@ -26,8 +26,6 @@ void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DISPLAY", status);
 }
 
-void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }
-
 void vso_gstatistics(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_GSTATISTICS", status);
 }

@@ -87,7 +87,7 @@ TEST(BeamCentreWindow, MenuChoicesClicksAndFormsFromTheCommandStream) {
        0.01f},
       {"the keyboard menu drawing the projection fit in the window",
        streak,
-       "GEOMETRY (EXPERIMENT)\nFIT 1-D PROJECTION\n2\n8\n30\n60\n30\n2\n20\n25\n20\n35\nYES\n\n\n"
+       "GEOMETRY (EXPERIMENT)\nFIT 1-D PROJECTION\n2\n8\n30\n60\n30\n2\n20\n25\n20\n35\nYES\nEXIT\n\n\n"
        "\n\n\n\n\n\n\n",
        {"X-PIXEL COORDINATE OF BEAM CENTRE", "INFO: Beam/symmetry centre (pixels) = ("},
        33.6f,
