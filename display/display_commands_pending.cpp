@@ -18,10 +18,6 @@ void not_available(std::string_view routine, int& status) {
 
 }  // namespace
 
-void vso_3dsurface(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_3DSURFACE", status);
-}
-
 void vso_draw_cake_cmd(VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_DRAW_CAKE_CMD", status);
 }
@@ -45,10 +41,6 @@ void vso_rotatelut(VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_options(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
   not_available("VSO_OPTIONS", status);
-}
-
-void vso_display(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
-  not_available("VSO_DISPLAY", status);
 }
 
 void vso_mask(bool, VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_MASK", status); }
