@@ -27,8 +27,9 @@ std::vector<double> defaults_of(const std::string& out, const std::string& promp
   std::vector<double> values;
   for (std::size_t at = out.find(prompt); at != std::string::npos;
        at = out.find(prompt, at + 1)) {
+    // The default follows the prompt and its range, maybe on the next line.
     const std::size_t open = out.find('[', at);
-    if (open == std::string::npos || open > out.find('\n', at)) continue;
+    if (open == std::string::npos) continue;
     values.push_back(std::strtod(out.c_str() + open + 1, nullptr));
   }
   return values;
@@ -51,7 +52,7 @@ TEST_F(SurfaceViewer, AnglesTurnAndAreHeldWithinTheirRanges) {
   for (int k = 0; k < 36; ++k) rotations += "+ROT.\n";
   const VensoResult r = run("3-D SURFACE PLOT\n" + rotations +
                             "ANGLE\n\n\nANGLE\n0\n80\n-ROT.\n+ELEV.\n+ELEV.\nANGLE\n\n\n"
-                            "ANGLE\n-400\n45\n30\nEXIT\n");
+                            "ANGLE\n-400\nO.K.\nO.K.\n45\n30\nEXIT\n");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::vector<double> longitude = defaults_of(r.out, "VIEW ROTATION ANGLE");
   const std::vector<double> elevation = defaults_of(r.out, "VIEW ELEVATION ANGLE");
@@ -61,7 +62,8 @@ TEST_F(SurfaceViewer, AnglesTurnAndAreHeldWithinTheirRanges) {
   EXPECT_NEAR(elevation[0], 60.0, 1e-3);
   EXPECT_NEAR(longitude[2], 350.0, 1e-3) << "-ROT. from 0 gives 350";
   EXPECT_NEAR(elevation[2], 90.0, 1e-3) << "+ELEV. from 80 stops at 90";
-  // -400 is refused by the prompt, which asks again with the same default.
+  // -400 is refused by the prompt (its error and help lines acknowledged),
+  // which asks again with the same default.
   ASSERT_GE(longitude.size(), 5u) << r.out;
   EXPECT_NEAR(longitude[3], longitude[4], 1e-6);
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
