@@ -12,6 +12,7 @@
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
 #include "gui/coordinate_input.h"
+#include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -22,40 +23,13 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
 constexpr int x11_id = 1;
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
-std::string trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
-// A value as the macro and log lines hold it: one digit before the point,
-// seven after, in 14 characters.
-std::string exponent_form(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
-  return text;
-}
-
-std::string fourteen(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.6G", static_cast<double>(v));
-  return text;
-}
-
-// Moves a coordinate just outside [low, high] (at most 2 % of the width)
-// onto the nearer edge.
-float snapped(float v, float low, float high) {
-  const float band = 0.02f * (high - low);
-  if (v < low && low - v <= band) return low;
-  if (v > high && v - high <= band) return high;
-  return v;
-}
 
 void echo_points(bool to_macro, int n, const float* x, const float* y, int& status) {
   if (to_macro && io_dbdb.outmacro_open) {
@@ -123,7 +97,7 @@ void gs_inp_coordinates(float x1, float y1, float x2, float y2, std::string_view
   if (io_dbdb.inmacro || !window_open()) return typed_points(max_points, num_points, x, y, status);
 
   const bool open_ended = num_points <= 0;
-  std::string lines[2] = {trimmed(prompt).substr(0, 80), "(Click here to finish)"};
+  std::string lines[2] = {used_text(prompt).substr(0, 80), "(Click here to finish)"};
   if (!open_ended) {
     char line[40];
     std::snprintf(line, sizeof line, "(Enter%4d coordinates)", num_points);
@@ -204,7 +178,7 @@ void gs_inp_pc(float x1, float y1, float x2, float y2, std::string_view prompt, 
             y, status);
   } else {
     pointer = true;
-    const std::string lines[1] = {trimmed(prompt)};
+    const std::string lines[1] = {used_text(prompt)};
     gs_prompt(false, lines, x1, y1, x2, y2, status);
     gs_update(status);
     while (status == st_good_value) {

@@ -17,6 +17,7 @@
 #include "graphics/window_control.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
+#include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -66,28 +67,6 @@ struct Shown {
 };
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
-std::string exponent_form(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
-  return text;
-}
-
-std::string fourteen(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.6G", static_cast<double>(v));
-  return text;
-}
-
-// Onto the nearer edge when just outside (at most 2 % of the width).
-float snapped(float v, float low, float high) {
-  const float band = 0.02f * (high - low);
-  if (v < low && low - v <= band) return low;
-  if (v > high && v - high <= band) return high;
-  return v;
-}
 
 // Macro recording is held off while the pointer dialogue runs, so that only
 // the typed form of its answer reaches the macro.
@@ -327,7 +306,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
   const float s = d.side();
   const bool open_ended = num_points <= 0;
   const int wanted = open_ended ? max_points : num_points;
-  std::string lines[2] = {trimmed(prompt).substr(0, 80), "(Click here to finish)"};
+  std::string lines[2] = {used_text(prompt).substr(0, 80), "(Click here to finish)"};
   if (!open_ended) {
     char line[40];
     std::snprintf(line, sizeof line, "(Enter%4d coordinates)", num_points);
@@ -456,7 +435,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
   }
   if (status == st_good_value && io_dbdb.log_open) {
     io_write_file(io_unit_log, " ", status);
-    io_write_file(io_unit_log, trimmed(prompt), status);
+    io_write_file(io_unit_log, used_text(prompt), status);
     if (cancelled)
       io_write_file(io_unit_log, "<CANCEL>", status);
     else

@@ -46,8 +46,6 @@ constexpr int max_climbs = 64;
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
 // What lives from call to call: the directory and top line each class
 // ended with, the extension type, the filter pattern and the labels.
 struct ClassMemory {
@@ -93,7 +91,7 @@ void warn(std::string_view text, int& status) {
 
 // A name appended to a directory: no separator after the root.
 bool join_directory(std::string& directory, std::string_view name, int& status) {
-  const std::string d = trimmed(directory);
+  const std::string d = used_text(directory);
   std::string joined = d.size() < 2 ? d + std::string(name) : d + io_path_separator() + std::string(name);
   if (static_cast<int>(joined.size()) > io_max_path_length) {
     warn(" !!! PATH NAME TOO LONG !!!", status);
@@ -106,9 +104,9 @@ bool join_directory(std::string& directory, std::string_view name, int& status) 
 // The chosen name with the directory in front (unless it is absolute,
 // begins with "~" or ".."); false when the result would be too long.
 bool full_name(std::string_view directory, std::string_view name, std::string& full) {
-  const std::string n = trimmed(name);
+  const std::string n = used_text(name);
   const char sep = io_path_separator();
-  const std::string d = trimmed(directory);
+  const std::string d = used_text(directory);
   if (n.starts_with(sep) || n.starts_with('~') || n.starts_with("..")) {
     full = n;
   } else if (d.size() < 2 || d.back() == sep) {
@@ -148,7 +146,7 @@ void ask_name(int& result, std::string& file_name, int& status) {
     return;
   }
   if (status != st_good_value) return;
-  file_name = trimmed(name);
+  file_name = used_text(name);
   result = 0;
 }
 
@@ -205,8 +203,8 @@ bool Dialogue::read_files(int& status) {
   const SelectionMemory& m = gs_fileselection_memory;
   const std::string types[1] = {m.extension};
   int result = 0;
-  io_listfiles(trimmed(directory_), max_files, m.num_types == 1 ? io_lines(types) : io_lines(),
-               trimmed(m.filter), result, files_.num_names, files_.flag_span(),
+  io_listfiles(used_text(directory_), max_files, m.num_types == 1 ? io_lines(types) : io_lines(),
+               used_text(m.filter), result, files_.num_names, files_.flag_span(),
                files_.num_selected, files_.order, files_.starts, files_.store, status);
   if (status != st_good_value) return false;
   if (result == 0) return true;
@@ -220,7 +218,7 @@ bool Dialogue::read_files(int& status) {
 
 bool Dialogue::read_directories(int& status) {
   int result = 0;
-  io_directory(false, trimmed(directory_), max_directories, result, dirs_.num_names, dirs_.starts,
+  io_directory(false, used_text(directory_), max_directories, result, dirs_.num_names, dirs_.starts,
                dirs_.store, status);
   if (status != st_good_value) return false;
   if (result != 0) {
@@ -238,7 +236,7 @@ bool Dialogue::read_directories(int& status) {
 
 bool Dialogue::start(int& status) {
   const char sep = io_path_separator();
-  const std::string name = trimmed(file_name_);
+  const std::string name = used_text(file_name_);
   typed_ = name.substr(0, 256);
   ClassMemory* kept = mode_ == 0 ? &gs_fileselection_memory.output : memory();
   file_top_ = kept->top_line;
@@ -260,7 +258,7 @@ bool Dialogue::start(int& status) {
   // An unreadable directory: climb until one can be read, within bounds.
   for (int climb = 0; status == st_good_value; ++climb) {
     int result = 0;
-    io_directory(false, trimmed(directory_), max_directories, result, dirs_.num_names,
+    io_directory(false, used_text(directory_), max_directories, result, dirs_.num_names,
                  dirs_.starts, dirs_.store, status);
     if (status != st_good_value) return false;
     if (result == 0) break;
@@ -430,7 +428,7 @@ void Dialogue::click(float x, float y, int& status) {
 }
 
 void Dialogue::complete(int& status) {
-  const std::string typed = trimmed(typed_).substr(0, 80);
+  const std::string typed = used_text(typed_).substr(0, 80);
   const std::string pattern = typed + "*";
   std::fill_n(files_.flags.get(), files_.num_names, true);
   std::fill_n(dirs_.flags.get(), dirs_.num_names, true);
@@ -461,7 +459,7 @@ void Dialogue::complete(int& status) {
   if (file_matches + dir_matches > 1) {
     std::string common = typed_;
     gs_subfile(files_, dirs_, common, status);
-    typed_ = trimmed(common);
+    typed_ = used_text(common);
   }
 }
 
@@ -472,14 +470,14 @@ void Dialogue::typed(bool tab, int& status) {
   bool is_file = false;
   io_changedir(directory_, typed_, code, is_file, status);
   if (status != st_good_value) return;
-  typed_ = trimmed(typed_);
+  typed_ = used_text(typed_);
   if (code == 0 && !is_file) {
     read_dirs_ = true;
     return;
   }
   // A path into another directory: its lists are read before the name is
   // completed or tested, so that nothing is judged on the old directory.
-  if (trimmed(directory_) != trimmed(old_directory)) {
+  if (used_text(directory_) != used_text(old_directory)) {
     if (!reread(status)) return;
   }
   if (tab) return complete(status);
@@ -545,7 +543,7 @@ void Dialogue::command(std::string_view word, int& status) {
     if (status == st_escape_value) {
       st_def_system(status);
     } else if (status == st_good_value) {
-      m.extension = trimmed(extension).substr(0, 20);
+      m.extension = used_text(extension).substr(0, 20);
       m.num_types = m.extension.empty() ? 0 : 1;
       m.labels[4] = m.extension.empty() ? "<ALL PERMITTED>" : "." + m.extension;
     }
@@ -558,7 +556,7 @@ void Dialogue::command(std::string_view word, int& status) {
     if (status == st_escape_value) {
       st_def_system(status);
     } else if (status == st_good_value) {
-      m.filter = trimmed(filter).substr(0, 80);
+      m.filter = used_text(filter).substr(0, 80);
       m.labels[5] = m.filter.empty() ? "<NO FILTERING>" : m.filter.substr(0, 30);
     }
     read_files_ = redraw_ = true;
@@ -568,7 +566,7 @@ void Dialogue::command(std::string_view word, int& status) {
 void Dialogue::choose(int& status) {
   if (confirm_) {
     static const std::string help[1] = {"Enter \"YES\" if the choice is O.K."};
-    const std::string prompt = "File Selection O.K. ? :   " + trimmed(file_name_).substr(0, 230);
+    const std::string prompt = "File Selection O.K. ? :   " + used_text(file_name_).substr(0, 230);
     bool ok = true;
     gs_inpl(false, false, false, true, prompt, help, help, ok, status);
     if (status == st_escape_value) {
@@ -625,7 +623,7 @@ int Dialogue::run(int& status) {
     } else if (type == 0) {
       click(x, y, status);
     } else if (type == 2 || type == 3) {
-      typed_ = trimmed(text);
+      typed_ = used_text(text);
       typed(type == 3, status);
     }
     if (done_ || failed_ || status != st_good_value) break;
@@ -707,7 +705,7 @@ void gs_fileselection(io_lines title, io_lines help, int mode, int confirm, int&
   if (outcome < 0) return;
   result = outcome;
   if (outcome == 2) return;
-  const std::string answer = outcome == 0 ? trimmed(file_name) : std::string();
+  const std::string answer = outcome == 0 ? used_text(file_name) : std::string();
   if (recording) io_write_file(io_unit_outmacro, outcome == 0 ? answer : "\\\\", status);
   if (io_dbdb.log_open) {
     io_write_file(io_unit_log, "GUI: FILE SELECTION", status);

@@ -33,8 +33,6 @@ class KeptMenuRecord {
   GsDrawnMenu saved_;
 };
 
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
 // A menu of items with "?" and "HELP" that waits until another item is
 // chosen; gives its index (-1 none: a failure or no choice possible).
 struct ListMenu {
@@ -73,14 +71,14 @@ int run_list_menu(const ListMenu& menu, std::string_view first_title, std::strin
       continue;
     }
     if (type != 1) continue;
-    const std::string word = io_upper(trimmed(choice));
+    const std::string word = io_upper(used_text(choice));
     if (!menu.item_helps.empty() && word == "?") {
       gs_message(menu.item_helps, status);
     } else if (!menu.item_helps.empty() && word == "HELP") {
       gs_message(help, status);
     } else {
       for (std::size_t i = 0; i < menu.items.size(); ++i)
-        if (io_upper(trimmed(menu.items[i])) == word) chosen = static_cast<int>(i);
+        if (io_upper(used_text(menu.items[i])) == word) chosen = static_cast<int>(i);
       if (chosen >= 0) break;
       continue;
     }
@@ -112,7 +110,7 @@ void gs_gui_colour(std::string_view title, int, int& colour, int& status) {
   if (status != st_good_value || type != 1) return;
   bool found = false;
   int number = colour;
-  gs_give_colour(trimmed(choice), found, number, status);
+  gs_give_colour(used_text(choice), found, number, status);
   if (found) colour = number;
 }
 
@@ -173,7 +171,7 @@ void gs_inp_formmenu(int variable, std::string_view prompt, io_lines, io_lines,
   const int columns = k <= 7 ? 2 : k <= 12 ? 3 : 4;
   const ListMenu menu{0, columns, 30, 12, items, {}};
   const int chosen = run_list_menu(menu, prompt, prompt, {}, true, status);
-  if (chosen >= 0) value = trimmed(items[static_cast<std::size_t>(chosen)]);
+  if (chosen >= 0) value = used_text(items[static_cast<std::size_t>(chosen)]);
 }
 
 namespace {

@@ -40,10 +40,8 @@ constexpr const char* click_text = "Click on variable to change, or 'O.K.'";
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
 std::string unpadded(std::string_view text) {
-  const std::string t = trimmed(text);
+  const std::string t = used_text(text);
   const std::size_t start = t.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : t.substr(start);
 }
@@ -99,7 +97,7 @@ void compute_boxes() {
 
 std::string gs_form_value_text(int type, int integer_value, bool logical_value, float real_value,
                                std::string_view text_value) {
-  const std::string text = trimmed(text_value);
+  const std::string text = used_text(text_value);
   switch (type) {
     case gs_form_integer: return unpadded(io_itoc(integer_value)).substr(0, 20);
     case gs_form_logical: return logical_value ? "YES" : "NO";
@@ -109,7 +107,7 @@ std::string gs_form_value_text(int type, int integer_value, bool logical_value, 
       bool found = false;
       int s = st_good_value;
       gs_give_colourname(integer_value, found, name, s);
-      return found ? trimmed(name) : std::string();
+      return found ? used_text(name) : std::string();
     }
     case gs_form_input_file:
     case gs_form_output_file:
@@ -175,7 +173,7 @@ void gs_draw_form(int longest_label, io_lines title, int num_variables,
     if (portrait && slen(description) > 24) {
       gs_sprompt(false, 5, 24, 1, description, d.x1, d.y1, d.x2, d.y2, status);
     } else {
-      const std::string line[1] = {trimmed(description)};
+      const std::string line[1] = {used_text(description)};
       gs_prompt(false, line, d.x1, d.y1, d.x2, d.y2, status);
     }
     draw_value(types[static_cast<std::size_t>(i - 1)], row_box(f.values, i, n, f.gy),
@@ -321,7 +319,7 @@ class FormRun {
 
 bool FormRun::edit(int i, int& status) {
   const auto k = static_cast<std::size_t>(i);
-  const std::string prompt = trimmed(a_.prompts[k]);
+  const std::string prompt = used_text(a_.prompts[k]);
   const bool ranged = a_.range_flags[k];
   bool redraw = false;
   switch (a_.types[k]) {
@@ -456,7 +454,7 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
     float x = 0, y = 0;
     gs_inp_menuchoice(items, 2, type, choice, x, y, status);
     if (status != st_good_value) break;
-    const std::string word = io_upper(trimmed(choice));
+    const std::string word = io_upper(used_text(choice));
     bool redraw = type == 2;
     if (type == -1 && !io_dbdb.inmacro && gs_doc_control.print_forms) {
       // A click beside the buttons under -DFORM prints the form.
@@ -493,7 +491,7 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
       redraw = true;
     } else if (type == 1) {
       for (int i = 0; i < n && status == st_good_value; ++i)
-        if (io_upper(trimmed(labels[static_cast<std::size_t>(i)])) == word)
+        if (io_upper(used_text(labels[static_cast<std::size_t>(i)])) == word)
           redraw = form.edit(i, status) || redraw;
     }
     if (redraw && status == st_good_value) form.draw(status);

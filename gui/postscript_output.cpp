@@ -18,6 +18,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ bool gs_psfile = false;
 
 // The name last typed, offered by no prompt but kept for the run.
 std::string gs_ps_name;
-
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 // Takes back the last line written to the unit: the set-up of a page that
 // will not follow.
@@ -65,13 +61,13 @@ void take_back_last_line(int unit) {
 void gs_open_ps(const std::string& file_name, int& status) {
   constexpr const char* position = "Subroutine GS_OPEN_PS V0.3";
   if (st_bad(position, status)) return;
-  if (trimmed(file_name).empty()) return st_set(gs_bad_name, position, status);
+  if (used_text(file_name).empty()) return st_set(gs_bad_name, position, status);
   if (gs_psfile) return;
   int format = 0;
   gs_inq_windowformat(format, status);
   const bool landscape = format == 1 || format == 3;
   const int device_type = gs_postscript.colour ? (landscape ? 22 : 21) : (landscape ? 24 : 23);
-  std::string name = trimmed(file_name);
+  std::string name = used_text(file_name);
   int result = 1;
   errno = 0;
   io_open_asciifile(false, "WRITE", ps_unit, name, result, status);
@@ -114,8 +110,8 @@ void gs_on_print(bool ask_in_window, bool& open, int& status) {
       open = false;
       return;
     }
-    if (!trimmed(name).empty()) {
-      gs_ps_name = trimmed(name);
+    if (!used_text(name).empty()) {
+      gs_ps_name = used_text(name);
       gs_open_ps(gs_ps_name, status);
     }
   }

@@ -34,15 +34,10 @@ constexpr int x11_id = 1;
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
-std::string trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 // A number written without its leading and trailing blanks.
 std::string unpadded(const std::string& text) {
   const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : trimmed(text.substr(start));
+  return start == std::string::npos ? std::string() : used_text(text.substr(start));
 }
 
 // The parts of the drawn-menu record a box's own buttons overwrite, put
@@ -82,7 +77,7 @@ struct PromptLines {
 };
 
 PromptLines split_prompt(std::string_view prompt) {
-  const std::string used = trimmed(prompt);
+  const std::string used = used_text(prompt);
   const int length = static_cast<int>(used.size());
   PromptLines lines{used, "", std::max(length, 1)};
   if (length <= 50) return lines;
@@ -136,7 +131,7 @@ bool edit_in_box(bool show_default, std::string_view prompt, io_lines help, std:
   {
     const SavedMenuRecord saved(3);
     dg_unitytransform(true, status);
-    std::string text = show_default ? trimmed(value) : std::string();
+    std::string text = show_default ? used_text(value) : std::string();
     while (status == st_good_value) {
       draw_text_box(lines, x1, y1, x2, y2, text_height, status);
       int type = 0, event_wk = 0;
@@ -194,7 +189,7 @@ template <typename Number, typename Convert, typename TextOf>
 void number_box(bool range_check, Number lower, Number upper, bool show_default,
                 std::string_view prompt, io_lines help, io_lines errors, const char* warning,
                 Number& value, Convert convert, TextOf text_of, int& status) {
-  std::string shown_prompt = trimmed(prompt);
+  std::string shown_prompt = used_text(prompt);
   if (range_check)
     shown_prompt += " (Range: " + text_of(lower) + " to " + text_of(upper) + ")";
   shown_prompt = shown_prompt.substr(0, 100);
@@ -207,7 +202,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
     int length = 0;
     gs_inps(show_default, shown_prompt, help, escape_lines, 2, length, answer, status);
     if (status != st_good_value) return;
-    const std::string used = trimmed(answer);
+    const std::string used = used_text(answer);
     bool ok = false;
     Number got = value;
     if (used.empty()) {
@@ -252,7 +247,7 @@ void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines
   std::string text = value;
   const bool accepted = edit_in_box(show_default, prompt, help, text, status);
   if (status != st_good_value) return;
-  const std::string used_prompt = trimmed(prompt);
+  const std::string used_prompt = used_text(prompt);
   if (!accepted) {
     if (io_dbdb.log_open) {
       io_write_file(io_unit_log, "GRAPHICAL PROMPT: " + used_prompt, status);
@@ -262,7 +257,7 @@ void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines
     status = st_escape_value;
     return;
   }
-  const std::string typed = trimmed(text);
+  const std::string typed = used_text(text);
   if (io_dbdb.log_open) {
     io_write_file(io_unit_log, "GRAPHICAL PROMPT: " + used_prompt, status);
     io_write_file(io_unit_log, "GRAPHICAL INPUT: " + typed, status);
@@ -311,7 +306,7 @@ void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::s
   if (!window_open()) return io_inpl(range_check, lower, upper, show_default, prompt, help, errors, value, status);
   const SavedMenuRecord saved(4);
   gs_set_menulayout(0, 2, 40, 6, status);
-  const std::string title[1] = {trimmed(prompt)};
+  const std::string title[1] = {used_text(prompt)};
   static const std::string items[4] = {"CANCEL    ", "HELP      ", "YES       ", "NO        "};
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   gs_inq_guiregion(x1, y1, x2, y2, status);
@@ -323,7 +318,7 @@ void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::s
     float x = 0, y = 0;
     gs_inp_menuchoice(items, 1, type, choice, x, y, status);
     if (status != st_good_value) break;
-    const std::string word = trimmed(choice);
+    const std::string word = used_text(choice);
     if (type == -1 && !io_dbdb.inmacro && gs_doc_control.print_forms) {
       bool open = false;
       gs_on_print(true, open, status);

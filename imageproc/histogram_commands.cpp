@@ -31,8 +31,6 @@ std::int64_t rounded(float v) {
   return static_cast<std::int64_t>(std::round(static_cast<double>(v)));
 }
 
-std::string trimmed(std::string_view s) { return std::string(used_part(s)); }
-
 }  // namespace
 
 void vso_histogram(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -96,7 +94,7 @@ void vso_histogram(bool gui, VsoDataSet& current, VsoDataSet& memory, int& statu
   memory.ystrelm = 1;
   memory.xendelm = bins;
   memory.yendelm = 1;
-  memory.title = trimmed(c.title) + ": Frequency Histogram";
+  memory.title = used_text(c.title) + ": Frequency Histogram";
   memory.xlabel = "Pixel Values";
   memory.ylabel = "";
   memory.zlabel = "Frequency";

@@ -68,6 +68,8 @@ std::string_view used_part(std::string_view text) {
   return text.substr(0, static_cast<std::size_t>(slen(text)));
 }
 
+std::string used_text(std::string_view text) { return std::string(used_part(text)); }
+
 int sindex(std::string_view text, int start, std::string_view search) {
   const int from = std::max(start, 1);
   if (from > slen(text)) return 0;

@@ -15,6 +15,9 @@ int slen(std::string_view text);
 // The used part of a text (a view into it).
 std::string_view used_part(std::string_view text);
 
+// The used part of a text as a string of its own.
+std::string used_text(std::string_view text);
+
 // Position (counted in the whole text) of the first occurrence of `search`,
 // all of it, at or after `start`; 0 when there is none or when `start` lies
 // beyond the used length of the text.

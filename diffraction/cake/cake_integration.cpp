@@ -17,6 +17,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -105,11 +106,6 @@ constexpr CakeText cake_texts[4] = {
     {": Q-Space Scan", "Q (Inverse Nanometres)"},
     {": D-Spacings Scan", "D-spacing (Angstroms)"},
 };
-
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 // Nearest integer, halves away from zero, at least 1 and at most `most`.
 int bin_count(float value, int most) {
@@ -359,7 +355,7 @@ void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
     m.x_axis[i - 1] = x;
   }
   const CakeText& text = cake_texts[kept.scan_type];
-  m.title = trimmed(c.title) + text.suffix;
+  m.title = used_text(c.title) + text.suffix;
   m.xlabel = text.xlabel;
   m.ylabel = "Azimuth (Degrees)";
   m.xnumdat = nr;

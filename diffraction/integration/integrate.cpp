@@ -18,6 +18,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -94,11 +95,6 @@ constexpr ScanText scan_texts[4] = {
     {": Q-Space Scan", "Q (Inverse Nanometres)"},
     {": D-Spacing Scan", "D-spacing (Angstroms)"},
 };
-
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 
@@ -304,7 +300,7 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
   }
   memory.y_axis[0] = 0.5f;
   const ScanText& text = scan_texts[kept.scan_type];
-  memory.title = trimmed(c.title) + text.suffix;
+  memory.title = used_text(c.title) + text.suffix;
   memory.xlabel = text.xlabel;
   memory.ylabel = "N.A.";
   memory.xnumdat = nr;

@@ -45,8 +45,6 @@ std::string fixed(float value, int width, int decimals) {
   return text;
 }
 
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
 }  // namespace
 
 void vso_inp_polarisation(bool& polarisation, float& polarisation_factor, int& lorentz_type,
@@ -242,7 +240,7 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
   if (status != st_good_value) return;
   num_bins = bins;
   result_title =
-      trimmed(title) + (kept.equal_angle ? ": Angular Profile" : ": Radial Profile");
+      used_text(title) + (kept.equal_angle ? ": Angular Profile" : ": Radial Profile");
   result_xlabel = kept.equal_angle ? "Two-Theta Angle (degrees)" : "Radial distance (mm)";
   result_zlabel = "Intensity (normalised)";
 }

@@ -44,8 +44,6 @@ std::string fixed(float value, int width, int decimals) {
   return text;
 }
 
-std::string trimmed(std::string_view text) { return std::string(used_part(text)); }
-
 // Fraction of bin b of an extent lo..hi (width w) whose bins run first..last.
 inline float fraction(int b, int first, int last, float lo, float hi, float w) {
   float f;
@@ -321,7 +319,7 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
     const float centre = (static_cast<float>(b) - 0.5f) * radial_width;
     y_values[b - 1] = kept.equal_angle ? centre * 180.0f / pi : centre * 1000.0f;
   }
-  result_title = trimmed(title) +
+  result_title = used_text(title) +
                  (kept.equal_angle ? ": Azimuth/2-theta" : ": Azimuth/Radial Distance");
   result_xlabel = "Azimuth (Degrees)";
   result_ylabel = kept.equal_angle ? "2-Theta Angle (Degrees)" : "Radial Distance (mm)";

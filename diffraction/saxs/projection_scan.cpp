@@ -15,6 +15,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ constexpr ScanText scan_texts[4] = {
     {": D-Spacings Projection", "D-spacing (Angstroms)", "SIZE OF OUTPUT BINS (Angstroms)",
      "Enter size of output pixels in Angstroms for a D-spacings scan        "},
 };
-
-std::string trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 // Form 1: scan type, summation, geometrical correction, maximum D-spacing.
 // False after "CANCEL".
@@ -243,7 +239,7 @@ void vso_gui_projection(bool use_mask, float& sample_distance, float& wavelength
   std::copy(axis.begin(), axis.end(), memory.x_axis);
   if (with_variances) std::copy(variances.begin(), variances.end(), memory.variances);
   const ScanText& text = scan_texts[kept.scan_type];
-  std::string title = trimmed(c.title) + text.suffix;
+  std::string title = used_text(c.title) + text.suffix;
   if (title.size() > title_length) title.resize(title_length);
   memory.title = title;
   memory.xlabel = text.xlabel;

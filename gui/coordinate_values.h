@@ -1,0 +1,29 @@
+// Coordinate values as the coordinate inputs write and bound them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A value as the macro and log lines hold it: one digit before the point,
+// seven after, in 14 characters.
+inline std::string exponent_form(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
+  return text;
+}
+
+// A value as the pointer dialogues show it, in 14 characters.
+inline std::string fourteen(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%14.6G", static_cast<double>(v));
+  return text;
+}
+
+// Moves a coordinate just outside [low, high] (at most 2 % of the width)
+// onto the nearer edge.
+inline float snapped(float v, float low, float high) {
+  const float band = 0.02f * (high - low);
+  if (v < low && low - v <= band) return low;
+  if (v > high && v - high <= band) return high;
+  return v;
+}
