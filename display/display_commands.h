@@ -59,9 +59,5 @@ void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
 // The display OPTIONS sub-menu.
 void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory, int& status);
 
-
-// Statistics of the region inside a polygon clicked on the displayed data.
-void vso_gstatistics(VsoDataSet& current, VsoDataSet& memory, int& status);
-
 // The MASK menu: edits current.mask; it draws the data again itself.
 void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status);

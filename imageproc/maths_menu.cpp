@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/display_tools.h"
 #include "display/options.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"

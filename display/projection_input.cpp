@@ -1,6 +1,5 @@
-// PENDING: the projection tools of the display subsystem are not built yet;
-// this region input is the one they will share, built first for the beam
-// centre's projection fit.
+// Graphical input of a projection region, shared by the display projection
+// and the projection tools of the diffraction interfaces.
 #include <string>
 
 #include "display/projection_input.h"

@@ -1,0 +1,299 @@
+// The DISPLAY menu every interface offers: other views of the current data
+// (contours, 3-D surface and lines) and the measuring tools, with its wait
+// menu and its help text.
+#include <array>
+#include <string>
+
+#include "display/display_commands.h"
+#include "display/display_tools.h"
+#include "graphics/attributes.h"
+#include "graphics/devices.h"
+#include "graphics/primitives.h"
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/messages.h"
+#include "plot/graphs.h"
+#include "plot/view_3d.h"
+#include "services/io_state.h"
+#include "services/pager.h"
+#include "services/status.h"
+
+namespace {
+
+const std::string menu_title[1] = {"DISPLAY MENU"};
+const std::string items[15] = {"EXIT",        "ARC SLICE",   "CONTOUR PLOT", "DISTANCE",
+                               "?",           "NUMBERS",     "PIXEL (X/Y)",  "PROJECTION",
+                               "HELP",        "SATURATED",   "SLICE",        "STATISTICS",
+                               "PRINT",       "3-D SURFACE", "3-D LINES"};
+// The help lines keep PRINT before STATISTICS.
+const std::string helps[15] = {
+    "EXIT: Exit from sub-menu",
+    "ARC SLICE: 1-D slice through a curved arc",
+    "CONTOUR PLOT: Data displayed with contour lines",
+    "DISTANCE: Measure distance between two points",
+    "?: Display list of commands with short description",
+    "NUMBERS: Print intensity values around a clicked coordinate",
+    "PIXEL (X/Y): Details of cursor defined coordinate",
+    "PROJECTION: Re-binning of a region onto an arbitrary line",
+    "HELP: Text explaining menu choices",
+    "SATURATED: Number of pixels equal or above a threshold value",
+    "SLICE: 1-D slice of line between two cursor input points",
+    "PRINT: Output current graphics to PostScript file",
+    "STATISTICS: Integration statistics, average, sigma etc.",
+    "3-D SURFACE: Data displayed as 3-D surface",
+    "3-D LINES: Simple 3-d line plot of data"};
+
+const std::string wait_title[1] = {"DISPLAY WAIT MENU"};
+const std::string wait_items[3] = {"EXIT", "?", "PRINT"};
+const std::string wait_helps[3] = {"EXIT: Exit from current display and continue",
+                                   "?: Display list of commands with short description",
+                                   "PRINT: Output current graphics to PostScript file"};
+
+const std::string dashes = "-------------------------------------------------------";
+const std::array<std::string, 60> help_text = [] {
+  std::array<std::string, 60> t{};
+  const char* lines[] = {
+      dashes.c_str(),
+      "      Welcome to the VENSO DISPLAY",
+      "                              Graphical Menu",
+      dashes.c_str(),
+      "The commands of this menu display the data in",
+      "different forms, output pixel values and measure",
+      "distances and statistics.",
+      "",
+      "Available commands:",
+      "",
+      "EXIT: Exit from the DISPLAY menu.",
+      "",
+      "ARC SLICE: 1-D slice through a curved arc. Click on the",
+      "start, a point on the arc, and the end of the arc.",
+      "",
+      "CONTOUR PLOT: Data displayed with contour lines. There",
+      "is no control of the number of lines or their values.",
+      "",
+      "DISTANCE: Measure distance between two points.",
+      "",
+      "?: Display list of commands with short description.",
+      "",
+      "NUMBERS: Print intensity values around a clicked",
+      "coordinate. The values are written to the terminal",
+      "window, centred on the clicked pixel.",
+      "",
+      "PIXEL (X/Y): Details of cursor defined coordinate.",
+      "",
+      "PROJECTION: Re-binning of a region onto an arbitrary",
+      "line.",
+      "",
+      "HELP: This text explaining the menu choices.",
+      "",
+      "SATURATED: Number of pixels equal or above a threshold",
+      "value.",
+      "",
+      "SLICE: 1-D slice of line between two cursor input",
+      "points.",
+      "",
+      "PRINT: Output current graphics to PostScript file.",
+      "",
+      "STATISTICS: Integration statistics, average, sigma",
+      "etc. inside a clicked polygon.",
+      "",
+      "3-D SURFACE: Data displayed as 3-D surface.",
+      "",
+      "3-D LINES: Simple 3-d line plot of data.",
+      "",
+      dashes.c_str(),
+      "                   END OF HELP TEXT",
+      dashes.c_str()};
+  std::size_t k = 0;
+  for (const char* line : lines) t[k++] = line;
+  for (std::string& line : t) line.resize(55, ' ');
+  return t;
+}();
+
+// The first row of the region as an x/y graph of its Z values; a region of
+// one column is drawn as the graph of that column.
+void row_graph(const VsoDataSet& c, int& status) {
+  if (c.xstrelm == c.xendelm) {
+    gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
+            c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    gs_update(status);
+    return;
+  }
+  const float* row = c.data + static_cast<std::size_t>(c.ystrelm - 1) * c.xmaxdat;
+  gs_xysgraph(c.xmaxdat, c.xstrelm, c.xendelm, c.x_axis, row, c.title, c.xlabel, c.zlabel,
+              status);
+  gs_update(status);
+}
+
+bool window_open() { return dg_find_slot(1) >= 0; }
+
+}  // namespace
+
+void vso_displayhelp(bool gui, int& status) {
+  if (st_bad("Subroutine VSO_DISPLAYHELP V0.3", status)) return;
+  if (!gui) return io_text(help_text, status);
+  int font = 1;
+  dg_inq_textfont(font, status);
+  dg_textfont(2, status);
+  gs_message(help_text, status);
+  int restore = st_good_value;
+  dg_textfont(font, restore);
+}
+
+void vso_continue(const std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+                  int& status) {
+  if (st_bad("Subroutine VSO_CONTINUE V0.3", status)) return;
+  int format = 0;
+  gs_inq_windowformat(format, status);
+  bool draw_menu = true;
+  while (status == st_good_value) {
+    if (draw_menu) {
+      if (format == 1 || format == 3)
+        gs_set_menulayout(1, 1, 17, 8, status);
+      else
+        gs_set_menulayout(0, 3, 17, 8, status);
+      gs_fmenu(wait_title, wait_items, status);
+      draw_menu = false;
+    }
+    std::string choice = "null";
+    int input_type = 0;
+    float x = 0, y = 0;
+    gs_inp_menuchoice(wait_items, 1, input_type, choice, x, y, status);
+    if (io_dbdb.end_of_input) return st_def_system(status);
+    if (status != st_good_value) return;
+    if (input_type == 2) {
+      draw_menu = true;
+    } else if (input_type != 1 || choice == "null") {
+      // Waits again; typed input that answers nothing gives way.
+      if (input_type == -1 && !io_dbdb.inmacro) return;
+    } else if (choice == "EXIT") {
+      return;
+    } else if (choice == "?") {
+      gs_message(wait_helps, status);
+      draw_menu = true;
+    } else if (choice == "PRINT") {
+      std::string type = graphics_type;
+      VsoDataSet shown = current;
+      shown.mask = nullptr;
+      vso_print(true, type, shown, memory, status);
+      draw_menu = true;
+    }
+  }
+}
+
+void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+                 int& status) {
+  constexpr const char* position = "Subroutine VSO_DISPLAY V0.9";
+  if (st_bad(position, status)) return;
+  const VsoDataSet& c = current;
+  // Without data there is nothing to show or measure.
+  if (!c.defined) {
+    static const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
+    return gs_fwarning(data_needed, status);
+  }
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(st_mod_vso + 5, position, status);
+  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(st_mod_vso + 6, position, status);
+
+  int format = 0;
+  gs_inq_windowformat(format, status);
+  graphics_type = "image";
+  // The caller has just drawn the data: only the menu goes over it.
+  bool draw_data = false, draw_menu = true;
+  while (status == st_good_value) {
+    if (draw_data) {
+      if (window_open())
+        gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
+                c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+      graphics_type = "image";
+      draw_menu = true;
+    }
+    if (draw_menu) {
+      if (format == 1 || format == 3)
+        gs_set_menulayout(1, 1, 12, 12, status);
+      else
+        gs_set_menulayout(0, 4, 12, 12, status);
+      gs_fmenu(menu_title, items, status);
+    }
+    draw_data = draw_menu = true;
+    std::string choice = "null";
+    int input_type = 0;
+    float x = 0, y = 0;
+    // Ended input, or no pointer and no typed answer: the menu gives way.
+    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
+    // The views of a surface need two columns at least.
+    const bool columns = c.xendelm > c.xstrelm;
+    const bool at_least_three_rows = columns && c.yendelm - c.ystrelm > 1;
+    if (input_type == 0) {
+      vso_click(x, y, draw_data, draw_menu, current, memory, status);
+    } else if (input_type != 1) {
+      if (input_type == -2) draw_data = draw_menu = false;
+    } else if (choice == "null") {
+      draw_data = draw_menu = false;
+    } else if (choice == "EXIT") {
+      break;
+    } else if (choice == "?") {
+      gs_message(helps, status);
+    } else if (choice == "HELP") {
+      vso_displayhelp(true, status);
+    } else if (choice == "CONTOUR PLOT") {
+      if (at_least_three_rows) {
+        gs_2dcontour(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
+                     c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+        gs_update(status);
+        graphics_type = "contour";
+      } else {
+        row_graph(c, status);
+        graphics_type = "x/y graph";
+      }
+      vso_continue(graphics_type, current, memory, status);
+    } else if (choice == "3-D SURFACE") {
+      if (at_least_three_rows) {
+        vso_3dsurface(graphics_type, current, memory, status);
+      } else {
+        // The graph stays under the menu, as after 3-D LINES.
+        row_graph(c, status);
+        draw_data = false;
+      }
+    } else if (choice == "3-D LINES") {
+      if (columns && c.yendelm > c.ystrelm) {
+        gs_3dlines(true, c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
+                   c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+        gs_update(status);
+        graphics_type = "3-d lines";
+      } else {
+        row_graph(c, status);
+      }
+      draw_data = false;
+    } else if (choice == "ARC SLICE") {
+      vso_arcslice(current, memory, status);
+    } else if (choice == "SLICE") {
+      vso_slice(current, memory, status);
+    } else if (choice == "PROJECTION") {
+      vso_projection(current, memory, status);
+    } else if (choice == "DISTANCE") {
+      vso_distance(current, memory, status);
+    } else if (choice == "STATISTICS") {
+      vso_gstatistics(current, memory, status);
+    } else if (choice == "NUMBERS" || choice == "PIXEL (X/Y)" || choice == "SATURATED") {
+      if (choice == "NUMBERS")
+        vso_numbers(current, memory, status);
+      else if (choice == "PIXEL (X/Y)")
+        vso_pixelxy(current, memory, status);
+      else
+        vso_saturated(current, memory, status);
+      draw_data = false;
+    } else if (choice == "PRINT") {
+      VsoDataSet shown = current;
+      shown.mask = nullptr;
+      vso_print(true, graphics_type, shown, memory, status);
+      draw_data = false;
+    }
+    if (io_dbdb.end_of_input) {
+      st_def_system(status);
+      break;
+    }
+    if (status == st_escape_value) st_def_system(status);
+  }
+}

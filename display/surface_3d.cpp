@@ -1,0 +1,451 @@
+// The 3-D surface viewer of the region of interest and its style menu.
+//
+// The view looks at the region's centre from 30 R (R the larger half-size
+// of the region in data units) with the height scale S chosen so that the
+// intensity range spans R:
+//   S = R / (zmax - zmin), or with logarithmic scaling
+//   S = R / (log10(max(zmax, 1)) - log10(max(zmin, 0.1))).
+// A range of no extent takes S = 1.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "display/display_commands.h"
+#include "display/display_tools.h"
+#include "graphics/colour_table.h"
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "plot/colours.h"
+#include "plot/graphs.h"
+#include "plot/image_display.h"
+#include "plot/view_3d.h"
+#include "services/io_state.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr float degree = 3.14159265f / 180.0f;
+constexpr float two_pi = 2.0f * 3.14159265f;
+constexpr int fast_limit = 50;
+
+// What lasts for the run: the angles, the mode, and the 3-D resolution
+// limit of normal mode, kept apart from the fast mode's 50 so that "NORMAL"
+// finds it again on a later entry.
+struct SurfaceKept {
+  bool normal_mode = true;
+  int normal_colours = 30;
+  float longitude = 30.0f * degree;
+  float elevation = 60.0f * degree;
+  int normal_limit = 0;  // 0: not yet read
+};
+SurfaceKept vso_surface_kept;
+
+constexpr int num_items = 21;
+constexpr int log_item = 17, fast_item = 18;
+struct SurfaceMenu {
+  std::array<std::string, num_items> items{
+      "EXIT",  "+ROT.",   "+ELEV.", "+ZOOM",   "LEFT",  "UP",      "STEEPER",
+      "?",     "-ROT.",   "-ELEV.", "-ZOOM",   "RIGHT", "DOWN",    "FLATTER",
+      "PRINT", "ANGLE",   "DEFAULT", "LOG",    "FAST",  "STYLE",   "360"};
+  std::array<std::string, num_items> helps{
+      "EXIT: Exit 3-D surface viewing graphical menu",
+      "+ROT.: Increase longitude angle of viewer",
+      "+ELEV.: Increase elevation angle of viewer",
+      "+ZOOM: Increase size of object",
+      "LEFT: View further to the left of the object",
+      "UP: View further above the object",
+      "STEEPER: Increase importance of Z-dimension",
+      "?: View this help text (explanation of options)",
+      "-ROT.: Decrease longitude angle of viewer",
+      "-ELEV.: Decrease elevation angle of viewer",
+      "-ZOOM: Decrease size of object",
+      "RIGHT: View further to the right of the object",
+      "DOWN: View further below the object",
+      "FLATTER: Decrease importance of Z-dimension",
+      "PRINT: Output displayed 3-D surface to graphics file",
+      "ANGLE: Keyboard entry of arbitrary viewing angle",
+      "DEFAULT: Re-set default view",
+      "LOG: Logarithmic (or linear) image intensity scaling",
+      "FAST: Fast mode updating, low resolution, few colours",
+      "STYLE: Control of 3-D surface display diagram style",
+      "360: 360 degree rotation in longitude, in 10 degree steps"};
+};
+SurfaceMenu vso_surface_menu;
+
+constexpr int num_style_items = 9;
+struct StyleMenu {
+  std::array<std::string, num_style_items> items{"EXIT", "?", "HELP", "LIMITS", "LINES",
+                                                 "FILL", "AXES", "TOP IMAGE", "LOW IMAGE"};
+  std::array<std::string, num_style_items> helps{
+      "EXIT: Exit 3-D surface viewing graphical menu",
+      "?: View this help text (explanation of options)",
+      "HELP: Help text",
+      "LIMITS: Set output pixel resolution limit and number of colours",
+      "", "", "", "", ""};
+  int colour_levels = 0;  // last answer to "COLOUR LEVELS"; 0 before any
+};
+StyleMenu vso_style_menu;
+
+// The two forms of each style toggle: the plain form while it is off.
+struct Toggle {
+  const char* on_item;
+  const char* on_help;
+  const char* off_item;
+  const char* off_help;
+};
+const Toggle style_toggles[5] = {
+    {"NO LINES", "NO LINES: No lines drawn around the re-binned pixels", "LINES",
+     "LINES: Draw lines around the re-binned pixels"},
+    {"NO FILL", "NO FILL: No area filling of coloured polygons", "FILL",
+     "FILL: Fill areas of surface with colour or Z-colours"},
+    {"NO AXES", "NO AXES: Don't draw enumerated axes around the surface", "AXES",
+     "AXES: Draw enumerated axis around the surface"},
+    {"NO TOP", "NO TOP: Don't display upper 3-D projected image", "TOP IMAGE",
+     "TOP IMAGE: Add 3-D projected image above 3-D surface"},
+    {"NO LOWER", "NO LOWER: Don't display lower 3-D projected image", "LOW IMAGE",
+     "LOW IMAGE: Add 3-D projected image below 3-D surface"}};
+
+const std::string real_error[1] = {"Enter valid real"};
+const std::string integer_error[1] = {"Enter valid integer"};
+
+bool region_ok(const char* position, const VsoDataSet& c, int& status) {
+  if (st_bad(position, status)) return false;
+  int code = 0;
+  if (c.xmaxdat < 1)
+    code = 1;
+  else if (c.ymaxdat < 1)
+    code = 2;
+  else if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
+    code = 5;
+  else if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
+    code = 6;
+  if (code == 0) return true;
+  st_set(st_mod_vso + code, position, status);
+  return false;
+}
+
+void set_log_item(bool logarithmic, bool chosen) {
+  SurfaceMenu& m = vso_surface_menu;
+  if (logarithmic) {
+    m.items[log_item] = "LINEAR";
+    m.helps[log_item] = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
+                               : "LINEAR: Linear (or logarithmic) image intensity scaling";
+  } else {
+    m.items[log_item] = "LOG";
+    m.helps[log_item] = chosen ? "LOG: Logarithmic (or linear) intensity scaling"
+                               : "LOG: Logarithmic (or linear) image intensity scaling";
+  }
+}
+
+void set_fast_item(bool normal_mode) {
+  SurfaceMenu& m = vso_surface_menu;
+  m.items[fast_item] = normal_mode ? "FAST" : "NORMAL";
+  m.helps[fast_item] = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
+                                   : "NORMAL: Normal updating, resolution, and number of colours";
+}
+
+// The span of intensities the height scale covers.
+float z_span(bool logarithmic, float zmin, float zmax) {
+  const float span = logarithmic ? std::log10(std::max(zmax, 1.0f)) - std::log10(std::max(zmin, 0.1f))
+                                 : zmax - zmin;
+  return std::isfinite(span) && span > 0.0f ? span : 0.0f;
+}
+
+float height_scale(bool logarithmic, float r, float zmin, float zmax) {
+  const float span = z_span(logarithmic, zmin, zmax);
+  return span > 0.0f ? r / span : 1.0f;
+}
+
+// The image colours cut to at most `colours`, with as many levels.
+void limit_colours(int first, int last, int choice, int levels, int colours, int& status) {
+  dg_set_imagerange(first, std::min(first + colours - 1, last), status);
+  gs_set_lutchoice(choice, std::min(colours, levels), status);
+  gs_colours(status);
+}
+
+bool ended_input() { return io_dbdb.end_of_input; }
+
+void draw_surface(const VsoDataSet& c, int& status) {
+  gs_3dsurface(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
+               c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+  gs_update(status);
+}
+
+void set_style_item(int k, bool on) {
+  StyleMenu& m = vso_style_menu;
+  const Toggle& t = style_toggles[k];
+  m.items[static_cast<std::size_t>(k) + 4] = on ? t.on_item : t.off_item;
+  m.helps[static_cast<std::size_t>(k) + 4] = on ? t.on_help : t.off_help;
+}
+
+}  // namespace
+
+void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
+  constexpr const char* position = "Subroutine VSO_3DSTYLE V0.4";
+  const VsoDataSet& c = current;
+  if (!region_ok(position, c, status)) return;
+  StyleMenu& m = vso_style_menu;
+  int format = 0;
+  gs_inq_windowformat(format, status);
+  bool lines = false, fill = false, height_colours = false;
+  int line_colour = 1, fill_colour = 1;
+  float line_width = 1.0f;
+  gs_inq_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
+  bool box = false, walls = false, numbering = false;
+  gs_inq_3daxes(box, walls, numbering, status);
+  bool low_image = false, top_image = false;
+  gs_inq_3dsimage(low_image, top_image, status);
+  int first = 0, last = 0, choice = 0, levels = 0, image_limit = 0, surface_limit = 0;
+  dg_inq_imagerange(first, last, status);
+  gs_inq_lutchoice(choice, levels, status);
+  gs_inq_pixellimits(image_limit, surface_limit, status);
+  if (m.colour_levels < 1 || m.colour_levels > last - first + 1)
+    m.colour_levels = std::clamp(levels, 1, std::max(1, last - first + 1));
+  const auto refresh = [&] {
+    set_style_item(0, lines);
+    set_style_item(1, fill);
+    set_style_item(2, walls);
+    set_style_item(3, top_image);
+    set_style_item(4, low_image);
+  };
+  refresh();
+
+  bool draw = false, draw_menu = true;
+  while (status == st_good_value) {
+    if (draw) {
+      draw_surface(c, status);
+      draw_menu = true;
+    }
+    if (draw_menu) {
+      if (format == 1 || format == 3)
+        gs_set_menulayout(1, 1, 19, 7, status);
+      else
+        gs_set_menulayout(0, 3, 19, 7, status);
+      static const std::string title[1] = {"3-D SURFACE STYLE"};
+      gs_fmenu(title, m.items, status);
+    }
+    draw = draw_menu = true;
+    std::string chosen = "null";
+    int input_type = 0;
+    float x = 0, y = 0;
+    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
+    if (ended_input()) {
+      st_def_system(status);
+      break;
+    }
+    if (input_type == 2) {
+      // The window changed: both drawn again.
+    } else if (input_type != 1 || chosen == "null") {
+      draw = draw_menu = false;
+    } else if (chosen == "EXIT") {
+      break;
+    } else if (chosen == "?" || chosen == "HELP") {
+      gs_message(m.helps, status);
+    } else if (chosen == "LIMITS") {
+      static const std::string limit_help[1] = {"Enter maximum number of pixels"};
+      static const std::string levels_help[1] = {"Enter number of colour levels"};
+      int limit = surface_limit;
+      gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
+              status);
+      int wanted = m.colour_levels;
+      gs_inpi(true, 1, std::max(1, last - first + 1), true, "COLOUR LEVELS", levels_help,
+              integer_error, wanted, status);
+      if (status == st_good_value) {
+        m.colour_levels = wanted;
+        if (normal_mode) {
+          surface_limit = limit;
+          gs_set_pixellimits(image_limit, limit, status);
+          vso_surface_kept.normal_limit = limit;
+          dg_set_imagerange(first, std::min(first + wanted - 1, last), status);
+          gs_set_lutchoice(choice, std::min(wanted, levels), status);
+          gs_colours(status);
+        }
+      }
+    } else if (chosen == "LINES" || chosen == "NO LINES") {
+      lines = chosen == "LINES";
+      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
+    } else if (chosen == "FILL" || chosen == "NO FILL") {
+      fill = chosen == "FILL";
+      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
+    } else if (chosen == "AXES" || chosen == "NO AXES") {
+      walls = chosen == "AXES";
+      gs_set_3daxes(box, walls, numbering, status);
+    } else if (chosen == "TOP IMAGE" || chosen == "NO TOP") {
+      top_image = chosen == "TOP IMAGE";
+      gs_set_3dsimage(low_image, top_image, status);
+    } else if (chosen == "LOW IMAGE" || chosen == "NO LOWER") {
+      low_image = chosen == "LOW IMAGE";
+      gs_set_3dsimage(low_image, top_image, status);
+    }
+    refresh();
+    if (status != st_good_value) st_out(status);
+  }
+}
+
+void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
+                   int& status) {
+  constexpr const char* position = "Subroutine VSO_3DSURFACE V0.9";
+  VsoDataSet& c = current;
+  if (!region_ok(position, c, status)) return;
+  SurfaceKept& kept = vso_surface_kept;
+  SurfaceMenu& m = vso_surface_menu;
+  int format = 0;
+  gs_inq_windowformat(format, status);
+  bool logarithmic = false;
+  dg_inq_logzscaling(logarithmic, status);
+  set_log_item(logarithmic, false);
+  set_fast_item(kept.normal_mode);
+
+  int first = 0, last = 0, choice = 0, levels = 0;
+  dg_inq_imagerange(first, last, status);
+  gs_inq_lutchoice(choice, levels, status);
+  limit_colours(first, last, choice, levels, kept.normal_colours, status);
+
+  const float x1 = c.x_axis[c.xstrelm - 1], x2 = c.x_axis[c.xendelm - 1];
+  const float y1 = c.y_axis[c.ystrelm - 1], y2 = c.y_axis[c.yendelm - 1];
+  const float entry_cx = -(x1 + x2) / 2.0f, entry_cy = -(y1 + y2) / 2.0f;
+  const float entry_r = std::max((x2 - x1) / 2.0f, (y2 - y1) / 2.0f);
+  float cx = entry_cx, cy = entry_cy, cz = 0.0f, r = entry_r;
+  int mode = 0;
+  float zmin = 0.0f, zmax = 1.0f;
+  gs_inq_imagescale(mode, zmin, zmax, status);
+  int image_limit = 0, surface_limit = 0;
+  gs_inq_pixellimits(image_limit, surface_limit, status);
+  if (kept.normal_mode || kept.normal_limit < 1) kept.normal_limit = surface_limit;
+  const int nx = c.xendelm - c.xstrelm + 1, ny = c.yendelm - c.ystrelm + 1;
+  const int binning = (std::max(nx, ny) - 1) / std::max(surface_limit, 1) + 1;
+  gs_cal_zrange(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, binning,
+                mode, zmin, zmax, status);
+  float s = height_scale(logarithmic, r, zmin, zmax);
+
+  bool draw = true, draw_menu = true;
+  const auto view = [&](int& st) {
+    gs_set_3dview(cx, cy, cz, kept.longitude, kept.elevation, 30.0f * r, -r, -r, r, r, s, st);
+    draw_surface(c, st);
+    graphics_type = "3-d surface";
+  };
+  while (status == st_good_value) {
+    if (draw) {
+      view(status);
+      draw_menu = true;
+    }
+    if (draw_menu) {
+      if (format == 1 || format == 3)
+        gs_set_menulayout(1, 1, 30, 7, status);
+      else
+        gs_set_menulayout(0, 7, 30, 7, status);
+      gs_fmenu({}, m.items, status);
+    }
+    draw = draw_menu = true;
+    std::string chosen = "null";
+    int input_type = 0;
+    float x = 0, y = 0;
+    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
+    if (ended_input()) {
+      st_def_system(status);
+      break;
+    }
+    if (input_type == 2) {
+      // The window changed: both drawn again.
+    } else if (input_type != 1 || chosen == "null") {
+      draw = draw_menu = false;
+    } else if (chosen == "EXIT") {
+      break;
+    } else if (chosen == "?") {
+      gs_message(m.helps, status);
+    } else if (chosen == "+ROT.") {
+      kept.longitude += 10.0f * degree;
+      if (kept.longitude >= two_pi) kept.longitude -= two_pi;
+    } else if (chosen == "-ROT.") {
+      kept.longitude -= 10.0f * degree;
+      if (kept.longitude < 0.0f) kept.longitude += two_pi;
+    } else if (chosen == "+ELEV.") {
+      kept.elevation = std::min(kept.elevation + 10.0f * degree, 90.0f * degree);
+    } else if (chosen == "-ELEV.") {
+      kept.elevation = std::max(kept.elevation - 10.0f * degree, -90.0f * degree);
+    } else if (chosen == "+ZOOM") {
+      r /= 1.2f;
+    } else if (chosen == "-ZOOM") {
+      r *= 1.2f;
+    } else if (chosen == "LEFT") {
+      cx += 0.2f * r;
+    } else if (chosen == "RIGHT") {
+      cx -= 0.2f * r;
+    } else if (chosen == "UP") {
+      cz -= 0.2f * r;
+    } else if (chosen == "DOWN") {
+      cz += 0.2f * r;
+    } else if (chosen == "STEEPER") {
+      s *= 1.414214f;
+    } else if (chosen == "FLATTER") {
+      s /= 1.414214f;
+    } else if (chosen == "DEFAULT") {
+      cx = entry_cx;
+      cy = entry_cy;
+      cz = 0.0f;
+      r = entry_r;
+      kept.longitude = 30.0f * degree;
+      kept.elevation = 60.0f * degree;
+      s = height_scale(logarithmic, r, zmin, zmax);
+    } else if (chosen == "360") {
+      for (int k = 0; k < 36 && status == st_good_value; ++k) {
+        kept.longitude += 10.0f * degree;
+        if (kept.longitude >= two_pi) kept.longitude -= two_pi;
+        view(status);
+      }
+    } else if (chosen == "ANGLE") {
+      static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
+      static const std::string elevation_help[1] = {"Enter view elevation angle"};
+      float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
+      gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
+              longitude, status);
+      gs_inpr(true, -90.0f, 90.0f, true, "VIEW ELEVATION ANGLE", elevation_help, real_error,
+              elevation, status);
+      if (status == st_good_value) {
+        kept.longitude = longitude * degree;
+        kept.elevation = elevation * degree;
+      }
+    } else if (chosen == "LOG" || chosen == "LINEAR") {
+      // The steepness relative to the default scale is kept.
+      const float span_before = z_span(logarithmic, zmin, zmax);
+      const float k = span_before > 0.0f ? s * span_before / r : 1.0f;
+      logarithmic = chosen == "LOG";
+      dg_set_logzscaling(logarithmic, status);
+      set_log_item(logarithmic, true);
+      const float span_after = z_span(logarithmic, zmin, zmax);
+      s = span_after > 0.0f ? r * k / span_after : k;
+    } else if (chosen == "FAST") {
+      kept.normal_mode = false;
+      gs_set_pixellimits(image_limit, fast_limit, status);
+      limit_colours(first, last, choice, levels, 10, status);
+      set_fast_item(false);
+    } else if (chosen == "NORMAL") {
+      kept.normal_mode = true;
+      gs_set_pixellimits(image_limit, kept.normal_limit, status);
+      limit_colours(first, last, choice, levels, kept.normal_colours, status);
+      gs_cal_colours(status);
+      set_fast_item(true);
+    } else if (chosen == "STYLE") {
+      vso_3dstyle(kept.normal_mode, current, status);
+      draw = false;
+    } else if (chosen == "PRINT") {
+      VsoDataSet shown = current;
+      shown.mask = nullptr;
+      shown.variances = nullptr;
+      shown.variances_exist = false;
+      vso_print(true, graphics_type, shown, memory, status);
+      draw = false;
+    }
+    if (status != st_good_value) st_out(status);
+  }
+
+  // The caller's colours come back; angles, mode and limits stay as left.
+  int restore = st_good_value;
+  dg_set_imagerange(first, last, restore);
+  gs_set_lutchoice(choice, levels, restore);
+  gs_colours(restore);
+  gs_cal_colours(restore);
+}
