@@ -128,7 +128,7 @@ class DisplayWindow : public XSessionTest {
 constexpr int powder_x = 250, powder_y = 590;
 constexpr int image_x = 250, image_y = 250;
 constexpr int bar_y = 545, bar_low_x = 150, bar_high_x = 400;
-constexpr int exit_x = 65, exit_y = 633, exit_menu_y = 700;
+constexpr int exit_x = 65, exit_y = 618, exit_menu_y = 700;
 
 TEST_F(DisplayWindow, ClicksShowTheBoxAndTakeTheRangeFromTheColourBar) {
   auto finished = start({"-key", "-dim40x30"}, peak_image + "GUI\nEXIT\nYES\n");
