@@ -28,7 +28,7 @@ constexpr double most_bins = 100000.0;
 // Truncation towards zero of a value known to be finite and in int range.
 inline int trunc_int(float v) { return static_cast<int>(v); }
 
-// int() of the spec's box limits, held in range for any finite argument.
+// int() of the search box limits, held in range for any finite argument.
 int clamp_trunc(double v) {
   if (!(v > -1.0e9)) return -1000000000;
   if (!(v < 1.0e9)) return 1000000000;

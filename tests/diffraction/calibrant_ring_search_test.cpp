@@ -46,7 +46,7 @@ struct Found {
   std::vector<float> x, y, intensity, azimuth;
 };
 
-// The spec's loop, every pixel of the box outside the inner box tested:
+// The plain loop, every pixel of the box outside the inner box tested:
 // the same points must come out of the annulus-only search.
 Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int ye, float xc,
                 float yc, float R, float w, int S, bool integrated) {
