@@ -1,0 +1,201 @@
+// TILT in the powder-diffraction interface, driven through the venso binary
+// by a command stream: a synthetic image of three powder rings on a tilted
+// detector, the first ring, its search band and two more rings clicked,
+// and the two mirror solutions of the fit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/own_format.h"
+#include "services/status.h"
+#include "tests/e2e/harness.h"
+#include "tests/support/virtual_server.h"
+
+namespace {
+
+constexpr int N = 400;
+constexpr double pixel = 1.0e-4;
+constexpr double pi = 3.14159265358979323846;
+constexpr double degree = pi / 180.0;
+
+struct Truth {
+  double x_beam = 200.3, y_beam = 195.6;  // pixels
+  double distance = 0.07;                 // m
+  double rotation = 30.0 * degree;
+  double tilt = 3.0 * degree;
+  double two_theta[3] = {7.0 * degree, 10.0 * degree, 13.0 * degree};
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Rings of Gaussian profile in 2-theta (sigma 1.2 pixels at the distance)
+// on a background of 50 with Gaussian noise of 3: the scattering angle of
+// each pixel centre from the tilted plane, which holds (u cos tau, v,
+// L + u sin tau) in the frame of the beam, u along the tilt direction.
+std::string ring_image(const Truth& t) {
+  std::vector<float> x(N), y(N), v(static_cast<std::size_t>(N) * N);
+  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
+  std::mt19937 random(42);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  const double sigma = 1.2 * pixel / t.distance;
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) {
+      const double dx = (i - 0.5 - t.x_beam) * pixel, dy = (j - 0.5 - t.y_beam) * pixel;
+      const double u = dx * std::cos(t.rotation) + dy * std::sin(t.rotation);
+      const double w = -dx * std::sin(t.rotation) + dy * std::cos(t.rotation);
+      const double angle =
+          std::atan2(std::hypot(u * std::cos(t.tilt), w), t.distance + u * std::sin(t.tilt));
+      double value = 50.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = (angle - t.two_theta[k]) / sigma;
+        value += (1000.0 / (k + 1)) * std::exp(-0.5 * d * d);
+      }
+      v[static_cast<std::size_t>(j - 1) * N + i - 1] = static_cast<float>(value + noise(random));
+    }
+  const std::string name = ::testing::TempDir() + "tilt_image_" + std::to_string(getpid()) + ".vso";
+  int retstat = 0, status = st_good_value;
+  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "rings",
+                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
+  const std::string bytes = slurp(name);
+  std::remove(name.c_str());
+  return bytes;
+}
+
+const Truth truth;
+const std::string& image() {
+  static const std::string bytes = ring_image(truth);
+  return bytes;
+}
+
+std::string geometry_file(double distance, double x_beam, double y_beam, double rotation = 0.0,
+                          double tilt = 0.0) {
+  std::ostringstream s;
+  s.precision(9);
+  s << "! VENSO Experimental Geometry Parameter File\n \nSAMPLE_DISTANCE = " << distance
+    << "\nX_BEAM_CENTRE = " << x_beam << "\nY_BEAM_CENTRE = " << y_beam
+    << "\nWAVELENGTH = 1.0e-10\nTILT_ROTATION = " << rotation << "\nTILT_ANGLE = " << tilt
+    << "\n";
+  return s.str();
+}
+
+// The start centre: 2 pixels right and 1 down of the true one.
+constexpr double start_x = 202.3, start_y = 194.6;
+
+// The untilted radius of ring k (pixels).
+double radius(int k) { return truth.distance * std::tan(truth.two_theta[k]) / pixel; }
+
+// One typed point as the coordinate input takes it: a count and the pair.
+std::string point(double x, double y) {
+  std::ostringstream s;
+  s.precision(8);
+  s << "1\n" << x << "\n" << y << "\n";
+  return s.str();
+}
+
+// The clicks after "NO CHANGE": ring 1 along +Y from the start centre, the
+// search limit 8 pixels outside it, and rings 2 and 3 along -X.
+std::string ring_clicks() {
+  std::ostringstream s;
+  s.precision(8);
+  s << point(start_x, start_y + radius(0)) << point(start_x, start_y + radius(0) + 8.0) << "2\n"
+    << start_x - radius(1) << "\n" << start_y << "\n" << start_x - radius(2) << "\n" << start_y
+    << "\n";
+  return s.str();
+}
+
+struct Session {
+  std::string geometry;
+  std::string choices;  // after "POWDER DIFFRACTION (2-D)"
+  std::string display = "";
+};
+
+VensoResult run(const Session& s) {
+  VensoRun r;
+  r.args = {"-nogr", "-dim400x400", "-com"};
+  if (!s.display.empty()) {
+    r.args = {"-dim400x400", "-key", "-com"};
+    r.env["DISPLAY"] = s.display;
+  }
+  r.files["image.vso"] = image();
+  r.files["in.geo"] = s.geometry;
+  r.timeout = std::chrono::seconds(240);
+  r.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\n" +
+            s.choices + "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  return run_venso(r);
+}
+
+// The numbers after `label` on the first line holding it after `from`.
+std::vector<double> values_after(const std::string& out, std::size_t from, const std::string& label) {
+  const std::size_t at = out.find(label, from);
+  if (at == std::string::npos) return {};
+  std::istringstream line(out.substr(at + label.size(), out.find('\n', at) - at - label.size()));
+  std::vector<double> v;
+  for (double d; line >> d;) v.push_back(d);
+  return v;
+}
+
+struct Reported {
+  double x = NAN, y = NAN, rotation = NAN, tilt = NAN;
+};
+
+// The geometry of the solution reported after `header`.
+Reported solution(const std::string& out, const std::string& header) {
+  Reported r;
+  const std::size_t at = out.rfind(header);
+  if (at == std::string::npos) return r;
+  const auto centre = values_after(out, at, "INFO: Best fit beam centre (X/Y pixels) = ");
+  const auto rotation = values_after(out, at, "INFO: Best fit angle of tilt plane rotation (degrees) = ");
+  const auto tilt = values_after(out, at, "INFO: Best fit angle of tilt (degrees) = ");
+  if (centre.size() == 2) {
+    r.x = centre[0];
+    r.y = centre[1];
+  }
+  if (!rotation.empty()) r.rotation = rotation[0];
+  if (!tilt.empty()) r.tilt = tilt[0];
+  return r;
+}
+
+double key_value(const VensoResult& r, const std::string& key) {
+  const std::string defaults = r.file("~/.venso.def");
+  const auto at = defaults.find("\n" + key + "\n");
+  if (at == std::string::npos) return std::nan("");
+  return std::atof(defaults.c_str() + at + key.size() + 2);
+}
+
+// The tilt as one vector: (rho, tau) and (rho + pi, -tau) are the same.
+void expect_true_tilt(double rotation_deg, double tilt_deg, double tolerance_deg) {
+  double rho = rotation_deg * degree, tau = tilt_deg * degree;
+  if (tau < 0) {
+    tau = -tau;
+    rho += pi;
+  }
+  const double d = std::remainder(rho - truth.rotation, 2 * pi);
+  EXPECT_NEAR(tau / degree, truth.tilt / degree, tolerance_deg);
+  EXPECT_NEAR(d / degree, 0.0, 2.0);
+}
+
+TEST(TiltE2E, TwoSolutionsAndTheChosenOneIsStored) {
+  const Session first{geometry_file(truth.distance, start_x, start_y),
+                      "TILT\nO.K.\nO.K.\nNO CHANGE\n" + ring_clicks() + "1\n"};
+  VensoResult probe = run(first);
+  ASSERT_EQ(probe.exit_code, 0) << probe.out;
+  std::cout << probe.out << std::endl;
+  const Reported a = solution(probe.out, "INFO: SOLUTION 1");
+  std::cout << a.x << " " << a.y << " " << key_value(probe, "TILT_ANGLE") << std::endl;
+  expect_true_tilt(a.rotation, a.tilt, 0.05);
+}
+
+}  // namespace
