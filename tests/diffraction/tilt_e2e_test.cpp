@@ -9,30 +9,21 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/own_format.h"
 #include "services/status.h"
+#include "tests/diffraction/ring_image.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/virtual_server.h"
 
 namespace {
 
-constexpr int N = 400;
-constexpr double pixel = 1.0e-4;
-constexpr double pi = 3.14159265358979323846;
-constexpr double degree = pi / 180.0;
-
-struct Truth {
-  double x_beam = 200.3, y_beam = 195.6;  // pixels
-  double distance = 0.07;                 // m
-  double rotation = 30.0 * degree;
-  double tilt = 3.0 * degree;
-  double two_theta[3] = {7.0 * degree, 10.0 * degree, 13.0 * degree};
-};
+const RingScene truth;
+constexpr double degree = RingScene::degree;
+constexpr double pi = RingScene::pi;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,42 +32,22 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// Rings of Gaussian profile in 2-theta (sigma 1.2 pixels at the distance)
-// on a background of 50 with Gaussian noise of 3: the scattering angle of
-// each pixel centre from the tilted plane, which holds (u cos tau, v,
-// L + u sin tau) in the frame of the beam, u along the tilt direction.
-std::string ring_image(const Truth& t) {
-  std::vector<float> x(N), y(N), v(static_cast<std::size_t>(N) * N);
-  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  std::mt19937 random(42);
-  std::normal_distribution<double> noise(0.0, 3.0);
-  const double sigma = 1.2 * pixel / t.distance;
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) {
-      const double dx = (i - 0.5 - t.x_beam) * pixel, dy = (j - 0.5 - t.y_beam) * pixel;
-      const double u = dx * std::cos(t.rotation) + dy * std::sin(t.rotation);
-      const double w = -dx * std::sin(t.rotation) + dy * std::cos(t.rotation);
-      const double angle =
-          std::atan2(std::hypot(u * std::cos(t.tilt), w), t.distance + u * std::sin(t.tilt));
-      double value = 50.0;
-      for (int k = 0; k < 3; ++k) {
-        const double d = (angle - t.two_theta[k]) / sigma;
-        value += (1000.0 / (k + 1)) * std::exp(-0.5 * d * d);
-      }
-      v[static_cast<std::size_t>(j - 1) * N + i - 1] = static_cast<float>(value + noise(random));
-    }
+std::string image_file(const RingScene& scene) {
+  const int n = scene.size;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) x[i] = y[i] = i + 0.5f;
+  const std::vector<float> v = scene.values();
   const std::string name = ::testing::TempDir() + "tilt_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "rings",
+  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), y.data(), v.data(), nullptr, "rings",
                        "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
   const std::string bytes = slurp(name);
   std::remove(name.c_str());
   return bytes;
 }
 
-const Truth truth;
 const std::string& image() {
-  static const std::string bytes = ring_image(truth);
+  static const std::string bytes = image_file(truth);
   return bytes;
 }
 
@@ -94,8 +65,7 @@ std::string geometry_file(double distance, double x_beam, double y_beam, double 
 // The start centre: 2 pixels right and 1 down of the true one.
 constexpr double start_x = 202.3, start_y = 194.6;
 
-// The untilted radius of ring k (pixels).
-double radius(int k) { return truth.distance * std::tan(truth.two_theta[k]) / pixel; }
+double radius(int k) { return truth.radius(k); }
 
 // One typed point as the coordinate input takes it: a count and the pair.
 std::string point(double x, double y) {
