@@ -3,6 +3,7 @@
 
 #include "diffraction/integration/powder_interface.h"
 #include "graphics/attributes.h"
+#include "graphics/devices.h"
 #include "graphics/primitives.h"
 #include "gui/messages.h"
 #include "services/pager.h"
@@ -146,7 +147,11 @@ const std::string help_lines[129] = {
 
 void vso_gui_pdhelp(bool gui, int& status) {
   if (status != st_good_value) return;
-  if (!gui) return io_text(help_lines, status);
+  // Without the window the message goes to the terminal: no font to set.
+  if (!gui || dg_find_slot(1) < 0) {
+    if (gui) return gs_message(help_lines, status);
+    return io_text(help_lines, status);
+  }
   int font = 1;
   dg_inq_textfont(font, status);
   dg_textfont(2, status);
