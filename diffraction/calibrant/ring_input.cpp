@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
+#include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
@@ -46,16 +47,6 @@ int clicks(const VsoDataSet& c, const char* title, io_lines help, int wanted, in
   return status == st_good_value ? n : 0;
 }
 
-bool region_bad(const VsoDataSet& c, const char* position, int& status) {
-  if (c.xmaxdat < 1) st_set(st_mod_vso + 1, position, status);
-  else if (c.ymaxdat < 1) st_set(st_mod_vso + 2, position, status);
-  else if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    st_set(st_mod_vso + 5, position, status);
-  else if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    st_set(st_mod_vso + 6, position, status);
-  return status != st_good_value;
-}
-
 const std::string ring_help[1] = {"determining the tilt/ beam centre."};
 const std::string limit_help[10] = {
     "Click to define one side of the search limit for",
@@ -82,7 +73,7 @@ void vso_inp_ellipse(bool full_info, const VsoDataSet& current, float x_pixel_si
                      int& status) {
   constexpr const char* position = "Subroutine VSO_INP_ELLIPSE V0.13";
   if (st_bad(position, status)) return;
-  if (region_bad(current, position, status)) return;
+  if (vso_refused_region(current, position, status)) return;
   // The menu works in the pixel sizes of this refinement.
   VsoDataSet c = current;
   c.x_pixel_size = x_pixel_size;

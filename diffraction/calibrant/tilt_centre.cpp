@@ -3,12 +3,12 @@
 #include "diffraction/calibrant/tilt_centre.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/calibrant/powder_ring_fit.h"
+#include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
 #include "diffraction/calibrant/ring_input.h"
 #include "diffraction/calibrant/ring_reports.h"
@@ -171,16 +171,7 @@ const std::string form_help[111] = {
     "----------------",
 };
 
-struct FormField {
-  const char* label;
-  const char* description;
-  const char* help;
-  int type;
-  float lower, upper;
-};
-constexpr int num_fields = 6;
-constexpr int form_slots = num_fields + 5;
-const FormField form_fields[num_fields] = {
+const VsoFormField form_fields[6] = {
     {"ANGULAR SECTIONS", "NUMBER OF AZIMUTHAL SECTIONS",
      "Enter number of azimuthal divisions to find average ring positions", gs_form_integer, 10.0f,
      360.0f},
@@ -202,39 +193,17 @@ const FormField form_fields[num_fields] = {
 // The control form; false when it was cancelled (nothing changed).
 bool control_form(int& status) {
   VsoTiltControl& s = vso_tilt_control;
-  std::array<std::string, form_slots> labels, descriptions, prompts, texts;
-  std::array<int, form_slots> types{}, ilower{}, iupper{}, ivalues{};
-  std::array<float, form_slots> rlower{}, rupper{}, rvalues{};
-  bool limited[form_slots] = {};
-  bool lvalues[form_slots] = {};
-  for (int k = 0; k < num_fields; ++k) {
-    const FormField& field = form_fields[k];
-    labels[k] = field.label;
-    descriptions[k] = field.description;
-    prompts[k] = field.help;
-    types[k] = field.type;
-    limited[k] = field.type != gs_form_logical;
-    rlower[k] = field.lower;
-    rupper[k] = field.upper;
-    ilower[k] = static_cast<int>(field.lower);
-    iupper[k] = static_cast<int>(field.upper);
-  }
-  ivalues[0] = s.num_sections;
-  lvalues[1] = s.reject_outliers;
-  rvalues[2] = s.reject_limit;
-  lvalues[3] = s.full_info;
-  lvalues[4] = s.refine_beam;
-  lvalues[5] = s.refine_tilt;
-  int result = 0;
-  gs_form(form_title, form_help, num_fields, labels, types, descriptions, prompts, limited,
-          ilower, iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
-  if (status != st_good_value || result == -1) return false;
-  s.num_sections = ivalues[0];
-  s.reject_outliers = lvalues[1];
-  s.reject_limit = rvalues[2];
-  s.full_info = lvalues[3];
-  s.refine_beam = lvalues[4];
-  s.refine_tilt = lvalues[5];
+  int integers[6] = {s.num_sections};
+  bool logicals[6] = {false, s.reject_outliers, false, s.full_info, s.refine_beam, s.refine_tilt};
+  float reals[6] = {0.0f, 0.0f, s.reject_limit};
+  if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
+    return false;
+  s.num_sections = integers[0];
+  s.reject_outliers = logicals[1];
+  s.reject_limit = reals[2];
+  s.full_info = logicals[3];
+  s.refine_beam = logicals[4];
+  s.refine_tilt = logicals[5];
   return true;
 }
 
@@ -343,12 +312,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   constexpr const char* position = "Subroutine VSO_TILTCENTRE V0.26";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+  if (vso_refused_region(c, position, status)) return;
   VsoTiltControl& s = vso_tilt_control;
 
   if (!gui) {

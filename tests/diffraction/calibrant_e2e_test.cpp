@@ -327,3 +327,22 @@ TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
 }
 
 }  // namespace
+
+// The form's DESCRIPTIONS column names each variable; "?" lists the help
+// line of each, the line that tells what to enter.
+TEST(CalibrantE2E, QuestionMarkListsTheHelpLinesOfTheForm) {
+  Session s{geometry_file(truth.distance, truth.x_beam, truth.y_beam, truth.wavelength),
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\n?\nCANCEL\n"};
+  VensoResult r = run(s, silicon_image());
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> listed = {
+      "[null]:?\nEnter approximate sample to detector distance (mm)\n",
+      "Enter approximate X-ray wavelength (Angstroms)\n",
+      "Enter number of azimuthal divisions to find average ring positions\n",
+      "Refine detector non-orthogonality\n",
+      "Enter \"YES\" to add extra partialfitting iterations for difficult probl\n",
+      "O.K.: Return with new values\n"};
+  EXPECT_EQ(find_in_order(r.out, listed), listed.size()) << r.out;
+  EXPECT_EQ(r.out.find("SAMPLE TO DETECTOR DISTANCE (MM) (STARTING)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.file("~/.venso.def").find("CALI_NUMBER_SECTIONS"), std::string::npos);
+}
