@@ -17,14 +17,11 @@
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
-#include "graphics/devices.h"
-#include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "plot/graphs.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -46,21 +43,8 @@ struct CalibrantKept {
 };
 CalibrantKept vso_calibrant_kept;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
 std::string f(float v, int w, int d) { return fio_field_f(v, w, d); }
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
-
-void redraw(const VsoDataSet& c, int& status) {
-  if (!window_open()) return;
-  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
-
-void warn(const char* text, int& status) {
-  const std::string lines[1] = {text};
-  gs_fwarning(lines, status);
-}
 
 // ---- Control settings and form.
 
@@ -118,18 +102,10 @@ const VsoFormField form_fields[13] = {
     {"Y-PIXEL SIZE", "SIZE OF VERTICAL PIXELS (MICRONS)",
      "Enter dimension of pixels vertically, as displayed (mm)", gs_form_real, 0.01f,
      10000.0f},
-    {"ANGULAR SECTIONS", "NUMBER OF AZIMUTHAL SECTIONS",
-     "Enter number of azimuthal divisions to find average ring positions", gs_form_integer,
-     10.0f, 360.0f},
-    {"REJECT OUTLIERS", "REJECT OUT-LYING POSITIONS AND RE-REFINE",
-     "Enter \"YES\" to reject badly fittingpositions and re-fit without them", gs_form_logical,
-     0.0f, 0.0f},
-    {"REJECT LIMIT", "REJECT LIMIT FROM IDEAL (STANDARD DEVIATIONS)",
-     "Enter number of standard deviations from ideal before rejection", gs_form_real, 2.0f,
-     100.0f},
-    {"FULL INFO", "OUTPUT FULL INFORMATION",
-     "Enter \"YES\" to output full diagnostics information in terminal window", gs_form_logical,
-     0.0f, 0.0f},
+    vso_ring_search_fields[0],
+    vso_ring_search_fields[1],
+    vso_ring_search_fields[2],
+    vso_ring_search_fields[3],
     {"REFINE BEAM X/Y", "REFINE X/Y BEAM CENTRE", "Refine x/y beam centre", gs_form_logical,
      0.0f, 0.0f},
     {"REFINE DISTANCE", "REFINE SAMPLE TO DETECTOR DISTANCE", "Refine sample to detector distance",
@@ -237,7 +213,7 @@ class Refinement {
       vso_ring_tan2theta(g_.wavelength, pass_d_[k], t);
       const float r = static_cast<float>(g_.distance * t);
       qolm_vso_comrings.search_radii[k] = r;
-      if (!window_open()) continue;
+      if (!vso_window_open()) continue;
       vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r, r, angle_, red, status);
       if (band_edges) {
         vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r - w_, r - w_, angle_, white, status);
@@ -247,7 +223,7 @@ class Refinement {
   }
 
   void search(bool integrated, int& status) {
-    if (window_open()) gs_update(status);
+    if (vso_window_open()) gs_update(status);
     VsoComRings& rings = qolm_vso_comrings;
     vso_findrings(control().full_info, c_.xmaxdat, c_.ymaxdat, c_.xstrelm, c_.ystrelm,
                   c_.xendelm, c_.yendelm, c_.data, c_.mask, px_, py_, g_.x_beam, g_.y_beam,
@@ -257,7 +233,7 @@ class Refinement {
   }
 
   void mark(int& status) {
-    if (!window_open() || pass_count_ < 1) return;
+    if (!vso_window_open() || pass_count_ < 1) return;
     VsoComRings& rings = qolm_vso_comrings;
     vso_tiltdisplay(px_, py_, vso_max_ring_points, vso_max_rings, pass_count_, rings.counts,
                     &rings.x[0][0], &rings.y[0][0], status);
@@ -362,13 +338,13 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     vso_calibrant_user(vso_max_dspacings, cancel, n, values, status);
     if (status != st_good_value) return;
     if (cancel != 0) {
-      redraw(c, status);
+      vso_redraw_image(c, status);
       return;
     }
     // A file without a single d-spacing gives no ring to click on.
     if (n < 1) {
-      warn("WARNING: No D-spacings in the calibrant file", status);
-      redraw(c, status);
+      vso_warning_box("WARNING: No D-spacings in the calibrant file", status);
+      vso_redraw_image(c, status);
       return;
     }
     kept.count = n;
@@ -378,7 +354,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
 
   const float entry_px = x_pixel_size, entry_py = y_pixel_size;
   if (!control_form(distance, wavelength, x_pixel_size, y_pixel_size, status)) {
-    if (status == st_good_value) redraw(c, status);
+    if (status == st_good_value) vso_redraw_image(c, status);
     return;
   }
   // The centre came in metres of the pixel sizes at entry: the same pixel
@@ -389,7 +365,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   const float px = x_pixel_size, py = y_pixel_size;
 
   // The first ring, clicked.
-  redraw(c, status);
+  vso_redraw_image(c, status);
   const Instruction* ins = &other_instruction;
   for (const Instruction& i : instructions)
     if (chosen == i.calibrant) ins = &i;
@@ -414,7 +390,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   }
   if (status != st_good_value) return;
   if (clicks < 3) {
-    warn("WARNING: Less than three coordinates input", status);
+    vso_warning_box("WARNING: Less than three coordinates input", status);
     return;
   }
   for (int i = 0; i < clicks; ++i) {
@@ -465,7 +441,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   ref.pass_count_ = 1;
   ref.pass_d_[0] = kept.d_spacings[0];
   qolm_vso_comrings.search_radii[0] = (r1 + r2) * 0.5f;
-  if (window_open()) {
+  if (vso_window_open()) {
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1, r2, angle, red, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 - w, r2 - w, angle, white, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 + w, r2 + w, angle, white, status);
@@ -500,7 +476,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   const float ratio = l_est / g.distance;
   if (!(ratio >= 0.8f && ratio <= 1.2f)) {
     for (const std::string& line : too_far_lines) io_write(line, status);
-    warn("WARNING: Too poor initial values for distance and wavelength", status);
+    vso_warning_box("WARNING: Too poor initial values for distance and wavelength", status);
     return;
   }
   if (s.refine_distance) {
@@ -525,7 +501,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   ref.fit(status);
   if (status != st_good_value) return;
   if (s.full_info || kept.count < 5) ref.report(false, status);
-  redraw(c, status);
+  vso_redraw_image(c, status);
   ref.mark(status);
   ref.w_ *= 0.5f;
 
@@ -537,14 +513,14 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     ref.pass(15, status);
     if (status != st_good_value) return;
     ref.report(true, status);
-    redraw(c, status);
+    vso_redraw_image(c, status);
     ref.mark(status);
   }
   if (status != st_good_value) return;
 
   ref.choose_rings(ref.pass_count_);
   ref.predict(0, true, status);
-  if (window_open()) gs_update(status);
+  if (vso_window_open()) gs_update(status);
 
   float refined_polarisation = polarisation;
   if (s.refine_polarisation) {

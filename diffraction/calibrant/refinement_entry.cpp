@@ -1,4 +1,4 @@
-// The data check and the control forms of the ring refinements.
+// The data check, the control forms and the window of the ring refinements.
 #include "diffraction/calibrant/refinement_entry.h"
 
 #include <algorithm>
@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/devices.h"
+#include "graphics/kernel_state.h"
 #include "gui/forms.h"
+#include "gui/messages.h"
+#include "plot/graphs.h"
 #include "services/status.h"
 
 bool vso_refused_region(const VsoDataSet& c, const char* position, int& status) {
@@ -55,4 +59,17 @@ bool vso_control_form(io_lines title, io_lines help, std::span<const VsoFormFiel
   std::copy_n(lvalues.get(), n, logicals.begin());
   std::copy_n(rvalues.begin(), n, reals.begin());
   return true;
+}
+
+bool vso_window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
+
+void vso_redraw_image(const VsoDataSet& c, int& status) {
+  if (!vso_window_open()) return;
+  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+}
+
+void vso_warning_box(const char* text, int& status) {
+  const std::string lines[1] = {text};
+  gs_fwarning(lines, status);
 }

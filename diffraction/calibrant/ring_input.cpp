@@ -10,10 +10,7 @@
 #include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
 #include "formats/fixed_fields.h"
-#include "graphics/devices.h"
-#include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
-#include "plot/graphs.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -23,17 +20,9 @@ constexpr int red = 3;
 constexpr int white = 2;
 constexpr int max_other_rings = 14;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
-void redraw(const VsoDataSet& c, int& status) {
-  if (!window_open()) return;
-  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
-
 void draw_ellipse(float px, float py, float xc, float yc, float r1, float r2, float angle,
                   int colour, int& status) {
-  if (window_open()) vso_ellipse(px, py, xc, yc, r1, r2, angle, colour, status);
+  if (vso_window_open()) vso_ellipse(px, py, xc, yc, r1, r2, angle, colour, status);
 }
 
 // Clicks on the displayed data: up to max_points (wanted 0), or exactly
@@ -78,7 +67,7 @@ void vso_inp_ellipse(bool full_info, const VsoDataSet& current, float x_pixel_si
   VsoDataSet c = current;
   c.x_pixel_size = x_pixel_size;
   c.y_pixel_size = y_pixel_size;
-  redraw(c, status);
+  vso_redraw_image(c, status);
 
   cancel = 0;
   int method = vso_beam_no_change;
@@ -88,7 +77,7 @@ void vso_inp_ellipse(bool full_info, const VsoDataSet& current, float x_pixel_si
     cancel = -1;
     return;
   }
-  if (method == vso_beam_no_change || method == vso_beam_keyboard) redraw(c, status);
+  if (method == vso_beam_no_change || method == vso_beam_keyboard) vso_redraw_image(c, status);
 
   if (method == vso_beam_circle) {
     r2 = r1;

@@ -16,14 +16,11 @@
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
-#include "graphics/devices.h"
-#include "graphics/kernel_state.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
-#include "plot/graphs.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -34,19 +31,6 @@ namespace {
 
 constexpr float pi_f = 3.1415925f;
 constexpr float most_start_tilt = 0.17453292f;  // 10 degrees
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
-void redraw(const VsoDataSet& c, int& status) {
-  if (!window_open()) return;
-  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
-
-void warn_box(const char* text, int& status) {
-  const std::string lines[1] = {text};
-  gs_fwarning(lines, status);
-}
 
 // An escape ends the operation with the status good.
 void reset_escape(int& status) {
@@ -172,18 +156,10 @@ const std::string form_help[111] = {
 };
 
 const VsoFormField form_fields[6] = {
-    {"ANGULAR SECTIONS", "NUMBER OF AZIMUTHAL SECTIONS",
-     "Enter number of azimuthal divisions to find average ring positions", gs_form_integer, 10.0f,
-     360.0f},
-    {"REJECT OUTLIERS", "REJECT OUT-LYING POSITIONS AND RE-REFINE",
-     "Enter \"YES\" to reject badly fittingpositions and re-fit without them", gs_form_logical,
-     0.0f, 0.0f},
-    {"REJECT LIMIT", "REJECT LIMIT FROM IDEAL (STANDARD DEVIATIONS)",
-     "Enter number of standard deviations from ideal before rejection", gs_form_real, 2.0f,
-     100.0f},
-    {"FULL INFO", "OUTPUT FULL INFORMATION",
-     "Enter \"YES\" to output full diagnostics information in terminal window", gs_form_logical,
-     0.0f, 0.0f},
+    vso_ring_search_fields[0],
+    vso_ring_search_fields[1],
+    vso_ring_search_fields[2],
+    vso_ring_search_fields[3],
     {"REFINE BEAM", "FIND BEST FIT BEAM CENTRE", "Enter \"YES\" to refine beam centre position",
      gs_form_logical, 0.0f, 0.0f},
     {"REFINE TILT", "FIND BEST DETECTOR TILT ANGLES",
@@ -323,12 +299,12 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                      tilt_rotation, tilt_angle, status);
     if (status == st_escape_value) {
       st_def_system(status);
-      redraw(c, status);
+      vso_redraw_image(c, status);
       return;
     }
     if (status != st_good_value) return;
     if (!control_form(status)) {
-      if (status == st_good_value) redraw(c, status);
+      if (status == st_good_value) vso_redraw_image(c, status);
       return;
     }
   }
@@ -363,7 +339,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   }
   if (!s.refine_beam && !s.refine_tilt && !s.refine_distance) {
     io_write("WARNING: There is nothing left to refine !!!", status);
-    if (gui) warn_box("NOTHING LEFT TO REFINE !!!", status);
+    if (gui) vso_warning_box("NOTHING LEFT TO REFINE !!!", status);
     return;
   }
 
@@ -374,7 +350,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                   c.data, c.mask, px, py, xc, yc, vso_max_rings, n, rings.search_radii, w,
                   s.num_sections, false, vso_max_ring_points, rings.counts, &rings.x[0][0],
                   &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0], status);
-    if (status == st_good_value && window_open())
+    if (status == st_good_value && vso_window_open())
       vso_tiltdisplay(px, py, vso_max_ring_points, vso_max_rings, n, rings.counts,
                       &rings.x[0][0], &rings.y[0][0], status);
   };
@@ -389,7 +365,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
     // An ellipse needs five points: without them there is no start.
     if (rings.counts[0] < 5) {
       io_write("WARNING: Too few coordinates found on the first ring to fit an ellipse", status);
-      if (gui) warn_box("TOO FEW COORDINATES ON THE FIRST RING", status);
+      if (gui) vso_warning_box("TOO FEW COORDINATES ON THE FIRST RING", status);
       return;
     }
     if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);

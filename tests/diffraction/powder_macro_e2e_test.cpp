@@ -6,20 +6,14 @@
 // macro replayed writes the same scan file again, byte for byte.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "formats/own_format.h"
-#include "services/status.h"
 #include "tests/diffraction/ring_image.h"
 #include "tests/e2e/harness.h"
 #include "tests/gui/x_session.h"
@@ -48,28 +42,6 @@ std::pair<int, int> on_image(double x, double y) {
   return {static_cast<int>(60.0 + x * 0.9675 + 0.5), static_cast<int>(455.0 - y * 0.97 + 0.5)};
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string image_file() {
-  const RingScene scene;
-  const int n = scene.size;
-  std::vector<float> x(n);
-  for (int i = 0; i < n; ++i) x[i] = i + 0.5f;
-  const std::vector<float> v = scene.values();
-  const std::string name = ::testing::TempDir() + "macro_rings_" + std::to_string(getpid()) + ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), x.data(), v.data(), nullptr, "rings",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  const std::string bytes = slurp(name);
-  std::remove(name.c_str());
-  return bytes;
-}
-
 const std::string geometry =
     "! VENSO Experimental Geometry Parameter File\n \nSAMPLE_DISTANCE = 0.07\n"
     "X_BEAM_CENTRE = 202.3\nY_BEAM_CENTRE = 194.6\nWAVELENGTH = 1.0e-10\n";
@@ -83,7 +55,7 @@ class PowderMacro : public XSessionTest {
     run.args = {"-key", "-dim400x400"};
     run.input = input;
     run.files = extra;
-    run.files["rings.vso"] = image_file();
+    run.files["rings.vso"] = ring_image_file(RingScene{}, "macro_rings_");
     run.files["in.geo"] = geometry;
     run.env["DISPLAY"] = server->name();
     run.timeout = std::chrono::seconds(240);

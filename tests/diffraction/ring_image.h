@@ -6,9 +6,20 @@
 // beam, u along the tilt direction.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "formats/own_format.h"
+#include "services/status.h"
 
 struct RingScene {
   static constexpr double pi = 3.14159265358979323846;
@@ -48,3 +59,23 @@ struct RingScene {
     return v;
   }
 };
+
+// The scene as the bytes of an image file in the program's own format,
+// axes at the pixel centres, written through a scratch file named by stem.
+inline std::string ring_image_file(const RingScene& scene, const std::string& stem) {
+  const int n = scene.size;
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i) x[i] = i + 0.5f;
+  const std::vector<float> v = scene.values();
+  const std::string name = ::testing::TempDir() + stem + std::to_string(getpid()) + ".vso";
+  int retstat = 0, status = st_good_value;
+  const float pixel = static_cast<float>(scene.pixel);
+  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), x.data(), v.data(), nullptr, "rings",
+                       "X", "Y", "Z", false, pixel, pixel, retstat, status);
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  in.close();
+  std::remove(name.c_str());
+  return bytes.str();
+}

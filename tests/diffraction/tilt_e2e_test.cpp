@@ -4,17 +4,11 @@
 // and the two mirror solutions of the fit.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "formats/own_format.h"
-#include "services/status.h"
 #include "tests/diffraction/ring_image.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/virtual_server.h"
@@ -25,29 +19,8 @@ const RingScene truth;
 constexpr double degree = RingScene::degree;
 constexpr double pi = RingScene::pi;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string image_file(const RingScene& scene) {
-  const int n = scene.size;
-  std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; ++i) x[i] = y[i] = i + 0.5f;
-  const std::vector<float> v = scene.values();
-  const std::string name = ::testing::TempDir() + "tilt_image_" + std::to_string(getpid()) + ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), y.data(), v.data(), nullptr, "rings",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  const std::string bytes = slurp(name);
-  std::remove(name.c_str());
-  return bytes;
-}
-
 const std::string& image() {
-  static const std::string bytes = image_file(truth);
+  static const std::string bytes = ring_image_file(truth, "tilt_image_");
   return bytes;
 }
 
