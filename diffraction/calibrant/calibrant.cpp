@@ -10,20 +10,18 @@
 
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/calibrant/calibrant_tables.h"
+#include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
-#include "graphics/devices.h"
-#include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "plot/graphs.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -45,21 +43,8 @@ struct CalibrantKept {
 };
 CalibrantKept vso_calibrant_kept;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
 std::string f(float v, int w, int d) { return fio_field_f(v, w, d); }
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
-
-void redraw(const VsoDataSet& c, int& status) {
-  if (!window_open()) return;
-  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-}
-
-void warn(const char* text, int& status) {
-  const std::string lines[1] = {text};
-  gs_fwarning(lines, status);
-}
 
 // ---- Control settings and form.
 
@@ -106,50 +91,32 @@ void write_settings(VsoCalibrantControl& s, int& status) {
   }
 }
 
-struct FormField {
-  const char* label;
-  const char* description;
-  const char* help;
-  int type;
-  float factor;
-  float lower, upper;
-};
-constexpr int num_fields = 13;
-constexpr int form_slots = 19;
-const FormField form_fields[num_fields] = {
+const VsoFormField form_fields[13] = {
     {"DISTANCE", "SAMPLE TO DETECTOR DISTANCE (MM) (STARTING)",
-     "Enter approximate sample to detector distance (mm)", gs_form_real, 1000.0f, 0.0f, 10000.0f},
+     "Enter approximate sample to detector distance (mm)", gs_form_real, 0.0f, 10000.0f},
     {"WAVELENGTH", "WAVELENGTH (ANGSTROMS) (STARTING)",
-     "Enter approximate X-ray wavelength (Angstroms)", gs_form_real, 1.0e10f, 0.0001f, 10000.0f},
+     "Enter approximate X-ray wavelength (Angstroms)", gs_form_real, 0.0001f, 10000.0f},
     {"X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
-     "Enter dimension of pixels horizontally, as displayed (mm)", gs_form_real, 1.0e6f, 0.01f,
+     "Enter dimension of pixels horizontally, as displayed (mm)", gs_form_real, 0.01f,
      10000.0f},
     {"Y-PIXEL SIZE", "SIZE OF VERTICAL PIXELS (MICRONS)",
-     "Enter dimension of pixels vertically, as displayed (mm)", gs_form_real, 1.0e6f, 0.01f,
+     "Enter dimension of pixels vertically, as displayed (mm)", gs_form_real, 0.01f,
      10000.0f},
-    {"ANGULAR SECTIONS", "NUMBER OF AZIMUTHAL SECTIONS",
-     "Enter number of azimuthal divisions to find average ring positions", gs_form_integer, 1.0f,
-     10.0f, 360.0f},
-    {"REJECT OUTLIERS", "REJECT OUT-LYING POSITIONS AND RE-REFINE",
-     "Enter \"YES\" to reject badly fittingpositions and re-fit without them", gs_form_logical,
-     1.0f, 0.0f, 0.0f},
-    {"REJECT LIMIT", "REJECT LIMIT FROM IDEAL (STANDARD DEVIATIONS)",
-     "Enter number of standard deviations from ideal before rejection", gs_form_real, 1.0f, 2.0f,
-     100.0f},
-    {"FULL INFO", "OUTPUT FULL INFORMATION",
-     "Enter \"YES\" to output full diagnostics information in terminal window", gs_form_logical,
-     1.0f, 0.0f, 0.0f},
-    {"REFINE BEAM X/Y", "REFINE X/Y BEAM CENTRE", "Refine x/y beam centre", gs_form_logical, 1.0f,
+    vso_ring_search_fields[0],
+    vso_ring_search_fields[1],
+    vso_ring_search_fields[2],
+    vso_ring_search_fields[3],
+    {"REFINE BEAM X/Y", "REFINE X/Y BEAM CENTRE", "Refine x/y beam centre", gs_form_logical,
      0.0f, 0.0f},
     {"REFINE DISTANCE", "REFINE SAMPLE TO DETECTOR DISTANCE", "Refine sample to detector distance",
-     gs_form_logical, 1.0f, 0.0f, 0.0f},
+     gs_form_logical, 0.0f, 0.0f},
     {"REFINE WAVELENGTH", "REFINE X-RAY WAVELENGTH", "Refine x-ray wavelength", gs_form_logical,
-     1.0f, 0.0f, 0.0f},
+     0.0f, 0.0f},
     {"REFINE TILT", "REFINE DETECTOR NON-ORTHOGONALITY", "Refine detector non-orthogonality",
-     gs_form_logical, 1.0f, 0.0f, 0.0f},
+     gs_form_logical, 0.0f, 0.0f},
     {"EXTRA ITERATIONS", "FIT INTERMEDIATE NUMBER OF RINGS",
      "Enter \"YES\" to add extra partialfitting iterations for difficult probl", gs_form_logical,
-     1.0f, 0.0f, 0.0f},
+     0.0f, 0.0f},
 };
 const std::string form_title[2] = {"CALIBRANT PATTERN REFINEMENT", "OF DISTANCE WAVELENGTH ETC."};
 const std::string form_help[2] = {"HELP TEXT TO BE ADDED WHEN OPTION COMPLETE",
@@ -163,53 +130,27 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
     read_settings(s, status);
     s.first_call = false;
   }
-  std::array<std::string, form_slots> labels, descriptions, prompts, texts;
-  std::array<int, form_slots> types{}, ilower{}, iupper{}, ivalues{};
-  std::array<float, form_slots> rlower{}, rupper{}, rvalues{};
-  bool limited[form_slots] = {};
-  bool lvalues[form_slots] = {};
-  for (int k = 0; k < num_fields; ++k) {
-    const FormField& field = form_fields[k];
-    labels[k] = field.label;
-    descriptions[k] = field.description;
-    prompts[k] = field.help;
-    types[k] = field.type;
-    limited[k] = field.type != gs_form_logical;
-    rlower[k] = field.lower;
-    rupper[k] = field.upper;
-    ilower[k] = static_cast<int>(field.lower);
-    iupper[k] = static_cast<int>(field.upper);
-  }
-  rvalues[0] = distance * 1000.0f;
-  rvalues[1] = wavelength * 1.0e10f;
-  rvalues[2] = x_pixel_size * 1.0e6f;
-  rvalues[3] = y_pixel_size * 1.0e6f;
-  ivalues[4] = s.num_sections;
-  lvalues[5] = s.reject_outliers;
-  rvalues[6] = s.reject_limit;
-  lvalues[7] = s.full_info;
-  lvalues[8] = s.refine_beam;
-  lvalues[9] = s.refine_distance;
-  lvalues[10] = s.refine_wavelength;
-  lvalues[11] = s.refine_tilt;
-  lvalues[12] = s.extra_iterations;
-  int result = 0;
-  gs_form(form_title, form_help, num_fields, labels, types, prompts, descriptions, limited,
-          ilower, iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
-  if (status != st_good_value || result == -1) return false;
-  distance = rvalues[0] / 1000.0f;
-  wavelength = rvalues[1] / 1.0e10f;
-  x_pixel_size = rvalues[2] / 1.0e6f;
-  y_pixel_size = rvalues[3] / 1.0e6f;
-  s.num_sections = ivalues[4];
-  s.reject_outliers = lvalues[5];
-  s.reject_limit = rvalues[6];
-  s.full_info = lvalues[7];
-  s.refine_beam = lvalues[8];
-  s.refine_distance = lvalues[9];
-  s.refine_wavelength = lvalues[10];
-  s.refine_tilt = lvalues[11];
-  s.extra_iterations = lvalues[12];
+  int integers[13] = {0, 0, 0, 0, s.num_sections};
+  bool logicals[13] = {false, false, false, false, false, s.reject_outliers, false,
+                       s.full_info, s.refine_beam, s.refine_distance, s.refine_wavelength,
+                       s.refine_tilt, s.extra_iterations};
+  float reals[13] = {distance * 1000.0f, wavelength * 1.0e10f, x_pixel_size * 1.0e6f,
+                     y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
+  if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
+    return false;
+  distance = reals[0] / 1000.0f;
+  wavelength = reals[1] / 1.0e10f;
+  x_pixel_size = reals[2] / 1.0e6f;
+  y_pixel_size = reals[3] / 1.0e6f;
+  s.num_sections = integers[4];
+  s.reject_outliers = logicals[5];
+  s.reject_limit = reals[6];
+  s.full_info = logicals[7];
+  s.refine_beam = logicals[8];
+  s.refine_distance = logicals[9];
+  s.refine_wavelength = logicals[10];
+  s.refine_tilt = logicals[11];
+  s.extra_iterations = logicals[12];
   write_settings(s, status);
   return true;
 }
@@ -272,7 +213,7 @@ class Refinement {
       vso_ring_tan2theta(g_.wavelength, pass_d_[k], t);
       const float r = static_cast<float>(g_.distance * t);
       qolm_vso_comrings.search_radii[k] = r;
-      if (!window_open()) continue;
+      if (!vso_window_open()) continue;
       vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r, r, angle_, red, status);
       if (band_edges) {
         vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r - w_, r - w_, angle_, white, status);
@@ -282,7 +223,7 @@ class Refinement {
   }
 
   void search(bool integrated, int& status) {
-    if (window_open()) gs_update(status);
+    if (vso_window_open()) gs_update(status);
     VsoComRings& rings = qolm_vso_comrings;
     vso_findrings(control().full_info, c_.xmaxdat, c_.ymaxdat, c_.xstrelm, c_.ystrelm,
                   c_.xendelm, c_.yendelm, c_.data, c_.mask, px_, py_, g_.x_beam, g_.y_beam,
@@ -292,7 +233,7 @@ class Refinement {
   }
 
   void mark(int& status) {
-    if (!window_open() || pass_count_ < 1) return;
+    if (!vso_window_open() || pass_count_ < 1) return;
     VsoComRings& rings = qolm_vso_comrings;
     vso_tiltdisplay(px_, py_, vso_max_ring_points, vso_max_rings, pass_count_, rings.counts,
                     &rings.x[0][0], &rings.y[0][0], status);
@@ -371,12 +312,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   constexpr const char* position = "Subroutine VSO_CALIBRANT V0.27";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+  if (vso_refused_region(c, position, status)) return;
 
   // The record: its distance and wavelength are the start values; the
   // rest is written back unchanged at the end.
@@ -402,13 +338,13 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     vso_calibrant_user(vso_max_dspacings, cancel, n, values, status);
     if (status != st_good_value) return;
     if (cancel != 0) {
-      redraw(c, status);
+      vso_redraw_image(c, status);
       return;
     }
     // A file without a single d-spacing gives no ring to click on.
     if (n < 1) {
-      warn("WARNING: No D-spacings in the calibrant file", status);
-      redraw(c, status);
+      vso_warning_box("WARNING: No D-spacings in the calibrant file", status);
+      vso_redraw_image(c, status);
       return;
     }
     kept.count = n;
@@ -418,7 +354,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
 
   const float entry_px = x_pixel_size, entry_py = y_pixel_size;
   if (!control_form(distance, wavelength, x_pixel_size, y_pixel_size, status)) {
-    if (status == st_good_value) redraw(c, status);
+    if (status == st_good_value) vso_redraw_image(c, status);
     return;
   }
   // The centre came in metres of the pixel sizes at entry: the same pixel
@@ -429,7 +365,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   const float px = x_pixel_size, py = y_pixel_size;
 
   // The first ring, clicked.
-  redraw(c, status);
+  vso_redraw_image(c, status);
   const Instruction* ins = &other_instruction;
   for (const Instruction& i : instructions)
     if (chosen == i.calibrant) ins = &i;
@@ -454,7 +390,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   }
   if (status != st_good_value) return;
   if (clicks < 3) {
-    warn("WARNING: Less than three coordinates input", status);
+    vso_warning_box("WARNING: Less than three coordinates input", status);
     return;
   }
   for (int i = 0; i < clicks; ++i) {
@@ -505,7 +441,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   ref.pass_count_ = 1;
   ref.pass_d_[0] = kept.d_spacings[0];
   qolm_vso_comrings.search_radii[0] = (r1 + r2) * 0.5f;
-  if (window_open()) {
+  if (vso_window_open()) {
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1, r2, angle, red, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 - w, r2 - w, angle, white, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 + w, r2 + w, angle, white, status);
@@ -540,7 +476,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   const float ratio = l_est / g.distance;
   if (!(ratio >= 0.8f && ratio <= 1.2f)) {
     for (const std::string& line : too_far_lines) io_write(line, status);
-    warn("WARNING: Too poor initial values for distance and wavelength", status);
+    vso_warning_box("WARNING: Too poor initial values for distance and wavelength", status);
     return;
   }
   if (s.refine_distance) {
@@ -565,7 +501,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   ref.fit(status);
   if (status != st_good_value) return;
   if (s.full_info || kept.count < 5) ref.report(false, status);
-  redraw(c, status);
+  vso_redraw_image(c, status);
   ref.mark(status);
   ref.w_ *= 0.5f;
 
@@ -577,14 +513,14 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     ref.pass(15, status);
     if (status != st_good_value) return;
     ref.report(true, status);
-    redraw(c, status);
+    vso_redraw_image(c, status);
     ref.mark(status);
   }
   if (status != st_good_value) return;
 
   ref.choose_rings(ref.pass_count_);
   ref.predict(0, true, status);
-  if (window_open()) gs_update(status);
+  if (vso_window_open()) gs_update(status);
 
   float refined_polarisation = polarisation;
   if (s.refine_polarisation) {

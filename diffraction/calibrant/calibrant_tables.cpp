@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "diffraction/calibrant/refinement_entry.h"
 #include "display/display_commands.h"
 #include "formats/text_1d.h"
 #include "graphics/attributes.h"
@@ -128,12 +129,7 @@ void vso_inp_calibrant(bool mask_shown, VsoDataSet& current, VsoDataSet& memory,
   constexpr const char* position = "Subroutine VSO_INP_CALIBRANT V0.2";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+  if (vso_refused_region(c, position, status)) return;
 
   int format = 0;
   gs_inq_windowformat(format, status);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "formats/fixed_fields.h"
 #include "maths/least_squares.h"
@@ -18,88 +19,7 @@ VsoControlPowder qolm_vso_controlpowder;
 
 namespace {
 
-constexpr float pi_f = 3.1415925f;
-constexpr float two_pi_f = 6.283185f;
-constexpr float degrees_per_radian = 180.0f / pi_f;
-
-int total_points(int num_rings) {
-  int n = 0;
-  for (int r = 0; r < num_rings; ++r) n += std::max(qolm_vso_comrings.counts[r], 0);
-  return n;
-}
-
-// The radial distance of a point from the cone's axis as the tilted
-// detector sees it; false when the radicand is negative.
-bool cone_radius(double dx, double dy, double distance, double t, double cos_rho,
-                 double sin_rho, double cos_tau, double sin_tau, double& radius) {
-  const double u = dx * cos_rho + dy * sin_rho;
-  const double v = -dx * sin_rho + dy * cos_rho;
-  const double t2 = t * t;
-  const double radicand =
-      v * v + u * u * (cos_tau * cos_tau - t2 * sin_tau * sin_tau) - 2.0 * distance * t2 * sin_tau * u;
-  if (!(radicand >= 0.0)) return false;
-  radius = std::sqrt(radicand);
-  return true;
-}
-
-// Intensity weights sqrt(I / g) / sqrt(I1 / g), I1 the first point's; all 1
-// when the reference gives no usable scale.
-struct Weights {
-  bool usable = false;
-  double reference = 1.0;  // I1 / g
-  double gain = 1.0;
-  double of(float intensity) const {
-    if (!usable) return 1.0;
-    const double q = double(intensity) / gain;
-    return q > 0.0 ? std::sqrt(q / reference) : 0.0;
-  }
-};
-
-Weights ring_weights(int num_rings, float gain) {
-  Weights w;
-  for (int r = 0; r < num_rings; ++r) {
-    if (qolm_vso_comrings.counts[r] > 0) {
-      w.gain = gain;
-      w.reference = double(qolm_vso_comrings.intensities[r][0]) / gain;
-      w.usable = gain != 0.0f && std::isfinite(w.reference) && w.reference > 0.0;
-      break;
-    }
-  }
-  return w;
-}
-
-double sum_of_squares(const std::vector<float>& residuals) {
-  double s = 0.0;
-  for (const float r : residuals) s += double(r) * r;
-  return s;
-}
-
-// One engine run with the settings every ring fit uses.
-void run_engine(int info_level, model_function function, int n, int npar, const int* constraints,
-                const float* scales, float* parameters, std::vector<float>& model,
-                int& fit_result, int& calls, int& status) {
-  float engine_sum = 0.0f;
-  ma_modelfit(info_level, function, false, false, false, n, 1, nullptr, nullptr, nullptr, 1, 1,
-              n, 1, 1, 300, 1.0e-5f, 100.0f, 5.0e-7f, nullptr, nullptr, nullptr, nullptr, npar,
-              constraints, scales, n, 1, false, parameters, model.data(), fit_result, calls,
-              engine_sum, status);
-}
-
-// The residuals at the returned parameters (the engine's last evaluation
-// may be a trial it refused).
-void evaluate(model_function function, int n, int npar, const float* parameters,
-              std::vector<float>& model, int& status) {
-  int termination = 0;
-  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, nullptr, nullptr, nullptr, nullptr, npar,
-           parameters, n, 1, false, termination, model.data(), status);
-}
-
-float wrap_rotation(float rho) {
-  if (!std::isfinite(rho)) return rho;
-  if (std::fabs(rho) > 100.0f) rho = std::fmod(rho, two_pi_f);
-  while (std::fabs(rho) > pi_f) rho += rho > pi_f ? -two_pi_f : two_pi_f;
-  return rho;
-}
+constexpr float degrees_per_radian = 180.0f / 3.1415925f;
 
 }  // namespace
 
@@ -117,29 +37,12 @@ void vso_funcalibrant(bool, int, int, const float*, const bool*, int, int, int x
                       void*, void*, void*, void*, int, const float* p, int, int, bool,
                       int& termination, float* model, int&) {
   termination = 0;
-  const VsoControlPowder& control = qolm_vso_controlpowder;
-  const VsoComRings& rings = qolm_vso_comrings;
-  const double x0 = p[0], y0 = p[1], distance = p[2], wavelength = p[3];
-  const double cos_rho = std::cos(double(p[4])), sin_rho = std::sin(double(p[4]));
-  const double cos_tau = std::cos(double(p[5])), sin_tau = std::sin(double(p[5]));
-  const Weights weights = control.weighted ? ring_weights(control.num_rings, control.detector_gain)
-                                           : Weights{};
-  int m = 0;
-  for (int r = 0; r < control.num_rings && m < xendelm; ++r) {
-    double t = 0.0;
-    const bool cone = vso_ring_tan2theta(wavelength, rings.d_spacings[r], t);
-    for (int i = 0; i < rings.counts[r] && m < xendelm; ++i, ++m) {
-      double radius = 0.0;
-      if (!cone || !cone_radius(rings.x[r][i] - x0, rings.y[r][i] - y0, distance, t, cos_rho,
-                                sin_rho, cos_tau, sin_tau, radius)) {
-        model[m] = vso_ring_penalty;
-        continue;
-      }
-      double residual = radius - distance * t;
-      if (control.weighted) residual *= weights.of(rings.intensities[r][i]);
-      model[m] = static_cast<float>(residual);
-    }
-  }
+  double tans[vso_max_rings] = {};
+  bool cones[vso_max_rings] = {};
+  const double wavelength = p[3];
+  for (int r = 0; r < qolm_vso_controlpowder.num_rings && r < vso_max_rings; ++r)
+    cones[r] = vso_ring_tan2theta(wavelength, qolm_vso_comrings.d_spacings[r], tans[r]);
+  vso_cone_residuals({p[0], p[1], p[2], p[4], p[5]}, tans, cones, xendelm, model);
 }
 
 void vso_lsqcalibrant(bool, int max_rings, int num_rings, const float* d_spacings, bool weighted,
@@ -154,7 +57,7 @@ void vso_lsqcalibrant(bool, int max_rings, int num_rings, const float* d_spacing
     return st_set(st_mod_vso + 9, position, status);
   qolm_vso_controlpowder = {num_rings, weighted, detector_gain};
   std::copy(d_spacings, d_spacings + num_rings, qolm_vso_comrings.d_spacings);
-  const int n = total_points(num_rings);
+  const int n = vso_ring_point_count(num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
     return st_set(st_mod_vso + 9999, position, status);
@@ -165,43 +68,16 @@ void vso_lsqcalibrant(bool, int max_rings, int num_rings, const float* d_spacing
   const int constraints[6] = {refine_beam ? 0 : 1,     refine_beam ? 0 : 1,
                               refine_distance ? 0 : 1, refine_wavelength ? 0 : 1,
                               refine_tilt ? 0 : 1,     refine_tilt ? 0 : 1};
-  std::vector<float> model(static_cast<std::size_t>(n));
-  int fit_result = 0, calls = 0;
-  for (int run = 0; run < 2 && status == st_good_value; ++run) {
-    run_engine(0, vso_funcalibrant, n, 6, constraints, scales, parameters, model, fit_result,
-               calls, status);
-    if (status == st_good_value && fit_result > 0)
-      io_write("WARNING: Problem fitting the powder pattern", status);
-  }
+  double sum = 0.0;
+  vso_ring_fit_runs(0, vso_funcalibrant, n, 6, constraints, scales, parameters, 7, sum, status);
   if (status != st_good_value) return;
-  evaluate(vso_funcalibrant, n, 6, parameters, model, status);
-  const double sum = sum_of_squares(model);
   x_beam = parameters[0];
   y_beam = parameters[1];
   distance = parameters[2];
   wavelength = parameters[3];
   tilt_rotation = parameters[4];
   tilt_angle = parameters[5];
-  io_write("INFO: Number of function calls = " + fio_field_i(calls, 7), status);
-  io_write("INFO: Sum of squares = " + fio_field_g(sum, 14, 5, false), status);
-
-  if (!(sum > 0.0)) {
-    position_error = 0.0f;
-  } else if (n <= 6) {
-    position_error = vso_undetermined_error;
-  } else {
-    double scale = 1.0;
-    if (weighted) {
-      const Weights w = ring_weights(num_rings, detector_gain);
-      double total = 0.0;
-      for (int r = 0; r < num_rings; ++r)
-        for (int i = 0; i < qolm_vso_comrings.counts[r]; ++i)
-          total += w.of(qolm_vso_comrings.intensities[r][i]);
-      const double mean = total / n;
-      scale = mean > 0.0 ? mean * mean : 1.0;
-    }
-    position_error = static_cast<float>(std::sqrt(sum / scale / (n - 6)));
-  }
+  position_error = vso_ring_position_error(sum, n, 6, weighted, num_rings, detector_gain);
 }
 
 void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
@@ -233,7 +109,7 @@ void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float*
                      status);
     if (status != st_good_value) return;
   }
-  tilt_rotation = wrap_rotation(tilt_rotation);
+  tilt_rotation = vso_wrap_rotation(tilt_rotation);
 }
 
 void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distance,
@@ -255,8 +131,8 @@ void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distan
     if (marking) {
       for (int i = 0; i < rings.counts[r]; ++i) {
         double radius = 0.0;
-        if (cone_radius(rings.x[r][i] - double(x_beam), rings.y[r][i] - double(y_beam), distance,
-                        t, cos_rho, sin_rho, cos_tau, sin_tau, radius) &&
+        if (vso_cone_radius(rings.x[r][i] - double(x_beam), rings.y[r][i] - double(y_beam),
+                            distance, t, cos_rho, sin_rho, cos_tau, sin_tau, radius) &&
             radius - distance * t > threshold)
           rings.intensities[r][i] = -1.0f;
       }
@@ -312,7 +188,7 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
   if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
   if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
     return st_set(st_mod_vso + 9, position, status);
-  const int n = total_points(num_rings);
+  const int n = vso_ring_point_count(num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
     return st_set(st_mod_vso + 9999, position, status);
@@ -337,8 +213,8 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
   const int constraints[2] = {0, 1};
   std::vector<float> model(static_cast<std::size_t>(n));
   int fit_result = 0, calls = 0;
-  run_engine(2, vso_funpolarisation, n, 2, constraints, scales, parameters, model, fit_result,
-             calls, status);
+  vso_ring_engine_run(2, vso_funpolarisation, n, 2, constraints, scales, parameters,
+                      model.data(), fit_result, calls, status);
   if (status != st_good_value) return;
   if (fit_result > 0) {
     io_write("WARNING: Problem fitting the polarisation factor", status);

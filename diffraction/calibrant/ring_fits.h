@@ -1,14 +1,9 @@
 // Least-squares refinement of the experimental geometry from points on the
 // rings of a calibrant, the rejection of out-lying points, and the fit of
 // the polarisation factor from ring intensities. The points are those of
-// qolm_vso_comrings; lengths are metres, angles radians.
-//
-// A point (x, y) of ring k lies on the cone of half-angle 2 theta_k about
-// the beam when R = L t_k, t_k = tan(2 asin(lambda / (2 d_k))), with
-//   u = dx cos(rho) + dy sin(rho),  v = -dx sin(rho) + dy cos(rho),
-//   R = sqrt(v^2 + u^2 (cos^2 tau - t_k^2 sin^2 tau) - 2 L t_k^2 sin(tau) u),
-// (dx, dy) the offset from the beam centre, rho the tilt-plane rotation and
-// tau the tilt angle: the detector is inclined by tau along u.
+// qolm_vso_comrings; lengths are metres, angles radians. The residual of a
+// point is its radial mismatch with the cone of its ring
+// (ring_residuals.h), the cone's tangent t_k = tan(2 asin(lambda / (2 d_k))).
 #pragma once
 
 // Controls of the ring fit in progress, read by its model function.

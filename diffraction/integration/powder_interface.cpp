@@ -1,30 +1,40 @@
-// "POWDER DIFFRACTION (2-D)": the menu interface for the integration of
-// powder images. It keeps its own copy of the experimental geometry while it
-// runs: read from the settings keys on entry, written back on exit.
+// "POWDER DIFFRACTION (2-D)": the menu interface for powder images: input,
+// beam centre, tilt and calibration, detector correction, masking and
+// integration to scans and cakes. It keeps its own copy of the experimental
+// geometry while it runs: read from the settings keys on entry, written
+// back on exit.
+#include <cstdint>
 #include <string>
+#include <utility>
 
+#include "detector/correction/detector_correction.h"
+#include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/cake/cake_menu.h"
 #include "diffraction/calibrant/calibrant.h"
+#include "diffraction/calibrant/tilt_centre.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/integrate.h"
+#include "diffraction/integration/powder_interface.h"
 #include "display/display_commands.h"
-#include "display/intensity_scaling.h"
-#include "display/zoom.h"
-#include "formats/image_io.h"
+#include "formats/gui_image_io.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "gui/region_input.h"
+#include "maths/region_arithmetic.h"
 #include "plot/curve_styles.h"
 #include "plot/graphs.h"
-#include "plot/image_display.h"
 #include "plot/plot_settings.h"
 #include "services/io_state.h"
+#include "services/memory.h"
 #include "services/status.h"
 
 namespace {
+
+constexpr float detector_gain = 1.0f;
 
 // Values kept between visits for the run.
 struct PowderKept {
@@ -34,55 +44,222 @@ struct PowderKept {
   bool polarisation = true;
   float polarisation_factor = 0.99f;
   int correction_type = 1;
+  // The last beam-centre method and the ring it fitted (metres, radians).
+  int beam_method = vso_beam_no_change;
+  float radius_1 = 0.0f, radius_2 = 0.0f, angle = 0.0f, error = 0.0f;
 };
 PowderKept vso_pd_kept;
 
-struct PowderItem {
-  const char* item;
-  const char* help;
+// A mask this interface had to allocate, released at the end of the run.
+struct OwnMask {
+  bool* mask = nullptr;
+  ~OwnMask() {
+    int status = st_good_value;
+    if (mask != nullptr) io_free(mask, status);
+  }
 };
-const PowderItem powder_items[] = {
-    {"EXIT", "EXIT: Exit menu"},
-    {"FULL", "FULL: View image of full data"},
-    {"OUTPUT", "OUTPUT: Save data in an output file"},
-    {"?", "?: This help on the menu choices"},
-    {"CAKE", "CAKE: Versatile multiple 2-theta scans integration"},
-    {"INPUT", "INPUT: Input data from a file on disk"},
-    {"INTEGRATE", "INTEGRATE: 2-D to 1-D 2-theta integration"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-    {"PRINT", "PRINT: Output current graphics to PostScript file"},
-    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
-    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region"},
-    {"CALIBRANT", "CALIBRANT: Refine wavelength, distance, tilt, etc from powder"},
-    {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
-};
-constexpr int num_items = sizeof(powder_items) / sizeof(powder_items[0]);
+OwnMask vso_pd_own_mask;
 
-const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
-                                 "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
+// What one pass of the loop works on and leaves for the next.
+struct Pass {
+  std::string& file_name;
+  VsoDataSet& current;
+  VsoDataSet& memory;
+  bool& current_mask_shown;
+  bool& memory_mask_shown;
+  std::string& graphics_type;
+  float x = 0.0f, y = 0.0f;  // the click that made the choice
+  bool carry_on = true;
+};
+
 const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
 const std::string no_memory[1] = {"MEMORY DOES NOT EXIST"};
+const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
+                                 "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
+const std::string input_prompt[2] = {"SELECT FILE TO INPUT OF IMAGE DATA",
+                                     "(click on \"HELP\" for list of formats)"};
 
-// The reader works on a copy of the description: a cancelled or failed
-// input that left the values alone changes nothing.
-void input(std::string& file_name, VsoDataSet& c, int& status) {
+void swap_mask_flags(Pass& p) { std::swap(p.current_mask_shown, p.memory_mask_shown); }
+
+// The correction, and the mask flags with the data when it exchanged the
+// two sets.
+void correction(Pass& p, int& status) {
+  if (p.memory.data == nullptr) return gs_fwarning(no_memory, status);
+  const float* before = p.current.data;
+  vso_gui_correction(p.file_name, p.current, p.memory, status);
+  if (p.current.data != before) swap_mask_flags(p);
+}
+
+// The reader may fail after it has written part of the arrays: the data
+// is then no longer what was defined.
+void input(Pass& p, int& status) {
+  VsoDataSet& c = p.current;
   const VsoDataSetValues before(c);
-  VsoDataSet read = c;
-  bool read_defined = false;
-  fio_input(c.xmaxdat, c.ymaxdat, file_name, c.variances_exist, read_defined, read.xnumdat,
-            read.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, read.title, read.xlabel,
-            read.ylabel, read.zlabel, read.x_pixel_size, read.y_pixel_size, status);
-  if (!read_defined && before.unchanged(c)) return;
-  const bool was_defined = c.defined;
-  c = read;
-  c.defined = read_defined || (was_defined && before.unchanged(c));
-  c.xstrelm = 1;
-  c.ystrelm = 1;
-  c.xendelm = c.xnumdat;
-  c.yendelm = c.ynumdat;
-  int draw_status = st_good_value;
-  gs_set_idr(0.0f, 0.0f, static_cast<float>(c.xnumdat), static_cast<float>(c.ynumdat),
-             draw_status);
+  bool succeeded = false;
+  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, succeeded,
+                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
+                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  if (!succeeded && c.defined && !before.unchanged(c)) c.defined = false;
+  c.defined = c.defined || succeeded;
+  if (c.defined) {
+    c.xstrelm = 1;
+    c.ystrelm = 1;
+    c.xendelm = c.xnumdat;
+    c.yendelm = c.ynumdat;
+  }
+  if (succeeded && status == st_good_value && p.memory.data != nullptr) correction(p, status);
+}
+
+// The refinements take the centre in metres; the interface keeps pixels.
+void beam_centre(Pass& p, int& status) {
+  VsoDataSet& c = p.current;
+  PowderKept& g = vso_pd_kept;
+  if (!(c.x_pixel_size > 0.0f) || !(c.y_pixel_size > 0.0f)) {
+    static const std::string sizes[1] = {"THE PIXEL SIZES MUST BE ABOVE ZERO"};
+    return gs_fwarning(sizes, status);
+  }
+  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
+  vso_beamcentre(true, true, true, g.beam_method, x, y, g.radius_1, g.radius_2, g.angle, g.error,
+                 c, status);
+  if (status == st_good_value && g.beam_method > 0) {
+    g.x_beam = x / c.x_pixel_size;
+    g.y_beam = y / c.y_pixel_size;
+  }
+}
+
+void calibrant(Pass& p, int& status) {
+  VsoDataSet& c = p.current;
+  PowderKept& g = vso_pd_kept;
+  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
+  vso_calibrant(true, c, p.memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
+                g.polarisation_factor, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
+  g.x_beam = x / c.x_pixel_size;
+  g.y_beam = y / c.y_pixel_size;
+}
+
+void tilt(Pass& p, int& status) {
+  VsoDataSet& c = p.current;
+  PowderKept& g = vso_pd_kept;
+  vso_tiltcentre(true, c, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
+                 g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, status);
+}
+
+void cake(Pass& p, int& status) {
+  PowderKept& g = vso_pd_kept;
+  vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
+           g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
+           p.current_mask_shown, p.memory_mask_shown, p.current, p.memory, status);
+}
+
+// A scan is shown with automatic ranges and at least a line for curve 1;
+// the flags follow the data only when the sets were exchanged (not after a
+// cancel).
+void integrate(Pass& p, int& status) {
+  PowderKept& g = vso_pd_kept;
+  const float* image = p.current.data;
+  vso_integrate(g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
+                g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, p.current,
+                p.memory, status);
+  if (status != st_good_value || p.current.data == image) return;
+  gs_set_autoddr(true, true, true, true, status);
+  bool line = false, markers = false, error_boxes = false;
+  gs_inq_curvestyle(1, line, markers, error_boxes, status);
+  if (!line && !markers) gs_set_curvestyle(1, true, markers, error_boxes, status);
+  swap_mask_flags(p);
+}
+
+void exchange(Pass& p, int& status) {
+  if (p.memory.data == nullptr) return gs_fwarning(no_memory, status);
+  vso_swap_sets(p.current, p.memory);
+  swap_mask_flags(p);
+}
+
+void output(Pass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  fio_gui_output(p.file_name, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                 c.x_axis, c.y_axis, c.data, c.variances, c.title, c.xlabel, c.ylabel, c.zlabel,
+                 c.variances_exist, c.x_pixel_size, c.y_pixel_size, status);
+}
+
+void mask(Pass& p, int& status) {
+  vso_mask(true, p.current, p.memory, status);
+  p.current_mask_shown = true;
+}
+
+void print(Pass& p, int& status) {
+  VsoDataSet shown = p.current;
+  if (!p.current_mask_shown) shown.mask = nullptr;
+  vso_print(true, p.graphics_type, shown, p.memory, status);
+}
+
+// Without data there is no region to widen.
+void full(Pass& p, int& status) {
+  if (p.current.defined) vso_full(p.current, p.memory, status);
+}
+
+void unzoom(Pass& p, int& status) {
+  VsoDataSet& c = p.current;
+  if (c.defined)
+    gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
+}
+
+void leave(Pass& p, int&) { p.carry_on = false; }
+void help(Pass&, int& status) { vso_gui_pdhelp(true, status); }
+void display(Pass& p, int& status) { vso_display(p.graphics_type, p.current, p.memory, status); }
+void options(Pass& p, int& status) { vso_options(p.graphics_type, p.current, p.memory, status); }
+void zoom_in(Pass& p, int& status) { vso_zoomin(p.current, p.memory, status); }
+void z_scaling(Pass& p, int& status) {
+  vso_gui_zscale(p.current_mask_shown, false, p.x, p.y, p.current, p.memory, status);
+}
+
+struct MenuItem {
+  const char* item;
+  const char* help;
+  void (*action)(Pass&, int&);  // null: the list of helps
+  bool needs_data;
+  bool keeps_image;  // what it leaves on the screen stays: no redraw
+};
+constexpr int num_items = 20;
+const MenuItem menu_items[num_items] = {
+    {"EXIT", "EXIT: Exit menu", leave, false, true},
+    {"BEAM CENTRE", "BEAM CENTRE: Determine beam centre by a choice of methods", beam_centre, true,
+     true},
+    {"FULL", "FULL: View image of full data", full, false, false},
+    {"OUTPUT", "OUTPUT: Save data in an output file", output, true, false},
+    {"?", "?: This help on the menu choices", nullptr, false, false},
+    {"CAKE", "CAKE: Versatile multiple 2-theta scans integration", cake, true, true},
+    {"INPUT", "INPUT: Input data from a file on disk", input, false, false},
+    {"TILT", "TILT: Fit tilt and beam centre to powder rings", tilt, true, true},
+    {"HELP", "HELP: Help text on this graphical menu", help, false, false},
+    {"CORRECTION", "CORRECTION: Spatial distortion correction", correction, true, false},
+    {"INTEGRATE", "INTEGRATE: 2-D to 1-D 2-theta integration", integrate, true, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
+     true, true},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", print, true, true},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", exchange, false, false},
+    {"MASK", "MASK: Defined masked-off regions of the image", mask, true, true},
+    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region", zoom_in, true, false},
+    {"CALIBRANT", "CALIBRANT: Refine wavelength, distance, tilt, etc from powder", calibrant,
+     true, true},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", display, false, false},
+    {"OPTIONS", "OPTIONS: Graphics display control menu", options, false, true},
+    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", unzoom, false, false},
+};
+
+// The program arrays come with a mask; should there be none, one is made
+// for both data sets, all false.
+void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  if (current.mask != nullptr) return;
+  bool* made = nullptr;
+  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
+  if (status != st_good_value) return;
+  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
+             made, status);
+  int release = st_good_value;
+  if (vso_pd_own_mask.mask != nullptr) io_free(vso_pd_own_mask.mask, release);
+  vso_pd_own_mask.mask = made;
+  current.mask = made;
+  memory.mask = made;
 }
 
 }  // namespace
@@ -94,8 +271,8 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
   std::string items[num_items], helps[num_items];
   for (int k = 0; k < num_items; ++k) {
-    items[k] = powder_items[k].item;
-    helps[k] = powder_items[k].help;
+    items[k] = menu_items[k].item;
+    helps[k] = menu_items[k].help;
   }
   bool current_mask_shown = true;
   bool memory_mask_shown = false;
@@ -110,20 +287,21 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                    g.tilt_angle, g.detector_rotation, status);
   vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                    g.tilt_angle, g.detector_rotation, status);
+  ensure_mask(current, memory, status);
   std::string graphics_type = "image";
 
   bool draw_data = true;
   bool draw_menu = true;
   bool carry_on = true;
   while (carry_on && status == st_good_value) {
-    VsoDataSet& c = current;
+    const VsoDataSet& c = current;
     if (draw_data) {
       if (c.defined) {
         // Without a window (graphics off) there is nothing to draw the data in.
         if (dg_find_slot(1) >= 0)
-          gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, current_mask_shown ? c.mask : nullptr,
-                   c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
-                   c.xlabel, c.ylabel, c.zlabel, status);
+          gs_mplot(current_mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis,
+                   c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
+                   c.zlabel, status);
         graphics_type = current_mask_shown ? "masked_image" : "image";
       } else {
         gs_prompt(false, welcome, mx1, my1, mx2, my2, status);
@@ -138,106 +316,34 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
     }
     draw_data = true;
     draw_menu = true;
-    bool needs_data = false;
     std::string choice = "null";
     int input_type = 0;
     float x = 0.0f, y = 0.0f;
     // Ended input, or no pointer and no typed answer: the interface gives way.
     if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
+    const MenuItem* chosen = nullptr;
+    for (const MenuItem& item : menu_items)
+      if (input_type == 1 && choice == item.item) chosen = &item;
+    if (status != st_good_value) {
+      // Handled below.
+    } else if (input_type == 2) {
       // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = false;
-      draw_menu = false;
     } else if (input_type == 0) {
       if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (choice == "EXIT") {
+    } else if (chosen == nullptr) {
       draw_data = false;
       draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "DISPLAY") {
-      vso_display(graphics_type, current, memory, status);
-    } else if (choice == "FULL") {
-      vso_full(current, memory, status);
-    } else if (choice == "ZOOM IN" || choice == "Z-SCALING" || choice == "PRINT") {
-      if (!c.defined) {
-        needs_data = true;
-      } else if (choice == "ZOOM IN") {
-        vso_zoomin(current, memory, status);
-      } else if (choice == "Z-SCALING") {
-        vso_gui_zscale(current_mask_shown, false, x, y, current, memory, status);
-        draw_data = false;
-      } else {
-        VsoDataSet shown = current;
-        if (!current_mask_shown) shown.mask = nullptr;
-        vso_print(true, graphics_type, shown, memory, status);
-        draw_data = false;
-      }
-    } else if (choice == "EXCHANGE") {
-      if (memory.data == nullptr) {
-        gs_fwarning(no_memory, status);
-      } else {
-        vso_swap_sets(current, memory);
-        std::swap(current_mask_shown, memory_mask_shown);
-      }
-    } else if (choice == "INPUT") {
-      input(file_name, current, status);
-    } else if (choice == "INTEGRATE") {
-      if (!c.defined) {
-        needs_data = true;
-      } else if (memory.data == nullptr) {
-        gs_fwarning(no_memory, status);
-      } else {
-        const float* image = current.data;
-        vso_integrate(g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-                      g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
-                      current, memory, status);
-        // The flags follow the data only when the sets were exchanged (not
-        // after a cancel).
-        if (status == st_good_value && current.data != image) {
-          gs_set_autoddr(true, true, true, true, status);
-          bool line = false, markers = false, error_boxes = false;
-          gs_inq_curvestyle(1, line, markers, error_boxes, status);
-          if (!line && !markers) gs_set_curvestyle(1, true, markers, error_boxes, status);
-          std::swap(current_mask_shown, memory_mask_shown);
-        }
-      }
-    } else if (choice == "CAKE") {
-      if (!c.defined) {
-        needs_data = true;
-      } else {
-        vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-                 g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
-                 current_mask_shown, memory_mask_shown, current, memory, status);
-      }
-    } else if (choice == "CALIBRANT") {
-      if (!c.defined) {
-        needs_data = true;
-      } else {
-        // The refinement works in metres; the interface keeps pixels.
-        constexpr float detector_gain = 1.0f;
-        float x_beam = g.x_beam * c.x_pixel_size, y_beam = g.y_beam * c.y_pixel_size;
-        vso_calibrant(true, current, memory, c.x_pixel_size, c.y_pixel_size, detector_gain,
-                      g.distance, g.polarisation_factor, x_beam, y_beam, g.wavelength,
-                      g.tilt_rotation, g.tilt_angle, status);
-        g.x_beam = x_beam / c.x_pixel_size;
-        g.y_beam = y_beam / c.y_pixel_size;
-        draw_data = false;
-      }
-    } else if (choice == "OUTPUT") {
-      if (!c.defined) {
-        needs_data = true;
-      } else {
-        fio_output(file_name, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                   c.x_axis, c.y_axis, c.data, c.variances, c.title, c.xlabel, c.ylabel,
-                   c.zlabel, c.variances_exist, c.x_pixel_size, c.y_pixel_size, status);
-      }
-    }
-    if (needs_data) {
+    } else if (chosen->needs_data && !c.defined) {
       gs_fwarning(data_needed, status);
-      draw_menu = true;
+    } else if (chosen->action == nullptr) {
+      gs_message(helps, status);
+    } else {
+      Pass pass{file_name, current, memory, current_mask_shown, memory_mask_shown, graphics_type,
+                x, y};
+      chosen->action(pass, status);
+      carry_on = pass.carry_on;
+      if (chosen->keeps_image) draw_data = false;
+      if (!carry_on) draw_menu = false;
     }
     if (io_dbdb.end_of_input) {
       st_def_system(status);

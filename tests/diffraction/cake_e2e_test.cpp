@@ -110,8 +110,8 @@ VensoResult cake_run(const std::string& image, const std::string& in_cake,
   run.files["in.geo"] = geometry;
   const std::string enter = display.empty() ? "LOAD GEOMETRY\nin.geo\nGUI\n" : "";
   const std::string leave = display.empty() ? "EXIT\nEXIT MENU\nEXIT\nYES\n" : "EXIT\nEXIT\nYES\n";
-  run.input = enter + "POWDER DIFFRACTION (2-D)\nINPUT\n\nimage.vso\nCAKE\n" + in_cake +
-              "EXIT\nOUTPUT\n\ncake.vso\n" + after + leave;
+  run.input = enter + "POWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\nCAKE\n" + in_cake +
+              "EXIT\nOUTPUT\nVENSO FORMAT\nNO\ncake.vso\n" + after + leave;
   return run_venso(run);
 }
 

@@ -162,7 +162,7 @@ TEST(CalibrantE2E, RefinesATiltedGeometryFromAStartOffInDistanceAndCentre) {
   // 2 % off in distance, 5 pixels off in centre; the wavelength is known.
   Session s{geometry_file(truth.distance * 1.02, truth.x_beam + 3.0, truth.y_beam + 4.0,
                           truth.wavelength),
-            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nO.K.\n" +
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nO.K.\n" +
                 clicks(truth)};
   VensoResult r = run(s, silicon_image());
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -208,7 +208,7 @@ TEST(CalibrantE2E, RefinesThePolarisationWhenItsKeyIsSet) {
   polarised.tilt = 0.0;
   Session s{geometry_file(polarised.distance, polarised.x_beam, polarised.y_beam,
                           polarised.wavelength),
-            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nFULL INFO\nNO\n"
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nFULL INFO\nNO\n"
             "O.K.\n" +
                 clicks(polarised),
             {},
@@ -236,14 +236,14 @@ TEST(CalibrantE2E, EndsWithoutRefiningWhenCancelledOrStartedBadly) {
   };
   const std::vector<Case> cases = {
       {"before any input", start, "CALIBRANT\n", {"DATA NEEDED, BUT NONE IS DEFINED"}, false, {}},
-      {"menu cancelled", start, "INPUT\n\nimage.vso\nCALIBRANT\nCANCEL\n", {}, false, {}},
-      {"form cancelled", start, "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nCANCEL\n", {}, false, {}},
+      {"menu cancelled", start, "INPUT\nimage.vso\nO.K.\nCALIBRANT\nCANCEL\n", {}, false, {}},
+      {"form cancelled", start, "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nCANCEL\n", {}, false, {}},
       {"two clicks", start,
-       "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nO.K.\n2\n100\n100\n120\n120\n",
+       "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nO.K.\n2\n100\n100\n120\n120\n",
        {"WARNING: Less than three coordinates input"}, true, {}},
       {"distance 30 % off",
        geometry_file(truth.distance * 1.3, truth.x_beam, truth.y_beam, truth.wavelength),
-       "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nO.K.\n" + clicks(truth),
+       "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nO.K.\n" + clicks(truth),
        {"WARNING: The calculated sample to detector distance (given the initial",
         "         correct ring.", "WARNING: Too poor initial values for distance and wavelength"},
        true, {}},
@@ -251,10 +251,10 @@ TEST(CalibrantE2E, EndsWithoutRefiningWhenCancelledOrStartedBadly) {
       // estimate at all: refused the same way.
       {"no cone for the first ring",
        geometry_file(truth.distance, truth.x_beam, truth.y_beam, 7.0e-10),
-       "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nO.K.\n" + clicks(truth),
+       "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nO.K.\n" + clicks(truth),
        {"WARNING: Too poor initial values for distance and wavelength"}, true, {}},
       {"user file without a d-spacing", start,
-       "INPUT\n\nimage.vso\nCALIBRANT\nUSER DEFINED\nempty.Ds\n",
+       "INPUT\nimage.vso\nO.K.\nCALIBRANT\nUSER DEFINED\nempty.Ds\n",
        {"WARNING: No D-spacings in the calibrant file"}, false, {{"empty.Ds", "\n  \nabc\n"}}},
   };
   for (const Case& c : cases) {
@@ -282,7 +282,7 @@ TEST(CalibrantE2E, UserFileOfDSpacings) {
   const std::string file = "3.1355\n\n# comment\n1.9201\n1.6375\n\n1.3577\n1.2459\n1.1086\n";
   Session s{geometry_file(truth.distance * 1.02, truth.x_beam + 3.0, truth.y_beam + 4.0,
                           truth.wavelength),
-            "INPUT\n\nimage.vso\nCALIBRANT\nUSER DEFINED\nmy.Ds\nREFINE WAVELENGTH\nNO\nO.K.\n" +
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nUSER DEFINED\nmy.Ds\nREFINE WAVELENGTH\nNO\nO.K.\n" +
                 clicks(truth),
             {{"my.Ds", file}}};
   VensoResult r = run(s, silicon_image());
@@ -302,7 +302,7 @@ TEST(CalibrantE2E, RefinesWithTheGraphicsWindowOpen) {
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
   Session s{geometry_file(truth.distance * 1.02, truth.x_beam + 3.0, truth.y_beam + 4.0,
                           truth.wavelength),
-            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nO.K.\n" +
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nREFINE WAVELENGTH\nNO\nO.K.\n" +
                 clicks(truth)};
   s.display = server.name();
   VensoResult r = run(s, silicon_image());
@@ -317,7 +317,7 @@ TEST(CalibrantE2E, RefinesWithTheGraphicsWindowOpen) {
 // form it must still name the same pixel when the refinement ends early.
 TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
   Session s{geometry_file(truth.distance, 203.3, 199.6, truth.wavelength),
-            "INPUT\n\nimage.vso\nCALIBRANT\nSILICON\nX-PIXEL SIZE\n200\nY-PIXEL SIZE\n50\n"
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\nX-PIXEL SIZE\n200\nY-PIXEL SIZE\n50\n"
             "O.K.\n2\n100\n100\n120\n120\n"};
   VensoResult r = run(s, silicon_image());
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -327,3 +327,22 @@ TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
 }
 
 }  // namespace
+
+// The form's DESCRIPTIONS column names each variable; "?" lists the help
+// line of each, the line that tells what to enter.
+TEST(CalibrantE2E, QuestionMarkListsTheHelpLinesOfTheForm) {
+  Session s{geometry_file(truth.distance, truth.x_beam, truth.y_beam, truth.wavelength),
+            "INPUT\nimage.vso\nO.K.\nCALIBRANT\nSILICON\n?\nCANCEL\n"};
+  VensoResult r = run(s, silicon_image());
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> listed = {
+      "[null]:?\nEnter approximate sample to detector distance (mm)\n",
+      "Enter approximate X-ray wavelength (Angstroms)\n",
+      "Enter number of azimuthal divisions to find average ring positions\n",
+      "Refine detector non-orthogonality\n",
+      "Enter \"YES\" to add extra partialfitting iterations for difficult probl\n",
+      "O.K.: Return with new values\n"};
+  EXPECT_EQ(find_in_order(r.out, listed), listed.size()) << r.out;
+  EXPECT_EQ(r.out.find("SAMPLE TO DETECTOR DISTANCE (MM) (STARTING)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.file("~/.venso.def").find("CALI_NUMBER_SECTIONS"), std::string::npos);
+}

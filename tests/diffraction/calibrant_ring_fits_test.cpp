@@ -10,28 +10,13 @@
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/status.h"
+#include "tests/diffraction/cone_points.h"
 #include "tests/support/capture.h"
 #include "tests/support/status_helpers.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-struct TrueGeometry {
-  double x0, y0, distance, wavelength, rotation, tilt;
-};
-
-// The detector point hit by the ray at azimuth psi (about the beam) on the
-// cone of half-angle two_theta: the plane holds (u cos tau, v, L + u sin tau)
-// in the frame of the beam, u along the tilt direction at rho.
-void cone_point(const TrueGeometry& g, double two_theta, double psi, float& x, float& y) {
-  const double a = std::sin(two_theta) * std::cos(psi), b = std::sin(two_theta) * std::sin(psi);
-  const double c = std::cos(two_theta);
-  const double s = g.distance / (c - a * std::tan(g.tilt));
-  const double u = s * a / std::cos(g.tilt), v = s * b;
-  x = static_cast<float>(g.x0 + u * std::cos(g.rotation) - v * std::sin(g.rotation));
-  y = static_cast<float>(g.y0 + u * std::sin(g.rotation) + v * std::cos(g.rotation));
-}
 
 const float silicon[4] = {3.1355e-10f, 1.9201e-10f, 1.6375e-10f, 1.3577e-10f};
 

@@ -68,6 +68,7 @@ VensoResult powder_run(const std::string& choices) {
   VensoRun run;
   run.args = {"-nogr", "-dim64x64", "-com"};
   run.files["image.vso"] = image_file(1.0f);
+  run.files["dark.vso"] = image_file(0.25f);
   run.files["in.geo"] = geometry;
   run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\n" + choices +
               "EXIT\nEXIT MENU\nEXIT\nYES\n";
@@ -79,8 +80,8 @@ VensoResult powder_run(const std::string& choices) {
 // 1.0 in every bin of a flat image, and the choices are kept as settings.
 TEST(PowderInterface, ChoicesTypedIntoTheIntegrationFormReachTheScan) {
   VensoResult r = powder_run(
-      "INPUT\n\nimage.vso\nINTEGRATE\nO.K.\nSCAN TYPE\nRADIAL\nPOLARISATION\nNO\n"
-      "GEOMETRY COR.\nNO\nSCAN BINS\n20\nO.K.\nOUTPUT\n\nscan.vso\n");
+      "INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nSCAN TYPE\nRADIAL\nPOLARISATION\nNO\n"
+      "GEOMETRY COR.\nNO\nSCAN BINS\n20\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const Read scan = read_file(r, "scan.vso");
   ASSERT_EQ(scan.nx, 20) << r.out;
@@ -93,7 +94,7 @@ TEST(PowderInterface, ChoicesTypedIntoTheIntegrationFormReachTheScan) {
 
 TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) {
   VensoResult r = powder_run(
-      "INPUT\n\nimage.vso\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\n\nscan.vso\nEXCHANGE\nOUTPUT\n\nback.vso\n");
+      "INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\nEXCHANGE\nOUTPUT\nVENSO FORMAT\nNO\nback.vso\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"INFO: Starting to transform active data region (this may "
                                   "take some time)",
@@ -152,6 +153,76 @@ TEST(PowderInterface, EntryStoresTheGeometryRecord) {
                           "TILT_ANGLE\n", "DETECTOR_ROTATION\n", "X_BEAM_CENTRE\n500.0",
                           "Y_BEAM_CENTRE\n500.0"})
     EXPECT_NE(defaults.find(key), std::string::npos) << key << "\n" << defaults;
+}
+
+// Before any input the buttons that work on data warn and do nothing;
+// the others do their work (the display menu itself has nothing to show).
+TEST(PowderInterface, ButtonsBeforeAnyInput) {
+  struct Case {
+    const char* button;
+    bool needs_data;
+    std::string then;  // answers the button's own dialogue takes
+    const char* shown;  // a text its work shows, when it has one
+  };
+  const Case cases[] = {
+      {"INTEGRATE", true, "", nullptr},   {"CAKE", true, "", nullptr},
+      {"BEAM CENTRE", true, "", nullptr}, {"CALIBRANT", true, "", nullptr},
+      {"TILT", true, "", nullptr},        {"CORRECTION", true, "", nullptr},
+      {"MASK", true, "", nullptr},        {"PRINT", true, "", nullptr},
+      {"OUTPUT", true, "", nullptr},      {"ZOOM IN", true, "", nullptr},
+      {"Z-SCALING", true, "", nullptr},
+      {"DISPLAY", false, "", "DATA NEEDED, BUT NONE IS DEFINED"},
+      {"FULL", false, "", nullptr},       {"UN-ZOOM", false, "", nullptr},
+      {"EXCHANGE", false, "", nullptr},
+      {"HELP", false, "", "Diffraction Graphical Menu"},
+      {"?", false, "", "TILT: Fit tilt and beam centre to powder rings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    VensoResult r = powder_run(std::string(c.button) + "\n" + c.then + "?\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::size_t at = r.out.find(std::string("[null]:") + c.button);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string after = r.out.substr(at);
+    const bool warned = after.find("DATA NEEDED, BUT NONE IS DEFINED") != std::string::npos;
+    if (c.shown != nullptr) EXPECT_NE(after.find(c.shown), std::string::npos) << after;
+    else EXPECT_EQ(warned, c.needs_data) << after;
+    // The interface goes on: the next choice is taken.
+    EXPECT_NE(after.find("UN-ZOOM: Zoom out to see more of the data"), std::string::npos)
+        << after;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  }
+}
+
+// The correction form follows every input while the memory exists: the
+// dark current is read into the memory and subtracted from the image;
+// CORRECTION later does it again on the corrected image.
+TEST(PowderInterface, DarkCurrentCorrectedAfterInputAndByCorrection) {
+  const std::string dark = "DARK CURRENT\nYES\nDC FILE\ndark.vso\nO.K.\ndark.vso\n";
+  VensoResult r = powder_run("INPUT\nimage.vso\n" + dark +
+                             "OUTPUT\nVENSO FORMAT\nNO\nonce.vso\nCORRECTION\n" + dark +
+                             "OUTPUT\nVENSO FORMAT\nNO\ntwice.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const Read once = read_file(r, "once.vso"), twice = read_file(r, "twice.vso");
+  ASSERT_EQ(once.nx, N) << r.out;
+  ASSERT_EQ(twice.nx, N) << r.out;
+  for (int k = 0; k < N * N; ++k) {
+    ASSERT_EQ(once.data[k], 0.75f) << k;
+    ASSERT_EQ(twice.data[k], 0.5f) << k;
+  }
+  const std::string defaults = r.file("~/.venso.def");
+  EXPECT_NE(defaults.find("DARK_CURRENT_CORRECTION\nTRUE"), std::string::npos) << defaults;
+}
+
+// A cancelled correction form leaves the image as it was read.
+TEST(PowderInterface, CorrectionCancelledAfterInputKeepsTheImage) {
+  VensoResult r = powder_run(
+      "INPUT\nimage.vso\nDARK CURRENT\nYES\nCANCEL\nOUTPUT\nVENSO FORMAT\nNO\nout.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const Read out = read_file(r, "out.vso");
+  ASSERT_EQ(out.nx, N) << r.out;
+  for (int k = 0; k < N * N; ++k) ASSERT_EQ(out.data[k], 1.0f) << k;
+  EXPECT_EQ(r.file("~/.venso.def").find("DARK_CURRENT_CORRECTION\nTRUE"), std::string::npos);
 }
 
 }  // namespace

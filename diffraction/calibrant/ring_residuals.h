@@ -1,0 +1,60 @@
+// What the ring fits share: the radial mismatch of a ring point with the
+// cone of its ring as a tilted detector sees it, the engine runs every ring
+// fit makes, and the estimate of the position error. The points are those
+// of qolm_vso_comrings, the controls those of qolm_vso_controlpowder;
+// lengths are metres, angles radians.
+//
+// A point (x, y) of ring k lies on the cone of half-angle 2 theta_k about
+// the beam when R = L t_k, t_k = tan(2 theta_k), with
+//   u = dx cos(rho) + dy sin(rho),  v = -dx sin(rho) + dy cos(rho),
+//   R = sqrt(v^2 + u^2 (cos^2 tau - t_k^2 sin^2 tau) - 2 L t_k^2 sin(tau) u),
+// (dx, dy) the offset from the beam centre, rho the tilt-plane rotation and
+// tau the tilt angle: the detector is inclined by tau along u.
+#pragma once
+
+#include "maths/least_squares.h"
+
+// The points of rings 1..num_rings.
+int vso_ring_point_count(int num_rings);
+
+// R of the point at offset (dx, dy) from the beam centre; false when the
+// radicand is negative (no such point on the tilted plane).
+bool vso_cone_radius(double dx, double dy, double distance, double t, double cos_rho,
+                     double sin_rho, double cos_tau, double sin_tau, double& radius);
+
+// The detector of one evaluation: beam centre, distance, rotation, tilt.
+struct VsoConeFrame {
+  double x_beam, y_beam, distance, tilt_rotation, tilt_angle;
+};
+
+// One residual per point of the fitted rings, ring by ring, into
+// model[0 .. limit - 1]: R - L t_k, times sqrt(I / I1) when the fit is
+// weighted (I1 the intensity of the first point). A ring whose cones[k] is
+// false, or a point off the plane, gets the penalty residual.
+void vso_cone_residuals(const VsoConeFrame& frame, const double* tans, const bool* cones,
+                        int limit, float* model);
+
+// One engine run over n residuals with the settings of every ring fit.
+void vso_ring_engine_run(int info_level, model_function function, int n, int npar,
+                         const int* constraints, const float* scales, float* parameters,
+                         float* model, int& fit_result, int& calls, int& status);
+
+// The two runs of a ring fit, each warning "WARNING: Problem fitting the
+// powder pattern" when it stopped short; then the residuals at the returned
+// parameters (the engine's last evaluation may be a trial it refused):
+// their sum of squares, and the second run's calls, are reported as
+// "INFO: Number of function calls = " (an integer of calls_width) and
+// "INFO: Sum of squares = ".
+void vso_ring_fit_runs(int info_level, model_function function, int n, int npar,
+                       const int* constraints, const float* scales, float* parameters,
+                       int calls_width, double& sum, int& status);
+
+// The estimated coordinate radial position error of a fit of p quantities
+// to n points: 0 when sum <= 0, the undetermined marker when n <= p, else
+// sqrt(sum / (n - p)), divided by the mean weight of all points when the
+// fit was weighted.
+float vso_ring_position_error(double sum, int n, int p, bool weighted, int num_rings,
+                              float detector_gain);
+
+// The tilt-plane rotation brought into -pi..pi by whole turns.
+float vso_wrap_rotation(float rho);

@@ -1,0 +1,457 @@
+// TILT: beam centre and detector tilt refined from the shapes of powder
+// rings, with its control form and terminal prompts.
+#include "diffraction/calibrant/tilt_centre.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "diffraction/beam_centre/circle_fits.h"
+#include "diffraction/calibrant/powder_ring_fit.h"
+#include "diffraction/calibrant/refinement_entry.h"
+#include "diffraction/calibrant/ring_display.h"
+#include "diffraction/calibrant/ring_input.h"
+#include "diffraction/calibrant/ring_reports.h"
+#include "diffraction/calibrant/ring_search.h"
+#include "diffraction/geometry/geometry_prompts.h"
+#include "diffraction/geometry/geometry_record.h"
+#include "formats/fixed_fields.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+VsoTiltControl vso_tilt_control;
+
+namespace {
+
+constexpr float pi_f = 3.1415925f;
+constexpr float most_start_tilt = 0.17453292f;  // 10 degrees
+
+// An escape ends the operation with the status good.
+void reset_escape(int& status) {
+  if (status == st_escape_value) st_def_system(status);
+}
+
+// ---- The control form and the terminal prompts.
+
+const std::string form_title[2] = {"TILT / BEAM CENTRE REFINEMENT", "(FITTING TO POWDER RINGS)"};
+
+const std::string form_help[111] = {
+    "TILT Command Form Help",
+    "",
+    "\"TILT\" finds the beam centre and the angles by",
+    "which the detector is tilted away from being",
+    "orthogonal to the direct beam, from the shapes",
+    "of the powder rings recorded in the image.",
+    "",
+    "Only the selected region of the data is used,",
+    "and masked-off pixels are always ignored.",
+    "",
+    "First an approximate beam centre is defined by",
+    "one of a choice of methods. It defines the",
+    "search region about one strong, well defined",
+    "powder ring, which should lie wholly inside the",
+    "data region. The width of the search band",
+    "either side of the ring is then clicked.",
+    "",
+    "Other rings may be added by clicking on them.",
+    "One ring is enough, but two or more give a",
+    "better result; complete rings at high angles",
+    "carry the most weight in the fit.",
+    "",
+    "The search band about each ring should hold the",
+    "whole width of the ring profile, with a little",
+    "background either side, but no part of another",
+    "ring. A double ring lying wholly within the band",
+    "can still be used.",
+    "",
+    "A best fit circle and then a best fit ellipse",
+    "are found for the first ring. The centres of",
+    "the ring profiles in azimuthal sections are",
+    "then worked out again for all the rings, and",
+    "the beam centre and the tilt are refined,",
+    "together with a 2-theta angle for each ring.",
+    "Out-lying positions may be rejected, and the",
+    "fit is then repeated without them.",
+    "",
+    "A set of ellipses can be formed by two",
+    "different combinations of beam centre and tilt",
+    "which cannot be told apart from the shapes of",
+    "the rings. The answer is unique only when the",
+    "beam centre or the tilt is held fixed. When",
+    "both are refined, both solutions are given and",
+    "you are asked to choose one of them (the",
+    "position of the beam-stop may tell which is",
+    "right). The fitted 2-theta angles are the same",
+    "for both solutions.",
+    "",
+    "The solution chosen is returned as the beam",
+    "centre, the tilt plane rotation and the tilt",
+    "angle of the experimental geometry, and is used",
+    "by later integrations.",
+    "",
+    "Each position found on a ring is marked on the",
+    "image, so that rings which are poorly defined,",
+    "or positions on other rings, can be seen.",
+    "",
+    "The fields of the form:",
+    "",
+    "ANGULAR SECTIONS: The number of equal angle",
+    "   sections into which each ring is divided.",
+    "   The radial profile of each section gives",
+    "   one ring position: the centre of gravity",
+    "   of the profile, at the mean angle of the",
+    "   section. More sections give more",
+    "   positions, each from fewer pixels.",
+    "",
+    "REJECT OUTLIERS: \"YES\" to remove positions",
+    "   which lie too far from the fitted rings,",
+    "   and to fit again without them.",
+    "",
+    "REJECT LIMIT: The distance from the fitted",
+    "   ring, in standard deviations, beyond",
+    "   which a position is rejected. With fewer",
+    "   than about 200 positions a limit of about",
+    "   three is suitable; with more positions a",
+    "   higher limit may be used.",
+    "",
+    "FULL INFO: \"YES\" to output the results of",
+    "   each step of the refinement in the",
+    "   terminal window.",
+    "",
+    "REFINE BEAM: \"YES\" to refine the position of",
+    "   the beam centre. A centre which is known",
+    "   well, for example from the mark of the",
+    "   direct beam through a semi-transparent",
+    "   beam-stop, is better held fixed.",
+    "",
+    "REFINE TILT: \"YES\" to refine the rotation",
+    "   of the tilt plane and the tilt angle.",
+    "   \"NO\" holds both angles at their present",
+    "   values.",
+    "",
+    "The sample to detector distance is held at",
+    "its present value; it may be changed in the",
+    "geometry form shown before this one.",
+    "",
+    "The fitting reports, when \"FULL INFO\" is",
+    "\"YES\", give the ellipse fitted to the first ring,",
+    "the positions found on every ring, and for each",
+    "solution the beam centre, the 2-theta angle of",
+    "each cone, the tilt and the estimated error of a",
+    "position.",
+    "",
+    "Click on \"O.K.\" to go on with the values",
+    "shown, or on \"CANCEL\" to leave without any",
+    "change.",
+    "",
+    "----------------",
+    "END OF HELP TEXT",
+    "----------------",
+};
+
+const VsoFormField form_fields[6] = {
+    vso_ring_search_fields[0],
+    vso_ring_search_fields[1],
+    vso_ring_search_fields[2],
+    vso_ring_search_fields[3],
+    {"REFINE BEAM", "FIND BEST FIT BEAM CENTRE", "Enter \"YES\" to refine beam centre position",
+     gs_form_logical, 0.0f, 0.0f},
+    {"REFINE TILT", "FIND BEST DETECTOR TILT ANGLES",
+     "Enter \"YES\" to refine angle of detector tilt", gs_form_logical, 0.0f, 0.0f},
+};
+
+// The control form; false when it was cancelled (nothing changed).
+bool control_form(int& status) {
+  VsoTiltControl& s = vso_tilt_control;
+  int integers[6] = {s.num_sections};
+  bool logicals[6] = {false, s.reject_outliers, false, s.full_info, s.refine_beam, s.refine_tilt};
+  float reals[6] = {0.0f, 0.0f, s.reject_limit};
+  if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
+    return false;
+  s.num_sections = integers[0];
+  s.reject_outliers = logicals[1];
+  s.reject_limit = reals[2];
+  s.full_info = logicals[3];
+  s.refine_beam = logicals[4];
+  s.refine_tilt = logicals[5];
+  return true;
+}
+
+const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
+
+const std::string sections_help[5] = {
+    "Each powder ring is divided into this number of equal angle sections.",
+    "The radial profile of each section gives one coordinate: the centre of",
+    "gravity of the profile at the mean angle of the section.",
+    "These coordinates are fitted to find the beam centre and the tilt of",
+    "the detector."};
+const std::string sections_error[1] = {"Enter an integer within the given range"};
+const std::string reject_help[3] = {
+    "Coordinates which lie more than a given number of standard deviations",
+    "radially from the fitted rings may be removed, and the fit repeated",
+    "without them."};
+const std::string limit_help[3] = {
+    "The number of standard deviations from the fitted rings beyond which a",
+    "coordinate is rejected. For fewer than about 200 coordinates a limit of",
+    "three standard deviations is recommended."};
+const std::string limit_error[1] = {"Enter a real value within the given range"};
+const std::string info_help[1] = {"YES: if you want step by step diagnostics information"};
+const std::string beam_help[3] = {
+    "A beam centre which is known well (for instance from the mark of the",
+    "direct beam through a semi-transparent beam-stop) is better not refined.",
+    "\"YES\" refines the beam centre with the tilt."};
+const std::string tilt_help[2] = {"\"YES\" refines the tilt plane rotation and the tilt angle.",
+                                  "\"NO\" keeps the tilt angles constant."};
+const std::string distance_help[3] = {
+    "The sample to detector distance is best kept fixed at first, and then",
+    "refined together with the beam centre and the tilt on a second pass.",
+    "\"YES\" refines the distance."};
+
+// The terminal road's settings, before any click.
+void terminal_settings(float& distance, float& x_pixel_size, float& y_pixel_size, int& status) {
+  VsoTiltControl& s = vso_tilt_control;
+  io_write("", status);
+  io_write("WARNING: This is a development routine, user prompts are likely to change", status);
+  io_write("", status);
+  vso_inp_sampledistance(false, distance, status);
+  vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
+  io_inpi(true, 10, 360, true, "NUMBER OF ANGULAR SECTIONS", sections_help, sections_error,
+          s.num_sections, status);
+  io_inpl(false, false, true, true, "REJECT OUTLYING COORDINATES", reject_help, yes_no,
+          s.reject_outliers, status);
+  if (s.reject_outliers)
+    io_inpr(true, 1.0f, 10.0f, true, "REJECT LIMIT (NUMBER OF STANDARD DEVIATIONS)", limit_help,
+            limit_error, s.reject_limit, status);
+  io_inpl(false, false, true, true, "FULL ALGORITHM INFORMATION", info_help, yes_no, s.full_info,
+          status);
+  io_write("INFO: Control passed to graphics window", status);
+}
+
+void terminal_refine_flags(int& status) {
+  VsoTiltControl& s = vso_tilt_control;
+  io_inpl(false, false, true, true, "REFINE BEAM CENTRE", beam_help, yes_no, s.refine_beam,
+          status);
+  io_inpl(false, false, true, true, "REFINE DETECTOR TILT", tilt_help, yes_no, s.refine_tilt,
+          status);
+  io_inpl(false, false, true, true, "REFINE SAMPLE DISTANCE", distance_help, yes_no,
+          s.refine_distance, status);
+}
+
+// ---- The refinement.
+
+// One fitted solution: the geometry it holds, the ring angles, its error.
+struct Solution {
+  float x = 0.0f, y = 0.0f, distance = 0.0f, rotation = 0.0f, tilt = 0.0f;
+  float two_thetas[vso_max_rings] = {};
+  float error = 0.0f;
+};
+
+// (rho, tau) and (rho -+ pi, -tau) give the same detector: the rotation
+// is brought once towards -pi..pi.
+void fold_rotation(Solution& s) {
+  if (s.rotation > pi_f) {
+    s.rotation -= pi_f;
+    s.tilt = -s.tilt;
+  } else if (s.rotation < -pi_f) {
+    s.rotation += pi_f;
+    s.tilt = -s.tilt;
+  }
+}
+
+// The start tilt from the first ring's ellipse, at most 10 degrees; a
+// ratio above 1 (or none, for a radius of 0) gives the most.
+float start_tilt(float radius_1, float radius_2) {
+  const float ratio = radius_2 / radius_1;
+  if (!(ratio <= 1.0f)) return most_start_tilt;
+  return std::min(std::acos(std::max(ratio, -1.0f)), most_start_tilt);
+}
+
+const std::string two_solution_lines[6] = {
+    "INFO: In the absence of any other information, there are two equally",
+    "      valid solutions to the tilt angle and beam centre which could",
+    "      have formed a powder ring on an inclined detector. Theoretically",
+    "      these should both give the same goodness of fit, so both solutions",
+    "      are output. If the position of the beam-stop is known, then the",
+    "      \"correct\" solution may be selected."};
+
+}  // namespace
+
+void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y_pixel_size,
+                    float detector_gain, float& distance, float& wavelength, float& x_beam,
+                    float& y_beam, float& tilt_rotation, float& tilt_angle, int& status) {
+  constexpr const char* position = "Subroutine VSO_TILTCENTRE V0.26";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (vso_refused_region(c, position, status)) return;
+  VsoTiltControl& s = vso_tilt_control;
+
+  if (!gui) {
+    terminal_settings(distance, x_pixel_size, y_pixel_size, status);
+    if (status != st_good_value) return reset_escape(status);
+  } else {
+    vso_gui_geometry(x_pixel_size, y_pixel_size, distance, wavelength, x_beam, y_beam,
+                     tilt_rotation, tilt_angle, status);
+    if (status == st_escape_value) {
+      st_def_system(status);
+      vso_redraw_image(c, status);
+      return;
+    }
+    if (status != st_good_value) return;
+    if (!control_form(status)) {
+      if (status == st_good_value) vso_redraw_image(c, status);
+      return;
+    }
+  }
+  const float px = x_pixel_size, py = y_pixel_size;
+  if (!(px > 0.0f) || !(py > 0.0f)) {
+    io_write("WARNING: The pixel sizes must be above zero", status);
+    return;
+  }
+  // The centre in metres of the pixel sizes the refinement works with, so
+  // that it comes back to the same pixel when it is not refined.
+  float xc = x_beam * px, yc = y_beam * py;
+
+  int cancel = 0;
+  float r1 = 0.0f, r2 = 0.0f, axis_angle = 0.0f, w = 0.0f, ellipse_error = 0.0f;
+  vso_inp_ellipse(s.full_info, c, px, py, cancel, xc, yc, r1, r2, axis_angle, w, status);
+  if (cancel != 0 || status != st_good_value) return reset_escape(status);
+  int num_rings = 0;
+  float radii[vso_max_rings] = {};
+  VsoDataSet shown = c;
+  shown.x_pixel_size = px;
+  shown.y_pixel_size = py;
+  vso_inpradia(shown, s.full_info, px, py, xc, yc, r1, r2, axis_angle, w, vso_max_rings,
+               num_rings, radii, status);
+  if (status != st_good_value) return reset_escape(status);
+  const std::string back[1] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
+  gs_fprompt(back, status);
+  gs_update(status);
+
+  if (!gui) {
+    terminal_refine_flags(status);
+    if (status != st_good_value) return reset_escape(status);
+  }
+  if (!s.refine_beam && !s.refine_tilt && !s.refine_distance) {
+    io_write("WARNING: There is nothing left to refine !!!", status);
+    if (gui) vso_warning_box("NOTHING LEFT TO REFINE !!!", status);
+    return;
+  }
+
+  VsoComRings& rings = qolm_vso_comrings;
+  const auto search = [&](int n) {
+    std::copy(radii, radii + n, rings.search_radii);
+    vso_findrings(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                  c.data, c.mask, px, py, xc, yc, vso_max_rings, n, rings.search_radii, w,
+                  s.num_sections, false, vso_max_ring_points, rings.counts, &rings.x[0][0],
+                  &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0], status);
+    if (status == st_good_value && vso_window_open())
+      vso_tiltdisplay(px, py, vso_max_ring_points, vso_max_rings, n, rings.counts,
+                      &rings.x[0][0], &rings.y[0][0], status);
+  };
+
+  if (s.refine_beam) {
+    search(1);
+    if (status != st_good_value) return;
+    if (s.full_info)
+      io_write("INFO: Number of acceptable coordinates on first ring = " +
+                   fio_field_i(rings.counts[0], 3),
+               status);
+    // An ellipse needs five points: without them there is no start.
+    if (rings.counts[0] < 5) {
+      io_write("WARNING: Too few coordinates found on the first ring to fit an ellipse", status);
+      if (gui) vso_warning_box("TOO FEW COORDINATES ON THE FIRST RING", status);
+      return;
+    }
+    if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
+    vso_lsqellipse(vso_max_ring_points, rings.counts[0], rings.x[0], rings.y[0], xc, yc, r1, r2,
+                   axis_angle, ellipse_error, status);
+    if (status != st_good_value) return;
+    if (s.full_info)
+      vso_tiltinfo(px, py, rings.counts[0], xc, yc, r1, r2, axis_angle, ellipse_error, status);
+  }
+  search(num_rings);
+  if (status != st_good_value) return;
+
+  // The two mirror starts: tilts of either sign about the first ring's
+  // major axis, from the same start centre.
+  const bool two = s.refine_beam && s.refine_tilt;
+  Solution solutions[2];
+  for (int k = 0; k < (two ? 2 : 1); ++k) {
+    Solution& sol = solutions[k];
+    sol.distance = distance;
+    for (int r = 0; r < num_rings; ++r) sol.two_thetas[r] = std::atan2(radii[r], distance);
+    if (s.refine_tilt) {
+      sol.rotation = axis_angle;
+      sol.tilt = k == 0 ? start_tilt(r1, r2) : -start_tilt(r1, r2);
+    } else {
+      sol.rotation = tilt_rotation;
+      sol.tilt = tilt_angle;
+    }
+    sol.x = xc;
+    sol.y = yc;
+    if (s.refine_beam) {
+      sol.x = xc - 2.0f * (r1 - r2) * std::cos(sol.rotation);
+      sol.y = yc - 2.0f * (r1 - r2) * std::sin(sol.rotation);
+    }
+    if (s.full_info) {
+      io_write("", status);
+      io_write(k == 0 ? "INFO: Fitting powder rings to centre of gravity coordinates"
+                      : "INFO: Alternative fit of powder rings to centre of gravity coordinates",
+               status);
+    }
+    vso_fitpowder(s.full_info, vso_max_rings, num_rings, s.weighted, detector_gain,
+                  s.reject_outliers, s.reject_limit, s.refine_beam, s.refine_distance,
+                  s.refine_tilt, sol.distance, sol.x, sol.y, sol.two_thetas, sol.rotation,
+                  sol.tilt, sol.error, status);
+    if (status != st_good_value) return;
+    if (s.full_info) {
+      io_write("INFO: Fit of powder ring to inclined detector", status);
+      vso_tilt2info(px, py, 0, num_rings, sol.x, sol.y, sol.two_thetas, sol.rotation, sol.tilt,
+                    sol.error, status);
+    }
+  }
+  for (Solution& sol : solutions) fold_rotation(sol);
+
+  io_write("", status);
+  if (two) {
+    for (const std::string& line : two_solution_lines) io_write(line, status);
+    io_write("", status);
+    io_write("INFO: SOLUTION 1", status);
+  } else {
+    io_write("INFO: SOLUTION", status);
+  }
+  const auto report = [&](const Solution& sol) {
+    vso_tilt2info(px, py, 0, num_rings, sol.x, sol.y, sol.two_thetas, sol.rotation, sol.tilt,
+                  sol.error, status);
+  };
+  report(solutions[0]);
+  int chosen = 1;
+  if (two) {
+    io_write("", status);
+    io_write("INFO: SOLUTION 2", status);
+    report(solutions[1]);
+    chosen = solutions[0].error <= solutions[1].error ? 1 : 2;
+    const std::string hint[1] = {"You can only input \"1\" or \"2\""};
+    if (gui) {
+      const std::string help[1] = {"Enter \"1\" or \"2\" to choose the solution to save"};
+      gs_inpi(true, 1, 2, true, "WHICH SOLUTION (SEE TERMINAL WINDOW)", help, hint, chosen,
+              status);
+    } else {
+      const std::string help[1] = {"Enter \"1\" or \"2\" to chose the solution to save"};
+      io_inpi(true, 1, 2, true, "WHICH SOLUTION", help, hint, chosen, status);
+    }
+    if (status != st_good_value) return reset_escape(status);
+  }
+  const Solution& result = solutions[std::clamp(chosen, 1, 2) - 1];
+  tilt_rotation = result.rotation;
+  tilt_angle = result.tilt;
+  x_beam = result.x / px;
+  y_beam = result.y / py;
+  distance = result.distance;
+}
