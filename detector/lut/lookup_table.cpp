@@ -545,10 +545,37 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
   return v < overload && v >= -std::numeric_limits<float>::max();
 }
 
-// Adds f[t] w[t] to o[t] for t < n: the inner loop of the fast correction.
-[[gnu::always_inline]] inline void add_shares(float* __restrict o, const std::uint8_t* __restrict f,
-                                              const float* __restrict w, int n) {
-  for (int t = 0; t < n; ++t) o[t] += static_cast<float>(f[t]) * w[t];
+// Adds the three share planes f0, f1, f2 of one block row, weighted by w,
+// along one output row: o[i + t] += f_i[t] w[t] for t < n, the planes in
+// order for every element, as three passes of one plane each would add
+// them. The elements that take all three planes are the vector loop.
+[[gnu::always_inline]] inline void add_share_row(float* __restrict o,
+                                                 const std::uint8_t* __restrict f0,
+                                                 const std::uint8_t* __restrict f1,
+                                                 const std::uint8_t* __restrict f2,
+                                                 const float* __restrict w, int n) {
+  auto edge = [&](int m) {
+    float v = o[m];
+    if (m < n) v += static_cast<float>(f0[m]) * w[m];
+    if (m >= 1 && m - 1 < n) v += static_cast<float>(f1[m - 1]) * w[m - 1];
+    if (m >= 2 && m - 2 < n) v += static_cast<float>(f2[m - 2]) * w[m - 2];
+    o[m] = v;
+  };
+  if (n < 2) {
+    for (int m = 0; m < n + 2; ++m) edge(m);
+    return;
+  }
+  edge(0);
+  edge(1);
+  for (int m = 2; m < n; ++m) {
+    float v = o[m];
+    v += static_cast<float>(f0[m]) * w[m];
+    v += static_cast<float>(f1[m - 1]) * w[m - 1];
+    v += static_cast<float>(f2[m - 2]) * w[m - 2];
+    o[m] = v;
+  }
+  edge(n);
+  edge(n + 1);
 }
 
 // The end of the run of equal shifts that starts at t0, eight pixels at a
@@ -576,14 +603,23 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
 // shifts: along a run every share plane adds to one output row, a plain
 // vector sum. Pixels whose block leaves the output region, over-loaded
 // and non-finite values take the general road (their vector weight is 0).
-void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
+// Asks for the cache lines of p[0..bytes).
+[[gnu::always_inline]] inline void prefetch(const void* p, std::size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
+}
+
+MA_CLONES void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
               const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
-              const float* in, int oxs, int oys, int oxe, int oye, float* out) {
+              const float* in, int oxs, int oys, int oxe, int oye, float* out, bool next) {
   thread_local std::vector<float> weights;
   const int n = xe - xs + 1;
   weights.resize(static_cast<std::size_t>(n));
   float* w = weights.data();
   const float* v = in + (xs - 1);
+  // The next row's input comes from memory while this one is added (the
+  // table's longer rows the hardware fetches ahead well enough).
+  if (next) prefetch(v + xmaxdat, 4 * static_cast<std::size_t>(n));
   // Branch-free, so that it runs as vector code.
   constexpr float lowest = -std::numeric_limits<float>::max();
   int special = 0;
@@ -613,9 +649,9 @@ void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* s
     if (b > a) {
       const int ox = xs + a + ax;
       for (int j = 0; j < 3; ++j) {
-        float* o = out + ma_index(xmaxdat, ox, oy + j);
-        for (int i = 0; i < 3; ++i)
-          add_shares(o + i, fr + static_cast<std::size_t>(i + 3 * j) * plane + a, w + a, b - a);
+        const std::uint8_t* f = fr + static_cast<std::size_t>(3 * j) * plane + a;
+        add_share_row(out + ma_index(xmaxdat, ox, oy + j), f, f + plane, f + 2 * plane, w + a,
+                      b - a);
       }
       if (special)
         for (int t = a; t < b; ++t)
@@ -623,6 +659,17 @@ void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* s
     }
     t0 = t1;
   }
+}
+
+// Folds the shifts s[0..n) into the range mn..mx.
+MA_CLONES void shift_range(const std::int8_t* s, int n, int& mn, int& mx) {
+  std::int8_t lo = static_cast<std::int8_t>(mn), hi = static_cast<std::int8_t>(mx);
+  for (int t = 0; t < n; ++t) {
+    lo = s[t] < lo ? s[t] : lo;
+    hi = s[t] > hi ? s[t] : hi;
+  }
+  mn = lo;
+  mx = hi;
 }
 
 // Input rows a band of the kernel holds: the blocks are fixed by the region
@@ -641,7 +688,7 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
     const std::size_t t = static_cast<std::size_t>(y - 1) * plane + (in_xs - 1);
     fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t,
              fractions + vso_lut_share(xmax_lut, in_xs, y, 0), plane, overload, xmaxdat,
-             data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output);
+             data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output, y < in_ye);
   };
   const int bands = (in_ye - in_ys + fast_band_rows) / fast_band_rows;
   // The output rows each band reaches; bands two apart that never share a
@@ -651,13 +698,9 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
     for (int b = b0; b <= b1; ++b) {
       const int y0 = in_ys + b * fast_band_rows, y1 = std::min(in_ye, y0 + fast_band_rows - 1);
       int mn = 127, mx = -128;
-      for (int y = y0; y <= y1; ++y) {
-        const std::int8_t* s = y_shift + static_cast<std::size_t>(y - 1) * xmax_lut;
-        for (int x = in_xs; x <= in_xe; ++x) {
-          mn = std::min<int>(mn, s[x - 1]);
-          mx = std::max<int>(mx, s[x - 1]);
-        }
-      }
+      for (int y = y0; y <= y1; ++y)
+        shift_range(y_shift + static_cast<std::size_t>(y - 1) * xmax_lut + (in_xs - 1),
+                    in_xe - in_xs + 1, mn, mx);
       lo[static_cast<std::size_t>(b)] = y0 + mn;
       hi[static_cast<std::size_t>(b)] = y1 + mx + 2;
     }
