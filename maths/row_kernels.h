@@ -20,6 +20,17 @@
 #define MA_CLONES
 #endif
 
+// The same with an AVX-512 build as well, for kernels whose working values
+// fit its 32 registers and not the 16 of AVX2.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
+#if __has_attribute(target_clones)
+#define MA_CLONES_WIDE __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef MA_CLONES_WIDE
+#define MA_CLONES_WIDE
+#endif
+
 // a2[i] /= a1[i], with ma_divzero where a1[i] is 0; returns the zero count.
 std::uint32_t ma_row_divide(const float* a1, float* a2, int n);
 
