@@ -327,7 +327,8 @@ template <int N, std::size_t... I>
 // Loads value k of the windows of the elements from p on, offset[k] away.
 template <int N, std::size_t... K>
 [[gnu::always_inline]] inline void load_all(fixed_lanes (&v)[N], const float* p,
-                                            const std::ptrdiff_t* offset, std::index_sequence<K...>) {
+                                            const std::ptrdiff_t* offset,
+                                            std::index_sequence<K...>) {
   ((v[K] = *reinterpret_cast<const fixed_unaligned*>(p + offset[K])), ...);
 }
 
@@ -352,8 +353,8 @@ template <int N>
 // The windows of 9 and 25 values (3 x 3 and 5 x 5 boxes) in registers;
 // x1 for the others. Built for AVX-512 as well, whose 32 registers hold
 // the 25 values.
-MA_CLONES_WIDE int register_medians(const float* input, int xmaxdat, int y, int x1, int x2, const MedianBox& box,
-                 float* out) {
+MA_CLONES_WIDE int register_medians(const float* input, int xmaxdat, int y, int x1, int x2,
+                                    const MedianBox& box, float* out) {
   switch (box.nx * box.ny) {
     case 9:
       return fixed_network_medians<9>(input, xmaxdat, y, x1, x2, box, out);

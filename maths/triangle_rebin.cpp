@@ -281,7 +281,8 @@ using lane_mask = mask_of<lanes>;
 // per lane, and this runs several times per vector.
 [[gnu::always_inline]] inline bool any(lane_mask m) {
   using half = int __attribute__((vector_size(width * sizeof(int) / 2)));
-  const half h = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+  const half h =
+      __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
   std::uint64_t q[2];
   std::memcpy(q, &h, sizeof q);
   return (q[0] | q[1]) != 0;
@@ -503,7 +504,8 @@ class RunScatter {
           v += __builtin_shufflevector(lower_right_[r], lr, 7, 8, 9, 10, 11, 12, 13, 14);
           v += __builtin_shufflevector(upper_right_[r], ur, 7, 8, 9, 10, 11, 12, 13, 14);
         } else {
-          const lane_mask later = lane_index() > 0;
+          const lanes index = {0, 1, 2, 3, 4, 5, 6, 7};
+          const lane_mask later = index > 0.0f;
           v = later ? v + __builtin_shufflevector(lr, lr, 0, 0, 1, 2, 3, 4, 5, 6) : v;
           v = later ? v + __builtin_shufflevector(ur, ur, 0, 0, 1, 2, 3, 4, 5, 6) : v;
         }
@@ -535,12 +537,6 @@ class RunScatter {
   }
 
  private:
-  static lanes lane_index() {
-    lanes v;
-    for (int k = 0; k < width; ++k) v[k] = static_cast<float>(k);
-    return v;
-  }
-
   // Every lane of both batches a whole 2 x 2 block, lane k at (fx0 + k, fy0).
   [[gnu::always_inline]] static bool run_of_blocks(const Batch& lower, const Batch& upper,
                                                    int& fx0, int& fy0) {

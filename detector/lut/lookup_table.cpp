@@ -247,7 +247,8 @@ MA_CLONES void store_row(const Build& g, const Block& b, std::size_t plane, int 
     std::uint8_t* planes = g.fractions + vso_lut_share(g.xmax_lut, k0 + 1, y, 0);
     for (int q = 0; q < 9; ++q) {
       const blanes v = __builtin_convertvector(f[q], blanes);
-      std::memcpy(planes + static_cast<std::size_t>(q) * g.xmax_lut, &v, static_cast<std::size_t>(n));
+      std::memcpy(planes + static_cast<std::size_t>(q) * g.xmax_lut, &v,
+                  static_cast<std::size_t>(n));
     }
   }
 }
@@ -294,10 +295,14 @@ MA_CLONES void footprints_row(const float* dx0, const float* dx1, const float* d
     const ilanes& ox = org[0];
     const ilanes& oy = org[1];
     // The areas of the triangles (BL, BR, TL) and (TR, BR, TL) in double.
-    const dlanes wblx = __builtin_convertvector(blx, dlanes), wbly = __builtin_convertvector(bly, dlanes);
-    const dlanes wbrx = __builtin_convertvector(brx, dlanes), wbry = __builtin_convertvector(bry, dlanes);
-    const dlanes wtlx = __builtin_convertvector(tlx, dlanes), wtly = __builtin_convertvector(tly, dlanes);
-    const dlanes wtrx = __builtin_convertvector(trx, dlanes), wtry = __builtin_convertvector(try_, dlanes);
+    const dlanes wblx = __builtin_convertvector(blx, dlanes);
+    const dlanes wbly = __builtin_convertvector(bly, dlanes);
+    const dlanes wbrx = __builtin_convertvector(brx, dlanes);
+    const dlanes wbry = __builtin_convertvector(bry, dlanes);
+    const dlanes wtlx = __builtin_convertvector(tlx, dlanes);
+    const dlanes wtly = __builtin_convertvector(tly, dlanes);
+    const dlanes wtrx = __builtin_convertvector(trx, dlanes);
+    const dlanes wtry = __builtin_convertvector(try_, dlanes);
     const dlanes ca = (wbrx - wblx) * (wtly - wbly) - (wtlx - wblx) * (wbry - wbly);
     const dlanes cb = (wbrx - wtrx) * (wtly - wtry) - (wtlx - wtrx) * (wbry - wtry);
     const dlanes a = 0.5 * (ca < 0.0 ? -ca : ca);
@@ -597,21 +602,23 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
   return t;
 }
 
-// One input row through the table into the output (rows of stride
-// xmaxdat); fr points at the row's first share plane, planes `plane` bytes
-// apart. The row is cut into runs of neighbouring pixels with the same
-// shifts: along a run every share plane adds to one output row, a plain
-// vector sum. Pixels whose block leaves the output region, over-loaded
-// and non-finite values take the general road (their vector weight is 0).
 // Asks for the cache lines of p[0..bytes).
 [[gnu::always_inline]] inline void prefetch(const void* p, std::size_t bytes) {
   const char* c = static_cast<const char*>(p);
   for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
 }
 
+// One input row through the table into the output (rows of stride
+// xmaxdat); fr points at the row's first share plane, planes `plane` bytes
+// apart. The row is cut into runs of neighbouring pixels with the same
+// shifts: along a run the three planes of each block row add to one output
+// row, a plain vector sum. Pixels whose block leaves the output region,
+// over-loaded and non-finite values take the general road (their vector
+// weight is 0). `next`: another input row follows this one.
 MA_CLONES void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
-              const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
-              const float* in, int oxs, int oys, int oxe, int oye, float* out, bool next) {
+                        const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
+                        const float* in, int oxs, int oys, int oxe, int oye, float* out,
+                        bool next) {
   thread_local std::vector<float> weights;
   const int n = xe - xs + 1;
   weights.resize(static_cast<std::size_t>(n));

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <utility>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detector/lut/lookup_table.h"
@@ -18,6 +18,7 @@
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/detector/spline_fixtures.h"
+#include "tests/maths/triangle_overlap.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -187,35 +188,6 @@ TEST(LookUpTable, FastAgreesWithSpatialCorrectionOnASmoothDistortion) {
   EXPECT_NEAR(total(a), total(b), 1e-3 * total(b));
 }
 
-// Area of the triangle (in double) over the unit square from (x0, y0).
-double square_overlap(const double (&tx)[3], const double (&ty)[3], double x0, double y0) {
-  std::vector<std::pair<double, double>> poly = {{tx[0], ty[0]}, {tx[1], ty[1]}, {tx[2], ty[2]}};
-  auto side = [&](int axis, double c, bool above) {
-    std::vector<std::pair<double, double>> out;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-      const double a = axis == 0 ? p.first : p.second, b = axis == 0 ? q.first : q.second;
-      const bool ip = above ? a >= c : a <= c, iq = above ? b >= c : b <= c;
-      if (ip) out.push_back(p);
-      if (ip != iq) {
-        const double f = (c - a) / (b - a);
-        out.push_back({p.first + f * (q.first - p.first), p.second + f * (q.second - p.second)});
-      }
-    }
-    poly = out;
-  };
-  side(0, x0, true);
-  side(0, x0 + 1, false);
-  side(1, y0, true);
-  side(1, y0 + 1, false);
-  double a = 0;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-    a += p.first * q.second - q.first * p.second;
-  }
-  return std::fabs(0.5 * a);
-}
-
 // Every pixel's shift and fractions against the exact overlaps of its
 // footprint (in double, from the same spline values), rounded to 1/255 and
 // normalised by the rules written out here: half away from zero, a sum off
@@ -269,9 +241,10 @@ TEST(LookUpTable, SharesAreTheRoundedExactOverlaps) {
         }
         for (double v : {std::max({tx[0], tx[1], tx[2]}), std::max({ty[0], ty[1], ty[2]})})
           if (v - std::floor(v) < 0.006) doubtful = true;
-        area += 0.5 * std::fabs((tx[1] - tx[0]) * (ty[2] - ty[0]) - (tx[2] - tx[0]) * (ty[1] - ty[0]));
+        area += 0.5 * std::fabs((tx[1] - tx[0]) * (ty[2] - ty[0]) -
+                                (tx[2] - tx[0]) * (ty[1] - ty[0]));
         for (int b = 0; b < 3; ++b)
-          for (int a = 0; a < 3; ++a) share[a + 3 * b] += square_overlap(tx, ty, a, b);
+          for (int a = 0; a < 3; ++a) share[a + 3 * b] += triangle_square_overlap(tx, ty, a, b);
       }
       int fr[9], sum = 0;
       for (int k = 0; k < 9; ++k) {
@@ -306,7 +279,8 @@ TEST(LookUpTable, SharesAreTheRoundedExactOverlaps) {
       ASSERT_EQ(t.x_shift[e], xs) << x << "," << y;
       ASSERT_EQ(t.y_shift[e], ys) << x << "," << y;
       for (int k = 0; k < 9; ++k)
-        ASSERT_EQ(t.fractions[vso_lut_share(t.xmax_lut, x, y, k)], fr[k]) << x << "," << y << " " << k;
+        ASSERT_EQ(t.fractions[vso_lut_share(t.xmax_lut, x, y, k)], fr[k])
+            << x << "," << y << " " << k;
       ++checked;
     }
   // Most pixels are checked, and the corrections and moves are exercised.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/maths/triangle_overlap.h"
 
 namespace {
 
@@ -28,43 +29,10 @@ double geometric_area(const Triangle& t) {
                          (double(t.x3) - t.x1) * (double(t.y2) - t.y1));
 }
 
-// Exact area of the triangle over the unit square [x0, x0 + 1] x [y0, y0 + 1],
-// by clipping the polygon against the four sides (in double).
+// Exact area of the triangle over the unit square [x0, x0 + 1] x [y0, y0 + 1].
 double overlap(const Triangle& t, double x0, double y0) {
-  std::vector<std::pair<double, double>> poly = {{t.x1, t.y1}, {t.x2, t.y2}, {t.x3, t.y3}};
-  auto clip = [&](auto inside, auto cross) {
-    std::vector<std::pair<double, double>> out;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-      const bool ip = inside(p), iq = inside(q);
-      if (ip) out.push_back(p);
-      if (ip != iq) out.push_back(cross(p, q));
-    }
-    poly = out;
-  };
-  auto side = [&](int axis, double c, bool keep_above) {
-    clip(
-        [=](auto p) {
-          const double v = axis == 0 ? p.first : p.second;
-          return keep_above ? v >= c : v <= c;
-        },
-        [=](auto p, auto q) {
-          const double a = axis == 0 ? p.first : p.second, b = axis == 0 ? q.first : q.second;
-          const double f = (c - a) / (b - a);
-          return std::pair<double, double>{p.first + f * (q.first - p.first),
-                                           p.second + f * (q.second - p.second)};
-        });
-  };
-  side(0, x0, true);
-  side(0, x0 + 1, false);
-  side(1, y0, true);
-  side(1, y0 + 1, false);
-  double a = 0;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-    a += p.first * q.second - q.first * p.second;
-  }
-  return std::fabs(0.5 * a);
+  const double x[3] = {t.x1, t.x2, t.x3}, y[3] = {t.y1, t.y2, t.y3};
+  return triangle_square_overlap(x, y, x0, y0);
 }
 
 struct Grid {
@@ -531,7 +499,8 @@ TEST(TriangleRebinBlocks, MatchExactOverlapsAndTheSingleKernel) {
         for (float v : {t.x1, t.x2, t.x3, t.y1, t.y2, t.y3})
           if (v - std::floor(v) < 0.006f) sliver = true;
         for (int b = 1; b <= 3; ++b)
-          for (int a = 1; a <= 3; ++a) exact[a - 1 + 3 * (b - 1)] += q.values[i] * overlap(t, a - 1, b - 1);
+          for (int a = 1; a <= 3; ++a)
+            exact[a - 1 + 3 * (b - 1)] += q.values[i] * overlap(t, a - 1, b - 1);
       }
       for (int k = 0; k < 9; ++k) {
         const float got = sums[static_cast<std::size_t>(k) * plane + i];
