@@ -1,9 +1,9 @@
 // Inner loops of the region arithmetic and reductions, one row at a time.
 //
-// Each is compiled for the baseline and for AVX2 and chosen when the program
-// starts. The order of every sum is fixed by the code (explicit lanes, added
-// in a fixed order at the end), not by the vector width, and no operation is
-// fused, so both builds give the same bits.
+// Each is compiled for the baseline and for AVX2 (the moments for AVX-512
+// too) and chosen when the program starts. The order of every sum is fixed
+// by the code (explicit lanes, added in a fixed order at the end), not by the
+// vector width, and no operation is fused, so every build gives the same bits.
 #pragma once
 
 #include <cstdint>
