@@ -328,24 +328,20 @@ template <typename T>
 
 // Transposes the 8 x 8 block v in place: v[j][q] becomes v[q][j].
 [[gnu::always_inline]] inline void transpose8(Lanes8 v[8]) {
-  using Index = int __attribute__((vector_size(32)));
-  constexpr Index low_pairs = {0, 8, 1, 9, 4, 12, 5, 13}, high_pairs = {2, 10, 3, 11, 6, 14, 7, 15};
-  constexpr Index low_quads = {0, 1, 8, 9, 4, 5, 12, 13}, high_quads = {2, 3, 10, 11, 6, 7, 14, 15};
-  constexpr Index low_halves = {0, 1, 2, 3, 8, 9, 10, 11},
-                  high_halves = {4, 5, 6, 7, 12, 13, 14, 15};
   Lanes8 t[8], u[8];
   for (int q = 0; q < 8; q += 2) {
-    t[q] = __builtin_shuffle(v[q], v[q + 1], low_pairs);
-    t[q + 1] = __builtin_shuffle(v[q], v[q + 1], high_pairs);
+    t[q] = __builtin_shufflevector(v[q], v[q + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[q + 1] = __builtin_shufflevector(v[q], v[q + 1], 2, 10, 3, 11, 6, 14, 7, 15);
   }
   for (int q = 0; q < 8; q += 4)
     for (int h = 0; h < 2; ++h) {
-      u[q + 2 * h] = __builtin_shuffle(t[q + h], t[q + h + 2], low_quads);
-      u[q + 2 * h + 1] = __builtin_shuffle(t[q + h], t[q + h + 2], high_quads);
+      u[q + 2 * h] = __builtin_shufflevector(t[q + h], t[q + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[q + 2 * h + 1] =
+          __builtin_shufflevector(t[q + h], t[q + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
     }
   for (int j = 0; j < 4; ++j) {
-    v[j] = __builtin_shuffle(u[j], u[j + 4], low_halves);
-    v[j + 4] = __builtin_shuffle(u[j], u[j + 4], high_halves);
+    v[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 
