@@ -231,16 +231,6 @@ bool transform_args_ok(const char* position, int data_dimension, int n, int tabl
 }
 
 template <typename T>
-[[gnu::always_inline]] inline void r2tr(int int_length, T* b0, T* b1) {
-#pragma GCC ivdep
-  for (int k = 0; k < int_length; ++k) {
-    const T a = b0[k], b = b1[k];
-    b0[k] = a + b;
-    b1[k] = a - b;
-  }
-}
-
-template <typename T>
 [[gnu::always_inline]] inline void r4tr(int int_length, T* b0, T* b1, T* b2, T* b3) {
 #pragma GCC ivdep
   for (int k = 0; k < int_length; ++k) {

@@ -69,15 +69,6 @@ template <bool synthesis>
   }
 }
 
-[[gnu::always_inline]] inline void rows2(float* r0, float* r1, int nx) {
-#pragma GCC ivdep
-  for (int k = 0; k < nx; ++k) {
-    const float a = r0[k], b = r1[k];
-    r0[k] = a + b;
-    r1[k] = a - b;
-  }
-}
-
 // One radix-8 pass of span `span` over the rows of a chunk (rows `stride`
 // apart).
 template <bool synthesis>
@@ -110,7 +101,7 @@ template <bool synthesis>
   auto row = [&](int j) { return data + static_cast<std::ptrdiff_t>(j) * stride; };
   for (int s = 0; s < ny; s += small) {
     if (small == 2) {
-      rows2(row(s), row(s + 1), pairs_width);
+      r2tr(pairs_width, row(s), row(s + 1));
     } else if (small == 4) {
       float* r[4] = {row(s), row(s + 1), row(s + 2), row(s + 3)};
       rows4<synthesis>(r, pairs_width);
@@ -161,8 +152,9 @@ void column_transform(float* data, int xmaxdat, int nx, int ny, const float* tab
                       bool reversed) {
   const int pairs_width = nx - nx % 2;  // columns in whole pairs
   if (pairs_width == 0) return;
-  constexpr int chunk = 64;       // columns, so that a chunk stays in cache
-  constexpr int stride = chunk + 16;  // in the buffer: keeps its rows off the same sets too
+  constexpr int chunk = 64;  // columns, so that a chunk stays in cache
+  // Rows of the buffer: padded, so that they do not share cache sets either.
+  constexpr int stride = chunk + 16;
   const std::uint32_t* reversal = reversed ? reversal_table(log2_of(ny)) : nullptr;
   auto image_row = [&](int j) {
     const int y = reversal != nullptr ? static_cast<int>(reversal[j]) : j;

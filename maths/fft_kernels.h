@@ -69,6 +69,18 @@ inline void dft8(Cx<T> z[8]) {
   z[7] = g1 - g3;
 }
 
+// (b0(k), b1(k)) := (b0(k) + b1(k), b0(k) - b1(k)), k = 0 .. n - 1: the
+// radix-2 pass of either direction.
+template <typename T>
+[[gnu::always_inline]] inline void r2tr(int n, T* b0, T* b1) {
+#pragma GCC ivdep
+  for (int k = 0; k < n; ++k) {
+    const T a = b0[k], b = b1[k];
+    b0[k] = a + b;
+    b1[k] = a - b;
+  }
+}
+
 // Four-point transform in place with the kernel (+-i)^(pj), in natural order.
 template <bool synthesis>
 inline void dft4(C z[4]) {
