@@ -3,9 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -336,7 +336,6 @@ template <typename T>
 }
 
 }  // namespace
-
 
 bool ma_power_of_two(int n) { return n > 0 && std::has_single_bit(static_cast<unsigned>(n)); }
 
