@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "maths/fft_kernels.h"
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 // Layout between the passes. After the first pass and each radix-8 pass the
 // series stands as NN blocks of INT = N / NN values; block b holds, for
@@ -36,9 +39,10 @@ constexpr C half_step[8] = {{1.0f, 0.0f}, {c8, s8}, {r2, r2},   {s8, c8},
 
 // The sub-blocks of one group: slot p of the group whose first block is b
 // lies at block 8 b + p.
+template <typename T>
 struct Slots {
-  float* s[8];
-  Slots(float* base, int block, int int_length) {
+  T* s[8];
+  Slots(T* base, int block, int int_length) {
     for (int p = 0; p < 8; ++p)
       s[p] = base + (static_cast<std::size_t>(8) * block + p) * static_cast<std::size_t>(int_length);
   }
@@ -47,12 +51,13 @@ struct Slots {
 // Group of residue 0: a real series, transformed with no twiddle. Its eight
 // residues: 0 and NN/2 real in slots 0 and 1, then (re, im) of residue
 // NN/4 in slots 2, 3, of NN/8 in slots 4, 7 and of 3 NN/8 in slots 6, 5.
-void analyse_real(const Slots& g, int int_length) {
-  float* const* s = g.s;
+template <typename T>
+[[gnu::always_inline]] inline void analyse_real(const Slots<T>& g, int int_length) {
+  T* const* s = g.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    C z[8];
-    for (int p = 0; p < 8; ++p) z[p] = {s[p][n], 0.0f};
+    Cx<T> z[8];
+    for (int p = 0; p < 8; ++p) z[p] = {s[p][n], T{}};
     dft8<false>(z);
     s[0][n] = z[0].re;
     s[1][n] = z[4].re;
@@ -65,13 +70,14 @@ void analyse_real(const Slots& g, int int_length) {
   }
 }
 
-void synthesise_real(const Slots& g, int int_length) {
-  float* const* s = g.s;
+template <typename T>
+[[gnu::always_inline]] inline void synthesise_real(const Slots<T>& g, int int_length) {
+  T* const* s = g.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    const C z2{s[2][n], s[3][n]}, z1{s[4][n], s[7][n]}, z3{s[6][n], s[5][n]};
-    C z[8] = {{s[0][n], 0.0f}, z1, z2, z3, {s[1][n], 0.0f}, {z3.re, -z3.im}, {z2.re, -z2.im},
-              {z1.re, -z1.im}};
+    const Cx<T> z2{s[2][n], s[3][n]}, z1{s[4][n], s[7][n]}, z3{s[6][n], s[5][n]};
+    Cx<T> z[8] = {{s[0][n], T{}}, z1, z2, z3, {s[1][n], T{}}, {z3.re, -z3.im}, {z2.re, -z2.im},
+                  {z1.re, -z1.im}};
     dft8<true>(z);
     for (int p = 0; p < 8; ++p) s[p][n] = z[p].re;
   }
@@ -80,11 +86,12 @@ void synthesise_real(const Slots& g, int int_length) {
 // Group of residue NN/2: a real series twiddled by exp(i p pi / 8), whose
 // residues pair off as conjugates (j with 7 - j); residues j = 0, 2, 1, 3
 // go to the (re, im) slots (0, 7), (2, 5), (4, 3), (6, 1).
-void analyse_half(const Slots& g, int int_length) {
-  float* const* s = g.s;
+template <typename T>
+[[gnu::always_inline]] inline void analyse_half(const Slots<T>& g, int int_length) {
+  T* const* s = g.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    C z[8];
+    Cx<T> z[8];
     for (int p = 0; p < 8; ++p) z[p] = {s[p][n] * half_step[p].re, s[p][n] * half_step[p].im};
     dft8<false>(z);
     s[0][n] = z[0].re;
@@ -98,13 +105,15 @@ void analyse_half(const Slots& g, int int_length) {
   }
 }
 
-void synthesise_half(const Slots& g, int int_length) {
-  float* const* s = g.s;
+template <typename T>
+[[gnu::always_inline]] inline void synthesise_half(const Slots<T>& g, int int_length) {
+  T* const* s = g.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    const C z0{s[0][n], s[7][n]}, z2{s[2][n], s[5][n]}, z1{s[4][n], s[3][n]},
+    const Cx<T> z0{s[0][n], s[7][n]}, z2{s[2][n], s[5][n]}, z1{s[4][n], s[3][n]},
         z3{s[6][n], s[1][n]};
-    C z[8] = {z0, z1, z2, z3, {z3.re, -z3.im}, {z2.re, -z2.im}, {z1.re, -z1.im}, {z0.re, -z0.im}};
+    Cx<T> z[8] = {z0, z1, z2, z3, {z3.re, -z3.im}, {z2.re, -z2.im}, {z1.re, -z1.im},
+                  {z0.re, -z0.im}};
     dft8<true>(z);
     for (int p = 0; p < 8; ++p)
       s[p][n] = z[p].re * half_step[p].re + z[p].im * half_step[p].im;
@@ -117,14 +126,16 @@ void synthesise_half(const Slots& g, int int_length) {
 //   j: 0       1       2       3       4       5       6       7
 //      re0 im7 re4 im3 re2 im5 re6 im1 im6 re1 im2 re5 im4 re3 im0 re7
 // (the imaginary parts of 4 .. 7 negated).
-void analyse_complex(const Slots& re, const Slots& im, const Twiddle* w, int int_length) {
-  float* const* a = re.s;
-  float* const* b = im.s;
+template <typename T>
+[[gnu::always_inline]] inline void analyse_complex(const Slots<T>& re, const Slots<T>& im,
+                                              const Twiddle* w, int int_length) {
+  T* const* a = re.s;
+  T* const* b = im.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    C z[8];
+    Cx<T> z[8];
     z[0] = {a[0][n], b[0][n]};
-    for (int p = 1; p < 8; ++p) z[p] = w[p].apply({a[p][n], b[p][n]});
+    for (int p = 1; p < 8; ++p) z[p] = w[p].apply(Cx<T>{a[p][n], b[p][n]});
     dft8<false>(z);
     a[0][n] = z[0].re;
     b[7][n] = z[0].im;
@@ -145,19 +156,21 @@ void analyse_complex(const Slots& re, const Slots& im, const Twiddle* w, int int
   }
 }
 
-void synthesise_complex(const Slots& re, const Slots& im, const Twiddle* w, int int_length) {
-  float* const* a = re.s;
-  float* const* b = im.s;
+template <typename T>
+[[gnu::always_inline]] inline void synthesise_complex(const Slots<T>& re, const Slots<T>& im,
+                                              const Twiddle* w, int int_length) {
+  T* const* a = re.s;
+  T* const* b = im.s;
 #pragma GCC ivdep
   for (int n = 0; n < int_length; ++n) {
-    C z[8] = {{a[0][n], b[7][n]},  {a[4][n], b[3][n]},  {a[2][n], b[5][n]},
-              {a[6][n], b[1][n]},  {b[6][n], -a[1][n]}, {b[2][n], -a[5][n]},
-              {b[4][n], -a[3][n]}, {b[0][n], -a[7][n]}};
+    Cx<T> z[8] = {{a[0][n], b[7][n]},  {a[4][n], b[3][n]},  {a[2][n], b[5][n]},
+                  {a[6][n], b[1][n]},  {b[6][n], -a[1][n]}, {b[2][n], -a[5][n]},
+                  {b[4][n], -a[3][n]}, {b[0][n], -a[7][n]}};
     dft8<true>(z);
     a[0][n] = z[0].re;
     b[0][n] = z[0].im;
     for (int p = 1; p < 8; ++p) {
-      const C u = w[p].apply(z[p]);
+      const Cx<T> u = w[p].apply(z[p]);
       a[p][n] = u.re;
       b[p][n] = u.im;
     }
@@ -166,30 +179,32 @@ void synthesise_complex(const Slots& re, const Slots& im, const Twiddle* w, int 
 
 // One radix-8 pass in either direction over the groups of the old layout of
 // nn / 8 blocks of 8 INT values.
-template <bool synthesis>
-void radix8_pass(int int_length, int nn, float* data, const float* table) {
+template <bool synthesis, typename T>
+[[gnu::always_inline]] inline void radix8_pass(int int_length, int nn, T* data,
+                                               const float* table) {
   const int groups = nn / 8;
   if (synthesis)
-    synthesise_real(Slots(data, 0, int_length), int_length);
+    synthesise_real(Slots<T>(data, 0, int_length), int_length);
   else
-    analyse_real(Slots(data, 0, int_length), int_length);
+    analyse_real(Slots<T>(data, 0, int_length), int_length);
   if (groups >= 2) {
     if (synthesis)
-      synthesise_half(Slots(data, 1, int_length), int_length);
+      synthesise_half(Slots<T>(data, 1, int_length), int_length);
     else
-      analyse_half(Slots(data, 1, int_length), int_length);
+      analyse_half(Slots<T>(data, 1, int_length), int_length);
   }
-  const int digits = log2_of(groups) - 1;
+  const std::uint32_t* reversed = groups >= 4 ? reversal_table(log2_of(groups) - 1) : nullptr;
   for (int p_old = 1; 4 * p_old <= groups; p_old *= 2)
     for (int t = 0; t < p_old; ++t) {
-      const int c = static_cast<int>(reverse_digits(static_cast<unsigned>(p_old + t), digits));
+      const int c = static_cast<int>(reversed[p_old + t]);
       Twiddle w[8];
       for (int p = 1; p < 8; ++p) {
         const std::size_t k = static_cast<std::size_t>(p) * c * int_length;
         w[p] = synthesis ? Twiddle::conjugate(table[2 * k], table[2 * k + 1])
                          : Twiddle::of(table[2 * k], table[2 * k + 1]);
       }
-      const Slots re(data, 2 * p_old + 2 * t, int_length), im(data, 4 * p_old - 1 - 2 * t, int_length);
+      const Slots<T> re(data, 2 * p_old + 2 * t, int_length),
+          im(data, 4 * p_old - 1 - 2 * t, int_length);
       if (synthesis)
         synthesise_complex(re, im, w, int_length);
       else
@@ -213,6 +228,111 @@ bool transform_args_ok(const char* position, int data_dimension, int n, int tabl
   if (value == 0) return true;
   ma_fail(value, position, status);
   return false;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void r4tr(int int_length, T* b0, T* b1, T* b2, T* b3) {
+#pragma GCC ivdep
+  for (int k = 0; k < int_length; ++k) {
+    const T r0 = b0[k] + b2[k], r1 = b1[k] + b3[k];
+    b2[k] = b0[k] - b2[k];
+    b3[k] = b1[k] - b3[k];
+    b0[k] = r0 + r1;
+    b1[k] = r0 - r1;
+  }
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void r4syn(int int_length, T* b0, T* b1, T* b2, T* b3) {
+#pragma GCC ivdep
+  for (int k = 0; k < int_length; ++k) {
+    const T t0 = b0[k] + b1[k], t1 = b0[k] - b1[k], t2 = 2.0f * b2[k], t3 = 2.0f * b3[k];
+    b0[k] = t0 + t2;
+    b2[k] = t0 - t2;
+    b1[k] = t1 + t3;
+    b3[k] = t1 - t3;
+  }
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void ord1(int n, T* data) {
+  // Elements counted from 1, as J and K run.
+  for (int j = 4, k = 4, kl = 2; j <= n; j += 2) {
+    if (k > j) std::swap(data[j - 1], data[k - 1]);
+    k -= 2;
+    if (k <= kl) {
+      k = 2 * j;
+      kl = j;
+    }
+  }
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void ord2(int n, int m, T* data) {
+  const int pairs = n / 2;
+  const std::uint32_t* reversed = reversal_table(m - 1);
+  for (int j = 1; j < pairs; ++j) {
+    const int r = static_cast<int>(reversed[j]);
+    if (j < r) {
+      std::swap(data[2 * j], data[2 * r]);
+      std::swap(data[2 * j + 1], data[2 * r + 1]);
+    }
+  }
+}
+
+// The whole transforms, arguments already checked.
+template <typename T>
+[[gnu::always_inline]] inline void analyse(int n, const float* table, bool order, T* data) {
+  const int m = log2_of(n);
+  int nn = 1;
+  if (m % 3 == 1) {
+    r2tr(n / 2, data, data + n / 2);
+    nn = 2;
+  } else if (m % 3 == 2) {
+    const int q = n / 4;
+    r4tr(q, data, data + q, data + 2 * q, data + 3 * q);
+    nn = 4;
+  }
+  for (int pass = 0; pass < m / 3; ++pass) {
+    nn *= 8;
+    radix8_pass<false>(n / nn, nn, data, table);
+  }
+  ord1(n, data);
+  if (order) ord2(n, m, data);
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void synthesise(int n, const float* table, bool order, T* data) {
+  const int m = log2_of(n);
+  if (order) ord2(n, m, data);
+  ord1(n, data);
+  for (int nn = n, pass = 0; pass < m / 3; ++pass, nn /= 8)
+    radix8_pass<true>(n / nn, nn, data, table);
+  if (m % 3 == 2) {
+    const int q = n / 4;
+    r4syn(q, data, data + q, data + 2 * q, data + 3 * q);
+  } else if (m % 3 == 1) {
+    r2tr(n / 2, data, data + n / 2);
+  }
+}
+
+// Transposes the 8 x 8 block v in place: v[j][q] becomes v[q][j].
+[[gnu::always_inline]] inline void transpose8(Lanes8 v[8]) {
+  Lanes8 t[8], u[8];
+  for (int q = 0; q < 8; q += 2) {
+    t[q] = __builtin_shufflevector(v[q], v[q + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[q + 1] = __builtin_shufflevector(v[q], v[q + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int q = 0; q < 8; q += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[q + 2 * h] = __builtin_shufflevector(t[q + h], t[q + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[q + 2 * h + 1] =
+          __builtin_shufflevector(t[q + h], t[q + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  for (int j = 0; j < 4; ++j) {
+    v[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
 }
 
 }  // namespace
@@ -255,94 +375,41 @@ void ma_expnt(int table_dimension, int table_length, int interval, float* table,
     for (int i = 0; i < n; ++i) table[n + i] = -table[i];
 }
 
-void ma_ffa8(int data_dimension, int n, int table_dimension, const float* table, bool order,
-             float* data, int& status) {
+// Built for AVX2 and AVX-512 too, as the passes below: the same operations on
+// the same lanes.
+MA_CLONES_WIDE void ma_ffa8(int data_dimension, int n, int table_dimension, const float* table,
+                            bool order, float* data, int& status) {
   if (!transform_args_ok("Subroutine MA_FFA8 V0.2", data_dimension, n, table_dimension, status))
     return;
-  const int m = log2_of(n);
-  int nn = 1;
-  if (m % 3 == 1) {
-    ma_r2tr(n / 2, data, data + n / 2);
-    nn = 2;
-  } else if (m % 3 == 2) {
-    const int q = n / 4;
-    ma_r4tr(q, data, data + q, data + 2 * q, data + 3 * q);
-    nn = 4;
-  }
-  for (int pass = 0; pass < m / 3; ++pass) {
-    nn *= 8;
-    const int il = n / nn;
-    float* b = data;
-    ma_frr8(il, nn, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
-            b + 7 * il, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
-            b + 7 * il, table, n);
-  }
-  ma_ord1(n, data);
-  if (order) ma_ord2(n, n, m, data);
+  analyse(n, table, order, data);
 }
 
-void ma_ffs8(int data_dimension, int n, int table_dimension, const float* table, bool order,
-             float* data, int& status) {
+MA_CLONES_WIDE void ma_ffs8(int data_dimension, int n, int table_dimension, const float* table,
+                            bool order, float* data, int& status) {
   if (!transform_args_ok("Subroutine MA_FFS8 V0.2", data_dimension, n, table_dimension, status))
     return;
-  const int m = log2_of(n);
-  if (order) ma_ord2(n, n, m, data);
-  ma_ord1(n, data);
-  for (int nn = n, pass = 0; pass < m / 3; ++pass, nn /= 8) {
-    const int il = n / nn;
-    float* b = data;
-    ma_ihr8(il, nn, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
-            b + 7 * il, b, b + il, b + 2 * il, b + 3 * il, b + 4 * il, b + 5 * il, b + 6 * il,
-            b + 7 * il, table, n);
-  }
-  if (m % 3 == 2) {
-    const int q = n / 4;
-    ma_r4syn(q, data, data + q, data + 2 * q, data + 3 * q);
-  } else if (m % 3 == 1) {
-    ma_r2tr(n / 2, data, data + n / 2);
-  }
+  synthesise(n, table, order, data);
 }
 
-void ma_r2tr(int int_length, float* b0, float* b1) {
-#pragma GCC ivdep
-  for (int k = 0; k < int_length; ++k) {
-    const float a = b0[k], b = b1[k];
-    b0[k] = a + b;
-    b1[k] = a - b;
-  }
-}
+void ma_r2tr(int int_length, float* b0, float* b1) { r2tr(int_length, b0, b1); }
 
 void ma_r4tr(int int_length, float* b0, float* b1, float* b2, float* b3) {
-#pragma GCC ivdep
-  for (int k = 0; k < int_length; ++k) {
-    const float r0 = b0[k] + b2[k], r1 = b1[k] + b3[k];
-    b2[k] = b0[k] - b2[k];
-    b3[k] = b1[k] - b3[k];
-    b0[k] = r0 + r1;
-    b1[k] = r0 - r1;
-  }
+  r4tr(int_length, b0, b1, b2, b3);
 }
 
 void ma_r4syn(int int_length, float* b0, float* b1, float* b2, float* b3) {
-#pragma GCC ivdep
-  for (int k = 0; k < int_length; ++k) {
-    const float t0 = b0[k] + b1[k], t1 = b0[k] - b1[k], t2 = 2.0f * b2[k], t3 = 2.0f * b3[k];
-    b0[k] = t0 + t2;
-    b2[k] = t0 - t2;
-    b1[k] = t1 + t3;
-    b3[k] = t1 - t3;
-  }
+  r4syn(int_length, b0, b1, b2, b3);
 }
 
-void ma_frr8(int int_length, int nn, float* b0, float*, float*, float*, float*, float*, float*,
-             float*, float*, float*, float*, float*, float*, float*, float*, float*,
-             const float* table, int /*n*/) {
+MA_CLONES_WIDE void ma_frr8(int int_length, int nn, float* b0, float*, float*, float*, float*,
+                            float*, float*, float*, float*, float*, float*, float*, float*,
+                            float*, float*, float*, const float* table, int /*n*/) {
   radix8_pass<false>(int_length, nn, b0, table);
 }
 
-void ma_ihr8(int int_length, int nn, float* b0, float*, float*, float*, float*, float*, float*,
-             float*, float*, float*, float*, float*, float*, float*, float*, float*,
-             const float* table, int /*n*/) {
+MA_CLONES_WIDE void ma_ihr8(int int_length, int nn, float* b0, float*, float*, float*, float*,
+                            float*, float*, float*, float*, float*, float*, float*, float*,
+                            float*, float*, float*, const float* table, int /*n*/) {
   radix8_pass<true>(int_length, nn, b0, table);
 }
 
@@ -363,28 +430,34 @@ const std::uint32_t* reversal_table(int digits) {
   return tables[digits].data();
 }
 
+// The eight series go through the very operations of one, each in its own
+// lane, so the passes are vectors even where a pass of one series is too
+// short for them. n is a power of two, at least 8.
+MA_CLONES_WIDE void fft_rows8(bool synthesis, int n, const float* table, bool order,
+                              float* const rows[8], float* space) {
+  // Aligned here: the alignment of a vector type differs between the builds.
+  void* start = space;
+  std::size_t bytes = static_cast<std::size_t>(rows8_buffer(n)) * sizeof(float);
+  Lanes8* buffer = static_cast<Lanes8*>(std::align(32, sizeof(Lanes8) * n, start, bytes));
+  Lanes8 v[8];
+  for (int i = 0; i < n; i += 8) {
+    for (int q = 0; q < 8; ++q) std::memcpy(&v[q], rows[q] + i, sizeof v[q]);
+    transpose8(v);
+    for (int j = 0; j < 8; ++j) buffer[i + j] = v[j];
+  }
+  if (synthesis)
+    synthesise(n, table, order, buffer);
+  else
+    analyse(n, table, order, buffer);
+  for (int i = 0; i < n; i += 8) {
+    for (int j = 0; j < 8; ++j) v[j] = buffer[i + j];
+    transpose8(v);
+    for (int q = 0; q < 8; ++q) std::memcpy(rows[q] + i, &v[q], sizeof v[q]);
+  }
+}
+
 }  // namespace ma_fft_kernels
 
-void ma_ord1(int n, float* data) {
-  // Elements counted from 1, as J and K run.
-  for (int j = 4, k = 4, kl = 2; j <= n; j += 2) {
-    if (k > j) std::swap(data[j - 1], data[k - 1]);
-    k -= 2;
-    if (k <= kl) {
-      k = 2 * j;
-      kl = j;
-    }
-  }
-}
+void ma_ord1(int n, float* data) { ord1(n, data); }
 
-void ma_ord2(int n, int /*n_again*/, int m, float* data) {
-  const int pairs = n / 2;
-  const std::uint32_t* reversed = reversal_table(m - 1);
-  for (int j = 1; j < pairs; ++j) {
-    const int r = static_cast<int>(reversed[j]);
-    if (j < r) {
-      std::swap(data[2 * j], data[2 * r]);
-      std::swap(data[2 * j + 1], data[2 * r + 1]);
-    }
-  }
-}
+void ma_ord2(int n, int /*n_again*/, int m, float* data) { ord2(n, m, data); }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "maths/fft_1d.h"
 #include "maths/fft_kernels.h"
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ bool x_length_ok(int nx) { return ma_power_of_two(nx) && nx <= ma_fft_max_length
 // analysis reads z_q from row q and writes output j, twiddled, to row
 // reversed8[j]; synthesis undoes it.
 template <bool synthesis, bool twiddled>
-void rows8(float* const r[8], int nx, const Twiddle* w) {
+[[gnu::always_inline]] inline void rows8(float* const r[8], int nx, const Twiddle* w) {
 #pragma GCC ivdep
   for (int k = 0; k < nx; k += 2) {
     C z[8];
@@ -52,7 +55,7 @@ void rows8(float* const r[8], int nx, const Twiddle* w) {
 // The last (first, in synthesis) pass of a length 2 or 4 times a power of 8,
 // without twiddles: outputs in bit-reversed slots.
 template <bool synthesis>
-void rows4(float* const r[4], int nx) {
+[[gnu::always_inline]] inline void rows4(float* const r[4], int nx) {
   constexpr int slot[4] = {0, 2, 1, 3};
 #pragma GCC ivdep
   for (int k = 0; k < nx; k += 2) {
@@ -66,74 +69,115 @@ void rows4(float* const r[4], int nx) {
   }
 }
 
-void rows2(float* r0, float* r1, int nx) {
-#pragma GCC ivdep
-  for (int k = 0; k < nx; ++k) {
-    const float a = r0[k], b = r1[k];
-    r0[k] = a + b;
-    r1[k] = a - b;
+// One radix-8 pass of span `span` over the rows of a chunk (rows `stride`
+// apart).
+template <bool synthesis>
+[[gnu::always_inline]] inline void radix8_rows(float* data, int stride, int pairs_width, int ny,
+                                               int span, const float* table) {
+  const int e = span / 8, step = ny / span;
+  for (int s = 0; s < ny; s += span)
+    for (int n1 = 0; n1 < e; ++n1) {
+      float* r[8];
+      for (int q = 0; q < 8; ++q)
+        r[q] = data + static_cast<std::ptrdiff_t>(s + n1 + q * e) * stride;
+      if (n1 == 0) {
+        rows8<synthesis, false>(r, pairs_width, nullptr);
+        continue;
+      }
+      Twiddle w[8];
+      for (int j = 1; j < 8; ++j) {
+        const std::size_t k = static_cast<std::size_t>(n1) * j * step;
+        w[j] = synthesis ? Twiddle::conjugate(table[2 * k], table[2 * k + 1])
+                         : Twiddle::of(table[2 * k], table[2 * k + 1]);
+      }
+      rows8<synthesis, true>(r, pairs_width, w);
+    }
+}
+
+// The radix-2 or radix-4 pass of length `small` over the rows of a chunk.
+template <bool synthesis>
+[[gnu::always_inline]] inline void small_rows(float* data, int stride, int pairs_width, int ny,
+                                              int small) {
+  auto row = [&](int j) { return data + static_cast<std::ptrdiff_t>(j) * stride; };
+  for (int s = 0; s < ny; s += small) {
+    if (small == 2) {
+      r2tr(pairs_width, row(s), row(s + 1));
+    } else if (small == 4) {
+      float* r[4] = {row(s), row(s + 1), row(s + 2), row(s + 3)};
+      rows4<synthesis>(r, pairs_width);
+    }
   }
 }
 
-// The complex transform along Y of every column pair, as radix-8 passes of
-// span NY, NY/8, .. then one radix-4 or radix-2 pass (decimation in
-// frequency, output in bit-reversed row order); synthesis runs the exact
-// counterpart in the opposite order.
+// The complex transform along Y of every column pair of `data` (rows
+// `stride` apart), as radix-8 passes of span NY, NY/8, .. then one radix-4
+// or radix-2 pass (decimation in frequency, output in bit-reversed row
+// order); synthesis runs the exact counterpart in the opposite order.
 template <bool synthesis>
-void column_chunk(float* data, int xmaxdat, int pairs_width, int ny, const float* table) {
-  auto row = [&](int j) { return data + static_cast<std::ptrdiff_t>(j) * xmaxdat; };
-  const int b = log2_of(ny);
-  const int small = 1 << (b % 3);  // length of the radix-2 or radix-4 pass, or 1
-  auto radix8 = [&](int span) {
-    const int e = span / 8, step = ny / span;
-    for (int s = 0; s < ny; s += span)
-      for (int n1 = 0; n1 < e; ++n1) {
-        float* r[8];
-        for (int q = 0; q < 8; ++q) r[q] = row(s + n1 + q * e);
-        if (n1 == 0) {
-          rows8<synthesis, false>(r, pairs_width, nullptr);
-          continue;
-        }
-        Twiddle w[8];
-        for (int j = 1; j < 8; ++j) {
-          const std::size_t k = static_cast<std::size_t>(n1) * j * step;
-          w[j] = synthesis ? Twiddle::conjugate(table[2 * k], table[2 * k + 1])
-                           : Twiddle::of(table[2 * k], table[2 * k + 1]);
-        }
-        rows8<synthesis, true>(r, pairs_width, w);
-      }
-  };
-  auto radix_small = [&]() {
-    for (int s = 0; s < ny; s += small) {
-      if (small == 2) {
-        rows2(row(s), row(s + 1), pairs_width);
-      } else if (small == 4) {
-        float* r[4] = {row(s), row(s + 1), row(s + 2), row(s + 3)};
-        rows4<synthesis>(r, pairs_width);
-      }
-    }
-  };
+[[gnu::always_inline]] inline void column_chunk(float* data, int stride, int pairs_width, int ny,
+                                                const float* table) {
+  const int small = 1 << (log2_of(ny) % 3);  // length of the radix-2 or radix-4 pass, or 1
   if (!synthesis) {
-    for (int span = ny; span > small; span /= 8) radix8(span);
-    radix_small();
+    for (int span = ny; span > small; span /= 8)
+      radix8_rows<false>(data, stride, pairs_width, ny, span, table);
+    small_rows<false>(data, stride, pairs_width, ny, small);
   } else {
-    radix_small();
-    for (int span = 8 * small; span <= ny; span *= 8) radix8(span);
+    small_rows<true>(data, stride, pairs_width, ny, small);
+    for (int span = 8 * small; span <= ny; span *= 8)
+      radix8_rows<true>(data, stride, pairs_width, ny, span, table);
   }
+}
+
+// The chunk transforms, built for AVX2 and AVX-512 too: the same operations
+// on the same lanes.
+MA_CLONES_WIDE void analyse_chunk(float* data, int stride, int pairs_width, int ny,
+                                  const float* table) {
+  column_chunk<false>(data, stride, pairs_width, ny, table);
+}
+
+MA_CLONES_WIDE void synthesise_chunk(float* data, int stride, int pairs_width, int ny,
+                                     const float* table) {
+  column_chunk<true>(data, stride, pairs_width, ny, table);
 }
 
 // Columns are independent: chunks of them run on the row-block threads, each
 // through every pass, with the same arithmetic on each column whatever the
-// chunk, so the bits never depend on the number of threads.
+// chunk, so the bits never depend on the number of threads. A chunk is
+// copied into a buffer of its own first: rows a power of two apart in the
+// image fall in the same few cache sets and would be thrown out between
+// passes. With `reversed` the copy also moves row j to row reversed(j)
+// (out of the chunk in analysis, into it in synthesis).
 template <bool synthesis>
-void column_transform(float* data, int xmaxdat, int nx, int ny, const float* table) {
+void column_transform(float* data, int xmaxdat, int nx, int ny, const float* table,
+                      bool reversed) {
   const int pairs_width = nx - nx % 2;  // columns in whole pairs
   if (pairs_width == 0) return;
-  constexpr int chunk = 64;  // columns, so that the rows of one pass stay in cache
+  constexpr int chunk = 64;  // columns, so that a chunk stays in cache
+  // Rows of the buffer: padded, so that they do not share cache sets either.
+  constexpr int stride = chunk + 16;
+  const std::uint32_t* reversal = reversed ? reversal_table(log2_of(ny)) : nullptr;
+  auto image_row = [&](int j) {
+    const int y = reversal != nullptr ? static_cast<int>(reversal[j]) : j;
+    return data + static_cast<std::ptrdiff_t>(y) * xmaxdat;
+  };
   for_row_blocks(0, (pairs_width - 1) / chunk, 1, [&](int c0, int c1) {
+    std::vector<float> buffer(static_cast<std::size_t>(ny) * stride);
     for (int c = c0; c <= c1; ++c) {
-      const int x0 = c * chunk;
-      column_chunk<synthesis>(data + x0, xmaxdat, std::min(chunk, pairs_width - x0), ny, table);
+      const int x0 = c * chunk, width = std::min(chunk, pairs_width - x0);
+      const auto bytes = static_cast<std::size_t>(width) * sizeof(float);
+      for (int j = 0; j < ny; ++j)
+        std::memcpy(buffer.data() + static_cast<std::ptrdiff_t>(j) * stride,
+                    (synthesis ? image_row(j) : data + static_cast<std::ptrdiff_t>(j) * xmaxdat) +
+                        x0,
+                    bytes);
+      if (synthesis)
+        synthesise_chunk(buffer.data(), stride, width, ny, table);
+      else
+        analyse_chunk(buffer.data(), stride, width, ny, table);
+      for (int j = 0; j < ny; ++j)
+        std::memcpy((synthesis ? data + static_cast<std::ptrdiff_t>(j) * xmaxdat : image_row(j)) +
+                        x0,
+                    buffer.data() + static_cast<std::ptrdiff_t>(j) * stride, bytes);
     }
   });
 }
@@ -160,19 +204,33 @@ void table_from(const float* longer, int stride, int n, float* shorter) {
   }
 }
 
-// Runs transform(y, status) on rows 1 .. rows. The first row takes the
-// caller's status; the checks of a row transform depend only on its length
-// and tables, so once that row has passed the others cannot fail and run on
-// the row-block threads.
-template <typename Transform>
-void each_row_transform(int rows, int& status, Transform transform) {
+// The row transforms (ma_ffa8, or ma_ffs8 with `synthesis`) of rows 1 ..
+// rows. The first row takes the caller's status; the checks of a row depend
+// only on its length and tables, so once that row has passed the others
+// cannot fail and run on the row-block threads, eight side by side where
+// the rows are long enough (the same bits as one at a time).
+void row_transforms(bool synthesis, int xmaxdat, int nx, int rows, bool order,
+                    const float* table, float* data, int& status) {
+  auto one = [&](int y, int& row_status) {
+    (synthesis ? ma_ffs8 : ma_ffa8)(nx, nx, 2 * nx, table, order,
+                                    data + ma_index(xmaxdat, 1, y), row_status);
+  };
   if (rows < 1) return;
-  transform(1, status);
+  one(1, status);
   if (status != st_good_value) return;
   for_row_blocks(2, rows, 16, [&](int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) {
+    int y = y0;
+    if (nx >= 8) {
+      std::vector<float> buffer(static_cast<std::size_t>(rows8_buffer(nx)));
+      for (; y + 7 <= y1; y += 8) {
+        float* eight[8];
+        for (int q = 0; q < 8; ++q) eight[q] = data + ma_index(xmaxdat, 1, y + q);
+        fft_rows8(synthesis, nx, table, order, eight, buffer.data());
+      }
+    }
+    for (; y <= y1; ++y) {
       int row_status = st_good_value;
-      transform(y, row_status);
+      one(y, row_status);
     }
   });
 }
@@ -277,29 +335,27 @@ void ma_2dihfft(int xmaxdat, int ymaxdat, int nx, int ny, bool order, bool& tabl
 void ma_frclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
                 const float* x_table, float* data, int& status) {
   if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_FRCLFFT V0.2", status);
-  each_row_transform(num_rows, status, [&](int y, int& row_status) {
-    ma_ffa8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), row_status);
-  });
+  row_transforms(false, xmaxdat, nx, num_rows, order, x_table, data, status);
 }
 
 void ma_ihclfft(int xmaxdat, int /*ymaxdat*/, int nx, int num_rows, bool order,
                 const float* x_table, float* data, int& status) {
   if (!x_length_ok(nx)) return ma_fail(not_power_x, "Subroutine MA_IHCLFFT V0.2", status);
-  each_row_transform(num_rows, status, [&](int y, int& row_status) {
-    ma_ffs8(nx, nx, 2 * nx, x_table, order, data + ma_index(xmaxdat, 1, y), row_status);
-  });
+  row_transforms(true, xmaxdat, nx, num_rows, order, x_table, data, status);
 }
 
 void ma_frowfft(int xmaxdat, int /*ymaxdat*/, int nx, int ny, bool order, const float* y_table,
                 float* data, int& status) {
   if (!ma_power_of_two(ny)) return ma_fail(not_power_y, "Subroutine MA_FROWFFT V0.1", status);
-  column_transform<false>(data, xmaxdat, nx, ny, y_table);
-  reverse_rows(data, xmaxdat, nx, ny, order);
+  const bool fold = order && nx % 2 == 0;  // the reversal made by the copies
+  column_transform<false>(data, xmaxdat, nx, ny, y_table, fold);
+  if (!fold) reverse_rows(data, xmaxdat, nx, ny, order);
 }
 
 void ma_irowfft(int xmaxdat, int /*ymaxdat*/, int nx, int ny, bool order, const float* y_table,
                 float* data, int& status) {
   if (!ma_power_of_two(ny)) return ma_fail(not_power_y, "Subroutine MA_IROWFFT V0.1", status);
-  reverse_rows(data, xmaxdat, nx, ny, order);
-  column_transform<true>(data, xmaxdat, nx, ny, y_table);
+  const bool fold = order && nx % 2 == 0;
+  if (!fold) reverse_rows(data, xmaxdat, nx, ny, order);
+  column_transform<true>(data, xmaxdat, nx, ny, y_table, fold);
 }

@@ -11,12 +11,21 @@ constexpr float r2 = 0.70710677f;  // 1 / sqrt 2
 constexpr float c8 = 0.9238795f;   // cos(pi / 8)
 constexpr float s8 = 0.38268343f;  // sin(pi / 8)
 
-// One complex value.
-struct C {
-  float re, im;
+// One complex value, of reals (T float) or of eight series side by side
+// (T Lanes8), with the same operations lane by lane.
+template <typename T>
+struct Cx {
+  T re, im;
 };
-inline C operator+(C a, C b) { return {a.re + b.re, a.im + b.im}; }
-inline C operator-(C a, C b) { return {a.re - b.re, a.im - b.im}; }
+using C = Cx<float>;
+template <typename T>
+inline Cx<T> operator+(Cx<T> a, Cx<T> b) {
+  return {a.re + b.re, a.im + b.im};
+}
+template <typename T>
+inline Cx<T> operator-(Cx<T> a, Cx<T> b) {
+  return {a.re - b.re, a.im - b.im};
+}
 
 // Product with a table entry in three multiplications: cps = c + s and
 // smc = s - c are formed once per entry.
@@ -24,30 +33,32 @@ struct Twiddle {
   float c, cps, smc;
   static Twiddle of(float c, float s) { return {c, c + s, s - c}; }
   static Twiddle conjugate(float c, float s) { return {c, c - s, -s - c}; }
-  C apply(C z) const {
-    const float t = c * (z.re + z.im);
+  template <typename T>
+  Cx<T> apply(Cx<T> z) const {
+    const T t = c * (z.re + z.im);
     return {t - z.im * cps, t + z.re * smc};
   }
 };
 
 // Eight-point transform in place with the kernel w_8^(+-pj): the sign is +
 // for analysis, - for synthesis (no scaling).
-template <bool synthesis>
-inline void dft8(C z[8]) {
-  auto by_i = [](C a) { return synthesis ? C{a.im, -a.re} : C{-a.im, a.re}; };
-  auto by_w1 = [](C a) {
-    return synthesis ? C{r2 * (a.re + a.im), r2 * (a.im - a.re)}
-                     : C{r2 * (a.re - a.im), r2 * (a.re + a.im)};
+template <bool synthesis, typename T>
+inline void dft8(Cx<T> z[8]) {
+  using Z = Cx<T>;
+  auto by_i = [](Z a) { return synthesis ? Z{a.im, -a.re} : Z{-a.im, a.re}; };
+  auto by_w1 = [](Z a) {
+    return synthesis ? Z{r2 * (a.re + a.im), r2 * (a.im - a.re)}
+                     : Z{r2 * (a.re - a.im), r2 * (a.re + a.im)};
   };
-  auto by_w3 = [](C a) {
-    return synthesis ? C{r2 * (a.im - a.re), -r2 * (a.re + a.im)}
-                     : C{-r2 * (a.re + a.im), r2 * (a.re - a.im)};
+  auto by_w3 = [](Z a) {
+    return synthesis ? Z{r2 * (a.im - a.re), -r2 * (a.re + a.im)}
+                     : Z{-r2 * (a.re + a.im), r2 * (a.re - a.im)};
   };
-  const C a0 = z[0] + z[4], a1 = z[1] + z[5], a2 = z[2] + z[6], a3 = z[3] + z[7];
-  const C b0 = z[0] - z[4], b1 = by_w1(z[1] - z[5]), b2 = by_i(z[2] - z[6]),
+  const Z a0 = z[0] + z[4], a1 = z[1] + z[5], a2 = z[2] + z[6], a3 = z[3] + z[7];
+  const Z b0 = z[0] - z[4], b1 = by_w1(z[1] - z[5]), b2 = by_i(z[2] - z[6]),
           b3 = by_w3(z[3] - z[7]);
-  const C c0 = a0 + a2, c1 = a0 - a2, c2 = a1 + a3, c3 = by_i(a1 - a3);
-  const C g0 = b0 + b2, g1 = b0 - b2, g2 = b1 + b3, g3 = by_i(b1 - b3);
+  const Z c0 = a0 + a2, c1 = a0 - a2, c2 = a1 + a3, c3 = by_i(a1 - a3);
+  const Z g0 = b0 + b2, g1 = b0 - b2, g2 = b1 + b3, g3 = by_i(b1 - b3);
   z[0] = c0 + c2;
   z[4] = c0 - c2;
   z[2] = c1 + c3;
@@ -56,6 +67,18 @@ inline void dft8(C z[8]) {
   z[5] = g0 - g2;
   z[3] = g1 + g3;
   z[7] = g1 - g3;
+}
+
+// (b0(k), b1(k)) := (b0(k) + b1(k), b0(k) - b1(k)), k = 0 .. n - 1: the
+// radix-2 pass of either direction.
+template <typename T>
+[[gnu::always_inline]] inline void r2tr(int n, T* b0, T* b1) {
+#pragma GCC ivdep
+  for (int k = 0; k < n; ++k) {
+    const T a = b0[k], b = b1[k];
+    b0[k] = a + b;
+    b1[k] = a - b;
+  }
 }
 
 // Four-point transform in place with the kernel (+-i)^(pj), in natural order.
@@ -69,18 +92,23 @@ inline void dft4(C z[4]) {
   z[3] = a1 - a3;
 }
 
-inline unsigned reverse_digits(unsigned j, int digits) {
-  unsigned r = 0;
-  for (int i = 0; i < digits; ++i, j >>= 1) r = (r << 1) | (j & 1u);
-  return r;
-}
-
-// reverse_digits(j, digits) for j = 0 .. 2^digits - 1 (digits 0 .. 20), built
-// once per length and kept; safe to ask from several threads.
+// The reversal of the `digits` low bits of j, for j = 0 .. 2^digits - 1
+// (digits 0 .. 20), built once per length and kept; safe to ask from
+// several threads.
 const std::uint32_t* reversal_table(int digits);
 
 // log2 of a power of two.
 inline int log2_of(int n) { return std::countr_zero(static_cast<unsigned>(n)); }
+
+// Eight series side by side: lane q of element n is element n of series q.
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// ma_ffa8 (synthesis false) or ma_ffs8 of the n elements from rows[q] for
+// q = 0 .. 7 at once, with the same bits; `buffer` holds rows8_buffer(n)
+// floats. No checks.
+inline constexpr int rows8_buffer(int n) { return 8 * n + 16; }
+void fft_rows8(bool synthesis, int n, const float* table, bool order, float* const rows[8],
+               float* buffer);
 
 // The slot of output j of an eight-point butterfly written in place in
 // bit-reversed order (so that whole transforms end in plain bit reversal).

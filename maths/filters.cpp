@@ -221,26 +221,52 @@ void window_medians(const float* input, int xmaxdat, int xstrelm, int xendelm, i
 constexpr int network_limit = 256;
 constexpr int network_chunk = 32;
 
+// A list of compare-exchange pairs of fixed capacity, for the networks
+// worked out when compiling.
+template <int Capacity>
+struct PairList {
+  std::pair<int, int> items[Capacity] = {};
+  int count = 0;
+  constexpr void push_back(std::pair<int, int> p) { items[count++] = p; }
+  constexpr int size() const { return count; }
+  constexpr const std::pair<int, int>& operator[](int k) const { return items[k]; }
+};
+
 // Compare-exchange pairs that bring the middle value of n values (both
 // middle values of an even n) to its place: Batcher's odd-even merge sort
-// for any n, pruned to the exchanges the middle depends on.
-std::vector<std::pair<int, int>> median_network(int n) {
-  std::vector<std::pair<int, int>> all;
+// for any n, pruned to the exchanges the middle depends on. `all` takes
+// the whole sort, `kept` the network.
+template <typename List>
+constexpr void build_median_network(int n, List& all, List& kept) {
   for (int p = 1; p < n; p <<= 1)
     for (int k = p; k >= 1; k >>= 1)
       for (int j = k % p; j + k < n; j += 2 * k)
         for (int i = 0; i < std::min(k, n - j - k); ++i)
           if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) all.push_back({i + j, i + j + k});
-  std::vector<char> needed(static_cast<std::size_t>(n), 0);
-  needed[n / 2] = 1;
-  if (n % 2 == 0) needed[n / 2 - 1] = 1;
-  std::vector<std::pair<int, int>> kept;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (!needed[it->first] && !needed[it->second]) continue;
-    kept.push_back(*it);
-    needed[it->first] = needed[it->second] = 1;
+  bool needed[network_limit] = {};
+  needed[n / 2] = true;
+  if (n % 2 == 0) needed[n / 2 - 1] = true;
+  List reversed;
+  for (int q = static_cast<int>(all.size()) - 1; q >= 0; --q) {
+    const auto [a, b] = all[q];
+    if (!needed[a] && !needed[b]) continue;
+    reversed.push_back(all[q]);
+    needed[a] = needed[b] = true;
   }
-  std::reverse(kept.begin(), kept.end());
+  for (int q = static_cast<int>(reversed.size()) - 1; q >= 0; --q) kept.push_back(reversed[q]);
+}
+
+std::vector<std::pair<int, int>> median_network(int n) {
+  std::vector<std::pair<int, int>> all, kept;
+  build_median_network(n, all, kept);
+  return kept;
+}
+
+// The network of N values, worked out when compiling.
+template <int N>
+constexpr PairList<4 * N * N> fixed_median_network() {
+  PairList<4 * N * N> all, kept;
+  build_median_network(N, all, kept);
   return kept;
 }
 
@@ -275,6 +301,67 @@ MA_CLONES void network_medians(const float* input, int xmaxdat, int y, int x1, i
       const float* below = middle - network_chunk;
       for (int t = 0; t < len; ++t) out[x0 - 1 + t] = 0.5f * (below[t] + middle[t]);
     }
+  }
+}
+
+// Medians of the elements x1..x2 of row y by the network of a window of
+// N values (the box of nx x ny), held in registers for `width` elements at
+// a time: the exchanges of network_medians in the same order, the same
+// min and max, so the same bits; the elements left over go to it. Returns
+// the first element not done.
+constexpr int fixed_width = 8;
+using fixed_lanes = float __attribute__((vector_size(fixed_width * sizeof(float))));
+using fixed_unaligned [[gnu::aligned(alignof(float)), gnu::may_alias]] = fixed_lanes;
+
+template <int N, std::size_t... I>
+[[gnu::always_inline]] inline void exchange_all(fixed_lanes (&v)[N], std::index_sequence<I...>) {
+  constexpr auto network = fixed_median_network<N>();
+  auto exchange = [&v](int a, int b) {
+    const fixed_lanes u = v[a], w = v[b];
+    v[a] = w < u ? w : u;  // std::min(u, w)
+    v[b] = u < w ? w : u;  // std::max(u, w)
+  };
+  (exchange(network[I].first, network[I].second), ...);
+}
+
+// Loads value k of the windows of the elements from p on, offset[k] away.
+template <int N, std::size_t... K>
+[[gnu::always_inline]] inline void load_all(fixed_lanes (&v)[N], const float* p,
+                                            const std::ptrdiff_t* offset,
+                                            std::index_sequence<K...>) {
+  ((v[K] = *reinterpret_cast<const fixed_unaligned*>(p + offset[K])), ...);
+}
+
+template <int N>
+[[gnu::always_inline]] inline int fixed_network_medians(const float* input, int xmaxdat, int y,
+                                                        int x1, int x2, const MedianBox& box,
+                                                        float* out) {
+  constexpr int count = fixed_median_network<N>().size();
+  std::ptrdiff_t offset[N];
+  for (int k = 0; k < N; ++k)
+    offset[k] = static_cast<std::ptrdiff_t>(k / box.nx - box.ly) * xmaxdat + (k % box.nx - box.lx);
+  int x0 = x1;
+  for (; x0 + fixed_width - 1 <= x2; x0 += fixed_width) {
+    fixed_lanes v[N];
+    load_all<N>(v, input + ma_index(xmaxdat, x0, y), offset, std::make_index_sequence<N>{});
+    exchange_all<N>(v, std::make_index_sequence<count>{});
+    *reinterpret_cast<fixed_unaligned*>(out + (x0 - 1)) = v[N / 2];
+  }
+  return x0;
+}
+
+// The windows of 9 and 25 values (3 x 3 and 5 x 5 boxes) in registers;
+// x1 for the others. Built for AVX-512 as well, whose 32 registers hold
+// the 25 values.
+MA_CLONES_WIDE int register_medians(const float* input, int xmaxdat, int y, int x1, int x2,
+                                    const MedianBox& box, float* out) {
+  switch (box.nx * box.ny) {
+    case 9:
+      return fixed_network_medians<9>(input, xmaxdat, y, x1, x2, box, out);
+    case 25:
+      return fixed_network_medians<25>(input, xmaxdat, y, x1, x2, box, out);
+    default:
+      return x1;
   }
 }
 
@@ -418,7 +505,8 @@ void ma_medfilter(int xmaxdat, int ymaxdat, const float* input, int xstrelm, int
           if (use_network && y >= yi1 && y <= yi2) {
             window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xstrelm, xi1 - 1, box, window,
                            out);
-            network_medians(input, xmaxdat, y, xi1, xi2, box, network, lane_space, out);
+            const int rest = register_medians(input, xmaxdat, y, xi1, xi2, box, out);
+            network_medians(input, xmaxdat, y, rest, xi2, box, network, lane_space, out);
             window_medians(input, xmaxdat, xstrelm, xendelm, y1, y2, xi2 + 1, xendelm, box, window,
                            out);
           } else {

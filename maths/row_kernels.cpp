@@ -14,23 +14,17 @@ namespace {
 // Lanes of the explicit partial results: wide enough for two AVX2 vectors.
 constexpr int lanes = 16;
 
-// Vectors of the compiler's generic extension: one AVX2 register, or two SSE
-// registers in the baseline build, with the same lane-by-lane arithmetic.
+// Vectors of the compiler's generic extension: v8f one AVX2 register or two
+// SSE ones, v8d one AVX-512 register, two AVX2 or four SSE ones, with the
+// same lane-by-lane arithmetic in every build.
 using v8f = float __attribute__((vector_size(32)));
-using v4f = float __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
 
 // Results go out through references: a 32-byte vector passed by value would
 // change the calling convention between the baseline and the AVX2 build.
 [[gnu::always_inline]] inline void load8(v8f& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
 [[gnu::always_inline]] inline void splat8(v8f& v, float x) { v = v8f{x, x, x, x, x, x, x, x}; }
-
-[[gnu::always_inline]] inline void widen4(v4d& d, const float* p) {
-  v4f v;
-  std::memcpy(&v, p, sizeof v);
-  d = __builtin_convertvector(v, v4d);
-}
 
 }  // namespace
 
@@ -89,36 +83,33 @@ MA_CLONES double ma_row_sum(const float* a, int n) {
   return total;
 }
 
-MA_CLONES void ma_row_moments(const float* a, int n, MaMoments& m) {
+// Lane k of each sum takes the elements i + k; one 8-lane double vector is
+// one AVX-512 register or two AVX2 ones, the same sums either way.
+MA_CLONES_WIDE void ma_row_moments(const float* a, int n, MaMoments& m) {
   v8f lo, hi;
   splat8(lo, m.minimum);
   splat8(hi, m.maximum);
-  v4d s1a = {}, s1b = {}, s2a = {}, s2b = {}, s3a = {}, s3b = {};
+  v8d s1 = {}, s2 = {}, s3 = {};
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     v8f v;
     load8(v, a + i);
     lo = v < lo ? v : lo;
     hi = v > hi ? v : hi;
-    v4d da, db;
-    widen4(da, a + i);
-    widen4(db, a + i + 4);
-    const v4d qa = da * da, qb = db * db;
-    s1a += da;
-    s1b += db;
-    s2a += qa;
-    s2b += qb;
-    s3a += qa * da;
-    s3b += qb * db;
+    const v8d d = __builtin_convertvector(v, v8d);
+    const v8d q = d * d;
+    s1 += d;
+    s2 += q;
+    s3 += q * d;
   }
   double t1 = 0.0, t2 = 0.0, t3 = 0.0;
   for (int k = 0; k < 4; ++k) {
-    t1 += s1a[k];
-    t1 += s1b[k];
-    t2 += s2a[k];
-    t2 += s2b[k];
-    t3 += s3a[k];
-    t3 += s3b[k];
+    t1 += s1[k];
+    t1 += s1[k + 4];
+    t2 += s2[k];
+    t2 += s2[k + 4];
+    t3 += s3[k];
+    t3 += s3[k + 4];
   }
   for (int k = 0; k < 8; ++k) {
     m.minimum = lo[k] < m.minimum ? lo[k] : m.minimum;

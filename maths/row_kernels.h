@@ -1,9 +1,9 @@
 // Inner loops of the region arithmetic and reductions, one row at a time.
 //
-// Each is compiled for the baseline and for AVX2 and chosen when the program
-// starts. The order of every sum is fixed by the code (explicit lanes, added
-// in a fixed order at the end), not by the vector width, and no operation is
-// fused, so both builds give the same bits.
+// Each is compiled for the baseline and for AVX2 (the moments for AVX-512
+// too) and chosen when the program starts. The order of every sum is fixed
+// by the code (explicit lanes, added in a fixed order at the end), not by the
+// vector width, and no operation is fused, so every build gives the same bits.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,17 @@
 #endif
 #ifndef MA_CLONES
 #define MA_CLONES
+#endif
+
+// The same with an AVX-512 build as well, for kernels whose working values
+// fit its 32 registers and not the 16 of AVX2.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
+#if __has_attribute(target_clones)
+#define MA_CLONES_WIDE __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef MA_CLONES_WIDE
+#define MA_CLONES_WIDE
 #endif
 
 // a2[i] /= a1[i], with ma_divzero where a1[i] is 0; returns the zero count.

@@ -8,6 +8,7 @@
 #include "maths/triangle_rebin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -276,12 +277,15 @@ using lane_mask = mask_of<lanes>;
   return v;
 }
 
+// Folded by halves in vector registers: a lane-by-lane fold costs a move
+// per lane, and this runs several times per vector.
 [[gnu::always_inline]] inline bool any(lane_mask m) {
-  int v[width];
-  std::memcpy(v, &m, sizeof v);
-  int a = 0;
-  for (int k = 0; k < width; ++k) a |= v[k];
-  return a != 0;
+  using half = int __attribute__((vector_size(width * sizeof(int) / 2)));
+  const half h =
+      __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+  std::uint64_t q[2];
+  std::memcpy(q, &h, sizeof q);
+  return (q[0] | q[1]) != 0;
 }
 
 using int_lanes = int __attribute__((vector_size(width * sizeof(int))));
@@ -434,7 +438,7 @@ struct Counts {
 // pixels one after the other: the barrier on the pixel keeps each add a
 // single real, as an add of two reals at once that overlaps the one before
 // it by half cannot take its value from the store still pending and stalls.
-[[gnu::always_inline]] inline void add(float* p, float v) {
+[[gnu::always_inline]] inline void add_to(float* p, float v) {
   *p += v;
   __asm__ volatile("" : "+m"(*p));
 }
@@ -448,16 +452,16 @@ struct Counts {
   if (mode & block2) {
     // The pieces beyond the span are 0: the 2 x 2 block is added whole.
     float* p = out.array + ma_index(out.xmaxdat, fx, fy);
-    add(p, b.c[0][k]);
-    add(p + 1, b.c[1][k]);
-    add(p + w, b.c[3][k]);
-    add(p + w + 1, b.c[4][k]);
+    add_to(p, b.c[0][k]);
+    add_to(p + 1, b.c[1][k]);
+    add_to(p + w, b.c[3][k]);
+    add_to(p + w + 1, b.c[4][k]);
     if (mode == block3) {
-      add(p + 2, b.c[2][k]);
-      add(p + w + 2, b.c[5][k]);
-      add(p + 2 * w, b.c[6][k]);
-      add(p + 2 * w + 1, b.c[7][k]);
-      add(p + 2 * w + 2, b.c[8][k]);
+      add_to(p + 2, b.c[2][k]);
+      add_to(p + w + 2, b.c[5][k]);
+      add_to(p + 2 * w, b.c[6][k]);
+      add_to(p + 2 * w + 1, b.c[7][k]);
+      add_to(p + 2 * w + 2, b.c[8][k]);
     }
     return;
   }
@@ -468,10 +472,96 @@ struct Counts {
     float* row = out.array + ma_index(out.xmaxdat, 1, j);
     for (int a = 0; a < nx; ++a) {
       const int i = fx + a;
-      if (i >= out.xstrelm && i <= out.xendelm) add(row + i - 1, b.c[3 * r + a][k]);
+      if (i >= out.xstrelm && i <= out.xendelm) add_to(row + i - 1, b.c[3 * r + a][k]);
     }
   }
 }
+
+// A vector of triangle pairs whose lanes all add whole 2 x 2 blocks at
+// columns fx0, fx0 + 1, ... of one row: lane k's right column is lane
+// k + 1's left one. Such a run is added a block row at a time as vectors,
+// each output element taking its adds in the order of the lane-by-lane
+// road (lower then upper triangle of lane k - 1, then of lane k), so the
+// sums are the same bits. The right column of lane 7 is carried to the
+// next vector when that one continues the run, else added on its own.
+class RunScatter {
+ public:
+  explicit RunScatter(const ma_tri_target& out) : out_(out) {}
+
+  // Adds both batches of n lanes into the output.
+  [[gnu::always_inline]] void add(const Batch& lower, const Batch& upper, int n) {
+    int fx0 = 0, fy0 = 0;
+    if (n == width && run_of_blocks(lower, upper, fx0, fy0)) {
+      float* p = out_.array + ma_index(out_.xmaxdat, fx0, fy0);
+      const bool carried = carry_ == p;
+      if (!carried) flush();
+      for (int r = 0; r < 2; ++r) {
+        float* row = p + static_cast<std::ptrdiff_t>(r) * out_.xmaxdat;
+        const lanes ll = load(lower.c[3 * r]), lr = load(lower.c[3 * r + 1]);
+        const lanes ul = load(upper.c[3 * r]), ur = load(upper.c[3 * r + 1]);
+        lanes v = load(row);
+        if (carried) {
+          v += __builtin_shufflevector(lower_right_[r], lr, 7, 8, 9, 10, 11, 12, 13, 14);
+          v += __builtin_shufflevector(upper_right_[r], ur, 7, 8, 9, 10, 11, 12, 13, 14);
+        } else {
+          const lanes index = {0, 1, 2, 3, 4, 5, 6, 7};
+          const lane_mask later = index > 0.0f;
+          v = later ? v + __builtin_shufflevector(lr, lr, 0, 0, 1, 2, 3, 4, 5, 6) : v;
+          v = later ? v + __builtin_shufflevector(ur, ur, 0, 0, 1, 2, 3, 4, 5, 6) : v;
+        }
+        v += ll;
+        v += ul;
+        std::memcpy(row, &v, sizeof v);
+        lower_right_[r] = lr;
+        upper_right_[r] = ur;
+      }
+      carry_ = p + width;
+      return;
+    }
+    flush();
+    for (int k = 0; k < n; ++k) {
+      put(lower, k, out_);
+      put(upper, k, out_);
+    }
+  }
+
+  // Adds the carried right column on its own; called after the last vector.
+  [[gnu::always_inline]] void flush() {
+    if (!carry_) return;
+    for (int r = 0; r < 2; ++r) {
+      float* e = carry_ + static_cast<std::ptrdiff_t>(r) * out_.xmaxdat;
+      add_to(e, lower_right_[r][width - 1]);
+      add_to(e, upper_right_[r][width - 1]);
+    }
+    carry_ = nullptr;
+  }
+
+ private:
+  // Every lane of both batches a whole 2 x 2 block, lane k at (fx0 + k, fy0).
+  [[gnu::always_inline]] static bool run_of_blocks(const Batch& lower, const Batch& upper,
+                                                   int& fx0, int& fy0) {
+    int_lanes ml, mu, xl, xu, yl, yu;
+    std::memcpy(&ml, lower.mode, sizeof ml);
+    std::memcpy(&mu, upper.mode, sizeof mu);
+    std::memcpy(&xl, lower.fx, sizeof xl);
+    std::memcpy(&xu, upper.fx, sizeof xu);
+    std::memcpy(&yl, lower.fy, sizeof yl);
+    std::memcpy(&yu, upper.fy, sizeof yu);
+    fx0 = lower.fx[0];
+    fy0 = lower.fy[0];
+    int_lanes step;
+    for (int k = 0; k < width; ++k) step[k] = k;
+    const int_lanes bad = (ml != 1) | (mu != 1) | (xl != xu) | (yl != yu) | (yl != fy0) |
+                          (xl != fx0 + step);
+    int a = 0;
+    for (int k = 0; k < width; ++k) a |= bad[k];
+    return a == 0;
+  }
+
+  const ma_tri_target& out_;
+  float* carry_ = nullptr;  // the carried element of the block's lower row
+  lanes lower_right_[2], upper_right_[2];
+};
 
 // Copies n (< width) reals into a full vector, the rest not finite so that
 // those lanes land nowhere.
@@ -502,6 +592,7 @@ MA_CLONES void rebin_row(const float* lx, const float* ly, const float* ux, cons
   const lanes zero = lanes{} + 0.0f;
   Batch lower, upper;
   Counts counts;
+  RunScatter scatter(out);
   for (int i = first; i <= last; i += width) {
     const int n = std::min(width, last - i + 1);
     const lanes l0x = take(lx + i, n), l0y = take(ly + i, n);
@@ -515,11 +606,9 @@ MA_CLONES void rebin_row(const float* lx, const float* ly, const float* ux, cons
     const lanes area_b = geometric ? zero : given_areas(areas, i, n, 1);
     prepare(ax, ay, value, area_a, geometric, out, nullptr, lower, counts);
     prepare(bx, by, value, area_b, geometric, out, nullptr, upper, counts);
-    for (int k = 0; k < n; ++k) {
-      put(lower, k, out);
-      put(upper, k, out);
-    }
+    scatter.add(lower, upper, n);
   }
+  scatter.flush();
   xcount -= lane_sum(counts.wide_x);
   ycount -= lane_sum(counts.wide_y);
 }
@@ -533,6 +622,7 @@ MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, floa
   const lanes area_v = lanes{} + area;
   Batch lower, upper;
   Counts counts;
+  RunScatter scatter(out);
   for (int i = first; i <= last; i += width) {
     const int n = std::min(width, last - i + 1);
     const lanes x0 = take(lx + i, n), y0 = take(ly + i, n);
@@ -543,9 +633,77 @@ MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, floa
     const lanes by[3] = {y0, y0 + sb.oy[1], y0 + sb.oy[2]};
     prepare(ax, ay, value, area_v, false, out, &sa, lower, counts);
     prepare(bx, by, value, area_v, false, out, &sb, upper, counts);
+    scatter.add(lower, upper, n);
+  }
+  scatter.flush();
+  xcount -= lane_sum(counts.wide_x);
+  ycount -= lane_sum(counts.wide_y);
+}
+
+// Adds lane k of the batch to its block, plane `plane` apart in `sums`.
+[[gnu::always_inline]] inline void put_planes(const Batch& b, int k, float* sums,
+                                              std::ptrdiff_t plane) {
+  if (b.mode[k] == skip) return;
+  for (int r = 0; r < b.ny[k]; ++r) {
+    const int j = b.fy[k] + r;
+    if (j < 1 || j > 3) continue;
+    for (int a = 0; a < b.nx[k]; ++a) {
+      const int i = b.fx[k] + a;
+      if (i >= 1 && i <= 3) add_to(sums + (i - 1 + 3 * (j - 1)) * plane, b.c[3 * r + a][k]);
+    }
+  }
+}
+
+// Whether every lane of the batch adds its whole block from block pixel
+// (1, 1), or nothing.
+[[gnu::always_inline]] inline bool whole_blocks(const Batch& b) {
+  int_lanes m;
+  std::memcpy(&m, b.mode, sizeof m);
+  return !any(m == static_cast<int>(pieces_tested));
+}
+
+// Piece q (0..8) of every lane of such a batch, 0 where it adds nothing:
+// a 2 x 2 block holds only pieces 0, 1, 3 and 4.
+[[gnu::always_inline]] inline lanes block_piece(const Batch& b, int q) {
+  int_lanes m;
+  std::memcpy(&m, b.mode, sizeof m);
+  const bool inner = q == 0 || q == 1 || q == 3 || q == 4;
+  const int_lanes keep = inner ? (m != static_cast<int>(skip)) : (m == static_cast<int>(block3));
+  return keep ? load(b.c[q]) : lanes{} + 0.0f;
+}
+
+MA_CLONES void rebin_blocks3(const ma_tri_quads& q, int first, int last, float* sums,
+                             std::ptrdiff_t plane, int& xcount, int& ycount) {
+  // Each lane's own block is its output: the region is the block's 3 x 3.
+  const ma_tri_target block{3, 1, 1, 3, 3, nullptr};
+  Batch a, b;
+  Counts counts;
+  for (int i = first; i <= last; i += width) {
+    const int n = std::min(width, last - i + 1);
+    const lanes blx = take(q.blx + i, n), bly = take(q.bly + i, n);
+    const lanes brx = take(q.brx + i, n), bry = take(q.bry + i, n);
+    const lanes tlx = take(q.tlx + i, n), tly = take(q.tly + i, n);
+    const lanes trx = take(q.trx + i, n), try_ = take(q.try_ + i, n);
+    const lanes value = take(q.values + i, n);
+    const lanes ax[3] = {blx, brx, tlx}, ay[3] = {bly, bry, tly};
+    const lanes bx[3] = {trx, brx, tlx}, by[3] = {try_, bry, tly};
+    prepare(ax, ay, value, take(q.area_a + i, n), false, block, nullptr, a, counts);
+    prepare(bx, by, value, take(q.area_b + i, n), false, block, nullptr, b, counts);
+    if (n == width && whole_blocks(a) && whole_blocks(b)) {
+      // The sums start at 0 and never become -0, so the 0s added for
+      // pieces a lane lacks leave them as the lane-by-lane adds would.
+      for (int p = 0; p < 9; ++p) {
+        float* s = sums + p * plane + i;
+        lanes v = load(s);
+        v += block_piece(a, p);
+        v += block_piece(b, p);
+        std::memcpy(s, &v, sizeof v);
+      }
+      continue;
+    }
     for (int k = 0; k < n; ++k) {
-      put(lower, k, out);
-      put(upper, k, out);
+      put_planes(a, k, sums + i + k, plane);
+      put_planes(b, k, sums + i + k, plane);
     }
   }
   xcount -= lane_sum(counts.wide_x);
@@ -553,6 +711,11 @@ MA_CLONES void rebin_row_affine(const float* lx, const float* ly, float xx, floa
 }
 
 }  // namespace
+
+void ma_trirebin_blocks3(const ma_tri_quads& quads, int first, int last, float* sums,
+                         std::ptrdiff_t plane, int& xcount, int& ycount) {
+  rebin_blocks3(quads, first, last, sums, plane, xcount, ycount);
+}
 
 void ma_trirebin_row(const float* lx, const float* ly, const float* ux, const float* uy,
                      const float* values, float value_scale, const float* areas, int first,

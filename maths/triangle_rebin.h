@@ -6,6 +6,8 @@
 // caller clears the output region and the two counters before a pass.
 #pragma once
 
+#include <cstddef>
+
 // Adds value * (area of the part of the triangle over pixel (i, j)) to every
 // output pixel of the region that the triangle overlaps. The pieces of one
 // triangle always sum to `area` (some are measured, the rest taken as
@@ -57,3 +59,22 @@ void ma_trirebin_row_affine(const float* lx, const float* ly, float xx, float xy
                             float yy, const float* values, float value_scale, float area,
                             int first, int last, const ma_tri_target& out, int& xcount,
                             int& ycount);
+
+// Quadrilaterals, each in the coordinates of its own 3 x 3 block (block
+// pixel (a, b), a, b = 1..3, covers X from a - 1 to a and Y from b - 1 to
+// b): corners (blx, bly)[i], (brx, bry)[i], (tlx, tly)[i], (trx, try_)[i],
+// cut into the triangles (BL, BR, TL) and (TR, BR, TL) of the areas
+// area_a[i] and area_b[i], both with the value values[i].
+struct ma_tri_quads {
+  const float *blx, *bly, *brx, *bry, *tlx, *tly, *trx, *try_;
+  const float *values, *area_a, *area_b;
+};
+
+// Adds the pieces of quadrilaterals first..last (0-based) over their
+// blocks, several at a time, the first triangle's before the second's, to
+// sums[(a - 1 + 3 (b - 1)) plane + i], nine planes of sums: as
+// ma_trirebin_kernel with each block as a 3 x 3 array and region, up to
+// rounding. A triangle with a corner that is not finite lands nowhere;
+// those passed over for their span are added to the counters. No check.
+void ma_trirebin_blocks3(const ma_tri_quads& quads, int first, int last, float* sums,
+                         std::ptrdiff_t plane, int& xcount, int& ycount);

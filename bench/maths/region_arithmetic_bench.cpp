@@ -93,6 +93,11 @@ void BM_ma_radd(benchmark::State& state) {
 void BM_ma_rdivide(benchmark::State& state) {
   BenchThreads threads(static_cast<int>(state.range(1)));
   Images im(static_cast<int>(state.range(0)));
+  // Divisors within 1e-5 of 1: the image divided in place pass after pass
+  // stays normal, where divisors up to 97 would take it through the
+  // subnormal numbers (several times slower to divide) within the run.
+  for (std::size_t i = 0; i < im.a.size(); ++i)
+    im.a[i] = 1.0f + 1.0e-7f * static_cast<float>(i % 97);
   for (auto _ : state) {
     int status = st_good_value;
     ma_rdivide(im.n, im.n, 1, 1, im.n, im.n, im.a.data(), im.n, im.n, im.b.data(), status);

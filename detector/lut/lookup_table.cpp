@@ -12,8 +12,9 @@
 
 #include "detector/spline/distortion_function.h"
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 #include "maths/spline_surface_eval.h"
-#include "maths/triangle_rebin_kernel.h"
+#include "maths/triangle_rebin.h"
 #include "services/memory.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
@@ -59,6 +60,9 @@ float half_width(const float* axis, int n, int maxdat) {
 struct Block {
   std::vector<float> yedge, dx, dy, xwork, ywork;
   std::vector<int> xint, yint;
+  // One row's footprints in their block coordinates, and their 3 x 3 sums.
+  std::vector<float> corners, values, areas, sums;
+  std::vector<int> ox, oy;
 };
 Block& thread_block() {
   thread_local Block block;
@@ -92,28 +96,8 @@ void evaluate(const bicubic_spline& s, int ne, const float* xedge, int nr, Block
                       b.xint.data(), b.yint.data(), status);
 }
 
-// Stores a block origin as a shift: beyond +-127 it is clamped.
-std::int8_t clamp_shift(int origin, bool& clamped) {
-  if (origin > 127) {
-    clamped = true;
-    return 127;
-  }
-  if (origin < -127) {
-    clamped = true;
-    return -127;
-  }
-  return static_cast<std::int8_t>(origin);
-}
-
-// The lowest corner coordinate as a block origin: trunc, less one below 0.
-int block_origin(float lowest) {
-  return static_cast<int>(std::clamp(lowest, -1.0e6f, 1.0e6f)) - (lowest < 0.0f ? 1 : 0);
-}
-
 // Rounds the nine shares to 1/255 and makes them sum to 255; the largest
 // fractions are those of the largest shares, ties to the lower number.
-// Written without data-dependent branches: this runs for every pixel and
-// most need the correction.
 void round_shares(const float* a, int* f) {
   int sum = 0;
   for (int k = 0; k < 9; ++k) {
@@ -161,20 +145,193 @@ void round_shares(const float* a, int* f) {
   }
 }
 
-// Moves an empty first column, then an empty first row, out of the block.
-void normalise(std::uint8_t* f, std::int8_t& xs, std::int8_t& ys) {
-  if (f[0] == 0 && f[3] == 0 && f[6] == 0) {
-    if (xs != 127) ++xs;
+// Eight pixels of a row at a time, in vectors.
+constexpr int lanes_n = 8;
+using flanes = float __attribute__((vector_size(lanes_n * sizeof(float))));
+using ilanes = int __attribute__((vector_size(lanes_n * sizeof(int))));
+using blanes = std::uint8_t __attribute__((vector_size(lanes_n)));
+using slanes = std::int8_t __attribute__((vector_size(lanes_n)));
+
+[[gnu::always_inline]] inline bool any_lane(const ilanes& m) {
+  int a = 0;
+  for (int k = 0; k < lanes_n; ++k) a |= m[k];
+  return a != 0;
+}
+
+// Loads n (<= 8) values, the rest `pad`. A whole vector is one load of
+// the vector type: copied piece by piece into a vector in memory it could
+// not be read back in one.
+template <typename V, typename T>
+[[gnu::always_inline]] inline void load_lanes(V& v, const T* p, int n, T pad) {
+  using unaligned [[gnu::aligned(alignof(T)), gnu::may_alias]] = V;
+  if (n == lanes_n) {
+    v = *reinterpret_cast<const unaligned*>(p);
+    return;
+  }
+  for (int k = 0; k < lanes_n; ++k) v[k] = k < n ? p[k] : pad;
+}
+
+// Rounds the shares of one row of pixels (nine planes of sums, `plane`
+// apart; a value that is not a number marks a pixel without a footprint),
+// normalises their blocks and stores them with the shifts: round_shares
+// and normalise pixel by pixel, in vectors. The correction by one to three
+// steps goes to the shares of rank below the steps, the rank counting the
+// larger shares and the equal ones of lower number; other sums take the
+// pixel-by-pixel road.
+MA_CLONES void store_row(const Build& g, const Block& b, std::size_t plane, int y,
+                         BlockResult& res) {
+  const std::size_t base = static_cast<std::size_t>(y - 1) * g.xmax_lut;
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int k0 = 0; k0 < g.xnum; k0 += lanes_n) {
+    const int n = std::min(lanes_n, g.xnum - k0);
+    flanes a[9];
+    ilanes f[9];
+    ilanes sum{};
+    for (int q = 0; q < 9; ++q) {
+      load_lanes(a[q], b.sums.data() + q * plane + k0, n, 0.0f);
+      const flanes p = 255.0f * a[q];
+      const flanes half = p >= 0.0f ? flanes{} + 0.5f : flanes{} - 0.5f;
+      f[q] = __builtin_convertvector(p + half, ilanes);
+      sum += f[q];
+    }
+    const ilanes d = sum - 255;
+    const ilanes wanted = d < 0 ? -d : d;
+    const ilanes by = d < 0 ? ilanes{} + 1 : ilanes{} - 1;
+    for (int q = 0; q < 9; ++q) {
+      ilanes rank{};
+      for (int j = 0; j < 9; ++j) {
+        if (j < q) rank -= a[j] >= a[q];
+        if (j > q) rank -= a[j] > a[q];
+      }
+      f[q] += rank < wanted ? by : ilanes{};
+    }
+    flanes value;
+    load_lanes(value, b.values.data() + k0, n, nan);
+    const ilanes none = value != value;
+    const ilanes odd = (wanted > 3) & ~none;
+    if (any_lane(odd)) {
+      for (int l = 0; l < n; ++l) {
+        if (!odd[l]) continue;
+        float one[9];
+        int rounded[9];
+        for (int q = 0; q < 9; ++q) one[q] = a[q][l];
+        round_shares(one, rounded);
+        for (int q = 0; q < 9; ++q) f[q][l] = rounded[q];
+      }
+    }
+    for (int q = 0; q < 9; ++q) f[q] = none ? ilanes{} + (q == 4 ? 255 : 0) : f[q] & 0xff;
+
+    ilanes xs, ys;
+    load_lanes(xs, b.ox.data() + k0, n, 0);
+    load_lanes(ys, b.oy.data() + k0, n, 0);
+    res.x_clamped = res.x_clamped || any_lane((xs > 127) | (xs < -127));
+    res.y_clamped = res.y_clamped || any_lane((ys > 127) | (ys < -127));
+    xs = xs > 127 ? ilanes{} + 127 : (xs < -127 ? ilanes{} - 127 : xs);
+    ys = ys > 127 ? ilanes{} + 127 : (ys < -127 ? ilanes{} - 127 : ys);
+    // An empty first column, then an empty first row, moved out of the block.
+    const ilanes cx = (f[0] | f[3] | f[6]) == 0;
+    xs = (cx & (xs != 127)) ? xs + 1 : xs;
     for (int r = 0; r < 9; r += 3) {
-      f[r] = f[r + 1];
-      f[r + 1] = f[r + 2];
-      f[r + 2] = 0;
+      f[r] = cx ? f[r + 1] : f[r];
+      f[r + 1] = cx ? f[r + 2] : f[r + 1];
+      f[r + 2] = cx ? ilanes{} : f[r + 2];
+    }
+    const ilanes cy = (f[0] | f[1] | f[2]) == 0;
+    ys = (cy & (ys != 127)) ? ys + 1 : ys;
+    for (int q = 0; q < 9; ++q) f[q] = cy ? (q < 6 ? f[q + 3] : ilanes{}) : f[q];
+
+    const std::size_t e = base + static_cast<std::size_t>(k0);
+    const slanes sx = __builtin_convertvector(xs, slanes), sy = __builtin_convertvector(ys, slanes);
+    std::memcpy(g.x_shift + e, &sx, static_cast<std::size_t>(n));
+    std::memcpy(g.y_shift + e, &sy, static_cast<std::size_t>(n));
+    std::uint8_t* planes = g.fractions + vso_lut_share(g.xmax_lut, k0 + 1, y, 0);
+    for (int q = 0; q < 9; ++q) {
+      const blanes v = __builtin_convertvector(f[q], blanes);
+      std::memcpy(planes + static_cast<std::size_t>(q) * g.xmax_lut, &v,
+                  static_cast<std::size_t>(n));
     }
   }
-  if (f[0] == 0 && f[1] == 0 && f[2] == 0) {
-    if (ys != 127) ++ys;
-    for (int k = 0; k < 6; ++k) f[k] = f[k + 3];
-    f[6] = f[7] = f[8] = 0;
+}
+
+// The footprints of one row of pixels, from the displacements of its lower
+// (dx0, dy0) and upper (dx1, dy1) edge points, eight at a time: block
+// origins, the corners in block coordinates, the triangle areas (in double)
+// and the value 1 / (total area); a pixel without a finite footprint of
+// some area gets corners and value that are not numbers.
+MA_CLONES void footprints_row(const float* dx0, const float* dx1, const float* dy0,
+                              const float* dy1, int xnum, Block& b, std::size_t w) {
+  using dlanes = double __attribute__((vector_size(lanes_n * sizeof(double))));
+  using unaligned_f [[gnu::aligned(alignof(float)), gnu::may_alias]] = flanes;
+  using unaligned_i [[gnu::aligned(alignof(int)), gnu::may_alias]] = ilanes;
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  const flanes none = flanes{} + nan;
+  for (int k0 = 0; k0 < xnum; k0 += lanes_n) {
+    const int n = std::min(lanes_n, xnum - k0);
+    flanes blx, bly, brx, bry, tlx, tly, trx, try_;
+    load_lanes(blx, dx0 + k0, n, 0.0f);
+    load_lanes(bly, dy0 + k0, n, 0.0f);
+    load_lanes(brx, dx0 + k0 + 1, n, 0.0f);
+    load_lanes(bry, dy0 + k0 + 1, n, 0.0f);
+    load_lanes(tlx, dx1 + k0, n, 0.0f);
+    load_lanes(tly, dy1 + k0, n, 0.0f);
+    load_lanes(trx, dx1 + k0 + 1, n, 0.0f);
+    load_lanes(try_, dy1 + k0 + 1, n, 0.0f);
+    brx += 1.0f, trx += 1.0f, tly += 1.0f, try_ += 1.0f;
+    // std::min, lane by lane.
+    const flanes xb = brx < blx ? brx : blx, xt = trx < tlx ? trx : tlx;
+    const flanes yb = bry < bly ? bry : bly, yt = try_ < tly ? try_ : tly;
+    const flanes low[2] = {xt < xb ? xt : xb, yt < yb ? yt : yb};
+    const ilanes finite = (blx - blx == 0.0f) & (bly - bly == 0.0f) & (brx - brx == 0.0f) &
+                          (bry - bry == 0.0f) & (tlx - tlx == 0.0f) & (tly - tly == 0.0f) &
+                          (trx - trx == 0.0f) & (try_ - try_ == 0.0f);
+    // The block origins: trunc of the clamped value, less one below 0.
+    ilanes org[2];
+    for (int d = 0; d < 2; ++d) {
+      const flanes& v = low[d];
+      const flanes c = v < -1.0e6f ? flanes{} - 1.0e6f : (v > 1.0e6f ? flanes{} + 1.0e6f : v);
+      const ilanes o = __builtin_convertvector(c, ilanes) + (v < 0.0f);
+      org[d] = finite ? o : ilanes{};
+    }
+    const ilanes& ox = org[0];
+    const ilanes& oy = org[1];
+    // The areas of the triangles (BL, BR, TL) and (TR, BR, TL) in double.
+    const dlanes wblx = __builtin_convertvector(blx, dlanes);
+    const dlanes wbly = __builtin_convertvector(bly, dlanes);
+    const dlanes wbrx = __builtin_convertvector(brx, dlanes);
+    const dlanes wbry = __builtin_convertvector(bry, dlanes);
+    const dlanes wtlx = __builtin_convertvector(tlx, dlanes);
+    const dlanes wtly = __builtin_convertvector(tly, dlanes);
+    const dlanes wtrx = __builtin_convertvector(trx, dlanes);
+    const dlanes wtry = __builtin_convertvector(try_, dlanes);
+    const dlanes ca = (wbrx - wblx) * (wtly - wbly) - (wtlx - wblx) * (wbry - wbly);
+    const dlanes cb = (wbrx - wtrx) * (wtly - wtry) - (wtlx - wtrx) * (wbry - wtry);
+    const dlanes a = 0.5 * (ca < 0.0 ? -ca : ca);
+    const dlanes bb = 0.5 * (cb < 0.0 ? -cb : cb);
+    const ilanes valid = finite & __builtin_convertvector(a + bb > 1.0e-6, ilanes);
+    const flanes fx = __builtin_convertvector(ox, flanes), fy = __builtin_convertvector(oy, flanes);
+    const flanes local[8] = {blx - fx, bly - fy, brx - fx, bry - fy,
+                             tlx - fx, tly - fy, trx - fx, try_ - fy};
+    const flanes value = valid ? __builtin_convertvector(1.0 / (a + bb), flanes) : none;
+    const flanes area_a = __builtin_convertvector(a, flanes);
+    const flanes area_b = __builtin_convertvector(bb, flanes);
+    auto put = [&](float* p, const flanes& v) {
+      if (n == lanes_n)
+        *reinterpret_cast<unaligned_f*>(p) = v;
+      else
+        for (int k = 0; k < n; ++k) p[k] = v[k];
+    };
+    auto put_int = [&](int* p, const ilanes& v) {
+      if (n == lanes_n)
+        *reinterpret_cast<unaligned_i*>(p) = v;
+      else
+        for (int k = 0; k < n; ++k) p[k] = v[k];
+    };
+    for (int q = 0; q < 8; ++q) put(b.corners.data() + q * w + k0, valid ? local[q] : none);
+    put(b.values.data() + k0, value);
+    put(b.areas.data() + k0, area_a);
+    put(b.areas.data() + w + k0, area_b);
+    put_int(b.ox.data() + k0, ox);
+    put_int(b.oy.data() + k0, oy);
   }
 }
 
@@ -196,6 +353,22 @@ void build_block(const Build& g, int r0, BlockResult& res) {
   evaluate(*g.yd, ne, g.xedge.data(), nr, b, b.dy.data(), res.status);
   if (res.status != st_good_value) return;
 
+  // A row at a time: the footprints in their block coordinates, then all
+  // their triangles re-binned together, then the shares rounded and stored.
+  const std::size_t w = static_cast<std::size_t>(g.xnum);
+  // Planes of sums a little more than a row apart: at a power of two apart
+  // their loads would wait on unrelated stores at the same low address bits.
+  const std::size_t plane = w + 24;
+  b.corners.resize(8 * w);
+  b.values.resize(w);
+  b.areas.resize(2 * w);
+  b.sums.resize(9 * plane);
+  b.ox.resize(w);
+  b.oy.resize(w);
+  float* c[8];
+  for (int q = 0; q < 8; ++q) c[q] = b.corners.data() + q * w;
+  const ma_tri_quads quads{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                           b.values.data(), b.areas.data(), b.areas.data() + w};
   int xcount = 0, ycount = 0;
   for (int row = 0; row < nr - 1; ++row) {
     const int y = r0 + row;
@@ -203,52 +376,11 @@ void build_block(const Build& g, int r0, BlockResult& res) {
     const float* dx1 = dx0 + ne;
     const float* dy0 = b.dy.data() + static_cast<std::size_t>(row) * ne;
     const float* dy1 = dy0 + ne;
-    const std::size_t base = static_cast<std::size_t>(y - 1) * g.xmax_lut;
-    for (int x = 1; x <= g.xnum; ++x) {
-      const int k = x - 1;
-      float blx = dx0[k], bly = dy0[k];
-      float brx = 1.0f + dx0[k + 1], bry = dy0[k + 1];
-      float tlx = dx1[k], tly = 1.0f + dy1[k];
-      float trx = 1.0f + dx1[k + 1], try_ = 1.0f + dy1[k + 1];
-      const std::size_t e = base + static_cast<std::size_t>(k);
-      std::uint8_t f[9];
-
-      const float xmn = std::min(std::min(blx, brx), std::min(tlx, trx));
-      const float ymn = std::min(std::min(bly, bry), std::min(tly, try_));
-      const bool finite = std::isfinite(xmn) && std::isfinite(ymn) && std::isfinite(trx) &&
-                          std::isfinite(try_) && std::isfinite(brx) && std::isfinite(tly);
-      const int ox = finite ? block_origin(xmn) : 0;
-      const int oy = finite ? block_origin(ymn) : 0;
-      std::int8_t xs = clamp_shift(ox, res.x_clamped);
-      std::int8_t ys = clamp_shift(oy, res.y_clamped);
-
-      const double a = 0.5 * std::fabs((double(brx) - blx) * (double(tly) - bly) -
-                                       (double(tlx) - blx) * (double(bry) - bly));
-      const double bb = 0.5 * std::fabs((double(brx) - trx) * (double(tly) - try_) -
-                                        (double(tlx) - trx) * (double(bry) - try_));
-      if (!finite || !(a + bb > 1.0e-6)) {
-        std::fill_n(f, 9, std::uint8_t{0});
-        f[4] = 255;
-      } else {
-        const float fx = static_cast<float>(ox), fy = static_cast<float>(oy);
-        blx -= fx, brx -= fx, tlx -= fx, trx -= fx;
-        bly -= fy, bry -= fy, tly -= fy, try_ -= fy;
-        float acc[9] = {};
-        const float scale = static_cast<float>(1.0 / (a + bb));
-        ma_trirebin_kernel(blx, bly, brx, bry, tlx, tly, scale, static_cast<float>(a), 3, 1, 1, 3,
-                           3, xcount, ycount, acc);
-        ma_trirebin_kernel(trx, try_, brx, bry, tlx, tly, scale, static_cast<float>(bb), 3, 1, 1,
-                           3, 3, xcount, ycount, acc);
-        int rounded[9];
-        round_shares(acc, rounded);
-        for (int q = 0; q < 9; ++q) f[q] = static_cast<std::uint8_t>(rounded[q] & 0xff);
-      }
-      normalise(f, xs, ys);
-      g.x_shift[e] = xs;
-      g.y_shift[e] = ys;
-      std::uint8_t* planes = g.fractions + vso_lut_share(g.xmax_lut, x, y, 0);
-      for (int q = 0; q < 9; ++q) planes[static_cast<std::size_t>(q) * g.xmax_lut] = f[q];
-    }
+    footprints_row(dx0, dx1, dy0, dy1, g.xnum, b, w);
+    std::fill(b.sums.begin(), b.sums.end(), 0.0f);
+    ma_trirebin_blocks3(quads, 0, g.xnum - 1, b.sums.data(), static_cast<std::ptrdiff_t>(plane),
+                        xcount, ycount);
+    store_row(g, b, plane, y, res);
   }
   res.xcount += xcount;
   res.ycount += ycount;
@@ -418,10 +550,37 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
   return v < overload && v >= -std::numeric_limits<float>::max();
 }
 
-// Adds f[t] w[t] to o[t] for t < n: the inner loop of the fast correction.
-[[gnu::always_inline]] inline void add_shares(float* __restrict o, const std::uint8_t* __restrict f,
-                                              const float* __restrict w, int n) {
-  for (int t = 0; t < n; ++t) o[t] += static_cast<float>(f[t]) * w[t];
+// Adds the three share planes f0, f1, f2 of one block row, weighted by w,
+// along one output row: o[i + t] += f_i[t] w[t] for t < n, the planes in
+// order for every element, as three passes of one plane each would add
+// them. The elements that take all three planes are the vector loop.
+[[gnu::always_inline]] inline void add_share_row(float* __restrict o,
+                                                 const std::uint8_t* __restrict f0,
+                                                 const std::uint8_t* __restrict f1,
+                                                 const std::uint8_t* __restrict f2,
+                                                 const float* __restrict w, int n) {
+  auto edge = [&](int m) {
+    float v = o[m];
+    if (m < n) v += static_cast<float>(f0[m]) * w[m];
+    if (m >= 1 && m - 1 < n) v += static_cast<float>(f1[m - 1]) * w[m - 1];
+    if (m >= 2 && m - 2 < n) v += static_cast<float>(f2[m - 2]) * w[m - 2];
+    o[m] = v;
+  };
+  if (n < 2) {
+    for (int m = 0; m < n + 2; ++m) edge(m);
+    return;
+  }
+  edge(0);
+  edge(1);
+  for (int m = 2; m < n; ++m) {
+    float v = o[m];
+    v += static_cast<float>(f0[m]) * w[m];
+    v += static_cast<float>(f1[m - 1]) * w[m - 1];
+    v += static_cast<float>(f2[m - 2]) * w[m - 2];
+    o[m] = v;
+  }
+  edge(n);
+  edge(n + 1);
 }
 
 // The end of the run of equal shifts that starts at t0, eight pixels at a
@@ -443,20 +602,31 @@ void general_pixel(float v, float overload, int ox, int oy, const std::uint8_t* 
   return t;
 }
 
+// Asks for the cache lines of p[0..bytes).
+[[gnu::always_inline]] inline void prefetch(const void* p, std::size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
+}
+
 // One input row through the table into the output (rows of stride
 // xmaxdat); fr points at the row's first share plane, planes `plane` bytes
 // apart. The row is cut into runs of neighbouring pixels with the same
-// shifts: along a run every share plane adds to one output row, a plain
-// vector sum. Pixels whose block leaves the output region, over-loaded
-// and non-finite values take the general road (their vector weight is 0).
-void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
-              const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
-              const float* in, int oxs, int oys, int oxe, int oye, float* out) {
+// shifts: along a run the three planes of each block row add to one output
+// row, a plain vector sum. Pixels whose block leaves the output region,
+// over-loaded and non-finite values take the general road (their vector
+// weight is 0). `next`: another input row follows this one.
+MA_CLONES void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* sy,
+                        const std::uint8_t* fr, std::size_t plane, float overload, int xmaxdat,
+                        const float* in, int oxs, int oys, int oxe, int oye, float* out,
+                        bool next) {
   thread_local std::vector<float> weights;
   const int n = xe - xs + 1;
   weights.resize(static_cast<std::size_t>(n));
   float* w = weights.data();
   const float* v = in + (xs - 1);
+  // The next row's input comes from memory while this one is added (the
+  // table's longer rows the hardware fetches ahead well enough).
+  if (next) prefetch(v + xmaxdat, 4 * static_cast<std::size_t>(n));
   // Branch-free, so that it runs as vector code.
   constexpr float lowest = -std::numeric_limits<float>::max();
   int special = 0;
@@ -486,9 +656,9 @@ void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* s
     if (b > a) {
       const int ox = xs + a + ax;
       for (int j = 0; j < 3; ++j) {
-        float* o = out + ma_index(xmaxdat, ox, oy + j);
-        for (int i = 0; i < 3; ++i)
-          add_shares(o + i, fr + static_cast<std::size_t>(i + 3 * j) * plane + a, w + a, b - a);
+        const std::uint8_t* f = fr + static_cast<std::size_t>(3 * j) * plane + a;
+        add_share_row(out + ma_index(xmaxdat, ox, oy + j), f, f + plane, f + 2 * plane, w + a,
+                      b - a);
       }
       if (special)
         for (int t = a; t < b; ++t)
@@ -496,6 +666,17 @@ void fast_row(int y, int xs, int xe, const std::int8_t* sx, const std::int8_t* s
     }
     t0 = t1;
   }
+}
+
+// Folds the shifts s[0..n) into the range mn..mx.
+MA_CLONES void shift_range(const std::int8_t* s, int n, int& mn, int& mx) {
+  std::int8_t lo = static_cast<std::int8_t>(mn), hi = static_cast<std::int8_t>(mx);
+  for (int t = 0; t < n; ++t) {
+    lo = s[t] < lo ? s[t] : lo;
+    hi = s[t] > hi ? s[t] : hi;
+  }
+  mn = lo;
+  mx = hi;
 }
 
 // Input rows a band of the kernel holds: the blocks are fixed by the region
@@ -514,7 +695,7 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
     const std::size_t t = static_cast<std::size_t>(y - 1) * plane + (in_xs - 1);
     fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t,
              fractions + vso_lut_share(xmax_lut, in_xs, y, 0), plane, overload, xmaxdat,
-             data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output);
+             data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output, y < in_ye);
   };
   const int bands = (in_ye - in_ys + fast_band_rows) / fast_band_rows;
   // The output rows each band reaches; bands two apart that never share a
@@ -524,13 +705,9 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
     for (int b = b0; b <= b1; ++b) {
       const int y0 = in_ys + b * fast_band_rows, y1 = std::min(in_ye, y0 + fast_band_rows - 1);
       int mn = 127, mx = -128;
-      for (int y = y0; y <= y1; ++y) {
-        const std::int8_t* s = y_shift + static_cast<std::size_t>(y - 1) * xmax_lut;
-        for (int x = in_xs; x <= in_xe; ++x) {
-          mn = std::min<int>(mn, s[x - 1]);
-          mx = std::max<int>(mx, s[x - 1]);
-        }
-      }
+      for (int y = y0; y <= y1; ++y)
+        shift_range(y_shift + static_cast<std::size_t>(y - 1) * xmax_lut + (in_xs - 1),
+                    in_xe - in_xs + 1, mn, mx);
       lo[static_cast<std::size_t>(b)] = y0 + mn;
       hi[static_cast<std::size_t>(b)] = y1 + mx + 2;
     }

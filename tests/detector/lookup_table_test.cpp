@@ -9,13 +9,16 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detector/lut/lookup_table.h"
 #include "detector/spline/spatial_correction.h"
+#include "maths/spline_surface_eval.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/detector/spline_fixtures.h"
+#include "tests/maths/triangle_overlap.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -73,16 +76,24 @@ TEST(LookUpTable, UniformDisplacementsGiveTheirShiftsAndShares) {
     float dx, dy;
     int x_shift, y_shift;
     std::vector<int> fractions;
+    std::vector<int> columns = {1, 6, 12};
   };
   const std::vector<Case> cases = {
       {"zero distortion", 0.0f, 0.0f, 0, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"half a pixel in X, tie to the lower fraction", 0.5f, 0.0f, 0, 0, {127, 128, 0, 0, 0, 0, 0, 0, 0}},
+      // The constant spline gives 0.5 within one unit in the last place:
+      // the tie is exact only in the columns whose edge points give 0.5
+      // (in column 6 the right share is larger by that unit).
+      {"half a pixel in X, tie to the lower fraction", 0.5f, 0.0f, 0, 0,
+       {127, 128, 0, 0, 0, 0, 0, 0, 0}, {1, 12}},
       {"half a pixel in Y", 0.0f, 0.5f, 0, 0, {127, 0, 0, 128, 0, 0, 0, 0, 0}},
       {"a quarter pixel in X", 0.25f, 0.0f, 0, 0, {191, 64, 0, 0, 0, 0, 0, 0, 0}},
       {"one pixel down in X, moved by the normalisation", -1.0f, 0.0f, -1, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"one pixel up in X", 1.0f, 0.0f, 1, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"two pixels up in Y", 0.0f, 2.0f, 0, 2, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"beyond the storable shift, clamped", -200.0f, 0.0f, -126, 0, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      // Its first column rounds to empty and is moved, the shift kept at 127.
+      {"beyond the storable shift upwards, never past 127", 200.999f, 0.0f, 127, 0,
+       {255, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +103,7 @@ TEST(LookUpTable, UniformDisplacementsGiveTheirShiftsAndShares) {
     ASSERT_EQ(status, st_good_value);
     ASSERT_TRUE(t.lut_defined);
     for (int y : {1, 5, 10})
-      for (int x : {1, 6, 12}) {
+      for (int x : c.columns) {
         const std::size_t e = static_cast<std::size_t>(y - 1) * t.xmax_lut + (x - 1);
         EXPECT_EQ(t.x_shift[e], c.x_shift) << x << "," << y;
         EXPECT_EQ(t.y_shift[e], c.y_shift) << x << "," << y;
@@ -175,6 +186,107 @@ TEST(LookUpTable, FastAgreesWithSpatialCorrectionOnASmoothDistortion) {
   EXPECT_LT(worst, bound);
   EXPECT_GT(worst, 0.0);  // the shares are really rounded
   EXPECT_NEAR(total(a), total(b), 1e-3 * total(b));
+}
+
+// Every pixel's shift and fractions against the exact overlaps of its
+// footprint (in double, from the same spline values), rounded to 1/255 and
+// normalised by the rules written out here: half away from zero, a sum off
+// by one to three corrected on the largest shares (ties to the lower
+// number), an empty first column and then row moved out. Pixels whose
+// result hangs on rounding (a share within 1e-3 of a half, shares within
+// 1e-4 of each other, a border within the slack) are left out.
+TEST(LookUpTable, SharesAreTheRoundedExactOverlaps) {
+  const int nx = 61, ny = 47;
+  Image im(nx, ny);
+  const VsoDistortionFunction f = smooth_function(float(nx), float(ny), 1.7f, 4);
+  int status = st_good_value;
+  const VsoLookupTable t = build(f, im, status);
+  ASSERT_TRUE(t.lut_defined);
+  // The displacements at the edge points 0..nx x 0..ny, as the build takes them.
+  std::vector<float> ex(nx + 1), ey(ny + 1), dx((nx + 1) * (ny + 1)), dy(dx.size());
+  for (int i = 0; i <= nx; ++i) ex[i] = float(i);
+  for (int j = 0; j <= ny; ++j) ey[j] = float(j);
+  for (auto [s, out] : {std::pair{&f.x_distortion, &dx}, std::pair{&f.y_distortion, &dy}}) {
+    std::vector<float> xw(4 * (nx + 1)), yw(4 * (ny + 1));
+    std::vector<int> xi(nx + 1), yi(ny + 1);
+    ma_cal_2dncubspline(1, int(s->tx.size()), s->nx, s->tx.data(), int(s->ty.size()), s->ny,
+                        s->ty.data(), int(s->c.size()), s->c.data(), nx + 1, ex.data(), ny + 1,
+                        ey.data(), 1, 1, nx + 1, ny + 1, 4 * (nx + 1), 4 * (ny + 1), out->data(),
+                        xw.data(), yw.data(), xi.data(), yi.data(), status);
+  }
+  ASSERT_EQ(status, st_good_value);
+  int checked = 0, corrected = 0, moved = 0;
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) {
+      auto at = [&](const std::vector<float>& v, int i, int j) { return v[j * (nx + 1) + i]; };
+      // BL, BR, TL, TR, as reals in the pixel's own frame.
+      const float cx[4] = {at(dx, x - 1, y - 1), 1.0f + at(dx, x, y - 1), at(dx, x - 1, y),
+                           1.0f + at(dx, x, y)};
+      const float cy[4] = {at(dy, x - 1, y - 1), at(dy, x, y - 1), 1.0f + at(dy, x - 1, y),
+                           1.0f + at(dy, x, y)};
+      const float lx = std::min({cx[0], cx[1], cx[2], cx[3]});
+      const float ly = std::min({cy[0], cy[1], cy[2], cy[3]});
+      // trunc, less one below 0 (so -1 exactly gives -2).
+      const int ox = int(std::trunc(lx)) - (lx < 0.0f ? 1 : 0);
+      const int oy = int(std::trunc(ly)) - (ly < 0.0f ? 1 : 0);
+      bool doubtful = false;
+      double share[9] = {};
+      const int tri[2][3] = {{0, 1, 2}, {3, 1, 2}};
+      double area = 0.0;
+      for (const auto& tr : tri) {
+        double tx[3], ty[3];
+        for (int k = 0; k < 3; ++k) {
+          tx[k] = double(cx[tr[k]]) - ox;
+          ty[k] = double(cy[tr[k]]) - oy;
+        }
+        for (double v : {std::max({tx[0], tx[1], tx[2]}), std::max({ty[0], ty[1], ty[2]})})
+          if (v - std::floor(v) < 0.006) doubtful = true;
+        area += 0.5 * std::fabs((tx[1] - tx[0]) * (ty[2] - ty[0]) -
+                                (tx[2] - tx[0]) * (ty[1] - ty[0]));
+        for (int b = 0; b < 3; ++b)
+          for (int a = 0; a < 3; ++a) share[a + 3 * b] += triangle_square_overlap(tx, ty, a, b);
+      }
+      int fr[9], sum = 0;
+      for (int k = 0; k < 9; ++k) {
+        share[k] /= area;
+        const double p = 255.0 * share[k];
+        if (std::fabs(p - std::floor(p) - 0.5) < 1e-3) doubtful = true;
+        fr[k] = int(std::floor(p + 0.5));
+        sum += fr[k];
+      }
+      if (std::abs(sum - 255) > 3) doubtful = true;
+      for (int k = 0; k < 9; ++k)
+        for (int j = k + 1; j < 9; ++j)
+          if (share[k] > 1e-6 && std::fabs(share[k] - share[j]) < 1e-4) doubtful = true;
+      if (doubtful) continue;
+      corrected += sum != 255;
+      // The |S - 255| largest shares, in order, each take one step.
+      int order[9];
+      std::iota(order, order + 9, 0);
+      std::stable_sort(order, order + 9, [&](int a, int b) { return share[a] > share[b]; });
+      for (int n = 0; n < std::abs(sum - 255); ++n) fr[order[n]] += sum < 255 ? 1 : -1;
+      int xs = ox, ys = oy;
+      if (fr[0] == 0 && fr[3] == 0 && fr[6] == 0) {
+        ++xs;
+        for (int r = 0; r < 9; r += 3) fr[r] = fr[r + 1], fr[r + 1] = fr[r + 2], fr[r + 2] = 0;
+      }
+      if (fr[0] == 0 && fr[1] == 0 && fr[2] == 0) {
+        ++ys;
+        for (int k = 0; k < 9; ++k) fr[k] = k < 6 ? fr[k + 3] : 0;
+      }
+      moved += xs != ox || ys != oy;
+      const std::size_t e = static_cast<std::size_t>(y - 1) * t.xmax_lut + (x - 1);
+      ASSERT_EQ(t.x_shift[e], xs) << x << "," << y;
+      ASSERT_EQ(t.y_shift[e], ys) << x << "," << y;
+      for (int k = 0; k < 9; ++k)
+        ASSERT_EQ(t.fractions[vso_lut_share(t.xmax_lut, x, y, k)], fr[k])
+            << x << "," << y << " " << k;
+      ++checked;
+    }
+  // Most pixels are checked, and the corrections and moves are exercised.
+  EXPECT_GT(checked, nx * ny * 3 / 4) << corrected << " " << moved;
+  EXPECT_GT(corrected, 100);
+  EXPECT_GT(moved, 10);
 }
 
 // Every pixel's fractions sum to 255, so the intensity inside the array

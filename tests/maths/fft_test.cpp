@@ -413,6 +413,41 @@ TEST(Fft2d, BuildingBlocksCheckTheirLengths) {
   EXPECT_EQ(a, std::vector<float>(64, 1.0f));
 }
 
+// The row passes over a region give each row the bits of its own 1-D
+// transform, whether rows go one at a time or several side by side, and
+// columns beyond the row length stay as they were.
+TEST(Fft2d, RowPassesMatchOneRowAtATime) {
+  struct Case {
+    int xmaxdat, nx, rows;
+    bool order;
+  };
+  const Case cases[] = {
+      {8, 8, 9, true},    {8, 8, 9, false},   {10, 8, 17, true},  {16, 16, 26, false},
+      {64, 64, 11, true}, {70, 64, 40, true}, {128, 128, 3, true}, {256, 256, 18, false},
+      {4, 4, 12, true},   {2, 2, 5, true},    {512, 512, 10, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> t = table_for(c.nx);
+    const std::vector<float> original =
+        random_values(static_cast<std::size_t>(c.xmaxdat) * c.rows, 7 * c.nx + c.rows);
+    for (bool inverse : {false, true}) {
+      std::vector<float> region = original, each = original;
+      int s = good();
+      (inverse ? ma_ihclfft : ma_frclfft)(c.xmaxdat, c.rows, c.nx, c.rows, c.order, t.data(),
+                                          region.data(), s);
+      ASSERT_EQ(s, st_good_value);
+      for (int y = 0; y < c.rows; ++y) {
+        int r = good();
+        (inverse ? ma_ffs8 : ma_ffa8)(c.nx, c.nx, 2 * c.nx, t.data(), c.order,
+                                      each.data() + static_cast<std::size_t>(y) * c.xmaxdat, r);
+        ASSERT_EQ(r, st_good_value);
+      }
+      EXPECT_EQ(region, each) << "X dimension " << c.xmaxdat << ", length " << c.nx << ", "
+                              << c.rows << " rows, order " << c.order << ", inverse " << inverse;
+    }
+  }
+}
+
 // R(p, q) = sum x(m, n) x((m + p) mod nx, (n + q) mod ny), directly.
 double circular(const Region& r, int p, int q) {
   double sum = 0;

@@ -150,8 +150,8 @@ TEST(Median, ThreeByOne) {
 }
 
 // Against a sort of each window. Boxes with a whole-box interior take both
-// the border and the interior paths; the last ones exceed the interior's
-// size limit.
+// the border and the interior paths (windows of 9 and 25 values their own
+// in registers); the last ones exceed the interior's size limit.
 TEST(Median, AgainstSortedWindows) {
   const int nx = 28, ny = 27;
   const Region r{2, 3, 27, 26};
@@ -162,7 +162,8 @@ TEST(Median, AgainstSortedWindows) {
     int bx, by;
   };
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{2, 2}, Case{4, 3}, Case{5, 5}, Case{2, 1},
-                       Case{1, 6}, Case{7, 4}, Case{11, 11}, Case{12, 11}, Case{17, 17}, Case{30, 3}}) {
+                       Case{1, 6}, Case{9, 1}, Case{1, 9}, Case{7, 4}, Case{11, 11}, Case{12, 11},
+                       Case{17, 17}, Case{30, 3}}) {
     const std::string name = std::to_string(c.bx) + "x" + std::to_string(c.by);
     int s = good_status();
     const std::vector<float> out = median(in, nx, ny, r, c.bx, c.by, s);

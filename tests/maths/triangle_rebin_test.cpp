@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "tests/maths/triangle_overlap.h"
 
 namespace {
 
@@ -28,43 +29,10 @@ double geometric_area(const Triangle& t) {
                          (double(t.x3) - t.x1) * (double(t.y2) - t.y1));
 }
 
-// Exact area of the triangle over the unit square [x0, x0 + 1] x [y0, y0 + 1],
-// by clipping the polygon against the four sides (in double).
+// Exact area of the triangle over the unit square [x0, x0 + 1] x [y0, y0 + 1].
 double overlap(const Triangle& t, double x0, double y0) {
-  std::vector<std::pair<double, double>> poly = {{t.x1, t.y1}, {t.x2, t.y2}, {t.x3, t.y3}};
-  auto clip = [&](auto inside, auto cross) {
-    std::vector<std::pair<double, double>> out;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-      const bool ip = inside(p), iq = inside(q);
-      if (ip) out.push_back(p);
-      if (ip != iq) out.push_back(cross(p, q));
-    }
-    poly = out;
-  };
-  auto side = [&](int axis, double c, bool keep_above) {
-    clip(
-        [=](auto p) {
-          const double v = axis == 0 ? p.first : p.second;
-          return keep_above ? v >= c : v <= c;
-        },
-        [=](auto p, auto q) {
-          const double a = axis == 0 ? p.first : p.second, b = axis == 0 ? q.first : q.second;
-          const double f = (c - a) / (b - a);
-          return std::pair<double, double>{p.first + f * (q.first - p.first),
-                                           p.second + f * (q.second - p.second)};
-        });
-  };
-  side(0, x0, true);
-  side(0, x0 + 1, false);
-  side(1, y0, true);
-  side(1, y0 + 1, false);
-  double a = 0;
-  for (std::size_t i = 0; i < poly.size(); ++i) {
-    const auto p = poly[i], q = poly[(i + 1) % poly.size()];
-    a += p.first * q.second - q.first * p.second;
-  }
-  return std::fabs(0.5 * a);
+  const double x[3] = {t.x1, t.x2, t.x3}, y[3] = {t.y1, t.y2, t.y3};
+  return triangle_square_overlap(x, y, x0, y0);
 }
 
 struct Grid {
@@ -457,3 +425,135 @@ TEST(TriangleRebinRows, WideAndNonFiniteTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quadrilaterals in the coordinates of their own 3 x 3 blocks, re-binned
+// by the block routine, against the exact overlaps in double and against
+// one ma_trirebin call per triangle on a 3 x 3 array.
+struct Quads {
+  std::vector<float> c[8], values, area_a, area_b;
+  explicit Quads(int n) : values(n), area_a(n), area_b(n) {
+    for (auto& v : c) v.resize(n);
+  }
+  ma_tri_quads view() const {
+    return {c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data(),
+            c[6].data(), c[7].data(), values.data(), area_a.data(), area_b.data()};
+  }
+  // The triangles (BL, BR, TL) and (TR, BR, TL) of quadrilateral i.
+  Triangle a(int i) const { return {c[0][i], c[1][i], c[2][i], c[3][i], c[4][i], c[5][i]}; }
+  Triangle b(int i) const { return {c[6][i], c[7][i], c[2][i], c[3][i], c[4][i], c[5][i]}; }
+};
+
+// How the corners of a quadrilateral are drawn: lower-left corner, the
+// edge vectors and a jitter of each corner.
+struct QuadShape {
+  const char* name;
+  float x0, x1, y0, y1;  // range of the lower-left corner
+  float size, shear, jitter;
+  int count;
+};
+
+}  // namespace
+
+TEST(TriangleRebinBlocks, MatchExactOverlapsAndTheSingleKernel) {
+  const QuadShape shapes[] = {
+      {"unit pixels inside the first 2 x 2", 0.0f, 0.99f, 0.0f, 0.99f, 1.0f, 0.02f, 0.01f, 203},
+      {"corners past the first column and row", 0.6f, 1.4f, 0.6f, 1.4f, 1.0f, 0.3f, 0.05f, 101},
+      {"large pixels over 3 x 3", 0.0f, 0.9f, 0.0f, 0.9f, 1.9f, 0.1f, 0.05f, 77},
+      {"leaving the block: pieces dropped", 0.5f, 2.5f, 0.5f, 2.5f, 1.5f, 0.2f, 0.1f, 66},
+      {"small pixels inside one block pixel", 0.1f, 0.8f, 1.1f, 1.8f, 0.15f, 0.01f, 0.005f, 41},
+  };
+  std::mt19937 rng(2718);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (const QuadShape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    Quads q(s.count);
+    for (int i = 0; i < s.count; ++i) {
+      const float x = s.x0 + (s.x1 - s.x0) * u(rng), y = s.y0 + (s.y1 - s.y0) * u(rng);
+      const float sh = s.shear * (2.0f * u(rng) - 1.0f);
+      const float px[4] = {x, x + s.size, x + sh, x + s.size + sh};
+      const float py[4] = {y, y - sh, y + s.size, y + s.size - sh};
+      for (int k = 0; k < 4; ++k) {
+        q.c[2 * k][i] = px[k] + s.jitter * (2.0f * u(rng) - 1.0f);
+        q.c[2 * k + 1][i] = py[k] + s.jitter * (2.0f * u(rng) - 1.0f);
+      }
+      // Corners stored as BL, BR, TL, TR.
+      q.area_a[i] = static_cast<float>(geometric_area(q.a(i)));
+      q.area_b[i] = static_cast<float>(geometric_area(q.b(i)));
+      q.values[i] = 0.5f + 3.0f * u(rng);
+    }
+    // Planes a little wider than the quadrilaterals, and a first one past 0.
+    const int first = 3, plane = s.count + 5;
+    std::vector<float> sums(9 * plane, 0.0f);
+    int xcount = 0, ycount = 0;
+    ma_trirebin_blocks3(q.view(), first, s.count - 1, sums.data(), plane, xcount, ycount);
+    Counts single_counts;
+    for (int i = 0; i < s.count; ++i) {
+      Grid single(3, 3);
+      double exact[9] = {};
+      bool sliver = false;
+      for (const Triangle& t : {q.a(i), q.b(i)}) {
+        const float area = static_cast<float>(geometric_area(t));
+        if (i >= first) rebin(t, q.values[i], area, single, single_counts);
+        for (float v : {t.x1, t.x2, t.x3, t.y1, t.y2, t.y3})
+          if (v - std::floor(v) < 0.006f) sliver = true;
+        for (int b = 1; b <= 3; ++b)
+          for (int a = 1; a <= 3; ++a)
+            exact[a - 1 + 3 * (b - 1)] += q.values[i] * overlap(t, a - 1, b - 1);
+      }
+      for (int k = 0; k < 9; ++k) {
+        const float got = sums[static_cast<std::size_t>(k) * plane + i];
+        if (i < first) {
+          ASSERT_EQ(got, 0.0f) << i;
+          continue;
+        }
+        ASSERT_NEAR(got, single.a[k], 2e-6 * (1.0 + single.a[k])) << i << " share " << k;
+        if (!sliver) {
+          ASSERT_NEAR(got, exact[k], 4e-6 * (1.0 + exact[k])) << i << " share " << k;
+        }
+      }
+    }
+    EXPECT_EQ(xcount, single_counts.x);
+    EXPECT_EQ(ycount, single_counts.y);
+  }
+}
+
+TEST(TriangleRebinBlocks, WideAndNonFiniteTrianglesAndConservation) {
+  // Eight unit pixels (one vector), then three more: the quadrilaterals
+  // inside their blocks keep value * area whole; a corner that is not a
+  // number takes its triangles nowhere, one too wide is counted.
+  const int n = 11;
+  Quads q(n);
+  for (int i = 0; i < n; ++i) {
+    const float x = 0.1f + 0.07f * i, y = 0.8f - 0.05f * i;
+    const float px[4] = {x, x + 1.0f, x + 0.03f, x + 1.03f};
+    const float py[4] = {y, y + 0.02f, y + 1.0f, y + 1.02f};
+    for (int k = 0; k < 4; ++k) {
+      q.c[2 * k][i] = px[k];
+      q.c[2 * k + 1][i] = py[k];
+    }
+    q.values[i] = 1.0f + i;
+  }
+  q.c[2][9] += 3.5f;                                   // BR far right: both triangles too wide
+  q.c[5][4] = std::numeric_limits<float>::quiet_NaN();  // TL.y of pixel 4
+  for (int i = 0; i < n; ++i) {
+    q.area_a[i] = static_cast<float>(geometric_area(q.a(i)));
+    q.area_b[i] = static_cast<float>(geometric_area(q.b(i)));
+  }
+  std::vector<float> sums(9 * n, 0.0f);
+  int xcount = 0, ycount = 0;
+  ma_trirebin_blocks3(q.view(), 0, n - 1, sums.data(), n, xcount, ycount);
+  EXPECT_EQ(xcount, 2);
+  EXPECT_EQ(ycount, 0);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    double total = 0.0;
+    for (int k = 0; k < 9; ++k) total += sums[static_cast<std::size_t>(k) * n + i];
+    const double whole = double(q.values[i]) * (double(q.area_a[i]) + double(q.area_b[i]));
+    if (i == 4 || i == 9)
+      EXPECT_EQ(total, 0.0);
+    else
+      EXPECT_NEAR(total, whole, 2e-6 * whole);
+  }
+}
