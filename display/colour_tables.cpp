@@ -8,16 +8,13 @@
 
 #include "display/display_commands.h"
 #include "display/options.h"
-#include "graphics/attributes.h"
 #include "graphics/colour_table.h"
-#include "graphics/primitives.h"
 #include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "plot/colours.h"
 #include "services/io_state.h"
-#include "services/pager.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 
@@ -151,15 +148,7 @@ void vso_reset_lutrotation() { rotation_total = 0; }
 
 void vso_colourshelp(bool gui, int& status) {
   if (status != st_good_value) return;
-  if (gui) {
-    int font = 1;
-    dg_inq_textfont(font, status);
-    dg_textfont(2, status);
-    gs_message(colours_help_text, status);
-    dg_textfont(font, status);
-  } else {
-    io_text(colours_help_text, status);
-  }
+  gs_help_message(gui, colours_help_text, status);
 }
 
 void vso_colours(VsoDataSet& current, int& status) {

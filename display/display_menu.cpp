@@ -6,16 +6,13 @@
 
 #include "display/display_commands.h"
 #include "display/display_tools.h"
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
-#include "graphics/primitives.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
 #include "plot/view_3d.h"
 #include "services/io_state.h"
-#include "services/pager.h"
 #include "services/status.h"
 
 namespace {
@@ -131,13 +128,7 @@ bool window_open() { return dg_find_slot(1) >= 0; }
 
 void vso_displayhelp(bool gui, int& status) {
   if (st_bad("Subroutine VSO_DISPLAYHELP V0.3", status)) return;
-  if (!gui) return io_text(help_text, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(help_text, status);
-  int restore = st_good_value;
-  dg_textfont(font, restore);
+  gs_help_message(gui, help_text, status);
 }
 
 void vso_continue(const std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,

@@ -8,9 +8,7 @@
 #include "display/display_commands.h"
 #include "display/mask_tools.h"
 #include "display/zoom.h"
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
-#include "graphics/primitives.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -21,7 +19,6 @@
 #include "maths/region_arithmetic.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
-#include "services/pager.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -105,18 +102,7 @@ void vso_1dmaskhelp(bool gui, int& status) {
       "--------------------------------------------------",
   };
   lines.resize(help_lines);
-  if (gui && dg_find_slot(x11_id) >= 0) {
-    int font = 1;
-    dg_inq_textfont(font, status);
-    dg_textfont(2, status);
-    gs_message(lines, status);
-    int restore = st_good_value;
-    dg_textfont(font, restore);
-  } else if (gui) {
-    gs_message(lines, status);
-  } else {
-    io_text(lines, status);
-  }
+  gs_help_message(gui, lines, status);
 }
 
 void vso_1dmaskregion(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* x_axis,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/attributes.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
@@ -19,6 +20,7 @@
 #include "plot/primitives.h"
 #include "plot/status_codes.h"
 #include "services/io_state.h"
+#include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -355,3 +357,16 @@ void gs_message(io_lines lines, int& status) {
     dg_viewport(px1, py1, px2, py2, put_back);
   }
 }
+
+void gs_help_message(bool gui, io_lines lines, int& status) {
+  if (status != st_good_value) return;
+  if (!gui) return io_text(lines, status);
+  if (!window_open()) return gs_message(lines, status);
+  int font = 1;
+  dg_inq_textfont(font, status);
+  dg_textfont(2, status);
+  gs_message(lines, status);
+  int restore = st_good_value;
+  dg_textfont(font, restore);
+}
+

@@ -10,6 +10,11 @@
 // Without a window the lines go to the terminal.
 void gs_message(io_lines lines, int& status);
 
+// A help text: with `gui` in the message window in the fixed-pitch font
+// (its columns line up), the text font restored after; without `gui`, or
+// without a window, on the terminal.
+void gs_help_message(bool gui, io_lines lines, int& status);
+
 // Where the parts of a drawn message window went, in page coordinates.
 struct GsMessageLayout {
   float panel[4]{};  // text panel x1, y1, x2, y2

@@ -10,8 +10,6 @@
 #include "display/options.h"
 #include "display/zoom.h"
 #include "formats/gui_image_io.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -22,7 +20,6 @@
 #include "imageproc/image_interfaces.h"
 #include "imageproc/maths_menu.h"
 #include "services/io_state.h"
-#include "services/pager.h"
 #include "services/status.h"
 #include "shell/exchange.h"
 
@@ -166,16 +163,7 @@ bool menu_only_when_refused(const std::string& choice) {
 
 void vso_gui_iphelp(bool gui, int& status) {
   if (status != st_good_value) return;
-  const std::vector<std::string> text = ip_help_text();
-  if (gui) {
-    int font = 1;
-    dg_inq_textfont(font, status);
-    dg_textfont(2, status);
-    gs_message(text, status);
-    dg_textfont(font, status);
-  } else {
-    io_text(text, status);
-  }
+  gs_help_message(gui, ip_help_text(), status);
 }
 
 void vso_gui_ip(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {

@@ -9,8 +9,6 @@
 #include "display/display_commands.h"
 #include "display/intensity_scaling.h"
 #include "display/options.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
@@ -19,7 +17,6 @@
 #include "imageproc/maths_menu.h"
 #include "maths/region_arithmetic.h"
 #include "services/io_state.h"
-#include "services/pager.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 
@@ -140,15 +137,7 @@ void vso_scaledbis(int xmaxdat, int, int xstrelm, int ystrelm, int xendelm, int 
 
 void vso_gui_scaledsubhelp(bool gui, int& status) {
   if (status != st_good_value) return;
-  if (gui) {
-    int font = 1;
-    dg_inq_textfont(font, status);
-    dg_textfont(2, status);
-    gs_message(scaled_help_text, status);
-    dg_textfont(font, status);
-  } else {
-    io_text(scaled_help_text, status);
-  }
+  gs_help_message(gui, scaled_help_text, status);
 }
 
 void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {

@@ -5,8 +5,6 @@
 
 #include "diffraction/diffraction_interfaces.h"
 #include "fitting/fitting_interfaces.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -16,7 +14,6 @@
 #include "plot/image_display.h"
 #include "series/series_interfaces.h"
 #include "services/io_state.h"
-#include "services/pager.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -330,14 +327,5 @@ std::array<std::string, 105> gui_help_text() {
 void vso_guihelp(bool graphics, int& status) {
   if (st_bad("Subroutine VSO_GUIHELP V0.3", status)) return;
   static const std::array<std::string, 105> text = gui_help_text();
-  if (!graphics) {
-    io_text(text, status);
-    return;
-  }
-  // The text is laid out in columns: it needs the fixed-pitch font.
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(text, status);
-  dg_textfont(font, status);
+  gs_help_message(graphics, text, status);
 }

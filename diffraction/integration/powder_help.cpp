@@ -2,11 +2,7 @@
 #include <string>
 
 #include "diffraction/integration/powder_interface.h"
-#include "graphics/attributes.h"
-#include "graphics/devices.h"
-#include "graphics/primitives.h"
 #include "gui/messages.h"
-#include "services/pager.h"
 #include "services/status.h"
 
 namespace {
@@ -146,16 +142,5 @@ const std::string help_lines[129] = {
 }  // namespace
 
 void vso_gui_pdhelp(bool gui, int& status) {
-  if (status != st_good_value) return;
-  // Without the window the message goes to the terminal: no font to set.
-  if (!gui || dg_find_slot(1) < 0) {
-    if (gui) return gs_message(help_lines, status);
-    return io_text(help_lines, status);
-  }
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(help_lines, status);
-  int restore = st_good_value;
-  dg_textfont(font, restore);
+  gs_help_message(gui, help_lines, status);
 }

@@ -2,10 +2,7 @@
 #include <string>
 
 #include "diffraction/saxs/saxs_interface.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/messages.h"
-#include "services/pager.h"
 #include "services/status.h"
 
 namespace {
@@ -96,15 +93,5 @@ const std::string help_lines[] = {
 }  // namespace
 
 void vso_gui_saxshelp(bool gui, int& status) {
-  if (status != st_good_value) return;
-  if (!gui) {
-    io_text(help_lines, status);
-    return;
-  }
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(help_lines, status);
-  int restore = st_good_value;
-  dg_textfont(font, restore);
+  gs_help_message(gui, help_lines, status);
 }
