@@ -1,6 +1,7 @@
 #include "formats/huffman_coder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <vector>
 
 #include "formats/stream_io.h"
@@ -121,20 +124,22 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
       if (count[e] > 0) lengths[e] = 1, codes[e] = 0;
     return true;
   }
+  // The live nodes by (count, entry), smallest first: the two smallest
+  // taken, the first of equal counts first; the merged node keeps the
+  // second's entry.
+  using Node = std::pair<std::int64_t, int>;
+  std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap;
+  for (int e = 0; e < entries; ++e)
+    if (live[e] > 0) heap.emplace(live[e], e);
   for (int merge = 0; merge < leaves - 1; ++merge) {
-    int s1 = -1, s2 = -1;
-    for (int e = 0; e < entries; ++e) {
-      if (live[e] <= 0) continue;
-      if (s1 < 0 || live[e] < live[s1]) {
-        s2 = s1;
-        s1 = e;
-      } else if (s2 < 0 || live[e] < live[s2]) {
-        s2 = e;
-      }
-    }
+    const int s1 = heap.top().second;
+    heap.pop();
+    const int s2 = heap.top().second;
+    heap.pop();
     pairs.emplace_back(s1, s2);
     live[s2] += live[s1];
     live[s1] = 0;
+    heap.emplace(live[s2], s2);
   }
   std::vector<int> length(entries, 0);
   std::vector<std::uint64_t> code(entries, 0);
@@ -930,32 +935,28 @@ inline void store8(std::uint16_t* p, Lanes8 v) { std::memcpy(p, &v, sizeof v); }
   }
 }
 
-// The predictions of predictors 2 and 4 in 16 bits, exact: the sum of the
-// neighbours' quarters (halves) and of what their low bits add up to.
-template <int P>
-inline Lanes8 predict8(Lanes8 a, Lanes8 b, Lanes8 c, Lanes8 d) {
-  if constexpr (P == 2) {
-    return (a >> 1) + (b >> 1) + (a & b & 1);
-  } else {
-    (void)c;
-    const Lanes8 low = (a & 3) + (b & 3) + (c & 3) + (d & 3);
-    return (a >> 2) + (b >> 2) + (c >> 2) + (d >> 2) + (low >> 2);
-  }
-}
-
 // The inner steps [from, to) of 8 V rows from yg (row yg - 1 done, the
 // steps before done), in turns of eight, S as in rebuild_rows. At step s
 // lane k of vector m holds row yg + 8 m + k's pixel at column
 // s - S (8 m + k); the pixels above a lane are those of the lane before at
 // earlier steps, moved up one lane, with the last lane of the vector before
-// (or the row above the rows) coming in at lane 0. The V chains of
-// additions overlap. Each turn's residuals and pixels go through 8 x 8
-// transposes. Returns the first step not done.
+// (or the row above the rows) coming in at lane 0. Each turn's residuals
+// and pixels go through 8 x 8 transposes. Returns the first step not done.
+//
+// The predictions are exact in 16 bits: for predictor 4 the sum of the
+// neighbours' quarters and of their low two bits added up and divided by
+// 4, for predictor 2 the halves and the low bits both have. Each vector
+// hangs on the one of the step before, so the low bits and the quarters
+// (halves) are split off before the vector is moved up a lane, and what
+// comes from earlier steps is added up beforehand: the chain from one step
+// to the next is five operations.
 template <int P, int V>
 int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, int to,
                     const std::uint16_t* const* res) {
   static_assert(P == 2 || P == 4);
   constexpr int S = P == 4 ? 2 : 1;
+  constexpr int shift = P == 4 ? 2 : 1;
+  constexpr std::uint16_t low_bits = (1u << shift) - 1;
   constexpr int rows = 8 * V;
   std::uint16_t* row[rows];
   const std::uint16_t* e[rows];
@@ -964,15 +965,14 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
     e[k] = res[yg + k];
   }
   const std::uint16_t* above = row[0] - stride;
-  // Vector m of step t moved up a lane; lane 0 is then the pixel above
-  // lane 0 at step t + S.
-  auto moved = [&](Lanes8 v, Lanes8 before, int m, int t) {
-    const Lanes8 zero{};
-    if (m > 0) return __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6) |
-                      __builtin_shufflevector(before, zero, 7, 8, 8, 8, 8, 8, 8, 8);
+  const Lanes8 zero{};
+  auto up_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6); };
+  auto last_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 7, 8, 8, 8, 8, 8, 8, 8); };
+  // The row above's pixel at column t in lane 0.
+  auto above_at = [&](int t) {
     Lanes8 in{};
-    in[0] = above[std::min(t + S, nx - 1)];
-    return __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6) | in;
+    in[0] = above[std::min(t, nx - 1)];
+    return in;
   };
   auto from_rows = [&](int m, int t) {
     Lanes8 v;
@@ -982,15 +982,18 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
     }
     return v;
   };
-  // Per vector: the pixels of the step before, and the moved vectors of
-  // the three steps before.
-  Lanes8 v1[V], w1[V], w2[V], w3[V];
+  // Per vector the pixels of the step before, and the low bits and the
+  // rest of the vectors of two and three steps before moved up a lane:
+  // lo[i], hi[i] of step s - 2 - i.
+  Lanes8 v1[V], lo[V][2], hi[V][2];
   for (int m = 0; m < V; ++m) {
     v1[m] = from_rows(m, from - 1);
-    w1[m] = moved(v1[m], m > 0 ? v1[m - 1] : v1[m], m, from - 1);
-    const Lanes8 v2 = from_rows(m, from - 2), v3 = from_rows(m, from - 3);
-    w2[m] = moved(v2, m > 0 ? from_rows(m - 1, from - 2) : v2, m, from - 2);
-    w3[m] = moved(v3, m > 0 ? from_rows(m - 1, from - 3) : v3, m, from - 3);
+    for (int i = 0; i < 2; ++i) {
+      const int t = from - 2 - i;
+      const Lanes8 w = up_lane(from_rows(m, t)) + (m > 0 ? last_lane(from_rows(m - 1, t)) : above_at(t + S));
+      lo[m][i] = w & low_bits;
+      hi[m][i] = w >> shift;
+    }
   }
   int s = from;
   for (; s + 8 <= to; s += 8) {
@@ -999,17 +1002,32 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
       for (int k = 0; k < 8; ++k) v[m][k] = load8(e[8 * m + k] + s - S * (8 * m + k));
       transpose8(v[m]);
     }
-    for (int j = 0; j < 8; ++j)
+    for (int j = 0; j < 8; ++j) {
+      // Lane 0 of vector 0 of the step before moved up a lane: the row
+      // above at column s - 1 + S, above-right (predictor 4) or above (2).
+      const Lanes8 in = above_at(s + j - 1 + S);
+      const Lanes8 in_lo = in & low_bits, in_hi = in >> shift;
+      Lanes8 a_lo_before{}, a_hi_before{};
       for (int m = 0; m < V; ++m) {
-        // The pixel to the left, and those above, above-left, above-right.
-        const Lanes8 up = S == 2 ? w2[m] : w1[m];
-        const Lanes8 upleft = S == 2 ? w3[m] : w2[m];
-        v1[m] = predict8<P>(v1[m], up, upleft, w1[m]) + v[m][j];
+        const Lanes8 a_lo = v1[m] & low_bits, a_hi = v1[m] >> shift;
+        // The pixels above-right (predictor 4) or above (2): the vector of
+        // the step before moved up a lane.
+        const Lanes8 d_lo = up_lane(a_lo) + (m > 0 ? last_lane(a_lo_before) : in_lo);
+        const Lanes8 d_hi = up_lane(a_hi) + (m > 0 ? last_lane(a_hi_before) : in_hi);
+        if constexpr (P == 4) {
+          // Above and above-left: of two and three steps before.
+          const Lanes8 rest_lo = a_lo + (lo[m][0] + lo[m][1]);
+          const Lanes8 rest_hi = a_hi + (hi[m][0] + hi[m][1] + v[m][j]);
+          v1[m] = (d_hi + rest_hi) + ((d_lo + rest_lo) >> 2);
+          lo[m][1] = lo[m][0], lo[m][0] = d_lo;
+          hi[m][1] = hi[m][0], hi[m][0] = d_hi;
+        } else {
+          v1[m] = (d_hi + (a_hi + v[m][j])) + (d_lo & a_lo);
+        }
+        a_lo_before = a_lo, a_hi_before = a_hi;
         v[m][j] = v1[m];
-        w3[m] = w2[m];
-        w2[m] = w1[m];
-        w1[m] = moved(v1[m], m > 0 ? v1[m - 1] : v1[m], m, s + j);
       }
+    }
     for (int m = 0; m < V; ++m) {
       transpose8(v[m]);
       for (int k = 0; k < 8; ++k) store8(row[8 * m + k] + s - S * (8 * m + k), v[m][k]);
@@ -1116,20 +1134,19 @@ void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
   }
 }
 
-// Bytes of the stream past the first part's last piece that are read with
-// it, for the codes its pieces decode past their ends; bytes a task reads.
+// Bytes of the stream past a part's last piece that are read with it, for
+// the codes its pieces decode past their ends; bytes a task reads at most.
 constexpr std::size_t part_reach = 16384;
-constexpr std::size_t read_bytes = std::size_t{1} << 20;
+constexpr std::size_t read_bytes = std::size_t{1} << 18;
 
-// The parallel road, in a few rounds of work for the cores, each round's
-// pieces decoded while the rows the rounds before made known are rebuilt
-// (on one core for predictors 2-4, whose rows hang on each other): the
-// first round reads the bytes of a small first part of the pieces, the
-// second reads the rest while it decodes that part, then come the middle
-// and the last part and the rows left. The stream's n bytes go into
-// `stream` straight from the file; `complete` tells whether they all came.
-// False when the sequential decoder must do the work: the image then holds
-// at most rows that decoder gives the same.
+// The parallel road, in a few rounds of work for the cores: each round
+// reads a part of the pieces, decodes the part read in the round before
+// and rebuilds the rows the rounds before made known (on one core for
+// predictors 2-4, whose rows hang on each other), so that all three go on
+// side by side. The stream's n bytes go into `stream` straight from the
+// file; `complete` tells whether they all came. False when the sequential
+// decoder must do the work: the image then holds at most rows that decoder
+// gives the same.
 bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& complete,
                      const Decoder& dec, int min_symbol, int predictor, std::uint16_t* image,
                      int stride, int nx, int ny) {
@@ -1156,23 +1173,28 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   std::vector<int> cut{0};
   for (int q : sixteenths) cut.push_back(std::max(cut.back(), std::max(1, count * q / 16)));
   const int parts = static_cast<int>(cut.size()) - 1;
-  // Bytes the first round reads.
-  const std::size_t first_read = std::min(
-      n, static_cast<std::size_t>(static_cast<std::uint64_t>(cut[1]) * piece_bits / 8) + part_reach);
+  // The bytes read with part p and those before it.
+  auto part_end = [&](int p) {
+    return p + 1 == parts ? n
+                          : std::min(n, static_cast<std::size_t>(static_cast<std::uint64_t>(cut[p + 1]) *
+                                                                 piece_bits / 8) +
+                                            part_reach);
+  };
   // Room for the marks and tail codes, taken here as for the residuals; a
   // short piece has fewer marks (a code takes at least one bit) and carries
   // on past its end for about its own length only, the walk decoding what
   // else it needs.
   const std::size_t marks = static_cast<std::size_t>(std::min<std::uint64_t>(max_marks, piece_bits + 1));
   const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(tail_codes, piece_bits + 8));
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0, part = 0; k < count; ++k) {
+    while (k >= cut[part + 1]) ++part;
     Piece& p = pieces[k];
     p.start = static_cast<std::uint64_t>(k) * piece_bits;
     p.stop = k + 1 == count ? total : p.start + piece_bits;
     p.values = shares.get() + static_cast<std::size_t>(k) * share;
     p.capacity = share;
-    p.reach = k < cut[1] && first_read < n ? 8 * static_cast<std::uint64_t>(first_read)
-                                           : total + 8 * stream_padding;
+    const std::size_t end = part_end(part);
+    p.reach = end < n ? 8 * static_cast<std::uint64_t>(end) : total + 8 * stream_padding;
     p.tail_codes = tail;
     p.marks.reserve(marks + 1);
     p.tail.reserve(tail);
@@ -1238,10 +1260,10 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
                          static_cast<std::size_t>(known - 1)});
       }
     }
-    // The first read is short and alone: spread over the cores.
-    const std::size_t to = round == 0 ? first_read : n;
+    // The first read is alone: spread over the cores.
+    const std::size_t to = round < parts ? part_end(round) : read;
     const std::size_t chunk =
-        round == 0 ? std::max<std::size_t>(65536, first_read / static_cast<std::size_t>(row_block_threads()))
+        round == 0 ? std::max<std::size_t>(65536, to / static_cast<std::size_t>(row_block_threads()))
                    : read_bytes;
     for (std::size_t b = read; b < to; b += chunk)
       tasks.push_back({Task::read_part, b, std::min(to, b + chunk)});
@@ -1331,7 +1353,26 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 128 * 1024);
   const int blocks = (ny + block - 1) / block;
   std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
-  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+  // Meanwhile, where the file ends here, one task takes room in one go for
+  // a byte a pixel (where the file system allows), so that the
+  // writes only copy: for a file in memory, taking its pages costs about as
+  // much as filling them. The rest of the room is taken while the first
+  // blocks are coded, what is left over cut off at the end.
+  std::FILE* file = io_file_out.file;
+  const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
+  const off_t file_at = ftello(file);
+  struct stat info {};
+  const bool at_end = file_at >= 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_size == file_at;
+  const std::size_t room = head_bytes + static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  bool reserved = false;
+  const int reserving = at_end ? 1 : 0;
+  for_row_blocks(-reserving, blocks - 1, 1, [&](int k, int) {
+    if (k < 0) {
+      reserved = fallocate(fileno(file), 0, file_at, static_cast<off_t>(room)) == 0;
+      return;
+    }
+    const int y0 = k * block, y1 = std::min(ny - 1, y0 + block - 1);
     // Four histograms, so that runs of one entry do not wait on each other.
     const std::size_t n = static_cast<std::size_t>(entries);
     std::vector<std::int64_t> hist(4 * n, 0);
@@ -1354,15 +1395,20 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     std::vector<std::int64_t> part(n + 1, 0);
     for (std::size_t e = 0; e < n; ++e) part[e] = h[e] + h[n + e] + h[2 * n + e] + h[3 * n + e];
     part[n] = wide;
-    parts[static_cast<std::size_t>(y0 / block)] = std::move(part);
+    parts[static_cast<std::size_t>(k)] = std::move(part);
   });
+  // A refusal leaves the file as it was.
+  auto refuse = [&](int why) {
+    if (reserved) (void)ftruncate(fileno(file), file_at);
+    result = why;
+  };
   std::vector<std::int64_t> count(static_cast<std::size_t>(entries), 0);
   for (const auto& part : parts)
     for (int e = 0; e < entries; ++e) count[e] += part[e];
-  if (mode == 0 && !build_code(count, lengths, codes)) return void(result = fio_huff_long_code);
+  if (mode == 0 && !build_code(count, lengths, codes)) return refuse(fio_huff_long_code);
   for (int e = 0; e < entries; ++e) {
-    if (lengths[e] > 32 || lengths[e] < 0) return void(result = fio_huff_long_code);
-    if (count[e] > 0 && lengths[e] == 0) return void(result = fio_huff_no_code);
+    if (lengths[e] > 32 || lengths[e] < 0) return refuse(fio_huff_long_code);
+    if (count[e] > 0 && lengths[e] == 0) return refuse(fio_huff_no_code);
   }
 
   // The blocks' places in the bit stream, from their counts.
@@ -1373,7 +1419,6 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     for (int e = 0; e < entries; ++e) bits += part[e] * lengths[e];
     start[k + 1] = start[k] + bits;
   }
-  const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
   std::vector<std::uint8_t> header(head_bytes);
   const std::int32_t words[6] = {nx, ny, 16, predictor, min_symbol, max_symbol};
   for (int i = 0; i < 6; ++i) put_be32(&header[4 * i], static_cast<std::uint32_t>(words[i]));
@@ -1473,7 +1518,6 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   // The file's bytes in order, the header first: each block's completed
   // bytes, the byte before them holding bits of earlier blocks (`pending`)
   // merged into the first, and at the end the last byte if not completed.
-  std::FILE* file = io_file_out.file;
   std::uint8_t pending = 0;
   auto write_blocks = [&](int k0, int k1) {
     if (k0 == k1) return true;
@@ -1494,35 +1538,33 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   };
   // In rounds, so that the writing (in order, on one core) goes on while
   // the next blocks are coded: parts of a quarter of the blocks, each coded
-  // in one round and written in the next. While the first is coded the
-  // file's space is taken in one go where the file system allows, so that
-  // the writes only copy (for a file in memory, taking its pages costs
-  // about as much as filling them).
-  const std::size_t size = head_bytes + static_cast<std::size_t>((start[blocks] + 7) / 8);
-  const off_t file_at = ftello(file);
+  // in one round and written in the next.
   std::vector<int> cut{0};
   for (int q : {4, 8, 12, 16}) cut.push_back(std::max(cut.back(), std::max(1, blocks * q / 16)));
   const int rounds = static_cast<int>(cut.size());
+  const std::size_t size = head_bytes + static_cast<std::size_t>((start[blocks] + 7) / 8);
   bool good = true;
   for (int round = 0; round < rounds && good; ++round) {
-    const int write_part = round - 1, code_part = round;
-    const int coded_from = code_part + 1 < rounds ? cut[code_part] : blocks;
-    const int coded_to = code_part + 1 < rounds ? cut[code_part + 1] : blocks;
-    const int first_tasks = round > 0 || file_at >= 0 ? 1 : 0;
+    // The first round takes the rest of the room: no write waits for it.
+    const int writes = round > 0 || (reserved && size > room) ? 1 : 0;
+    const int coded_from = round + 1 < rounds ? cut[round] : blocks;
+    const int coded_to = round + 1 < rounds ? cut[round + 1] : blocks;
     good = reduce_row_blocks<int>(
-               0, first_tasks + coded_to - coded_from - 1, 1, 0,
+               0, writes + coded_to - coded_from - 1, 1, 0,
                [&](int t, int) {
-                 if (t < first_tasks) {
-                   if (round > 0) return write_blocks(cut[write_part], cut[write_part + 1]) ? 0 : 1;
-                   // Failing (no such file system, a pipe) is no error.
-                   (void)fallocate(fileno(file), 0, file_at, static_cast<off_t>(size));
+                 if (t < writes && round == 0) {
+                   (void)fallocate(fileno(file), 0, file_at + static_cast<off_t>(room),
+                                   static_cast<off_t>(size - room));
                    return 0;
                  }
-                 code_block(coded_from + t - first_tasks);
+                 if (t < writes) return write_blocks(cut[round - 1], cut[round]) ? 0 : 1;
+                 code_block(coded_from + t - writes);
                  return 0;
                },
                [](int a, int b) { return a | b; }) == 0;
   }
+  if (good && reserved && room > size)
+    good = std::fflush(file) == 0 && ftruncate(fileno(file), file_at + static_cast<off_t>(size)) == 0;
   result = good ? 0 : fio_huff_io;
 }
 
