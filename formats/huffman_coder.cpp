@@ -868,7 +868,6 @@ class Walk {
   std::size_t laid() const { return laid_; }
   const std::vector<Run>& runs() const { return runs_; }
 
-
  private:
   void take(const std::uint16_t* from, std::size_t n) {
     n = std::min(n, pixels_ - laid_);
