@@ -974,7 +974,7 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
     return in;
   };
   auto from_rows = [&](int m, int t) {
-    Lanes8 v;
+    Lanes8 v{};
     for (int k = 0; k < 8; ++k) {
       const int x = t - S * (8 * m + k);
       v[k] = x >= 0 ? row[8 * m + k][x] : 0;
@@ -984,7 +984,7 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
   // Per vector the pixels of the step before, and the low bits and the
   // rest of the vectors of two and three steps before moved up a lane:
   // lo[i], hi[i] of step s - 2 - i.
-  Lanes8 v1[V], lo[V][2], hi[V][2];
+  Lanes8 v1[V]{}, lo[V][2]{}, hi[V][2]{};
   for (int m = 0; m < V; ++m) {
     v1[m] = from_rows(m, from - 1);
     for (int i = 0; i < 2; ++i) {
