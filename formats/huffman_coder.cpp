@@ -934,26 +934,28 @@ inline void store8(std::uint16_t* p, Lanes8 v) { std::memcpy(p, &v, sizeof v); }
   }
 }
 
+// Rows lag this many columns each behind the row above in the vectors: a
+// row's pixels above were then done a turn of steps before, so that a step
+// hangs on the step before only by the pixel to the left; and the rows'
+// places in the cache are apart, however far apart the rows lie.
+constexpr int lag = 8;
+
 // The inner steps [from, to) of 8 V rows from yg (row yg - 1 done, the
-// steps before done), in turns of eight, S as in rebuild_rows. At step s
-// lane k of vector m holds row yg + 8 m + k's pixel at column
-// s - S (8 m + k); the pixels above a lane are those of the lane before at
-// earlier steps, moved up one lane, with the last lane of the vector before
-// (or the row above the rows) coming in at lane 0. Each turn's residuals
-// and pixels go through 8 x 8 transposes. Returns the first step not done.
+// steps before done), in turns of eight: at step s lane k of vector m holds
+// row yg + 8 m + k's pixel at column s - lag (8 m + k). The pixels above a
+// lane's are those of the lane before lag steps back (the row above the
+// rows coming in at lane 0 of vector 0, the last lane of the vector before
+// at lane 0 of the others): kept for the steps to come, moved up one lane.
+// Each turn's residuals and pixels go through 8 x 8 transposes. Returns the
+// first step not done.
 //
 // The predictions are exact in 16 bits: for predictor 4 the sum of the
 // neighbours' quarters and of their low two bits added up and divided by
-// 4, for predictor 2 the halves and the low bits both have. Each vector
-// hangs on the one of the step before, so the low bits and the quarters
-// (halves) are split off before the vector is moved up a lane, and what
-// comes from earlier steps is added up beforehand: the chain from one step
-// to the next is five operations.
+// 4, for predictor 2 the halves and the low bits both have.
 template <int P, int V>
 int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, int to,
                     const std::uint16_t* const* res) {
   static_assert(P == 2 || P == 4);
-  constexpr int S = P == 4 ? 2 : 1;
   constexpr int shift = P == 4 ? 2 : 1;
   constexpr std::uint16_t low_bits = (1u << shift) - 1;
   constexpr int rows = 8 * V;
@@ -967,69 +969,64 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
   const Lanes8 zero{};
   auto up_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6); };
   auto last_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 7, 8, 8, 8, 8, 8, 8, 8); };
-  // The row above's pixel at column t in lane 0.
-  auto above_at = [&](int t) {
+  // Vector m of step t moved up a lane, lane 0 filled from `before`
+  // (vector m - 1 of step t) or the row above.
+  auto moved = [&](Lanes8 v, Lanes8 before, int m, int t) {
     Lanes8 in{};
-    in[0] = above[std::min(t, nx - 1)];
-    return in;
+    if (m > 0) in = last_lane(before);
+    else in[0] = above[std::min(t + lag, nx - 1)];
+    return up_lane(v) + in;
   };
   auto from_rows = [&](int m, int t) {
     Lanes8 v{};
     for (int k = 0; k < 8; ++k) {
-      const int x = t - S * (8 * m + k);
+      const int x = t - lag * (8 * m + k);
       v[k] = x >= 0 ? row[8 * m + k][x] : 0;
     }
     return v;
   };
-  // Per vector the pixels of the step before, and the low bits and the
-  // rest of the vectors of two and three steps before moved up a lane:
-  // lo[i], hi[i] of step s - 2 - i.
-  Lanes8 v1[V]{}, lo[V][2]{}, hi[V][2]{};
+  // Per vector the pixels of the step before, and the moved vectors of
+  // steps s0 - lag - 1 on (s0 the turn's first step), split into low bits
+  // and the rest.
+  constexpr int kept = 2 * lag + 1;
+  Lanes8 v1[V]{}, wl[V][kept]{}, wh[V][kept]{};
   for (int m = 0; m < V; ++m) {
     v1[m] = from_rows(m, from - 1);
-    for (int i = 0; i < 2; ++i) {
-      const int t = from - 2 - i;
-      const Lanes8 w = up_lane(from_rows(m, t)) + (m > 0 ? last_lane(from_rows(m - 1, t)) : above_at(t + S));
-      lo[m][i] = w & low_bits;
-      hi[m][i] = w >> shift;
+    for (int i = 0; i <= lag; ++i) {
+      const int t = from - lag - 1 + i;
+      const Lanes8 w = moved(from_rows(m, t), m > 0 ? from_rows(m - 1, t) : zero, m, t);
+      wl[m][i] = w & low_bits;
+      wh[m][i] = w >> shift;
     }
   }
   int s = from;
   for (; s + 8 <= to; s += 8) {
     Lanes8 v[V][8];
     for (int m = 0; m < V; ++m) {
-      for (int k = 0; k < 8; ++k) v[m][k] = load8(e[8 * m + k] + s - S * (8 * m + k));
+      for (int k = 0; k < 8; ++k) v[m][k] = load8(e[8 * m + k] + s - lag * (8 * m + k));
       transpose8(v[m]);
     }
-    for (int j = 0; j < 8; ++j) {
-      // Lane 0 of vector 0 of the step before moved up a lane: the row
-      // above at column s - 1 + S, above-right (predictor 4) or above (2).
-      const Lanes8 in = above_at(s + j - 1 + S);
-      const Lanes8 in_lo = in & low_bits, in_hi = in >> shift;
-      Lanes8 a_lo_before{}, a_hi_before{};
+    for (int j = 0; j < 8; ++j)
       for (int m = 0; m < V; ++m) {
+        // Above-left, above, above-right: moved vectors of steps
+        // s - lag - 1 to s - lag + 1.
         const Lanes8 a_lo = v1[m] & low_bits, a_hi = v1[m] >> shift;
-        // The pixels above-right (predictor 4) or above (2): the vector of
-        // the step before moved up a lane.
-        const Lanes8 d_lo = up_lane(a_lo) + (m > 0 ? last_lane(a_lo_before) : in_lo);
-        const Lanes8 d_hi = up_lane(a_hi) + (m > 0 ? last_lane(a_hi_before) : in_hi);
         if constexpr (P == 4) {
-          // Above and above-left: of two and three steps before.
-          const Lanes8 rest_lo = a_lo + (lo[m][0] + lo[m][1]);
-          const Lanes8 rest_hi = a_hi + (hi[m][0] + hi[m][1] + v[m][j]);
-          v1[m] = (d_hi + rest_hi) + ((d_lo + rest_lo) >> 2);
-          lo[m][1] = lo[m][0], lo[m][0] = d_lo;
-          hi[m][1] = hi[m][0], hi[m][0] = d_hi;
+          const Lanes8 up_lo = wl[m][j] + wl[m][j + 1] + wl[m][j + 2];
+          const Lanes8 up_hi = wh[m][j] + wh[m][j + 1] + wh[m][j + 2] + v[m][j];
+          v1[m] = (a_hi + up_hi) + ((a_lo + up_lo) >> 2);
         } else {
-          v1[m] = (d_hi + (a_hi + v[m][j])) + (d_lo & a_lo);
+          v1[m] = (a_hi + (wh[m][j + 1] + v[m][j])) + (a_lo & wl[m][j + 1]);
         }
-        a_lo_before = a_lo, a_hi_before = a_hi;
         v[m][j] = v1[m];
+        const Lanes8 w = moved(v1[m], m > 0 ? v1[m - 1] : zero, m, s + j);
+        wl[m][lag + 1 + j] = w & low_bits;
+        wh[m][lag + 1 + j] = w >> shift;
       }
-    }
     for (int m = 0; m < V; ++m) {
+      for (int i = 0; i <= lag; ++i) wl[m][i] = wl[m][i + 8], wh[m][i] = wh[m][i + 8];
       transpose8(v[m]);
-      for (int k = 0; k < 8; ++k) store8(row[8 * m + k] + s - S * (8 * m + k), v[m][k]);
+      for (int k = 0; k < 8; ++k) store8(row[8 * m + k] + s - lag * (8 * m + k), v[m][k]);
     }
   }
   return s;
@@ -1037,10 +1034,13 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
 
 // Predictors 2-4, rows y0..y1 in order (row y0 - 1 done). A pixel needs its
 // left neighbour and pixels of the row above up to one column to its right,
-// so a group of four rows goes step by step, row k at column s - S k at step
-// s (S = 2 for predictor 4, which reads up-right, else 1): a row's pixel
-// needs only its row's pixel of the step before and the row above up to one
-// step before, and the four chains of additions run side by side.
+// so rows can go side by side, each some columns behind the row above:
+// sixteen or eight in vectors (predictors 2 and 4) where the rows are long
+// enough, their heads and tails one by one; else a group of four step by
+// step, row k at column s - S k at step s (S = 2 for predictor 4, which
+// reads up-right, else 1), so that a row's pixel needs only its row's pixel
+// of the step before and the row above up to one step before, and the four
+// chains of additions run side by side.
 template <int P>
 void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
                   const std::uint16_t* const* res) {
@@ -1067,16 +1067,30 @@ void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
     for (int k = 0; k < g; ++k)
       for (int x = std::max(from - S * k, 0); x < std::min(to - S * k, nx); ++x) one(yg + k, x);
   };
+  // Columns [x0, x1) of row y > 0, the row above done up to x1 + 1.
+  auto segment = [&](int y, int x0, int x1) {
+    std::uint16_t* row = row_at(y);
+    const std::uint16_t* up = row - stride;
+    const std::uint16_t* r = res[y];
+    int x = x0;
+    if (x == 0 && x < x1) one(y, x++);
+    const int inner_end = std::min(x1, nx - 1);
+    if (x < inner_end) {
+      unsigned a = row[x - 1];
+      for (; x < inner_end; ++x)
+        row[x] = static_cast<std::uint16_t>(a = store(predict_from<P>(a, up[x], up[x - 1], up[x + 1]), r[x]));
+    }
+    for (; x < x1; ++x) one(y, x);
+  };
   for (int yg = y0; yg <= y1;) {
     if constexpr (P != 3) {
-      // Sixteen or eight rows in vectors where the common road is long
-      // enough.
       auto vectors = [&](auto v) {
-        constexpr int n = 8 * decltype(v)::value, inner = 1 + (n - 1) * S;
+        constexpr int n = 8 * decltype(v)::value, inner = 1 + (n - 1) * lag;
         if (yg == 0 || y1 - yg < n - 1 || nx - 1 < inner + 8) return false;
-        steps(yg, n, 0, inner);
+        // The rows' heads and tails, row by row.
+        for (int k = 0; k < n; ++k) segment(yg + k, 0, inner - lag * k);
         const int s = rebuild_vectors<P, decltype(v)::value>(image, stride, nx, yg, inner, nx - 1, res);
-        steps(yg, n, s, nx + (n - 1) * S);
+        for (int k = 0; k < n; ++k) segment(yg + k, s - lag * k, nx);
         yg += n;
         return true;
       };
