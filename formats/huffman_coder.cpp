@@ -1219,24 +1219,45 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   Walk walk(pieces, s, pixels);
 
   // Rows whose residuals are known point at them; a row over the end of a
-  // run has them gathered into its own place in the image.
+  // run points nowhere and has them gathered into its own place in the
+  // image by the task that rebuilds it (from the run `spans` names).
   std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(ny), nullptr);
+  std::vector<std::size_t> spans(static_cast<std::size_t>(ny), 0);
   std::vector<std::uint16_t> first(predictor == 1 ? static_cast<std::size_t>(ny) : 0);
   int known = 0, rebuilt = 0, decoded = 0;
   std::size_t run = 0, read = 0;
+  const std::size_t width = static_cast<std::size_t>(nx);
   auto know_rows = [&] {
     const std::vector<Run>& runs = walk.runs();
-    const std::size_t width = static_cast<std::size_t>(nx);
     const int ready = static_cast<int>(std::min<std::size_t>(walk.laid() / width, ny));
     for (int y = known; y < ready; ++y) {
       const std::size_t from = static_cast<std::size_t>(y) * width;
       while (runs[run].first + runs[run].count <= from) ++run;
-      if (from + width <= runs[run].first + runs[run].count) {
-        rows[y] = runs[run].from + (from - runs[run].first);
-        continue;
-      }
+      const Run& r = runs[run];
+      if (from + width <= r.first + r.count) rows[y] = r.from + (from - r.first);
+      else spans[y] = run;
+    }
+    if (predictor == 1 && ready > known) {
+      // The rows were decoded on other cores: ask for all their first
+      // residuals before waiting on any.
+      auto first_of = [&](int y) {
+        const Run& r = runs[spans[y]];
+        return rows[y] != nullptr ? rows[y] : r.from + (static_cast<std::size_t>(y) * width - r.first);
+      };
+      for (int y = known; y < ready; ++y) __builtin_prefetch(first_of(y));
+      unsigned v = known > 0 ? first[known - 1] : 0;
+      for (int y = known; y < ready; ++y) first[y] = static_cast<std::uint16_t>(v += *first_of(y));
+    }
+    known = ready;
+  };
+  // By a rebuilding task, for its rows.
+  auto gather = [&](int y0, int y1) {
+    const std::vector<Run>& runs = walk.runs();
+    for (int y = y0; y <= y1; ++y) {
+      if (rows[y] != nullptr) continue;
+      const std::size_t from = static_cast<std::size_t>(y) * width;
       std::uint16_t* to = image + static_cast<std::ptrdiff_t>(y) * stride;
-      for (std::size_t k = run, at = from; at < from + width; ++k) {
+      for (std::size_t k = spans[y], at = from; at < from + width; ++k) {
         const std::size_t in = at - runs[k].first;
         const std::size_t c = std::min(from + width - at, runs[k].count - in);
         std::memcpy(to + (at - from), runs[k].from + in, c * sizeof(std::uint16_t));
@@ -1244,14 +1265,6 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
       }
       rows[y] = to;
     }
-    if (predictor == 1 && ready > known) {
-      // The rows were decoded on other cores: ask for all their first
-      // residuals before waiting on any.
-      for (int y = known; y < ready; ++y) __builtin_prefetch(rows[y]);
-      unsigned v = known > 0 ? first[known - 1] : 0;
-      for (int y = known; y < ready; ++y) first[y] = static_cast<std::uint16_t>(v += rows[y][0]);
-    }
-    known = ready;
   };
 
   struct Task {
@@ -1310,6 +1323,7 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
                 break;
               case Task::rebuild: {
                 const int y0 = static_cast<int>(task.a), y1 = static_cast<int>(task.b);
+                gather(y0, y1);
                 switch (predictor) {
                   case 1: rebuild_first(image, stride, nx, y0, y1, rows.data(), first.data()); break;
                   case 2: rebuild_rows<2>(image, stride, nx, y0, y1, rows.data()); break;
