@@ -1381,10 +1381,10 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   const int blocks = (ny + block - 1) / block;
   std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
   // Meanwhile, where the file ends here, one task takes room in one go for
-  // a byte a pixel (where the file system allows), so that the
-  // writes only copy: for a file in memory, taking its pages costs about as
-  // much as filling them. The rest of the room is taken while the first
-  // blocks are coded, what is left over cut off at the end.
+  // a byte a pixel (where the file system allows), so that the writes only
+  // copy: for a file in memory, taking its pages costs about as much as
+  // filling them. The rest of the room is taken while the first blocks are
+  // coded, what is left over cut off at the end.
   std::FILE* file = io_file_out.file;
   const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
   const off_t file_at = ftello(file);
