@@ -934,11 +934,12 @@ inline void store8(std::uint16_t* p, Lanes8 v) { std::memcpy(p, &v, sizeof v); }
   }
 }
 
-// Rows lag this many columns each behind the row above in the vectors: a
-// row's pixels above were then done a turn of steps before, so that a step
-// hangs on the step before only by the pixel to the left; and the rows'
-// places in the cache are apart, however far apart the rows lie.
-constexpr int lag = 8;
+// Rows lag this many columns each behind the row above in the vectors: two,
+// the least for which a pixel's above-right neighbour is done a step
+// before. Longer lags shorten what each step waits on, but leave longer
+// heads and tails of the rows to go one pixel at a time, and in the decoder
+// (the residuals fresh from other cores) those cost more than the lag saves.
+constexpr int lag = 2;
 
 // The inner steps [from, to) of 8 V rows from yg (row yg - 1 done, the
 // steps before done), in turns of eight: at step s lane k of vector m holds
@@ -988,7 +989,7 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
   // Per vector the pixels of the step before, and the moved vectors of
   // steps s0 - lag - 1 on (s0 the turn's first step), split into low bits
   // and the rest.
-  constexpr int kept = 2 * lag + 1;
+  constexpr int kept = lag + 9;
   Lanes8 v1[V]{}, wl[V][kept]{}, wh[V][kept]{};
   for (int m = 0; m < V; ++m) {
     v1[m] = from_rows(m, from - 1);

@@ -348,7 +348,8 @@ TEST(HuffmanCores, RowsRebuiltAtWidthsAndHeightsAroundTheirRoads) {
   // side, heights that leave rows over; short pieces, so that rows come
   // known a few at a time and the rows done together start anywhere.
   std::mt19937 random(41);
-  for (int nx : {2, 3, 8, 9, 24, 65, 66, 67, 73, 74, 129, 130, 131, 137, 138, 200})
+  for (int nx : {2, 3, 8, 9, 23, 24, 25, 39, 40, 41, 48, 65, 66, 67, 73, 74, 129, 130, 131, 137,
+                 138, 200})
     for (int ny : {1, 9, 17, 26, 40, 150}) {
       std::vector<std::uint16_t> image(static_cast<std::size_t>(nx) * ny);
       for (auto& v : image) v = static_cast<std::uint16_t>(60000 + random() % 9000);
