@@ -462,7 +462,8 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
 std::int64_t piece_bits_wanted = 0;  // 0: the default
 
 constexpr std::int64_t default_piece_bits = std::int64_t{1} << 19;
-// Pieces one core decodes side by side: the pieces of one task.
+// Pieces one core decodes side by side: the pieces of one task (but in
+// the first part).
 constexpr int lanes = 2;
 // Codes a piece decodes past its end for the piece before to meet.
 constexpr int tail_codes = 1024;
@@ -1294,11 +1295,13 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
                    : read_bytes;
     for (std::size_t b = read; b < to; b += chunk)
       tasks.push_back({Task::read_part, b, std::min(to, b + chunk)});
+    // The first part's pieces one to a task: the side-by-side lanes take
+    // longer per task for more pieces done, and all else waits on these.
     const int part = round - 1;
     if (part >= 0 && part < parts)
-      for (int k = cut[part]; k < cut[part + 1]; k += lanes)
+      for (int k = cut[part], w = part == 0 ? 1 : lanes; k < cut[part + 1]; k += w)
         tasks.push_back({Task::decode_block, static_cast<std::size_t>(k),
-                         static_cast<std::size_t>(std::min(cut[part + 1], k + lanes) - 1)});
+                         static_cast<std::size_t>(std::min(cut[part + 1], k + w) - 1)});
     if (tasks.empty()) break;
     const bool short_read = reduce_row_blocks<int>(
         0, static_cast<int>(tasks.size()) - 1, 1, 0,
