@@ -1,11 +1,17 @@
 #include "formats/huffman_coder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <thread>
+#include <queue>
 #include <vector>
 
 #include "formats/stream_io.h"
@@ -118,20 +124,22 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
       if (count[e] > 0) lengths[e] = 1, codes[e] = 0;
     return true;
   }
+  // The live nodes by (count, entry), smallest first: the two smallest
+  // taken, the first of equal counts first; the merged node keeps the
+  // second's entry.
+  using Node = std::pair<std::int64_t, int>;
+  std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap;
+  for (int e = 0; e < entries; ++e)
+    if (live[e] > 0) heap.emplace(live[e], e);
   for (int merge = 0; merge < leaves - 1; ++merge) {
-    int s1 = -1, s2 = -1;
-    for (int e = 0; e < entries; ++e) {
-      if (live[e] <= 0) continue;
-      if (s1 < 0 || live[e] < live[s1]) {
-        s2 = s1;
-        s1 = e;
-      } else if (s2 < 0 || live[e] < live[s2]) {
-        s2 = e;
-      }
-    }
+    const int s1 = heap.top().second;
+    heap.pop();
+    const int s2 = heap.top().second;
+    heap.pop();
     pairs.emplace_back(s1, s2);
     live[s2] += live[s1];
     live[s1] = 0;
+    heap.emplace(live[s2], s2);
   }
   std::vector<int> length(entries, 0);
   std::vector<std::uint64_t> code(entries, 0);
@@ -232,16 +240,23 @@ class BitReader {
   long long padding_ = 0;
 };
 
-// The rest of the file from its current position.
+// Zero bytes after the stream in memory, so that the 8-byte loads of the
+// parallel decoder a little past its end need no test, and the bits past a
+// place that reading a code there may look at.
+constexpr std::size_t stream_padding = 32;
+constexpr std::uint64_t lookahead_bits = 256;
+
+// The rest of the file from its current position, then stream_padding
+// zero bytes; `size` counts the file's bytes only.
 Bytes read_rest(std::FILE* file) {
-  const std::int64_t size = fio_input_file_size();
-  const off_t at = ftello(file);
-  std::size_t capacity =
-      size >= 0 && at >= 0 && size > at ? static_cast<std::size_t>(size - at) + 1 : 65536;
+  std::size_t capacity = 65536;
   Bytes rest{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
   while (true) {
     rest.size += std::fread(rest.data.get() + rest.size, 1, capacity - rest.size, file);
-    if (rest.size < capacity) return rest;
+    if (rest.size + stream_padding < capacity) {
+      std::memset(rest.data.get() + rest.size, 0, stream_padding);
+      return rest;
+    }
     auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(2 * capacity);
     std::memcpy(larger.get(), rest.data.get(), rest.size);
     rest.data = std::move(larger);
@@ -261,13 +276,20 @@ struct Decoder {
     std::vector<std::pair<std::uint32_t, int>> codes;  // sorted (code, entry)
   };
   std::vector<Group> longer;
-  // Up to three residuals read with one look-up of the next `multi_bits`
-  // bits: bits 0-7 the bits they take, 8-15 their number (0 when the first
-  // code is longer or no code; escape_mark for the escape's code), then each
-  // residual's low 16 bits.
-  static constexpr int multi_bits = 11;
-  static constexpr std::uint64_t escape_mark = std::uint64_t{0xFF} << 8;
-  std::vector<std::uint64_t> multi;
+  // Up to three residuals read with one look-up of the next `fast_bits`
+  // bits: `words` holds their low 16 bits each, the first lowest (0 for the
+  // escape, whose value is the 16 bits after its code unless they announce
+  // 32 more), and `steps` four bytes: the bits they take (for the escape its
+  // code and the 16 bits), the length of the first code, the bytes they
+  // fill (2 each), and the flags below. Each field is a byte of its own so
+  // that the hot loop takes it with one load.
+  static constexpr int fast_bits = 11;
+  static constexpr std::uint8_t escape_flag = 1, slow_flag = 2;  // slow: longer or no code
+  struct Step {
+    std::uint8_t used, first, filled, flags;
+  };
+  std::vector<std::uint64_t> words;
+  std::vector<Step> steps;
 
   bool build(const std::vector<int>& lengths, const std::vector<std::uint32_t>& codes,
              int min_symbol) {
@@ -298,38 +320,42 @@ struct Decoder {
       std::sort(g.codes.begin(), g.codes.end());
       longer.push_back(std::move(g));
     }
-    // The codes of at most multi_bits bits, by length and code, for the
-    // table of several residuals.
-    std::vector<std::vector<int>> short_codes(multi_bits + 1);
-    for (int l = 1; l <= multi_bits; ++l) short_codes[l].assign(std::size_t{1} << l, -1);
+    // The codes of at most fast_bits bits, by length and code.
+    std::vector<std::vector<int>> short_codes(fast_bits + 1);
+    for (int l = 1; l <= fast_bits; ++l) short_codes[l].assign(std::size_t{1} << l, -1);
     for (int e = entries - 1; e >= 0; --e)
-      if (lengths[e] >= 1 && lengths[e] <= multi_bits)
+      if (lengths[e] >= 1 && lengths[e] <= fast_bits)
         short_codes[lengths[e]][codes[e] & ((1u << lengths[e]) - 1)] = e;
-    multi.assign(std::size_t{1} << multi_bits, 0);
-    for (std::uint32_t p = 0; p < (1u << multi_bits); ++p) {
-      int used = 0, count = 0;
+    words.assign(std::size_t{1} << fast_bits, 0);
+    steps.assign(std::size_t{1} << fast_bits, Step{0, 0, 0, slow_flag});
+    for (std::uint32_t p = 0; p < (1u << fast_bits); ++p) {
+      int used = 0, count = 0, first = 0;
       std::uint64_t value = 0;
+      bool escape = false;
       while (count < 3) {
-        const int rest = multi_bits - used;
+        const int rest = fast_bits - used;
         int entry = -1, length = 0;
         for (int l = 1; l <= rest && entry < 0; ++l) {
           const std::uint32_t code = (p >> (rest - l)) & ((1u << l) - 1);
           if (short_codes[l][code] >= 0) entry = short_codes[l][code], length = l;
         }
-        if (entry == 0 && count == 0) {
-          // The escape first: its code's bits, the 16 bits follow.
-          value = escape_mark | static_cast<std::uint64_t>(length);
+        if (entry < 0 || (entry == 0 && count > 0)) break;  // none, longer, or a later escape
+        if (count == 0) first = length;
+        used += length;
+        if (entry == 0) {
+          escape = true;
+          used += 16;
+          count = 1;
           break;
         }
-        if (entry <= 0) break;  // none, longer or a later escape
-        const auto r = static_cast<std::uint16_t>(min_symbol - 1 + entry);
-        value |= std::uint64_t{r} << (16 + 16 * count);
-        used += length;
+        value |= std::uint64_t{static_cast<std::uint16_t>(min_symbol - 1 + entry)} << (16 * count);
         ++count;
       }
-      multi[p] = (value & escape_mark) != 0 ? value
-                 : count == 0              ? 0
-                                           : value | (static_cast<std::uint64_t>(count) << 8) | used;
+      if (count == 0) continue;
+      words[p] = value;
+      steps[p] = Step{static_cast<std::uint8_t>(used), static_cast<std::uint8_t>(first),
+                      static_cast<std::uint8_t>(2 * count),
+                      static_cast<std::uint8_t>(escape ? escape_flag : 0)};
     }
     return true;
   }
@@ -360,7 +386,18 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
   // Residuals of the last table look-up still to be used, low 16 bits first.
   std::uint64_t pending = 0;
   int waiting = 0;
-  const std::uint64_t* multi = dec.multi.data();
+
+  auto escaped = [&]() {
+    int r = static_cast<std::int16_t>(in.peek(16));
+    in.skip(16);
+    if (r == -32768) {
+      in.refill();
+      r = static_cast<std::int32_t>(in.peek(32));
+      in.skip(32);
+    }
+    if (in.overrun()) failure = fio_huff_bad_y_region;
+    return r;
+  };
   // One code at a time: the long codes, the escape and bits matching no code.
   auto single = [&]() -> int {
     const int entry = dec.next(in);
@@ -368,48 +405,30 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
       failure = fio_huff_bad_stream;
       return 0;
     }
-    int r;
-    if (entry != 0) {
-      r = min_symbol - 1 + entry;
-    } else {
-      r = static_cast<std::int16_t>(in.peek(16));
-      in.skip(16);
-      if (r == -32768) {
-        in.refill();
-        r = static_cast<std::int32_t>(in.peek(32));
-        in.skip(32);
-      }
-    }
+    if (entry == 0) return escaped();
     if (in.overrun()) failure = fio_huff_bad_y_region;
-    return r;
+    return min_symbol - 1 + entry;
   };
   // Only the low 16 bits of a residual count: pixels are stored modulo 2^16.
   auto residual = [&]() -> int {
     if (waiting == 0) {
       in.refill();
-      const std::uint64_t hit = multi[in.peek(Decoder::multi_bits)];
-      if (hit == 0) return single();
-      if ((hit & Decoder::escape_mark) == Decoder::escape_mark) {
-        in.skip(static_cast<int>(hit & 0xFF));
-        int r = static_cast<std::int16_t>(in.peek(16));
-        in.skip(16);
-        if (r == -32768) {
-          in.refill();
-          r = static_cast<std::int32_t>(in.peek(32));
-          in.skip(32);
-        }
-        if (in.overrun()) failure = fio_huff_bad_y_region;
-        return r;
+      const std::uint32_t i = in.peek(Decoder::fast_bits);
+      const Decoder::Step step = dec.steps[i];
+      if ((step.flags & Decoder::slow_flag) != 0) return single();
+      if ((step.flags & Decoder::escape_flag) != 0) {
+        in.skip(step.first);
+        return escaped();
       }
-      in.skip(static_cast<int>(hit & 0xFF));
+      in.skip(step.used);
       if (in.overrun()) {
         // The later codes of the entry may lie beyond the end while the
         // residual wanted does not: near the end, one code at a time.
-        in.skip(-static_cast<int>(hit & 0xFF));
+        in.skip(-step.used);
         return single();
       }
-      waiting = static_cast<int>((hit >> 8) & 0xFF);
-      pending = hit >> 16;
+      waiting = step.filled / 2;
+      pending = dec.words[i];
     }
     const int r = static_cast<int>(pending & 0xFFFF);
     pending >>= 16;
@@ -433,18 +452,30 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
 // The parallel road of the decoder. The bit stream is cut into pieces at
 // fixed bit positions; each piece is decoded on its own from its first bit,
 // which need not be the start of a code. A wrong start falls into step with
-// the true code boundaries after a few codes, so the piece before, carried on
-// from its own end, soon meets a boundary its successor also found: from
-// there on the successor's residuals are the true ones. The residuals are then
-// laid into the image and the pixels rebuilt from them in place on the cores.
-// Anything out of the ordinary (no meeting, bits matching no code, too few
+// the true code boundaries after some codes. Each piece marks where some of
+// its look-ups started and decodes a few codes past its end; the piece before
+// a piece, carried on from its end, soon reaches a place its successor
+// marked, and from there on the successor's residuals are the true ones. The
+// residuals are then taken in order and the pixels rebuilt from them on the
+// cores. Anything out of the ordinary (bits matching no code, too few
 // residuals) leaves the work to the sequential decoder, which is always right.
 std::int64_t piece_bits_wanted = 0;  // 0: the default
 
-constexpr std::int64_t default_piece_bits = std::int64_t{1} << 20;
-// Code starts kept at the head of a piece, and codes a carried-on piece may
-// take, to meet its successor.
-constexpr int meeting_codes = 4096;
+constexpr std::int64_t default_piece_bits = std::int64_t{1} << 19;
+// Pieces one core decodes side by side: the pieces of one task (but in
+// the first part).
+constexpr int lanes = 2;
+// Codes a piece decodes past its end for the piece before to meet.
+constexpr int tail_codes = 1024;
+// Pairs of look-ups between marks, and the marks kept at the head of a
+// piece (a piece decoded from a wrong start is seldom out of step longer).
+constexpr int mark_pairs = 8;
+constexpr std::size_t max_marks = 512;
+// Most bits and residuals of the look-ups between two marks: a look-up
+// takes at most 80 bits (a code of 32 and an escape's 48) and stores up to
+// three residuals in 8 bytes.
+constexpr std::uint64_t mark_bits = 2 * mark_pairs * 80;
+constexpr std::size_t mark_values = 6 * mark_pairs + 4;
 
 // Bits of the stream at any position, zeros past its end.
 class BitCursor {
@@ -464,17 +495,19 @@ class BitCursor {
     }
     return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - length));
   }
-  // The bits from bit `at` on, at least 57 of them, from the top; the
-  // stream must hold 64 bits from `at`.
-  [[gnu::always_inline]] std::uint64_t word(std::uint64_t at) const {
-    std::uint64_t word;
-    std::memcpy(&word, data_ + (at >> 3), 8);
-    return __builtin_bswap64(word) << (at & 7);
-  }
 
  private:
   const std::uint8_t* data_;
   std::size_t size_;
+};
+
+// The stream and its code, as the pieces' decoders see them.
+struct Stream {
+  const std::uint8_t* base;  // followed by stream_padding zero bytes
+  std::uint64_t total;       // bits
+  BitCursor cursor;
+  const Decoder& dec;
+  int min_symbol;
 };
 
 // The next residual (low 16 bits) from bit `at`, which moves past it; false
@@ -515,350 +548,810 @@ class BitCursor {
   return true;
 }
 
+std::uint64_t load_be64(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return __builtin_bswap64(word);
+}
+
+// A piece's reader, kept in registers: the bits from its place at the top
+// of `bits`, `valid` of them counted, `next` the first byte not yet taken
+// in. The bits below the counted ones are already the right ones, so that a
+// refill may OR the same bits over them.
+struct Lane {
+  std::uint64_t bits;
+  int valid;
+  const std::uint8_t* next;
+  std::uint16_t* out;  // where the next residuals go
+
+  void seek(const std::uint8_t* base, std::uint64_t at) {
+    const std::uint8_t* p = base + (at >> 3);
+    bits = load_be64(p) << (at & 7);
+    valid = 56 - static_cast<int>(at & 7);
+    next = p + 7;
+    refill();
+  }
+  std::uint64_t at(const std::uint8_t* base) const {
+    return 8 * static_cast<std::uint64_t>(next - base) - static_cast<std::uint64_t>(valid);
+  }
+  // Counts at least 56 bits.
+  [[gnu::always_inline]] void refill() {
+    bits |= load_be64(next) >> valid;
+    next += (63 - valid) >> 3;
+    valid |= 56;
+  }
+};
+
+// One look-up, at most 27 bits (the table's codes are at most 11 bits):
+// one to three residuals stored. Otherwise the kind of the slow road:
+// 1 a code longer than the table or none (nothing taken), 2 an escape whose
+// 16 bits announce 32 more (its code and the 16 bits taken, -32768 stored).
+// The tables come as plain pointers: held in registers, as the stores of
+// residuals could change the decoder for all the compiler knows.
+[[gnu::always_inline]] inline int fast_step(Lane& lane, const Decoder::Step* steps,
+                                            const std::uint64_t* words) {
+  const std::size_t i = lane.bits >> (64 - Decoder::fast_bits);
+  const Decoder::Step& step = steps[i];
+  std::uint64_t word = words[i];
+  // Escapes and codes come mixed in no order a branch predictor could
+  // learn: both take this road.
+  const std::uint64_t v = (lane.bits << step.first) >> 48;
+  if ((step.flags & Decoder::escape_flag) != 0) word = v;
+  std::memcpy(lane.out, &word, 8);
+  lane.out += step.filled / 2;
+  lane.bits <<= step.used;
+  lane.valid -= step.used;
+  if (((step.flags & Decoder::slow_flag) != 0) | (word == 0x8000)) [[unlikely]]
+    return (step.flags & Decoder::slow_flag) != 0 ? 1 : (step.flags & Decoder::escape_flag) != 0 ? 2 : 0;
+  return 0;
+}
+
+// The slow road of fast_step; false when the bits match no code or the
+// code runs past the end of the stream (nothing taken then).
+[[gnu::noinline]] bool slow_step(Lane& lane, int kind, const Stream& s) {
+  if (kind == 2) {
+    lane.refill();
+    lane.out[-1] = static_cast<std::uint16_t>(lane.bits >> 32);
+    lane.bits <<= 32;
+    lane.valid -= 32;
+    lane.refill();
+    return true;
+  }
+  std::uint64_t at = lane.at(s.base);
+  std::uint16_t r;
+  if (!next_residual(s.cursor, s.dec, s.min_symbol, at, r) || at > s.total) return false;
+  *lane.out++ = r;
+  lane.seek(s.base, at);
+  return true;
+}
+
+// Exactly one code; false when the bits match no code or the code runs past
+// the end of the stream (nothing taken then).
+bool single_step(Lane& lane, const Stream& s) {
+  const std::size_t i = lane.bits >> (64 - Decoder::fast_bits);
+  const Decoder::Step step = s.dec.steps[i];
+  const bool escape = (step.flags & Decoder::escape_flag) != 0;
+  const std::uint64_t v = (lane.bits << step.first) >> 48;
+  if ((step.flags & Decoder::slow_flag) != 0 || (escape && v == 0x8000))
+    return slow_step(lane, 1, s);
+  const int used = step.first + (escape ? 16 : 0);
+  if (lane.at(s.base) + static_cast<std::uint64_t>(used) > s.total) return false;
+  *lane.out++ = static_cast<std::uint16_t>(escape ? v : s.dec.words[i]);
+  lane.bits <<= used;
+  lane.valid -= used;
+  lane.refill();
+  return true;
+}
+
+// Fresh memory is costly (a page fault per page), so the pieces' memory is
+// taken by the calling thread before the cores start, where the allocator
+// hands back what the last call left.
 struct alignas(64) Piece {
   std::uint64_t start = 0, stop = 0;  // bits [start, stop) are this piece's
-  std::unique_ptr<std::uint16_t[]> values;
+  // The residuals from the piece's first bit: a share of one buffer for all
+  // pieces, or a buffer of its own once the share is full.
+  std::uint16_t* values = nullptr;
   std::size_t count = 0, capacity = 0;
-  std::uint64_t end = 0;   // the first code start at or past stop
-  bool broken = false;     // bits matching no code, or the stream's end inside a code
-  std::vector<std::uint64_t> heads;  // starts of the first codes, then `end` if reached
-  // The piece carried on from `end` to the first start its successor shares.
-  std::vector<std::uint16_t> bridge;
-  int met_piece = 0;                // the later piece met
-  std::size_t successor_skips = 0;  // its codes before that start
-  bool met = false;
+  std::unique_ptr<std::uint16_t[]> own;
+  std::uint64_t end = 0;    // the place after the last look-up, at or past stop
+  std::uint64_t reach = 0;  // bits of the stream in memory when it is decoded
+  std::size_t tail_codes = 0;  // codes decoded past the end, at most
+  bool broken = false;      // bits matching no code, or a code past the stream's end
+  // Places where look-ups started, with the residuals before them: the
+  // first max_marks, then `end`.
+  std::vector<std::pair<std::uint64_t, std::size_t>> marks;
+  // The codes after `end` one by one: the place of each and then the place
+  // after the last, and their residuals.
+  std::vector<std::uint64_t> tail_at;
+  std::vector<std::uint16_t> tail;
 
   void grow(std::size_t wanted) {
     if (wanted <= capacity) return;
     const std::size_t larger = std::max(wanted, 2 * capacity + 64);
     auto more = std::make_unique_for_overwrite<std::uint16_t[]>(larger);
-    if (count > 0) std::memcpy(more.get(), values.get(), count * sizeof(std::uint16_t));
-    values = std::move(more);
+    if (count > 0) std::memcpy(more.get(), values, count * sizeof(std::uint16_t));
+    own = std::move(more);
+    values = own.get();
     capacity = larger;
   }
 };
 
-// Decodes a piece from its start up to the first code start at or past its
-// stop, or to the end of the stream (total bits). Each code's place hangs on
-// the one before, so one core decodes two pieces side by side, their steps
-// taking turns, for the processor to overlap the two chains.
-class PieceDecoder {
- public:
-  PieceDecoder(Piece& piece, const BitCursor& in, const Decoder& dec, int min_symbol,
-               std::uint64_t total, std::size_t expected)
-      : piece_(piece), in_(in), dec_(dec), multi_(dec.multi.data()), min_symbol_(min_symbol),
-        total_(total), stop_(std::min(piece.stop, total)), at_(piece.start) {
-    piece.grow(expected + 64);
-    out_ = piece.values.get();
-    room_ = piece.capacity - 4;
-    heads_.reserve(meeting_codes + 1);
-  }
-
-  // One code or a few; false once the piece is done.
-  [[gnu::always_inline]] bool step() {
-    if (at_ >= stop_) return false;
-    if (count_ >= room_) {
-      piece_.count = count_;
-      piece_.grow(2 * piece_.capacity);
-      out_ = piece_.values.get();
-      room_ = piece_.capacity - 4;
-    }
-    if (heads_.size() < static_cast<std::size_t>(meeting_codes)) {
-      heads_.push_back(at_);
-    } else if (at_ + 64 <= total_) {
-      // At least 57 bits from one load. Escapes and codes come mixed in no
-      // order the branch predictor could learn, so both take one road
-      // without a branch between them.
-      const std::uint64_t word = in_.word(at_);
-      const std::uint64_t hit = multi_[word >> (64 - Decoder::multi_bits)];
-      const int used = static_cast<int>(hit & 0xFF);
-      const bool escape = (hit & Decoder::escape_mark) == Decoder::escape_mark;
-      // The escape's 16 bits, unless they are -32768.
-      const auto v = static_cast<std::uint16_t>((word << used) >> 48);
-      // Several codes only when all of them start before the stop.
-      const bool plain = (hit == 0) | (escape ? v == 0x8000u : at_ + Decoder::multi_bits > stop_);
-      if (!plain) [[likely]] {
-        out_[count_] = escape ? v : static_cast<std::uint16_t>(hit >> 16);
-        out_[count_ + 1] = static_cast<std::uint16_t>(hit >> 32);
-        out_[count_ + 2] = static_cast<std::uint16_t>(hit >> 48);
-        count_ += escape ? 1 : (hit >> 8) & 0xFF;
-        at_ += static_cast<std::uint64_t>(used) + (escape ? 16 : 0);
-        return true;
-      }
-    }
-    std::uint64_t after = at_;
-    std::uint16_t r;
-    if (!next_residual(in_, dec_, min_symbol_, after, r) || after > total_) {
-      broken_ = true;
-      return false;
-    }
-    out_[count_++] = r;
-    at_ = after;
-    return true;
-  }
-
-  void finish() {
-    if (!broken_ && heads_.size() < static_cast<std::size_t>(meeting_codes)) heads_.push_back(at_);
-    piece_.count = count_;
-    piece_.end = at_;
-    piece_.broken = broken_;
-    piece_.heads = std::move(heads_);
-  }
-
- private:
-  Piece& piece_;
-  const BitCursor& in_;
-  const Decoder& dec_;
-  const std::uint64_t* multi_;
-  int min_symbol_;
-  std::uint64_t total_, stop_, at_;
-  std::uint16_t* out_ = nullptr;
-  std::size_t count_ = 0, room_ = 0;
-  std::vector<std::uint64_t> heads_;
-  bool broken_ = false;
+struct PieceLane {
+  Lane lane;
+  Piece* piece;
 };
 
-// Pieces first..last (one or two).
-void decode_pieces(std::vector<Piece>& pieces, int first, int last, const BitCursor& in,
-                   const Decoder& dec, int min_symbol, std::uint64_t total,
-                   std::size_t expected) {
-  PieceDecoder a(pieces[first], in, dec, min_symbol, total, expected);
-  if (last == first) {
-    while (a.step()) {
+// Look-ups of n pieces side by side, a mark before every mark_pairs pairs of
+// them, until one piece comes near its stop, runs out of room or breaks.
+// Each look-up's place hangs on the one before, so taking turns lets the
+// processor overlap the pieces' chains.
+template <int N>
+void run_lanes(PieceLane* pl, const Stream& s) {
+  const Decoder::Step* const steps = s.dec.steps.data();
+  const std::uint64_t* const words = s.dec.words.data();
+  Lane l[N];
+  for (int i = 0; i < N; ++i) l[i] = pl[i].lane;
+  for (;;) {
+    bool go = true;
+    std::uint64_t at[N];
+    for (int i = 0; i < N; ++i) {
+      const Piece& p = *pl[i].piece;
+      at[i] = l[i].at(s.base);
+      go &= !p.broken && at[i] + mark_bits <= p.stop &&
+            static_cast<std::size_t>(l[i].out - p.values) + mark_values <= p.capacity;
     }
-    return a.finish();
-  }
-  PieceDecoder b(pieces[last], in, dec, min_symbol, total, expected);
-  bool more_a = true, more_b = true;
-  while (more_a & more_b) {
-    more_a = a.step();
-    more_b = b.step();
-  }
-  while (more_a) more_a = a.step();
-  while (more_b) more_b = b.step();
-  a.finish();
-  b.finish();
-}
-
-// Carries piece k on from its end until it meets a code start found by a
-// later piece; a piece it passes whole (pieces shorter than a code) is left
-// out. Past the last piece the carried-on codes hold the rest of the stream.
-void meet(std::vector<Piece>& pieces, int k, const BitCursor& in, const Decoder& dec,
-          int min_symbol, std::uint64_t total) {
-  Piece& piece = pieces[k];
-  if (piece.broken) return;
-  const int count = static_cast<int>(pieces.size());
-  std::uint64_t at = piece.end;
-  int taken = 0;
-  for (int m = k + 1; m < count; ++m) {
-    const std::vector<std::uint64_t>& heads = pieces[m].heads;
-    // Without its end the heads are only the piece's first codes.
-    const bool whole = pieces[m].count < static_cast<std::size_t>(meeting_codes);
-    for (std::size_t i = 0;;) {
-      while (i < heads.size() && heads[i] < at) ++i;
-      if (i < heads.size() && heads[i] == at) {
-        piece.met = true;
-        piece.met_piece = m;
-        piece.successor_skips = i;
-        return;
+    if (!go) break;
+    for (int i = 0; i < N; ++i) {
+      Piece& p = *pl[i].piece;
+      if (p.marks.size() < max_marks)
+        p.marks.emplace_back(at[i], static_cast<std::size_t>(l[i].out - p.values));
+    }
+    for (int k = 0; k < mark_pairs; ++k) {
+      for (int half = 0; half < 2; ++half) {
+#pragma GCC unroll 4
+        for (int i = 0; i < N; ++i)
+          if (const int kind = fast_step(l[i], steps, words)) [[unlikely]] {
+            // A copy goes the slow road, so that the lanes stay in registers.
+            Lane slow = l[i];
+            if (!slow_step(slow, kind, s)) pl[i].piece->broken = true;
+            l[i] = slow;
+          }
       }
-      if (i == heads.size()) {
-        if (!whole) return;
-        break;
-      }
-      std::uint16_t r;
-      if (++taken > meeting_codes || !next_residual(in, dec, min_symbol, at, r) || at > total)
-        return;
-      piece.bridge.push_back(r);
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) l[i].refill();
     }
   }
-  piece.met = true;
-  piece.met_piece = count;
+  for (int i = 0; i < N; ++i) pl[i].lane = l[i];
 }
 
-// Copies residuals into the image from the raster position `first`.
-void lay_residuals(const std::uint16_t* from, std::size_t count, std::size_t first, int nx,
-                   int stride, std::uint16_t* image) {
-  while (count > 0) {
-    const std::size_t y = first / static_cast<std::size_t>(nx);
-    const std::size_t x = first % static_cast<std::size_t>(nx);
-    const std::size_t run = std::min(count, static_cast<std::size_t>(nx) - x);
-    std::memcpy(image + y * static_cast<std::size_t>(stride) + x, from,
-                run * sizeof(std::uint16_t));
-    from += run, first += run, count -= run;
+// run_lanes for the first n of at most N lanes.
+template <int N>
+void run_some_lanes(int n, PieceLane* pl, const Stream& s) {
+  if constexpr (N > 1)
+    if (n < N) return run_some_lanes<N - 1>(n, pl, s);
+  run_lanes<N>(pl, s);
+}
+
+// Takes a piece from where its lane stands to its first look-up at or past
+// its stop, one code at a time with a mark at each, and then (but for the
+// last piece) decodes the codes after that one by one.
+void finish_piece(PieceLane& pl, const Stream& s) {
+  Piece& p = *pl.piece;
+  Lane& l = pl.lane;
+  auto counted = [&] { return static_cast<std::size_t>(l.out - p.values); };
+  while (!p.broken) {
+    const std::uint64_t at = l.at(s.base);
+    if (at >= p.stop) break;
+    if (p.marks.size() < max_marks) p.marks.emplace_back(at, counted());
+    if (counted() + 4 > p.capacity) {
+      p.count = counted();
+      p.grow(2 * p.capacity + 64);
+      l.out = p.values + p.count;
+    }
+    if (!single_step(l, s)) p.broken = true;
+  }
+  p.count = counted();
+  p.end = l.at(s.base);
+  p.marks.emplace_back(p.end, p.count);
+  if (p.broken || p.stop >= s.total) return;
+  p.tail.resize(p.tail_codes);
+  p.tail_at.push_back(p.end);
+  l.out = p.tail.data();
+  for (std::size_t t = 0;
+       t < p.tail_codes && p.tail_at.back() + lookahead_bits <= p.reach && single_step(l, s); ++t)
+    p.tail_at.push_back(l.at(s.base));
+  p.tail.resize(p.tail_at.size() - 1);
+}
+
+// Decodes pieces first..last on one core, `lanes` of them side by side: a
+// lane whose piece is done takes the next.
+void decode_pieces(std::vector<Piece>& pieces, int first, int last, const Stream& s) {
+  PieceLane pl[lanes];
+  int n = 0, next = first;
+  auto start = [&](PieceLane& x) {
+    Piece& p = pieces[next++];
+    x.piece = &p;
+    x.lane.seek(s.base, p.start);
+    x.lane.out = p.values;
+  };
+  while (n < lanes && next <= last) start(pl[n++]);
+  while (n > 0) {
+    run_some_lanes<lanes>(n, pl, s);
+    // Pieces near their stop or broken are finished and their lanes go on
+    // with the next piece or leave the turns; those out of room get more.
+    for (int i = 0; i < n;) {
+      Piece& p = *pl[i].piece;
+      if (p.broken || pl[i].lane.at(s.base) + mark_bits > p.stop) {
+        finish_piece(pl[i], s);
+        if (next <= last) start(pl[i]);
+        else pl[i] = pl[--n];
+        continue;
+      }
+      p.count = static_cast<std::size_t>(pl[i].lane.out - p.values);
+      if (p.count + mark_values > p.capacity) {
+        p.grow(2 * p.capacity + mark_values);
+        pl[i].lane.out = p.values + p.count;
+      }
+      ++i;
+    }
   }
 }
 
-// Pixels rebuilt in place from the residuals the image holds. With
-// predictor 1 only the first column links the rows: it is rebuilt first, then
-// the rows on the cores. Otherwise a pixel needs only pixels of a smaller
-// x + 2y, so the image is cut into tiles of rows by ranges of x + 2y; a tile
-// needs its left, upper and upper-left neighbours, and the tiles of one
-// anti-diagonal run on the cores together.
+struct Run {
+  const std::uint16_t* from;
+  std::size_t count, first;  // residuals, and the raster place of the first
+};
+
+// The true residuals in raster order as runs of the pieces' values, found as
+// the pieces come decoded: piece 0 whole, then for each piece met the codes
+// that carried the one before on from its end to a place it marked, and its
+// residuals from there.
+class Walk {
+ public:
+  Walk(std::vector<Piece>& pieces, const Stream& s, std::size_t pixels)
+      : pieces_(pieces), s_(s), pixels_(pixels) {}
+
+  // Goes on as far as the first `decoded` pieces and the first `reach` bits
+  // of the stream allow; false when the residuals cannot be told.
+  bool advance(int decoded, std::uint64_t reach) {
+    const int count = static_cast<int>(pieces_.size());
+    if (done_ || decoded < 1) return true;
+    if (laid_ == 0 && runs_.empty()) take(pieces_[0].values, pieces_[0].count);
+    while (laid_ < pixels_ && k_ + 1 < count) {
+      Piece& p = pieces_[k_];
+      if (p.broken) return false;
+      // From the end of piece k first through its tail, then code by code,
+      // to a place marked by a later piece; a piece passed whole is left
+      // out, and past the last one the walk holds the rest of the stream.
+      // Where a piece or bits it needs are not there yet, it starts again
+      // from the end of piece k later (with the codes it found kept).
+      int m = k_ + 1;
+      std::size_t j = 0, i = 0;
+      if (p.tail_at.empty()) p.tail_at.push_back(p.end);
+      std::uint64_t at = p.tail_at[0];
+      bool met = false;
+      while (laid_ + i < pixels_) {
+        if (m < count) {
+          if (m >= decoded) return true;
+          const auto& marks = pieces_[m].marks;
+          while (j < marks.size() && marks[j].first < at) ++j;
+          if (j == marks.size()) {
+            ++m, j = 0;
+            continue;
+          }
+          if (marks[j].first == at) {
+            met = true;
+            break;
+          }
+        }
+        if (i + 1 < p.tail_at.size()) {
+          at = p.tail_at[++i];
+          continue;
+        }
+        if (at + lookahead_bits > reach && reach < s_.total) return true;
+        std::uint16_t r;
+        if (!next_residual(s_.cursor, s_.dec, s_.min_symbol, at, r) || at > s_.total) break;
+        p.tail.push_back(r);
+        p.tail_at.push_back(at);
+        ++i;
+      }
+      take(p.tail.data(), i);
+      if (!met) break;
+      const Piece& q = pieces_[m];
+      const std::size_t skip = q.marks[j].second;
+      take(q.values + skip, q.count - skip);
+      k_ = m;
+    }
+    done_ = true;
+    return true;
+  }
+  bool done() const { return done_; }
+  std::size_t laid() const { return laid_; }
+  const std::vector<Run>& runs() const { return runs_; }
+
+ private:
+  void take(const std::uint16_t* from, std::size_t n) {
+    n = std::min(n, pixels_ - laid_);
+    if (n > 0) runs_.push_back({from, n, laid_});
+    laid_ += n;
+  }
+
+  std::vector<Piece>& pieces_;
+  const Stream& s_;
+  std::size_t pixels_;
+  std::vector<Run> runs_;
+  std::size_t laid_ = 0;
+  int k_ = 0;
+  bool done_ = false;
+};
+
+// Predictor 1, rows y0..y1 from their residuals and first pixels: only the
+// first column links the rows.
+void rebuild_first(std::uint16_t* image, int stride, int nx, int y0, int y1,
+                   const std::uint16_t* const* res, const std::uint16_t* first) {
+  for (int y = y0; y <= y1; ++y) {
+    // In place when the row's residuals were gathered into it.
+    std::uint16_t* row = image + static_cast<std::ptrdiff_t>(y) * stride;
+    const std::uint16_t* r = res[y];
+    std::uint16_t a = first[y];
+    row[0] = a;
+    for (int x = 1; x < nx; ++x) row[x] = a = static_cast<std::uint16_t>(a + r[x]);
+  }
+}
+
+// Eight lanes of 16 bits, for eight rows side by side.
+typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));
+typedef std::uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef std::uint64_t Lanes2 __attribute__((vector_size(16)));
+
+inline Lanes8 load8(const std::uint16_t* p) {
+  Lanes8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store8(std::uint16_t* p, Lanes8 v) { std::memcpy(p, &v, sizeof v); }
+
+// v[k][j] becomes v[j][k].
+[[gnu::always_inline]] inline void transpose8(Lanes8* v) {
+  Lanes8 t[8];
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+    t[2 * i + 1] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  Lanes4 u[8];
+  for (int i = 0; i < 2; ++i)
+    for (int h = 0; h < 2; ++h) {
+      const Lanes4 a = std::bit_cast<Lanes4>(t[4 * i + h]);
+      const Lanes4 b = std::bit_cast<Lanes4>(t[4 * i + 2 + h]);
+      u[4 * i + 2 * h] = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+      u[4 * i + 2 * h + 1] = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    }
+  for (int j = 0; j < 4; ++j) {
+    const Lanes2 a = std::bit_cast<Lanes2>(u[j]);
+    const Lanes2 b = std::bit_cast<Lanes2>(u[4 + j]);
+    const Lanes2 lo = __builtin_shufflevector(a, b, 0, 2), hi = __builtin_shufflevector(a, b, 1, 3);
+    v[2 * j] = std::bit_cast<Lanes8>(lo);
+    v[2 * j + 1] = std::bit_cast<Lanes8>(hi);
+  }
+}
+
+// Rows lag this many columns each behind the row above in the vectors: two,
+// the least for which a pixel's above-right neighbour is done a step
+// before. Longer lags shorten what each step waits on, but leave longer
+// heads and tails of the rows to go one pixel at a time, and in the decoder
+// (the residuals fresh from other cores) those cost more than the lag saves.
+constexpr int lag = 2;
+
+// The inner steps [from, to) of 8 V rows from yg (row yg - 1 done, the
+// steps before done), in turns of eight: at step s lane k of vector m holds
+// row yg + 8 m + k's pixel at column s - lag (8 m + k). The pixels above a
+// lane's are those of the lane before lag steps back (the row above the
+// rows coming in at lane 0 of vector 0, the last lane of the vector before
+// at lane 0 of the others): kept for the steps to come, moved up one lane.
+// Each turn's residuals and pixels go through 8 x 8 transposes. Returns the
+// first step not done.
+//
+// The predictions are exact in 16 bits: for predictor 4 the sum of the
+// neighbours' quarters and of their low two bits added up and divided by
+// 4, for predictor 2 the halves and the low bits both have.
+template <int P, int V>
+int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, int to,
+                    const std::uint16_t* const* res) {
+  static_assert(P == 2 || P == 4);
+  constexpr int shift = P == 4 ? 2 : 1;
+  constexpr std::uint16_t low_bits = (1u << shift) - 1;
+  constexpr int rows = 8 * V;
+  std::uint16_t* row[rows];
+  const std::uint16_t* e[rows];
+  for (int k = 0; k < rows; ++k) {
+    row[k] = image + static_cast<std::ptrdiff_t>(yg + k) * stride;
+    e[k] = res[yg + k];
+  }
+  const std::uint16_t* above = row[0] - stride;
+  const Lanes8 zero{};
+  auto up_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 8, 0, 1, 2, 3, 4, 5, 6); };
+  auto last_lane = [&](Lanes8 v) { return __builtin_shufflevector(v, zero, 7, 8, 8, 8, 8, 8, 8, 8); };
+  // Vector m of step t moved up a lane, lane 0 filled from `before`
+  // (vector m - 1 of step t) or the row above.
+  auto moved = [&](Lanes8 v, Lanes8 before, int m, int t) {
+    Lanes8 in{};
+    if (m > 0) in = last_lane(before);
+    else in[0] = above[std::min(t + lag, nx - 1)];
+    return up_lane(v) + in;
+  };
+  auto from_rows = [&](int m, int t) {
+    Lanes8 v{};
+    for (int k = 0; k < 8; ++k) {
+      const int x = t - lag * (8 * m + k);
+      v[k] = x >= 0 ? row[8 * m + k][x] : 0;
+    }
+    return v;
+  };
+  // Per vector the pixels of the step before, and the moved vectors of
+  // steps s0 - lag - 1 on (s0 the turn's first step), split into low bits
+  // and the rest.
+  constexpr int kept = lag + 9;
+  Lanes8 v1[V]{}, wl[V][kept]{}, wh[V][kept]{};
+  for (int m = 0; m < V; ++m) {
+    v1[m] = from_rows(m, from - 1);
+    for (int i = 0; i <= lag; ++i) {
+      const int t = from - lag - 1 + i;
+      const Lanes8 w = moved(from_rows(m, t), m > 0 ? from_rows(m - 1, t) : zero, m, t);
+      wl[m][i] = w & low_bits;
+      wh[m][i] = w >> shift;
+    }
+  }
+  int s = from;
+  for (; s + 8 <= to; s += 8) {
+    Lanes8 v[V][8];
+    for (int m = 0; m < V; ++m) {
+      for (int k = 0; k < 8; ++k) v[m][k] = load8(e[8 * m + k] + s - lag * (8 * m + k));
+      transpose8(v[m]);
+    }
+    for (int j = 0; j < 8; ++j)
+      for (int m = 0; m < V; ++m) {
+        // Above-left, above, above-right: moved vectors of steps
+        // s - lag - 1 to s - lag + 1.
+        const Lanes8 a_lo = v1[m] & low_bits, a_hi = v1[m] >> shift;
+        if constexpr (P == 4) {
+          const Lanes8 up_lo = wl[m][j] + wl[m][j + 1] + wl[m][j + 2];
+          const Lanes8 up_hi = wh[m][j] + wh[m][j + 1] + wh[m][j + 2] + v[m][j];
+          v1[m] = (a_hi + up_hi) + ((a_lo + up_lo) >> 2);
+        } else {
+          v1[m] = (a_hi + (wh[m][j + 1] + v[m][j])) + (a_lo & wl[m][j + 1]);
+        }
+        v[m][j] = v1[m];
+        const Lanes8 w = moved(v1[m], m > 0 ? v1[m - 1] : zero, m, s + j);
+        wl[m][lag + 1 + j] = w & low_bits;
+        wh[m][lag + 1 + j] = w >> shift;
+      }
+    for (int m = 0; m < V; ++m) {
+      for (int i = 0; i <= lag; ++i) wl[m][i] = wl[m][i + 8], wh[m][i] = wh[m][i + 8];
+      transpose8(v[m]);
+      for (int k = 0; k < 8; ++k) store8(row[8 * m + k] + s - lag * (8 * m + k), v[m][k]);
+    }
+  }
+  return s;
+}
+
+// Predictors 2-4, rows y0..y1 in order (row y0 - 1 done). A pixel needs its
+// left neighbour and pixels of the row above up to one column to its right,
+// so rows can go side by side, each some columns behind the row above:
+// sixteen or eight in vectors (predictors 2 and 4) where the rows are long
+// enough, their heads and tails one by one; else a group of four step by
+// step, row k at column s - S k at step s (S = 2 for predictor 4, which
+// reads up-right, else 1), so that a row's pixel needs only its row's pixel
+// of the step before and the row above up to one step before, and the four
+// chains of additions run side by side.
 template <int P>
-void rebuild_pixels(std::uint16_t* image, int stride, int nx, int ny) {
-  auto store = [](int p, int r) { return static_cast<std::uint16_t>((p + r) & 0xFFFF); };
+void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
+                  const std::uint16_t* const* res) {
+  constexpr int S = P == 4 ? 2 : 1;
+  constexpr int group = 4;
+  auto store = [](unsigned p, unsigned r) { return static_cast<std::uint16_t>((p + r) & 0xFFFF); };
   auto row_at = [&](int y) { return image + static_cast<std::ptrdiff_t>(y) * stride; };
-  if constexpr (P == 1) {
-    for (int y = 1; y < ny; ++y) row_at(y)[0] = store(row_at(y - 1)[0], row_at(y)[0]);
-    const int block = row_block_rows(static_cast<std::size_t>(nx) * 2);
-    for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
-      for (int y = y0; y <= y1; ++y) {
-        std::uint16_t* row = row_at(y);
-        for (int x = 1; x < nx; ++x) row[x] = store(row[x - 1], row[x]);
-      }
-    });
-    return;
-  }
-  constexpr int band = 256, width = 1024;
-  const int bands = (ny + band - 1) / band;
-  const long long skewed = static_cast<long long>(nx) + 2LL * (ny - 1);
-  const int strips = static_cast<int>((skewed + width - 1) / width);
   // One pixel, whatever its place.
   auto one = [&](int y, int x) {
     std::uint16_t* row = row_at(y);
+    const unsigned r = res[y][x];
     if (y == 0) {
-      if (x > 0) row[x] = store(row[x - 1], row[x]);
+      row[x] = store(x > 0 ? row[x - 1] : 0, r);
       return;
     }
     const std::uint16_t* up = row - stride;
-    if (x == 0) row[0] = store(predict_first<P>(up, nx), row[0]);
-    else if (x < nx - 1) row[x] = store(predict_inner<P>(row, up, x), row[x]);
-    else row[x] = store(predict_last<P>(row, up, x), row[x]);
+    if (x == 0) row[0] = store(predict_first<P>(up, nx), r);
+    else if (x < nx - 1) row[x] = store(predict_inner<P>(row, up, x), r);
+    else row[x] = store(predict_last<P>(row, up, x), r);
   };
-  // Within strip j row y holds the columns lo(y) + s, 0 <= s < width, of
-  // them those inside the image; lo falls by 2 a row. A group of rows goes
-  // step by step, each step one pixel of every row: a row's pixel needs its
-  // left neighbour and the row above up to one step before, so the rows'
-  // chains of additions run side by side.
-  constexpr int group = 4;
-  auto tile = [&](int i, int j) {
-    const int y_end = std::min(ny, (i + 1) * band);
-    for (int yg = i * band; yg < y_end; yg += group) {
-      const int g = std::min(group, y_end - yg);
-      const long long lo = static_cast<long long>(j) * width - 2LL * yg;
-      // Steps s with every row's pixel inside the image and not in its
-      // first or last column: the common road.
-      long long s_lo = 0, s_hi = width;
-      for (int k = 0; k < g; ++k) {
-        const long long lo_k = lo - 2 * k;
-        s_lo = std::max(s_lo, 1 - lo_k);
-        s_hi = std::min(s_hi, nx - 1 - lo_k);
-      }
-      if (g < group || yg == 0) s_lo = width;
-      s_lo = std::min<long long>(s_lo, width);
-      s_hi = std::max(s_hi, s_lo);
-      // Steps from..to row by row: a row needs nothing of the rows below.
-      auto steps = [&](long long from, long long to) {
-        for (int k = 0; k < g; ++k) {
-          const long long lo_k = lo - 2 * k;
-          const long long s1 = std::min<long long>(to, nx - lo_k);
-          for (long long s = std::max(from, -lo_k); s < s1; ++s)
-            one(yg + k, static_cast<int>(lo_k + s));
-        }
-      };
-      steps(0, s_lo);
-      if (s_lo < s_hi) {
-        std::uint16_t* r0 = row_at(yg);
-        std::uint16_t* r1 = row_at(yg + 1);
-        std::uint16_t* r2 = row_at(yg + 2);
-        std::uint16_t* r3 = row_at(yg + 3);
-        const std::uint16_t* u0 = r0 - stride;
-        const int x_lo = static_cast<int>(lo + s_lo), x_hi = static_cast<int>(lo + s_hi);
-        // Row k is at column x - 2k. Rows 0-2 keep their last three pixels
-        // (a the newest) for the row below, so that no pixel just stored is
-        // read back; the rows go from the bottom up so that each reads the
-        // values of the step before.
-        unsigned a0 = r0[x_lo - 1], b0 = r0[x_lo - 2], c0 = r0[x_lo - 3];
-        unsigned a1 = r1[x_lo - 3], b1 = r1[x_lo - 4], c1 = r1[x_lo - 5];
-        unsigned a2 = r2[x_lo - 5], b2 = r2[x_lo - 6], c2 = r2[x_lo - 7];
-        unsigned a3 = r3[x_lo - 7];
-        for (int x = x_lo; x < x_hi; ++x) {
-          a3 = store(predict_from<P>(a3, b2, c2, a2), r3[x - 6]);
-          r3[x - 6] = static_cast<std::uint16_t>(a3);
-          const unsigned n2 = store(predict_from<P>(a2, b1, c1, a1), r2[x - 4]);
-          r2[x - 4] = static_cast<std::uint16_t>(n2);
-          c2 = b2, b2 = a2, a2 = n2;
-          const unsigned n1 = store(predict_from<P>(a1, b0, c0, a0), r1[x - 2]);
-          r1[x - 2] = static_cast<std::uint16_t>(n1);
-          c1 = b1, b1 = a1, a1 = n1;
-          const unsigned n0 = store(predict_from<P>(a0, u0[x], u0[x - 1], u0[x + 1]), r0[x]);
-          r0[x] = static_cast<std::uint16_t>(n0);
-          c0 = b0, b0 = a0, a0 = n0;
-        }
-      }
-      steps(s_hi, width);
+  // Steps from..to of g rows from yg, row by row: a row needs nothing of
+  // the rows below.
+  auto steps = [&](int yg, int g, int from, int to) {
+    for (int k = 0; k < g; ++k)
+      for (int x = std::max(from - S * k, 0); x < std::min(to - S * k, nx); ++x) one(yg + k, x);
+  };
+  // Columns [x0, x1) of row y > 0, the row above done up to x1 + 1.
+  auto segment = [&](int y, int x0, int x1) {
+    std::uint16_t* row = row_at(y);
+    const std::uint16_t* up = row - stride;
+    const std::uint16_t* r = res[y];
+    int x = x0;
+    if (x == 0 && x < x1) one(y, x++);
+    const int inner_end = std::min(x1, nx - 1);
+    if (x < inner_end) {
+      unsigned a = row[x - 1];
+      for (; x < inner_end; ++x)
+        row[x] = static_cast<std::uint16_t>(a = store(predict_from<P>(a, up[x], up[x - 1], up[x + 1]), r[x]));
     }
+    for (; x < x1; ++x) one(y, x);
   };
-  for (int wave = 0; wave < bands + strips - 1; ++wave) {
-    const int i0 = std::max(0, wave - strips + 1), i1 = std::min(bands - 1, wave);
-    for_row_blocks(i0, i1, 1, [&](int a, int b) {
-      for (int i = a; i <= b; ++i) tile(i, wave - i);
-    });
+  for (int yg = y0; yg <= y1;) {
+    if constexpr (P != 3) {
+      auto vectors = [&](auto v) {
+        constexpr int n = 8 * decltype(v)::value, inner = 1 + (n - 1) * lag;
+        if (yg == 0 || y1 - yg < n - 1 || nx - 1 < inner + 8) return false;
+        // The rows' heads and tails, row by row.
+        for (int k = 0; k < n; ++k) segment(yg + k, 0, inner - lag * k);
+        const int s = rebuild_vectors<P, decltype(v)::value>(image, stride, nx, yg, inner, nx - 1, res);
+        for (int k = 0; k < n; ++k) segment(yg + k, s - lag * k, nx);
+        yg += n;
+        return true;
+      };
+      if (vectors(std::integral_constant<int, 2>{}) || vectors(std::integral_constant<int, 1>{}))
+        continue;
+    }
+    const int g = yg == 0 ? 1 : std::min(group, y1 - yg + 1);
+    const int width = nx + S * (g - 1);
+    // Steps with every row's pixel inside the image and not in its first or
+    // last column: the common road.
+    const int s_lo = g == group ? 1 + S * (group - 1) : width;
+    const int s_hi = std::max(s_lo, nx - 1);
+    steps(yg, g, 0, s_lo);
+    if (s_lo < s_hi) {
+      std::uint16_t* r0 = row_at(yg);
+      std::uint16_t* r1 = row_at(yg + 1);
+      std::uint16_t* r2 = row_at(yg + 2);
+      std::uint16_t* r3 = row_at(yg + 3);
+      const std::uint16_t* u0 = r0 - stride;
+      const std::uint16_t* e0 = res[yg];
+      const std::uint16_t* e1 = res[yg + 1];
+      const std::uint16_t* e2 = res[yg + 2];
+      const std::uint16_t* e3 = res[yg + 3];
+      // Rows 0-2 keep their last three pixels (a the newest) for the row
+      // below, so that no pixel just stored is read back; the rows go from
+      // the bottom up so that each reads the values of the step before. The
+      // row below reads c only for S = 2 (for S = 1 its b is the newest
+      // pixel of the row above and its c the one before).
+      unsigned a0 = r0[s_lo - 1], b0 = r0[s_lo - 2], c0 = r0[s_lo - 3];
+      unsigned a1 = r1[s_lo - S - 1], b1 = r1[s_lo - S - 2], c1 = 0;
+      unsigned a2 = r2[s_lo - 2 * S - 1], b2 = r2[s_lo - 2 * S - 2], c2 = 0;
+      unsigned a3 = r3[s_lo - 3 * S - 1];
+      if constexpr (S == 2) c1 = r1[s_lo - S - 3], c2 = r2[s_lo - 2 * S - 3];
+      auto below = [](unsigned a, unsigned up_a, unsigned up_b, unsigned up_c) {
+        if constexpr (P == 4) return predict_from<P>(a, up_b, up_c, up_a);
+        else return predict_from<P>(a, up_a, up_b, 0);
+      };
+      for (int x = s_lo; x < s_hi; ++x) {
+        a3 = store(below(a3, a2, b2, c2), e3[x - 3 * S]);
+        r3[x - 3 * S] = static_cast<std::uint16_t>(a3);
+        const unsigned n2 = store(below(a2, a1, b1, c1), e2[x - 2 * S]);
+        r2[x - 2 * S] = static_cast<std::uint16_t>(n2);
+        c2 = b2, b2 = a2, a2 = n2;
+        const unsigned n1 = store(below(a1, a0, b0, c0), e1[x - S]);
+        r1[x - S] = static_cast<std::uint16_t>(n1);
+        c1 = b1, b1 = a1, a1 = n1;
+        const unsigned n0 = store(predict_from<P>(a0, u0[x], u0[x - 1], u0[x + 1]), e0[x]);
+        r0[x] = static_cast<std::uint16_t>(n0);
+        c0 = b0, b0 = a0, a0 = n0;
+      }
+    }
+    steps(yg, g, s_hi, width);
+    yg += g;
   }
 }
 
-// The parallel road; false when the sequential decoder must do the work.
-bool decode_parallel(const Bytes& stream, const Decoder& dec, int min_symbol, int predictor,
-                     std::uint16_t* image, int stride, int nx, int ny) {
-  const std::uint64_t total = 8 * static_cast<std::uint64_t>(stream.size);
+// Bytes of the stream past a part's last piece that are read with it, for
+// the codes its pieces decode past their ends; bytes a task reads at most.
+constexpr std::size_t part_reach = 16384;
+constexpr std::size_t read_bytes = std::size_t{1} << 18;
+
+// The parallel road, in a few rounds of work for the cores: each round
+// reads a part of the pieces, decodes the part read in the round before
+// and rebuilds the rows the rounds before made known (on one core for
+// predictors 2-4, whose rows hang on each other), so that all three go on
+// side by side. The stream's n bytes go into `stream` straight from the
+// file; `complete` tells whether they all came. False when the sequential
+// decoder must do the work: the image then holds at most rows that decoder
+// gives the same.
+bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& complete,
+                     const Decoder& dec, int min_symbol, int predictor, std::uint16_t* image,
+                     int stride, int nx, int ny) {
+  complete = false;
+  const std::uint64_t total = 8 * static_cast<std::uint64_t>(n);
   const std::uint64_t piece_bits = static_cast<std::uint64_t>(
       piece_bits_wanted > 0 ? piece_bits_wanted : default_piece_bits);
   const std::uint64_t pieces_wanted = (total + piece_bits - 1) / piece_bits;
   if (row_block_threads() < 2 || pieces_wanted < 2 || pieces_wanted > (1u << 20)) return false;
   const int count = static_cast<int>(pieces_wanted);
   const std::size_t pixels = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  const std::size_t expected =
+  // Shares of twice what a piece holds on average.
+  const std::size_t share =
       static_cast<std::size_t>(static_cast<double>(pixels) * static_cast<double>(piece_bits) /
-                               static_cast<double>(total) * 1.1);
+                               static_cast<double>(total) * 2) +
+      mark_values + 64;
+  auto shares = std::make_unique_for_overwrite<std::uint16_t[]>(share * count);
   std::vector<Piece> pieces(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    pieces[k].start = static_cast<std::uint64_t>(k) * piece_bits;
-    pieces[k].stop = k + 1 == count ? total : pieces[k].start + piece_bits;
-  }
-  const BitCursor in(stream.data.get(), stream.size);
-  for_row_blocks(0, count - 1, 2, [&](int k0, int k1) {
-    decode_pieces(pieces, k0, k1, in, dec, min_symbol, total, expected);
-  });
-  for_row_blocks(0, count - 2, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k) meet(pieces, k, in, dec, min_symbol, total);
-  });
-  // The true residuals: piece 0 whole, then each bridge and the rest of the
-  // piece it met.
-  struct Run {
-    const std::uint16_t* from;
-    std::size_t count, first;
+  // Parts of the pieces, in sixteenths: the first small so that the work
+  // soon spreads; for predictors 2-4 parts of a quarter, so that the one
+  // core rebuilding the rows of one is seldom left waiting, else the rest.
+  const std::vector<int> sixteenths =
+      predictor == 1 ? std::vector<int>{1, 16} : std::vector<int>{1, 4, 8, 12, 16};
+  std::vector<int> cut{0};
+  for (int q : sixteenths) cut.push_back(std::max(cut.back(), std::max(1, count * q / 16)));
+  const int parts = static_cast<int>(cut.size()) - 1;
+  // The bytes read with part p and those before it.
+  auto part_end = [&](int p) {
+    return p + 1 == parts ? n
+                          : std::min(n, static_cast<std::size_t>(static_cast<std::uint64_t>(cut[p + 1]) *
+                                                                 piece_bits / 8) +
+                                            part_reach);
   };
-  std::vector<Run> runs;
-  std::size_t laid = 0;
-  auto take = [&](const std::uint16_t* from, std::size_t n) {
-    n = std::min(n, pixels - laid);
-    if (n > 0) runs.push_back({from, n, laid});
-    laid += n;
+  // Room for the marks and tail codes, taken here as for the residuals; a
+  // short piece has fewer marks (a code takes at least one bit) and carries
+  // on past its end for about its own length only, the walk decoding what
+  // else it needs.
+  const std::size_t marks = static_cast<std::size_t>(std::min<std::uint64_t>(max_marks, piece_bits + 1));
+  const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(tail_codes, piece_bits + 8));
+  for (int k = 0, part = 0; k < count; ++k) {
+    while (k >= cut[part + 1]) ++part;
+    Piece& p = pieces[k];
+    p.start = static_cast<std::uint64_t>(k) * piece_bits;
+    p.stop = k + 1 == count ? total : p.start + piece_bits;
+    p.values = shares.get() + static_cast<std::size_t>(k) * share;
+    p.capacity = share;
+    const std::size_t end = part_end(part);
+    p.reach = end < n ? 8 * static_cast<std::uint64_t>(end) : total + 8 * stream_padding;
+    p.tail_codes = tail;
+    p.marks.reserve(marks + 1);
+    p.tail.reserve(tail);
+    p.tail_at.reserve(tail + 1);
+  }
+  std::uint8_t* bytes = stream.data.get();
+  std::memset(bytes + n, 0, stream_padding);
+  const Stream s{bytes, total, BitCursor(bytes, n), dec, min_symbol};
+  Walk walk(pieces, s, pixels);
+
+  // Rows whose residuals are known point at them; a row over the end of a
+  // run points nowhere and has them gathered into its own place in the
+  // image by the task that rebuilds it (from the run `spans` names).
+  std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(ny), nullptr);
+  std::vector<std::size_t> spans(static_cast<std::size_t>(ny), 0);
+  std::vector<std::uint16_t> first(predictor == 1 ? static_cast<std::size_t>(ny) : 0);
+  int known = 0, rebuilt = 0, decoded = 0;
+  std::size_t run = 0, read = 0;
+  const std::size_t width = static_cast<std::size_t>(nx);
+  auto know_rows = [&] {
+    const std::vector<Run>& runs = walk.runs();
+    const int ready = static_cast<int>(std::min<std::size_t>(walk.laid() / width, ny));
+    for (int y = known; y < ready; ++y) {
+      const std::size_t from = static_cast<std::size_t>(y) * width;
+      while (runs[run].first + runs[run].count <= from) ++run;
+      const Run& r = runs[run];
+      if (from + width <= r.first + r.count) rows[y] = r.from + (from - r.first);
+      else spans[y] = run;
+    }
+    if (predictor == 1 && ready > known) {
+      // The rows were decoded on other cores: ask for all their first
+      // residuals before waiting on any.
+      auto first_of = [&](int y) {
+        const Run& r = runs[spans[y]];
+        return rows[y] != nullptr ? rows[y] : r.from + (static_cast<std::size_t>(y) * width - r.first);
+      };
+      for (int y = known; y < ready; ++y) __builtin_prefetch(first_of(y));
+      unsigned v = known > 0 ? first[known - 1] : 0;
+      for (int y = known; y < ready; ++y) first[y] = static_cast<std::uint16_t>(v += *first_of(y));
+    }
+    known = ready;
   };
-  take(pieces[0].values.get(), pieces[0].count);
-  for (int k = 0; k + 1 < count && laid < pixels;) {
-    const Piece& piece = pieces[k];
-    if (!piece.met) return false;
-    take(piece.bridge.data(), piece.bridge.size());
-    if (piece.met_piece == count) break;
-    const Piece& next = pieces[piece.met_piece];
-    if (piece.successor_skips > next.count) return false;
-    take(next.values.get() + piece.successor_skips, next.count - piece.successor_skips);
-    k = piece.met_piece;
+  // By a rebuilding task, for its rows.
+  auto gather = [&](int y0, int y1) {
+    const std::vector<Run>& runs = walk.runs();
+    for (int y = y0; y <= y1; ++y) {
+      if (rows[y] != nullptr) continue;
+      const std::size_t from = static_cast<std::size_t>(y) * width;
+      std::uint16_t* to = image + static_cast<std::ptrdiff_t>(y) * stride;
+      for (std::size_t k = spans[y], at = from; at < from + width; ++k) {
+        const std::size_t in = at - runs[k].first;
+        const std::size_t c = std::min(from + width - at, runs[k].count - in);
+        std::memcpy(to + (at - from), runs[k].from + in, c * sizeof(std::uint16_t));
+        at += c;
+      }
+      rows[y] = to;
+    }
+  };
+
+  struct Task {
+    enum Kind { read_part, decode_block, rebuild } kind;
+    std::size_t a, b;  // bytes [a, b), pieces [a, b], or rows [a, b]
+  };
+  std::vector<Task> tasks;
+  const int row_block = row_block_rows(static_cast<std::size_t>(nx) * 4);
+  for (int round = 0;; ++round) {
+    // The long tasks first, as the cores take them in order.
+    tasks.clear();
+    if (rebuilt < known) {
+      if (predictor == 1) {
+        for (int y = rebuilt; y < known; y += row_block)
+          tasks.push_back({Task::rebuild, static_cast<std::size_t>(y),
+                           static_cast<std::size_t>(std::min(known, y + row_block) - 1)});
+      } else {
+        tasks.push_back({Task::rebuild, static_cast<std::size_t>(rebuilt),
+                         static_cast<std::size_t>(known - 1)});
+      }
+    }
+    // The first read is alone: spread over the cores.
+    const std::size_t to = round < parts ? part_end(round) : read;
+    const std::size_t chunk =
+        round == 0 ? std::max<std::size_t>(65536, to / static_cast<std::size_t>(row_block_threads()))
+                   : read_bytes;
+    for (std::size_t b = read; b < to; b += chunk)
+      tasks.push_back({Task::read_part, b, std::min(to, b + chunk)});
+    // The first part's pieces one to a task: the side-by-side lanes take
+    // longer per task for more pieces done, and all else waits on these.
+    const int part = round - 1;
+    if (part >= 0 && part < parts)
+      for (int k = cut[part], w = part == 0 ? 1 : lanes; k < cut[part + 1]; k += w)
+        tasks.push_back({Task::decode_block, static_cast<std::size_t>(k),
+                         static_cast<std::size_t>(std::min(cut[part + 1], k + w) - 1)});
+    if (tasks.empty()) break;
+    const bool short_read = reduce_row_blocks<int>(
+        0, static_cast<int>(tasks.size()) - 1, 1, 0,
+        [&](int t0, int t1) {
+          int failed = 0;
+          for (int t = t0; t <= t1; ++t) {
+            const Task& task = tasks[t];
+            switch (task.kind) {
+              case Task::read_part:
+                for (std::size_t done = task.a; done < task.b;) {
+                  const ssize_t got = pread(fd, bytes + done, task.b - done,
+                                            at + static_cast<off_t>(done));
+                  if (got < 0 && errno == EINTR) continue;
+                  if (got <= 0) {
+                    failed = 1;
+                    break;
+                  }
+                  done += static_cast<std::size_t>(got);
+                }
+                break;
+              case Task::decode_block:
+                decode_pieces(pieces, static_cast<int>(task.a), static_cast<int>(task.b), s);
+                break;
+              case Task::rebuild: {
+                const int y0 = static_cast<int>(task.a), y1 = static_cast<int>(task.b);
+                gather(y0, y1);
+                switch (predictor) {
+                  case 1: rebuild_first(image, stride, nx, y0, y1, rows.data(), first.data()); break;
+                  case 2: rebuild_rows<2>(image, stride, nx, y0, y1, rows.data()); break;
+                  case 3: rebuild_rows<3>(image, stride, nx, y0, y1, rows.data()); break;
+                  default: rebuild_rows<4>(image, stride, nx, y0, y1, rows.data()); break;
+                }
+                break;
+              }
+            }
+          }
+          return failed;
+        },
+        [](int a, int b) { return a | b; }) != 0;
+    if (short_read) return false;
+    read = to;
+    complete = read == n;
+    if (part >= 0 && part < parts) decoded = cut[part + 1];
+    rebuilt = known;
+    const std::uint64_t reach = complete ? total + 8 * stream_padding : 8 * static_cast<std::uint64_t>(read);
+    if (!walk.advance(decoded, reach)) return false;
+    know_rows();
+    if (decoded == count && walk.done() && known < ny) return false;
   }
-  if (laid < pixels) return false;
-  for_row_blocks(0, static_cast<int>(runs.size()) - 1, 1, [&](int r0, int r1) {
-    for (int r = r0; r <= r1; ++r)
-      lay_residuals(runs[r].from, runs[r].count, runs[r].first, nx, stride, image);
-  });
-  switch (predictor) {
-    case 1: rebuild_pixels<1>(image, stride, nx, ny); break;
-    case 2: rebuild_pixels<2>(image, stride, nx, ny); break;
-    case 3: rebuild_pixels<3>(image, stride, nx, ny); break;
-    default: rebuild_pixels<4>(image, stride, nx, ny); break;
-  }
-  return true;
+  return rebuilt == ny;
 }
 
 }  // namespace
@@ -888,10 +1381,29 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   // Rows split into blocks over the cores, each block's counts kept (with its
   // residuals too large for 16 bits last) so that its length in bits is known
   // before it is coded.
-  const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 512 * 1024);
+  const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 128 * 1024);
   const int blocks = (ny + block - 1) / block;
   std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
-  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
+  // Meanwhile, where the file ends here, one task takes room in one go for
+  // a byte a pixel (where the file system allows), so that the writes only
+  // copy: for a file in memory, taking its pages costs about as much as
+  // filling them. The rest of the room is taken while the first blocks are
+  // coded, what is left over cut off at the end.
+  std::FILE* file = io_file_out.file;
+  const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
+  const off_t file_at = ftello(file);
+  struct stat info {};
+  const bool at_end = file_at >= 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_size == file_at;
+  const std::size_t room = head_bytes + static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  bool reserved = false;
+  const int reserving = at_end ? 1 : 0;
+  for_row_blocks(-reserving, blocks - 1, 1, [&](int k, int) {
+    if (k < 0) {
+      reserved = fallocate(fileno(file), 0, file_at, static_cast<off_t>(room)) == 0;
+      return;
+    }
+    const int y0 = k * block, y1 = std::min(ny - 1, y0 + block - 1);
     // Four histograms, so that runs of one entry do not wait on each other.
     const std::size_t n = static_cast<std::size_t>(entries);
     std::vector<std::int64_t> hist(4 * n, 0);
@@ -914,15 +1426,20 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     std::vector<std::int64_t> part(n + 1, 0);
     for (std::size_t e = 0; e < n; ++e) part[e] = h[e] + h[n + e] + h[2 * n + e] + h[3 * n + e];
     part[n] = wide;
-    parts[static_cast<std::size_t>(y0 / block)] = std::move(part);
+    parts[static_cast<std::size_t>(k)] = std::move(part);
   });
+  // A refusal leaves the file as it was.
+  auto refuse = [&](int why) {
+    if (reserved) (void)ftruncate(fileno(file), file_at);
+    result = why;
+  };
   std::vector<std::int64_t> count(static_cast<std::size_t>(entries), 0);
   for (const auto& part : parts)
     for (int e = 0; e < entries; ++e) count[e] += part[e];
-  if (mode == 0 && !build_code(count, lengths, codes)) return void(result = fio_huff_long_code);
+  if (mode == 0 && !build_code(count, lengths, codes)) return refuse(fio_huff_long_code);
   for (int e = 0; e < entries; ++e) {
-    if (lengths[e] > 32 || lengths[e] < 0) return void(result = fio_huff_long_code);
-    if (count[e] > 0 && lengths[e] == 0) return void(result = fio_huff_no_code);
+    if (lengths[e] > 32 || lengths[e] < 0) return refuse(fio_huff_long_code);
+    if (count[e] > 0 && lengths[e] == 0) return refuse(fio_huff_no_code);
   }
 
   // The blocks' places in the bit stream, from their counts.
@@ -933,11 +1450,7 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     for (int e = 0; e < entries; ++e) bits += part[e] * lengths[e];
     start[k + 1] = start[k] + bits;
   }
-  const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
-  const std::size_t stream_bytes = static_cast<std::size_t>((start[blocks] + 7) / 8);
-  const std::size_t size = head_bytes + stream_bytes;
-  auto file_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  std::uint8_t* header = file_bytes.get();
+  std::vector<std::uint8_t> header(head_bytes);
   const std::int32_t words[6] = {nx, ny, 16, predictor, min_symbol, max_symbol};
   for (int i = 0; i < 6; ++i) put_be32(&header[4 * i], static_cast<std::uint32_t>(words[i]));
   for (int e = 0; e < entries; ++e) {
@@ -956,34 +1469,41 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     code[e] = {static_cast<std::uint32_t>(codes[e]) & mask, l};
   }
   const Code escape = code[0];
-  const bool long_escape = escape.length > 16;
-  if (!long_escape) code[0] = {escape.bits << 16, escape.length + 16};
+  const bool long_escape_code = escape.length > 16;
+  if (!long_escape_code) code[0] = {escape.bits << 16, escape.length + 16};
   // The escape the long way: its code, then 16 bits, or 16 bits of -32768
   // and 32 more.
-  auto put_escape = [escape](SpanWriter& out, int r) {
+  // The writer goes in and out by value, kept in registers where it is used.
+  auto put_escape = [escape](SpanWriter out, int r) {
     out.put(escape.bits, static_cast<int>(escape.length));
-    if (r >= -32767 && r <= 32767) return out.put(static_cast<std::uint32_t>(r) & 0xFFFF, 16);
-    out.put(0x8000u, 16);
-    out.put(static_cast<std::uint32_t>(r), 32);
+    if (r >= -32767 && r <= 32767) {
+      out.put(static_cast<std::uint32_t>(r) & 0xFFFF, 16);
+    } else {
+      out.put(0x8000u, 16);
+      out.put(static_cast<std::uint32_t>(r), 32);
+    }
+    return out;
   };
-  // Each block codes into a buffer of its own and its completed bytes are
-  // copied into their place. A byte is written by the block whose bits
-  // complete it (earlier bits in it left 0); a block's last, not completed
-  // byte is kept aside and added in afterwards, so no two blocks write one
-  // byte and the file is the same at any number of threads.
-  std::uint8_t* stream = file_bytes.get() + head_bytes;
+  // Each block codes into a place of its own in one buffer (16 bytes more
+  // than its completed bytes, for the writer's 8-byte stores), from its bit
+  // offset in its first byte, its last byte when not completed kept aside.
+  std::vector<std::size_t> place(static_cast<std::size_t>(blocks) + 1, 0);
   for (int k = 0; k < blocks; ++k)
-    if (start[k + 1] % 8 != 0) stream[start[k + 1] / 8] = 0;
+    place[k + 1] = place[k] + static_cast<std::size_t>((start[k] % 8 + start[k + 1] - start[k]) / 8) + 16;
+  auto coded = std::make_unique_for_overwrite<std::uint8_t[]>(place[blocks]);
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(blocks), 0);
-  for_row_blocks(0, ny - 1, block, [&](int y0, int y1) {
-    const int k = y0 / block;
-    const int offset = static_cast<int>(start[k] % 8);
-    const std::size_t completed = static_cast<std::size_t>((offset + start[k + 1] - start[k]) / 8);
-    auto own = std::make_unique_for_overwrite<std::uint8_t[]>(completed + 16);
-    SpanWriter out(own.get(), offset);
-    const Code* table = code.data();
+  auto code_block = [&](int k) {
+    const int y0 = k * block, y1 = std::min(ny - 1, y0 + block - 1);
+    SpanWriter writer(coded.get() + place[k], static_cast<int>(start[k] % 8));
     entry_rows(predictor, first, xmaxdat, nx, y0, y1, min_symbol, span,
                [&](const std::int32_t* res, const std::uint16_t* entry) {
+                 // The writer and what the loop reads as locals: the stores
+                 // of bytes could change anything reached by reference, for
+                 // all the compiler knows.
+                 SpanWriter out = writer;
+                 const Code* const table = code.data();
+                 const bool long_escape = long_escape_code;
+                 const int n = nx;
                  // Entry 0 holds the escape's code moved up by 16 bits when it
                  // and the residual's 16 bits fit in 32: the common escapes
                  // then take the same road as the symbols. False for the
@@ -1006,11 +1526,11 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
                    if (common(x, value, length)) [[likely]]
                      out.put(value, length);
                    else
-                     put_escape(out, res[x]);
+                     out = put_escape(out, res[x]);
                  };
                  // Two codes at a time where both fit in one append.
                  int x = 0;
-                 for (; x + 2 <= nx; x += 2) {
+                 for (; x + 2 <= n; x += 2) {
                    std::uint64_t v0 = 0, v1 = 0;
                    int l0 = 0, l1 = 0;
                    const bool first = common(x, v0, l0), second = common(x + 1, v1, l1);
@@ -1021,15 +1541,62 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
                      one(x + 1);
                    }
                  }
-                 if (x < nx) one(x);
+                 if (x < n) one(x);
+                 writer = out;
                });
-    std::memcpy(stream + start[k] / 8, own.get(), completed);
-    tail[k] = out.tail();
-  });
-  for (int k = 0; k < blocks; ++k)
-    if (start[k + 1] % 8 != 0) stream[start[k + 1] / 8] |= tail[k];
-  std::FILE* file = io_file_out.file;
-  result = std::fwrite(file_bytes.get(), 1, size, file) == size ? 0 : fio_huff_io;
+    tail[k] = writer.tail();
+  };
+  // The file's bytes in order, the header first: each block's completed
+  // bytes, the byte before them holding bits of earlier blocks (`pending`)
+  // merged into the first, and at the end the last byte if not completed.
+  std::uint8_t pending = 0;
+  auto write_blocks = [&](int k0, int k1) {
+    if (k0 == k1) return true;
+    bool good = k0 > 0 || std::fwrite(header.data(), 1, head_bytes, file) == head_bytes;
+    for (int k = k0; k < k1 && good; ++k) {
+      std::uint8_t* bytes = coded.get() + place[k];
+      const std::size_t completed = place[k + 1] - place[k] - 16;
+      if (completed == 0) {
+        pending |= tail[k];
+        continue;
+      }
+      bytes[0] |= pending;
+      good = std::fwrite(bytes, 1, completed, file) == completed;
+      pending = tail[k];
+    }
+    if (good && k1 == blocks && start[blocks] % 8 != 0) good = std::fputc(pending, file) != EOF;
+    return good;
+  };
+  // In rounds, so that the writing (in order, on one core) goes on while
+  // the next blocks are coded: parts of a quarter of the blocks, each coded
+  // in one round and written in the next.
+  std::vector<int> cut{0};
+  for (int q : {4, 8, 12, 16}) cut.push_back(std::max(cut.back(), std::max(1, blocks * q / 16)));
+  const int rounds = static_cast<int>(cut.size());
+  const std::size_t size = head_bytes + static_cast<std::size_t>((start[blocks] + 7) / 8);
+  bool good = true;
+  for (int round = 0; round < rounds && good; ++round) {
+    // The first round takes the rest of the room: no write waits for it.
+    const int writes = round > 0 || (reserved && size > room) ? 1 : 0;
+    const int coded_from = round + 1 < rounds ? cut[round] : blocks;
+    const int coded_to = round + 1 < rounds ? cut[round + 1] : blocks;
+    good = reduce_row_blocks<int>(
+               0, writes + coded_to - coded_from - 1, 1, 0,
+               [&](int t, int) {
+                 if (t < writes && round == 0) {
+                   (void)fallocate(fileno(file), 0, file_at + static_cast<off_t>(room),
+                                   static_cast<off_t>(size - room));
+                   return 0;
+                 }
+                 if (t < writes) return write_blocks(cut[round - 1], cut[round]) ? 0 : 1;
+                 code_block(coded_from + t - writes);
+                 return 0;
+               },
+               [](int a, int b) { return a | b; }) == 0;
+  }
+  if (good && reserved && room > size)
+    good = std::fflush(file) == 0 && ftruncate(fileno(file), file_at + static_cast<off_t>(size)) == 0;
+  result = good ? 0 : fio_huff_io;
 }
 
 void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,
@@ -1069,9 +1636,28 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
   Decoder dec;
   if (!dec.build(lengths, codes, min_symbol)) return void(result = fio_huff_table_size);
 
-  const Bytes stream = read_rest(file);
-  if (decode_parallel(stream, dec, min_symbol, predictor, image, xmaxdat, nx, ny))
-    return void(result = 0);
+  // The stream straight from the file on the cores where its size is known,
+  // else read on to the end of the file.
+  const off_t stream_at = ftello(file);
+  const std::int64_t size = fio_input_file_size();
+  Bytes stream;
+  if (stream_at >= 0 && size >= stream_at) {
+    const std::size_t n = static_cast<std::size_t>(size - stream_at);
+    stream = {std::make_unique_for_overwrite<std::uint8_t[]>(n + stream_padding), n};
+    bool complete = false;
+    const bool done = decode_parallel(fileno(file), stream_at, n, stream, complete, dec,
+                                      min_symbol, predictor, image, xmaxdat, nx, ny);
+    if (complete) {
+      fseeko(file, 0, SEEK_END);
+      if (done) return void(result = 0);
+    } else {
+      fseeko(file, stream_at, SEEK_SET);
+      stream.size = std::fread(stream.data.get(), 1, n, file);
+      std::memset(stream.data.get() + stream.size, 0, stream_padding);
+    }
+  } else {
+    stream = read_rest(file);
+  }
   const BitReader in(stream.data.get(), stream.size);
   switch (predictor) {
     case 1: result = decode_pixels<1>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;

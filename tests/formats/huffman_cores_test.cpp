@@ -343,6 +343,50 @@ TEST(HuffmanCores, CutPointDecoderGivesWhatTheOneThreadDecoderGives) {
   }
 }
 
+TEST(HuffmanCores, RowsRebuiltAtWidthsAndHeightsAroundTheirRoads) {
+  // Widths about those from which four, eight and sixteen rows go side by
+  // side, heights that leave rows over; short pieces, so that rows come
+  // known a few at a time and the rows done together start anywhere.
+  std::mt19937 random(41);
+  for (int nx : {2, 3, 8, 9, 23, 24, 25, 39, 40, 41, 48, 65, 66, 67, 73, 74, 129, 130, 131, 137,
+                 138, 200})
+    for (int ny : {1, 9, 17, 26, 40, 150}) {
+      std::vector<std::uint16_t> image(static_cast<std::size_t>(nx) * ny);
+      for (auto& v : image) v = static_cast<std::uint16_t>(60000 + random() % 9000);
+      for (int predictor = 1; predictor <= 4; ++predictor) {
+        SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny) + ", predictor " +
+                     std::to_string(predictor));
+        const std::string bytes = encode(predictor, nx, ny, image);
+        for (int threads : {2, 5}) {
+          Cores cores(threads, 97);
+          const Decoded d = decode(bytes, nx, ny);
+          ASSERT_EQ(d.result, 0);
+          ASSERT_TRUE(d.array == image) << threads << " threads";
+        }
+      }
+    }
+}
+
+TEST(HuffmanCores, BlocksOfFewerBitsThanAByte) {
+  // One column of 65539 rows: the coder's last block of rows is three
+  // pixels, whose codes do not fill a byte.
+  const int nx = 1, ny = 65539;
+  std::vector<std::uint16_t> image(ny);
+  for (int y = 0; y < ny; ++y) image[y] = static_cast<std::uint16_t>(100 + (y % 3));
+  std::string one;
+  {
+    Cores cores(1, 0);
+    one = encode(1, nx, ny, image);
+  }
+  for (int threads : {2, 3}) {
+    Cores cores(threads, 0);
+    EXPECT_EQ(encode(1, nx, ny, image), one) << threads << " threads";
+    const Decoded d = decode(one, nx, ny);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_TRUE(d.array == image) << threads << " threads";
+  }
+}
+
 TEST(HuffmanCores, ImagesAtTheArraysOwnStrideAndNothingBeside) {
   // Rows of the region land at the array's stride; the array's margin keeps
   // its values whatever road the decoder takes.
