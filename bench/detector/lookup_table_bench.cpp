@@ -80,16 +80,10 @@ void BM_FastCorrection(benchmark::State& state) {
   LutFixture& fx = lut_fixture();
   const VsoLookupTable& t = fx.table;
   for (auto _ : state) {
-    for_row_blocks(1, N, 64, [&](int y0, int y1) {
-      std::fill(fx.memory.data() + size_t(y0 - 1) * N, fx.memory.data() + size_t(y1) * N, 0.0f);
-    });
-    vso_corr_fastc(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(), 65534.5f,
-                   N, N, 1, 1, N, N, fx.data.data(), 1, 1, N, N, fx.memory.data());
-    for_row_blocks(1, N, 64, [&](int y0, int y1) {
-      for (float* p = fx.memory.data() + size_t(y0 - 1) * N; p != fx.memory.data() + size_t(y1) * N;
-           ++p)
-        *p *= 0.003921569f;
-    });
+    // As FAST CORRECTION runs it: the memory zeroed, corrected, scaled.
+    vso_corr_fast_scaled(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(),
+                         65534.5f, N, N, 1, 1, N, N, fx.data.data(), 0.003921569f,
+                         fx.memory.data());
     benchmark::DoNotOptimize(fx.memory.data());
   }
 }

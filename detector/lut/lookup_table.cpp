@@ -683,20 +683,51 @@ MA_CLONES void shift_range(const std::int8_t* s, int n, int& mn, int& mx) {
 // alone, so the order of the sums never depends on the threads.
 constexpr int fast_band_rows = 32;
 
-}  // namespace
+// What FAST CORRECTION adds around the kernel: every row of the output
+// array (`rows` of them, xmaxdat wide) zeroed before any band adds to it and
+// scaled once the last band that reaches it is done. A band zeroes the rows
+// it reaches that are still unzeroed and, in the second round, scales them
+// while they are in cache; the rows of the first round that the second
+// never reaches are finished at the end. Bands of one round reach disjoint
+// rows, so no row is touched by two cores at once.
+struct FastFinish {
+  int rows;
+  float scale;
+  std::vector<std::uint8_t> zeroed, scaled;  // by row, 1-based
+};
 
-void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
-                    const std::uint8_t* fractions, float overload, int xmaxdat, int,
-                    int in_xs, int in_ys, int in_xe, int in_ye, const float* data, int out_xs,
-                    int out_ys, int out_xe, int out_ye, float* output) {
-  if (in_xe < in_xs || in_ye < in_ys) return;
+void fast_correction(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
+                     const std::uint8_t* fractions, float overload, int xmaxdat, int in_xs,
+                     int in_ys, int in_xe, int in_ye, const float* data, int out_xs, int out_ys,
+                     int out_xe, int out_ye, float* output, FastFinish* finish) {
   const std::size_t plane = static_cast<std::size_t>(xmax_lut);
+  const std::size_t width = static_cast<std::size_t>(xmaxdat);
   auto row = [&](int y) {
     const std::size_t t = static_cast<std::size_t>(y - 1) * plane + (in_xs - 1);
     fast_row(y, in_xs, in_xe, x_shift + t, y_shift + t,
              fractions + vso_lut_share(xmax_lut, in_xs, y, 0), plane, overload, xmaxdat,
              data + ma_index(xmaxdat, 1, y), out_xs, out_ys, out_xe, out_ye, output, y < in_ye);
   };
+  auto zero = [&](int r) {
+    std::fill_n(output + static_cast<std::size_t>(r - 1) * width, width, 0.0f);
+    finish->zeroed[static_cast<std::size_t>(r)] = 1;
+  };
+  auto scale = [&](int r) {
+    const float c = finish->scale;
+    float* p = output + static_cast<std::size_t>(r - 1) * width;
+    for (std::size_t x = 0; x < width; ++x) p[x] *= c;
+    finish->scaled[static_cast<std::size_t>(r)] = 1;
+  };
+  auto finish_rest = [&] {
+    if (finish == nullptr) return;
+    for_row_blocks(1, finish->rows, 64, [&](int r0, int r1) {
+      for (int r = r0; r <= r1; ++r) {
+        if (finish->zeroed[static_cast<std::size_t>(r)] == 0) zero(r);
+        else if (finish->scaled[static_cast<std::size_t>(r)] == 0) scale(r);
+      }
+    });
+  };
+  if (in_xe < in_xs || in_ye < in_ys) return finish_rest();
   const int bands = (in_ye - in_ys + fast_band_rows) / fast_band_rows;
   // The output rows each band reaches; bands two apart that never share a
   // row run side by side, the even ones before the odd ones.
@@ -716,17 +747,54 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
   for (int b = 0; b + 2 < bands; ++b)
     if (hi[static_cast<std::size_t>(b)] >= lo[static_cast<std::size_t>(b) + 2]) apart = false;
   if (!apart) {
+    if (finish != nullptr)
+      for_row_blocks(1, finish->rows, 64, [&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) zero(r);
+      });
     for (int y = in_ys; y <= in_ye; ++y) row(y);
-    return;
+    return finish_rest();
   }
+  // Apart bands of one parity reach increasing, disjoint ranges of rows:
+  // hi(b) < lo(b + 2) <= hi(b + 2) < lo(b + 4) ...
   for (int parity = 0; parity < 2; ++parity)
     for_row_blocks(0, (bands - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
       for (int k = k0; k <= k1; ++k) {
-        const int y0 = in_ys + (2 * k + parity) * fast_band_rows;
+        const int b = 2 * k + parity;
+        const int y0 = in_ys + b * fast_band_rows;
         const int y1 = std::min(in_ye, y0 + fast_band_rows - 1);
+        int r0 = 1, r1 = 0;
+        if (finish != nullptr) {
+          r0 = std::max(1, lo[static_cast<std::size_t>(b)]);
+          r1 = std::min(finish->rows, hi[static_cast<std::size_t>(b)]);
+        }
+        for (int r = r0; r <= r1; ++r)
+          if (finish->zeroed[static_cast<std::size_t>(r)] == 0) zero(r);
         for (int y = y0; y <= y1; ++y) row(y);
+        if (parity == 1)
+          for (int r = r0; r <= r1; ++r) scale(r);
       }
     });
+  finish_rest();
+}
+
+}  // namespace
+
+void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
+                    const std::uint8_t* fractions, float overload, int xmaxdat, int,
+                    int in_xs, int in_ys, int in_xe, int in_ye, const float* data, int out_xs,
+                    int out_ys, int out_xe, int out_ye, float* output) {
+  fast_correction(xmax_lut, x_shift, y_shift, fractions, overload, xmaxdat, in_xs, in_ys, in_xe,
+                  in_ye, data, out_xs, out_ys, out_xe, out_ye, output, nullptr);
+}
+
+void vso_corr_fast_scaled(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
+                          const std::uint8_t* fractions, float overload, int xmaxdat, int ymaxdat,
+                          int in_xs, int in_ys, int in_xe, int in_ye, const float* data,
+                          float scale, float* output) {
+  const std::size_t rows = static_cast<std::size_t>(ymaxdat) + 1;
+  FastFinish finish{ymaxdat, scale, std::vector<std::uint8_t>(rows), std::vector<std::uint8_t>(rows)};
+  fast_correction(xmax_lut, x_shift, y_shift, fractions, overload, xmaxdat, in_xs, in_ys, in_xe,
+                  in_ye, data, 1, 1, xmaxdat, ymaxdat, output, &finish);
 }
 
 void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable& table,
@@ -787,20 +855,12 @@ void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable&
     io_write("         the part inside the table is corrected.", status);
   }
 
-  const std::size_t row = static_cast<std::size_t>(xmaxdat);
-  for_row_blocks(1, ymaxdat, 64, [&](int y0, int y1) {
-    std::fill(memory_data + (y0 - 1) * row, memory_data + y1 * row, 0.0f);
-  });
   float elapsed0 = 0.0f, cpu0 = 0.0f, elapsed1 = 0.0f, cpu1 = 0.0f;
   io_times(elapsed0, cpu0, status);
-  vso_corr_fastc(table.xmax_lut, table.x_shift.data(), table.y_shift.data(),
-                 table.fractions.data(), overload, xmaxdat, ymaxdat, xs, ys, xe, ye, data, 1, 1,
-                 xmaxdat, ymaxdat, memory_data);
   constexpr float one_255th = 0.003921569f;
-  for_row_blocks(1, ymaxdat, 64, [&](int y0, int y1) {
-    for (float* p = memory_data + (y0 - 1) * row; p != memory_data + y1 * row; ++p)
-      *p *= one_255th;
-  });
+  vso_corr_fast_scaled(table.xmax_lut, table.x_shift.data(), table.y_shift.data(),
+                       table.fractions.data(), overload, xmaxdat, ymaxdat, xs, ys, xe, ye, data,
+                       one_255th, memory_data);
   io_times(elapsed1, cpu1, status);
   io_write("INFO: Time for correction = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds", status);
   io_write("INFO: CPU Time for correction = " + fixed(cpu1 - cpu0, 12, 2) + " seconds", status);

@@ -66,6 +66,16 @@ void vso_corr_fastc(int xmax_lut, const std::int8_t* x_shift, const std::int8_t*
                     int in_xs, int in_ys, int in_xe, int in_ye, const float* data, int out_xs,
                     int out_ys, int out_xe, int out_ye, float* output);
 
+// The kernel as FAST CORRECTION runs it: the whole output array (ymaxdat
+// rows of xmaxdat) zeroed, the input region added over the whole of it, the
+// result times `scale`; each row zeroed and scaled by the core that adds to
+// it, while it is in cache. The same values as zeroing, vso_corr_fastc and
+// scaling one after the other.
+void vso_corr_fast_scaled(int xmax_lut, const std::int8_t* x_shift, const std::int8_t* y_shift,
+                          const std::uint8_t* fractions, float overload, int xmaxdat, int ymaxdat,
+                          int in_xs, int in_ys, int in_xe, int in_ye, const float* data,
+                          float scale, float* output);
+
 // "FAST CORRECTION": asks the over-load value (default the key
 // "#OVERLOAD_VALUE" when set; the answer is stored there), zeroes the
 // memory, corrects the region of interest through the table, scales by

@@ -436,6 +436,60 @@ TEST(FastCorrection, KernelEqualsADirectScatter) {
   }
 }
 
+// FAST CORRECTION's own road, which zeroes and scales each row where the
+// cores pass it, gives bit for bit what zeroing the memory, the kernel and
+// the scaling give one after the other, at any number of threads: every row
+// of the memory, reached or not, holds the result (it starts as NaN).
+TEST(FastCorrection, ZeroingAndScalingOnTheWayChangeNoBit) {
+  struct Case {
+    const char* name;
+    int shift;        // largest |shift| of the random shifts
+    int far_row;      // a row given a shift of -100 (0: none): bands not apart
+    int xs, ys, xe, ye;  // input region
+  };
+  const std::vector<Case> cases = {
+      {"small shifts, whole image", 2, 0, 1, 1, 150, 200},
+      {"no shifts", 0, 0, 1, 1, 150, 200},
+      {"shifts of up to 5, cut region", 5, 0, 9, 23, 140, 170},
+      {"one row shifted far: bands overlap", 2, 150, 1, 1, 150, 200},
+      {"one band of rows", 2, 0, 1, 40, 150, 60},
+      {"empty region", 2, 0, 10, 1, 9, 200},
+  };
+  constexpr int nx = 150, ny = 200;
+  const float scale = 0.003921569f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(17);
+    VsoLookupTable t;
+    ASSERT_TRUE(t.allocate(nx, ny));
+    std::uniform_int_distribution<int> shift(-c.shift, c.shift), share(0, 255);
+    for (std::size_t e = 0; e < t.x_shift.size(); ++e) {
+      t.x_shift[e] = static_cast<std::int8_t>(shift(rng));
+      t.y_shift[e] = static_cast<std::int8_t>(shift(rng));
+    }
+    if (c.far_row > 0)
+      for (int x = 0; x < nx; ++x) t.y_shift[static_cast<std::size_t>(c.far_row - 1) * nx + x] = -100;
+    for (auto& f : t.fractions) f = static_cast<std::uint8_t>(share(rng));
+    Image im(nx, ny);
+    im.randomise(3);
+    im.data[77] = 5000.0f;  // over-loaded
+    const float overload = 2000.0f;
+    std::vector<float> expected(im.data.size(), 0.0f);
+    vso_corr_fastc(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(), overload,
+                   nx, ny, c.xs, c.ys, c.xe, c.ye, im.data.data(), 1, 1, nx, ny, expected.data());
+    for (float& v : expected) v *= scale;
+    for (int threads : {1, 3, 8}) {
+      set_row_block_threads(threads);
+      std::vector<float> out(im.data.size(), std::numeric_limits<float>::quiet_NaN());
+      vso_corr_fast_scaled(t.xmax_lut, t.x_shift.data(), t.y_shift.data(), t.fractions.data(),
+                           overload, nx, ny, c.xs, c.ys, c.xe, c.ye, im.data.data(), scale,
+                           out.data());
+      EXPECT_TRUE(out == expected) << threads << " threads";
+    }
+    set_row_block_threads(0);
+  }
+}
+
 // The table and the fast correction come out the same whatever the number
 // of threads.
 TEST(LookUpTable, ResultsDoNotDependOnTheThreads) {
