@@ -1586,9 +1586,8 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   // The blocks are coded on the cores in order, one task writing those
   // done in order (the writes hold the file one at a time), and coding the
   // block it waits for itself when no other task has taken it, so that one
-  // thread can do it all.
-  // A block that throws stops the others and the writer; the call throws
-  // it again.
+  // thread can do it all. A block that throws stops the others and the
+  // writer; the call throws it again.
   std::vector<std::atomic<bool>> ready(static_cast<std::size_t>(blocks));
   std::atomic<int> next{0};
   std::atomic<bool> thrown{false};
