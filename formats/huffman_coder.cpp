@@ -1184,11 +1184,9 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   std::vector<Piece> pieces(static_cast<std::size_t>(count));
   // Parts of the pieces, in sixteenths: the first small so that the work
   // soon spreads; for predictors 2-4 parts of a quarter, so that the one
-  // core rebuilding the rows of one is seldom left waiting, and smaller
-  // ones at the end, so that the rows rebuilt after the last decoding are
-  // few; else the rest.
+  // core rebuilding the rows of one is seldom left waiting, else the rest.
   const std::vector<int> sixteenths =
-      predictor == 1 ? std::vector<int>{1, 16} : std::vector<int>{1, 4, 8, 12, 14, 15, 16};
+      predictor == 1 ? std::vector<int>{1, 16} : std::vector<int>{1, 4, 8, 12, 16};
   std::vector<int> cut{0};
   for (int q : sixteenths) cut.push_back(std::max(cut.back(), std::max(1, count * q / 16)));
   const int parts = static_cast<int>(cut.size()) - 1;
