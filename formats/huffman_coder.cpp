@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <queue>
+#include <thread>
 #include <vector>
 
 #include "formats/stream_io.h"
@@ -1302,7 +1304,8 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
       for (int k = cut[part], w = part == 0 ? 1 : lanes; k < cut[part + 1]; k += w)
         tasks.push_back({Task::decode_block, static_cast<std::size_t>(k),
                          static_cast<std::size_t>(std::min(cut[part + 1], k + w) - 1)});
-    if (tasks.empty()) break;
+    // A part may hold no pieces (few pieces in all): the rounds go on past it.
+    if (tasks.empty() && round > parts) break;
     const bool short_read = reduce_row_blocks<int>(
         0, static_cast<int>(tasks.size()) - 1, 1, 0,
         [&](int t0, int t1) {
@@ -1384,23 +1387,33 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   const int block = row_block_rows(static_cast<std::size_t>(nx) * 2, 128 * 1024);
   const int blocks = (ny + block - 1) / block;
   std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(blocks));
-  // Meanwhile, where the file ends here, one task takes room in one go for
-  // a byte a pixel (where the file system allows), so that the writes only
-  // copy: for a file in memory, taking its pages costs about as much as
-  // filling them. The rest of the room is taken while the first blocks are
-  // coded, what is left over cut off at the end.
+  // Meanwhile, where the file ends here, one task takes room for the file
+  // (where the file system allows) so that the writes only copy: for a file
+  // in memory, taking its pages costs about as much as filling them. It
+  // takes room a piece at a time until the statistics are done, up to the
+  // image's own size, what is left over cut off at the end. Taking room
+  // and writing hold the file one at a time, and the writes have to wait
+  // for the statistics: the room taken later would cost more than the
+  // writes save.
   std::FILE* file = io_file_out.file;
   const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
   const off_t file_at = ftello(file);
   struct stat info {};
   const bool at_end = file_at >= 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
                       info.st_size == file_at;
-  const std::size_t room = head_bytes + static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  bool reserved = false;
+  const off_t room = static_cast<off_t>(head_bytes + 2 * static_cast<std::size_t>(nx) *
+                                                          static_cast<std::size_t>(ny));
+  off_t reserved = 0;
+  std::atomic<int> counted{0};
   const int reserving = at_end ? 1 : 0;
   for_row_blocks(-reserving, blocks - 1, 1, [&](int k, int) {
     if (k < 0) {
-      reserved = fallocate(fileno(file), 0, file_at, static_cast<off_t>(room)) == 0;
+      constexpr off_t piece = off_t{1} << 20;
+      while (reserved < room && counted.load(std::memory_order_relaxed) < blocks) {
+        const off_t n = std::min(piece, room - reserved);
+        if (fallocate(fileno(file), 0, file_at + reserved, n) != 0) break;
+        reserved += n;
+      }
       return;
     }
     const int y0 = k * block, y1 = std::min(ny - 1, y0 + block - 1);
@@ -1427,10 +1440,11 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     for (std::size_t e = 0; e < n; ++e) part[e] = h[e] + h[n + e] + h[2 * n + e] + h[3 * n + e];
     part[n] = wide;
     parts[static_cast<std::size_t>(k)] = std::move(part);
+    counted.fetch_add(1, std::memory_order_relaxed);
   });
   // A refusal leaves the file as it was.
   auto refuse = [&](int why) {
-    if (reserved) (void)ftruncate(fileno(file), file_at);
+    if (reserved > 0) (void)ftruncate(fileno(file), file_at);
     result = why;
   };
   std::vector<std::int64_t> count(static_cast<std::size_t>(entries), 0);
@@ -1567,34 +1581,55 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     if (good && k1 == blocks && start[blocks] % 8 != 0) good = std::fputc(pending, file) != EOF;
     return good;
   };
-  // In rounds, so that the writing (in order, on one core) goes on while
-  // the next blocks are coded: parts of a quarter of the blocks, each coded
-  // in one round and written in the next.
-  std::vector<int> cut{0};
-  for (int q : {4, 8, 12, 16}) cut.push_back(std::max(cut.back(), std::max(1, blocks * q / 16)));
-  const int rounds = static_cast<int>(cut.size());
+  // The blocks are coded on the cores in order, one task writing those
+  // done in order (the writes hold the file one at a time), and coding the
+  // block it waits for itself when no other task has taken it, so that one
+  // thread can do it all. A block that throws stops the others and the
+  // writer; the call throws it again.
+  std::vector<std::atomic<bool>> ready(static_cast<std::size_t>(blocks));
+  std::atomic<int> next{0};
+  std::atomic<bool> thrown{false};
+  auto code_next = [&] {
+    const int k = next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= blocks) return false;
+    try {
+      code_block(k);
+    } catch (...) {
+      thrown.store(true, std::memory_order_relaxed);
+      next.store(blocks, std::memory_order_relaxed);
+      throw;
+    }
+    ready[k].store(true, std::memory_order_release);
+    return true;
+  };
   const std::size_t size = head_bytes + static_cast<std::size_t>((start[blocks] + 7) / 8);
-  bool good = true;
-  for (int round = 0; round < rounds && good; ++round) {
-    // The first round takes the rest of the room: no write waits for it.
-    const int writes = round > 0 || (reserved && size > room) ? 1 : 0;
-    const int coded_from = round + 1 < rounds ? cut[round] : blocks;
-    const int coded_to = round + 1 < rounds ? cut[round + 1] : blocks;
-    good = reduce_row_blocks<int>(
-               0, writes + coded_to - coded_from - 1, 1, 0,
-               [&](int t, int) {
-                 if (t < writes && round == 0) {
-                   (void)fallocate(fileno(file), 0, file_at + static_cast<off_t>(room),
-                                   static_cast<off_t>(size - room));
-                   return 0;
-                 }
-                 if (t < writes) return write_blocks(cut[round - 1], cut[round]) ? 0 : 1;
-                 code_block(coded_from + t - writes);
-                 return 0;
-               },
-               [](int a, int b) { return a | b; }) == 0;
-  }
-  if (good && reserved && room > size)
+  const int tasks = std::clamp(row_block_threads(), 1, blocks);
+  bool good = reduce_row_blocks<int>(
+                  0, tasks - 1, 1, 0,
+                  [&](int t, int) {
+                    if (t > 0) {
+                      while (code_next()) {
+                      }
+                      return 0;
+                    }
+                    for (int written = 0; written < blocks;) {
+                      if (thrown.load(std::memory_order_relaxed)) return 1;
+                      int to = written;
+                      while (to < blocks && ready[to].load(std::memory_order_acquire)) ++to;
+                      if (to > written) {
+                        if (!write_blocks(written, to)) {
+                          next.store(blocks, std::memory_order_relaxed);
+                          return 1;
+                        }
+                        written = to;
+                      } else if (next.load(std::memory_order_relaxed) > written || !code_next()) {
+                        std::this_thread::yield();
+                      }
+                    }
+                    return 0;
+                  },
+                  [](int a, int b) { return a | b; }) == 0;
+  if (good && reserved > static_cast<off_t>(size))
     good = std::fflush(file) == 0 && ftruncate(fileno(file), file_at + static_cast<off_t>(size)) == 0;
   result = good ? 0 : fio_huff_io;
 }

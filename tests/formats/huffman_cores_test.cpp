@@ -231,6 +231,24 @@ TEST(HuffmanCores, FilesKeepTheirBytes) {
   }
 }
 
+TEST(HuffmanCores, ACallFromInsideARowBlockCodesOnItsOwnThread) {
+  // There the pool runs the coder's tasks one after another on one thread:
+  // the writing task comes first and must not wait for blocks that no other
+  // task codes yet.
+  const Wide wide;
+  std::string alone;
+  {
+    Cores cores(1, 0);
+    alone = wide.encode(4, -127, 127);
+  }
+  Cores cores(4, 0);
+  std::string inside;
+  for_row_blocks(0, 1, 1, [&](int y0, int) {
+    if (y0 == 0) inside = wide.encode(4, -127, 127);
+  });
+  EXPECT_EQ(inside, alone);
+}
+
 TEST(HuffmanCores, WideImagesDecodeAtAnyNumberOfThreads) {
   const Wide wide;
   const std::vector<std::uint16_t> want = wide.region();
