@@ -1036,6 +1036,29 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
   return s;
 }
 
+// Rows in a group rebuilt on a core of its own: sixteen, those the vectors
+// take side by side.
+constexpr int shared_group_rows = 16;
+
+// How far a group of rows rebuilt beside others is: the columns done of its
+// last row, which the group below waits on.
+struct RowProgress {
+  const std::atomic<int>* above;  // null: the row above is done
+  std::atomic<int>* own;
+
+  void wait(int columns) const {
+    if (above == nullptr) return;
+    while (above->load(std::memory_order_acquire) < columns) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#else
+      std::this_thread::yield();
+#endif
+    }
+  }
+  void publish(int columns) { own->store(columns, std::memory_order_release); }
+};
+
 // Predictors 2-4, rows y0..y1 in order (row y0 - 1 done). A pixel needs its
 // left neighbour and pixels of the row above up to one column to its right,
 // so rows can go side by side, each some columns behind the row above:
@@ -1045,11 +1068,24 @@ int rebuild_vectors(std::uint16_t* image, int stride, int nx, int yg, int from, 
 // reads up-right, else 1), so that a row's pixel needs only its row's pixel
 // of the step before and the row above up to one step before, and the four
 // chains of additions run side by side.
+//
+// With `progress`, rows y0..y1 are one group of `shared_group_rows` rows
+// rebuilt beside the groups above and below on other cores: the group
+// waits, a stretch of columns at a time, for the row above to be far
+// enough along, and tells how far its own last row is.
 template <int P>
 void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
-                  const std::uint16_t* const* res) {
+                  const std::uint16_t* const* res, RowProgress* progress = nullptr) {
   constexpr int S = P == 4 ? 2 : 1;
   constexpr int group = 4;
+  if (progress != nullptr &&
+      (P == 3 || y0 == 0 || y1 - y0 + 1 != shared_group_rows ||
+       nx - 1 < 1 + (shared_group_rows - 1) * lag + 8)) {
+    // Not the vector road: the group waits for the whole row above.
+    progress->wait(nx);
+    rebuild_rows<P>(image, stride, nx, y0, y1, res);
+    return progress->publish(nx);
+  }
   auto store = [](unsigned p, unsigned r) { return static_cast<std::uint16_t>((p + r) & 0xFFFF); };
   auto row_at = [&](int y) { return image + static_cast<std::ptrdiff_t>(y) * stride; };
   // One pixel, whatever its place.
@@ -1092,8 +1128,27 @@ void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
         constexpr int n = 8 * decltype(v)::value, inner = 1 + (n - 1) * lag;
         if (yg == 0 || y1 - yg < n - 1 || nx - 1 < inner + 8) return false;
         // The rows' heads and tails, row by row.
+        if (progress != nullptr) progress->wait(std::min(nx, inner + 2));
         for (int k = 0; k < n; ++k) segment(yg + k, 0, inner - lag * k);
-        const int s = rebuild_vectors<P, decltype(v)::value>(image, stride, nx, yg, inner, nx - 1, res);
+        int s = inner;
+        if (progress == nullptr) {
+          s = rebuild_vectors<P, decltype(v)::value>(image, stride, nx, yg, inner, nx - 1, res);
+        } else {
+          // Stretches of whole turns; the last row is done lag (n - 1)
+          // columns behind the step reached.
+          constexpr int stretch = 256;
+          progress->publish(inner - lag * (n - 1));
+          for (;;) {
+            const int to = std::min(nx - 1, s + stretch);
+            progress->wait(std::min(nx, to + lag + 1));
+            const int reached = rebuild_vectors<P, decltype(v)::value>(image, stride, nx, yg, s, to, res);
+            progress->publish(reached - lag * (n - 1));
+            const bool last = reached < to || to == nx - 1;
+            s = reached;
+            if (last) break;
+          }
+          progress->wait(nx);
+        }
         for (int k = 0; k < n; ++k) segment(yg + k, s - lag * k, nx);
         yg += n;
         return true;
@@ -1149,12 +1204,15 @@ void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
     steps(yg, g, s_hi, width);
     yg += g;
   }
+  if (progress != nullptr) progress->publish(nx);
 }
 
 // Bytes of the stream past a part's last piece that are read with it, for
 // the codes its pieces decode past their ends; bytes a task reads at most.
 constexpr std::size_t part_reach = 16384;
 constexpr std::size_t read_bytes = std::size_t{1} << 18;
+// Tasks rebuilding rows of predictors 2-4 in a round that also decodes.
+int mid_rebuilders = 2;
 
 // The parallel road, in a few rounds of work for the cores: each round
 // reads a part of the pieces, decodes the part read in the round before
@@ -1271,8 +1329,31 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
     }
   };
 
+  // Predictors 2-4: the rows of a round in groups taken in order by the
+  // tasks that rebuild them, each group beside the one above it.
+  const int max_groups = (ny + shared_group_rows - 1) / shared_group_rows;
+  auto group_done = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(max_groups));
+  std::atomic<int> next_group{0};
+  int groups = 0;
+  auto rebuild_groups = [&] {
+    for (;;) {
+      const int j = next_group.fetch_add(1, std::memory_order_relaxed);
+      if (j >= groups) return;
+      const int y0 = rebuilt + j * shared_group_rows;
+      const int y1 = std::min(known - 1, y0 + shared_group_rows - 1);
+      gather(y0, y1);
+      RowProgress progress{j > 0 ? &group_done[j - 1] : nullptr, &group_done[j]};
+      switch (predictor) {
+        case 2: rebuild_rows<2>(image, stride, nx, y0, y1, rows.data(), &progress); break;
+        case 3: rebuild_rows<3>(image, stride, nx, y0, y1, rows.data(), &progress); break;
+        default: rebuild_rows<4>(image, stride, nx, y0, y1, rows.data(), &progress); break;
+      }
+    }
+  };
+
   struct Task {
-    enum Kind { read_part, decode_block, rebuild } kind;
+    // rebuild: rows of predictor 1; rebuild_groups: of the others.
+    enum Kind { read_part, decode_block, rebuild, rebuild_groups } kind;
     std::size_t a, b;  // bytes [a, b), pieces [a, b], or rows [a, b]
   };
   std::vector<Task> tasks;
@@ -1280,14 +1361,20 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   for (int round = 0;; ++round) {
     // The long tasks first, as the cores take them in order.
     tasks.clear();
+    const int part = round - 1;
+    const bool decoding = part >= 0 && part < parts;
     if (rebuilt < known) {
       if (predictor == 1) {
         for (int y = rebuilt; y < known; y += row_block)
           tasks.push_back({Task::rebuild, static_cast<std::size_t>(y),
                            static_cast<std::size_t>(std::min(known, y + row_block) - 1)});
       } else {
-        tasks.push_back({Task::rebuild, static_cast<std::size_t>(rebuilt),
-                         static_cast<std::size_t>(known - 1)});
+        // Beside the decoding a few cores, else all of them.
+        groups = (known - rebuilt + shared_group_rows - 1) / shared_group_rows;
+        next_group.store(0, std::memory_order_relaxed);
+        for (int j = 0; j < groups; ++j) group_done[j].store(0, std::memory_order_relaxed);
+        const int rebuilders = std::min(groups, decoding ? mid_rebuilders : row_block_threads());
+        for (int t = 0; t < rebuilders; ++t) tasks.push_back({Task::rebuild_groups, 0, 0});
       }
     }
     // The first read is alone: spread over the cores.
@@ -1299,8 +1386,7 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
       tasks.push_back({Task::read_part, b, std::min(to, b + chunk)});
     // The first part's pieces one to a task: the side-by-side lanes take
     // longer per task for more pieces done, and all else waits on these.
-    const int part = round - 1;
-    if (part >= 0 && part < parts)
+    if (decoding)
       for (int k = cut[part], w = part == 0 ? 1 : lanes; k < cut[part + 1]; k += w)
         tasks.push_back({Task::decode_block, static_cast<std::size_t>(k),
                          static_cast<std::size_t>(std::min(cut[part + 1], k + w) - 1)});
@@ -1328,15 +1414,13 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
               case Task::decode_block:
                 decode_pieces(pieces, static_cast<int>(task.a), static_cast<int>(task.b), s);
                 break;
+              case Task::rebuild_groups:
+                rebuild_groups();
+                break;
               case Task::rebuild: {
                 const int y0 = static_cast<int>(task.a), y1 = static_cast<int>(task.b);
                 gather(y0, y1);
-                switch (predictor) {
-                  case 1: rebuild_first(image, stride, nx, y0, y1, rows.data(), first.data()); break;
-                  case 2: rebuild_rows<2>(image, stride, nx, y0, y1, rows.data()); break;
-                  case 3: rebuild_rows<3>(image, stride, nx, y0, y1, rows.data()); break;
-                  default: rebuild_rows<4>(image, stride, nx, y0, y1, rows.data()); break;
-                }
+                rebuild_first(image, stride, nx, y0, y1, rows.data(), first.data());
                 break;
               }
             }

@@ -385,6 +385,29 @@ TEST(HuffmanCores, RowsRebuiltAtWidthsAndHeightsAroundTheirRoads) {
     }
 }
 
+TEST(HuffmanCores, RowGroupsRebuiltSideBySideAcrossTheirStretches) {
+  // Groups of sixteen rows rebuilt on several cores, each a stretch of
+  // columns behind the group above: widths that end a stretch exactly, one
+  // short of it and one past it, and rounds that leave groups of fewer rows.
+  std::mt19937 random(43);
+  for (int nx : {40, 41, 286, 287, 288, 289, 543, 544, 545, 1000})
+    for (int ny : {16, 33, 100}) {
+      std::vector<std::uint16_t> image(static_cast<std::size_t>(nx) * ny);
+      for (auto& v : image) v = static_cast<std::uint16_t>(20000 + random() % 5000);
+      for (int predictor = 2; predictor <= 4; ++predictor) {
+        SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny) + ", predictor " +
+                     std::to_string(predictor));
+        const std::string bytes = encode(predictor, nx, ny, image);
+        for (int threads : {2, 3, 8}) {
+          Cores cores(threads, 4099);
+          const Decoded d = decode(bytes, nx, ny);
+          ASSERT_EQ(d.result, 0);
+          ASSERT_TRUE(d.array == image) << threads << " threads";
+        }
+      }
+    }
+}
+
 TEST(HuffmanCores, BlocksOfFewerBitsThanAByte) {
   // One column of 65539 rows: the coder's last block of rows is three
   // pixels, whose codes do not fill a byte.
