@@ -1211,8 +1211,9 @@ void rebuild_rows(std::uint16_t* image, int stride, int nx, int y0, int y1,
 // the codes its pieces decode past their ends; bytes a task reads at most.
 constexpr std::size_t part_reach = 16384;
 constexpr std::size_t read_bytes = std::size_t{1} << 18;
-// Tasks rebuilding rows of predictors 2-4 in a round that also decodes.
-int mid_rebuilders = 2;
+// Tasks rebuilding rows of predictors 2-4 in a round that also decodes:
+// more take cores from the decoding and gain little.
+constexpr int mid_rebuilders = 2;
 
 // The parallel road, in a few rounds of work for the cores: each round
 // reads a part of the pieces, decodes the part read in the round before
