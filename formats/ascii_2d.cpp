@@ -11,8 +11,6 @@
 
 #include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/file_selection.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
@@ -523,10 +521,5 @@ void fio_inp_outhelp(bool gui, int& status) {
   if (st_bad("Subroutine FIO_INP_OUTHELP V0.2", status)) return;
   std::vector<std::string> lines(output_help_lines);
   for (const HelpLine& l : output_help) lines[static_cast<std::size_t>(l.number - 1)] = l.text;
-  if (!gui) return io_text(lines, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(lines, status);
-  dg_textfont(font, status);
+  gs_help_message(gui, lines, status);
 }

@@ -2,8 +2,6 @@
 #include <string>
 
 #include "formats/image_io.h"
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/messages.h"
 #include "services/pager.h"
 #include "services/status.h"
@@ -129,15 +127,5 @@ const std::string input_help_text[] = {
 
 void fio_in_help(bool gui, int& status) {
   if (st_bad("Subroutine FIO_IN_HELP V0.3", status)) return;
-  if (!gui) {
-    io_text(input_help_text, status);
-    return;
-  }
-  // The message window shows the text in the fixed-pitch font, whatever
-  // font the caller had chosen.
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(input_help_text, status);
-  dg_textfont(font, status);
+  gs_help_message(gui, input_help_text, status);
 }

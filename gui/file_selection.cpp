@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
@@ -799,11 +798,5 @@ void gs_helpfileselect(bool graphics, int& status) {
       "                     END OF HELP TEXT",
       "------------------------------------------------------------",
   };
-  if (!graphics) return io_text(text, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(text, status);
-  int put_back = st_good_value;
-  dg_textfont(font, put_back);
+  gs_help_message(graphics, text, status);
 }

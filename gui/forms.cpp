@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
-#include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "gui/file_selection.h"
 #include "gui/forms.h"
@@ -252,13 +250,7 @@ void gs_helpform(bool graphics, int& status) {
       "                  END OF HELP TEXT",
       "-------------------------------------------------------",
   };
-  if (!graphics) return io_text(text, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(text, status);
-  int put_back = st_good_value;
-  dg_textfont(font, put_back);
+  gs_help_message(graphics, text, status);
 }
 
 namespace {

@@ -4,8 +4,6 @@
 // a file that cannot be opened becomes a warning box, never a bad status.
 #include <string>
 
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/file_selection.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -113,13 +111,7 @@ void warn(const char* text, int& status) {
 
 void vso_gui_macroshelp(bool graphics, int& status) {
   if (status != st_good_value) return;
-  if (!graphics) return io_text(macros_help, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(macros_help, status);
-  int put_back = st_good_value;
-  dg_textfont(font, put_back);
+  gs_help_message(graphics, macros_help, status);
 }
 
 void vso_open_outmacro(std::string& file_name, int& status) {

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "graphics/attributes.h"
-#include "graphics/primitives.h"
 #include "gui/messages.h"
 #include "services/pager.h"
 #include "services/status.h"
@@ -40,13 +38,5 @@ void vso_logo(bool graphical, int& status) {
 }
 
 void vso_show_text(bool graphical, io_lines lines, int& status) {
-  if (status != st_good_value) return;
-  if (!graphical) return io_text(lines, status);
-  // The fixed-pitch font keeps the columns of the text in line.
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(lines, status);
-  int restore = st_good_value;
-  dg_textfont(font, restore);
+  gs_help_message(graphical, lines, status);
 }

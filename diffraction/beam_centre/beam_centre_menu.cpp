@@ -10,10 +10,8 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "display/display_commands.h"
 #include "formats/fixed_fields.h"
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
-#include "graphics/primitives.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -345,13 +343,7 @@ void clicked_method(const ClickQuestion& q, bool mask_shown, bool fit_details,
 
 void vso_beamcentrehelp(bool gui, int& status) {
   if (st_bad("Subroutine VSO_BEAMCENTREHELP V0.2", status)) return;
-  if (!gui) return io_text(help_text, status);
-  int font = 1;
-  dg_inq_textfont(font, status);
-  dg_textfont(2, status);
-  gs_message(help_text, status);
-  int restore = st_good_value;
-  dg_textfont(font, restore);
+  gs_help_message(gui, help_text, status);
 }
 
 void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centre_method,

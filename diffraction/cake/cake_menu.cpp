@@ -8,9 +8,7 @@
 #include "diffraction/cake/cake_integration.h"
 #include "diffraction/cake/cake_region.h"
 #include "display/display_commands.h"
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
-#include "graphics/primitives.h"
 #include "graphics/window_control.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
@@ -156,16 +154,7 @@ void vso_cakehelp(bool gui, int& status) {
       "EXIT: Exit Menu"};
   for (int k = 1; k < num_items; ++k) lines.emplace_back(cake_items[k].help);
   lines.emplace_back("");
-  if (gui) {
-    int font = 1;
-    dg_inq_textfont(font, status);
-    dg_textfont(2, status);
-    gs_message(lines, status);
-    int restore = st_good_value;
-    dg_textfont(font, restore);
-  } else {
-    io_text(lines, status);
-  }
+  gs_help_message(gui, lines, status);
 }
 
 void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polarisation,

@@ -8,10 +8,8 @@
 #include "diffraction/calibrant/refinement_entry.h"
 #include "display/display_commands.h"
 #include "formats/text_1d.h"
-#include "graphics/attributes.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
-#include "graphics/primitives.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -164,11 +162,7 @@ void vso_inp_calibrant(bool mask_shown, VsoDataSet& current, VsoDataSet& memory,
     } else if (input_type == 0) {
       if (c.defined) vso_click(x, y, redraw_data, redraw_menu, current, memory, status);
     } else if (choice == "HELP") {
-      int font = 1;
-      dg_inq_textfont(font, status);
-      dg_textfont(2, status);
-      gs_message(help_text, status);
-      dg_textfont(font, status);
+      gs_help_message(true, help_text, status);
       redraw_data = redraw_menu = true;
     } else if (choice == "?") {
       gs_message(menu_helps, status);
