@@ -67,18 +67,16 @@ class PowderMacro : public XSessionTest {
   // Waits for a button to show, then clicks it and lets the program work.
   void press(std::pair<int, int> at, const char* what) {
     ASSERT_TRUE(yellow_at(at)) << what;
-    click(display, at.first, at.second);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click_and_settle(at.first, at.second);
   }
   void click_at(std::pair<int, int> at) {
-    click(display, at.first, at.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    click_and_settle(at.first, at.second, std::chrono::milliseconds(700));
   }
 };
 
 TEST_F(PowderMacro, ClickedCalibrationAndIntegrationReplayToTheSameScan) {
   auto recording = start(before + "START MACRO\nrec.mac\nGUI\nSTOP MACRO\nEXIT\nYES\n");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  settle_from({}, std::chrono::seconds(1));
   ASSERT_NO_FATAL_FAILURE(press(powder_item, "the top menu"));
   ASSERT_NO_FATAL_FAILURE(press(tilt_button, "the powder interface"));
   ASSERT_NO_FATAL_FAILURE(press(form_ok, "the geometry form"));
@@ -102,6 +100,7 @@ TEST_F(PowderMacro, ClickedCalibrationAndIntegrationReplayToTheSameScan) {
   ASSERT_NO_FATAL_FAILURE(press(answer_no, "the question on the name"));
   // The file selection offers the input's name: it is rubbed out and the
   // scan's typed, with the pointer over the window.
+  const std::string offered = window_bytes();
   XTestFakeMotionEvent(display, 0, file_name.first, file_name.second, 0);
   const KeyCode back = XKeysymToKeycode(display, XK_BackSpace);
   for (int k = 0; k < 12; ++k) {
@@ -110,7 +109,7 @@ TEST_F(PowderMacro, ClickedCalibrationAndIntegrationReplayToTheSameScan) {
   }
   XFlush(display);
   type_line(display, "scan.vso");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  settle_from(offered);
   ASSERT_NO_FATAL_FAILURE(press(exit_button, "the interface after OUTPUT"));
   ASSERT_NO_FATAL_FAILURE(press(top_exit, "the top menu again"));
 

@@ -134,7 +134,7 @@ TEST_F(DisplayWindow, ClicksShowTheBoxAndTakeTheRangeFromTheColourBar) {
   auto finished = start({"-key", "-dim40x30"}, peak_image + "GUI\nEXIT\nYES\n");
   // The top menu, then the powder interface with the image drawn.
   ASSERT_TRUE(wait_for_pixel(5, 497, [](unsigned long p) { return p == blue; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  settle_from({}, std::chrono::seconds(1));
   click(display, powder_x, powder_y);
   ASSERT_TRUE(wait_until([&] { return colours_in(150, 150, 350, 350) > 20; }));
   ASSERT_TRUE(wait_until([&] { return pixel(display, window.id, exit_x, exit_y) == yellow; }));
@@ -152,12 +152,9 @@ TEST_F(DisplayWindow, ClicksShowTheBoxAndTakeTheRangeFromTheColourBar) {
 
   // The intensity-scaling menu comes over the interface's menu; the keys
   // stored at the end show that the second click on the bar was taken.
-  click(display, bar_low_x, bar_y);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  click(display, bar_high_x, bar_y);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  click(display, exit_x, exit_y);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  click_and_settle(bar_low_x, bar_y, std::chrono::seconds(3));
+  click_and_settle(bar_high_x, bar_y, std::chrono::seconds(3));
+  click_and_settle(exit_x, exit_y);
   ASSERT_TRUE(wait_for_pixel(5, 497, [](unsigned long p) { return p == blue; }));
   click(display, powder_x, exit_menu_y);
 

@@ -54,16 +54,13 @@ class MaskWindow : public XSessionTest {
     }
     return false;
   }
-  void press(int x, int y) {
-    click(display, x, y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-  }
+  void press(int x, int y) { click_and_settle(x, y); }
 };
 
 TEST_F(MaskWindow, ClickedPeakAndInvertedMaskAreDrawnInTheMaskColour) {
   auto finished = start("CREATE DATA\n20\n20\nSET PIXEL VALUE\n10\n10\n5.0\nGUI\nEXIT\nYES\n");
   ASSERT_TRUE(wait_for_pixel(5, 497, [](unsigned long p) { return p == blue; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  settle_from({}, std::chrono::seconds(1));
   press(saxs_x, saxs_y);
   press(mask_x, mask_y);
   EXPECT_EQ(red_in_image(), 0);

@@ -248,15 +248,14 @@ TEST_F(RecordedClicks, AMacroRecordedWhileClickingReplaysToTheSameFile) {
   auto recording = start(peak_image + "START MACRO\nrec.mac\nGUI\nSTOP MACRO\n"
                                       "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n");
   ASSERT_TRUE(yellow_at(ip_item_x, ip_item_y)) << "the top menu";
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  settle_from({}, std::chrono::seconds(1));
   const std::pair<int, int> road[] = {{ip_item_x, ip_item_y},       {maths_x, maths_y},
                                       {normalise_x, normalise_y},   {maths_exit_x, maths_exit_y},
                                       {ip_exit_x, ip_exit_y},
                                       {menu_exit_x, menu_exit_y}};
   for (const auto& [x, y] : road) {
     ASSERT_TRUE(yellow_at(x, y)) << x << "," << y;
-    click(display, x, y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click_and_settle(x, y);
   }
   const VensoResult first = recording.get();
   ASSERT_EQ(first.exit_code, 0) << first.out;

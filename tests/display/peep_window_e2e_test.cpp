@@ -50,9 +50,8 @@ TEST_F(PeepWindow, AClickOnTheImageIsReportedAndOneOnThePromptEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(drawn);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  click(display, 250, 300);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  settle_from({});
+  click_and_settle(250, 300);
   // The prompt strip: page coordinates 0..0.7071 by 0..0.1.
   click(display, 150, 690);
 

@@ -112,7 +112,7 @@ class GuiPointer : public XSessionTest {
   // "EXIT MENU" goes back to the keyboard, whose input has ended; "EXIT
   // VENSO" asks first, and "YES" (lower left in the question's box) ends.
   void exit_by_clicks(std::future<VensoResult>& run) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    settle_from({});
     ASSERT_TRUE(menu_shown());
     click(display, keyboard_column, exit_row);
     if (run.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return;
@@ -129,9 +129,10 @@ TEST_F(GuiPointer, AMenuClickedBesideItsButtonsIsPrinted) {
   ASSERT_TRUE(menu_shown());
   click(display, menu_background_column, keyboard_row);
   ASSERT_TRUE(value_box_shown()) << "the file name is asked in a value box";
+  const std::string asked = window_bytes();
   type_line(display, "menu.ps");
   // The menu is drawn again once printed; then the keyboard is chosen.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  settle_from(asked);
   ASSERT_TRUE(menu_shown());
   click(display, keyboard_column, keyboard_row);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -251,8 +252,7 @@ TEST_F(GuiPointer, TheScrollBarOfALongTextIsClickedThroughToOK) {
   ASSERT_TRUE(wait_for_pixel(480, 350, [](unsigned long p) { return p == yellow; }))
       << "the scroll bar of a text too long for one page";
   // Element 1 (to the end) at the bottom of the bar, then O.K.
-  click(display, 482, 600);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  click_and_settle(482, 600, std::chrono::milliseconds(500));
   click(display, 470, 690);
   ASSERT_TRUE(menu_shown());
   click(display, keyboard_column, keyboard_row);

@@ -97,6 +97,7 @@ inline void type_line(Display* d, const std::string& text) {
 
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -129,6 +130,48 @@ class XSessionTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+
+  // The pixels of venso's whole window (empty while there is none).
+  std::string window_bytes() {
+    const SeenWindow w = look_for(display, "VENSO GRAPHICS WINDOW");
+    if (!w.found || w.width < 1 || w.height < 1) return {};
+    XImage* image = XGetImage(display, w.id, 0, 0, static_cast<unsigned>(w.width),
+                              static_cast<unsigned>(w.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+  }
+  // Waits until the window no longer shows `before` and has then stayed the
+  // same for a moment: venso has taken what was sent and drawn its answer.
+  // At most `most`, which is all that a step showing nothing new costs. From
+  // an empty `before` it waits only for the drawing to stop.
+  void settle_from(const std::string& before,
+                   std::chrono::milliseconds most = std::chrono::seconds(2)) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto still = std::chrono::milliseconds(300);
+    std::string last = before;
+    bool changed = false;
+    auto since = start;
+    while (std::chrono::steady_clock::now() - start < most) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::string now = window_bytes();
+      if (now != last) {
+        changed = true;
+        last = std::move(now);
+        since = std::chrono::steady_clock::now();
+      } else if (changed && std::chrono::steady_clock::now() - since >= still) {
+        return;
+      }
+    }
+  }
+  // A click, then the wait for its answer to be drawn.
+  void click_and_settle(int column, int row,
+                        std::chrono::milliseconds most = std::chrono::seconds(2)) {
+    const std::string before = window_bytes();
+    click(display, column, row);
+    settle_from(before, most);
   }
 
   std::unique_ptr<VirtualServer> server;
