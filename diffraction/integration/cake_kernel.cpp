@@ -42,15 +42,29 @@ struct CakeKey {
   }
 };
 
-// The contributing pixels of one block of rows, in row order: their offset
-// into the data, their polarisation divisor and their bins and fractions.
+// Runs of contributing pixels, neighbours in one row, in row order. A run
+// with an azimuth bin has every pixel wholly in that bin (fraction 1); the
+// others (column < 0) keep their azimuthal extent pixel by pixel.
+struct CakeRun {
+  std::int32_t offset;  // data index of the first pixel
+  std::int32_t count;
+  std::int32_t column;  // (j - 1) of the azimuth bin, or -1
+};
+
+// The contributing pixels of one block of rows. What a pixel keeps are the
+// ends of its extents in bin units, from which a call computes the bins and
+// fractions again: the same operations on the same values as when built, so
+// the same bits, in a quarter of the memory of the fractions themselves.
+// The block's sums cover only the bins it reaches, a box of radial bins
+// ilo..ihi by azimuth bins jlo..jhi.
 struct CakeBlock {
-  std::vector<std::int32_t> offset;
-  std::vector<std::uint32_t> first;  // entries of pixel n: first[n] .. first[n + 1] - 1
-  std::vector<float> divisor;        // p of each pixel, with the polarisation correction
-  std::vector<std::int32_t> bin;     // (j - 1) * Nr + (i - 1)
-  std::vector<float> fraction;
-  std::vector<double> sums;  // this block's share of every bin
+  std::vector<CakeRun> runs;
+  std::vector<float> radial;     // s1, e1 of every pixel
+  std::vector<float> azimuthal;  // s2, e2 of every pixel of the runs without a bin
+  std::vector<float> divisor;    // p of every pixel, with the polarisation correction
+  int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
+  std::vector<double> sums;  // this block's share of the bins of its box
+  std::size_t pixels = 0;
 };
 
 // vso_cake_cache: the one kept geometry.
@@ -140,48 +154,120 @@ struct Geometry {
   ScanFrame frame;
 };
 
-// The scan position of an equivalent radius, in bin units.
-float scan_position(const Geometry& g, float radius) {
+// The scan position of a 2-theta, in bin units.
+float angle_position(const Geometry& g, float two_theta) {
   const ScanFrame& f = g.frame;
   switch (g.scan_type) {
-    case 0:
-      return (radius - g.inner) / f.delta;
     case 1:
-      return (atan2f_d(radius, g.distance) - f.s0) / f.delta;
+      return (two_theta - f.s0) / f.delta;
     case 2:
-      return (f.q_factor * sinf_d(atan2f_d(radius, g.distance) / 2.0f) - f.s0) / f.delta;
+      return (f.q_factor * sinf_d(two_theta / 2.0f) - f.s0) / f.delta;
     default:
-      return (f.d_factor / (2.0f * sinf_d(atan2f_d(radius, g.distance) / 2.0f)) - f.s0) /
-             f.delta;
+      return (f.d_factor / (2.0f * sinf_d(two_theta / 2.0f)) - f.s0) / f.delta;
   }
 }
 
-// Builds the entries of the rows y0..y1 into `block`; returns the least p.
+// The 2-theta of the two radial edges of a pixel, atan(r / D) at r = lo and
+// r = hi, each rounded to single precision. One arctangent at the centre
+// radius and its Taylor series to the fourth power of the step give the
+// edges to about 1e-16 while the steps are below 2e-3 of the distance (the
+// fifth term is under t^5 / 5); wider pixels take the arctangents directly.
+void edge_angles(float radius, float lo, float hi, double distance, float& t_lo, float& t_hi) {
+  const double u = double(radius) / distance;
+  const double a = double(lo) - double(radius), b = double(hi) - double(radius);  // exact
+  const double ta = a / distance, tb = b / distance;
+  if (!(std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3)) {
+    t_lo = atan2f_d(lo, static_cast<float>(distance));
+    t_hi = atan2f_d(hi, static_cast<float>(distance));
+    return;
+  }
+  const double centre = std::atan(u);
+  const double g = 1.0 / (1.0 + u * u);
+  const double d1 = g, d2 = -u * g * g, d3 = (u * u - 1.0 / 3.0) * g * g * g;
+  const double d4 = u * (1.0 - u * u) * g * g * g * g;
+  auto at = [&](double t) { return centre + t * (d1 + t * (d2 + t * (d3 + t * d4))); };
+  t_lo = static_cast<float>(at(ta));
+  t_hi = static_cast<float>(at(tb));
+}
+
+// cos 2phi of the offset (dx, dy), from the offsets: (dx^2 - dy^2) / r^2,
+// the squares exact in double; the azimuth of the centre itself is 0.
+float cos_twice_azimuth(float dx, float dy) {
+  const double x2 = double(dx) * double(dx), y2 = double(dy) * double(dy);
+  if (x2 + y2 == 0.0) return 1.0f;
+  return static_cast<float>((x2 - y2) / (x2 + y2));
+}
+
+// Shares `value` over the radial bins of the extent [s, e] (bin units) into
+// `row`, the sums of one azimuth bin from radial bin `first` + 1 on.
+inline void spread(double* row, int first, float value, float s, float e, int nr) {
+  const float w = e - s;
+  const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
+  const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
+  for (int i = ilo; i <= ihi; ++i) {
+    const float f = bin_fraction(i, i1, i2, s, e, w);
+    if (!(f > 0.0f)) continue;
+    row[i - 1 - first] += double(value * f);
+  }
+}
+
+// The same for a pixel over several azimuth bins: the fractions are the
+// products of the radial and the azimuthal ones. `b.sums` is indexed by
+// (j - 1 - b.jlo) * stride + (i - 1 - b.ilo).
+void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* radial,
+               const float* azimuthal, int nr, int na) {
+  const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
+  const float w = e1 - s1, w2 = e2 - s2;
+  const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
+  const int j1 = bin_of(s2, na), j2 = bin_of(e2, na);
+  const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
+  const int jlo = std::max(1, j1), jhi = std::min(na, j2);
+  float fr[8];
+  const bool few = ihi - ilo < 8;
+  if (few)
+    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, w);
+  for (int j = jlo; j <= jhi; ++j) {
+    const float f_a = bin_fraction(j, j1, j2, s2, e2, w2);
+    double* row = b.sums.data() + (j - 1 - b.jlo) * stride;
+    for (int i = ilo; i <= ihi; ++i) {
+      const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, w);
+      const float f = f_r * f_a;
+      if (!(f > 0.0f)) continue;
+      row[i - 1 - b.ilo] += double(value * f);
+    }
+  }
+}
+
+// The box of bins a pixel reaches, 0-based: radial and azimuthal.
+struct Reach {
+  int ilo, ihi, jlo, jhi;
+};
+
+// Builds the pixels of the rows y0..y1 into `block`; returns the least p.
 float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
-  block.offset.clear();
-  block.first.clear();
+  block.runs.clear();
+  block.radial.clear();
+  block.azimuthal.clear();
   block.divisor.clear();
-  block.bin.clear();
-  block.fraction.clear();
-  // Room for the usual two or three bins a pixel: growing the arrays pixel
-  // by pixel would copy them over and over.
+  block.pixels = 0;
   const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
                              static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
-  block.offset.reserve(pixels);
-  block.first.reserve(pixels + 1);
+  block.radial.reserve(2 * pixels);
   if (g.polarisation) block.divisor.reserve(pixels);
-  block.bin.reserve(3 * pixels);
-  block.fraction.reserve(3 * pixels);
-  block.first.push_back(0);
+  Reach reach{g.nr, -1, g.na, -1};
   float minimum_p = 1.7e38f;
-  std::vector<float> fr, fa;
+  const double distance = g.distance;
+  const float d2 = g.distance * g.distance;
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
+    bool open = false;  // the last run continues to this pixel
     for (int x = g.xstrelm; x <= g.xendelm; ++x) {
       const std::size_t k = row + static_cast<std::size_t>(x - 1);
+      const bool was_open = open;
+      open = false;
       if (mask != nullptr && mask[k]) continue;
       const float dx = g.xsize * (static_cast<float>(x) - 0.5f - g.xbeam);
       const float xr = g.c * dx - g.s * dy;
@@ -191,19 +277,25 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       if (!(radius >= g.inner && radius <= g.outer)) continue;
 
       float s1 = 0.0f, e1 = 0.0f;
-      if (g.scan_type == 3) {
-        if (!(radius - g.rp > 0.0f)) continue;
-        s1 = scan_position(g, radius + g.rp);
-        e1 = scan_position(g, radius - g.rp);
+      if (g.scan_type == 0) {
+        s1 = (radius - g.rp - g.inner) / g.frame.delta;
+        e1 = (radius + g.rp - g.inner) / g.frame.delta;
       } else {
-        s1 = scan_position(g, radius - g.rp);
-        e1 = scan_position(g, radius + g.rp);
+        if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
+        float t_lo = 0.0f, t_hi = 0.0f;
+        edge_angles(radius, radius - g.rp, radius + g.rp, distance, t_lo, t_hi);
+        if (g.scan_type == 3) {
+          s1 = angle_position(g, t_hi);
+          e1 = angle_position(g, t_lo);
+        } else {
+          s1 = angle_position(g, t_lo);
+          e1 = angle_position(g, t_hi);
+        }
       }
 
       float a = 0.0f;
-      const float phi = atan2f_d(dy, dx);
       if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-        a = phi - g.start_azimuth;
+        a = atan2f_d(dy, dx) - g.start_azimuth;
         if (a < 0.0f) a += vso_two_pi;
       }
       if (a > g.azimuth_range) continue;
@@ -213,10 +305,9 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
 
       float p = 1.0f;
       if (g.polarisation) {
-        const float d2 = g.distance * g.distance;
         const float cos2 = d2 / (d2 + radius * radius);
         const float sin2 = 1.0f - cos2;
-        p = 0.5f * (1.0f + cos2 - g.factor_p * cosf_d(2.0f * phi) * sin2);
+        p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
         minimum_p = std::min(minimum_p, p);
       }
 
@@ -233,27 +324,71 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
       if (ilo > ihi || jlo > jhi) continue;
 
-      fr.clear();
-      fa.clear();
-      for (int i = ilo; i <= ihi; ++i) fr.push_back(bin_fraction(i, i1, i2, s1, e1, w));
-      for (int j = jlo; j <= jhi; ++j) fa.push_back(bin_fraction(j, j1, j2, s2, e2, w2));
-      const std::size_t before = block.bin.size();
-      for (int j = jlo; j <= jhi; ++j) {
-        const float f_a = fa[static_cast<std::size_t>(j - jlo)];
-        for (int i = ilo; i <= ihi; ++i) {
-          const float f = fr[static_cast<std::size_t>(i - ilo)] * f_a;
-          if (!(f > 0.0f)) continue;
-          block.bin.push_back((j - 1) * g.nr + (i - 1));
-          block.fraction.push_back(f);
-        }
+      // A pixel with no part above 0 is left out.
+      bool any = false;
+      float fa_first = 0.0f;
+      for (int j = jlo; j <= jhi && !any; ++j) {
+        const float f_a = bin_fraction(j, j1, j2, s2, e2, w2);
+        if (j == jlo) fa_first = f_a;
+        for (int i = ilo; i <= ihi && !any; ++i)
+          any = bin_fraction(i, i1, i2, s1, e1, w) * f_a > 0.0f;
       }
-      if (block.bin.size() == before) continue;
-      block.offset.push_back(static_cast<std::int32_t>(k));
-      block.first.push_back(static_cast<std::uint32_t>(block.bin.size()));
+      if (!any) continue;
+      reach.ilo = std::min(reach.ilo, ilo - 1);
+      reach.ihi = std::max(reach.ihi, ihi - 1);
+      reach.jlo = std::min(reach.jlo, jlo - 1);
+      reach.jhi = std::max(reach.jhi, jhi - 1);
+
+      const std::int32_t column = jlo == jhi && fa_first == 1.0f ? jlo - 1 : -1;
+      if (was_open && block.runs.back().column == column) {
+        ++block.runs.back().count;
+      } else {
+        block.runs.push_back(CakeRun{static_cast<std::int32_t>(k), 1, column});
+      }
+      open = true;
+      block.radial.push_back(s1);
+      block.radial.push_back(e1);
+      if (column < 0) {
+        block.azimuthal.push_back(s2);
+        block.azimuthal.push_back(e2);
+      }
       if (g.polarisation) block.divisor.push_back(p);
+      ++block.pixels;
     }
   }
+  block.ilo = reach.ilo;
+  block.ihi = reach.ihi;
+  block.jlo = reach.jlo;
+  block.jhi = reach.jhi;
   return minimum_p;
+}
+
+// Shares the pixels' values (or with `data` null, their fractions) over the
+// block's sums.
+void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, int na) {
+  std::fill(b.sums.begin(), b.sums.end(), 0.0);
+  if (b.ihi < b.ilo) return;
+  const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
+  const float* radial = b.radial.data();
+  const float* azimuthal = b.azimuthal.data();
+  const float* divisor = b.divisor.data();
+  for (const CakeRun& run : b.runs) {
+    const float* in = data != nullptr ? data + run.offset : nullptr;
+    if (run.column >= 0) {
+      double* row = b.sums.data() + (run.column - b.jlo) * stride;
+      for (std::int32_t n = 0; n < run.count; ++n, radial += 2) {
+        float value = in != nullptr ? in[n] : 1.0f;
+        if (polarisation) value = value / *divisor++;
+        spread(row, b.ilo, value, radial[0], radial[1], nr);
+      }
+    } else {
+      for (std::int32_t n = 0; n < run.count; ++n, radial += 2, azimuthal += 2) {
+        float value = in != nullptr ? in[n] : 1.0f;
+        if (polarisation) value = value / *divisor++;
+        spread_2d(b, stride, value, radial, azimuthal, nr, na);
+      }
+    }
+  }
 }
 
 // Rows per block: at most 64 blocks, fewer when every block's bin sums
@@ -266,12 +401,21 @@ int block_rows_for(int rows, int bins) {
   return (rows + count - 1) / count;
 }
 
-bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key) {
+// The mask is kept only where one was given with a pixel set.
+bool mask_clear(const bool* mask, const CakeKey& key) {
+  if (mask == nullptr) return true;
   const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
-  if (mask == nullptr) {
-    return std::all_of(cache.mask.begin(), cache.mask.end(),
-                       [](unsigned char m) { return m == 0; });
+  for (int y = key.ystrelm; y <= key.yendelm; ++y) {
+    const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
+    if (std::any_of(row, row + cols, [](bool m) { return m; })) return false;
   }
+  return true;
+}
+
+bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key) {
+  if (cache.mask.empty()) return mask_clear(mask, key);
+  if (mask == nullptr) return false;  // the kept one has a pixel set
+  const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
   std::size_t at = 0;
   for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
     const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
@@ -281,15 +425,37 @@ bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key
 }
 
 void keep_mask(CakeCache& cache, const bool* mask, const CakeKey& key) {
+  cache.mask.clear();
+  if (mask_clear(mask, key)) {
+    cache.mask.shrink_to_fit();
+    return;
+  }
   const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
   const std::size_t rows = static_cast<std::size_t>(key.yendelm - key.ystrelm + 1);
   cache.mask.assign(cols * rows, 0);
-  if (mask == nullptr) return;
   std::size_t at = 0;
   for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
     const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
     std::memcpy(cache.mask.data() + at, row, cols);
   }
+}
+
+// Adds the blocks' sums bin by bin in block order into `total` (nr by na),
+// azimuth bins split over the cores.
+void add_blocks(const CakeCache& cache, int nr, int na, std::vector<double>& total) {
+  const int rows_per = std::max(1, 4096 / nr);
+  for_row_blocks(0, na - 1, rows_per, [&](int j0, int j1) {
+    for (int j = j0; j <= j1; ++j) {
+      double* out = total.data() + static_cast<std::ptrdiff_t>(j) * nr;
+      std::fill(out, out + nr, 0.0);
+      for (const CakeBlock& b : cache.blocks) {
+        if (j < b.jlo || j > b.jhi) continue;
+        const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
+        const double* in = b.sums.data() + (j - b.jlo) * stride;
+        for (int i = b.ilo; i <= b.ihi; ++i) out[i] += in[i - b.ilo];
+      }
+    }
+  });
 }
 
 void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const CakeKey& key) {
@@ -308,17 +474,17 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
     const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
     CakeBlock& b = cache.blocks[k];
     minima[k] = build_block(g, mask, y0, y1, b);
-    b.sums.assign(static_cast<std::size_t>(bins), 0.0);
-    for (std::size_t e = 0; e < b.bin.size(); ++e) b.sums[b.bin[e]] += double(b.fraction[e]);
+    const std::size_t box = b.ihi < b.ilo ? 0
+                                          : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
+                                                static_cast<std::size_t>(b.jhi - b.jlo + 1);
+    b.sums.assign(box, 0.0);
+    spread_block(b, nullptr, false, g.nr, g.na);
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
 
-  // The summed fractions, block by block in order, bins split over the cores.
+  // The summed fractions, block by block in order.
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
-  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
-    for (const CakeBlock& b : cache.blocks)
-      for (int i = b0; i <= b1; ++i) cache.weights[i] += b.sums[i];
-  });
+  add_blocks(cache, g.nr, g.na, cache.weights);
   ++cache.builds;
   cache.valid = true;
 }
@@ -327,28 +493,12 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
 // sums added bin by bin in block order into `total`.
 void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<double>& total) {
   const int count = static_cast<int>(cache.blocks.size());
+  const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
   for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k) {
-      CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
-      std::fill(b.sums.begin(), b.sums.end(), 0.0);
-      double* sums = b.sums.data();
-      const std::int32_t* bins = b.bin.data();
-      const float* fractions = b.fraction.data();
-      const std::size_t pixels = b.offset.size();
-      for (std::size_t n = 0; n < pixels; ++n) {
-        float value = data[b.offset[n]];
-        if (polarisation) value = value / b.divisor[n];
-        for (std::uint32_t e = b.first[n]; e < b.first[n + 1]; ++e)
-          sums[bins[e]] += double(value * fractions[e]);
-      }
-    }
+    for (int k = k0; k <= k1; ++k)
+      spread_block(cache.blocks[static_cast<std::size_t>(k)], data, polarisation, nr, na);
   });
-  const int bins = static_cast<int>(total.size());
-  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
-    for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] = 0.0;
-    for (const CakeBlock& b : cache.blocks)
-      for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] += b.sums[i];
-  });
+  add_blocks(cache, nr, na, total);
 }
 
 void progress_lines(int rows, int& status) {
@@ -500,11 +650,10 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   if (!c.valid) return info;
   std::size_t bytes = c.mask.capacity() + c.weights.capacity() * sizeof(double);
   for (const CakeBlock& b : c.blocks) {
-    bytes += b.offset.capacity() * sizeof(std::int32_t) +
-             b.first.capacity() * sizeof(std::uint32_t) + b.divisor.capacity() * sizeof(float) +
-             b.bin.capacity() * sizeof(std::int32_t) + b.fraction.capacity() * sizeof(float) +
+    bytes += b.runs.capacity() * sizeof(CakeRun) + b.radial.capacity() * sizeof(float) +
+             b.azimuthal.capacity() * sizeof(float) + b.divisor.capacity() * sizeof(float) +
              b.sums.capacity() * sizeof(double);
-    info.pixels += b.offset.size();
+    info.pixels += b.pixels;
   }
   info.bytes = bytes;
   return info;
