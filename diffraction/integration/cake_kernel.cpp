@@ -44,12 +44,14 @@ struct CakeKey {
 
 // Runs of contributing pixels, neighbours in one row, in row order. A run
 // with an azimuth bin has every pixel wholly in that bin (fraction 1); the
-// others (column < 0) keep their azimuthal extent pixel by pixel.
+// others (no_column) keep their azimuthal extent pixel by pixel.
 struct CakeRun {
-  std::int32_t offset;  // data index of the first pixel
-  std::int32_t count;
-  std::int32_t column;  // (j - 1) of the azimuth bin, or -1
+  std::int32_t offset;   // data index of the first pixel
+  std::uint16_t count;   // pixels
+  std::uint16_t column;  // (j - 1) of the azimuth bin, or no_column
 };
+constexpr std::uint16_t no_column = 0xffff;
+constexpr int most_in_run = 0xffff;
 
 // The contributing pixels of one block of rows. What a pixel keeps are the
 // ends of its extents in bin units, from which a call computes the bins and
@@ -64,6 +66,7 @@ struct CakeBlock {
   std::vector<float> divisor;    // p of every pixel, with the polarisation correction
   int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
   std::vector<double> sums;  // this block's share of the bins of its box
+  std::vector<double> weight_sums;  // its share of the summed fractions, while built
   std::size_t pixels = 0;
 };
 
@@ -75,6 +78,7 @@ struct CakeCache {
   int block_rows = 1;
   std::vector<CakeBlock> blocks;
   std::vector<double> weights;  // summed fractions per bin
+  bool weighed = false;          // weights summed since the last build
   float minimum_p = 1.7e38f;
   long builds = 0;
 };
@@ -135,11 +139,12 @@ int bin_of(float pos, int n) {
   return static_cast<int>(pos) + 1;
 }
 
-// The fraction of [s, e] (width w) in bin k of the range first..last.
-float bin_fraction(int k, int first, int last, float s, float e, float w) {
-  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) / w);
-  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) / w);
-  return std::min(1.0f, 1.0f / w);
+// The fraction of [s, e] in bin k of the range first..last, r = 1 / (e - s)
+// (one division a pixel rather than one a bin).
+float bin_fraction(int k, int first, int last, float s, float e, float r) {
+  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) * r);
+  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) * r);
+  return std::min(1.0f, r);
 }
 
 struct Geometry {
@@ -172,13 +177,14 @@ float angle_position(const Geometry& g, float two_theta) {
 // radius and its Taylor series to the fourth power of the step give the
 // edges to about 1e-16 while the steps are below 2e-3 of the distance (the
 // fifth term is under t^5 / 5); wider pixels take the arctangents directly.
-void edge_angles(float radius, float lo, float hi, double distance, float& t_lo, float& t_hi) {
-  const double u = double(radius) / distance;
-  const double a = double(lo) - double(radius), b = double(hi) - double(radius);  // exact
-  const double ta = a / distance, tb = b / distance;
+void edge_angles(float radius, float lo, float hi, float distance, double inverse,
+                 float& t_lo, float& t_hi) {
+  const double u = double(radius) * inverse;
+  const double ta = (double(lo) - double(radius)) * inverse;  // the differences exact
+  const double tb = (double(hi) - double(radius)) * inverse;
   if (!(std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3)) {
-    t_lo = atan2f_d(lo, static_cast<float>(distance));
-    t_hi = atan2f_d(hi, static_cast<float>(distance));
+    t_lo = atan2f_d(lo, distance);
+    t_hi = atan2f_d(hi, distance);
     return;
   }
   const double centre = std::atan(u);
@@ -199,25 +205,51 @@ float cos_twice_azimuth(float dx, float dy) {
 }
 
 // Shares `value` over the radial bins of the extent [s, e] (bin units) into
-// `row`, the sums of one azimuth bin from radial bin `first` + 1 on.
-inline void spread(double* row, int first, float value, float s, float e, int nr) {
-  const float w = e - s;
+// `row`, the sums of one azimuth bin from radial bin `first` + 1 on; with
+// `weights`, the fractions themselves into `wrow` too.
+template <bool weights>
+inline void spread(double* row, double* wrow, int first, float value, float s, float e, int nr) {
+  const float r = 1.0f / (e - s);
   const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
+  if (i1 >= 1 && i2 <= nr && i2 - i1 <= 2) {
+    // The usual pixel, over at most three bins inside the scan: the three
+    // parts without branches, a part of nothing adding 0 to the first bin
+    // (the sums start at +0 and are never -0, so that changes no bit).
+    const int n = i2 - i1;
+    const float k = static_cast<float>(i1);
+    const float f0 = std::min(1.0f, (k - s) * r);
+    const float f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
+    const float f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
+    double* at = row + (i1 - 1 - first);
+    const int a1 = n >= 1 ? 1 : 0, a2 = n;
+    at[0] += f0 > 0.0f ? double(value * f0) : 0.0;
+    at[a1] += f1 > 0.0f ? double(value * f1) : 0.0;
+    at[a2] += f2 > 0.0f ? double(value * f2) : 0.0;
+    if constexpr (weights) {
+      double* wat = wrow + (i1 - 1 - first);
+      wat[0] += f0 > 0.0f ? double(f0) : 0.0;
+      wat[a1] += f1 > 0.0f ? double(f1) : 0.0;
+      wat[a2] += f2 > 0.0f ? double(f2) : 0.0;
+    }
+    return;
+  }
   const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
   for (int i = ilo; i <= ihi; ++i) {
-    const float f = bin_fraction(i, i1, i2, s, e, w);
+    const float f = bin_fraction(i, i1, i2, s, e, r);
     if (!(f > 0.0f)) continue;
     row[i - 1 - first] += double(value * f);
+    if constexpr (weights) wrow[i - 1 - first] += double(f);
   }
 }
 
 // The same for a pixel over several azimuth bins: the fractions are the
 // products of the radial and the azimuthal ones. `b.sums` is indexed by
 // (j - 1 - b.jlo) * stride + (i - 1 - b.ilo).
+template <bool weights>
 void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* radial,
                const float* azimuthal, int nr, int na) {
   const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
-  const float w = e1 - s1, w2 = e2 - s2;
+  const float r = 1.0f / (e1 - s1), r2 = 1.0f / (e2 - s2);
   const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
   const int j1 = bin_of(s2, na), j2 = bin_of(e2, na);
   const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
@@ -225,15 +257,17 @@ void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* ra
   float fr[8];
   const bool few = ihi - ilo < 8;
   if (few)
-    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, w);
+    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, r);
   for (int j = jlo; j <= jhi; ++j) {
-    const float f_a = bin_fraction(j, j1, j2, s2, e2, w2);
+    const float f_a = bin_fraction(j, j1, j2, s2, e2, r2);
     double* row = b.sums.data() + (j - 1 - b.jlo) * stride;
+    double* wrow = weights ? b.weight_sums.data() + (j - 1 - b.jlo) * stride : nullptr;
     for (int i = ilo; i <= ihi; ++i) {
-      const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, w);
+      const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, r);
       const float f = f_r * f_a;
       if (!(f > 0.0f)) continue;
       row[i - 1 - b.ilo] += double(value * f);
+      if constexpr (weights) wrow[i - 1 - b.ilo] += double(f);
     }
   }
 }
@@ -258,8 +292,16 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
   if (g.polarisation) block.divisor.reserve(pixels);
   Reach reach{g.nr, -1, g.na, -1};
   float minimum_p = 1.7e38f;
-  const double distance = g.distance;
+  const double inverse = 1.0 / double(g.distance);
   const float d2 = g.distance * g.distance;
+  // One azimuth bin much wider than the circle (INTEGRATE's 0 to 360): a
+  // pixel whose half-width h lies within these bounds is wholly in it
+  // whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
+  // (a + h) / dphi < 1, and far enough apart to differ), and its azimuth
+  // is not needed.
+  const bool one_wide_bin = g.na == 1 && g.azimuth_range >= 6.3f && g.delta_phi > 7.0f;
+  const float h_low = g.delta_phi * 1.0e-6f + 1.0e-5f;
+  const float h_high = (g.delta_phi - 6.3f) * 0.99f;
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
@@ -283,7 +325,7 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       } else {
         if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
         float t_lo = 0.0f, t_hi = 0.0f;
-        edge_angles(radius, radius - g.rp, radius + g.rp, distance, t_lo, t_hi);
+        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, t_lo, t_hi);
         if (g.scan_type == 3) {
           s1 = angle_position(g, t_hi);
           e1 = angle_position(g, t_lo);
@@ -293,15 +335,19 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
         }
       }
 
-      float a = 0.0f;
-      if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-        a = atan2f_d(dy, dx) - g.start_azimuth;
-        if (a < 0.0f) a += vso_two_pi;
-      }
-      if (a > g.azimuth_range) continue;
       const float h = g.rp / radius;
-      const float s2 = (a - h) / g.delta_phi;
-      const float e2 = (a + h) / g.delta_phi;
+      const bool in_one = one_wide_bin && h >= h_low && h <= h_high;
+      float s2 = 0.0f, e2 = 1.0f;
+      if (!in_one) {
+        float a = 0.0f;
+        if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
+          a = atan2f_d(dy, dx) - g.start_azimuth;
+          if (a < 0.0f) a += vso_two_pi;
+        }
+        if (a > g.azimuth_range) continue;
+        s2 = (a - h) / g.delta_phi;
+        e2 = (a + h) / g.delta_phi;
+      }
 
       float p = 1.0f;
       if (g.polarisation) {
@@ -319,7 +365,7 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
           !std::isfinite(e2) || !(w > 0.0f) || !(w2 > 0.0f))
         continue;
       const int i1 = bin_of(s1, g.nr), i2 = bin_of(e1, g.nr);
-      const int j1 = bin_of(s2, g.na), j2 = bin_of(e2, g.na);
+      const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
       const int ilo = std::max(1, i1), ihi = std::min(g.nr, i2);
       const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
       if (ilo > ihi || jlo > jhi) continue;
@@ -327,11 +373,12 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       // A pixel with no part above 0 is left out.
       bool any = false;
       float fa_first = 0.0f;
+      const float r = 1.0f / w, r2 = 1.0f / w2;
       for (int j = jlo; j <= jhi && !any; ++j) {
-        const float f_a = bin_fraction(j, j1, j2, s2, e2, w2);
+        const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
         if (j == jlo) fa_first = f_a;
         for (int i = ilo; i <= ihi && !any; ++i)
-          any = bin_fraction(i, i1, i2, s1, e1, w) * f_a > 0.0f;
+          any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
       }
       if (!any) continue;
       reach.ilo = std::min(reach.ilo, ilo - 1);
@@ -339,8 +386,11 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       reach.jlo = std::min(reach.jlo, jlo - 1);
       reach.jhi = std::max(reach.jhi, jhi - 1);
 
-      const std::int32_t column = jlo == jhi && fa_first == 1.0f ? jlo - 1 : -1;
-      if (was_open && block.runs.back().column == column) {
+      const std::uint16_t column = jlo == jhi && fa_first == 1.0f && jlo - 1 < no_column
+                                       ? static_cast<std::uint16_t>(jlo - 1)
+                                       : no_column;
+      if (was_open && block.runs.back().column == column &&
+          block.runs.back().count < most_in_run) {
         ++block.runs.back().count;
       } else {
         block.runs.push_back(CakeRun{static_cast<std::int32_t>(k), 1, column});
@@ -348,7 +398,7 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       open = true;
       block.radial.push_back(s1);
       block.radial.push_back(e1);
-      if (column < 0) {
+      if (column == no_column) {
         block.azimuthal.push_back(s2);
         block.azimuthal.push_back(e2);
       }
@@ -360,11 +410,14 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
   block.ihi = reach.ihi;
   block.jlo = reach.jlo;
   block.jhi = reach.jhi;
+  // The few pixels over several azimuth bins grew this one.
+  block.azimuthal.shrink_to_fit();
   return minimum_p;
 }
 
-// Shares the pixels' values (or with `data` null, their fractions) over the
-// block's sums.
+// Shares the pixels' values over the block's sums; with `weights`, their
+// fractions over its weight sums too.
+template <bool weights>
 void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, int na) {
   std::fill(b.sums.begin(), b.sums.end(), 0.0);
   if (b.ihi < b.ilo) return;
@@ -373,29 +426,32 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
   const float* azimuthal = b.azimuthal.data();
   const float* divisor = b.divisor.data();
   for (const CakeRun& run : b.runs) {
-    const float* in = data != nullptr ? data + run.offset : nullptr;
-    if (run.column >= 0) {
-      double* row = b.sums.data() + (run.column - b.jlo) * stride;
-      for (std::int32_t n = 0; n < run.count; ++n, radial += 2) {
-        float value = in != nullptr ? in[n] : 1.0f;
+    const float* in = data + run.offset;
+    if (run.column != no_column) {
+      const std::ptrdiff_t at = (run.column - b.jlo) * stride;
+      double* row = b.sums.data() + at;
+      double* wrow = weights ? b.weight_sums.data() + at : nullptr;
+      for (int n = 0; n < run.count; ++n, radial += 2) {
+        float value = in[n];
         if (polarisation) value = value / *divisor++;
-        spread(row, b.ilo, value, radial[0], radial[1], nr);
+        spread<weights>(row, wrow, b.ilo, value, radial[0], radial[1], nr);
       }
     } else {
-      for (std::int32_t n = 0; n < run.count; ++n, radial += 2, azimuthal += 2) {
-        float value = in != nullptr ? in[n] : 1.0f;
+      for (int n = 0; n < run.count; ++n, radial += 2, azimuthal += 2) {
+        float value = in[n];
         if (polarisation) value = value / *divisor++;
-        spread_2d(b, stride, value, radial, azimuthal, nr, na);
+        spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
       }
     }
   }
 }
 
 // Rows per block: at most 64 blocks, fewer when every block's bin sums
-// would take much memory. A fixed function of the sizes only.
+// would take much memory (a block's sums cover its reach, a band of
+// azimuths, so about a quarter of them). A fixed function of the sizes only.
 int block_rows_for(int rows, int bins) {
   const std::size_t per_block = static_cast<std::size_t>(bins) * sizeof(double);
-  const std::size_t budget = std::size_t{64} << 20;
+  const std::size_t budget = std::size_t{32} << 20;
   const int most = static_cast<int>(std::clamp<std::size_t>(budget / per_block, 1, 64));
   const int count = std::min(most, std::max(1, rows / 8));
   return (rows + count - 1) / count;
@@ -442,7 +498,8 @@ void keep_mask(CakeCache& cache, const bool* mask, const CakeKey& key) {
 
 // Adds the blocks' sums bin by bin in block order into `total` (nr by na),
 // azimuth bins split over the cores.
-void add_blocks(const CakeCache& cache, int nr, int na, std::vector<double>& total) {
+void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, int nr, int na,
+                std::vector<double>& total) {
   const int rows_per = std::max(1, 4096 / nr);
   for_row_blocks(0, na - 1, rows_per, [&](int j0, int j1) {
     for (int j = j0; j <= j1; ++j) {
@@ -451,7 +508,7 @@ void add_blocks(const CakeCache& cache, int nr, int na, std::vector<double>& tot
       for (const CakeBlock& b : cache.blocks) {
         if (j < b.jlo || j > b.jhi) continue;
         const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
-        const double* in = b.sums.data() + (j - b.jlo) * stride;
+        const double* in = (b.*sums).data() + (j - b.jlo) * stride;
         for (int i = b.ilo; i <= b.ihi; ++i) out[i] += in[i - b.ilo];
       }
     }
@@ -478,27 +535,38 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
                                           : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
                                                 static_cast<std::size_t>(b.jhi - b.jlo + 1);
     b.sums.assign(box, 0.0);
-    spread_block(b, nullptr, false, g.nr, g.na);
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
-
-  // The summed fractions, block by block in order.
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
-  add_blocks(cache, g.nr, g.na, cache.weights);
+  cache.weighed = false;
   ++cache.builds;
   cache.valid = true;
 }
 
 // Shares the values over the bins: each block into its own sums, then the
-// sums added bin by bin in block order into `total`.
+// sums added bin by bin in block order into `total`. The first call on a
+// new geometry sums the fractions in the same pass.
 void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<double>& total) {
   const int count = static_cast<int>(cache.blocks.size());
   const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
+  const bool weigh = !cache.weighed;
   for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-    for (int k = k0; k <= k1; ++k)
-      spread_block(cache.blocks[static_cast<std::size_t>(k)], data, polarisation, nr, na);
+    for (int k = k0; k <= k1; ++k) {
+      CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
+      if (weigh) {
+        b.weight_sums.assign(b.sums.size(), 0.0);
+        spread_block<true>(b, data, polarisation, nr, na);
+      } else {
+        spread_block<false>(b, data, polarisation, nr, na);
+      }
+    }
   });
-  add_blocks(cache, nr, na, total);
+  if (weigh) {
+    add_blocks(cache, &CakeBlock::weight_sums, nr, na, cache.weights);
+    for (CakeBlock& b : cache.blocks) std::vector<double>().swap(b.weight_sums);
+    cache.weighed = true;
+  }
+  add_blocks(cache, &CakeBlock::sums, nr, na, total);
 }
 
 void progress_lines(int rows, int& status) {
@@ -593,20 +661,19 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
 
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = vso_cake_cache;
-  if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key))) {
-    try {
-      build_cache(cache, g, mask, key);
-    } catch (const std::bad_alloc&) {
-      const long builds = cache.builds;
-      cache = CakeCache{};
-      cache.builds = builds;
-      return st_set(st_mod_vso + st_code_malloc, position, status);
-    }
-  }
-
   const int bins = nr * na;
-  std::vector<double> total(static_cast<std::size_t>(bins), 0.0);
-  rebin(cache, data, polarisation, total);
+  std::vector<double> total;
+  try {
+    if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key)))
+      build_cache(cache, g, mask, key);
+    total.assign(static_cast<std::size_t>(bins), 0.0);
+    rebin(cache, data, polarisation, total);
+  } catch (const std::bad_alloc&) {
+    const long builds = cache.builds;
+    cache = CakeCache{};
+    cache.builds = builds;
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
   progress_lines(yendelm - ystrelm + 1, status);
   if (polarisation) {
     io_write("", status);
