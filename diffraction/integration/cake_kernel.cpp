@@ -42,16 +42,17 @@ struct CakeKey {
   }
 };
 
-// Runs of contributing pixels, neighbours in one row, in row order. A run
-// with an azimuth bin has every pixel wholly in that bin (fraction 1); the
-// others (no_column) keep their azimuthal extent pixel by pixel.
+// Runs of contributing pixels, neighbours in one row, in row order: first
+// `whole` pixels each wholly in the azimuth bin `column` (fraction 1), then
+// `split` pixels that keep their azimuthal extent pixel by pixel.
 struct CakeRun {
   std::int32_t offset;   // data index of the first pixel
-  std::uint16_t count;   // pixels
-  std::uint16_t column;  // (j - 1) of the azimuth bin, or no_column
+  std::uint16_t column;  // (j - 1) of the azimuth bin of the whole ones
+  std::uint16_t whole : 12;
+  std::uint16_t split : 4;
 };
-constexpr std::uint16_t no_column = 0xffff;
-constexpr int most_in_run = 0xffff;
+constexpr int most_whole = (1 << 12) - 1, most_split = (1 << 4) - 1;
+constexpr int most_column = 0xffff;
 
 // The contributing pixels of one block of rows. What a pixel keeps are the
 // ends of its extents in bin units, from which a call computes the bins and
@@ -172,13 +173,58 @@ float angle_position(const Geometry& g, float two_theta) {
   }
 }
 
+// Arctangents of the pixels of one row, in double: each from the last one
+// by the difference formula and atan z = z - z^3 / 3 + z^5 / 5 for the small
+// step z (under 1e-3, the next term under 2e-22), taken afresh from the
+// library every 64 steps and wherever a step is large. The error stays near
+// 1e-14, far below the single-precision rounding of the results.
+class AngleChain {
+ public:
+  // atan(u), u >= 0.
+  double atan_of(double u) {
+    if (steps_ < 64) {
+      const double z = (u - last_) / (1.0 + u * last_);
+      if (std::fabs(z) < 1.0e-3) return step(z, u);
+    }
+    return restart(std::atan(u), u);
+  }
+  // atan2(y, x), y the same along the row.
+  double atan2_of(double y, double x) {
+    if (steps_ < 64) {
+      const double dot = last_ * x + y * y;
+      if (dot > 0.0) {
+        const double z = y * (last_ - x) / dot;
+        if (std::fabs(z) < 1.0e-3) return step(z, x);
+      }
+    }
+    return restart(std::atan2(y, x), x);
+  }
+
+ private:
+  double step(double z, double at) {
+    const double z2 = z * z;
+    angle_ += z * (1.0 - z2 * (1.0 / 3.0 - z2 * 0.2));
+    last_ = at;
+    ++steps_;
+    return angle_;
+  }
+  double restart(double angle, double at) {
+    angle_ = angle;
+    last_ = at;
+    steps_ = 0;
+    return angle;
+  }
+  double angle_ = 0.0, last_ = 0.0;
+  int steps_ = 64;  // the first call starts afresh
+};
+
 // The 2-theta of the two radial edges of a pixel, atan(r / D) at r = lo and
-// r = hi, each rounded to single precision. One arctangent at the centre
+// r = hi, each rounded to single precision. The arctangent at the centre
 // radius and its Taylor series to the fourth power of the step give the
-// edges to about 1e-16 while the steps are below 2e-3 of the distance (the
+// edges to about 1e-14 while the steps are below 2e-3 of the distance (the
 // fifth term is under t^5 / 5); wider pixels take the arctangents directly.
 void edge_angles(float radius, float lo, float hi, float distance, double inverse,
-                 float& t_lo, float& t_hi) {
+                 AngleChain& chain, float& t_lo, float& t_hi) {
   const double u = double(radius) * inverse;
   const double ta = (double(lo) - double(radius)) * inverse;  // the differences exact
   const double tb = (double(hi) - double(radius)) * inverse;
@@ -187,7 +233,7 @@ void edge_angles(float radius, float lo, float hi, float distance, double invers
     t_hi = atan2f_d(hi, distance);
     return;
   }
-  const double centre = std::atan(u);
+  const double centre = chain.atan_of(u);
   const double g = 1.0 / (1.0 + u * u);
   const double d1 = g, d2 = -u * g * g, d3 = (u * u - 1.0 / 3.0) * g * g * g;
   const double d4 = u * (1.0 - u * u) * g * g * g * g;
@@ -306,6 +352,7 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
     bool open = false;  // the last run continues to this pixel
+    AngleChain angles, azimuths;
     for (int x = g.xstrelm; x <= g.xendelm; ++x) {
       const std::size_t k = row + static_cast<std::size_t>(x - 1);
       const bool was_open = open;
@@ -325,7 +372,8 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       } else {
         if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
         float t_lo = 0.0f, t_hi = 0.0f;
-        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, t_lo, t_hi);
+        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, angles, t_lo,
+                    t_hi);
         if (g.scan_type == 3) {
           s1 = angle_position(g, t_hi);
           e1 = angle_position(g, t_lo);
@@ -341,7 +389,7 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       if (!in_one) {
         float a = 0.0f;
         if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-          a = atan2f_d(dy, dx) - g.start_azimuth;
+          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - g.start_azimuth;
           if (a < 0.0f) a += vso_two_pi;
         }
         if (a > g.azimuth_range) continue;
@@ -386,19 +434,26 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       reach.jlo = std::min(reach.jlo, jlo - 1);
       reach.jhi = std::max(reach.jhi, jhi - 1);
 
-      const std::uint16_t column = jlo == jhi && fa_first == 1.0f && jlo - 1 < no_column
-                                       ? static_cast<std::uint16_t>(jlo - 1)
-                                       : no_column;
-      if (was_open && block.runs.back().column == column &&
-          block.runs.back().count < most_in_run) {
-        ++block.runs.back().count;
+      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
+      const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
+      CakeRun* last = was_open ? &block.runs.back() : nullptr;
+      if (whole && last != nullptr && last->split == 0 && last->column == column &&
+          last->whole < most_whole) {
+        ++last->whole;
+      } else if (!whole && last != nullptr && last->split < most_split) {
+        ++last->split;
       } else {
-        block.runs.push_back(CakeRun{static_cast<std::int32_t>(k), 1, column});
+        CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
+        if (whole)
+          run.whole = 1;
+        else
+          run.split = 1;
+        block.runs.push_back(run);
       }
       open = true;
       block.radial.push_back(s1);
       block.radial.push_back(e1);
-      if (column == no_column) {
+      if (!whole) {
         block.azimuthal.push_back(s2);
         block.azimuthal.push_back(e2);
       }
@@ -427,21 +482,21 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
   const float* divisor = b.divisor.data();
   for (const CakeRun& run : b.runs) {
     const float* in = data + run.offset;
-    if (run.column != no_column) {
+    const int whole = run.whole, split = run.split;
+    if (whole > 0) {
       const std::ptrdiff_t at = (run.column - b.jlo) * stride;
       double* row = b.sums.data() + at;
       double* wrow = weights ? b.weight_sums.data() + at : nullptr;
-      for (int n = 0; n < run.count; ++n, radial += 2) {
+      for (int n = 0; n < whole; ++n, radial += 2) {
         float value = in[n];
         if (polarisation) value = value / *divisor++;
         spread<weights>(row, wrow, b.ilo, value, radial[0], radial[1], nr);
       }
-    } else {
-      for (int n = 0; n < run.count; ++n, radial += 2, azimuthal += 2) {
-        float value = in[n];
-        if (polarisation) value = value / *divisor++;
-        spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
-      }
+    }
+    for (int n = whole; n < whole + split; ++n, radial += 2, azimuthal += 2) {
+      float value = in[n];
+      if (polarisation) value = value / *divisor++;
+      spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
     }
   }
 }
@@ -451,7 +506,7 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
 // azimuths, so about a quarter of them). A fixed function of the sizes only.
 int block_rows_for(int rows, int bins) {
   const std::size_t per_block = static_cast<std::size_t>(bins) * sizeof(double);
-  const std::size_t budget = std::size_t{32} << 20;
+  const std::size_t budget = std::size_t{24} << 20;
   const int most = static_cast<int>(std::clamp<std::size_t>(budget / per_block, 1, 64));
   const int count = std::min(most, std::max(1, rows / 8));
   return (rows + count - 1) / count;
@@ -496,14 +551,18 @@ void keep_mask(CakeCache& cache, const bool* mask, const CakeKey& key) {
   }
 }
 
-// Adds the blocks' sums bin by bin in block order into `total` (nr by na),
+// Adds the blocks' sums bin by bin in block order, one azimuth bin at a
+// time, and hands each row of totals (nr bins) to finish(j - 1, row);
 // azimuth bins split over the cores.
+template <typename Finish>
 void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, int nr, int na,
-                std::vector<double>& total) {
+                Finish&& finish) {
   const int rows_per = std::max(1, 4096 / nr);
+  // A row of totals for each group of rows, taken before any is handed on.
+  std::vector<double> rows(static_cast<std::size_t>((na + rows_per - 1) / rows_per) * nr);
   for_row_blocks(0, na - 1, rows_per, [&](int j0, int j1) {
+    double* out = rows.data() + static_cast<std::ptrdiff_t>(j0 / rows_per) * nr;
     for (int j = j0; j <= j1; ++j) {
-      double* out = total.data() + static_cast<std::ptrdiff_t>(j) * nr;
       std::fill(out, out + nr, 0.0);
       for (const CakeBlock& b : cache.blocks) {
         if (j < b.jlo || j > b.jhi) continue;
@@ -511,6 +570,7 @@ void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, in
         const double* in = (b.*sums).data() + (j - b.jlo) * stride;
         for (int i = b.ilo; i <= b.ihi; ++i) out[i] += in[i - b.ilo];
       }
+      finish(j, static_cast<const double*>(out));
     }
   });
 }
@@ -534,7 +594,7 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
     const std::size_t box = b.ihi < b.ilo ? 0
                                           : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
                                                 static_cast<std::size_t>(b.jhi - b.jlo + 1);
-    b.sums.assign(box, 0.0);
+    b.sums.resize(box);  // zeroed by each call
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
@@ -544,9 +604,11 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
 }
 
 // Shares the values over the bins: each block into its own sums, then the
-// sums added bin by bin in block order into `total`. The first call on a
-// new geometry sums the fractions in the same pass.
-void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<double>& total) {
+// sums added bin by bin in block order and handed on by rows as in
+// add_blocks. The first call on a new geometry sums the fractions in the
+// same pass.
+template <typename Finish>
+void rebin(CakeCache& cache, const float* data, bool polarisation, Finish&& finish) {
   const int count = static_cast<int>(cache.blocks.size());
   const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
   const bool weigh = !cache.weighed;
@@ -562,11 +624,13 @@ void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<d
     }
   });
   if (weigh) {
-    add_blocks(cache, &CakeBlock::weight_sums, nr, na, cache.weights);
+    add_blocks(cache, &CakeBlock::weight_sums, nr, na, [&](int j, const double* row) {
+      std::copy(row, row + nr, cache.weights.begin() + static_cast<std::ptrdiff_t>(j) * nr);
+    });
     for (CakeBlock& b : cache.blocks) std::vector<double>().swap(b.weight_sums);
     cache.weighed = true;
   }
-  add_blocks(cache, &CakeBlock::sums, nr, na, total);
+  add_blocks(cache, &CakeBlock::sums, nr, na, finish);
 }
 
 void progress_lines(int rows, int& status) {
@@ -661,13 +725,42 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
 
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = vso_cake_cache;
-  const int bins = nr * na;
-  std::vector<double> total;
+  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
+                       (scan_type == 1 || scan_type == 2);
+  // The flat-detector correction of each radial bin, at its low edge.
+  std::vector<float> correction;
+  // Each row of totals goes to the output as it is complete.
+  auto put_row = [&](int j0, const double* total) {
+    const std::size_t b0 = static_cast<std::size_t>(j0) * nr;
+    float* w = weight + static_cast<std::size_t>(j0) * xmaxwork;
+    float* o = output + static_cast<std::size_t>(j0) * xmaxout;
+    for (int i = 0; i < nr; ++i) {
+      const double sum = cache.weights[b0 + i];
+      const float wsum = static_cast<float>(sum);
+      w[i] = wsum;
+      if (conserve_intensity) {
+        o[i] = static_cast<float>(total[i]);
+      } else if (wsum > 0.01f) {
+        o[i] = static_cast<float>(total[i] / sum);
+      } else {
+        o[i] = 0.0f;
+      }
+      if (correct) o[i] *= correction[static_cast<std::size_t>(i)];
+    }
+  };
   try {
     if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key)))
       build_cache(cache, g, mask, key);
-    total.assign(static_cast<std::size_t>(bins), 0.0);
-    rebin(cache, data, polarisation, total);
+    if (correct) {
+      correction.resize(static_cast<std::size_t>(nr));
+      for (int i = 1; i <= nr; ++i) {
+        const float angle =
+            frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
+        const float c = cosf_d(angle);
+        correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
+      }
+    }
+    rebin(cache, data, polarisation, put_row);
   } catch (const std::bad_alloc&) {
     const long builds = cache.builds;
     cache = CakeCache{};
@@ -681,31 +774,6 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
                  fio_field_f(cache.minimum_p, 7, 4),
              status);
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
-  }
-
-  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
-                       (scan_type == 1 || scan_type == 2);
-  for (int j = 1; j <= na; ++j) {
-    for (int i = 1; i <= nr; ++i) {
-      const std::size_t b = static_cast<std::size_t>((j - 1) * nr + (i - 1));
-      const std::size_t w = static_cast<std::size_t>(j - 1) * xmaxwork + (i - 1);
-      const std::size_t o = static_cast<std::size_t>(j - 1) * xmaxout + (i - 1);
-      const float wsum = static_cast<float>(cache.weights[b]);
-      weight[w] = wsum;
-      if (conserve_intensity) {
-        output[o] = static_cast<float>(total[b]);
-      } else if (wsum > 0.01f) {
-        output[o] = static_cast<float>(total[b] / cache.weights[b]);
-      } else {
-        output[o] = 0.0f;
-      }
-      if (correct) {
-        const float angle =
-            frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
-        const float c = cosf_d(angle);
-        output[o] *= 1.0f / (c * c * c);
-      }
-    }
   }
   if (scan_type == 2 || scan_type == 3) scan_start = frame.s0;
 }
