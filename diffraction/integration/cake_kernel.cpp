@@ -501,9 +501,9 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
   }
 }
 
-// Rows per block: at most 64 blocks, fewer when every block's bin sums
-// would take much memory (a block's sums cover its reach, a band of
-// azimuths, so about a quarter of them). A fixed function of the sizes only.
+// Rows per block: at most 64 blocks, fewer when the blocks' bin sums would
+// take much memory (each block's cover only the bins it reaches, for a cake
+// about a quarter of them). A fixed function of the sizes only.
 int block_rows_for(int rows, int bins) {
   const std::size_t per_block = static_cast<std::size_t>(bins) * sizeof(double);
   const std::size_t budget = std::size_t{24} << 20;
