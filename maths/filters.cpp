@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "maths/filter_convolution.h"
 #include "maths/region_check.h"
 #include "maths/row_kernels.h"
 
@@ -534,30 +535,13 @@ void ma_sconvolution(int xmaxdat, int ymaxdat, const float* input, int xstrelm, 
     ma_fail(bad_yinteger, position, status);
     return;
   }
-  const int lx = low_half(kx), ly = low_half(ky);
-  // Each kernel element is applied to a whole row at a time: contiguous
-  // loops along X, and every output element still sums its terms in the
-  // order j, then i.
+  const MaConvolution c{input, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                        kernel, xmaxkernel, kx,      ky,      low_half(kx), low_half(ky)};
   // Rows are independent: blocks of them on the row-block threads.
   for_row_blocks(ystrelm, yendelm, ma_block_rows(xstrelm, xendelm, sizeof(float)),
                  [&](int y0, int y1) {
-                   for (int y = y0; y <= y1; ++y) {
-                     float* out = output + ma_index(xmaxout, 1, y);
-                     std::fill(out + (xstrelm - 1), out + xendelm, 0.0f);
-                     for (int j = 1; j <= ky; ++j) {
-                       const int yy = y - ly + j - 1;
-                       if (yy < ystrelm || yy > yendelm) continue;
-                       const float* in = input + ma_index(xmaxdat, 1, yy);
-                       const float* krow = kernel + ma_index(xmaxkernel, 1, j);
-                       for (int i = 1; i <= kx; ++i) {
-                         const int offset = i - 1 - lx;
-                         const int x1 = std::max(xstrelm, xstrelm - offset);
-                         const int x2 = std::min(xendelm, xendelm - offset);
-                         const float k = krow[i - 1];
-                         for (int x = x1 - 1; x < x2; ++x) out[x] += k * in[x + offset];
-                       }
-                     }
-                   }
+                   for (int y = y0; y <= y1; ++y)
+                     ma_convolve_row(c, y, output + ma_index(xmaxout, 1, y));
                  });
 }
 

@@ -10,9 +10,24 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
 constexpr int max_threads = 256;
+
+// The cores the process may run on: under a restricted CPU set (taskset,
+// a container's cpuset) more threads than that only take turns.
+int affinity_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n >= 1) return n;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, max_threads));
+}
 
 int default_threads() {
   if (const char* text = std::getenv("VENSO_THREADS")) {
@@ -20,8 +35,7 @@ int default_threads() {
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, max_threads));
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, max_threads));
+  return std::min(affinity_cores(), max_threads);
 }
 
 std::atomic<int> requested_threads{0};  // 0: not set by the program

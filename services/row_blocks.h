@@ -12,7 +12,7 @@
 //   block order on the calling thread, so its result is bit for bit the same
 //   whatever the number of threads.
 // - The number of threads is the environment variable VENSO_THREADS if set,
-//   else the machine's cores; set_row_block_threads overrides both. 1 runs
+//   else the cores of the process's CPU affinity; set_row_block_threads overrides both. 1 runs
 //   every block in order on the calling thread (the serial road). A call made
 //   from inside a block, or while another thread uses the pool, runs serially.
 // - The first exception thrown by a block is thrown again by the call, after
@@ -39,7 +39,7 @@
 int row_block_threads();
 
 // Sets the number of threads; 0 or less goes back to VENSO_THREADS or the
-// machine's cores. Capped at the size the pool can grow to.
+// cores the process may run on. Capped at the size the pool can grow to.
 void set_row_block_threads(int threads);
 
 // Rows a block should hold so that one block touches about `bytes_per_block`

@@ -1,16 +1,19 @@
 // The re-binning kernel of INTEGRATE and CAKE on a 2048 x 2048 image with
-// the polarisation correction, on all the cores the row blocks use
-// (VENSO_THREADS sets their number).
+// the polarisation correction, on one thread (/1) and on all the cores the
+// row blocks use (/0; VENSO_THREADS sets their number).
 //
 // Targets, against BM_reference_sum_2048 (a plain sum of the same image) in
 // the same run:
-// - first call, nothing kept (geometry built): within 50x of the sum;
+// - first call, nothing kept (geometry built): within 50x of the sum, and
+//   the scan's no slower than 0.5 s on one thread;
 // - repeated call on new values with the same geometry: within 10x;
-// for a scan of 2000 bins and for a cake of 1000 x 360 bins.
+// for a scan of 2000 bins and for a cake of 1000 x 360 bins; and the kept
+// geometry at most 16 bytes a pixel (the cache_bytes_per_pixel counter).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench/bench_threads.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 
@@ -44,6 +47,7 @@ void BM_reference_sum_2048(benchmark::State& state) {
 }
 
 void integrate(benchmark::State& state, int nr, int na, bool fresh) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
   std::vector<float>& v = image().values;
   std::vector<float> out(static_cast<std::size_t>(nr) * na), weight(out.size());
   const float start = na > 1 ? -3.1415925f : 0.0f;
@@ -84,7 +88,7 @@ void BM_cake_repeat_1000x360(benchmark::State& state) { integrate(state, 1000, 3
 }  // namespace
 
 BENCHMARK(BM_reference_sum_2048)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_integrate_first_2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_integrate_repeat_2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cake_first_1000x360)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cake_repeat_1000x360)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_integrate_first_2000)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_integrate_repeat_2000)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cake_first_1000x360)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cake_repeat_1000x360)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

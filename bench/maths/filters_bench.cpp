@@ -6,7 +6,8 @@
 // for boxes of 3, 15 and 63, with and without averaging. The median filter
 // 5 x 5 takes at most 12x the 5 x 5 box mean of the same image (the top-hat
 // 5 with averaging, run here as BM_ma_tophatcon/5/1); the kernel filter
-// 7 x 7 under 0.3 s.
+// 7 x 7 under 0.3 s, and within 1.5x of OpenCV's filter2D with the same
+// kernel on one thread (BM_opencv_filter2D, where OpenCV is found).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +16,11 @@
 #include "maths/filters.h"
 #include "bench/bench_threads.h"
 #include "services/status.h"
+
+#ifdef VENSO_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -86,6 +92,23 @@ void BM_ma_sconvolution(benchmark::State& state) {
   }
 }
 
+#ifdef VENSO_HAVE_OPENCV
+void BM_opencv_filter2D(benchmark::State& state) {
+  const int previous = cv::getNumThreads();
+  cv::setNumThreads(static_cast<int>(state.range(1)));
+  Images im;
+  const int k = static_cast<int>(state.range(0));
+  const cv::Mat kernel(k, k, CV_32F, cv::Scalar(1.0f / static_cast<float>(k * k)));
+  const cv::Mat in(size, size, CV_32F, im.in.data());
+  cv::Mat out(size, size, CV_32F, im.out.data());
+  for (auto _ : state) {
+    cv::filter2D(in, out, CV_32F, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_CONSTANT);
+    benchmark::ClobberMemory();
+  }
+  cv::setNumThreads(previous);
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_filters_reference_copy)->Unit(benchmark::kMillisecond);
@@ -112,3 +135,11 @@ BENCHMARK(BM_ma_sconvolution)
     ->ArgNames({"box", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+#ifdef VENSO_HAVE_OPENCV
+BENCHMARK(BM_opencv_filter2D)
+    ->Args({7, 1})
+    ->Args({7, 8})
+    ->ArgNames({"box", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+#endif

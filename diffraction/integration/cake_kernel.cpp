@@ -42,15 +42,33 @@ struct CakeKey {
   }
 };
 
-// The contributing pixels of one block of rows, in row order: their offset
-// into the data, their polarisation divisor and their bins and fractions.
+// Runs of contributing pixels, neighbours in one row, in row order: first
+// `whole` pixels each wholly in the azimuth bin `column` (fraction 1), then
+// `split` pixels that keep their azimuthal extent pixel by pixel.
+struct CakeRun {
+  std::int32_t offset;   // data index of the first pixel
+  std::uint16_t column;  // (j - 1) of the azimuth bin of the whole ones
+  std::uint16_t whole : 12;
+  std::uint16_t split : 4;
+};
+constexpr int most_whole = (1 << 12) - 1, most_split = (1 << 4) - 1;
+constexpr int most_column = 0xffff;
+
+// The contributing pixels of one block of rows. What a pixel keeps are the
+// ends of its extents in bin units, from which a call computes the bins and
+// fractions again: the same operations on the same values as when built, so
+// the same bits, in a quarter of the memory of the fractions themselves.
+// The block's sums cover only the bins it reaches, a box of radial bins
+// ilo..ihi by azimuth bins jlo..jhi.
 struct CakeBlock {
-  std::vector<std::int32_t> offset;
-  std::vector<std::uint32_t> first;  // entries of pixel n: first[n] .. first[n + 1] - 1
-  std::vector<float> divisor;        // p of each pixel, with the polarisation correction
-  std::vector<std::int32_t> bin;     // (j - 1) * Nr + (i - 1)
-  std::vector<float> fraction;
-  std::vector<double> sums;  // this block's share of every bin
+  std::vector<CakeRun> runs;
+  std::vector<float> radial;     // s1, e1 of every pixel
+  std::vector<float> azimuthal;  // s2, e2 of every pixel of the runs without a bin
+  std::vector<float> divisor;    // p of every pixel, with the polarisation correction
+  int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
+  std::vector<double> sums;  // this block's share of the bins of its box
+  std::vector<double> weight_sums;  // its share of the summed fractions, while built
+  std::size_t pixels = 0;
 };
 
 // vso_cake_cache: the one kept geometry.
@@ -61,6 +79,7 @@ struct CakeCache {
   int block_rows = 1;
   std::vector<CakeBlock> blocks;
   std::vector<double> weights;  // summed fractions per bin
+  bool weighed = false;          // weights summed since the last build
   float minimum_p = 1.7e38f;
   long builds = 0;
 };
@@ -121,11 +140,12 @@ int bin_of(float pos, int n) {
   return static_cast<int>(pos) + 1;
 }
 
-// The fraction of [s, e] (width w) in bin k of the range first..last.
-float bin_fraction(int k, int first, int last, float s, float e, float w) {
-  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) / w);
-  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) / w);
-  return std::min(1.0f, 1.0f / w);
+// The fraction of [s, e] in bin k of the range first..last, r = 1 / (e - s)
+// (one division a pixel rather than one a bin).
+float bin_fraction(int k, int first, int last, float s, float e, float r) {
+  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) * r);
+  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) * r);
+  return std::min(1.0f, r);
 }
 
 struct Geometry {
@@ -140,48 +160,203 @@ struct Geometry {
   ScanFrame frame;
 };
 
-// The scan position of an equivalent radius, in bin units.
-float scan_position(const Geometry& g, float radius) {
+// The scan position of a 2-theta, in bin units.
+float angle_position(const Geometry& g, float two_theta) {
   const ScanFrame& f = g.frame;
   switch (g.scan_type) {
-    case 0:
-      return (radius - g.inner) / f.delta;
     case 1:
-      return (atan2f_d(radius, g.distance) - f.s0) / f.delta;
+      return (two_theta - f.s0) / f.delta;
     case 2:
-      return (f.q_factor * sinf_d(atan2f_d(radius, g.distance) / 2.0f) - f.s0) / f.delta;
+      return (f.q_factor * sinf_d(two_theta / 2.0f) - f.s0) / f.delta;
     default:
-      return (f.d_factor / (2.0f * sinf_d(atan2f_d(radius, g.distance) / 2.0f)) - f.s0) /
-             f.delta;
+      return (f.d_factor / (2.0f * sinf_d(two_theta / 2.0f)) - f.s0) / f.delta;
   }
 }
 
-// Builds the entries of the rows y0..y1 into `block`; returns the least p.
+// Arctangents of the pixels of one row, in double: each from the last one
+// by the difference formula and atan z = z - z^3 / 3 + z^5 / 5 for the small
+// step z (under 1e-3, the next term under 2e-22), taken afresh from the
+// library every 64 steps and wherever a step is large. The error stays near
+// 1e-14, far below the single-precision rounding of the results.
+class AngleChain {
+ public:
+  // atan(u), u >= 0.
+  double atan_of(double u) {
+    if (steps_ < 64) {
+      const double z = (u - last_) / (1.0 + u * last_);
+      if (std::fabs(z) < 1.0e-3) return step(z, u);
+    }
+    return restart(std::atan(u), u);
+  }
+  // atan2(y, x), y the same along the row.
+  double atan2_of(double y, double x) {
+    if (steps_ < 64) {
+      const double dot = last_ * x + y * y;
+      if (dot > 0.0) {
+        const double z = y * (last_ - x) / dot;
+        if (std::fabs(z) < 1.0e-3) return step(z, x);
+      }
+    }
+    return restart(std::atan2(y, x), x);
+  }
+
+ private:
+  double step(double z, double at) {
+    const double z2 = z * z;
+    angle_ += z * (1.0 - z2 * (1.0 / 3.0 - z2 * 0.2));
+    last_ = at;
+    ++steps_;
+    return angle_;
+  }
+  double restart(double angle, double at) {
+    angle_ = angle;
+    last_ = at;
+    steps_ = 0;
+    return angle;
+  }
+  double angle_ = 0.0, last_ = 0.0;
+  int steps_ = 64;  // the first call starts afresh
+};
+
+// The 2-theta of the two radial edges of a pixel, atan(r / D) at r = lo and
+// r = hi, each rounded to single precision. The arctangent at the centre
+// radius and its Taylor series to the fourth power of the step give the
+// edges to about 1e-14 while the steps are below 2e-3 of the distance (the
+// fifth term is under t^5 / 5); wider pixels take the arctangents directly.
+void edge_angles(float radius, float lo, float hi, float distance, double inverse,
+                 AngleChain& chain, float& t_lo, float& t_hi) {
+  const double u = double(radius) * inverse;
+  const double ta = (double(lo) - double(radius)) * inverse;  // the differences exact
+  const double tb = (double(hi) - double(radius)) * inverse;
+  if (!(std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3)) {
+    t_lo = atan2f_d(lo, distance);
+    t_hi = atan2f_d(hi, distance);
+    return;
+  }
+  const double centre = chain.atan_of(u);
+  const double g = 1.0 / (1.0 + u * u);
+  const double d1 = g, d2 = -u * g * g, d3 = (u * u - 1.0 / 3.0) * g * g * g;
+  const double d4 = u * (1.0 - u * u) * g * g * g * g;
+  auto at = [&](double t) { return centre + t * (d1 + t * (d2 + t * (d3 + t * d4))); };
+  t_lo = static_cast<float>(at(ta));
+  t_hi = static_cast<float>(at(tb));
+}
+
+// cos 2phi of the offset (dx, dy), from the offsets: (dx^2 - dy^2) / r^2,
+// the squares exact in double; the azimuth of the centre itself is 0.
+float cos_twice_azimuth(float dx, float dy) {
+  const double x2 = double(dx) * double(dx), y2 = double(dy) * double(dy);
+  if (x2 + y2 == 0.0) return 1.0f;
+  return static_cast<float>((x2 - y2) / (x2 + y2));
+}
+
+// Shares `value` over the radial bins of the extent [s, e] (bin units) into
+// `row`, the sums of one azimuth bin from radial bin `first` + 1 on; with
+// `weights`, the fractions themselves into `wrow` too.
+template <bool weights>
+inline void spread(double* row, double* wrow, int first, float value, float s, float e, int nr) {
+  const float r = 1.0f / (e - s);
+  const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
+  if (i1 >= 1 && i2 <= nr && i2 - i1 <= 2) {
+    // The usual pixel, over at most three bins inside the scan: the three
+    // parts without branches, a part of nothing adding 0 to the first bin
+    // (the sums start at +0 and are never -0, so that changes no bit).
+    const int n = i2 - i1;
+    const float k = static_cast<float>(i1);
+    const float f0 = std::min(1.0f, (k - s) * r);
+    const float f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
+    const float f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
+    double* at = row + (i1 - 1 - first);
+    const int a1 = n >= 1 ? 1 : 0, a2 = n;
+    at[0] += f0 > 0.0f ? double(value * f0) : 0.0;
+    at[a1] += f1 > 0.0f ? double(value * f1) : 0.0;
+    at[a2] += f2 > 0.0f ? double(value * f2) : 0.0;
+    if constexpr (weights) {
+      double* wat = wrow + (i1 - 1 - first);
+      wat[0] += f0 > 0.0f ? double(f0) : 0.0;
+      wat[a1] += f1 > 0.0f ? double(f1) : 0.0;
+      wat[a2] += f2 > 0.0f ? double(f2) : 0.0;
+    }
+    return;
+  }
+  const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
+  for (int i = ilo; i <= ihi; ++i) {
+    const float f = bin_fraction(i, i1, i2, s, e, r);
+    if (!(f > 0.0f)) continue;
+    row[i - 1 - first] += double(value * f);
+    if constexpr (weights) wrow[i - 1 - first] += double(f);
+  }
+}
+
+// The same for a pixel over several azimuth bins: the fractions are the
+// products of the radial and the azimuthal ones. `b.sums` is indexed by
+// (j - 1 - b.jlo) * stride + (i - 1 - b.ilo).
+template <bool weights>
+void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* radial,
+               const float* azimuthal, int nr, int na) {
+  const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
+  const float r = 1.0f / (e1 - s1), r2 = 1.0f / (e2 - s2);
+  const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
+  const int j1 = bin_of(s2, na), j2 = bin_of(e2, na);
+  const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
+  const int jlo = std::max(1, j1), jhi = std::min(na, j2);
+  float fr[8];
+  const bool few = ihi - ilo < 8;
+  if (few)
+    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, r);
+  for (int j = jlo; j <= jhi; ++j) {
+    const float f_a = bin_fraction(j, j1, j2, s2, e2, r2);
+    double* row = b.sums.data() + (j - 1 - b.jlo) * stride;
+    double* wrow = weights ? b.weight_sums.data() + (j - 1 - b.jlo) * stride : nullptr;
+    for (int i = ilo; i <= ihi; ++i) {
+      const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, r);
+      const float f = f_r * f_a;
+      if (!(f > 0.0f)) continue;
+      row[i - 1 - b.ilo] += double(value * f);
+      if constexpr (weights) wrow[i - 1 - b.ilo] += double(f);
+    }
+  }
+}
+
+// The box of bins a pixel reaches, 0-based: radial and azimuthal.
+struct Reach {
+  int ilo, ihi, jlo, jhi;
+};
+
+// Builds the pixels of the rows y0..y1 into `block`; returns the least p.
 float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
-  block.offset.clear();
-  block.first.clear();
+  block.runs.clear();
+  block.radial.clear();
+  block.azimuthal.clear();
   block.divisor.clear();
-  block.bin.clear();
-  block.fraction.clear();
-  // Room for the usual two or three bins a pixel: growing the arrays pixel
-  // by pixel would copy them over and over.
+  block.pixels = 0;
   const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
                              static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
-  block.offset.reserve(pixels);
-  block.first.reserve(pixels + 1);
+  block.radial.reserve(2 * pixels);
   if (g.polarisation) block.divisor.reserve(pixels);
-  block.bin.reserve(3 * pixels);
-  block.fraction.reserve(3 * pixels);
-  block.first.push_back(0);
+  Reach reach{g.nr, -1, g.na, -1};
   float minimum_p = 1.7e38f;
-  std::vector<float> fr, fa;
+  const double inverse = 1.0 / double(g.distance);
+  const float d2 = g.distance * g.distance;
+  // One azimuth bin much wider than the circle (INTEGRATE's 0 to 360): a
+  // pixel whose half-width h lies within these bounds is wholly in it
+  // whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
+  // (a + h) / dphi < 1, and far enough apart to differ), and its azimuth
+  // is not needed.
+  const bool one_wide_bin = g.na == 1 && g.azimuth_range >= 6.3f && g.delta_phi > 7.0f;
+  const float h_low = g.delta_phi * 1.0e-6f + 1.0e-5f;
+  const float h_high = (g.delta_phi - 6.3f) * 0.99f;
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
+    bool open = false;  // the last run continues to this pixel
+    AngleChain angles, azimuths;
     for (int x = g.xstrelm; x <= g.xendelm; ++x) {
       const std::size_t k = row + static_cast<std::size_t>(x - 1);
+      const bool was_open = open;
+      open = false;
       if (mask != nullptr && mask[k]) continue;
       const float dx = g.xsize * (static_cast<float>(x) - 0.5f - g.xbeam);
       const float xr = g.c * dx - g.s * dy;
@@ -191,32 +366,42 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       if (!(radius >= g.inner && radius <= g.outer)) continue;
 
       float s1 = 0.0f, e1 = 0.0f;
-      if (g.scan_type == 3) {
-        if (!(radius - g.rp > 0.0f)) continue;
-        s1 = scan_position(g, radius + g.rp);
-        e1 = scan_position(g, radius - g.rp);
+      if (g.scan_type == 0) {
+        s1 = (radius - g.rp - g.inner) / g.frame.delta;
+        e1 = (radius + g.rp - g.inner) / g.frame.delta;
       } else {
-        s1 = scan_position(g, radius - g.rp);
-        e1 = scan_position(g, radius + g.rp);
+        if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
+        float t_lo = 0.0f, t_hi = 0.0f;
+        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, angles, t_lo,
+                    t_hi);
+        if (g.scan_type == 3) {
+          s1 = angle_position(g, t_hi);
+          e1 = angle_position(g, t_lo);
+        } else {
+          s1 = angle_position(g, t_lo);
+          e1 = angle_position(g, t_hi);
+        }
       }
 
-      float a = 0.0f;
-      const float phi = atan2f_d(dy, dx);
-      if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-        a = phi - g.start_azimuth;
-        if (a < 0.0f) a += vso_two_pi;
-      }
-      if (a > g.azimuth_range) continue;
       const float h = g.rp / radius;
-      const float s2 = (a - h) / g.delta_phi;
-      const float e2 = (a + h) / g.delta_phi;
+      const bool in_one = one_wide_bin && h >= h_low && h <= h_high;
+      float s2 = 0.0f, e2 = 1.0f;
+      if (!in_one) {
+        float a = 0.0f;
+        if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
+          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - g.start_azimuth;
+          if (a < 0.0f) a += vso_two_pi;
+        }
+        if (a > g.azimuth_range) continue;
+        s2 = (a - h) / g.delta_phi;
+        e2 = (a + h) / g.delta_phi;
+      }
 
       float p = 1.0f;
       if (g.polarisation) {
-        const float d2 = g.distance * g.distance;
         const float cos2 = d2 / (d2 + radius * radius);
         const float sin2 = 1.0f - cos2;
-        p = 0.5f * (1.0f + cos2 - g.factor_p * cosf_d(2.0f * phi) * sin2);
+        p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
         minimum_p = std::min(minimum_p, p);
       }
 
@@ -228,50 +413,120 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
           !std::isfinite(e2) || !(w > 0.0f) || !(w2 > 0.0f))
         continue;
       const int i1 = bin_of(s1, g.nr), i2 = bin_of(e1, g.nr);
-      const int j1 = bin_of(s2, g.na), j2 = bin_of(e2, g.na);
+      const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
       const int ilo = std::max(1, i1), ihi = std::min(g.nr, i2);
       const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
       if (ilo > ihi || jlo > jhi) continue;
 
-      fr.clear();
-      fa.clear();
-      for (int i = ilo; i <= ihi; ++i) fr.push_back(bin_fraction(i, i1, i2, s1, e1, w));
-      for (int j = jlo; j <= jhi; ++j) fa.push_back(bin_fraction(j, j1, j2, s2, e2, w2));
-      const std::size_t before = block.bin.size();
-      for (int j = jlo; j <= jhi; ++j) {
-        const float f_a = fa[static_cast<std::size_t>(j - jlo)];
-        for (int i = ilo; i <= ihi; ++i) {
-          const float f = fr[static_cast<std::size_t>(i - ilo)] * f_a;
-          if (!(f > 0.0f)) continue;
-          block.bin.push_back((j - 1) * g.nr + (i - 1));
-          block.fraction.push_back(f);
-        }
+      // A pixel with no part above 0 is left out.
+      bool any = false;
+      float fa_first = 0.0f;
+      const float r = 1.0f / w, r2 = 1.0f / w2;
+      for (int j = jlo; j <= jhi && !any; ++j) {
+        const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
+        if (j == jlo) fa_first = f_a;
+        for (int i = ilo; i <= ihi && !any; ++i)
+          any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
       }
-      if (block.bin.size() == before) continue;
-      block.offset.push_back(static_cast<std::int32_t>(k));
-      block.first.push_back(static_cast<std::uint32_t>(block.bin.size()));
+      if (!any) continue;
+      reach.ilo = std::min(reach.ilo, ilo - 1);
+      reach.ihi = std::max(reach.ihi, ihi - 1);
+      reach.jlo = std::min(reach.jlo, jlo - 1);
+      reach.jhi = std::max(reach.jhi, jhi - 1);
+
+      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
+      const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
+      CakeRun* last = was_open ? &block.runs.back() : nullptr;
+      if (whole && last != nullptr && last->split == 0 && last->column == column &&
+          last->whole < most_whole) {
+        ++last->whole;
+      } else if (!whole && last != nullptr && last->split < most_split) {
+        ++last->split;
+      } else {
+        CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
+        if (whole)
+          run.whole = 1;
+        else
+          run.split = 1;
+        block.runs.push_back(run);
+      }
+      open = true;
+      block.radial.push_back(s1);
+      block.radial.push_back(e1);
+      if (!whole) {
+        block.azimuthal.push_back(s2);
+        block.azimuthal.push_back(e2);
+      }
       if (g.polarisation) block.divisor.push_back(p);
+      ++block.pixels;
     }
   }
+  block.ilo = reach.ilo;
+  block.ihi = reach.ihi;
+  block.jlo = reach.jlo;
+  block.jhi = reach.jhi;
+  // The few pixels over several azimuth bins grew this one.
+  block.azimuthal.shrink_to_fit();
   return minimum_p;
 }
 
-// Rows per block: at most 64 blocks, fewer when every block's bin sums
-// would take much memory. A fixed function of the sizes only.
+// Shares the pixels' values over the block's sums; with `weights`, their
+// fractions over its weight sums too.
+template <bool weights>
+void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, int na) {
+  std::fill(b.sums.begin(), b.sums.end(), 0.0);
+  if (b.ihi < b.ilo) return;
+  const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
+  const float* radial = b.radial.data();
+  const float* azimuthal = b.azimuthal.data();
+  const float* divisor = b.divisor.data();
+  for (const CakeRun& run : b.runs) {
+    const float* in = data + run.offset;
+    const int whole = run.whole, split = run.split;
+    if (whole > 0) {
+      const std::ptrdiff_t at = (run.column - b.jlo) * stride;
+      double* row = b.sums.data() + at;
+      double* wrow = weights ? b.weight_sums.data() + at : nullptr;
+      for (int n = 0; n < whole; ++n, radial += 2) {
+        float value = in[n];
+        if (polarisation) value = value / *divisor++;
+        spread<weights>(row, wrow, b.ilo, value, radial[0], radial[1], nr);
+      }
+    }
+    for (int n = whole; n < whole + split; ++n, radial += 2, azimuthal += 2) {
+      float value = in[n];
+      if (polarisation) value = value / *divisor++;
+      spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
+    }
+  }
+}
+
+// Rows per block: at most 64 blocks, fewer when the blocks' bin sums would
+// take much memory (each block's cover only the bins it reaches, for a cake
+// about a quarter of them). A fixed function of the sizes only.
 int block_rows_for(int rows, int bins) {
   const std::size_t per_block = static_cast<std::size_t>(bins) * sizeof(double);
-  const std::size_t budget = std::size_t{64} << 20;
+  const std::size_t budget = std::size_t{24} << 20;
   const int most = static_cast<int>(std::clamp<std::size_t>(budget / per_block, 1, 64));
   const int count = std::min(most, std::max(1, rows / 8));
   return (rows + count - 1) / count;
 }
 
-bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key) {
+// The mask is kept only where one was given with a pixel set.
+bool mask_clear(const bool* mask, const CakeKey& key) {
+  if (mask == nullptr) return true;
   const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
-  if (mask == nullptr) {
-    return std::all_of(cache.mask.begin(), cache.mask.end(),
-                       [](unsigned char m) { return m == 0; });
+  for (int y = key.ystrelm; y <= key.yendelm; ++y) {
+    const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
+    if (std::any_of(row, row + cols, [](bool m) { return m; })) return false;
   }
+  return true;
+}
+
+bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key) {
+  if (cache.mask.empty()) return mask_clear(mask, key);
+  if (mask == nullptr) return false;  // the kept one has a pixel set
+  const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
   std::size_t at = 0;
   for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
     const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
@@ -281,15 +536,43 @@ bool mask_unchanged(const CakeCache& cache, const bool* mask, const CakeKey& key
 }
 
 void keep_mask(CakeCache& cache, const bool* mask, const CakeKey& key) {
+  cache.mask.clear();
+  if (mask_clear(mask, key)) {
+    cache.mask.shrink_to_fit();
+    return;
+  }
   const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
   const std::size_t rows = static_cast<std::size_t>(key.yendelm - key.ystrelm + 1);
   cache.mask.assign(cols * rows, 0);
-  if (mask == nullptr) return;
   std::size_t at = 0;
   for (int y = key.ystrelm; y <= key.yendelm; ++y, at += cols) {
     const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
     std::memcpy(cache.mask.data() + at, row, cols);
   }
+}
+
+// Adds the blocks' sums bin by bin in block order, one azimuth bin at a
+// time, and hands each row of totals (nr bins) to finish(j - 1, row);
+// azimuth bins split over the cores.
+template <typename Finish>
+void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, int nr, int na,
+                Finish&& finish) {
+  const int rows_per = std::max(1, 4096 / nr);
+  // A row of totals for each group of rows, taken before any is handed on.
+  std::vector<double> rows(static_cast<std::size_t>((na + rows_per - 1) / rows_per) * nr);
+  for_row_blocks(0, na - 1, rows_per, [&](int j0, int j1) {
+    double* out = rows.data() + static_cast<std::ptrdiff_t>(j0 / rows_per) * nr;
+    for (int j = j0; j <= j1; ++j) {
+      std::fill(out, out + nr, 0.0);
+      for (const CakeBlock& b : cache.blocks) {
+        if (j < b.jlo || j > b.jhi) continue;
+        const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
+        const double* in = (b.*sums).data() + (j - b.jlo) * stride;
+        for (int i = b.ilo; i <= b.ihi; ++i) out[i] += in[i - b.ilo];
+      }
+      finish(j, static_cast<const double*>(out));
+    }
+  });
 }
 
 void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const CakeKey& key) {
@@ -308,47 +591,46 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
     const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
     CakeBlock& b = cache.blocks[k];
     minima[k] = build_block(g, mask, y0, y1, b);
-    b.sums.assign(static_cast<std::size_t>(bins), 0.0);
-    for (std::size_t e = 0; e < b.bin.size(); ++e) b.sums[b.bin[e]] += double(b.fraction[e]);
+    const std::size_t box = b.ihi < b.ilo ? 0
+                                          : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
+                                                static_cast<std::size_t>(b.jhi - b.jlo + 1);
+    b.sums.resize(box);  // zeroed by each call
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
-
-  // The summed fractions, block by block in order, bins split over the cores.
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
-  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
-    for (const CakeBlock& b : cache.blocks)
-      for (int i = b0; i <= b1; ++i) cache.weights[i] += b.sums[i];
-  });
+  cache.weighed = false;
   ++cache.builds;
   cache.valid = true;
 }
 
 // Shares the values over the bins: each block into its own sums, then the
-// sums added bin by bin in block order into `total`.
-void rebin(CakeCache& cache, const float* data, bool polarisation, std::vector<double>& total) {
+// sums added bin by bin in block order and handed on by rows as in
+// add_blocks. The first call on a new geometry sums the fractions in the
+// same pass.
+template <typename Finish>
+void rebin(CakeCache& cache, const float* data, bool polarisation, Finish&& finish) {
   const int count = static_cast<int>(cache.blocks.size());
+  const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
+  const bool weigh = !cache.weighed;
   for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
     for (int k = k0; k <= k1; ++k) {
       CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
-      std::fill(b.sums.begin(), b.sums.end(), 0.0);
-      double* sums = b.sums.data();
-      const std::int32_t* bins = b.bin.data();
-      const float* fractions = b.fraction.data();
-      const std::size_t pixels = b.offset.size();
-      for (std::size_t n = 0; n < pixels; ++n) {
-        float value = data[b.offset[n]];
-        if (polarisation) value = value / b.divisor[n];
-        for (std::uint32_t e = b.first[n]; e < b.first[n + 1]; ++e)
-          sums[bins[e]] += double(value * fractions[e]);
+      if (weigh) {
+        b.weight_sums.assign(b.sums.size(), 0.0);
+        spread_block<true>(b, data, polarisation, nr, na);
+      } else {
+        spread_block<false>(b, data, polarisation, nr, na);
       }
     }
   });
-  const int bins = static_cast<int>(total.size());
-  for_row_blocks(0, bins - 1, 4096, [&](int b0, int b1) {
-    for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] = 0.0;
-    for (const CakeBlock& b : cache.blocks)
-      for (int i = b0; i <= b1; ++i) total[static_cast<std::size_t>(i)] += b.sums[i];
-  });
+  if (weigh) {
+    add_blocks(cache, &CakeBlock::weight_sums, nr, na, [&](int j, const double* row) {
+      std::copy(row, row + nr, cache.weights.begin() + static_cast<std::ptrdiff_t>(j) * nr);
+    });
+    for (CakeBlock& b : cache.blocks) std::vector<double>().swap(b.weight_sums);
+    cache.weighed = true;
+  }
+  add_blocks(cache, &CakeBlock::sums, nr, na, finish);
 }
 
 void progress_lines(int rows, int& status) {
@@ -443,20 +725,48 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
 
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = vso_cake_cache;
-  if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key))) {
-    try {
-      build_cache(cache, g, mask, key);
-    } catch (const std::bad_alloc&) {
-      const long builds = cache.builds;
-      cache = CakeCache{};
-      cache.builds = builds;
-      return st_set(st_mod_vso + st_code_malloc, position, status);
+  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
+                       (scan_type == 1 || scan_type == 2);
+  // The flat-detector correction of each radial bin, at its low edge.
+  std::vector<float> correction;
+  // Each row of totals goes to the output as it is complete.
+  auto put_row = [&](int j0, const double* total) {
+    const std::size_t b0 = static_cast<std::size_t>(j0) * nr;
+    float* w = weight + static_cast<std::size_t>(j0) * xmaxwork;
+    float* o = output + static_cast<std::size_t>(j0) * xmaxout;
+    for (int i = 0; i < nr; ++i) {
+      const double sum = cache.weights[b0 + i];
+      const float wsum = static_cast<float>(sum);
+      w[i] = wsum;
+      if (conserve_intensity) {
+        o[i] = static_cast<float>(total[i]);
+      } else if (wsum > 0.01f) {
+        o[i] = static_cast<float>(total[i] / sum);
+      } else {
+        o[i] = 0.0f;
+      }
+      if (correct) o[i] *= correction[static_cast<std::size_t>(i)];
     }
+  };
+  try {
+    if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key)))
+      build_cache(cache, g, mask, key);
+    if (correct) {
+      correction.resize(static_cast<std::size_t>(nr));
+      for (int i = 1; i <= nr; ++i) {
+        const float angle =
+            frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
+        const float c = cosf_d(angle);
+        correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
+      }
+    }
+    rebin(cache, data, polarisation, put_row);
+  } catch (const std::bad_alloc&) {
+    const long builds = cache.builds;
+    cache = CakeCache{};
+    cache.builds = builds;
+    return st_set(st_mod_vso + st_code_malloc, position, status);
   }
-
-  const int bins = nr * na;
-  std::vector<double> total(static_cast<std::size_t>(bins), 0.0);
-  rebin(cache, data, polarisation, total);
   progress_lines(yendelm - ystrelm + 1, status);
   if (polarisation) {
     io_write("", status);
@@ -464,31 +774,6 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
                  fio_field_f(cache.minimum_p, 7, 4),
              status);
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
-  }
-
-  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
-                       (scan_type == 1 || scan_type == 2);
-  for (int j = 1; j <= na; ++j) {
-    for (int i = 1; i <= nr; ++i) {
-      const std::size_t b = static_cast<std::size_t>((j - 1) * nr + (i - 1));
-      const std::size_t w = static_cast<std::size_t>(j - 1) * xmaxwork + (i - 1);
-      const std::size_t o = static_cast<std::size_t>(j - 1) * xmaxout + (i - 1);
-      const float wsum = static_cast<float>(cache.weights[b]);
-      weight[w] = wsum;
-      if (conserve_intensity) {
-        output[o] = static_cast<float>(total[b]);
-      } else if (wsum > 0.01f) {
-        output[o] = static_cast<float>(total[b] / cache.weights[b]);
-      } else {
-        output[o] = 0.0f;
-      }
-      if (correct) {
-        const float angle =
-            frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
-        const float c = cosf_d(angle);
-        output[o] *= 1.0f / (c * c * c);
-      }
-    }
   }
   if (scan_type == 2 || scan_type == 3) scan_start = frame.s0;
 }
@@ -500,11 +785,10 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   if (!c.valid) return info;
   std::size_t bytes = c.mask.capacity() + c.weights.capacity() * sizeof(double);
   for (const CakeBlock& b : c.blocks) {
-    bytes += b.offset.capacity() * sizeof(std::int32_t) +
-             b.first.capacity() * sizeof(std::uint32_t) + b.divisor.capacity() * sizeof(float) +
-             b.bin.capacity() * sizeof(std::int32_t) + b.fraction.capacity() * sizeof(float) +
+    bytes += b.runs.capacity() * sizeof(CakeRun) + b.radial.capacity() * sizeof(float) +
+             b.azimuthal.capacity() * sizeof(float) + b.divisor.capacity() * sizeof(float) +
              b.sums.capacity() * sizeof(double);
-    info.pixels += b.offset.size();
+    info.pixels += b.pixels;
   }
   info.bytes = bytes;
   return info;

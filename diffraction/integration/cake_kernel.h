@@ -18,7 +18,8 @@
 // azimuth below the start, 14 a bin width that is not positive, 17 scan
 // type, 45 start azimuth outside -pi..pi.
 //
-// The per-pixel geometry (bins and fractions) is kept between calls and
+// The per-pixel geometry (the ends of each pixel's extents in bin units and
+// its polarisation divisor, 12 to 16 bytes a pixel) is kept between calls and
 // reused while the geometry, the region, the mask, the scan type, the bins
 // and the polarisation are unchanged; a call then only re-bins the values.
 // Rows are spread over the cores in fixed blocks whose sums are added in a

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "maths/filter_convolution.h"
 #include "maths/region_check.h"
 #include "tests/support/status_helpers.h"
 
@@ -223,6 +224,30 @@ TEST(Kernel, CornerElementShiftsTheImage) {
                 x == 1 || y == 1 ? 0.0f : in[ma_index(n, x - 1, y - 1)]);
 }
 
+// The kernel filter of `in` over region r, every element against the sum
+// of its terms in the order j, then i, bit for bit.
+void expect_direct_sums(int nx, int ny, const Region& r, const std::vector<float>& in, int kdim,
+                        const std::vector<float>& kernel, int kx, int ky,
+                        const std::string& name) {
+  std::vector<float> out(in.size(), untouched);
+  int s = good_status();
+  ma_sconvolution(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, kdim, kdim, kx, ky, kernel.data(),
+                  nx, ny, out.data(), s);
+  ASSERT_EQ(s, st_good_value) << name;
+  const int lx = (kx - 1) / 2, ly = (ky - 1) / 2;
+  for (int y = r.ys; y <= r.ye; ++y)
+    for (int x = r.xs; x <= r.xe; ++x) {
+      float sum = 0.0f;
+      for (int j = 1; j <= ky; ++j)
+        for (int i = 1; i <= kx; ++i) {
+          const int xx = x - lx + i - 1, yy = y - ly + j - 1;
+          if (r.inside(xx, yy)) sum += kernel[ma_index(kdim, i, j)] * in[ma_index(nx, xx, yy)];
+        }
+      ASSERT_EQ(out[ma_index(nx, x, y)], sum) << name << " at " << x << "," << y;
+    }
+  expect_outside_untouched(out, nx, ny, r, name);
+}
+
 TEST(Kernel, AgainstDirectSums) {
   const int nx = 13, ny = 12, kdim = 8;
   const Region r{2, 2, 12, 11};
@@ -231,26 +256,29 @@ TEST(Kernel, AgainstDirectSums) {
   struct Case {
     int kx, ky;
   };
-  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 2}, Case{7, 7}, Case{2, 5}, Case{8, 8}}) {
-    const std::string name = std::to_string(c.kx) + "x" + std::to_string(c.ky);
-    std::vector<float> out(in.size(), untouched);
-    int s = good_status();
-    ma_sconvolution(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, kdim, kdim, c.kx, c.ky,
-                    kernel.data(), nx, ny, out.data(), s);
-    ASSERT_EQ(s, st_good_value);
-    const int lx = (c.kx - 1) / 2, ly = (c.ky - 1) / 2;
-    for (int y = r.ys; y <= r.ye; ++y)
-      for (int x = r.xs; x <= r.xe; ++x) {
-        float sum = 0.0f;
-        for (int j = 1; j <= c.ky; ++j)
-          for (int i = 1; i <= c.kx; ++i) {
-            const int xx = x - lx + i - 1, yy = y - ly + j - 1;
-            if (r.inside(xx, yy)) sum += kernel[ma_index(kdim, i, j)] * in[ma_index(nx, xx, yy)];
-          }
-        ASSERT_EQ(out[ma_index(nx, x, y)], sum) << name << " at " << x << "," << y;
-      }
-    expect_outside_untouched(out, nx, ny, r, name);
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 2}, Case{7, 7}, Case{2, 5}, Case{8, 8}})
+    expect_direct_sums(nx, ny, r, in, kdim, kernel, c.kx, c.ky,
+                       std::to_string(c.kx) + "x" + std::to_string(c.ky));
+}
+
+// Rows wide enough for the vector road with its ends: every vector width
+// the processor has gives the direct sums' bits.
+TEST(Kernel, EveryVectorWidthGivesTheDirectSums) {
+  const int nx = 301, ny = 9, kdim = 7;
+  const Region r{3, 2, 299, 8};
+  const std::vector<float> in = scrambled(nx, ny, 7u);
+  const std::vector<float> kernel = scrambled(kdim, kdim, 13u);
+  struct Case {
+    int kx, ky;
+  };
+  for (int lanes : {4, 8, 16}) {
+    const int used = ma_convolution_lanes(lanes);
+    for (const Case c : {Case{7, 7}, Case{1, 3}, Case{6, 2}})
+      expect_direct_sums(nx, ny, r, in, kdim, kernel, c.kx, c.ky,
+                         std::to_string(used) + " lanes " + std::to_string(c.kx) + "x" +
+                             std::to_string(c.ky));
   }
+  ma_convolution_lanes(0);
 }
 
 TEST(Kernel, SizesBeyondTheKernelArray) {

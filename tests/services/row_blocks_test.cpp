@@ -1,11 +1,13 @@
 #include "services/row_blocks.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -173,6 +175,57 @@ TEST(RowBlocks, ThreadSetting) {
   set_row_block_threads(100000);
   EXPECT_LE(row_block_threads(), 256);
   set_row_block_threads(0);
+}
+
+// The first `n` cores of the process's CPU set; fewer if it has fewer.
+cpu_set_t first_cores(int n) {
+  cpu_set_t now, some;
+  CPU_ZERO(&now);
+  CPU_ZERO(&some);
+  sched_getaffinity(0, sizeof now, &now);
+  for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < n; ++c)
+    if (CPU_ISSET(c, &now)) {
+      CPU_SET(c, &some);
+      ++taken;
+    }
+  return some;
+}
+
+// The default follows the cores the process may run on, not the machine's;
+// the override still holds. Each case in a fresh process, since the default
+// is taken once.
+TEST(RowBlocks, DefaultThreadsFollowTheCpuAffinity) {
+  struct Row {
+    const char* name;
+    int cores;
+    const char* setting;  // VENSO_THREADS, or none
+    int expected;
+  };
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int available = CPU_COUNT(&all);
+  const int two = std::min(2, available);
+  const Row rows[] = {
+      {"one core", 1, nullptr, 1},
+      {"two cores", 2, nullptr, two},
+      {"setting above the cores", 1, "3", 3},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const cpu_set_t some = first_cores(row.cores);
+          if (sched_setaffinity(0, sizeof some, &some) != 0) std::_Exit(100);
+          if (row.setting != nullptr)
+            setenv("VENSO_THREADS", row.setting, 1);
+          else
+            unsetenv("VENSO_THREADS");
+          std::_Exit(row_block_threads());
+        },
+        testing::ExitedWithCode(row.expected), "");
+  }
 }
 
 TEST(RowBlocks, RowsPerBlockFromRowBytes) {
