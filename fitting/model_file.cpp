@@ -1,5 +1,6 @@
 #include "fitting/model_file.h"
 
+#include <cstdio>
 #include <string>
 
 #include "formats/fixed_fields.h"
@@ -65,7 +66,12 @@ void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status
   int result = 0;
   io_open_asciifile(false, "WRITE", unit, name, result, status);
   if (result != 0 || status != st_good_value) return;
-  auto put = [&](const std::string& line) { io_write_file(unit, line, status); };
+  // Lines keep their trailing blanks (the names and reals fill their fields).
+  std::FILE* file = io_unit_file(unit);
+  bool written = true;
+  auto put = [&](const std::string& line) {
+    written = written && std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+  };
   put(header);
   put(" ");
   put("X_ORDER = " + fio_field_i(block.x_order, 10));
@@ -88,7 +94,9 @@ void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status
     put("PARAMETER_CONSTRAINTS" + at + (model.constraints[k] ? "True" : "False"));
     put("SCALE_FACTORS" + at + real_text(model.scales[k]));
   }
+  written = std::fflush(file) == 0 && written;
   io_close_unit(unit);
+  if (!written) io_write("WARNING: Problem writing the model file: it is incomplete", status);
 }
 
 void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status) {
