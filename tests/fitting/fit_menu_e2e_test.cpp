@@ -361,3 +361,40 @@ TEST(FitMenu, TheBuiltInGeometryIsNotWrittenAsAMeasuredOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitMenu, TheMemoryIsDescribedOnlyWhenValuesWereWrittenIntoIt) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> image;
+    std::string input;
+    bool memory_defined;
+  };
+  const auto zero = [](double, double) { return 0.0; };
+  std::string scale_zero = gaussian_model();
+  scale_zero.replace(scale_zero.find("SCALE_FACTORS(3) = 0.1"), 22, "SCALE_FACTORS(3) = 0.0");
+  const Case cases[] = {
+      {"a normalisation", level, "NORMALISATION\nYES\n", true},
+      {"an escape from the normalisation", level, "NORMALISATION\n\\\\\nYES\n", false},
+      {"a refused normalisation (means of 0)", zero, "NORMALISATION\nYES\n", false},
+      {"a model loaded", level, "LOAD MODEL\ng.mdl\n", false},
+      {"a fit refused for a scale of 0", peak, "LOAD MODEL\nz.mdl\nOPTIMISE\n", false},
+      {"a fit", peak, "LOAD MODEL\ng.mdl\nOPTIMISE\n", true},
+      {"the model image", peak, "LOAD MODEL\ng.mdl\nMODEL\n", true},
+      {"a surface", level, "SURFACE POLYNOMIAL\n0\n0\n", true},
+      {"an escape from the surface orders", level, "SURFACE POLYNOMIAL\n\\\\\nYES\n", false},
+      {"the graphical entry not available", level, "INPUT PARAMETERS\nGRAPHICALLY\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VensoResult r = fit_run(c.image, c.input + "EXIT\n",
+                                  {{"g.mdl", gaussian_model()}, {"z.mdl", scale_zero}}, "ADD\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    const bool refused =
+        r.out.find("WARNING: No data is stored in the memory at present") != std::string::npos;
+    EXPECT_EQ(refused, !c.memory_defined) << r.out;
+  }
+}
+
+}  // namespace
