@@ -6,7 +6,6 @@
 #include <numbers>
 #include <vector>
 
-#include "maths/chebyshev.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_check.h"
 #include "services/row_blocks.h"
@@ -112,18 +111,68 @@ Box primitive_box(const VsoPrimitive& p, const VsoTarget& t, bool x_increasing,
   return b;
 }
 
-// The Chebyshev surface over rows ystart..yend of an array, replacing or
-// adding, with scratch of its own.
-void chebyshev_rows(const VsoPrimitive& p, bool add, int xmaxdat, int ymaxdat, int xstart,
-                    int ystart, int xend, int yend, const float* x_axis, const float* y_axis,
-                    float* array, int& status) {
-  const int rows = yend - ystart + 1;
-  std::vector<float> column_work(static_cast<std::size_t>(p.kx + 1) * rows);
-  std::vector<float> row_work(static_cast<std::size_t>(p.kx + 1));
-  ma_cal_2dchebyshev(add, p.xmin, p.ymin, p.xmax, p.ymax, chebyshev_capacity,
-                     chebyshev_capacity, p.coefficients.data(), p.kx, p.ky, xmaxdat, ymaxdat,
-                     xstart, ystart, xend, yend, p.kx + 1, rows, x_axis, y_axis, array,
-                     column_work.data(), row_work.data(), status);
+// T0..Tk at the normalised positions of axis values first..last, with the
+// term of degree 0 halved as in the library's series: out[k * n + m].
+void chebyshev_basis(const float* axis, int first, int last, float low, float high, int order,
+                     std::vector<float>& out) {
+  const int n = last - first + 1;
+  out.resize(static_cast<std::size_t>(order + 1) * n);
+  for (int m = 0; m < n; ++m) {
+    const float x = axis[first - 1 + m];
+    const float t = std::clamp(((x - low) - (high - x)) / (high - low), -1.0f, 1.0f);
+    float previous = 1.0f, current = t;
+    out[static_cast<std::size_t>(m)] = 0.5f;
+    for (int k = 1; k <= order; ++k) {
+      out[static_cast<std::size_t>(k) * n + m] = current;
+      const float next = 2.0f * t * current - previous;
+      previous = current;
+      current = next;
+    }
+  }
+}
+
+// The Chebyshev surface over elements xstart..xend of rows ystart..yend,
+// replacing or adding: f = sum_i a_i(y) X_i(x) with a_i(y) = sum_j c(j, i)
+// Y_j(y), the X and Y terms of degree 0 halved. A function of each
+// element's own axis values, so any split of the rows gives the same
+// numbers. Domain faults as the library's evaluation: 20013 (X), 20014 (Y).
+void chebyshev_rows(const VsoPrimitive& p, bool add, int xmaxdat, int, int xstart, int ystart,
+                    int xend, int yend, const float* x_axis, const float* y_axis, float* array,
+                    int& status) {
+  static constexpr const char* position = "Subroutine MA_CAL_2DCHEBYSHEV V0.4";
+  if (status != st_good_value) return;
+  if (!(p.xmin < p.xmax)) return ma_fail(ma_bad_relation, position, status);
+  if (!(p.ymin < p.ymax) && !(p.ymin == p.ymax && p.ky == 0))
+    return ma_fail(ma_bad_relation + 1, position, status);
+  const int n = xend - xstart + 1;
+  std::vector<float> xb, yb, row_sum(add ? static_cast<std::size_t>(n) : 0);
+  chebyshev_basis(x_axis, xstart, xend, p.xmin, p.xmax, p.kx, xb);
+  std::vector<float> a(static_cast<std::size_t>(p.kx + 1));
+  for (int y = ystart; y <= yend; ++y) {
+    // A single row of points leaves ymin = ymax: its series is the constant.
+    if (p.ymin < p.ymax)
+      chebyshev_basis(y_axis, y, y, p.ymin, p.ymax, p.ky, yb);
+    else
+      yb.assign(1, 0.5f);
+    for (int i = 0; i <= p.kx; ++i) {
+      float sum = 0.0f;
+      for (int j = 0; j <= p.ky; ++j)
+        sum += p.coefficients[static_cast<std::size_t>(j + chebyshev_capacity * i)] *
+               yb[static_cast<std::size_t>(j)];
+      a[static_cast<std::size_t>(i)] = sum;
+    }
+    float* row = array + ma_index(xmaxdat, xstart, y);
+    float* out = add ? row_sum.data() : row;
+    const float a0 = a[0];
+    for (int m = 0; m < n; ++m) out[m] = a0 * xb[static_cast<std::size_t>(m)];
+    for (int i = 1; i <= p.kx; ++i) {
+      const float ai = a[static_cast<std::size_t>(i)];
+      const float* b = xb.data() + static_cast<std::size_t>(i) * n;
+      for (int m = 0; m < n; ++m) out[m] += ai * b[m];
+    }
+    if (add)
+      for (int m = 0; m < n; ++m) row[m] += row_sum[static_cast<std::size_t>(m)];
+  }
 }
 
 // Status of several blocks: the first bad one in block order.
@@ -152,7 +201,11 @@ void evaluate_tile(VsoPrimitive& p, const VsoTarget& t, bool x_increasing, bool 
   const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
   const float* xa = t.x_axis + (b.x0 - 1);
   const float* ya = t.y_axis + (b.y0 - 1);
-  p.tile.assign(static_cast<std::size_t>(w) * h, 0.0f);
+  // The surface sets every element of its tile; the peaks add into zeros.
+  if (p.kind == VsoPrimitiveKind::chebyshev)
+    p.tile.resize(static_cast<std::size_t>(w) * h);
+  else
+    p.tile.assign(static_cast<std::size_t>(w) * h, 0.0f);
   switch (p.kind) {
     case VsoPrimitiveKind::gaussian:
       ma_2dgaussian(w, h, 1, 1, w, h, xa, ya, p.v[0], p.v[1], p.v[2], p.v[3], p.v[4], p.v[5],
@@ -207,7 +260,7 @@ void evaluate_tiles(std::vector<VsoPrimitive*>& primitives, const VsoTarget& t, 
 // Sets the elements of the boxes to the ordered sum of the tiles that cover
 // them. Boxes may overlap: an element summed twice gets the same value.
 void sum_tiles(const std::vector<const VsoPrimitive*>& order, const std::vector<Box>& boxes,
-               const VsoTarget& t, float* model) {
+               const VsoTarget& t, float* model, int& status) {
   if (boxes.empty()) return;
   int first_row = t.yendelm, last_row = t.ystrelm;
   std::int64_t area = 0;
@@ -216,6 +269,9 @@ void sum_tiles(const std::vector<const VsoPrimitive*>& order, const std::vector<
     last_row = std::max(last_row, b.y1);
     area += static_cast<std::int64_t>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);
   }
+  // A surface evaluated straight into the model starts every element.
+  const VsoPrimitive* first =
+      !order.empty() && order.front()->direct ? order.front() : nullptr;
   // The primitives that reach each box, in order.
   std::vector<std::vector<const VsoPrimitive*>> reach(boxes.size());
   for (std::size_t k = 0; k < boxes.size(); ++k)
@@ -224,11 +280,15 @@ void sum_tiles(const std::vector<const VsoPrimitive*>& order, const std::vector<
           p->y0 <= boxes[k].y1 && p->y1 >= boxes[k].y0)
         reach[k].push_back(p);
   auto rows = [&](int r0, int r1) {
+    int s = st_good_value;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
       const Box& b = boxes[k];
+      if (first != nullptr && std::max(r0, b.y0) <= std::min(r1, b.y1))
+        chebyshev_rows(*first, false, t.xmaxdat, t.ymaxdat, b.x0, std::max(r0, b.y0), b.x1,
+                       std::min(r1, b.y1), t.x_axis, t.y_axis, model, s);
       for (int y = std::max(r0, b.y0); y <= std::min(r1, b.y1); ++y) {
         float* row = model + ma_index(t.xmaxdat, 1, y);
-        std::fill(row + (b.x0 - 1), row + b.x1, 0.0f);
+        if (first == nullptr) std::fill(row + (b.x0 - 1), row + b.x1, 0.0f);
         for (const VsoPrimitive* p : reach[k]) {
           if (y < p->y0 || y > p->y1) continue;
           const int xs = std::max(b.x0, p->x0), xe = std::min(b.x1, p->x1);
@@ -239,21 +299,24 @@ void sum_tiles(const std::vector<const VsoPrimitive*>& order, const std::vector<
         }
       }
     }
+    return s;
   };
   // Small boxes are not worth the threads.
-  if (area < 65536)
-    rows(first_row, last_row);
-  else
-    for_row_blocks(first_row, last_row,
-                   row_block_rows(sizeof(float) * static_cast<std::size_t>(t.xendelm - t.xstrelm + 1)),
-                   [&](int r0, int r1) { rows(r0, r1); });
+  if (area < 65536) {
+    status = first_bad(status, rows(first_row, last_row));
+    return;
+  }
+  status = first_bad(
+      status, reduce_row_blocks<int>(first_row, last_row, surface_block_rows, st_good_value,
+                                     [&](int r0, int r1) { return rows(r0, r1); },
+                                     [](int a, int b) { return first_bad(a, b); }));
 }
 
 Box whole(const VsoTarget& t) { return Box{t.xstrelm, t.ystrelm, t.xendelm, t.yendelm}; }
 
 void add_boxes(const std::vector<VsoPrimitive>& primitives, std::vector<Box>& boxes) {
   for (const VsoPrimitive& p : primitives)
-    if (!p.tile.empty()) boxes.push_back(Box{p.x0, p.y0, p.x1, p.y1});
+    if (!p.tile.empty() || p.direct) boxes.push_back(Box{p.x0, p.y0, p.x1, p.y1});
 }
 
 bool same_values(const VsoFeatureValues& a, const VsoFeatureValues& b) {
@@ -408,7 +471,7 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
       return;
     }
     std::vector<const VsoPrimitive*> order(all.begin(), all.end());
-    sum_tiles(order, {whole(target)}, target, model);
+    sum_tiles(order, {whole(target)}, target, model, status);
     if (kept.open) {
       kept.valid = true;
       kept.model = model;
@@ -432,7 +495,20 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
   for (std::size_t k = 0; k < moved.size() && status == st_good_value; ++k) {
     const std::size_t f = moved[k];
     build_feature(features[f], block, distance, centres[f], now_tiles[k], status);
-    for (VsoPrimitive& p : now_tiles[k]) some.push_back(&p);
+    // A moved surface ahead of every other primitive needs no tile.
+    bool ahead = true;
+    for (std::size_t g = 0; g < f; ++g) ahead = ahead && kept.tiles[g].empty();
+    std::vector<VsoPrimitive>& list = now_tiles[k];
+    if (ahead && list.size() == 1 && list[0].kind == VsoPrimitiveKind::chebyshev) {
+      const Box b = whole(target);
+      list[0].direct = true;
+      list[0].x0 = b.x0;
+      list[0].y0 = b.y0;
+      list[0].x1 = b.x1;
+      list[0].y1 = b.y1;
+      continue;
+    }
+    for (VsoPrimitive& p : list) some.push_back(&p);
   }
   evaluate_tiles(some, target, status);
   if (status != st_good_value) {
@@ -464,6 +540,7 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
       boxes = {b};
       break;
     }
-  sum_tiles(order, boxes, target, model);
+  sum_tiles(order, boxes, target, model, status);
+  if (status != st_good_value) kept.valid = false;
   ++kept.counts.single;
 }

@@ -40,6 +40,9 @@ struct VsoPrimitive {
   // The tile: elements x0..x1 by y0..y1 of the target; empty when x1 < x0.
   int x0 = 1, y0 = 1, x1 = 0, y1 = 0;
   std::vector<float> tile;
+  // A surface first in the order may be evaluated straight into the model
+  // (0 + v is v): it then has its box but no tile.
+  bool direct = false;
 };
 
 // An array with its dimensions, the region worked on and the axis values.
