@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "diffraction/geometry/geometry_record.h"
 #include "fitting/feature_tiles.h"
-#include "maths/chebyshev.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
@@ -80,6 +77,16 @@ void rowline_primitives(float x_pixel_size, float y_pixel_size, float distance, 
 }
 
 }  // namespace
+
+void vso_copy_model_shape(const VsoLsqInc& from, VsoLsqInc& to) {
+  to.number_features = from.number_features;
+  to.x_order = from.x_order;
+  to.y_order = from.y_order;
+  to.x_min_poly = from.x_min_poly;
+  to.y_min_poly = from.y_min_poly;
+  to.x_max_poly = from.x_max_poly;
+  to.y_max_poly = from.y_max_poly;
+}
 
 int vso_code_digits(int code, int low_digit, int count) {
   int v = std::abs(code);

@@ -75,6 +75,9 @@ struct VsoLsqInc {
 };
 extern VsoLsqInc qolm_vso_lsqinc;
 
+// Copies the model's fields (features, orders, domain) of a block.
+void vso_copy_model_shape(const VsoLsqInc& from, VsoLsqInc& to);
+
 // The model_function of the 2-D fit: the model over the region is the sum of
 // features 1..number_features of qolm_vso_lsqinc. argument1 and argument4
 // point to the parameter capacity, argument2 to total_params, argument3 to

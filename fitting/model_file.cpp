@@ -162,12 +162,6 @@ void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& stat
     return io_write("WARNING: File is not a VENSO model parameter file", status);
   }
   model = m;
-  block.number_features = b.number_features;
-  block.x_order = b.x_order;
-  block.y_order = b.y_order;
-  block.x_min_poly = b.x_min_poly;
-  block.y_min_poly = b.y_min_poly;
-  block.x_max_poly = b.x_max_poly;
-  block.y_max_poly = b.y_max_poly;
+  vso_copy_model_shape(b, block);
   loaded = true;
 }

@@ -232,13 +232,7 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
         constrained_digit(m.descriptions[static_cast<std::size_t>(i)]);
   for (std::string& n : m.names) n.resize(10, ' ');
   model = m;
-  block.number_features = b.number_features;
-  block.x_order = b.x_order;
-  block.y_order = b.y_order;
-  block.x_min_poly = b.x_min_poly;
-  block.y_min_poly = b.y_min_poly;
-  block.x_max_poly = b.x_max_poly;
-  block.y_max_poly = b.y_max_poly;
+  vso_copy_model_shape(b, block);
   for (std::size_t i = 0; i < mask_copy.size(); ++i) mask[i] = mask_copy[i] != 0;
   mask_x = mx;
   mask_y = my;

@@ -208,3 +208,32 @@ TEST(FitDriver, ChebyshevBackgroundAloneHasNoResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitDriver, RowlineResultsAreNamedByOrderWithErrorsOfZero) {
+  Data d;
+  VsoFitModel m;
+  // Orders -3..3 about (20, 8), the row-line centre at (20, 24).
+  std::vector<float> p = {-3.0f, 3.0f, 20.0f, 8.0f, 20.0f, 24.0f, 0.0f, 0.002f, 0.0f, 1.0f,
+                          0.8f, 0.05f};
+  for (int n = -3; n <= 3; ++n) p.push_back(5.0f + n);
+  add(m, vso_type_rowline, 1, p, std::vector<float>(p.size(), 0.1f));
+  for (int k = 0; k < vso_max_results; ++k) m.result_errors[static_cast<std::size_t>(k)] = 9.0f;
+  qolm_vso_lsqinc.number_features = 1;
+  int status = good_status();
+  vso_fit_results(1e-4f, 1e-4f, 1, 1, N, N, d.x.data(), d.y.data(), m, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_EQ(m.number_results, 7);
+  EXPECT_EQ(m.result_names[0], "ROW 1I -3 ");
+  EXPECT_EQ(m.result_names[3], "ROW 1I  0 ");
+  EXPECT_EQ(m.result_names[6], "ROW 1I  3 ");
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(m.result_errors[static_cast<std::size_t>(k)], 0.0f);
+    // Intensity 5 + n of a peak well inside: about 2 pi h sr sa r.
+    EXPECT_GT(m.result_values[static_cast<std::size_t>(k)], 0.0f);
+  }
+  EXPECT_LT(m.result_values[0], m.result_values[6]);
+}
+
+}  // namespace

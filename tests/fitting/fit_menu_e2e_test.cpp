@@ -8,11 +8,15 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats/fff_readers.h"
+#include "formats/fff_records.h"
 #include "formats/own_format.h"
+#include "formats/record_files.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 
@@ -395,6 +399,80 @@ TEST(FitMenu, TheMemoryIsDescribedOnlyWhenValuesWereWrittenIntoIt) {
         r.out.find("WARNING: No data is stored in the memory at present") != std::string::npos;
     EXPECT_EQ(refused, !c.memory_defined) << r.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int test_unit = 41;
+
+// A parameter file made item by item: the old kind stops before the
+// polynomial domain; the other claims more results than the capacity.
+std::string parameter_file(bool old_kind, int results) {
+  const std::string name =
+      ::testing::TempDir() + "fit_par_" + std::to_string(getpid()) + ".par";
+  int opened = 1, status = st_good_value, r = 1;
+  fio_open_recordfile(name, "WRITE", fff_record_length, test_unit, opened, status);
+  std::unique_ptr<bool[]> m = std::make_unique<bool[]>(N * N);
+  for (int i = 0; i < N * N; ++i) m[i] = true;
+  io_fwrite_string(test_unit, "$FFF_START", "VENSO Parameter File", r, status);
+  io_fwrite_string(test_unit, "$BIG_ENDIAN", "FALSE", r, status);
+  io_fwrite_l1array(test_unit, "data_mask", N, N, 1, 1, N, N, m.get(), r, status);
+  io_fwrite_integer(test_unit, "total_params", 6, r, status);
+  io_fwrite_integer(test_unit, "number_features", 1, r, status);
+  io_fwrite_integer(test_unit, "number_results", results, r, status);
+  if (!old_kind) {
+    io_fwrite_real(test_unit, "x_min_poly", 0.5f, r, status);
+    std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
+    std::vector<int> codes;
+    std::vector<float> scales(6, 0.1f);
+    for (int i = 1; i <= 6; ++i) codes.push_back(i * 10000 + 601);
+    std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
+                                      "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
+    io_fwrite_rarray(test_unit, "parameter_values", 6, 1, 1, 1, 6, 1, values.data(), r, status);
+    io_fwrite_iarray(test_unit, "parameter_descriptions", 6, 1, 1, 1, 6, 1, codes.data(), r,
+                     status);
+    io_fwrite_rarray(test_unit, "parameter_scales", 6, 1, 1, 1, 6, 1, scales.data(), r, status);
+    io_fwrite_carray(test_unit, "parameter_names", 6, 1, 6, names, r, status);
+    std::vector<std::string> result_names(static_cast<std::size_t>(results), "GAU 1 INT");
+    io_fwrite_carray(test_unit, "result_names", results, 1, results, result_names, r, status);
+  }
+  io_fwrite_string(test_unit, "$FFF_END", "End of parameter data", r, status);
+  fio_close_recordfile(test_unit);
+  const std::string bytes = slurp(name);
+  std::remove(name.c_str());
+  return bytes;
+}
+
+TEST(FitMenu, AnOldParameterFileChangesNothing) {
+  const VensoResult r = fit_run(level,
+                                "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\nINPUT PARAMETERS\n"
+                                "FILE\nold.par\nYES\nSAVE MODEL\nafter.mdl\nMASK STATISTICS\nEXIT\n",
+                                {{"g.mdl", gaussian_model()}, {"old.par", parameter_file(true, 1)}});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"ERROR: Old parameter file: not compatible with new polynomial "
+                                  "fitting",
+                                  "RESET \"status\"", "      Number of masked elements =        0"}),
+            3u)
+      << r.out;
+  EXPECT_EQ(r.file("before.mdl"), r.file("after.mdl"));
+}
+
+TEST(FitMenu, ResultNamesBeyondTheCapacityAreCapped) {
+  const VensoResult r = fit_run(
+      level, "INPUT PARAMETERS\nFILE\nmany.par\nOUTPUT PARAMETERS\nout.par\nMASK STATISTICS\nEXIT\n",
+      {{"many.par", parameter_file(false, 150)}});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("      Number of masked elements =     1024"), std::string::npos) << r.out;
+  ASSERT_TRUE(r.exists("out.par")) << r.out;
+  int opened = 1, status = st_good_value, state = 1, results = -1;
+  fio_open_recordfile(r.path("out.par"), "READ", fff_record_length, test_unit, opened, status);
+  ASSERT_EQ(opened, 0);
+  fio_fread_integer(test_unit, "number_results", state, results, status);
+  fio_close_recordfile(test_unit);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(results, 100);
 }
 
 }  // namespace
