@@ -221,7 +221,8 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   }
   finish();
   if (status != st_good_value) return;
-  if (!sound || m.total_params < 0 || b.number_features < 0 || b.number_features > 99 ||
+  if (!sound || m.total_params < 0 || m.total_params > vso_max_parameters ||
+      b.number_features < 0 || b.number_features > 99 ||
       b.x_order < 0 || b.x_order >= 40 || b.y_order < 0 || b.y_order >= 40) {
     return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
   }
