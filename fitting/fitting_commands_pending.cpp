@@ -1,5 +1,5 @@
-// PENDING: the fitting commands are not built yet; each writes that it is not available and leaves
-// the status good.
+// PENDING: the spline surface interpolation is not built yet; it writes that
+// it is not available and leaves the status good.
 #include <string>
 #include <string_view>
 
@@ -7,15 +7,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-namespace {
-
-void not_available(std::string_view routine, int& status) {
-  if (st_bad("Subroutine " + std::string(routine) + " V0.0", status)) return;
-  io_write("NOTE: This command is not available yet (" + std::string(routine) + ")", status);
+void vso_surface(VsoDataSet&, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_SURFACE V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (VSO_SURFACE)", status);
 }
-
-}  // namespace
-
-void vso_fit(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_FIT", status); }
-
-void vso_surface(VsoDataSet&, VsoDataSet&, int& status) { not_available("VSO_SURFACE", status); }

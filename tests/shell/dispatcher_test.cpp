@@ -414,7 +414,11 @@ TEST_F(Dispatcher, FitTakesAClearedMaskWhenThereIsNone) {
   io_free(a.current.mask, status);
   a.current.mask = nullptr;
   s.mask_allocated = false;
-  run("FIT");
+  // The sub-menu meets the end of the input at its first prompt and ends
+  // with the escape status; the mask was made before it was entered.
+  status = st_good_value;
+  run("FIT", status);
+  EXPECT_EQ(status, st_escape_value);
   ASSERT_TRUE(s.mask_allocated);
   ASSERT_NE(a.current.mask, nullptr);
   for (int i = 0; i < 24; ++i) EXPECT_FALSE(a.current.mask[i]);

@@ -1,0 +1,555 @@
+// The keyboard fit sub-menu behind "FIT".
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diffraction/cake/cake_menu.h"
+#include "diffraction/calibrant/calibrant.h"
+#include "diffraction/calibrant/tilt_centre.h"
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/powder/powder_command.h"
+#include "diffraction/powder/powder_simulation.h"
+#include "diffraction/powder/radial_profile.h"
+#include "diffraction/powder/rtheta_rebin.h"
+#include "display/display_commands.h"
+#include "display/mask_fit_commands.h"
+#include "display/mask_tools.h"
+#include "fitting/chebyshev_surface.h"
+#include "fitting/fit_driver.h"
+#include "fitting/fit_menu.h"
+#include "fitting/fit_setup.h"
+#include "fitting/fitting_commands.h"
+#include "fitting/model_file.h"
+#include "fitting/normalisation.h"
+#include "fitting/parameter_edit.h"
+#include "fitting/parameter_file.h"
+#include "formats/fixed_fields.h"
+#include "graphics/window_control.h"
+#include "maths/region_arithmetic.h"
+#include "maths/region_check.h"
+#include "plot/graphs.h"
+#include "services/memory.h"
+#include "services/menu_choice.h"
+#include "services/pager.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+VsoFitMenuState vso_fit_state;
+
+namespace {
+
+// The geometry working copy: beam centre (pixels), distance, wavelength,
+// tilt-plane rotation, tilt angle, detector rotation.
+constexpr std::array<const char*, 7> geometry_keys = {
+    "X_BEAM_CENTRE", "Y_BEAM_CENTRE", "SAMPLE_DISTANCE", "WAVELENGTH",
+    "TILT_ROTATION", "TILT_ANGLE",    "DETECTOR_ROTATION"};
+
+struct Visit {
+  VsoDataSet& current;
+  VsoDataSet& memory;
+  VsoFitMenuState& s;
+  std::string& command;
+};
+
+const char hand_over[] = "INFO: Control passed to graphics window";
+
+bool no_memory(Visit& v, int& status) {
+  if (v.memory.data != nullptr) return false;
+  io_write("WARNING: No memory arrays exist: the command needs the memory", status);
+  return true;
+}
+
+// The memory after values were written into it over the region of
+// interest (size xendelm by yendelm, or the defined size of the data).
+void describe_memory(Visit& v, const std::string& title, bool defined_size, int& status) {
+  if (status != st_good_value) return;
+  vso_result_in_memory(v.current, v.memory);
+  if (defined_size) {
+    v.memory.xnumdat = v.current.xnumdat;
+    v.memory.ynumdat = v.current.ynumdat;
+  }
+  v.memory.title = title;
+}
+
+// A 1-D result in the memory: size bins by 1, its single Y value 0.5.
+void describe_scan(Visit& v, int bins) {
+  v.memory.xnumdat = bins;
+  v.memory.ynumdat = 1;
+  v.memory.xstrelm = 1;
+  v.memory.ystrelm = 1;
+  v.memory.xendelm = bins;
+  v.memory.yendelm = 1;
+  if (v.memory.y_axis != nullptr) v.memory.y_axis[0] = 0.5f;
+  v.memory.defined = true;
+}
+
+void no_model(Visit& v, const char* warning, int& status) {
+  io_write(warning, status);
+  v.command = "INPUT PARAMETERS";
+}
+
+// ---- The model.
+
+void input_parameters(Visit& v, int& status) {
+  VsoFitMenuState& s = v.s;
+  bool written = false;
+  vso_parameters(s.geometry[0], s.geometry[1], v.current, s.model, qolm_vso_lsqinc,
+                 s.model_defined, v.memory.data, written, status);
+  if (written && v.memory.data != nullptr) describe_memory(v, "Residuals", true, status);
+  v.command = "OPTIMISE";
+}
+
+void load_model(Visit& v, int& status) {
+  vso_loadmodel(v.s.model, qolm_vso_lsqinc, v.s.model_defined, status);
+  v.command = "OPTIMISE";
+}
+
+void save_model(Visit& v, int& status) {
+  vso_savemodel(v.s.model, qolm_vso_lsqinc, status);
+  v.command = "EXIT";
+}
+
+void output_parameters(Visit& v, int& status) {
+  if (!v.s.model_defined)
+    return no_model(v, "WARNING: Parameters must be defined using \"INPUT PARAMETERS\"", status);
+  vso_out_parameters(v.current.xmaxdat, v.current.ymaxdat, v.current.xnumdat, v.current.ynumdat,
+                     v.current.mask, v.s.model, qolm_vso_lsqinc, status);
+  v.command = "OPTIMISE";
+}
+
+void change_scale(Visit& v, int& status) {
+  if (!v.s.model_defined)
+    return no_model(
+        v, "WARNING: No fit parameters have been defined, define using INPUT PARAMETERS", status);
+  vso_scale(v.s.model, status);
+  v.command = "OPTIMISE";
+}
+
+void constrain(Visit& v, int& status) {
+  if (!v.s.model_defined)
+    return no_model(v, "WARNING: No parameters; parameters must be input using INPUT PARAMETERS",
+                    status);
+  vso_constrain(v.s.model, status);
+  v.command = "OPTIMISE";
+}
+
+void set_up(Visit& v, int& status) {
+  VsoFitMenuState& s = v.s;
+  VsoFitModel& m = s.model;
+  vso_setup(s.poisson, s.maximum_likelihood, m.apply_weights, m.accuracy, m.iters_per_param,
+            m.model_evolve, m.display_frequency, s.continuation, s.reverse_order, m.fast_display,
+            m.halt_criterion, m.halt_value, status);
+  v.command = "OPTIMISE";
+}
+
+// The results text of the last fit.
+void build_results(VsoFitMenuState& s) {
+  const VsoFitModel& m = s.model;
+  s.results = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
+  auto name = [](std::string n) {
+    n.resize(10, ' ');
+    return n;
+  };
+  for (int i = 0; i < m.total_params; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    s.results.push_back(name(m.names[k]) + " " + fio_field_e(m.values[k], 12, 5) + " " +
+                        fio_field_e(s.parameter_errors[k], 9, 2));
+  }
+  for (int i = 0; i < m.number_results; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    s.results.push_back(name(m.result_names[k]) + " " + fio_field_e(m.result_values[k], 10, 3));
+  }
+}
+
+void optimise(Visit& v, int& status) {
+  VsoFitMenuState& s = v.s;
+  if (!s.model_defined)
+    return no_model(v, "PARAMETERS MUST BE DEFINED USING \"INPUT PARAMETERS\"", status);
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  float start = 0.0f, cpu = 0.0f;
+  io_times(start, cpu, status);
+  int evaluations = 0;
+  bool fitted = false;
+  vso_lsqvenso(c.x_pixel_size, c.y_pixel_size, c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data,
+               c.variances_exist ? c.variances : nullptr, c.mask, c.xstrelm, c.ystrelm,
+               c.xendelm, c.yendelm, s.model, evaluations, v.memory.data, fitted, status);
+  if (status != st_good_value) return;
+  float end = 0.0f;
+  io_times(end, cpu, status);
+  const float seconds = end - start;
+  if (!fitted) return;
+  io_write("INFO: Elapse time = " + fio_field_g(seconds, 14, 1, false) + " seconds (" +
+               fio_field_g(seconds / 60.0f, 12, 3, false) + " minutes)",
+           status);
+  build_results(s);
+  s.results_defined = true;
+  // Nothing writes variances for a model: stale ones are cleared.
+  if (v.memory.variances != nullptr)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
+              v.memory.variances, status);
+  describe_memory(v, "FIT MODEL", false, status);
+}
+
+void model_image(Visit& v, int& status) {
+  VsoFitMenuState& s = v.s;
+  if (!s.model_defined)
+    return no_model(v, "WARNING: No model parameters, they must be defined using \"INPUT PARAMETERS\"",
+                    status);
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  const VsoLsqInc& b = qolm_vso_lsqinc;
+  ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
+            v.memory.data, status);
+  for (int f = 1; f <= b.number_features; ++f)
+    vso_feature(c.x_pixel_size, c.y_pixel_size, f, vso_max_parameters, s.model.values.data(),
+                s.model.descriptions.data(), s.model.total_params, c.xmaxdat, c.ymaxdat,
+                c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, b.x_order, b.y_order, b.x_min_poly,
+                b.y_min_poly, b.x_max_poly, b.y_max_poly, c.x_axis, c.y_axis, v.memory.data,
+                status);
+  describe_memory(v, "FIT MODEL", false, status);
+}
+
+void results(Visit& v, int& status) {
+  if (!v.s.results_defined) {
+    io_write("RESULTS MUST BE DEFINED USING \"OPTIMISE\"", status);
+    v.command = "OPTIMISE";
+    return;
+  }
+  io_text(v.s.results, status);
+  v.command = "EXIT";
+}
+
+void covariance(Visit&, int& status) { io_write("WARNING: Not yet (re-)implemented", status); }
+
+// ---- Images into the memory.
+
+void normalisation(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  const int n = std::max(c.xendelm, c.yendelm);
+  std::vector<int> counts(static_cast<std::size_t>(n));
+  std::vector<float> sums(static_cast<std::size_t>(n));
+  bool done = false;
+  vso_uninormalise(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                   c.variances_exist, c.data, c.mask, c.variances, n, counts.data(), sums.data(),
+                   v.memory.data, v.memory.variances, done, status);
+  if (done) describe_memory(v, c.title, false, status);
+}
+
+void surface_polynomial(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  bool done = false;
+  vso_chebyshev(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
+                c.x_axis, c.y_axis, c.mask, v.memory.data, done, status);
+  if (done) describe_memory(v, "2-D Chebyshev Polynomial Fit model", false, status);
+}
+
+// ---- The mask.
+
+void clear_mask(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  ma_l1value(c.xmaxdat, c.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, false, c.mask, status);
+  v.command = "INPUT PARAMETERS";
+}
+
+void define_mask(Visit& v, int& status) {
+  io_write(hand_over, status);
+  vso_mask(false, v.current, v.memory, status);
+  v.command = "OPTIMISE";
+}
+
+void display_mask(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+  v.command = "OPTIMISE";
+}
+
+void mask_statistics(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  vso_maskstats(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.mask, status);
+  v.command = "DISPLAY MASK";
+}
+
+void mask_colour(Visit& v, int& status) {
+  vso_maskcolour(status);
+  v.command = "DISPLAY MASK";
+}
+
+void threshold_masking(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  vso_maskthreshold(false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                    c.data, c.mask, status);
+}
+
+void mask_to_memory(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  VsoDataSet& m = v.memory;
+  vso_maskmemory(c.title, c.xlabel, c.ylabel, c.zlabel, c.xmaxdat, c.ymaxdat, c.xnumdat,
+                 c.ynumdat, c.x_axis, c.y_axis, c.mask, m.title, m.xlabel, m.ylabel, m.zlabel,
+                 m.xstrelm, m.ystrelm, m.xendelm, m.yendelm, m.xnumdat, m.ynumdat, m.x_axis,
+                 m.y_axis, m.data, status);
+  if (status == st_good_value) m.defined = true;
+}
+
+// ---- The powder-diffraction tools on the geometry working copy.
+
+void two_theta_to_rings(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  io_write(hand_over, status);
+  VsoDataSet& c = v.current;
+  VsoDataSet& m = v.memory;
+  auto& g = v.s.geometry;
+  vso_2thetatorings(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
+                    c.x_axis, c.data, g[2], v.s.polarisation, v.s.polarisation_factor, g[0],
+                    g[1], g[4], g[5], m.defined, m.title, m.xlabel, m.ylabel, m.xnumdat,
+                    m.ynumdat, m.xstrelm, m.ystrelm, m.xendelm, m.yendelm, m.x_axis, m.y_axis,
+                    m.data, m.x_pixel_size, m.y_pixel_size, status);
+}
+
+void cake(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  io_write(hand_over, status);
+  auto& g = v.s.geometry;
+  bool shown = true, memory_shown = false;
+  vso_cake(false, g[2], g[3], v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g[0],
+           g[1], g[4], g[5], shown, memory_shown, v.current, v.memory, status);
+}
+
+void powder_diffraction(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  VsoDataSet& m = v.memory;
+  auto& g = v.s.geometry;
+  int bins = 0;
+  float step = 0.0f;
+  std::string title = m.title, xlabel = m.xlabel, zlabel = m.zlabel;
+  vso_powderdiffraction(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                        c.x_axis, c.y_axis, c.data, c.mask, c.variances_exist, c.title,
+                        c.xmaxdat, c.x_pixel_size, c.y_pixel_size, g[2], v.s.polarisation,
+                        v.s.polarisation_factor, v.s.lorentz_type, g[0], g[1], g[4], g[5],
+                        v.s.detector_gain, bins, m.x_axis, m.data, m.variances, step, title,
+                        xlabel, zlabel, status);
+  if (status != st_good_value || bins < 1) return;
+  m.title = title;
+  m.xlabel = xlabel;
+  m.zlabel = zlabel;
+  m.x_pixel_size = step;
+  describe_scan(v, bins);
+}
+
+void rtheta(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  VsoDataSet& m = v.memory;
+  auto& g = v.s.geometry;
+  float az = 0.0f, radial = 0.0f;
+  std::string title, xlabel, ylabel;
+  int na = v.s.azimuth_bins, nr = v.s.radial_bins;
+  vso_rtheta(c.title, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
+             c.mask, c.x_pixel_size, c.y_pixel_size, m.xmaxdat, m.ymaxdat, g[2],
+             v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g[0], g[1], g[4], g[5],
+             na, nr, m.x_axis, m.y_axis, m.data, az, radial, title, xlabel, ylabel, status);
+  if (status != st_good_value) return;
+  v.s.azimuth_bins = na;
+  v.s.radial_bins = nr;
+  m.xnumdat = m.xendelm = na;
+  m.ynumdat = m.yendelm = nr;
+  m.xstrelm = m.ystrelm = 1;
+  m.title = title;
+  m.xlabel = xlabel;
+  m.ylabel = ylabel;
+  m.x_pixel_size = az;
+  m.y_pixel_size = radial;
+  m.defined = true;
+}
+
+void radial_profile(Visit& v, int& status) {
+  v.command = "EXIT";
+  if (no_memory(v, status)) return;
+  VsoDataSet& c = v.current;
+  VsoDataSet& m = v.memory;
+  vso_radial(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis,
+             c.y_axis, c.data, c.mask, c.variances_exist && m.variances != nullptr, m.x_axis,
+             m.data, m.variances, status);
+  if (status != st_good_value) return;
+  m.title = "Radial Profile";
+  m.xlabel = c.xlabel;
+  m.zlabel = c.zlabel;
+  describe_scan(v, c.xmaxdat);
+}
+
+void silicon_calibration(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  auto& g = v.s.geometry;
+  // The refinement takes the centre in metres.
+  float x = g[0] * c.x_pixel_size, y = g[1] * c.y_pixel_size;
+  vso_calibrant(false, c, v.memory, c.x_pixel_size, c.y_pixel_size, v.s.detector_gain, g[2],
+                v.s.polarisation_factor, x, y, g[3], g[4], g[5], status);
+  if (c.x_pixel_size > 0.0f && c.y_pixel_size > 0.0f) {
+    g[0] = x / c.x_pixel_size;
+    g[1] = y / c.y_pixel_size;
+  }
+  v.command = "POWDER DIFFRACTION";
+}
+
+void tilt_centre(Visit& v, int& status) {
+  VsoDataSet& c = v.current;
+  auto& g = v.s.geometry;
+  vso_tiltcentre(false, c, c.x_pixel_size, c.y_pixel_size, v.s.detector_gain, g[2], g[3], g[0],
+                 g[1], g[4], g[5], status);
+  v.command = "POWDER DIFFRACTION";
+}
+
+void leave(Visit&, int&) {}
+
+struct FitCommand {
+  const char* item;
+  const char* help;
+  void (*action)(Visit&, int&);
+};
+
+const FitCommand commands[] = {
+    {"2-THETA TO RINGS", "2-THETA TO RINGS: Calculate powder pattern from 2-theta scan",
+     two_theta_to_rings},
+    {"CAKE", "CAKE: Interactive azimuthal/radial integration of \"CAKE\" region", cake},
+    {"CHANGE SCALE", "CHANGE SCALE: Change the typical parameter change sizes", change_scale},
+    {"CLEAR MASK", "CLEAR MASK: Eliminate all previously defined dead zones", clear_mask},
+    {"CONSTRAIN", "CONSTRAIN: Constrain the fit parameters", constrain},
+    {"COVARIANCE", "COVARIANCE: Output Covariance Matrix", covariance},
+    {"DEFINE MASK", "DEFINE MASK: Redefine masking of data", define_mask},
+    {"DISPLAY MASK", "DISPLAY MASK: Display presently defined masking dead zones", display_mask},
+    {"EXIT", "EXIT: Exit fit sub-menu", leave},
+    {"INPUT PARAMETERS", "INPUT PARAMETERS: Input fit parameters", input_parameters},
+    {"LOAD MODEL", "LOAD MODEL: Input a fit model previous saved in a file", load_model},
+    {"MASK STATISTICS", "MASK STATISTICS: Statistics of mask", mask_statistics},
+    {"MINIMISE", "MINIMISE: (same as \"OPTIMISE\")", optimise},
+    {"MODEL", "MODEL: Create model from parameter values, in memory", model_image},
+    {"NORMALISATION", "NORMALISATION: Uni-directional flat-field normalisation", normalisation},
+    {"OPTIMISE", "OPTIMISE: Optimise fit model to data by iterative method", optimise},
+    {"OUTPUT PARAMETERS", "OUTPUT PARAMETERS: Output fit parameters to a file", output_parameters},
+    {"POWDER DIFFRACTION", "POWDER DIFFRACTION: Fit beam centre and tilt angle to rings",
+     powder_diffraction},
+    {"QUIT", "QUIT: Exit fit sub-menu", leave},
+    {"R/THETA RE-BINNING", "R/THETA RE-BINNING: Radial/Angular (polar) re-binning of ADR", rtheta},
+    {"RADIAL PROFILE", "RADIAL PROFILE: Calculate 1-D radial profile in memory", radial_profile},
+    {"RESULTS", "RESULTS: Results of fitting", results},
+    {"SAVE MODEL", "SAVE MODEL: Save fit model in an output file", save_model},
+    {"SILICON CALIBRATION", "SILICON CALIBRATION: Refine distance/wavelength/centre etc.",
+     silicon_calibration},
+    {"SET MASK COLOUR", "SET MASK COLOUR: User choice of colour to draw masked pixels",
+     mask_colour},
+    {"SET UP", "SET UP: Alter set up parameters for the Least Squares Fit", set_up},
+    {"SURFACE POLYNOMIAL", "SURFACE POLYNOMIAL: Fit 2-D Chebyshev polynomial",
+     surface_polynomial},
+    {"THRESHOLD MASKING", "THRESHOLD MASKING: Mask elements depending on ADR data values",
+     threshold_masking},
+    {"TILT/BEAM CENTRE", "TILT/BEAM CENTRE: Determine from a powder ring", tilt_centre},
+    {"TRANSFER MASK TO MEMORY", "TRANSFER MASK TO MEMORY: Set masked elements to 1.0 in memory",
+     mask_to_memory},
+};
+constexpr int num_commands = static_cast<int>(std::size(commands));
+
+// Reads the geometry record over the working copy; `from_key` tells which
+// values the settings held.
+void read_geometry(VsoFitMenuState& s, std::array<bool, 7>& from_key, int& status) {
+  std::array<float, 7> g;
+  g.fill(NAN);
+  bool defined = false;
+  vso_inq_geometry(defined, g[0], g[1], g[2], g[3], g[4], g[5], g[6], status);
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    from_key[i] = !std::isnan(g[i]);
+    if (from_key[i]) s.geometry[i] = g[i];
+  }
+}
+
+// Writes back the values that came from keys or that a tool changed; the
+// built-in defaults never pass for a measured geometry.
+void write_geometry(const VsoFitMenuState& s, const std::array<bool, 7>& from_key,
+                    const std::array<float, 7>& on_entry, int& status) {
+  if (status != st_good_value) return;
+  bool all = true;
+  std::array<bool, 7> write{};
+  for (std::size_t i = 0; i < write.size(); ++i) {
+    write[i] = from_key[i] || s.geometry[i] != on_entry[i];
+    all = all && write[i];
+  }
+  const auto& g = s.geometry;
+  if (all) return vso_set_geometry(true, g[0], g[1], g[2], g[3], g[4], g[5], g[6], status);
+  for (std::size_t i = 0; i < write.size(); ++i) {
+    if (!write[i]) continue;
+    int result = 0;
+    io_set_rkeyvalue(geometry_keys[i], g[i], result, status);
+  }
+}
+
+}  // namespace
+
+void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FIT V0.11";
+  if (st_bad(position, status)) return;
+  const VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat)
+    return st_set(st_mod_vso + 5, position, status);
+  if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
+    return st_set(st_mod_vso + 6, position, status);
+
+  VsoFitMenuState& s = vso_fit_state;
+  std::string command = "INPUT PARAMETERS";
+  if (!current.variances_exist) s.model.apply_weights = false;
+  std::array<bool, 7> from_key{};
+  read_geometry(s, from_key, status);
+  const std::array<float, 7> on_entry = s.geometry;
+
+  std::vector<std::string> items, helps;
+  for (const FitCommand& f : commands) {
+    items.emplace_back(f.item);
+    helps.emplace_back(f.help);
+  }
+  const std::string error[1] = {"Enter one of available commands"};
+  Visit v{current, memory, s, command};
+  for (;;) {
+    io_menu(true, "Fit sub-menu: ENTER COMMAND", helps, error, items, num_commands, command,
+            status);
+    dg_inp_resize(1, status);
+    const std::string chosen = command;
+    if (status == st_good_value && (chosen == "EXIT" || chosen == "QUIT")) break;
+    if (status == st_good_value && chosen != "null") {
+      const FitCommand* found = nullptr;
+      for (const FitCommand& f : commands)
+        if (chosen == f.item) found = &f;
+      if (found != nullptr)
+        found->action(v, status);
+      else
+        io_write("WARNING: Unknown command, please enter new command", status);
+    }
+    st_out(status);
+    if (status != st_good_value) {
+      int prompt_status = st_good_value;
+      bool reset = true;
+      const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
+      const std::string bad[1] = {"Enter YES or NO"};
+      io_inpl(false, false, true, true, "RESET \"status\"", help, bad, reset, prompt_status);
+      if (!reset || prompt_status != st_good_value) return;
+      st_def_system(status);
+    }
+  }
+  write_geometry(s, from_key, on_entry, status);
+}

@@ -1,0 +1,325 @@
+#include "fitting/fit_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "fitting/feature_tiles.h"
+#include "maths/peaks_2d.h"
+#include "maths/region_arithmetic.h"
+#include "maths/region_check.h"
+#include "services/status.h"
+
+VsoLsqInc qolm_vso_lsqinc;
+
+namespace {
+
+constexpr int bad_xdim = st_mod_vso + st_argcode(st_kind_dimension, 1);     // 110001
+constexpr int bad_ydim = st_mod_vso + st_argcode(st_kind_dimension, 2);     // 110002
+constexpr int bad_xregion = st_mod_vso + st_argcode(st_kind_region, 1);     // 110005
+constexpr int bad_yregion = st_mod_vso + st_argcode(st_kind_region, 2);     // 110006
+constexpr int bad_xorder = st_mod_vso + st_argcode(st_kind_internal, 1);    // 110009
+constexpr int bad_yorder = st_mod_vso + st_argcode(st_kind_internal, 2);    // 110010
+constexpr int bad_relation = st_mod_vso + st_argcode(st_kind_relation, 1);  // 110013
+constexpr int bad_real1 = st_mod_vso + st_argcode(st_kind_real, 1);         // 110021
+constexpr int bad_real2 = st_mod_vso + st_argcode(st_kind_real, 2);         // 110022
+
+constexpr float cutoff = 4.0f;
+constexpr int mode = 1;
+constexpr float least = 1.0e-37f;
+constexpr int chebyshev_capacity = 40;
+
+// The symmetry centre that shared-centre features use; kept from call to
+// call as the last centre-defining feature evaluated left it.
+float kept_x_centre = 0.0f, kept_y_centre = 0.0f;
+
+int nint(float v) { return static_cast<int>(std::lround(v)); }
+
+// Sample distance of the experimental geometry, for the row-line.
+float geometry_distance(int& status) {
+  bool defined = false;
+  float xb = 0.0f, yb = 0.0f, distance = 0.315f, wavelength = 1.488e-10f, r = 0.0f, t = 0.0f,
+        d = 0.0f;
+  vso_inq_geometry(defined, xb, yb, distance, wavelength, r, t, d, status);
+  return distance;
+}
+
+// The row-line's peak primitives, peaks then mirrors, from its twelve
+// settings and the intensities by order.
+void rowline_primitives(float x_pixel_size, float y_pixel_size, float distance, int lowest,
+                        int highest, float x_centre, float y_centre, float x_rowline,
+                        float y_rowline, float rotation, float spacing, float offset, float ratio,
+                        float sigma_radial, float sigma_angular, const float* intensities,
+                        int max_order, std::vector<VsoPrimitive>& out, int& status) {
+  const float dx = (x_rowline - x_centre) * x_pixel_size;
+  const float dy = (y_rowline - y_centre) * y_pixel_size;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  // A centre on the symmetry centre has no direction: take +X.
+  const float ux = d > 0.0f ? dx / d : 1.0f, uy = d > 0.0f ? dy / d : 0.0f;
+  const float beta0 = distance > 0.0f ? std::atan(d / distance) : 0.0f;
+  const float c = std::cos(rotation), s_rot = std::sin(rotation);
+  for (int mirror = 0; mirror < 2; ++mirror) {
+    for (int n = lowest; n <= highest; ++n) {
+      const float s = static_cast<float>(n) * spacing + offset;
+      const float a = mirror == 0 ? -s * c : s * c;
+      const float b = beta0 - s * s_rot;
+      float x = 0.0f, y = 0.0f;
+      vso_cal_projection(distance, x_pixel_size, y_pixel_size, x_centre, y_centre, ux, uy, a, b,
+                         x, y, status);
+      if (status != st_good_value) return;
+      float height = intensities[n + max_order];
+      if (mirror == 1) height *= ratio;
+      out.push_back(vso_polar_primitive(height, x, y, x_centre, y_centre, sigma_radial,
+                                        sigma_angular));
+    }
+  }
+}
+
+}  // namespace
+
+void vso_copy_model_shape(const VsoLsqInc& from, VsoLsqInc& to) {
+  to.number_features = from.number_features;
+  to.x_order = from.x_order;
+  to.y_order = from.y_order;
+  to.x_min_poly = from.x_min_poly;
+  to.y_min_poly = from.y_min_poly;
+  to.x_max_poly = from.x_max_poly;
+  to.y_max_poly = from.y_max_poly;
+}
+
+int vso_code_digits(int code, int low_digit, int count) {
+  int v = std::abs(code);
+  for (int i = 1; i < low_digit; ++i) v /= 10;
+  int scale = 1;
+  for (int i = 0; i < count; ++i) scale *= 10;
+  return v % scale;
+}
+
+void vso_feature_values(int feature, const float* values, const int* descriptions,
+                        int num_parameters, VsoFeatureValues& f) {
+  f.type = 0;
+  f.has_first = false;
+  f.highest = 0;
+  std::fill(f.p.begin(), f.p.end(), 0.0f);
+  for (int i = 0; i < num_parameters; ++i) {
+    if (vso_code_digits(descriptions[i], 1, 2) != feature) continue;
+    const int number = vso_code_digits(descriptions[i], 5, 2);
+    f.p[static_cast<std::size_t>(number)] = values[i];
+    f.highest = std::max(f.highest, number);
+    if (number == 1) {
+      f.type = vso_code_digits(descriptions[i], 3, 2);
+      f.has_first = true;
+    }
+  }
+}
+
+void vso_feature_primitives(const VsoFeatureValues& f, float x_pixel_size, float y_pixel_size,
+                            int x_order, int y_order, float x_min_poly, float y_min_poly,
+                            float x_max_poly, float y_max_poly, float distance, float& x_centre,
+                            float& y_centre, std::vector<VsoPrimitive>& out, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FEATURE V0.6";
+  const auto& p = f.p;
+  switch (f.type) {
+    case vso_type_gaussian:
+      out.push_back(vso_gaussian_primitive(std::max(p[3], least), p[1], p[2],
+                                           std::max(p[4], least), std::max(p[5], least), p[6]));
+      break;
+    case vso_type_polar:
+      x_centre = p[1];
+      y_centre = p[2];
+      out.push_back(vso_polar_primitive(p[5], p[3], p[4], x_centre, y_centre, p[6], p[7]));
+      break;
+    case vso_type_polar_shared:
+      out.push_back(vso_polar_primitive(p[3], p[1], p[2], x_centre, y_centre, p[4], p[5]));
+      break;
+    case vso_type_twin:
+      x_centre = p[1];
+      y_centre = p[2];
+      out.push_back(vso_polar_primitive(p[5], p[3], p[4], x_centre, y_centre, p[6], p[7]));
+      out.push_back(vso_polar_primitive(p[8], 2.0f * x_centre - p[3], 2.0f * y_centre - p[4],
+                                        x_centre, y_centre, p[6], p[7]));
+      break;
+    case vso_type_twin_shared:
+      out.push_back(vso_polar_primitive(p[3], p[1], p[2], x_centre, y_centre, p[4], p[5]));
+      out.push_back(vso_polar_primitive(p[6], 2.0f * x_centre - p[1], 2.0f * y_centre - p[2],
+                                        x_centre, y_centre, p[4], p[5]));
+      break;
+    case vso_type_chebyshev: {
+      if (x_order >= chebyshev_capacity || x_order < 0) return st_set(bad_xorder, position, status);
+      if (y_order >= chebyshev_capacity || y_order < 0) return st_set(bad_yorder, position, status);
+      VsoPrimitive c = vso_chebyshev_primitive(x_order, y_order, x_min_poly, y_min_poly,
+                                               x_max_poly, y_max_poly);
+      int k = 1;
+      for (int j = 0; j <= y_order; ++j)
+        for (int i = 0; i <= x_order; ++i, ++k)
+          c.coefficients[static_cast<std::size_t>(j + chebyshev_capacity * i)] =
+              k < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(k)] : 0.0f;
+      out.push_back(std::move(c));
+      break;
+    }
+    case vso_type_rowline: {
+      const int lowest = nint(p[1]), highest = nint(p[2]);
+      if (lowest < -vso_max_rowline_order || highest > vso_max_rowline_order)
+        return st_set(bad_xregion, position, status);
+      x_centre = p[3];
+      y_centre = p[4];
+      std::array<float, 2 * vso_max_rowline_order + 1> intensities{};
+      for (int n = lowest; n <= highest; ++n) {
+        const int number = 13 + n - lowest;
+        if (number <= 99) intensities[static_cast<std::size_t>(n + vso_max_rowline_order)] = p[static_cast<std::size_t>(number)];
+      }
+      rowline_primitives(x_pixel_size, y_pixel_size, distance, lowest, highest, x_centre,
+                         y_centre, p[5], p[6], p[7], p[8], p[9], p[10], std::max(p[11], 0.0f),
+                         std::max(p[12], 0.0f), intensities.data(), vso_max_rowline_order, out,
+                         status);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool vso_feature_needs_distance(const VsoFeatureValues& f) { return f.type == vso_type_rowline; }
+
+void vso_feature(float x_pixel_size, float y_pixel_size, int feature, int max_parameters,
+                 const float* values, const int* descriptions, int num_parameters, int xmaxdat,
+                 int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, int x_order,
+                 int y_order, float x_min_poly, float y_min_poly, float x_max_poly,
+                 float y_max_poly, const float* x_axis, const float* y_axis, float* model,
+                 int& status) {
+  static constexpr const char* position = "Subroutine VSO_FEATURE V0.6";
+  if (st_bad(position, status)) return;
+  if (max_parameters < 1 || xmaxdat < 1) return st_set(bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (num_parameters < 0 || num_parameters > max_parameters || xstrelm < 1 ||
+      xendelm < xstrelm || xendelm > xmaxdat)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(bad_yregion, position, status);
+  VsoFeatureValues f;
+  vso_feature_values(feature, values, descriptions, num_parameters, f);
+  const float distance = vso_feature_needs_distance(f) ? geometry_distance(status) : 0.0f;
+  std::vector<VsoPrimitive> primitives;
+  vso_feature_primitives(f, x_pixel_size, y_pixel_size, x_order, y_order, x_min_poly, y_min_poly,
+                         x_max_poly, y_max_poly, distance, kept_x_centre, kept_y_centre,
+                         primitives, status);
+  const VsoTarget target{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis};
+  for (const VsoPrimitive& primitive : primitives) vso_add_primitive(primitive, target, model, status);
+}
+
+void vso_funtype(int max_parameters, const int* descriptions, int num_parameters, int feature,
+                 int& type, int& index, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FUNTYPE V0.2";
+  if (st_bad(position, status)) return;
+  if (max_parameters < 1) return st_set(bad_xdim, position, status);
+  if (num_parameters < 1 || num_parameters > max_parameters)
+    return st_set(bad_xregion, position, status);
+  type = 0;
+  index = 0;
+  for (int i = 0; i < num_parameters; ++i) {
+    if (vso_code_digits(descriptions[i], 1, 2) == feature &&
+        vso_code_digits(descriptions[i], 5, 2) == 1) {
+      type = vso_code_digits(descriptions[i], 3, 2);
+      index = i + 1;
+      return;
+    }
+  }
+}
+
+void vso_rowline(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxdat, int xstrelm,
+                 int ystrelm, int xendelm, int yendelm, int mode_in, int max_order, int lowest,
+                 int highest, float x_centre, float y_centre, float x_rowline, float y_rowline,
+                 float rotation, float spacing, float offset, float ratio, float sigma_radial,
+                 float sigma_angular, const float* intensities, const float* x_axis,
+                 const float* y_axis, float* model, int& status) {
+  static constexpr const char* position = "Subroutine VSO_ROWLINE V0.3";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1 || max_order < 1) return st_set(bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat || lowest < -max_order ||
+      highest > max_order || lowest > max_order || highest < -max_order)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
+    return st_set(bad_yregion, position, status);
+  if (highest < lowest) return st_set(bad_relation, position, status);
+  const float distance = geometry_distance(status);
+  std::vector<VsoPrimitive> primitives;
+  rowline_primitives(x_pixel_size, y_pixel_size, distance, lowest, highest, x_centre, y_centre,
+                     x_rowline, y_rowline, rotation, spacing, offset, ratio, sigma_radial,
+                     sigma_angular, intensities, max_order, primitives, status);
+  if (status != st_good_value) return;
+  const VsoTarget target{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis};
+  for (VsoPrimitive& primitive : primitives) {
+    primitive.mode = mode_in;
+    vso_add_primitive(primitive, target, model, status);
+  }
+}
+
+void vso_cal_projection(float distance, float x_pixel_size, float y_pixel_size, float x_centre,
+                        float y_centre, float ux, float uy, float a, float b, float& x,
+                        float& y, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CAL_PROJECTION V0.1";
+  if (st_bad(position, status)) return;
+  constexpr float half_pi = 1.5707963f;
+  if (!(distance > 0.0f) || !(x_pixel_size > 0.0f)) return st_set(bad_real1, position, status);
+  if (!(y_pixel_size > 0.0f) || !(std::fabs(a) <= half_pi) || !(std::fabs(b) <= half_pi))
+    return st_set(bad_real2, position, status);
+  const float ta = distance * std::tan(a);
+  const float tb = distance * std::tan(b) / std::cos(a);
+  x = x_centre + (ux * tb - uy * ta) / x_pixel_size;
+  y = y_centre + (uy * tb + ux * ta) / y_pixel_size;
+}
+
+void vso_pgauint(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* x_axis, const float* y_axis, float height, float x_peak,
+                 float y_peak, float x_centre, float y_centre, float sigma_radial,
+                 float sigma_angular, float* work, float& integral, int& status) {
+  static constexpr const char* position = "Subroutine VSO_PGAUINT V0.2";
+  if (st_bad(position, status)) return;
+  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
+    return st_set(bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
+    return st_set(bad_yregion, position, status);
+  ma_rvalue(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, 0.0f, work, status);
+  ma_2dpolargau(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, height,
+                x_peak, y_peak, x_centre, y_centre, sigma_radial, sigma_angular, cutoff, mode,
+                work, status);
+  if (status != st_good_value) return;
+  double sum = 0.0;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* row = work + ma_index(xmaxdat, 1, y);
+    for (int x = xstrelm; x <= xendelm; ++x) sum += row[x - 1];
+  }
+  integral = static_cast<float>(sum);
+}
+
+void vso_funvenso(bool, int xmaxdat, int ymaxdat, const float*, const bool*, int xstrelm,
+                  int ystrelm, int xendelm, int yendelm, void*, void*, void* argument3, void*,
+                  int npar, const float* parameters, int xmaxmod, int ymaxmod,
+                  bool model_in_data_pixels, int& termination, float* model, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FUNVENSO V0.4";
+  termination = 0;
+  if (st_bad(position, status)) return;
+  const VsoLsqInc& block = qolm_vso_lsqinc;
+  // The model array numbered like the data, or from the region's first
+  // element: the evaluation works on the region of the model array.
+  const int xoffset = model_in_data_pixels ? 0 : xstrelm - 1;
+  const int yoffset = model_in_data_pixels ? 0 : ystrelm - 1;
+  const VsoTarget target{xmaxmod,          ymaxmod,          xstrelm - xoffset,
+                         ystrelm - yoffset, xendelm - xoffset, yendelm - yoffset,
+                         block.x_axis + xoffset, block.y_axis + yoffset};
+  if (xmaxdat < 1 || ymaxdat < 1 || block.x_axis == nullptr || block.y_axis == nullptr)
+    return st_set(bad_xdim, position, status);
+  std::vector<VsoFeatureValues> features(static_cast<std::size_t>(std::max(block.number_features, 0)));
+  const int* descriptions = static_cast<const int*>(argument3);
+  bool needs_distance = false;
+  for (int f = 1; f <= block.number_features; ++f) {
+    vso_feature_values(f, parameters, descriptions, npar, features[static_cast<std::size_t>(f - 1)]);
+    needs_distance = needs_distance || vso_feature_needs_distance(features[static_cast<std::size_t>(f - 1)]);
+  }
+  const float distance = needs_distance ? geometry_distance(status) : 0.0f;
+  vso_evaluate_features(features, block, distance, kept_x_centre, kept_y_centre, target, model,
+                        status);
+}

@@ -1,0 +1,241 @@
+#include "fitting/parameter_file.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/fff_readers.h"
+#include "formats/fff_records.h"
+#include "formats/record_files.h"
+#include "services/byte_order.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr int unit = 21;
+constexpr int constraint_digit = 1000000;
+
+bool constrained_digit(int code) { return (code / constraint_digit) % 10 == 1; }
+
+bool open_file(const std::string& name, const char* mode, int& status) {
+  int failed = 0;
+  std::string path;
+  io_trans_path(name, failed, path, status);
+  if (status != st_good_value) return false;
+  if (failed != 0) {
+    io_write(std::string(mode) == "WRITE"
+                 ? "WARNING: Problem with file directory path (directory doesn't exist ?)"
+                 : "WARNING: Error in opening file",
+             status);
+    return false;
+  }
+  int opened = 1;
+  fio_open_recordfile(path, mode, fff_record_length, unit, opened, status);
+  if (status != st_good_value) return false;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const bool* mask,
+                        VsoFitModel& model, const VsoLsqInc& block, int& status) {
+  if (st_bad("Subroutine VSO_OUT_PARAMETERS V0.5", status)) return;
+  for (int i = 0; i < model.total_params; ++i) {
+    int& code = model.descriptions[static_cast<std::size_t>(i)];
+    const bool digit = constrained_digit(code);
+    if (model.constraints[static_cast<std::size_t>(i)] && !digit) code += constraint_digit;
+    if (!model.constraints[static_cast<std::size_t>(i)] && digit) code -= constraint_digit;
+  }
+  const std::string help[1] = {"Name of file to contain output data"};
+  const std::string error[1] = {"Unacceptable input"};
+  std::string name = "venso.par";
+  io_inpc(true, "OUTPUT FILE NAME", help, error, 11, name, status);
+  if (status != st_good_value) return;
+  if (!open_file(name, "WRITE", status)) return;
+
+  int r = 1;
+  const int n = model.total_params;
+  io_fwrite_string(unit, "$FFF_START", "VENSO Parameter File", r, status);
+  io_fwrite_string(unit, "$BIG_ENDIAN", io_big_endian(status) ? "TRUE " : "FALSE", r, status);
+  io_fwrite_string(unit, "header", "VENSO parameter file", r, status);
+  io_fwrite_l1array(unit, "data_mask", xmaxdat, ymaxdat, 1, 1, mask_x, mask_y, mask, r, status);
+  io_fwrite_integer(unit, "total_params", n, r, status);
+  io_fwrite_integer(unit, "number_features", block.number_features, r, status);
+  io_fwrite_integer(unit, "number_results", model.number_results, r, status);
+  io_fwrite_integer(unit, "x_order", block.x_order, r, status);
+  io_fwrite_integer(unit, "y_order", block.y_order, r, status);
+  io_fwrite_real(unit, "x_min_poly", block.x_min_poly, r, status);
+  io_fwrite_real(unit, "y_min_poly", block.y_min_poly, r, status);
+  io_fwrite_real(unit, "x_max_poly", block.x_max_poly, r, status);
+  io_fwrite_real(unit, "y_max_poly", block.y_max_poly, r, status);
+  io_fwrite_integer(unit, "apply_weights", model.apply_weights ? 1 : 0, r, status);
+  io_fwrite_real(unit, "accuracy", model.accuracy, r, status);
+  io_fwrite_real(unit, "iters_per_param", model.iters_per_param, r, status);
+  io_fwrite_integer(unit, "model_evolve", model.model_evolve ? 1 : 0, r, status);
+  io_fwrite_integer(unit, "display_frequency", model.display_frequency, r, status);
+  io_fwrite_integer(unit, "fast_display", model.fast_display ? 1 : 0, r, status);
+  io_fwrite_integer(unit, "halt_criterion", model.halt_criterion, r, status);
+  io_fwrite_real(unit, "halt_value", model.halt_value, r, status);
+  io_fwrite_rarray(unit, "parameter_values", vso_max_parameters, 1, 1, 1, n, 1,
+                   model.values.data(), r, status);
+  io_fwrite_iarray(unit, "parameter_descriptions", vso_max_parameters, 1, 1, 1, n, 1,
+                   model.descriptions.data(), r, status);
+  io_fwrite_rarray(unit, "parameter_scales", vso_max_parameters, 1, 1, 1, n, 1,
+                   model.scales.data(), r, status);
+  io_fwrite_carray(unit, "parameter_names", vso_max_parameters, 1, n, model.names, r, status);
+  if (model.number_results > 0)
+    io_fwrite_carray(unit, "result_names", vso_max_results, 1, model.number_results,
+                     model.result_names, r, status);
+  io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
+  fio_close_recordfile(unit);
+}
+
+void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
+                        VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status) {
+  if (st_bad("Subroutine VSO_INP_PARAMETERS V0.6", status)) return;
+  const std::string help[1] = {"Name of input file containing fit parameters"};
+  const std::string error[1] = {"Unacceptable input"};
+  std::string name = "venso.par";
+  io_inpc(true, "PARAMETER FILE NAME", help, error, 11, name, status);
+  if (status != st_good_value) return;
+  if (!open_file(name, "READ", status)) return;
+
+  // Everything into copies: taken over only when the whole file was read.
+  VsoFitModel m = model;
+  VsoLsqInc b = block;
+  int mx = mask_x, my = mask_y;
+  std::vector<char> mask_copy(static_cast<std::size_t>(xmaxdat) * ymaxdat, 0);
+  std::vector<std::string> messages;
+  bool sound = true;
+  auto finish = [&] { fio_close_recordfile(unit); };
+
+  int state = 0;
+  std::string text;
+  fio_fread_string(unit, "$FFF_START", 80, state, text, status);
+  if (status != st_good_value) return finish();
+  if (state != 0) {
+    finish();
+    return io_write("WARNING: This is not a Flexible File Format (FFF) file and cannot be read",
+                    status);
+  }
+  fio_fread_string(unit, "$BIG_ENDIAN", 80, state, text, status);
+  const bool file_big = state == 0 && text == "TRUE";
+  const bool swap = file_big != io_big_endian(status);
+
+  {
+    const auto bits = std::make_unique<bool[]>(static_cast<std::size_t>(xmaxdat) * ymaxdat);
+    fio_fread_l1array(unit, swap, "data_mask", xmaxdat, ymaxdat, state, mx, my, bits.get(),
+                      status);
+    if (state == 1 || state == 2) {
+      messages.push_back("WARNING: Data mask not found setting mask to zero (no mask)");
+      mx = mask_x;
+      my = mask_y;
+    } else if (state == -1) {
+      messages.push_back("WARNING: Not all of the mask data could be input (too big)");
+    } else if (state != 0) {
+      sound = false;
+    }
+    if (state == 0 || state == -1)
+      for (std::size_t i = 0; i < mask_copy.size(); ++i) mask_copy[i] = bits[i] ? 1 : 0;
+  }
+  auto integer = [&](const char* item, int& value) {
+    int s = 0;
+    fio_fread_integer(unit, item, s, value, status);
+    if (s == 3) sound = false;
+  };
+  auto real = [&](const char* item, float& value, bool& present) {
+    int s = 0;
+    fio_fread_real(unit, item, s, value, status);
+    present = s == 0;
+    if (s == 3) sound = false;
+  };
+  auto logical = [&](const char* item, bool& value) {
+    int v = value ? 1 : 0, s = 0;
+    fio_fread_integer(unit, item, s, v, status);
+    if (s == 0) value = v == 1;
+    if (s == 3) sound = false;
+  };
+  integer("total_params", m.total_params);
+  integer("number_features", b.number_features);
+  integer("number_results", m.number_results);
+  integer("x_order", b.x_order);
+  integer("y_order", b.y_order);
+  bool present = false;
+  real("x_min_poly", b.x_min_poly, present);
+  if (status != st_good_value) return finish();
+  if (!present) {
+    finish();
+    io_write(" ", status);
+    io_write("ERROR: Old parameter file: not compatible with new polynomial fitting", status);
+    io_write(" ", status);
+    status = st_escape_value;
+    return;
+  }
+  real("y_min_poly", b.y_min_poly, present);
+  real("x_max_poly", b.x_max_poly, present);
+  real("y_max_poly", b.y_max_poly, present);
+  logical("apply_weights", m.apply_weights);
+  real("accuracy", m.accuracy, present);
+  real("iters_per_param", m.iters_per_param, present);
+  logical("model_evolve", m.model_evolve);
+  integer("display_frequency", m.display_frequency);
+  logical("fast_display", m.fast_display);
+  integer("halt_criterion", m.halt_criterion);
+  real("halt_value", m.halt_value, present);
+
+  auto count = [&](int s, int stored) {
+    if (s == 0 || s == -1) m.total_params = std::min(stored, vso_max_parameters);
+    if (s == 3) sound = false;
+  };
+  int s = 0, xn = 0, yn = 0;
+  fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
+                   m.values.data(), status);
+  count(s, xn);
+  fio_fread_iarray(unit, swap, "parameter_descriptions", vso_max_parameters, 1, s, xn, yn,
+                   m.descriptions.data(), status);
+  count(s, xn);
+  fio_fread_rarray(unit, swap, "parameter_scales", vso_max_parameters, 1, s, xn, yn,
+                   m.scales.data(), status);
+  count(s, xn);
+  int strings = 0;
+  fio_fread_carray(unit, "parameter_names", vso_max_parameters, 10, s, strings,
+                   std::span<std::string>(m.names), status);
+  count(s, strings);
+  m.number_results = std::clamp(m.number_results, 0, vso_max_results);
+  if (m.number_results > 0) {
+    fio_fread_carray(unit, "result_names", vso_max_results, 10, s, strings,
+                     std::span<std::string>(m.result_names), status);
+    if (s == 0 || s == -1)
+      m.number_results = std::min({m.number_results, strings, vso_max_results});
+    else
+      m.number_results = 0;
+  }
+  finish();
+  if (status != st_good_value) return;
+  if (!sound || m.total_params < 0 || m.total_params > vso_max_parameters ||
+      b.number_features < 0 || b.number_features > 99 ||
+      b.x_order < 0 || b.x_order >= 40 || b.y_order < 0 || b.y_order >= 40) {
+    return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
+  }
+
+  for (const std::string& line : messages) io_write(line, status);
+  for (int i = 0; i < m.total_params; ++i)
+    m.constraints[static_cast<std::size_t>(i)] =
+        constrained_digit(m.descriptions[static_cast<std::size_t>(i)]);
+  for (std::string& n : m.names) n.resize(10, ' ');
+  model = m;
+  vso_copy_model_shape(b, block);
+  for (std::size_t i = 0; i < mask_copy.size(); ++i) mask[i] = mask_copy[i] != 0;
+  mask_x = mx;
+  mask_y = my;
+  loaded = true;
+}

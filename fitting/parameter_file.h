@@ -1,0 +1,23 @@
+// The fit parameter file (".par", default "venso.par"): a 2-D fit model with
+// its fit controls, the names of its results and the mask, as items of a
+// Flexible File Format file of kind "VENSO Parameter File". The constraint
+// of a parameter travels in digit 7 of its description code.
+#pragma once
+
+#include "fitting/fit_model.h"
+
+// Brings digit 7 of every code into line with its constraint (kept in the
+// model afterwards), asks "OUTPUT FILE NAME" and writes the items, the mask
+// over 1..mask_x by 1..mask_y of the xmaxdat-wide mask array.
+void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const bool* mask,
+                        VsoFitModel& model, const VsoLsqInc& block, int& status);
+
+// Asks "PARAMETER FILE NAME" and reads a parameter file: the mask (cleared
+// with a warning when the file has none), the counts, controls, parameter
+// arrays, result names (at most the capacity) and the constraints from
+// digit 7. Everything is read into copies and taken over only when the
+// whole file was read: a file of the old kind (no polynomial domain) ends
+// with the escape status and changes nothing, so does a damaged or
+// impossible one (with a warning, status good).
+void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
+                        VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status);

@@ -1,0 +1,239 @@
+// The 2-D least-squares driver on synthetic images made here: known
+// parameters recovered, the derived integral, the budget of evaluations,
+// the weighting by standard deviations, and the fits it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fitting/fit_driver.h"
+#include "fitting/fit_model.h"
+#include "tests/support/capture.h"
+#include "tests/support/status_helpers.h"
+
+namespace {
+
+constexpr int N = 40;
+
+struct Data {
+  std::vector<float> x, y, values, variances, model;
+  std::unique_ptr<bool[]> mask;
+  Data() : x(N), y(N), values(N * N), variances(N * N, 1.0f), model(N * N, -7.0f) {
+    mask = std::make_unique<bool[]>(N * N);
+    for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
+  }
+};
+
+// Height 10 at (18.3, 21.6), widths 2 and 3, angle 0.3, on a level of 2.
+Data gaussian_image() {
+  Data d;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double dx = i + 0.5 - 18.3, dy = j + 0.5 - 21.6, a = 0.3;
+      const double u = (dx * std::cos(a) + dy * std::sin(a)) / 2.0;
+      const double v = (dy * std::cos(a) - dx * std::sin(a)) / 3.0;
+      d.values[j * N + i] = static_cast<float>(2.0 + 10.0 * std::exp(-0.5 * (u * u + v * v)));
+    }
+  return d;
+}
+
+void add(VsoFitModel& m, int type, int feature, std::vector<float> values, std::vector<float> scales) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const auto i = static_cast<std::size_t>(m.total_params++);
+    m.values[i] = values[k];
+    m.scales[i] = scales[k];
+    m.descriptions[i] = static_cast<int>(k + 1) * 10000 + type * 100 + feature;
+    m.names[i] = "P" + std::to_string(i + 1);
+  }
+}
+
+// A background constant (Chebyshev orders 0, 0) and one Gaussian started
+// off the truth.
+VsoFitModel start_model() {
+  VsoFitModel m;
+  add(m, vso_type_chebyshev, 1, {4.0f}, {0.1f});
+  add(m, vso_type_gaussian, 2, {17.5f, 22.5f, 8.0f, 2.5f, 2.5f, 0.2f},
+      {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.01f});
+  VsoLsqInc& b = qolm_vso_lsqinc;
+  b.number_features = 2;
+  b.x_order = b.y_order = 0;
+  b.x_min_poly = b.y_min_poly = 0.5f;
+  b.x_max_poly = b.y_max_poly = N - 0.5f;
+  return m;
+}
+
+struct Fit {
+  int status = good_status();
+  int evaluations = 0;
+  bool fitted = false;
+  std::string out;
+};
+
+Fit fit(Data& d, VsoFitModel& m, bool variances = true) {
+  Fit f;
+  f.out = capture_stdout([&] {
+    vso_lsqvenso(1e-4f, 1e-4f, N, N, d.x.data(), d.y.data(), d.values.data(),
+                 variances ? d.variances.data() : nullptr, d.mask.get(), 1, 1, N, N, m,
+                 f.evaluations, d.model.data(), f.fitted, f.status);
+  });
+  return f;
+}
+
+TEST(FitDriver, RecoversAKnownGaussianAndItsIntegral) {
+  Data d = gaussian_image();
+  VsoFitModel m = start_model();
+  const Fit f = fit(d, m);
+  ASSERT_EQ(f.status, st_good_value) << f.out;
+  ASSERT_TRUE(f.fitted);
+  EXPECT_NE(f.out.find("INFO: Number of function calls = "), std::string::npos);
+  EXPECT_NE(f.out.find("INFO: Sum of squares = "), std::string::npos);
+  // The background coefficient counts a quarter (two halved sums).
+  EXPECT_NEAR(m.values[0] / 4.0f, 2.0f, 1e-3f);
+  const float expected[] = {18.3f, 21.6f, 10.0f, 2.0f, 3.0f, 0.3f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.values[k + 1], expected[k], 2e-3f) << k;
+  ASSERT_EQ(m.number_results, 1);
+  EXPECT_NEAR(m.result_values[0], 2.0 * M_PI * 10.0 * 2.0 * 3.0, 0.1);
+  // The model image of the fit is left over the region.
+  EXPECT_NEAR(d.model[21 * N + 18], d.values[21 * N + 18], 1e-3f);
+}
+
+TEST(FitDriver, TheBudgetIsTheParametersTimesTheIterations) {
+  struct Case {
+    const char* name;
+    float iterations;
+    int status;
+    int most_calls;
+  };
+  // 7 parameters: 1.0 allows 7 evaluations (the engine stops at the end of
+  // the iteration that passes them); 0.05 rounds to 0, refused.
+  const Case cases[] = {{"seven evaluations", 1.0f, st_good_value, 7 + 7 + 1},
+                        {"a budget of nothing", 0.05f, 20017, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = gaussian_image();
+    VsoFitModel m = start_model();
+    m.iters_per_param = c.iterations;
+    const Fit f = fit(d, m);
+    EXPECT_EQ(f.status, c.status) << f.out;
+    EXPECT_LE(f.evaluations, c.most_calls);
+    if (c.status == st_good_value) {
+      EXPECT_NE(f.out.find("WARNING: Too many calls to the calculating function"),
+                std::string::npos);
+      EXPECT_NE(f.out.find("WARNING: Problem fitting the model to the data"), std::string::npos);
+    }
+  }
+}
+
+TEST(FitDriver, AllConstrainedEvaluatesNothingAndLeavesTheModelArray) {
+  Data d = gaussian_image();
+  VsoFitModel m = start_model();
+  for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
+  const Fit f = fit(d, m);
+  EXPECT_EQ(f.status, st_good_value);
+  EXPECT_FALSE(f.fitted);
+  EXPECT_EQ(f.out.find("WARNING: Problem fitting"), std::string::npos) << f.out;
+  EXPECT_EQ(d.model[0], -7.0f);
+  EXPECT_EQ(m.number_results, 1);  // of the start values
+}
+
+TEST(FitDriver, AZeroScaleOfAVariedParameterIsRefusedBeforeTheEngine) {
+  Data d = gaussian_image();
+  VsoFitModel m = start_model();
+  m.scales[3] = 0.0f;
+  const VsoFitModel before = m;
+  const Fit f = fit(d, m);
+  EXPECT_EQ(f.status, st_good_value);
+  EXPECT_FALSE(f.fitted);
+  EXPECT_EQ(f.evaluations, 0);
+  EXPECT_NE(f.out.find("WARNING: Parameter 4 is varied with a scale factor of 0"),
+            std::string::npos)
+      << f.out;
+  EXPECT_EQ(m.values, before.values);
+  // Held fixed, the same parameter may keep its scale of 0.
+  m.constraints[3] = true;
+  EXPECT_TRUE(fit(d, m).fitted);
+}
+
+// The sum of squares the driver reports.
+double reported_sum(const std::string& out) {
+  const std::string key = "INFO: Sum of squares = ";
+  const std::size_t at = out.rfind(key);
+  return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
+}
+
+TEST(FitDriver, WeightsAreOneOverTheStandardDeviation) {
+  // Noise-free data with a fixed offset: the residuals are known, 0.5.
+  Data d = gaussian_image();
+  for (float& v : d.values) v += 0.5f;
+  for (float& v : d.variances) v = 4.0f;  // sigma 2
+  d.variances[5] = 0.0f;                  // no part in the fit, no division by 0
+  VsoFitModel m = start_model();
+  for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
+  m.constraints[1] = false;  // only the X centre varies; it stays
+  m.values[0] = 8.0f;        // level 2
+  m.values[1] = 18.3f;
+  m.values[2] = 21.6f;
+  m.values[3] = 10.0f;
+  m.values[4] = 2.0f;
+  m.values[5] = 3.0f;
+  m.values[6] = 0.3f;
+  m.apply_weights = true;
+  const Fit weighted = fit(d, m);
+  ASSERT_EQ(weighted.status, st_good_value) << weighted.out;
+  // (N*N - 1) residuals of 0.5 / 2.
+  EXPECT_NEAR(reported_sum(weighted.out), (N * N - 1) * 0.0625, 0.5) << weighted.out;
+  // Without variance arrays the fit is made unweighted, and says so.
+  const Fit plain = fit(d, m, false);
+  EXPECT_NE(plain.out.find("WARNING: No variance arrays exist"), std::string::npos);
+  EXPECT_NEAR(reported_sum(plain.out), N * N * 0.25, 2.0) << plain.out;
+}
+
+TEST(FitDriver, ChebyshevBackgroundAloneHasNoResults) {
+  Data d;
+  for (float& v : d.values) v = 3.25f;
+  VsoFitModel m;
+  add(m, vso_type_chebyshev, 1, {1.0f, 0.5f, 0.5f, 0.0f}, {0.1f, 0.1f, 0.1f, 0.1f});
+  VsoLsqInc& b = qolm_vso_lsqinc;
+  b.number_features = 1;
+  b.x_order = b.y_order = 1;
+  b.x_min_poly = b.y_min_poly = 0.5f;
+  b.x_max_poly = b.y_max_poly = N - 0.5f;
+  const Fit f = fit(d, m);
+  ASSERT_EQ(f.status, st_good_value) << f.out;
+  EXPECT_EQ(m.number_results, 0);
+  EXPECT_NEAR(m.values[0], 4.0f * 3.25f, 1e-3f);
+  for (int k = 1; k < 4; ++k) EXPECT_NEAR(m.values[k], 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitDriver, RowlineResultsAreNamedByOrderWithErrorsOfZero) {
+  Data d;
+  VsoFitModel m;
+  // Orders -3..3 about (20, 8), the row-line centre at (20, 24).
+  std::vector<float> p = {-3.0f, 3.0f, 20.0f, 8.0f, 20.0f, 24.0f, 0.0f, 0.002f, 0.0f, 1.0f,
+                          0.8f, 0.05f};
+  for (int n = -3; n <= 3; ++n) p.push_back(5.0f + n);
+  add(m, vso_type_rowline, 1, p, std::vector<float>(p.size(), 0.1f));
+  for (int k = 0; k < vso_max_results; ++k) m.result_errors[static_cast<std::size_t>(k)] = 9.0f;
+  qolm_vso_lsqinc.number_features = 1;
+  int status = good_status();
+  vso_fit_results(1e-4f, 1e-4f, 1, 1, N, N, d.x.data(), d.y.data(), m, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_EQ(m.number_results, 7);
+  EXPECT_EQ(m.result_names[0], "ROW 1I -3 ");
+  EXPECT_EQ(m.result_names[3], "ROW 1I  0 ");
+  EXPECT_EQ(m.result_names[6], "ROW 1I  3 ");
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(m.result_errors[static_cast<std::size_t>(k)], 0.0f);
+    // Intensity 5 + n of a peak well inside: about 2 pi h sr sa r.
+    EXPECT_GT(m.result_values[static_cast<std::size_t>(k)], 0.0f);
+  }
+  EXPECT_LT(m.result_values[0], m.result_values[6]);
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The 2-D fit model against closed forms: each feature type, the shared
+// symmetry centre, the refusals, and the kept evaluation of a fit, which
+// must give the numbers of a whole evaluation whatever the thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fitting/feature_tiles.h"
+#include "fitting/fit_model.h"
+#include "services/row_blocks.h"
+#include "tests/support/status_helpers.h"
+
+namespace {
+
+constexpr int N = 48;
+
+struct Image {
+  std::vector<float> x = axis(), y = axis(), model = std::vector<float>(N * N, 0.0f);
+  static std::vector<float> axis() {
+    std::vector<float> a(N);
+    for (int i = 0; i < N; ++i) a[i] = i + 0.5f;
+    return a;
+  }
+  float at(int i, int j) const { return model[(j - 1) * N + (i - 1)]; }
+};
+
+// A model of features given as (code without the parameter digits, values).
+struct Model {
+  std::vector<float> values;
+  std::vector<int> codes;
+  void add(int type, int feature, std::vector<float> p) {
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      values.push_back(p[k]);
+      codes.push_back(static_cast<int>(k + 1) * 10000 + type * 100 + feature);
+    }
+  }
+};
+
+// The model through the model function, as the engine calls it.
+int evaluate(const Model& m, int features, Image& image, int kx = 0, int ky = 0) {
+  VsoLsqInc& b = qolm_vso_lsqinc;
+  b.number_features = features;
+  b.x_order = kx;
+  b.y_order = ky;
+  b.x_min_poly = 0.5f;
+  b.x_max_poly = N - 0.5f;
+  b.y_min_poly = 0.5f;
+  b.y_max_poly = N - 0.5f;
+  b.x_axis = image.x.data();
+  b.y_axis = image.y.data();
+  int status = good_status(), termination = 1;
+  int capacity = vso_max_parameters, total = static_cast<int>(m.values.size());
+  vso_funvenso(false, N, N, nullptr, nullptr, 1, 1, N, N, &capacity, &total,
+               const_cast<int*>(m.codes.data()), &capacity, total, m.values.data(), N, N, true,
+               termination, image.model.data(), status);
+  EXPECT_EQ(termination, 0);
+  return status;
+}
+
+double gaussian(double x, double y, double h, double x0, double y0, double s1, double s2,
+                double a) {
+  const double dx = x - x0, dy = y - y0;
+  const double u = (dx * std::cos(a) + dy * std::sin(a)) / s1;
+  const double v = (dy * std::cos(a) - dx * std::sin(a)) / s2;
+  if (std::max(std::fabs(u), std::fabs(v)) > 4.0) return 0.0;
+  return h * std::exp(-0.5 * (u * u + v * v));
+}
+
+TEST(FitModel, RotatedGaussianMatchesItsClosedForm) {
+  Model m;
+  m.add(vso_type_gaussian, 1, {20.3f, 25.7f, 10.0f, 2.0f, 3.0f, 0.4f});
+  Image image;
+  ASSERT_EQ(evaluate(m, 1, image), st_good_value);
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i)
+      ASSERT_NEAR(image.at(i, j), gaussian(i - 0.5, j - 0.5, 10, 20.3, 25.7, 2, 3, 0.4), 2e-3)
+          << i << "," << j;
+}
+
+TEST(FitModel, NegativeHeightIsRaisedToTheSmallestPositive) {
+  Model m;
+  m.add(vso_type_gaussian, 1, {24.0f, 24.0f, -5.0f, 2.0f, 2.0f, 0.0f});
+  Image image;
+  ASSERT_EQ(evaluate(m, 1, image), st_good_value);
+  EXPECT_GT(image.at(24, 24), 0.0f);
+  EXPECT_LT(image.at(24, 24), 1.0e-36f);
+}
+
+TEST(FitModel, ChebyshevBackgroundIsTheLibrarySeries) {
+  // Degree-0 terms count half in each sum: f = sum' sum' c(i,j) Ti(x) Tj(y).
+  Model m;
+  const float c00 = 8.0f, c10 = 2.0f, c01 = -1.0f, c11 = 0.5f;
+  m.add(vso_type_chebyshev, 1, {c00, c10, c01, c11});
+  Image image;
+  ASSERT_EQ(evaluate(m, 1, image, 1, 1), st_good_value);
+  for (int j = 1; j <= N; j += 7)
+    for (int i = 1; i <= N; i += 5) {
+      const double x = ((i - 0.5) - 0.5 - ((N - 0.5) - (i - 0.5))) / (N - 1.0);
+      const double y = ((j - 0.5) - 0.5 - ((N - 0.5) - (j - 0.5))) / (N - 1.0);
+      const double f = c00 / 4.0 + c10 * x / 2.0 + c01 * y / 2.0 + c11 * x * y;
+      ASSERT_NEAR(image.at(i, j), f, 1e-5) << i << "," << j;
+    }
+}
+
+TEST(FitModel, SharedCentreFeaturesUseTheLastDefiningCentre) {
+  struct Case {
+    const char* name;
+    int defining_type;
+    std::vector<float> defining;
+  };
+  // Polar peak (height 5 at (30, 24), widths 1.5 and 0.1) about (24, 24).
+  const Case cases[] = {
+      {"after a polar Gaussian", vso_type_polar, {24.0f, 24.0f, 10.0f, 40.0f, 3.0f, 1.0f, 0.05f}},
+      {"after a twin", vso_type_twin, {24.0f, 24.0f, 10.0f, 40.0f, 3.0f, 1.0f, 0.05f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model shared, own;
+    shared.add(c.defining_type, 1, c.defining);
+    shared.add(vso_type_polar_shared, 2, {30.0f, 24.0f, 5.0f, 1.5f, 0.1f});
+    own.add(c.defining_type, 1, c.defining);
+    own.add(vso_type_polar, 2, {24.0f, 24.0f, 30.0f, 24.0f, 5.0f, 1.5f, 0.1f});
+    Image a, b;
+    ASSERT_EQ(evaluate(shared, 2, a), st_good_value);
+    ASSERT_EQ(evaluate(own, 2, b), st_good_value);
+    EXPECT_EQ(a.model, b.model);
+    // About (24, 24): r0 = 6, phi0 = 0.
+    const double r = std::hypot(6.5, 0.5), phi = std::atan2(0.5, 6.5);
+    const double u = (r - 6.0) / 1.5, v = phi / 0.1;
+    EXPECT_NEAR(a.at(31, 25), 5.0 * std::exp(-0.5 * (u * u + v * v)), 0.02);
+  }
+}
+
+TEST(FitModel, TwinWithZeroSecondHeightAddsOnlyTheFirstPeak) {
+  Model twin, single;
+  twin.add(vso_type_twin, 1, {24.0f, 24.0f, 34.0f, 24.0f, 7.0f, 1.0f, 0.1f, 0.0f});
+  single.add(vso_type_polar, 1, {24.0f, 24.0f, 34.0f, 24.0f, 7.0f, 1.0f, 0.1f});
+  Image a, b;
+  ASSERT_EQ(evaluate(twin, 1, a), st_good_value);
+  ASSERT_EQ(evaluate(single, 1, b), st_good_value);
+  EXPECT_EQ(a.model, b.model);
+  // With a second height the mirror appears through the centre.
+  twin.values[7] = 7.0f;
+  ASSERT_EQ(evaluate(twin, 1, a), st_good_value);
+  EXPECT_NEAR(a.at(14, 24), b.at(35, 25), 1e-3f);
+}
+
+TEST(FitModel, RefusedFeatures) {
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<float> values;
+    int kx, ky, expected;
+  };
+  std::vector<float> rowline(13, 1.0f);
+  rowline[0] = -101.0f;
+  const Case cases[] = {
+      {"X order 40", vso_type_chebyshev, {1.0f}, 40, 0, 110009},
+      {"Y order 40", vso_type_chebyshev, {1.0f}, 0, 40, 110010},
+      {"row-line order beyond -100", vso_type_rowline, rowline, 0, 0, 110005},
+      {"negative polar width", vso_type_polar, {24, 24, 30, 24, 1, -1, 0.1f}, 0, 0, 20021},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.add(c.type, 1, c.values);
+    Image image;
+    EXPECT_EQ(evaluate(m, 1, image, c.kx, c.ky), c.expected);
+  }
+}
+
+TEST(FitModel, ProjectionOfTheCentreDirectionIsTheCentre) {
+  int status = good_status();
+  float x = 0.0f, y = 0.0f;
+  vso_cal_projection(0.2f, 1e-4f, 1e-4f, 12.5f, 30.0f, 0.6f, 0.8f, 0.0f, 0.0f, x, y, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_FLOAT_EQ(x, 12.5f);
+  EXPECT_FLOAT_EQ(y, 30.0f);
+  // Along the direction by D tan b.
+  vso_cal_projection(0.2f, 1e-4f, 1e-4f, 0.0f, 0.0f, 0.6f, 0.8f, 0.0f, 0.01f, x, y, status);
+  EXPECT_NEAR(x, 0.6 * 0.2 * std::tan(0.01) / 1e-4, 1e-2);
+  EXPECT_NEAR(y, 0.8 * 0.2 * std::tan(0.01) / 1e-4, 1e-2);
+  vso_cal_projection(0.0f, 1e-4f, 1e-4f, 0, 0, 1, 0, 0, 0, x, y, status);
+  EXPECT_EQ(status, 110021);
+}
+
+TEST(FitModel, PolarIntegralInsideTheRegion) {
+  Image image;
+  std::vector<float> work(N * N);
+  int status = good_status();
+  float integral = 0.0f;
+  // r0 = 15, widths 1 and 0.1: about 2 pi h sr sa r0.
+  vso_pgauint(N, N, 1, 1, N, N, image.x.data(), image.y.data(), 3.0f, 39.0f, 24.0f, 24.0f, 24.0f,
+              1.0f, 0.1f, work.data(), integral, status);
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_NEAR(integral, 2 * M_PI * 3.0 * 1.0 * 0.1 * 15.0, 0.3);
+  // Half the peak outside the region.
+  float half = 0.0f;
+  vso_pgauint(N, N, 1, 1, N, 24, image.x.data(), image.y.data(), 3.0f, 39.0f, 24.0f, 24.0f,
+              24.0f, 1.0f, 0.1f, work.data(), half, status);
+  EXPECT_NEAR(half, integral / 2.0f, 0.05f * integral);
+}
+
+TEST(FitModel, RowlineOrdersArePairedAboutTheLine) {
+  // Orders -2..2 about the line from the centre through the row-line centre.
+  Image image;
+  std::vector<float> intensities(201, 0.0f);
+  for (int n = -2; n <= 2; ++n) intensities[100 + n] = 10.0f;
+  int status = good_status();
+  vso_rowline(1e-4f, 1e-4f, N, N, 1, 1, N, N, 9, 100, -2, 2, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
+              0.004f, 0.0f, 1.0f, 0.8f, 0.05f, intensities.data(), image.x.data(), image.y.data(),
+              image.model.data(), status);
+  ASSERT_EQ(status, st_good_value);
+  // Mirror symmetry about x = 24.
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N / 2; ++i)
+      ASSERT_NEAR(image.at(i, j), image.at(N + 1 - i, j), 1e-3f) << i << "," << j;
+  float total = 0.0f;
+  for (float v : image.model) total += v;
+  EXPECT_GT(total, 0.0f);
+  int refused = good_status();
+  vso_rowline(1e-4f, 1e-4f, N, N, 1, 1, N, N, 1, 100, 2, 1, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
+              0.004f, 0.0f, 1.0f, 0.8f, 0.05f, intensities.data(), image.x.data(), image.y.data(),
+              image.model.data(), refused);
+  EXPECT_EQ(refused, 110013);
+}
+
+class Threads {
+ public:
+  explicit Threads(int n) { set_row_block_threads(n); }
+  ~Threads() { set_row_block_threads(0); }
+};
+
+// The engine's road: a base evaluation, then one parameter moved at a time
+// and put back, then every parameter moved together.
+std::vector<std::vector<float>> jacobian_road(const Model& start, int features, bool keep,
+                                              int kx, int ky, VsoCacheCounts* counts = nullptr) {
+  std::vector<std::vector<float>> models;
+  Model m = start;
+  Image image;
+  auto call = [&] {
+    EXPECT_EQ(evaluate(m, features, image, kx, ky), st_good_value);
+    models.push_back(image.model);
+  };
+  auto road = [&] {
+    call();
+    for (std::size_t k = 0; k < m.values.size(); ++k) {
+      const float t = m.values[k];
+      m.values[k] = t + 0.01f * (std::fabs(t) + 1.0f);
+      call();
+      m.values[k] = t;
+    }
+    call();
+    for (float& v : m.values) v *= 1.001f;
+    call();
+  };
+  if (keep) {
+    const VsoFeatureCache cache;
+    road();
+    if (counts != nullptr) *counts = vso_feature_cache_counts();
+  } else {
+    road();
+  }
+  return models;
+}
+
+Model busy_model() {
+  Model m;
+  m.add(vso_type_chebyshev, 1, {4.0f, 0.5f, -0.3f, 0.2f});
+  m.add(vso_type_gaussian, 2, {12.0f, 14.0f, 10.0f, 2.0f, 3.0f, 0.4f});
+  m.add(vso_type_gaussian, 3, {14.0f, 16.0f, 6.0f, 1.5f, 2.5f, -0.2f});  // overlaps 2
+  m.add(vso_type_polar, 4, {24.0f, 24.0f, 36.0f, 30.0f, 8.0f, 1.2f, 0.08f});
+  m.add(vso_type_twin_shared, 5, {30.0f, 36.0f, 5.0f, 1.0f, 0.1f, 3.0f});
+  return m;
+}
+
+TEST(FitModel, KeptEvaluationGivesTheNumbersOfAWholeOne) {
+  const Model m = busy_model();
+  VsoCacheCounts counts;
+  const auto whole = jacobian_road(m, 5, false, 1, 1);
+  const auto kept = jacobian_road(m, 5, true, 1, 1, &counts);
+  ASSERT_EQ(whole.size(), kept.size());
+  for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(whole[k], kept[k]) << "call " << k;
+  // Only the first call and the final all-moved call evaluate everything.
+  EXPECT_EQ(counts.whole, 2);
+  EXPECT_EQ(counts.single, static_cast<int>(m.values.size()) + 1);
+}
+
+TEST(FitModel, ResultsDoNotDependOnTheThreadCount) {
+  const Model m = busy_model();
+  std::vector<std::vector<float>> one, four;
+  {
+    const Threads t(1);
+    one = jacobian_road(m, 5, true, 1, 1);
+  }
+  {
+    const Threads t(4);
+    four = jacobian_road(m, 5, true, 1, 1);
+  }
+  EXPECT_EQ(one, four);
+}
+
+TEST(FitModel, FunctionTypeFindsTheFirstParameter) {
+  Model m;
+  m.add(vso_type_chebyshev, 1, {1.0f});
+  m.add(vso_type_gaussian, 2, {1, 2, 3, 4, 5, 6});
+  int status = good_status(), type = -1, index = -1;
+  vso_funtype(200, m.codes.data(), 7, 2, type, index, status);
+  EXPECT_EQ(type, vso_type_gaussian);
+  EXPECT_EQ(index, 2);
+  vso_funtype(200, m.codes.data(), 7, 3, type, index, status);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(index, 0);
+  vso_funtype(200, m.codes.data(), 0, 1, type, index, status);
+  EXPECT_EQ(status, 110005);
+}
+
+}  // namespace
