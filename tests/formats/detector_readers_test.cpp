@@ -148,6 +148,45 @@ TEST(AdscReader, SmallFileAndImageLargerThanTheArrays) {
   expect_image(a, 3, 2, {1, 2, 3, 6, 7, 8});
 }
 
+TEST(AdscReader, DataSizeBeyondTwoByteValuesIsRefusedUnlessTheTypeIsGiven) {
+  struct Case {
+    const char* name;
+    std::string keys;    // besides the sizes
+    int bytes_a_pixel;   // of the data after the header
+    int retstat;
+    std::vector<std::string> expect;
+  };
+  const std::string refused_2x2 = "its 2 x 2 image needs 8 bytes of 2-byte data,";
+  const Case cases[] = {
+      {"4-byte data named in a key of another writer", "Data_type= long int;", 4, 10,
+       {"WARNING: The header gives no pixel type (TYPE): " + refused_2x2,
+        "         but the file holds 16 bytes after its header: image not input"}},
+      {"three times the data", "", 6, 10, {refused_2x2, "holds 24 bytes"}},
+      {"2-byte data of the size needed", "", 2, 0, {}},
+      {"TYPE given: read as its type", "TYPE=unsigned_short;", 4, 0, {}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = "{HEADER_BYTES=512;SIZE1=2;SIZE2=2;BYTE_ORDER=little_endian;" + c.keys + "}";
+    file.resize(512, ' ');
+    // 2-byte values 1..4 first, so that the rows read as 2-byte data are known.
+    file += fixtures::u16s({1, 2, 3, 4}, false);
+    file += std::string(static_cast<std::size_t>(4 * (c.bytes_a_pixel - 2)), '\x11');
+    write_bytes(dir.file("s.img"), file);
+    ReaderArrays a(4, 4);
+    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("s.img"), a);
+    EXPECT_EQ(r.retstat, c.retstat) << r.out;
+    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
+    if (c.retstat == 0) {
+      expect_image(a, 2, 2, {1, 2, 3, 4});
+    } else {
+      EXPECT_EQ(a.xnumdat, -1);
+      EXPECT_EQ(a.data[0], -7.0f) << "the data must stay as they were";
+    }
+  }
+}
+
 // ---------------------------------------------------------------- Bruker
 
 TEST(BrukerReader, PixelWidthsOrientationAndOverflows) {
