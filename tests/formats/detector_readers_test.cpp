@@ -251,6 +251,50 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
   }
 }
 
+// A frame of FORMAT 100: its one-byte pixels, capped at 255, then the
+// binary tables of the true values (here only filled with their bytes).
+std::string bruker_100(const std::vector<std::int64_t>& values, const std::string& noverfl) {
+  using fixtures::bruker_record;
+  std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "1") +
+                  bruker_record("NROWS", "2") + bruker_record("NCOLS", "3") +
+                  bruker_record("NPIXELB", "1 1") + bruker_record("NOVERFL", noverfl);
+  h += std::string(1, '\x1a') + std::string(79, ' ');
+  h.resize(512, ' ');
+  for (std::int64_t v : fixtures::rows_reversed(values, 3, 2)) h += static_cast<char>(v);
+  return h + std::string(32, '\x01');
+}
+
+TEST(BrukerReader, FramesWithBinaryOverflowTablesSayWhatIsCapped) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> values;
+    std::string noverfl;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"two pixels overflow one byte", {1, 255, 3, 4, 255, 6}, "        -1         2         0",
+       {"WARNING: The overflow tables of this frame (FORMAT 100) are not read:",
+        "         2 pixels are left at their capped value 255"}},
+      {"one beyond two bytes as well", {255, 2, 3, 4, 5, 6}, "-1 1 1",
+       {"1 pixels are left at their capped value 255"}},
+      // The first count is of underflows: no 16-character table is read.
+      {"underflows only", {1, 2, 3, 4, 5, 6}, "3 0 0", {}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.file("f.sfrm"), bruker_100(c.values, c.noverfl));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    ASSERT_EQ(r.retstat, 0) << r.out;
+    expect_image(a, 3, 2, std::vector<float>(c.values.begin(), c.values.end()));
+    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
+    if (c.expect.empty()) {
+      EXPECT_EQ(r.out.find("capped"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- R-AXIS
 
 TEST(RaxisReader, EitherByteOrderAndTheCompressedRange) {
