@@ -501,6 +501,39 @@ TEST(PhotometricsReader, HeaderLengthFramesAndRows) {
   EXPECT_NE(r.out.find("WARNING: The image height has more pixels"), std::string::npos);
 }
 
+TEST(PhotometricsReader, FilesOfOtherKindsAreRefused) {
+  const std::vector<std::uint16_t> one{1, 2, 3, 4, 5, 6};
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* looks_like;
+  };
+  std::string adsc = fixtures::adsc(3, 2, false, one);
+  const Case cases[] = {
+      {"a TIFF", fixtures::tiny_tiff(20, 12), "(it looks like a TIFF file)"},
+      {"a keyword-header file", adsc, "(it looks like a keyword-header file"},
+      {"frames beyond the end of the file", fixtures::photometrics(3, 2, 200, 5, {one}),
+       "(its header does not describe the file)"},
+      {"a header shorter than its fields", fixtures::photometrics(10, 10, 100, 1, {ramp16(100)}),
+       "(its header does not describe the file)"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.file("c.pmi"), c.file);
+    ReaderArrays a(40, 40);
+    const Read r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), a);
+    EXPECT_NE(r.retstat, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("WARNING: The file is not a Photometrics CCD file ") +
+                         c.looks_like),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("stored images"), std::string::npos) << r.out;
+    EXPECT_EQ(a.xnumdat, -1);
+    EXPECT_EQ(a.data[0], -7.0f);
+  }
+}
+
 TEST(HamamatsuReader, LayoutsAndReversedAxes) {
   ScratchDir dir;
   const auto values = ramp16(6, 300);
