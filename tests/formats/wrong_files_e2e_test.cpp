@@ -1,8 +1,10 @@
 // Files that are not what the chosen format reads, through INPUT DATA: empty
-// files and a TIFF offered to readers of formats without a mark of their own.
+// files, a TIFF offered to readers of formats without a mark of their own,
+// and the round trip of the DENZO MAR output through the MAR input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,49 @@ TEST(WrongFilesEndToEnd, ATiffIsNotTakenForAFormatWithoutAMark) {
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     EXPECT_EQ(r.out.find("stored images"), std::string::npos) << r.out;
+  }
+}
+
+// A TARVO file of little-endian reals whose pixel (x, y) holds x + 1000 y.
+std::string ramp_kdf(int nx, int ny) {
+  std::string h = "{\nImage = 1;\nByteOrder = LowByteFirst;\nDataType = FloatValue;\nDim_1 = " +
+                  std::to_string(nx) + ";\nDim_2 = " + std::to_string(ny) + ";\n";
+  h.resize(1022, ' ');
+  h += "}\n";
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) {
+      const float v = static_cast<float>(x + 1000 * y);
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &v, 4);
+      std::string w(4, '\0');
+      fixtures::put32(w, 0, bits, false);
+      h += w;
+    }
+  return h;
+}
+
+TEST(WrongFilesEndToEnd, DenzoMarOutputReadsBackAsItWasWritten) {
+  // Wide enough for the header row of the older layout; not square, so a
+  // transposed read could not even keep the sizes.
+  for (const char* big_endian : {"YES", "NO"}) {
+    SCOPED_TRACE(big_endian);
+    VensoRun run;
+    run.args = {"-nogr", "-com", "-dim512x8"};
+    run.files["ramp.kdf"] = ramp_kdf(512, 3);
+    run.input = std::string("INPUT DATA\nKRIV DATA FORMAT\nramp.kdf\n1\n"
+                            "OUTPUT DATA\nSPREAD SHEET\n\nbefore.spr\n"
+                            "OUTPUT DATA\nDENZO MAR FORMAT\nramp.cor\n\n") +
+                big_endian +
+                "\n0\n65535\n"
+                "INPUT DATA\nMAR RESEARCH FORMAT\nramp.cor\n"
+                "OUTPUT DATA\nSPREAD SHEET\n\nafter.spr\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    ASSERT_TRUE(r.exists("before.spr")) << r.out;
+    ASSERT_TRUE(r.exists("ramp.cor")) << r.out;
+    EXPECT_EQ(r.file("ramp.cor").size(), 1024u + 512u * 3u * 2u);
+    ASSERT_TRUE(r.exists("after.spr")) << r.out;
+    EXPECT_NE(r.out.find("INFO: Image size =    512"), std::string::npos) << r.out;
+    EXPECT_EQ(r.file("after.spr"), r.file("before.spr"));
   }
 }
 
