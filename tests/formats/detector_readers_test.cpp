@@ -255,11 +255,11 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
 // binary tables of the true values (here only filled with their bytes).
 std::string bruker_100(const std::vector<std::int64_t>& values, const std::string& noverfl) {
   using fixtures::bruker_record;
-  std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "1") +
+  std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "2") +
                   bruker_record("NROWS", "2") + bruker_record("NCOLS", "3") +
                   bruker_record("NPIXELB", "1 1") + bruker_record("NOVERFL", noverfl);
   h += std::string(1, '\x1a') + std::string(79, ' ');
-  h.resize(512, ' ');
+  h.resize(1024, ' ');
   for (std::int64_t v : fixtures::rows_reversed(values, 3, 2)) h += static_cast<char>(v);
   return h + std::string(32, '\x01');
 }
@@ -287,6 +287,7 @@ TEST(BrukerReader, FramesWithBinaryOverflowTablesSayWhatIsCapped) {
     ReaderArrays a(4, 3);
     const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
+    EXPECT_EQ(r.out.find("WARNING: No end of header"), std::string::npos) << r.out;
     expect_image(a, 3, 2, std::vector<float>(c.values.begin(), c.values.end()));
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     if (c.expect.empty()) {
