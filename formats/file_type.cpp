@@ -316,7 +316,7 @@ std::string fio_file_looks_like(std::string_view head) {
     return "a keyword-header file (\"{ key = value; ... }\", such as TARVO or ADSC)";
   if (bruker_first_line(head, value, status)) return "a Bruker frame";
   if (head.size() >= 4) {
-    const auto b = [&](int i) { return static_cast<unsigned char>(head[static_cast<std::size_t>(i)]); };
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
     if ((b(0) == 0xD2 && b(1) == 0x04 && b(2) == 0 && b(3) == 0) ||
         (b(0) == 0 && b(1) == 0 && b(2) == 0x04 && b(3) == 0xD2))
       return "a MAR345 image plate file";
@@ -325,8 +325,8 @@ std::string fio_file_looks_like(std::string_view head) {
 }
 
 std::string fio_file_head(std::FILE* file) {
-  std::string head(4096, '\0');
   if (file == nullptr) return {};
+  std::string head(4096, '\0');
   const long at = std::ftell(file);
   if (at < 0 || std::fseek(file, 0, SEEK_SET) != 0) return {};
   head.resize(std::fread(head.data(), 1, head.size(), file));
