@@ -3,12 +3,14 @@
 // of the file in data row 1.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "services/byte_order.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -78,6 +80,7 @@ Scan gather(HeaderScanner& in, std::string_view stops, std::size_t room, std::st
 struct AdscHeader {
   int size1 = -1, size2 = -1, header_bytes = -1, dim = 2;
   bool big_endian = false;
+  bool type_given = false;
   bool unsupported_type = false;
 };
 
@@ -107,6 +110,7 @@ bool take_pair(const std::string& raw_key, const std::string& raw_value, AdscHea
     else if (order == "little_endian") h.big_endian = false;
     else convert_warning(key, value, status);
   } else if (key == "TYPE") {
+    h.type_given = true;
     if (io_lower(value) != "unsigned_short") {
       io_write("WARNING: The image data in this file has been written using an unsupported",
                status);
@@ -170,6 +174,24 @@ int read_header(AdscHeader& h, int& status) {
   return 0;
 }
 
+// Without a TYPE key nothing says the pixels are 2-byte values: a file that
+// holds a whole multiple of what they need after the header is of another
+// type (4-byte files of some writers say so only in a key of their own).
+bool size_fits_two_byte_data(const AdscHeader& h, std::int64_t pixels, int& status) {
+  const std::int64_t needed = 2 * pixels, file_size = fio_input_file_size();
+  if (h.type_given || needed <= 0 || file_size < 0) return true;
+  const std::int64_t held = file_size - h.header_bytes;
+  if (held < 2 * needed || held % needed != 0) return true;
+  io_write("WARNING: The header gives no pixel type (TYPE): its " + std::to_string(h.size1) +
+               " x " + std::to_string(h.size2) + " image needs " + std::to_string(needed) +
+               " bytes of 2-byte data,",
+           status);
+  io_write("         but the file holds " + std::to_string(held) +
+               " bytes after its header: image not input",
+           status);
+  return false;
+}
+
 }  // namespace
 
 void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
@@ -193,6 +215,7 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
   retstat = read_header(h, status);
   const std::int64_t pixels = static_cast<std::int64_t>(h.size1) * h.size2;
   if (retstat == 0 && !fio_input_holds(h.header_bytes, 2 * pixels, status)) retstat = 9;
+  if (retstat == 0 && !size_fits_two_byte_data(h, pixels, status)) retstat = 10;
   if (retstat != 0) {
     fio_close_input();
     return;

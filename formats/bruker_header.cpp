@@ -23,6 +23,23 @@ void first_integer(std::string_view text, int& value, int& status) {
            status);
 }
 
+// Up to `most` integers of a value text, in order; -1 for those missing.
+void integers(std::string_view text, int most, int* values, int& status) {
+  for (int i = 0; i < most; ++i) values[i] = -1;
+  std::size_t at = 0;
+  for (int i = 0; i < most; ++i) {
+    const auto start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) return;
+    const auto end = text.find(' ', start);
+    at = end == std::string_view::npos ? text.size() : end;
+    bool found = false;
+    int value = -1;
+    io_tokti(text.substr(start, at - start), found, value, status);
+    if (!found) return;
+    values[i] = value;
+  }
+}
+
 }  // namespace
 
 void fio_in_keybruker(std::string_view line, int& retstat, std::string& keyword,
@@ -41,7 +58,16 @@ void fio_in_keybruker(std::string_view line, int& retstat, std::string& keyword,
 
 void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
                        std::int64_t& first_pixel_byte, int& noverfl, int& retstat, int& status) {
+  BrukerVersion version;
+  fio_in_headbruker(stream_id, ncols, nrows, npixelb, first_pixel_byte, noverfl, version, retstat,
+                    status);
+}
+
+void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
+                       std::int64_t& first_pixel_byte, int& noverfl, BrukerVersion& version,
+                       int& retstat, int& status) {
   if (st_bad("Subroutine FIO_IN_HEADBRUKER V0.2", status)) return;
+  version = BrukerVersion{};
   ncols = -1;
   nrows = -1;
   npixelb = -1;
@@ -76,6 +102,9 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
       first_pixel_byte = static_cast<std::int64_t>(blocks) * 512 + 1;
     } else if (keyword == "NOVERFL") {
       first_integer(value, noverfl, status);
+      integers(value, 3, version.counts, status);
+    } else if (keyword == "FORMAT ") {
+      first_integer(value, version.format, status);
     } else if (keyword == "NPIXELB") {
       first_integer(value, npixelb, status);
     } else if (keyword == "NROWS  ") {

@@ -23,6 +23,18 @@ void fio_in_keybruker(std::string_view line, int& retstat, std::string& keyword,
 void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
                        std::int64_t& first_pixel_byte, int& noverfl, int& retstat, int& status);
 
+// The frame version of the header and the counts of its overflow tables:
+// from FORMAT 100 on, NOVERFL holds three counts (underflows, then pixels
+// beyond 1 and beyond 2 bytes, each in a binary table of its own) in place
+// of the one count of the 16-character table. -1 where the header has none.
+struct BrukerVersion {
+  int format = -1;
+  int counts[3] = {-1, -1, -1};
+};
+void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
+                       std::int64_t& first_pixel_byte, int& noverfl, BrukerVersion& version,
+                       int& retstat, int& status);
+
 // Reads noverfl entries from table_start_byte (1-based) and stores each true
 // value at its pixel when that lies within columns 1..xnumdat and rows
 // 1..ynumdat (and the array). Return code 2 when an entry cannot be read

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "formats/bruker_header.h"
@@ -42,6 +43,26 @@ bool read_pixels(int npixelb, int ncols, int nrows, std::int64_t first_byte, int
   return status == st_good_value;
 }
 
+// Frames from FORMAT 100 on keep the true values of their overflowing
+// pixels in binary tables that are not read here: those pixels keep their
+// capped value, which is said rather than passed off as a count.
+void warn_capped_pixels(const BrukerVersion& v, int npixelb, int xmaxdat, int xnumdat,
+                        int ynumdat, const float* data, int& status) {
+  if (v.format < 100 || (v.counts[1] <= 0 && v.counts[2] <= 0)) return;
+  if (npixelb != 1 && npixelb != 2) return;
+  const float cap = npixelb == 1 ? 255.0f : 65535.0f;
+  std::int64_t capped = 0;
+  for (int j = 0; j < ynumdat; ++j)
+    capped += std::count(data + static_cast<std::int64_t>(j) * xmaxdat,
+                         data + static_cast<std::int64_t>(j) * xmaxdat + xnumdat, cap);
+  io_write("WARNING: The overflow tables of this frame (FORMAT " + std::to_string(v.format) +
+               ") are not read:",
+           status);
+  io_write("         " + std::to_string(capped) + " pixels are left at their capped value " +
+               std::to_string(static_cast<int>(cap)),
+           status);
+}
+
 }  // namespace
 
 void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
@@ -67,8 +88,12 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
 
   int ncols = -1, nrows = -1, npixelb = -1, noverfl = 0, header = 0;
   std::int64_t first_byte = -1;
-  fio_in_headbruker(fio_input_stream, ncols, nrows, npixelb, first_byte, noverfl, header,
+  BrukerVersion version;
+  fio_in_headbruker(fio_input_stream, ncols, nrows, npixelb, first_byte, noverfl, version, header,
                     status);
+  // From FORMAT 100 on the first count is of underflows, not of the
+  // 16-character overflow table.
+  if (version.format >= 100) noverfl = 0;
   retstat = 0;
   if (status != st_good_value || header == 3) {
     retstat = 3;
@@ -88,6 +113,8 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
     fio_in_overbruker(fio_input_stream,
                       first_byte + static_cast<std::int64_t>(npixelb) * ncols * nrows, noverfl,
                       ncols, nrows, xmaxdat, ymaxdat, xnumdat, ynumdat, data, table, status);
+  } else {
+    warn_capped_pixels(version, npixelb, xmaxdat, xnumdat, ynumdat, data, status);
   }
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);

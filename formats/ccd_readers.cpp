@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
+#include "formats/tarvo_format.h"
 #include "gui/value_input.h"
 #include "services/byte_order.h"
 #include "services/prompts.h"
@@ -234,11 +236,23 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
     bad_layout(status);
     return fio_close_input();
   }
+  // Nothing marks the format: its header must at least lie before the
+  // frames and the frames it gives must fill the file.
+  const std::int64_t size = fio_input_file_size();
+  const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * 2;
+  if (header_length < 172 || (size >= 0 && header_length + frames * frame_bytes > size)) {
+    const std::string kind = fio_file_looks_like(fio_input_head());
+    io_write("WARNING: The file is not a Photometrics CCD file (" +
+                 (kind.empty() ? std::string("its header does not describe the file")
+                               : "it looks like " + kind) +
+                 "): image not input",
+             status);
+    return fio_close_input();
+  }
   report_size(xsize, ysize, xmaxdat, ymaxdat, status);
   io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
   int frame = 1;
   if (!choose_frame(gui, frames, photometrics_last, frame, status)) return fio_close_input();
-  const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * 2;
   retstat = read_frame(Block{2}, xsize, ysize, header_length + (frame - 1) * frame_bytes,
                        xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
                        data, variance_values, title, xlabel, ylabel, zlabel, status);

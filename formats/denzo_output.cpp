@@ -1,6 +1,7 @@
 // "DENZO MAR FORMAT": the older image-plate layout written for DENZO, a
-// header record and the region's pixels column by column as scaled 2-byte
-// unsigned integers.
+// header record and the region's pixels as scaled 2-byte unsigned integers,
+// the top row first, as the scanners store them and the MAR reader reads
+// them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -212,7 +213,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   std::int64_t record = 2;
   int write_failed = 0;
   io_uwrite_rarray(!gui, denzo_unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                   record_length, "I", 2, denzo_big_endian, false, true, false, record, lower,
+                   record_length, "I", 2, denzo_big_endian, false, false, true, record, lower,
                    upper, write_failed, status);
   if (write_failed != 0) {
     retstat = write_failed;

@@ -166,6 +166,17 @@ void choose_from_menu(int& retstat, std::string& format, int& status) {
   }
 }
 
+// The marks of the content checks, on the bytes read.
+bool starts_with_brace(std::string_view head) { return !head.empty() && head[0] == '{'; }
+
+bool bruker_first_line(std::string_view head, std::string& value, int& status) {
+  if (head.size() < 80) return false;
+  int code = 0;
+  std::string keyword;
+  fio_in_keybruker(head.substr(0, 80), code, keyword, value, status);
+  return code != -1 && keyword == "FORMAT ";
+}
+
 // The shared check of the TARVO and ADSC files.
 void first_byte_is_brace(std::string_view file_name, int& retstat, int& status) {
   int stream_id = 0;
@@ -181,7 +192,7 @@ void first_byte_is_brace(std::string_view file_name, int& retstat, int& status) 
   retstat = retstat == 0 ? 0 : -3;
   int closed = 0;
   fio_fileclosec(stream_id, closed);
-  if (retstat == 0) retstat = head[0] == '{' ? 0 : 1;
+  if (retstat == 0) retstat = starts_with_brace(std::string_view(head.data(), head.size())) ? 0 : 1;
 }
 
 }  // namespace
@@ -212,10 +223,8 @@ void fio_is_bruker(std::string_view file_name, int& retstat, int& status) {
     return;
   }
   retstat = 1;
-  int code = 0;
-  std::string keyword, value;
-  fio_in_keybruker(std::string_view(line.data(), line.size()), code, keyword, value, status);
-  if (code != -1 && keyword == "FORMAT ") {
+  std::string value;
+  if (bruker_first_line(std::string_view(line.data(), line.size()), value, status)) {
     int version = 0;
     bool found = false;
     const auto start = value.find_first_not_of(' ');
@@ -295,4 +304,38 @@ void fio_file_type(std::string& file_name, int& retstat, std::string& format, in
       return;
     }
   choose_from_menu(retstat, format, status);
+}
+
+std::string fio_file_looks_like(std::string_view head) {
+  int status = st_good_value;
+  std::string value;
+  if (head.starts_with(std::string_view("II*\0", 4)) ||
+      head.starts_with(std::string_view("MM\0*", 4)))
+    return "a TIFF file";
+  if (starts_with_brace(head))
+    return "a keyword-header file (\"{ key = value; ... }\", such as TARVO or ADSC)";
+  if (bruker_first_line(head, value, status)) return "a Bruker frame";
+  if (head.size() >= 4) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    if ((b(0) == 0xD2 && b(1) == 0x04 && b(2) == 0 && b(3) == 0) ||
+        (b(0) == 0 && b(1) == 0 && b(2) == 0x04 && b(3) == 0xD2))
+      return "a MAR345 image plate file";
+  }
+  return {};
+}
+
+std::string fio_file_head(std::FILE* file) {
+  if (file == nullptr) return {};
+  std::string head(4096, '\0');
+  const long at = std::ftell(file);
+  if (at < 0 || std::fseek(file, 0, SEEK_SET) != 0) return {};
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::clearerr(file);
+  std::fseek(file, at, SEEK_SET);
+  return head;
+}
+
+std::string fio_input_head() {
+  if (!io_file_in.open) return {};
+  return fio_file_head(io_file_in.file);
 }

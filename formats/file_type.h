@@ -2,6 +2,7 @@
 // and its first bytes, else from the menu "SELECT FILE FORMAT:".
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -24,3 +25,14 @@ void fio_is_bruker(std::string_view file_name, int& retstat, int& status);
 // byte, -3 fewer bytes, else the stream layer's open code).
 void fio_is_tarvo(std::string_view file_name, int& retstat, int& status);
 void fio_is_adsc(std::string_view file_name, int& retstat, int& status);
+
+// What the first bytes of a file show it to be, in the words of a warning
+// ("a TIFF file", "a keyword-header file ..."), by the same marks as the
+// content checks above; empty when no mark is found. For the readers of
+// formats without a mark of their own, which would read any bytes as data.
+std::string fio_file_looks_like(std::string_view head);
+
+// The first bytes (at most 4096) of the file open on the input stream or of
+// an open file, its position left as it was.
+std::string fio_input_head();
+std::string fio_file_head(std::FILE* file);

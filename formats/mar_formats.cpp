@@ -327,8 +327,11 @@ void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool, std::stri
   if (!read_at(0, 4, false, first, retstat)) return header_problem(status);
   int first_word = word(first, 1);
   bool swap = false, mar345 = first_word == 1234;
-  if (!mar345 && first_word != 1200 && first_word != 2000 && first_word != 2300 &&
-      first_word != 3450) {
+  // The first word is a width of the older layout or the mar345 mark; in
+  // the other byte order neither is ever a plausible width.
+  const bool plausible = mar345 || (first_word >= 4 * old_header_words / 2 &&
+                                    first_word <= old_longest_row);
+  if (!plausible) {
     swap = true;
     read_at(0, 4, true, first, retstat);
     first_word = word(first, 1);

@@ -1,5 +1,7 @@
 #include "formats/reader_common.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "formats/stream_io.h"
@@ -52,6 +54,13 @@ bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status) {
   io_write("WARNING: The file is shorter than the image its header describes: image not input",
            status);
   return false;
+}
+
+bool fio_file_is_empty(std::FILE* file, int& status) {
+  struct stat info {};
+  if (file == nullptr || fstat(fileno(file), &info) != 0 || info.st_size != 0) return false;
+  io_write("WARNING: The file is empty", status);
+  return true;
 }
 
 void fio_close_input() {

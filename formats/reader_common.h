@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ int fio_open_input(const std::string& file_name, std::string_view mode, int& sta
 // True when the file open on the input stream holds `bytes` bytes from the
 // 0-based `offset` on; otherwise writes that the file is too short.
 bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status);
+
+// True, with the warning "WARNING: The file is empty", when the open file
+// holds no byte: the readers refuse it before reading any header.
+bool fio_file_is_empty(std::FILE* file, int& status);
 
 // Closes the input stream when it is open.
 void fio_close_input();

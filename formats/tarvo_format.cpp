@@ -286,20 +286,56 @@ std::string image_number_field(int number) {
   return field;
 }
 
+std::string image_numbers(const std::vector<int>& numbers) {
+  std::string text;
+  for (int n : numbers) text += " " + io_itoc(n);
+  return text;
+}
+
+// A header read, with where its pixel values begin.
+struct FoundImage {
+  TarvoHeaderState header;
+  ByteScanner at;
+};
+
 // Finds the wanted image's header; false (with the messages) when the file
-// holds none that can be read.
+// holds none that can be read. A file of one numbered image gives that image
+// whatever number was wanted: single-image files are numbered 0 by some
+// writers and 1 by others.
 bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
+  std::vector<int> numbers;
+  std::vector<FoundImage> found;  // the first numbered header only
+  auto take_the_only_one = [&] {
+    if (numbers.size() != 1 || found.empty()) return false;
+    h = found.front().header;
+    in = found.front().at;
+    io_write("INFO: Image number " + io_itoc(h.image) + " read: the only image in the file",
+             status);
+    return true;
+  };
   while (true) {
     char c = 0;
     do {
       if (!in.next(c)) {
-        io_write("WARNING: Error in reading start of header: image not input", status);
+        if (take_the_only_one()) return true;
+        if (numbers.size() > 1) {
+          io_write("WARNING: Image number " + io_itoc(tarvo_wanted_image) +
+                       " is not in the file; the image numbers found are:" +
+                       image_numbers(numbers),
+                   status);
+        } else {
+          io_write("WARNING: Error in reading start of header: image not input", status);
+        }
         return false;
       }
     } while (c != '{');
     h.size = -1;
     if (scan_header(gui, in, h, status) == Scan::failed) return false;
     if (h.image == tarvo_wanted_image) return true;
+    if (h.image != -1) {
+      numbers.push_back(h.image);
+      if (found.empty()) found.push_back({h, in});
+    }
     if (h.size > 0) {
       io_write("INFO: \"Image\" number " + image_number_field(h.image) +
                    " has been found, continuing search ...",
@@ -309,12 +345,15 @@ bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
       in.skip(h.size);
       continue;
     }
+    if (take_the_only_one()) return true;
     io_write("ERROR: The required \"Image\" number has not been found and I think that", status);
     io_write("       there are no more \"Image\" sections, since the \"Size\" keyword", status);
     io_write("       has not been found either", status);
     io_write(" ", status);
     io_write("        \"Image\" number " + image_number_field(h.image) + " was the last found",
              status);
+    if (numbers.size() > 1)
+      io_write("        The image numbers found are:" + image_numbers(numbers), status);
     return false;
   }
 }
@@ -365,7 +404,7 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     }
     const std::string image_help[] = {"Index number of required image"};
     const std::string image_errors[] = {"Enter valid integer within given range"};
-    io_inpi(true, 1, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image,
+    io_inpi(true, 0, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image,
             status);
     if (status != st_good_value) return close_input();
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -91,6 +92,19 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   }
   s.file_name = name;
   file_name = name;
+  // Any bytes split into tokens: a binary file would read as a column of
+  // zeros.
+  const std::string head = fio_file_head(io_unit_file(free_unit));
+  std::string kind = fio_file_looks_like(head);
+  if (kind.empty() && head.find('\0') != std::string::npos) kind = "a binary file";
+  if (!kind.empty()) {
+    io_write("WARNING: The file is not a text file of numbers (it looks like " + kind +
+                 "): no data input",
+             status);
+    io_close_unit(free_unit);
+    xnumdat = 0;
+    return;
+  }
 
   io_write("Sample of start of the input file:", status);
   std::string line;

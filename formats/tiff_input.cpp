@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/format_readers.h"
+#include "formats/reader_common.h"
 #include "formats/stream_io.h"
 #include "formats/tiff_reader.h"
 #include "gui/forms.h"
@@ -204,6 +205,13 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
     return;
   }
   retstat = 1;
+  if (fio_file_is_empty(io_file_in.file, status)) {
+    if (gui) {
+      const std::string warning[] = {"THE FILE IS EMPTY"};
+      gs_fwarning(warning, status);
+    }
+    return close_input();
+  }
 
   int result = 0, width = 0, length = 0;
   fio_tiff_imagesize(fio_input_stream, 1, result, width, length, status);

@@ -138,6 +138,35 @@ inline std::string princeton(int nx, int ny, int type, int frames,
   return out;
 }
 
+// The smallest little-endian TIFF of 8-bit pixels: the 8-byte header, the
+// pixels, then the one image file directory.
+inline std::string tiny_tiff(int nx, int ny) {
+  std::string pixels(static_cast<std::size_t>(nx * ny), '\x05');
+  std::string t = std::string("II*\0", 4);
+  const std::uint32_t ifd = 8 + static_cast<std::uint32_t>(pixels.size());
+  std::string w(4, '\0');
+  put32(w, 0, ifd, false);
+  t += w + pixels;
+  const std::uint16_t tags[][2] = {{256, static_cast<std::uint16_t>(nx)},
+                                   {257, static_cast<std::uint16_t>(ny)},
+                                   {258, 8},
+                                   {259, 1},
+                                   {273, 8},
+                                   {278, static_cast<std::uint16_t>(ny)},
+                                   {279, static_cast<std::uint16_t>(nx * ny)}};
+  std::string d(2, '\0');
+  put16(d, 0, 7, false);
+  for (const auto& tag : tags) {
+    std::string e(12, '\0');
+    put16(e, 0, tag[0], false);
+    put16(e, 2, 3, false);  // SHORT
+    put32(e, 4, 1, false);
+    put16(e, 8, tag[1], false);
+    d += e;
+  }
+  return t + d + std::string(4, '\0');
+}
+
 // Photometrics: header of header_length bytes (fields at 4, 12, 14, 170),
 // then unsigned 16-bit frames bottom row first.
 inline std::string photometrics(int nx, int ny, int header_length, int frames,

@@ -148,6 +148,45 @@ TEST(AdscReader, SmallFileAndImageLargerThanTheArrays) {
   expect_image(a, 3, 2, {1, 2, 3, 6, 7, 8});
 }
 
+TEST(AdscReader, DataSizeBeyondTwoByteValuesIsRefusedUnlessTheTypeIsGiven) {
+  struct Case {
+    const char* name;
+    std::string keys;    // besides the sizes
+    int bytes_a_pixel;   // of the data after the header
+    int retstat;
+    std::vector<std::string> expect;
+  };
+  const std::string refused_2x2 = "its 2 x 2 image needs 8 bytes of 2-byte data,";
+  const Case cases[] = {
+      {"4-byte data named in a key of another writer", "Data_type= long int;", 4, 10,
+       {"WARNING: The header gives no pixel type (TYPE): " + refused_2x2,
+        "         but the file holds 16 bytes after its header: image not input"}},
+      {"three times the data", "", 6, 10, {refused_2x2, "holds 24 bytes"}},
+      {"2-byte data of the size needed", "", 2, 0, {}},
+      {"TYPE given: read as its type", "TYPE=unsigned_short;", 4, 0, {}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = "{HEADER_BYTES=512;SIZE1=2;SIZE2=2;BYTE_ORDER=little_endian;" + c.keys + "}";
+    file.resize(512, ' ');
+    // 2-byte values 1..4 first, so that the rows read as 2-byte data are known.
+    file += fixtures::u16s({1, 2, 3, 4}, false);
+    file += std::string(static_cast<std::size_t>(4 * (c.bytes_a_pixel - 2)), '\x11');
+    write_bytes(dir.file("s.img"), file);
+    ReaderArrays a(4, 4);
+    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("s.img"), a);
+    EXPECT_EQ(r.retstat, c.retstat) << r.out;
+    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
+    if (c.retstat == 0) {
+      expect_image(a, 2, 2, {1, 2, 3, 4});
+    } else {
+      EXPECT_EQ(a.xnumdat, -1);
+      EXPECT_EQ(a.data[0], -7.0f) << "the data must stay as they were";
+    }
+  }
+}
+
 // ---------------------------------------------------------------- Bruker
 
 TEST(BrukerReader, PixelWidthsOrientationAndOverflows) {
@@ -209,6 +248,51 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
     EXPECT_NE(r.retstat, 0) << c.name << "\n" << r.out;
     EXPECT_EQ(a.data[0], -7.0f) << c.name;
     EXPECT_EQ(a.overload, 80000.0f) << c.name;
+  }
+}
+
+// A frame of FORMAT 100: its one-byte pixels, capped at 255, then the
+// binary tables of the true values (here only filled with their bytes).
+std::string bruker_100(const std::vector<std::int64_t>& values, const std::string& noverfl) {
+  using fixtures::bruker_record;
+  std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "2") +
+                  bruker_record("NROWS", "2") + bruker_record("NCOLS", "3") +
+                  bruker_record("NPIXELB", "1 1") + bruker_record("NOVERFL", noverfl);
+  h += std::string(1, '\x1a') + std::string(79, ' ');
+  h.resize(1024, ' ');
+  for (std::int64_t v : fixtures::rows_reversed(values, 3, 2)) h += static_cast<char>(v);
+  return h + std::string(32, '\x01');
+}
+
+TEST(BrukerReader, FramesWithBinaryOverflowTablesSayWhatIsCapped) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> values;
+    std::string noverfl;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"two pixels overflow one byte", {1, 255, 3, 4, 255, 6}, "        -1         2         0",
+       {"WARNING: The overflow tables of this frame (FORMAT 100) are not read:",
+        "         2 pixels are left at their capped value 255"}},
+      {"one beyond two bytes as well", {255, 2, 3, 4, 5, 6}, "-1 1 1",
+       {"1 pixels are left at their capped value 255"}},
+      // The first count is of underflows: no 16-character table is read.
+      {"underflows only", {1, 2, 3, 4, 5, 6}, "3 0 0", {}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.file("f.sfrm"), bruker_100(c.values, c.noverfl));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    ASSERT_EQ(r.retstat, 0) << r.out;
+    EXPECT_EQ(r.out.find("WARNING: No end of header"), std::string::npos) << r.out;
+    expect_image(a, 3, 2, std::vector<float>(c.values.begin(), c.values.end()));
+    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
+    if (c.expect.empty()) {
+      EXPECT_EQ(r.out.find("capped"), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -416,6 +500,39 @@ TEST(PhotometricsReader, HeaderLengthFramesAndRows) {
   ASSERT_EQ(r.retstat, 0);
   expect_image(c, 3, 1, {1, 2, 3});
   EXPECT_NE(r.out.find("WARNING: The image height has more pixels"), std::string::npos);
+}
+
+TEST(PhotometricsReader, FilesOfOtherKindsAreRefused) {
+  const std::vector<std::uint16_t> one{1, 2, 3, 4, 5, 6};
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* looks_like;
+  };
+  std::string adsc = fixtures::adsc(3, 2, false, one);
+  const Case cases[] = {
+      {"a TIFF", fixtures::tiny_tiff(20, 12), "(it looks like a TIFF file)"},
+      {"a keyword-header file", adsc, "(it looks like a keyword-header file"},
+      {"frames beyond the end of the file", fixtures::photometrics(3, 2, 200, 5, {one}),
+       "(its header does not describe the file)"},
+      {"a header shorter than its fields", fixtures::photometrics(10, 10, 100, 1, {ramp16(100)}),
+       "(its header does not describe the file)"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.file("c.pmi"), c.file);
+    ReaderArrays a(40, 40);
+    const Read r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), a);
+    EXPECT_NE(r.retstat, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("WARNING: The file is not a Photometrics CCD file ") +
+                         c.looks_like),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("stored images"), std::string::npos) << r.out;
+    EXPECT_EQ(a.xnumdat, -1);
+    EXPECT_EQ(a.data[0], -7.0f);
+  }
 }
 
 TEST(HamamatsuReader, LayoutsAndReversedAxes) {

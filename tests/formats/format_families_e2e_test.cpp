@@ -284,16 +284,25 @@ TEST(FormatFamilies, DenzoHeaderAndPixelsInTheChosenOrder) {
   ASSERT_EQ(big.size(), 2u * 124u) << r.out;
   EXPECT_EQ(big.substr(0, 8), std::string("\0\0\0\3\0\0\0\2", 8));
   EXPECT_EQ(big.substr(100, 24), "**-***-*** **:**:**.**  ");
-  // Column 1 first, bottom to top: 1.5 and 4 as the nearest integers; -2
-  // below the range gives 0; 6e6 above it 65535 (the data maximum is the
-  // upper limit there).
+  // The top row first (4, 5, 6e6), then the bottom row (1.5, -2, 3.25),
+  // each as the nearest integer of its scaled value.
   const std::string little = r.file("little.cor");
   ASSERT_EQ(little.size(), 2u * 124u);
   EXPECT_EQ(little.substr(0, 8), std::string("\3\0\0\0\2\0\0\0", 8));
-  // lower -2, upper 8: 1.5 -> (3.5 * 65535 / 10) = 22937.25 -> 22937.
-  EXPECT_EQ(static_cast<unsigned char>(little[124]) | static_cast<unsigned char>(little[125]) << 8,
-            22937);
+  const auto little_at = [&](int i) {
+    return static_cast<unsigned char>(little[124 + 2 * i]) |
+           static_cast<unsigned char>(little[125 + 2 * i]) << 8;
+  };
+  // lower -2, upper 8: 4 -> 6 * 65535 / 10 = 39321; 1.5 -> 22937.25 ->
+  // 22937; -2 gives 0 and 6e6, above the range, 65535.
+  EXPECT_EQ(little_at(0), 39321);
+  EXPECT_EQ(little_at(2), 65535);
+  EXPECT_EQ(little_at(3), 22937);
+  EXPECT_EQ(little_at(4), 0);
+  // The data maximum is the upper limit of the default range.
   EXPECT_EQ(static_cast<unsigned char>(big[124]) << 8 | static_cast<unsigned char>(big[125]), 0);
+  EXPECT_EQ(static_cast<unsigned char>(big[128]) << 8 | static_cast<unsigned char>(big[129]),
+            65535);
 }
 
 TEST(FormatFamilies, UnknownLayoutIsDeducedFromTheFile) {

@@ -466,3 +466,145 @@ TEST(TarvoWriter, FailuresAreReported) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------- image numbers
+
+struct ElementCase {
+  const char* word;
+  int size;
+  bool real;
+  std::int64_t extreme;  // a value that shows signedness and byte order
+};
+
+constexpr ElementCase element_cases[] = {
+    {"UnsignedByte", 1, false, 255},
+    {"SignedShort", 2, false, -32768},
+    {"UnsignedShort", 2, false, 65535},
+    {"SignedInteger", 4, false, -2147483647 - 1},
+    {"UnsignedInteger", 4, false, 4294967295LL},
+    {"FloatValue", 4, true, 0},
+};
+
+// The six pixel values of image `number`: the last one the type's extreme.
+std::vector<double> image_values(const ElementCase& e, int number) {
+  std::vector<double> v;
+  for (int i = 0; i < 5; ++i) v.push_back(10.0 * (number + 1) + i + (e.real ? 0.25 : 0.0));
+  v.push_back(e.real ? -3.5e-3 : static_cast<double>(e.extreme));
+  return v;
+}
+
+// One header-and-data section as the standard writers lay it out: a header
+// padded to a multiple of 512 bytes (here over 1024), long values and keys
+// with blanks inside that the reader passes over, then the 3 x 2 pixels.
+std::string numbered_section(const ElementCase& e, bool high, int number) {
+  std::string pairs = "HeaderID = EH:000001:000000:000000 ;\nImage = " + std::to_string(number) +
+                      " ;\nByteOrder = " + (high ? "HighByteFirst" : "LowByteFirst") +
+                      " ;\nDataType = " + e.word + " ;\nDim_1 = 3 ;\nDim_2 = 2 ;\nSize = " +
+                      std::to_string(6 * e.size) + " ;\n";
+  pairs += "EDF_DataBlockID = " + std::to_string(number) + ".Image.Psd ;\n";
+  pairs += "Data Block Comment = " + std::string(300, 'c') + " ;\n";
+  pairs += "history-1 = " + std::string(500, 'h') + " ;\n";
+  pairs += "Motor Positions = 0.1 0.2 0.3 " + std::string(200, '7') + " ;\n";
+  std::string text = "{\n" + pairs;
+  text.resize(1536 - 2, ' ');
+  text += "}\n";
+  for (double v : image_values(e, number)) {
+    const std::uint64_t pattern =
+        e.real ? std::bit_cast<std::uint32_t>(static_cast<float>(v))
+               : static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+    text += value_bytes(pattern, e.size, high);
+  }
+  return text;
+}
+
+TEST(TarvoReader, ImageNumbersFromZeroAndTheOnlyImageOfAFile) {
+  struct Row {
+    const char* name;
+    std::vector<int> numbers;  // the images of the file, in order
+    int wanted;
+    int read;                  // the image read; -1 refused
+    std::vector<std::string> expect;
+  };
+  const std::string only0 = "INFO: Image number 0 read: the only image in the file";
+  const std::string only1 = "INFO: Image number 1 read: the only image in the file";
+  const std::vector<Row> rows = {
+      {"one image 0, 0 wanted", {0}, 0, 0, {}},
+      {"one image 0, 1 wanted", {0}, 1, 0, {only0}},
+      {"one image 0, 2 wanted", {0}, 2, 0, {only0}},
+      {"one image 1, 0 wanted", {1}, 0, 1, {only1}},
+      {"one image 1, 1 wanted", {1}, 1, 1, {}},
+      {"one image 1, 2 wanted", {1}, 2, 1, {only1}},
+      {"images 0 and 1, 0 wanted", {0, 1}, 0, 0, {}},
+      {"images 0 and 1, 1 wanted", {0, 1}, 1, 1, {}},
+      {"images 0 and 1, 2 wanted", {0, 1}, 2, -1,
+       {"WARNING: Image number 2 is not in the file; the image numbers found are: 0 1"}},
+      {"images 1 and 2, 0 wanted", {1, 2}, 0, -1,
+       {"WARNING: Image number 0 is not in the file; the image numbers found are: 1 2"}},
+      {"images 1 and 2, 1 wanted", {1, 2}, 1, 1, {}},
+      {"images 1 and 2, 2 wanted", {1, 2}, 2, 2, {}},
+  };
+  ScratchDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> paths;
+    std::string input;
+    for (const ElementCase& e : element_cases)
+      for (bool high : {true, false}) {
+        std::string bytes;
+        for (int n : row.numbers) bytes += numbered_section(e, high, n);
+        paths.push_back(dir.file(std::string(e.word) + (high ? "_h" : "_l") + ".kdf"));
+        write_bytes(paths.back(), bytes);
+        input += paths.back() + "\n" + std::to_string(row.wanted) + "\n";
+      }
+    const std::string out = with_piped_stdin(input, [&] {
+      for (std::size_t k = 0; k < paths.size(); ++k) {
+        Image im(4, 4);
+        fio_in_tarvo(false, 4, 4, true, im.file_name, im.retstat, im.xnumdat, im.ynumdat,
+                     im.x_axis.data(), im.y_axis.data(), im.data.data(), im.variances.data(),
+                     im.title, im.xlabel, im.ylabel, im.zlabel, im.px, im.py, im.overload,
+                     im.status);
+        std::printf("[file %zu retstat=%d status=%d size=%dx%d closed=%d values=", k, im.retstat,
+                    im.status, im.xnumdat, im.ynumdat, input_stream_closed() ? 1 : 0);
+        for (int j = 1; j <= 2; ++j)
+          for (int i = 1; i <= 3; ++i) std::printf(" %.9g", static_cast<double>(im.at(i, j)));
+        std::printf("]\n");
+      }
+    });
+    std::size_t k = 0;
+    for (const ElementCase& e : element_cases)
+      for (bool high : {true, false}) {
+        SCOPED_TRACE(std::string(e.word) + (high ? " high byte first" : " low byte first"));
+        char expected[512];
+        if (row.read < 0) {
+          std::snprintf(expected, sizeof expected,
+                        "[file %zu retstat=5 status=%d size=-7x-7 closed=1 values= -3 -3 -3 -3 -3 "
+                        "-3]",
+                        k, st_good_value);
+        } else {
+          std::string values;
+          for (double v : image_values(e, row.read)) {
+            char one[40];
+            std::snprintf(one, sizeof one, " %.9g", static_cast<double>(static_cast<float>(v)));
+            values += one;
+          }
+          std::snprintf(expected, sizeof expected,
+                        "[file %zu retstat=0 status=%d size=3x2 closed=1 values=%s]", k,
+                        st_good_value, values.c_str());
+        }
+        // What the read of this file wrote: from the end of the last
+        // file's result line to the end of its own.
+        const std::size_t from = k == 0 ? 0 : out.find("[file " + std::to_string(k - 1) + " ");
+        const std::size_t to = out.find("]\n", out.find("[file " + std::to_string(k) + " "));
+        ASSERT_NE(from, std::string::npos) << out;
+        ASSERT_NE(to, std::string::npos) << out;
+        const std::string own = out.substr(from, to + 1 - from);
+        std::vector<std::string> texts = row.expect;
+        texts.push_back(expected);
+        EXPECT_EQ(find_in_order(own, texts), texts.size()) << own;
+        if (row.expect.empty()) {
+          EXPECT_EQ(own.find("the only image"), std::string::npos) << own;
+        }
+        ++k;
+      }
+  }
+}
