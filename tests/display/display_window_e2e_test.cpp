@@ -393,3 +393,25 @@ TEST_F(DisplayWindow, EveryPageEndIsFollowedByTheNextPagesSetUp) {
     EXPECT_EQ(render_pages(r.path("pages.ps"), messages).size(), 2u) << messages;
   }
 }
+
+// A user range of one value is corrected once: the warnings come with the
+// first display only, and the corrected range is what "Z-SCALE" offers.
+TEST_F(DisplayWindow, ACorrectedUserRangeIsKept) {
+  VensoRun run;
+  run.args = {"-key", "-dim40x30", "-com"};
+  run.input = peak_image + "PLOT DATA\nPLOT DATA\nZ-SCALE\n\n\n\n\nEXIT\nYES\n";
+  run.env["DISPLAY"] = server->name();
+  run.timeout = std::chrono::seconds(120);
+  run.home_files[".venso.def"] =
+      "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n"
+      "Z_SCALING_MODE\n1\nZ_SCALING_MINIMUM\n5.0\nZ_SCALING_MAXIMUM\n5.0\n";
+  const VensoResult r = run_venso(run);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(count_of(r.out, "WARNING: The minimum data value is greater than the user input maximum"),
+            1u)
+      << r.out;
+  EXPECT_EQ(count_of(r.out, "Use \"Z-SCALE\" to change values or scaling mode"), 1u) << r.out;
+  const std::vector<std::string> expected = {"IMAGE Z-SCALING MODE", "[1]", "[5.000000]",
+                                             "[1005.000]"};
+  EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
+}
