@@ -109,7 +109,8 @@ TEST(LookUpTableCommands, BuildCorrectStoreAndLoad) {
   const std::vector<float> out = read_image(r, "out.vso", title), in = image_values();
   ASSERT_EQ(out.size(), in.size()) << r.out;
   for (std::size_t k = 0; k < in.size(); ++k) EXPECT_NEAR(out[k], in[k], 2e-6f * in[k]) << k;
-  EXPECT_EQ(title, "grid image");
+  // Loading the table named the data, and the correction keeps the name.
+  EXPECT_EQ(title, "Inverse Flat-Field Response Image");
 }
 
 // A table stored with the flat field comes back as the current data,
@@ -125,6 +126,21 @@ TEST(LookUpTableCommands, StoredFlatFieldComesBackAsTheData) {
   ASSERT_EQ(out.size(), in.size()) << r.out;
   EXPECT_EQ(title, "Inverse Flat-Field Response Image");
   for (std::size_t k = 0; k < in.size(); ++k) EXPECT_NEAR(out[k], in[k], 1000.0f / 65535.0f) << k;
+}
+
+// A table stored without the flat field names the current data as the
+// inverse flat-field response all the same; its values stay as they were.
+TEST(LookUpTableCommands, LoadingATableWithoutFlatFieldRenamesTheData) {
+  VensoResult r = run_venso(calibration(
+      "INPUT SPATIAL FUNCTION\nzero.spline\nLOOK-UP TABLE (SPATIAL DISTORTION)\n"
+      "STORE LOOK-UP TABLE\ntable.dclt\nNO\nLOAD LOOK-UP TABLE\ntable.dclt\nEXIT\nNO\n"
+      "OUTPUT DATA\n\nkept.vso\nEXIT\nYES\n"));
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string title;
+  const std::vector<float> out = read_image(r, "kept.vso", title), in = image_values();
+  ASSERT_EQ(out.size(), in.size()) << r.out;
+  EXPECT_EQ(title, "Inverse Flat-Field Response Image");
+  for (std::size_t k = 0; k < in.size(); ++k) EXPECT_EQ(out[k], in[k]) << k;
 }
 
 TEST(LookUpTableCommands, RefusalsWithoutATableOrFunction) {
