@@ -42,6 +42,23 @@ TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
   EXPECT_EQ(find_in_order(r.out, in_order), in_order.size()) << r.out;
 }
 
+// The line editor keeps no lines: the help says what the arrow keys do
+// and promises no recall.
+TEST(MainHelp, TheArrowKeysAreDescribedAsTheEditorHasThem) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim10x10"};
+  run.input = "HELP\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("recall them"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("keeps the lines typed before"), std::string::npos) << r.out;
+  const std::vector<std::string> in_order = {"the left and right arrow",
+                                             "Lines typed before are not kept",
+                                             "\"Up-arrow\" and \"Down-arrow\"",
+                                             "The Tab key"};
+  EXPECT_EQ(find_in_order(r.out, in_order), in_order.size()) << r.out;
+}
+
 TEST(BannerCommand, WithoutAWindowNothingIsDrawnAndTheRunGoesOn) {
   VensoRun run;
   run.args = {"-nogr", "-dim10x10"};
