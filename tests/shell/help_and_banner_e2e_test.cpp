@@ -9,11 +9,16 @@
 
 namespace {
 
-TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
+// "HELP" typed at the keyboard, then the run ended.
+VensoResult help_run() {
   VensoRun run;
   run.args = {"-nogr", "-dim10x10"};
   run.input = "HELP\nEXIT\nYES\n";
-  const VensoResult r = run_venso(run);
+  return run_venso(run);
+}
+
+TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
+  const VensoResult r = help_run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // Entries: the command in quotes on a line of its own (the pager's
   // prompt may come between it and its underline).
@@ -45,10 +50,7 @@ TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
 // The line editor keeps no lines: the help says what the arrow keys do
 // and promises no recall.
 TEST(MainHelp, TheArrowKeysAreDescribedAsTheEditorHasThem) {
-  VensoRun run;
-  run.args = {"-nogr", "-dim10x10"};
-  run.input = "HELP\nEXIT\nYES\n";
-  const VensoResult r = run_venso(run);
+  const VensoResult r = help_run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(r.out.find("recall them"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("keeps the lines typed before"), std::string::npos) << r.out;
