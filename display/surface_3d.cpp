@@ -281,7 +281,7 @@ void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
       gs_set_3dsimage(low_image, top_image, status);
     }
     refresh();
-    if (status != st_good_value) st_out(status);
+    // A bad status leaves the menu; the caller reports it, once.
   }
 }
 
@@ -439,7 +439,7 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
       vso_print(true, graphics_type, shown, memory, status);
       draw = false;
     }
-    if (status != st_good_value) st_out(status);
+    // A bad status leaves the viewer; the caller reports it, once.
   }
 
   // The caller's colours come back; angles, mode and limits stay as left.

@@ -57,7 +57,9 @@ bool read_section(GasHeader& h, int& status) {
   while (true) {
     io_read_file(gas_unit, line, status);
     if (status != st_good_value) {
-      status = st_good_value;
+      // The end of the file is an answer here, not an error: its position
+      // goes with the status.
+      st_def_system(status);
       return false;
     }
     ++number;
@@ -69,7 +71,7 @@ bool read_section(GasHeader& h, int& status) {
   for (int* v : values) {
     io_read_file(gas_unit, line, status);
     if (status != st_good_value) {
-      status = st_good_value;
+      st_def_system(status);
       break;
     }
     bool found = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "formats/format_readers.h"
@@ -158,10 +160,30 @@ std::string info_text(const std::string& line) {
   return from < line.size() ? std::string(used_part(line.substr(from))) : std::string();
 }
 
+// The byte at which the data begin, from the record line "Record length =
+// L (bytes); First output record = F": (F - 1) L + 1. Unchanged when the
+// line is absent or does not give both numbers.
+void read_start_byte(const std::string& line, int& start_byte, int& status) {
+  static constexpr std::string_view length_key = "Record length =";
+  static constexpr std::string_view first_key = "First output record =";
+  const std::size_t bytes_at = line.find(" (bytes);"), at = line.find(first_key);
+  if (!line.starts_with(length_key) || bytes_at == std::string::npos || at == std::string::npos)
+    return;
+  const std::string_view text(line);
+  bool length_ok = false, first_ok = false;
+  int length = 0, first = 0;
+  io_tokti(text.substr(length_key.size(), bytes_at - length_key.size()), length_ok, length,
+           status);
+  io_tokti(text.substr(at + first_key.size()), first_ok, first, status);
+  if (!length_ok || !first_ok || length < 1 || first < 1) return;
+  const std::int64_t start = static_cast<std::int64_t>(first - 1) * length + 1;
+  if (start <= std::numeric_limits<int>::max()) start_byte = static_cast<int>(start);
+}
+
 void read_info_lines(std::string* texts[4], int& xnum, int& ynum, float& lowest_value,
                      float& highest_value, int& bytes_per_pixel, bool& real_values, bool& swap,
                      bool& signed_values, float& x_pixel_size, float& y_pixel_size,
-                     int& status) {
+                     int& start_byte, int& status) {
   if (!next_info_line().read) {
     io_write("WARNING: Problem reading from .info file", status);
     return;
@@ -244,15 +266,16 @@ void read_info_lines(std::string* texts[4], int& xnum, int& ynum, float& lowest_
     return;
   }
   highest_value = value;
+  l = next_info_line();
+  if (l.read) read_start_byte(l.text, start_byte, status);
 }
 
-}  // namespace
-
-void fio_in_headerfile(const std::string& binary_file, std::string& title, std::string& xlabel,
-                       std::string& ylabel, std::string& zlabel, int& xnum, int& ynum,
-                       float& lowest_value, float& highest_value, int& bytes_per_pixel,
-                       bool& real_values, bool& swap, bool& signed_values, float& x_pixel_size,
-                       float& y_pixel_size, int& status) {
+// The header file's values, and the byte at which the data begin.
+void read_header_file(const std::string& binary_file, std::string& title, std::string& xlabel,
+                      std::string& ylabel, std::string& zlabel, int& xnum, int& ynum,
+                      float& lowest_value, float& highest_value, int& bytes_per_pixel,
+                      bool& real_values, bool& swap, bool& signed_values, float& x_pixel_size,
+                      float& y_pixel_size, int& start_byte, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HEADERFILE V0.5";
   if (st_bad(position, status)) return;
   if (used_part(binary_file).empty()) return st_set(st_mod_fio + 33, position, status);
@@ -268,9 +291,22 @@ void fio_in_headerfile(const std::string& binary_file, std::string& title, std::
   io_write("INFO: '.info' file has been found and will be used for defaults", status);
   std::string* texts[4] = {&title, &xlabel, &ylabel, &zlabel};
   read_info_lines(texts, xnum, ynum, lowest_value, highest_value, bytes_per_pixel, real_values,
-                  swap, signed_values, x_pixel_size, y_pixel_size, status);
+                  swap, signed_values, x_pixel_size, y_pixel_size, start_byte, status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
+}
+
+}  // namespace
+
+void fio_in_headerfile(const std::string& binary_file, std::string& title, std::string& xlabel,
+                       std::string& ylabel, std::string& zlabel, int& xnum, int& ynum,
+                       float& lowest_value, float& highest_value, int& bytes_per_pixel,
+                       bool& real_values, bool& swap, bool& signed_values, float& x_pixel_size,
+                       float& y_pixel_size, int& status) {
+  int start_byte = 1;
+  read_header_file(binary_file, title, xlabel, ylabel, zlabel, xnum, ynum, lowest_value,
+                   highest_value, bytes_per_pixel, real_values, swap, signed_values,
+                   x_pixel_size, y_pixel_size, start_byte, status);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,13 +413,14 @@ struct HeaderDefaults {
   float lowest = 0.0f, highest = 0.0f;
   int bytes = 0;
   bool real_values = false;
+  int start_byte = 1;  // where the header file says the data begin
 };
 
 void read_header_defaults(const std::string& name, BinaryInputSettings& s, HeaderDefaults& d,
                           float& x_pixel_size, float& y_pixel_size, int& status) {
-  fio_in_headerfile(name, d.title, d.xlabel, d.ylabel, d.zlabel, s.nx, s.ny, d.lowest,
-                    d.highest, d.bytes, d.real_values, s.swap, s.is_signed, x_pixel_size,
-                    y_pixel_size, status);
+  read_header_file(name, d.title, d.xlabel, d.ylabel, d.zlabel, s.nx, s.ny, d.lowest, d.highest,
+                   d.bytes, d.real_values, s.swap, s.is_signed, x_pixel_size, y_pixel_size,
+                   d.start_byte, status);
 }
 
 // The keyboard questions; false when the name cannot be translated (its
@@ -405,6 +442,8 @@ bool keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
   file_name = path;
   HeaderDefaults d;
   read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
+  // Data written from a later record than the first begin there.
+  s.start_byte = d.start_byte;
   if (d.bytes == 4) s.data_type = d.real_values ? data_types[3] : data_types[0];
   else if (d.bytes == 2) s.data_type = data_types[2];
   else if (d.bytes == 1) s.data_type = data_types[1];

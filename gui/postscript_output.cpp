@@ -1,9 +1,5 @@
 // PostScript output: a file opened as the second workstation of the
 // kernel, output moved from the window to it for a picture and back.
-#include <fcntl.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -36,25 +32,6 @@ bool gs_psfile = false;
 
 // The name last typed, offered by no prompt but kept for the run.
 std::string gs_ps_name;
-
-// Takes back the last line written to the unit: the set-up of a page that
-// will not follow.
-void take_back_last_line(int unit) {
-  std::FILE* file = io_unit_file(unit);
-  if (file == nullptr || std::fflush(file) != 0) return;
-  const int fd = fileno(file);
-  const off_t end = lseek(fd, 0, SEEK_END);
-  if (end <= 0) return;
-  // The unit is open for writing only; a second descriptor reads it.
-  const std::string again = "/proc/self/fd/" + std::to_string(fd);
-  const int reader = open(again.c_str(), O_RDONLY);
-  if (reader < 0) return;
-  off_t start = end - 1;
-  char c = 0;
-  while (start > 0 && pread(reader, &c, 1, start - 1) == 1 && c != '\n') --start;
-  close(reader);
-  if (ftruncate(fd, start) == 0) std::fseek(file, start, SEEK_SET);
-}
 
 }  // namespace
 
@@ -133,8 +110,9 @@ void gs_off_print(int& status) {
 void gs_close_ps(int& status) {
   if (st_bad("Subroutine GS_CLOSE_PS V0.2", status)) return;
   if (!gs_psfile) return;
+  // The set-up of the page after the last one stays: every page end is
+  // followed by the set-up of the next page.
   dg_close_wk(ps_id, status);
-  take_back_last_line(ps_unit);
   io_write_file(ps_unit, dg_ps_end_line, status);
   io_close_unit(ps_unit);
   gs_psfile = false;

@@ -200,10 +200,10 @@ void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   const std::string height_help[] = {"Enter maximum intensity of powder diffraction ring"};
   vso_ask_real(false, false, 0.0f, 0.0f, "PEAK MAXIMUM INTENSITY", height_help, error, height,
                status);
-  // A width of 0 has no profile: the prompt asks for one above 0.
+  // A width of 0 has no profile: the ring routine refuses it.
   float sigma = width;
   const std::string width_help[] = {"Radial peak width of diffraction ring in pixel units"};
-  vso_ask_real(false, true, 1.0e-6f, 1.7e38f,
+  vso_ask_real(false, true, 0.0f, 1.7e38f,
                "STANDARD DEVIATION WIDTH (X-PIXELS) OF RADIAL PROFILE", width_help, error, sigma,
                status);
   if (status != st_good_value) return;

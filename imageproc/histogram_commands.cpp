@@ -62,9 +62,12 @@ void vso_histogram(bool gui, VsoDataSet& current, VsoDataSet& memory, int& statu
   }
   const int most = memory.xmaxdat;
   const double span = std::round(static_cast<double>(m1)) - std::round(static_cast<double>(m0));
-  int bins = static_cast<int>(std::min<double>(most, span));
+  // Data spanning less than one would propose no bin at all.
+  int bins = static_cast<int>(std::clamp<double>(span, 1.0, most));
   const std::string bins_help[] = {"Enter required number of histogram bins"};
-  vso_ask_integer(gui, true, 1, most, "NUMBER OF HISTOGRAM BINS", bins_help, error, bins, status);
+  const std::string bins_error[] = {"Enter integer within given range"};
+  vso_ask_integer(gui, true, 1, most, "NUMBER OF HISTOGRAM BINS", bins_help, bins_error, bins,
+                  status);
   if (status != st_good_value) return;
 
   // Bin i (1-based) holds m0 + (i - 1) w <= v < m0 + i w; the maximum itself

@@ -70,7 +70,8 @@ void gs_2dmimage(bool use_mask, int xmaxdat, int ymaxdat, const float* data, con
                  const std::string& ylabel, const std::string& zlabel, int& status);
 
 // The image cells alone, into the image display region, scaled by `mode`;
-// minimum and maximum come back as the range used.
+// minimum and maximum come back as the range used. A range that does not
+// rise comes back corrected, with a warning, and no cells are drawn.
 void gs_2dmcellarray(bool use_mask, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
                      int xstrelm, int ystrelm, int xendelm, int yendelm, int mode,
                      float& minimum, float& maximum, int& status);

@@ -103,22 +103,24 @@ bool scaling_range(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int
   return true;
 }
 
-// gs_2dmcellarray, telling whether the range was corrected.
-bool draw_cells(bool use_mask, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
+// gs_2dmcellarray.
+void draw_cells(bool use_mask, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
                 int xstrelm, int ystrelm, int xendelm, int yendelm, int mode, float& minimum,
                 float& maximum, int& status) {
   constexpr const char* position = "Subroutine GS_2DMCELLARRAY V0.4";
-  if (st_bad(position, status)) return false;
+  if (st_bad(position, status)) return;
   if (!region_ok(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, true, position, status))
-    return false;
+    return;
   float x1 = 0, y1 = 0, x2 = 1, y2 = 1;
   gs_inq_idr(x1, y1, x2, y2, status);
   int colour = 3;
   gs_inq_maskcolour(colour, status);
-  if (status != st_good_value) return false;
+  if (status != st_good_value) return;
   const bool corrected = scaling_range(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm,
                                        1, mode, minimum, maximum, status);
-  if (status != st_good_value) return false;
+  // A corrected range is only shown by the frame and colour bar; the cells
+  // come with the next display, which starts from it.
+  if (status != st_good_value || corrected) return;
   // The cells get the range the colour bar shows, so that a constant image
   // of any sign is drawn.
   bool logarithmic = false;
@@ -130,7 +132,6 @@ bool draw_cells(bool use_mask, int xmaxdat, int ymaxdat, const float* data, cons
                     xendelm - xstrelm + 1, yendelm - ystrelm + 1, data,
                     use_mask ? mask : &no_mask, lower, upper,
                     gs_colour_ok(colour) ? gs_device_colour(colour) : 1, status);
-  return corrected;
 }
 
 // Graphs of one row or column: with logarithmic intensity scaling the graph
@@ -381,8 +382,8 @@ void gs_2dmimage(bool use_mask, int xmaxdat, int ymaxdat, const float* data, con
   gs_image_frame(x_axis, y_axis, xstrelm, ystrelm, xendelm, yendelm, status);
   if (status != st_good_value) return;
   gs_background(status);
-  const bool corrected = draw_cells(use_mask, xmaxdat, ymaxdat, data, mask, xstrelm, ystrelm,
-                                    xendelm, yendelm, mode, minimum, maximum, status);
+  draw_cells(use_mask, xmaxdat, ymaxdat, data, mask, xstrelm, ystrelm, xendelm, yendelm, mode,
+             minimum, maximum, status);
   gs_axisframe(status);
   gs_grid(status);
   gs_title(title, status);
@@ -392,9 +393,9 @@ void gs_2dmimage(bool use_mask, int xmaxdat, int ymaxdat, const float* data, con
   gs_arrows(status);
   gs_alabels(status);
   gs_ylabel(ylabel, status);
-  // After an automatic display the limits used are the ones kept; a
-  // corrected user range is drawn with but leaves the user's limits alone.
-  if (!corrected) gs_set_imagescale(mode, minimum, maximum, status);
+  // The limits used are the ones kept: the automatic ones, or a user range
+  // as corrected.
+  gs_set_imagescale(mode, minimum, maximum, status);
 }
 
 void gs_image_frame(const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,

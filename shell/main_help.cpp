@@ -29,9 +29,11 @@ may be shortened to any unambiguous beginning and typed in upper or lower
 case: "inp" is enough for "INPUT DATA", while "PLOT" alone is enough only
 because no other command begins with it.
 
-On a terminal the line editor keeps the lines typed before: the up and down
-arrow keys recall them, the left and right arrow keys move within the line,
-and characters are inserted or deleted where the cursor stands. The Tab key
+On a terminal the line being typed can be edited: the left and right arrow
+keys move within it, characters are inserted or deleted where the cursor
+stands, Ctrl-D deletes the character under the cursor and Ctrl-T exchanges
+the two characters about it. Lines typed before are not kept: the up and
+down arrow keys only answer "Up-arrow" and "Down-arrow". The Tab key
 completes a file name from its beginning; pressed twice it lists the files
 that begin so.
 

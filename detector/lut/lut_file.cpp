@@ -485,18 +485,19 @@ void vso_inp_dclut(const std::string& input_file, int& retstat, float& x_pixel_s
   vso_in2dclut(path, retstat, x_pixel_size, y_pixel_size, table, flat_field, flat, status);
   if (retstat != 0 || status != st_good_value) return;
   flat_field_stored = flat;
-  // Only a flat field read from the file gives the data a new size and name.
-  if (!flat) return;
+  // The data take the table's size and name whether or not the file holds a
+  // flat field; without one the values stay as they were.
   const int nx = table.xnum_lut, ny = table.ynum_lut;
-  for (int y = 1; y <= ny; ++y)
-    std::copy_n(flat_field.data() + static_cast<std::size_t>(y - 1) * nx, nx,
-                current.data + static_cast<std::size_t>(y - 1) * current.xmaxdat);
   current.xnumdat = nx;
   current.ynumdat = ny;
   current.xstrelm = current.ystrelm = 1;
   current.xendelm = nx;
   current.yendelm = ny;
   current.title = flat_title;
+  if (!flat) return;
+  for (int y = 1; y <= ny; ++y)
+    std::copy_n(flat_field.data() + static_cast<std::size_t>(y - 1) * nx, nx,
+                current.data + static_cast<std::size_t>(y - 1) * current.xmaxdat);
   current.defined = true;
   if (current.variances_exist && current.variances != nullptr)
     for (int y = 1; y <= ny; ++y)

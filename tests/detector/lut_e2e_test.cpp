@@ -109,22 +109,37 @@ TEST(LookUpTableCommands, BuildCorrectStoreAndLoad) {
   const std::vector<float> out = read_image(r, "out.vso", title), in = image_values();
   ASSERT_EQ(out.size(), in.size()) << r.out;
   for (std::size_t k = 0; k < in.size(); ++k) EXPECT_NEAR(out[k], in[k], 2e-6f * in[k]) << k;
-  EXPECT_EQ(title, "grid image");
+  // Loading the table named the data, and the correction keeps the name.
+  EXPECT_EQ(title, "Inverse Flat-Field Response Image");
 }
 
-// A table stored with the flat field comes back as the current data,
-// titled as the inverse flat-field response.
-TEST(LookUpTableCommands, StoredFlatFieldComesBackAsTheData) {
-  VensoResult r = run_venso(calibration(
-      "INPUT SPATIAL FUNCTION\nzero.spline\nLOOK-UP TABLE (SPATIAL DISTORTION)\n"
-      "STORE LOOK-UP TABLE\ntable.dclt\nYES\nLOAD LOOK-UP TABLE\ntable.dclt\nEXIT\nNO\n"
-      "OUTPUT DATA\n\nflat.vso\nEXIT\nYES\n"));
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  std::string title;
-  const std::vector<float> out = read_image(r, "flat.vso", title), in = image_values();
-  ASSERT_EQ(out.size(), in.size()) << r.out;
-  EXPECT_EQ(title, "Inverse Flat-Field Response Image");
-  for (std::size_t k = 0; k < in.size(); ++k) EXPECT_NEAR(out[k], in[k], 1000.0f / 65535.0f) << k;
+// A table loaded back names the current data as the inverse flat-field
+// response, whether or not it was stored with the flat field; only a stored
+// flat field gives the data new values (here the image itself, to the
+// 16 bits it was stored with).
+TEST(LookUpTableCommands, LoadedTableNamesTheDataAndAFlatFieldGivesTheValues) {
+  struct Case {
+    const char* name;
+    const char* store_flat_field;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"with the flat field", "YES", 1000.0f / 65535.0f},
+      {"without the flat field", "NO", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoResult r = run_venso(calibration(
+        "INPUT SPATIAL FUNCTION\nzero.spline\nLOOK-UP TABLE (SPATIAL DISTORTION)\n"
+        "STORE LOOK-UP TABLE\ntable.dclt\n" + std::string(c.store_flat_field) +
+        "\nLOAD LOOK-UP TABLE\ntable.dclt\nEXIT\nNO\nOUTPUT DATA\n\nloaded.vso\nEXIT\nYES\n"));
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string title;
+    const std::vector<float> out = read_image(r, "loaded.vso", title), in = image_values();
+    ASSERT_EQ(out.size(), in.size()) << r.out;
+    EXPECT_EQ(title, "Inverse Flat-Field Response Image");
+    for (std::size_t k = 0; k < in.size(); ++k) EXPECT_NEAR(out[k], in[k], c.tolerance) << k;
+  }
 }
 
 TEST(LookUpTableCommands, RefusalsWithoutATableOrFunction) {

@@ -283,9 +283,10 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
   EXPECT_NE(out.find("[retstat=2]"), std::string::npos) << out;
 }
 
-// LOAD LOOK-UP TABLE: a file without flat field leaves the current data's
-// size, region and title alone; one with a flat field replaces them.
-TEST(LookUpTableFile, LoadingChangesTheDataOnlyWithAFlatField) {
+// LOAD LOOK-UP TABLE: with or without a flat field the current data take
+// the table's size, region and name; only a flat field gives them new
+// values.
+TEST(LookUpTableFile, LoadingChangesTheDataValuesOnlyWithAFlatField) {
   for (bool flat : {false, true}) {
     SCOPED_TRACE(flat);
     const std::string name = temp(flat ? "with_flat.dclt" : "without_flat.dclt");
@@ -319,7 +320,8 @@ TEST(LookUpTableFile, LoadingChangesTheDataOnlyWithAFlatField) {
                 std::string::npos)
           << out;
     else
-      EXPECT_NE(out.find("[retstat=0 size=20x20 roi=20x20 title=old v=7,7 table=12x10]"),
+      EXPECT_NE(out.find("[retstat=0 size=12x10 roi=12x10 title=Inverse Flat-Field Response "
+                         "Image v=7,7 table=12x10]"),
                 std::string::npos)
           << out;
     EXPECT_NE(out.find("INPUT FILE NAME"), std::string::npos) << out;

@@ -209,6 +209,58 @@ TEST(CakeKernel, ConservedIntensityEqualsTheUnmaskedSum) {
   }
 }
 
+// A flat image of ones seen from a beam centre left of the image, so that
+// no pixel's azimuthal extent reaches the ends of the azimuth range: with
+// the intensity conserved the total is the number of pixels whose centres
+// lie between the two radial limits, each pixel beyond the outer limit by
+// part of its extent (a disc of the pixel's area) counting only the part
+// inside. Limits at whole numbers of pixels lie clear of every centre.
+TEST(CakeKernel, ConservedTotalBetweenRadialLimits) {
+  struct Case {
+    const char* name;
+    float inner, outer;
+    int nr;
+  };
+  const Case cases[] = {
+      {"both limits beyond the region", 0.0f, 0.01f, 8},
+      {"inner limit below the nearest pixel", 0.001f, 0.005f, 8},
+      {"inner limit cuts the region", 0.004f, 0.01f, 8},
+      {"a ring inside the region", 0.004f, 0.006f, 8},
+      {"a thin ring in one bin", 0.005f, 0.0052f, 1},
+      {"a ring near the far corner", 0.0085f, 0.0095f, 4},
+  };
+  const int n = 64;
+  const std::vector<float> image(static_cast<std::size_t>(n) * n, 1.0f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Call c;
+    c.data = image.data();
+    c.conserve = true;
+    c.scan = 0;
+    c.xbeam = -20.0f;
+    c.ybeam = 32.0f;
+    c.start = -3.0f;
+    c.end = 3.0f;
+    c.inner = k.inner;
+    c.outer = k.outer;
+    c.nr = k.nr;
+    std::vector<float> out, weight;
+    ASSERT_EQ(c.run(out, weight), st_good_value);
+    const double extent = 1.0e-4 / std::sqrt(pi);
+    const double inner = k.inner, outer = k.outer;
+    double expected = 0.0;
+    for (int y = 1; y <= n; ++y)
+      for (int x = 1; x <= n; ++x) {
+        const double r = std::hypot(1.0e-4 * (x - 0.5 - c.xbeam), 1.0e-4 * (y - 0.5 - c.ybeam));
+        if (r < inner || r > outer) continue;
+        expected += std::min(1.0, (outer - (r - extent)) / (2.0 * extent));
+      }
+    ASSERT_GT(expected, 10.0);
+    const double total = std::accumulate(out.begin(), out.end(), 0.0);
+    EXPECT_NEAR(total, expected, expected * 1e-4);
+  }
+}
+
 // A pixel on the X axis with P = 0 is divided by p = 0.5 (1 + cos^2 2theta).
 TEST(CakeKernel, PolarisationDividesByTheFactor) {
   std::vector<float> image(64 * 64, 0.0f);

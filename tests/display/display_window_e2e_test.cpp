@@ -344,3 +344,71 @@ TEST_F(DisplayWindow, AFileThatCannotBeOpenedIsReportedAndAskedAgain) {
 }
 
 }  // namespace
+
+// Every page end is followed by the next page's set-up, in landscape with
+// the turn of the page again; Ghostscript still renders only the pages
+// drawn.
+TEST_F(DisplayWindow, EveryPageEndIsFollowedByTheNextPagesSetUp) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string options;  // commands before the first print
+    bool landscape;
+  };
+  const std::string turn = "5871 0 translate 90 rotate";
+  const Case cases[] = {
+      {"colour portrait", {}, "", false},
+      {"grey portrait", {}, "POSTSCRIPT OPTIONS\n", false},
+      {"colour landscape", {"-landscape"}, "", true},
+      {"grey landscape", {"-landscape"}, "POSTSCRIPT OPTIONS\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"-key", "-dim40x30", "-com"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto finished = start(args, peak_image + c.options +
+                                    "IMAGE\nEXIT\nPRINT GRAPHICS\npages.ps\nPRINT GRAPHICS\n"
+                                    "END GRAPHICS FILE\nEXIT\nYES\n");
+    const VensoResult r = finished.get();
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    ASSERT_TRUE(r.exists("pages.ps")) << r.out;
+    const std::string ps = r.file("pages.ps");
+    EXPECT_EQ(count_of(ps, "showpage"), 2u);
+    EXPECT_EQ(count_of(ps, "\n0.1 0.1 scale\n"), 3u) << "the first page's and one after each end";
+    EXPECT_EQ(count_of(ps, turn), c.landscape ? 3u : 0u);
+    const std::string last_page =
+        "showpage\n0.1 0.1 scale\n" + (c.landscape ? turn + "\n" : std::string()) +
+        "% End of PostScript file\n";
+    ASSERT_GE(ps.size(), last_page.size());
+    EXPECT_EQ(ps.substr(ps.size() - last_page.size()), last_page);
+    // The set-up after the first page end, without the font line.
+    const std::size_t first_end = ps.find("showpage\n");
+    ASSERT_NE(first_end, std::string::npos);
+    const std::string set_up = "showpage\n0.1 0.1 scale\n" + (c.landscape ? turn + "\n" : "");
+    EXPECT_EQ(ps.substr(first_end, set_up.size()), set_up) << ps.substr(first_end, 80);
+    std::string messages;
+    EXPECT_EQ(render_pages(r.path("pages.ps"), messages).size(), 2u) << messages;
+  }
+}
+
+// A user range of one value is corrected once: the warnings come with the
+// first display only, and the corrected range is what "Z-SCALE" offers.
+TEST_F(DisplayWindow, ACorrectedUserRangeIsKept) {
+  VensoRun run;
+  run.args = {"-key", "-dim40x30", "-com"};
+  run.input = peak_image + "PLOT DATA\nPLOT DATA\nZ-SCALE\n\n\n\n\nEXIT\nYES\n";
+  run.env["DISPLAY"] = server->name();
+  run.timeout = std::chrono::seconds(120);
+  run.home_files[".venso.def"] =
+      "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n"
+      "Z_SCALING_MODE\n1\nZ_SCALING_MINIMUM\n5.0\nZ_SCALING_MAXIMUM\n5.0\n";
+  const VensoResult r = run_venso(run);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(count_of(r.out, "WARNING: The minimum data value is greater than the user input maximum"),
+            1u)
+      << r.out;
+  EXPECT_EQ(count_of(r.out, "Use \"Z-SCALE\" to change values or scaling mode"), 1u) << r.out;
+  const std::vector<std::string> expected = {"IMAGE Z-SCALING MODE", "[1]", "[5.000000]",
+                                             "[1005.000]"};
+  EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
+}

@@ -139,4 +139,20 @@ TEST_F(SurfaceViewer, TheDisplayMenuShowsViewsAndPrintsTheLastOne) {
   }
 }
 
+// Logarithmic scaling of data all below zero fails the drawing: the viewer
+// leaves and the failure is reported once, before the question whether to
+// reset the status.
+TEST_F(SurfaceViewer, AFailedDrawingIsReportedOnce) {
+  const VensoResult r = run("CMULTIPLY\n-1\nCADD\n-1\n3-D SURFACE PLOT\nLOG\nYES\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Logarithmic scaling demanded of data which is all below zero"),
+            std::string::npos)
+      << r.out;
+  const std::size_t question = r.out.find("RESET \"status\"");
+  ASSERT_NE(question, std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out.substr(0, question), "STATUS: The error was identified in module:"), 1u)
+      << r.out;
+  EXPECT_EQ(count_of(r.out, "Subroutine GS_3SURFACE V0.11"), 1u) << r.out;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The detector and 1-D readers fed truncated and corrupted files: each
 // either reports a failure or returns a size within the arrays, leaves the
-// input stream closed and writes nothing outside the arrays (sized exactly,
+// input stream closed and no error position behind a good status, and
+// writes nothing outside the arrays (sized exactly,
 // so that the sanitizers see a stray write). Questions a damaged header
 // raises (a frame number) meet an empty standard input.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "detector_reader_calls.h"
 #include "format_fixtures.h"
 #include "formats/stream_io.h"
+#include "services/status.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -40,6 +42,11 @@ std::string check_one(const ScratchDir& dir, const Damaged& d, const std::string
     int result = 0;
     fio_fileclosec(fio_input_stream, result);
   }
+  // A failure the reader has dealt with leaves no error position behind,
+  // or every later command would report it.
+  if (status == st_good_value && st_inq_position().find_first_not_of(' ') != std::string::npos)
+    fault += " error position kept with a good status: " +
+             st_inq_position().substr(0, st_inq_position().find_last_not_of(' ') + 1);
   if (retstat == 0 && status == st_good_value &&
       (a.xnumdat < 1 || a.xnumdat > xm || a.ynumdat < 1 || a.ynumdat > ym))
     fault += " success with a size of " + std::to_string(a.xnumdat) + " x " +

@@ -141,4 +141,20 @@ TEST(DetectorInputEndToEnd, FailedInputEndsTheMacro) {
       << r.out;
 }
 
+// A header file that ends before its image section: the failed read leaves
+// no error position behind for the commands that follow or the exit.
+TEST(DetectorInputEndToEnd, AFailedGasHeaderLeavesNoErrorPosition) {
+  VensoRun run;
+  run.args = {"-nogr", "-com", "-dim8x8"};
+  run.files["hdr"] = "x\n-1\n58\n";
+  run.input = "INPUT DATA\nGAS 2-D DETECTOR (KRIV)\nhdr\nLIST\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING: End of file found, before image header section. No data input"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("an error position has"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("IO_READ_FILE"), std::string::npos) << r.out;
+}
+
 }  // namespace

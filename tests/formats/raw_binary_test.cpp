@@ -382,6 +382,43 @@ TEST(BinaryOutput, RecordLayouts) {
   }
 }
 
+// A file written with its header file is read back at the keyboard from
+// the first record the header file gives, whatever the record layout.
+TEST(BinaryInput, KeyboardReadBackStartsAtTheFirstRecordWritten) {
+  ScratchDir dir;
+  const std::string path = dir.file("r.bin");
+  const int nx = 10, ny = 4;
+  std::vector<float> data(nx * ny);
+  for (std::size_t k = 0; k < data.size(); ++k) data[k] = static_cast<float>(7 * k % 1000 + 1);
+  struct Case {
+    const char* name;
+    std::string layout;  // record length, [pad,] first record
+  };
+  const Case cases[] = {
+      {"first record 1", "\n1\n"},
+      {"first record 3", "\n3\n"},
+      {"unpadded records of 256 bytes from the fifth", "256\nNO\n5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = write_binary(path + "\n" + c.layout + "YES\n\n\n", nx, ny, data, 2,
+                                             true);
+    ASSERT_NE(written.find("[retstat=0 status=1]"), std::string::npos) << written;
+    // The reader runs where the answers are piped; it tells what it read.
+    const std::string out = with_piped_stdin(path + "\n\n\n\n\n\n", [&] {
+      Current cur(nx, ny);
+      cur.file_name = path;
+      fio_in_binary(false, true, cur.xmaxdat, cur.ymaxdat, false, cur.file_name, cur.retstat,
+                    cur.xnumdat, cur.ynumdat, cur.x_axis.data(), cur.y_axis.data(),
+                    cur.data.data(), cur.variances.data(), cur.title, cur.xlabel, cur.ylabel,
+                    cur.zlabel, cur.px, cur.py, cur.overload, cur.status);
+      std::printf("[retstat=%d size=%dx%d same=%d]\n", cur.retstat, cur.xnumdat, cur.ynumdat,
+                  cur.data == data);
+    });
+    EXPECT_NE(out.find("[retstat=0 size=10x4 same=1]"), std::string::npos) << out;
+  }
+}
+
 TEST(BinaryOutput, ScalingRoundingAndByteOrder) {
   ScratchDir dir;
   const float nan = std::numeric_limits<float>::quiet_NaN();

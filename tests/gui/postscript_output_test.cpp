@@ -89,9 +89,10 @@ TEST_F(Printing, TwoPagesInOneFileEndWithTheClosingLine) {
   const std::string end = "% End of PostScript file\n";
   ASSERT_GE(file.size(), end.size());
   EXPECT_EQ(file.substr(file.size() - end.size()), end);
-  // The set-up of the page that does not follow is taken back.
+  // The last page end, like every other, is followed by the next page's
+  // set-up.
   const std::size_t last_page = file.rfind("showpage");
-  EXPECT_EQ(file.substr(last_page), "showpage\n" + end);
+  EXPECT_EQ(file.substr(last_page), "showpage\n0.1 0.1 scale\n" + end);
 }
 
 TEST_F(Printing, AnEmptyNameOpensNoFile) {

@@ -192,6 +192,21 @@ TEST(Histogram, EqualLimitsAreRefused) {
   EXPECT_EQ(r.result.out.find("NUMBER OF HISTOGRAM BINS"), std::string::npos);
 }
 
+// Data spanning less than one: the proposed number of bins is the least
+// one allowed, so Return takes it; a wrong answer is told what is asked.
+TEST(Histogram, NarrowDataProposeOneBin) {
+  TestImage in(4, 1);
+  in.fill([](int x, int) { return 0.1f * float(x - 1); });  // 0 .. 0.3
+  const ImageRun r = run_on_image(in, "HISTOGRAM\n\n\nmany\n\nEXCHANGE\n", "-dim8x8");
+  EXPECT_NE(r.result.out.find("NUMBER OF HISTOGRAM BINS (Range: 1 to 8) [1]"), std::string::npos)
+      << r.result.out;
+  EXPECT_NE(r.result.out.find("Enter integer within given range"), std::string::npos)
+      << r.result.out;
+  EXPECT_EQ(r.result.out.find("Enter real number"), std::string::npos) << r.result.out;
+  ASSERT_EQ(r.output.nx, 1) << r.result.out;
+  EXPECT_EQ(r.output.data[0], 4.0f);
+}
+
 // ---- ENTROPY
 
 TEST(Entropy, ConstantImage) {

@@ -102,8 +102,6 @@ TEST(PowderRing, RingAgainstItsClosedFormAndTheGeometryKept) {
   const Case cases[] = {
       {"on the beam centre", "0", "2", 0.0, 2.0},
       {"radius 5", std::to_string(two_theta), "1.5", 5.0, 1.5},
-      // A width of 0 is asked again.
-      {"width asked again", std::to_string(two_theta), "0\n1.5", 5.0, 1.5},
   };
   for (const Case& c : cases) {
     TestImage in(21, 21);
@@ -130,6 +128,24 @@ TEST(PowderRing, RingAgainstItsClosedFormAndTheGeometryKept) {
   EXPECT_NEAR(number_after(def, "X_BEAM_CENTRE\n"), 7.25, 1e-5) << def;
   EXPECT_NEAR(number_after(def, "Y_BEAM_CENTRE\n"), 3.5, 1e-5) << def;
   EXPECT_NEAR(number_after(def, "SAMPLE_DISTANCE\n"), 0.15, 1e-6) << def;
+}
+
+// The width prompt takes 0; the ring routine refuses it and the data stay
+// as they were.
+TEST(PowderRing, AWidthOfZeroIsRefusedByTheRing) {
+  TestImage in(21, 21);
+  in.fill([](int x, int y) { return float(x + 100 * y); });
+  const ImageRun r = run_on_image(
+      in, "RING (ADD POWDER RING)\n100\n100\n10.5\n10.5\n100\n0\n0\n1\n500\n0\nYES\n",
+      "-dim21x21");
+  EXPECT_NE(r.result.out.find(" (Range: 0.0 to 1.700000E+38) [2.000000]:"), std::string::npos)
+      << r.result.out;
+  EXPECT_EQ(r.result.out.find("Must be valid real number"), std::string::npos) << r.result.out;
+  EXPECT_NE(r.result.out.find("Subroutine VSO_ADDPOWDERRING V0.2"), std::string::npos)
+      << r.result.out;
+  ASSERT_EQ(r.output.nx, 21) << r.result.out;
+  for (int y = 1; y <= 21; ++y)
+    for (int x = 1; x <= 21; ++x) EXPECT_EQ(r.output.v(x, y), float(x + 100 * y)) << x << "," << y;
 }
 
 }  // namespace

@@ -251,7 +251,10 @@ TEST_F(Images, AConstantNegativeImageIsShown) {
   EXPECT_FLOAT_EQ(bar_cells()->region.x2, -4.5f);
 }
 
-TEST_F(Images, ARangeThatDoesNotRiseIsDrawnCorrectedAndNotKept) {
+// A range that does not rise is corrected with a warning: frame and colour
+// bar show the corrected range, no cells are drawn, and the corrected range
+// is kept, so that the next display draws the cells without a warning.
+TEST_F(Images, ARangeThatDoesNotRiseIsCorrectedKeptAndDrawnNextTime) {
   struct Case {
     const char* name;
     int mode;
@@ -274,23 +277,31 @@ TEST_F(Images, ARangeThatDoesNotRiseIsDrawnCorrectedAndNotKept) {
     for (int i = 0; i < 64; ++i) im.data[static_cast<std::size_t>(i)] = static_cast<float>(i);
     gs_set_imagescale(c.mode, c.minimum, c.maximum, status);
     clear_kept();
-    const std::string out = capture_stdout([&] { im.draw(status); });
+    std::string out = capture_stdout([&] { im.draw(status); });
     ASSERT_EQ(status, st_good_value);
     EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+    EXPECT_NE(out.find("         Z-value (intensity)"), std::string::npos) << out;
     EXPECT_NE(out.find("         Use \"Z-SCALE\" to change values or scaling mode"),
               std::string::npos);
-    const KeptCells* cells = image_cells();
-    ASSERT_NE(cells, nullptr) << "the image is drawn with the corrected range";
-    EXPECT_FLOAT_EQ(cells->lower, c.lower);
-    EXPECT_FLOAT_EQ(cells->upper, c.upper);
+    EXPECT_EQ(image_cells(), nullptr) << "no cells with the corrected range";
     ASSERT_NE(bar_cells(), nullptr);
     EXPECT_FLOAT_EQ(bar_cells()->region.x1, c.lower);
+    EXPECT_FLOAT_EQ(bar_cells()->region.x2, c.upper);
     int mode = -1;
     float minimum = 0, maximum = 0;
     gs_inq_imagescale(mode, minimum, maximum, status);
     EXPECT_EQ(mode, c.mode);
-    EXPECT_FLOAT_EQ(minimum, c.minimum) << "the user's limits stay";
-    EXPECT_FLOAT_EQ(maximum, c.maximum);
+    EXPECT_FLOAT_EQ(minimum, c.lower) << "the corrected range is kept";
+    EXPECT_FLOAT_EQ(maximum, c.upper);
+
+    clear_kept();
+    out = capture_stdout([&] { im.draw(status); });
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    const KeptCells* cells = image_cells();
+    ASSERT_NE(cells, nullptr) << "the next display draws the cells";
+    EXPECT_FLOAT_EQ(cells->lower, c.lower);
+    EXPECT_FLOAT_EQ(cells->upper, c.upper);
   }
 }
 

@@ -9,11 +9,16 @@
 
 namespace {
 
-TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
+// "HELP" typed at the keyboard, then the run ended.
+VensoResult help_run() {
   VensoRun run;
   run.args = {"-nogr", "-dim10x10"};
   run.input = "HELP\nEXIT\nYES\n";
-  const VensoResult r = run_venso(run);
+  return run_venso(run);
+}
+
+TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
+  const VensoResult r = help_run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // Entries: the command in quotes on a line of its own (the pager's
   // prompt may come between it and its underline).
@@ -39,6 +44,20 @@ TEST(MainHelp, HeadingsEntriesAndConceptsInOrder) {
       "graph page position (GPP)",
       "END OF THE VENSO HELP TEXT",
   };
+  EXPECT_EQ(find_in_order(r.out, in_order), in_order.size()) << r.out;
+}
+
+// The line editor keeps no lines: the help says what the arrow keys do
+// and promises no recall.
+TEST(MainHelp, TheArrowKeysAreDescribedAsTheEditorHasThem) {
+  const VensoResult r = help_run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("recall them"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("keeps the lines typed before"), std::string::npos) << r.out;
+  const std::vector<std::string> in_order = {"the left and right arrow",
+                                             "Lines typed before are not kept",
+                                             "\"Up-arrow\" and \"Down-arrow\"",
+                                             "The Tab key"};
   EXPECT_EQ(find_in_order(r.out, in_order), in_order.size()) << r.out;
 }
 
