@@ -280,7 +280,7 @@ bool choose_output_name(bool gui, const std::string& input_file, std::string& na
   if (!gui) {
     const std::string help[] = {"Name of file to contain data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "ASCII FILE NAME", help, errors, 1, ascii_out.file_name, status);
+    io_inpc(true, "ASCII FILE NAME", help, errors, 11, ascii_out.file_name, status);
     name = ascii_out.file_name;
     return status == st_good_value;
   }

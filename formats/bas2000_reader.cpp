@@ -145,7 +145,7 @@ std::string pixel_file(bool gui, const std::string& header_name, int& retstat, i
   }
   const std::string help[] = {"Name of file containing the binary data"};
   const std::string errors[] = {"Unacceptable input"};
-  io_inpc(true, "BINARY DATA FILE NAME (.img file)", help, errors, 1, name, status);
+  io_inpc(true, "BINARY DATA FILE NAME (.img file)", help, errors, 11, name, status);
   if (status != st_good_value) {
     status = st_good_value;
     retstat = 1;

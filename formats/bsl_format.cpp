@@ -139,7 +139,7 @@ void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string&
     if (!gui) {
       const std::string help[] = {"Name of input header file"};
       const std::string errors[] = {"Unacceptable input"};
-      io_inpc(true, "INPUT FILE NAME", help, errors, 1, file_name, status);
+      io_inpc(true, "INPUT FILE NAME", help, errors, 11, file_name, status);
       if (status == st_escape_value) {
         status = st_good_value;
         retstat = -1;

@@ -27,9 +27,11 @@
 #include "formats/format_writers.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
+#include "services/file_replace.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/text_files.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file for reading; a FIFO or a device is refused with a
+// warning rather than waited on or read without end.
+std::FILE* open_input(const std::string& name, int& status) {
+  bool not_regular = false;
+  std::FILE* file = io_open_regular_stream(name, "rb", not_regular);
+  if (not_regular) io_write(io_not_regular_text(name), status);
+  return file;
+}
 
 std::string saved_input_name = "venso.cdd";
 std::string saved_output_name = "venso.cdd";
@@ -194,7 +205,7 @@ bool ask_name(const char* prompt, const char* help_line, std::string& saved, std
               int& status) {
   const std::string help[] = {help_line};
   static const std::string errors[] = {"Unacceptable input"};
-  io_inpc(true, prompt, help, errors, 1, saved, status);
+  io_inpc(true, prompt, help, errors, 11, saved, status);
   if (status != st_good_value) return false;
   int translated = 0;
   io_trans_path(saved, translated, path, status);
@@ -326,10 +337,14 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   }
   bytes.resize((bytes.size() + record_length - 1) / record_length * record_length, 0);
 
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return io_write("WARNING: Error in opening file", status);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  if (!written || std::fclose(file.release()) != 0) {
+  IoReplacement replacement;
+  bool not_regular = false;
+  std::string reason;
+  std::FILE* file = io_open_replacement_stream(path, "wb", replacement, not_regular, reason);
+  if (not_regular) io_write(io_not_regular_text(path), status);
+  if (file == nullptr) return io_write("WARNING: Error in opening file", status);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (!io_close_replacement_stream(file, replacement, written)) {
     io_write("ERROR: Failed to output the compressed data (the disk may be full)", status);
     st_set(st_mod_fio + st_code_write, position, status);
   }
@@ -350,7 +365,7 @@ void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynu
     const bool named = ask_name("DATA FILE NAME", "Name of file containing compressed diffraction data",
                                 saved_input_name, path, status);
     if (status != st_good_value) return;
-    if (named) file.reset(std::fopen(path.c_str(), "rb"));
+    if (named) file.reset(open_input(path, status));
     if (!file) io_write("Error in opening file, Please retype name", status);
   }
   read_cdd(file.get(), saved_input_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis,
@@ -366,7 +381,7 @@ void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool v
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
   xnumdat = ynumdat = 0;
-  File file(std::fopen(file_name.c_str(), "rb"));
+  File file(open_input(file_name, status));
   if (!file) return io_write("WARNING: Error in opening file", status);
   read_cdd(file.get(), file_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis, y_axis,
            data, variance_values, title, xlabel, ylabel, zlabel, status);

@@ -52,7 +52,7 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   const std::string errors[] = {"Unacceptable input"};
   std::string path;
   while (true) {
-    io_inpc(true, "DATA FILE NAME", help, errors, 1, s.file_name, status);
+    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
     if (status != st_good_value) return;
     int translated = 0;
     io_trans_path(s.file_name, translated, path, status);

@@ -42,7 +42,7 @@ void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& yn
   while (true) {
     const std::string name_help[] = {"Name of file containing data set"};
     const std::string name_errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", name_help, name_errors, 1, s.file_name, status);
+    io_inpc(true, "DATA FILE NAME", name_help, name_errors, 11, s.file_name, status);
     const std::string x_help[] = {"Number of pixels in the input data image in the X-dimension"};
     io_inpi(true, 1, largest_size, true, "INPUT DATA X-SIZE", x_help, limits, s.xsize, status);
     const std::string y_help[] = {"Number of pixels in the input data image in the Y-dimension"};

@@ -172,7 +172,7 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
         "this is the file without \"hm\" attached to the name.)"};
     const std::string errors[] = {"Unacceptable input"};
     while (true) {
-      io_inpc(true, "INPUT HEADER FILE NAME", help, errors, 1, s.header_name, status);
+      io_inpc(true, "INPUT HEADER FILE NAME", help, errors, 11, s.header_name, status);
       if (status != st_good_value) return;
       int opened = 1;
       header_name = s.header_name;

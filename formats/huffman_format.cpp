@@ -82,7 +82,7 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   const std::string help[] = {"Name of file containing Huffman compressed data"};
   const std::string errors[] = {"Unacceptable input"};
   while (true) {
-    io_inpc(true, "DATA FILE NAME", help, errors, 1, s.input_name, status);
+    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.input_name, status);
     if (status != st_good_value) return;
     int translated = 0, opened = 1, stream = 0;
     std::string path;
@@ -143,7 +143,7 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
 
   const std::string help[] = {"Name of file to contain output data"};
   const std::string errors[] = {"Unacceptable input"};
-  io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, s.output_name, status);
+  io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, s.output_name, status);
   if (status != st_good_value) return;
   std::string path;
   io_trans_path(s.output_name, retstat, path, status);

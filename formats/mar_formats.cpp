@@ -302,7 +302,7 @@ void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool, std::stri
   if (!gui) {
     static const std::string help[] = {"Name of file containing data set"};
     static const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", help, errors, 1, file_name, status);
+    io_inpc(true, "DATA FILE NAME", help, errors, 11, file_name, status);
     if (status != st_good_value) return;
   }
   // The current data keep their title, sizes and pixel sizes until an

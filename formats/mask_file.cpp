@@ -71,7 +71,7 @@ bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat
       const std::string help[] = {reading ? "Name of file containing mask data"
                                           : "Name of file to contain mask data"};
       const std::string errors[] = {"Unacceptable input"};
-      io_inpc(true, "MASK FILE NAME", help, errors, 1, file_name, status);
+      io_inpc(true, "MASK FILE NAME", help, errors, 11, file_name, status);
       if (status == st_escape_value) {
         st_def_system(status);
         retstat = 1;
@@ -89,6 +89,9 @@ bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat
     fio_fileopen(name, mode, opened, stream, status);
     if (status != st_good_value) return false;
     if (opened == 0) return true;
+    // Never a silent failure: the user would take the mask for saved.
+    io_write("WARNING: Error in opening file: " + name, status);
+    io_write("         " + fio_open_failure(), status);
     if (gui) {
       retstat = 1;
       return false;

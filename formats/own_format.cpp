@@ -69,7 +69,7 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
   if (!name_given) {
     const std::string help[] = {"Name of input file containing data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "INPUT FILE NAME", help, errors, 1, name, status);
+    io_inpc(true, "INPUT FILE NAME", help, errors, 11, name, status);
     if (status != st_good_value) return;
     file_name = name;
     int translated = 0;
@@ -97,7 +97,9 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
   for (int i = 0; i < 4; ++i) {
     std::string text;
     fio_fread_string(unit, text_items[i], item_text_length, state, text, status);
+    // A damaged item leaves no text rather than the earlier image's.
     if (state <= 0) *texts[i] = text;
+    else if (state >= 2) texts[i]->clear();
   }
   float size = 0.0f;
   fio_fread_real(unit, "x_pixel_size", state, size, status);
@@ -215,7 +217,7 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
   } else {
     const std::string help[] = {"Name of file to contain output data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, saved_output_name, status);
+    io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, saved_output_name, status);
     if (status != st_good_value) return;
   }
 

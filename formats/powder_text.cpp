@@ -324,7 +324,7 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
     io_outfile(false, input_file, ".gsas", "scan.gsas", output_file, status);
     const std::string help[] = {"Name of file to contain scan for GSAS"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", help, errors, 1, output_file, status);
+    io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, output_file, status);
     if (status != st_good_value) return;
     std::string path;
     int translated = 0;
@@ -340,7 +340,7 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
       return;
     }
     ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
-    if (status != st_good_value) return io_close_unit(text_unit);
+    if (status != st_good_value) return io_abandon_unit(text_unit);
   } else {
     if (!automatic) {
       if (!gui_output_name(input_file, ".gsas", "scan.gsas", "NAME OF GSAS OUTPUT FILE",

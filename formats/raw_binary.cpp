@@ -430,7 +430,7 @@ bool keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
   s.start_byte = 1;
   const std::string name_help[] = {"Name of input file containing data"};
   const std::string text_errors[] = {"Unacceptable input"};
-  io_inpc(true, "INPUT FILE NAME", name_help, text_errors, 1, file_name, status);
+  io_inpc(true, "INPUT FILE NAME", name_help, text_errors, 11, file_name, status);
   if (status != st_good_value) return true;
   int translated = 0;
   std::string path;
@@ -794,7 +794,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     const std::string text_errors[] = {"Unacceptable input"};
     const std::string limit_errors[] = {"Must be within defined limits"};
     const std::string name_help[] = {"Name of file to contain dump of data"};
-    io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 1, binary_out.file_name, status);
+    io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 11, binary_out.file_name, status);
     const std::string length_help[] = {"Length of fixed length records in file in bytes"};
     // A record holds at least one value.
     io_inpi(true, s, binary_record_limit, true, "RECORD LENGTH (BYTES)", length_help,

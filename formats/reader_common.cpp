@@ -22,7 +22,7 @@ int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view 
                        std::string_view mode, std::string& file_name, int& status) {
   const std::string errors[] = {"Unacceptable input"};
   while (true) {
-    io_inpc(true, prompt, help, errors, 1, file_name, status);
+    io_inpc(true, prompt, help, errors, 11, file_name, status);
     if (status != st_good_value) return -1;
     int translated = 0;
     std::string path;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "services/file_replace.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -20,6 +21,8 @@ namespace {
 struct RecordFile {
   int fd = -1;
   int record_length = 0;
+  IoReplacement replacement;  // a file written, renamed over its target at the close
+  bool failed = false;        // a write failed: the old file stays
 };
 
 std::array<RecordFile, io_max_unit + 1>& record_units() {
@@ -61,12 +64,16 @@ void fio_open_recordfile(std::string_view file_name, std::string_view mode, int 
       io_write(line, status);
     }
   } else {
-    do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // A new file, so that no record of an older file survives behind the
+    // new ones and the older file stays whole until the new one is.
+    bool not_regular = false;
+    std::string reason;
+    fd = io_open_replacement(name, f.replacement, not_regular, reason);
+    if (not_regular) io_write(io_not_regular_text(name), status);
   }
   if (fd < 0) return;
   f.fd = fd;
+  f.failed = false;
   f.record_length = record_length;
   result = 0;
 }
@@ -101,7 +108,10 @@ bool fio_write_records(int unit, std::int64_t first, std::int64_t count, const v
     const ssize_t n = ::pwrite(f->fd, bytes + done, static_cast<std::size_t>(wanted - done),
                                start + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      f->failed = true;
+      return false;
+    }
     done += n;
   }
   return true;
@@ -134,7 +144,10 @@ int fio_record_length(int unit) {
 bool fio_close_recordfile(int unit) {
   RecordFile* f = open_unit(unit);
   if (f == nullptr) return true;
-  const bool closed = ::close(f->fd) == 0;
+  const bool closed = f->replacement.target.empty()
+                          ? ::close(f->fd) == 0
+                          : io_close_replacement(f->fd, f->replacement, !f->failed);
+  f->replacement = IoReplacement{};
   f->fd = -1;
   f->record_length = 0;
   return closed;

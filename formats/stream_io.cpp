@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/file_names.h"
+#include "services/file_replace.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -20,6 +21,12 @@ FioStream io_file_in;
 FioStream io_file_out;
 
 namespace {
+
+// The output file in the making, renamed over its target at the close.
+IoReplacement output_replacement;
+
+// Why the last open failed, in the system's words.
+std::string open_failure;
 
 struct OpenMode {
   const char* word;
@@ -61,15 +68,21 @@ void write_items(const void* buffer, std::size_t size, std::int64_t n, const cha
 // could hold the reader for ever).
 std::FILE* open_regular_input(const char* file_name, const char* mode) {
   bool not_regular = false;
-  const int fd = io_open_regular_file(file_name, not_regular);
-  if (not_regular) {
-    std::string line = std::string("WARNING: Not a regular file: ") + file_name;
-    if (line.size() > 80) line.resize(80);
-    stream_message(line.c_str());
-  }
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr) ::close(fd);
+  std::FILE* file = io_open_regular_stream(file_name, mode, not_regular);
+  if (file == nullptr) open_failure = not_regular ? "Not a regular file" : std::strerror(errno);
+  if (not_regular) stream_message(io_not_regular_text(file_name).c_str());
+  return file;
+}
+
+// Opens an output file as a new file that replaces the old one at the close;
+// a FIFO or a directory is refused rather than waited on.
+std::FILE* open_output(const char* file_name, const char* mode) {
+  bool not_regular = false;
+  std::string reason;
+  std::FILE* file =
+      io_open_replacement_stream(file_name, mode, output_replacement, not_regular, reason);
+  if (file == nullptr) open_failure = reason;
+  if (not_regular) stream_message(io_not_regular_text(file_name).c_str());
   return file;
 }
 
@@ -104,7 +117,7 @@ void fio_fileopenc(const char* file_name, int mode, int& result, int& stream_id)
     return;
   }
   std::FILE* file = m.input ? open_regular_input(file_name, m.system_mode)
-                            : std::fopen(file_name, m.system_mode);
+                            : open_output(file_name, m.system_mode);
   if (file == nullptr) {
     result = 3;
     return;
@@ -242,11 +255,22 @@ void fio_fileclosec(int stream_id, int& result) {
     return;
   }
   // A failed close of the output loses buffered bytes: report it as a
-  // failed write.
-  const bool closed = std::fclose(slot->file) == 0;
+  // failed write. An output with a failed write never replaces the old file.
+  const bool closed = slot == &io_file_out
+                          ? io_close_replacement_stream(slot->file, output_replacement, true)
+                          : std::fclose(slot->file) == 0;
   slot->file = nullptr;
   slot->open = false;
   result = closed ? 0 : 3;
+}
+
+const std::string& fio_open_failure() { return open_failure; }
+
+void fio_abandon_output() {
+  if (!io_file_out.open) return;
+  io_close_replacement_stream(io_file_out.file, output_replacement, false);
+  io_file_out.file = nullptr;
+  io_file_out.open = false;
 }
 
 void fio_fileopen(std::string_view file_name, std::string_view mode, int& result, int& stream_id,
@@ -276,7 +300,7 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
   const std::string help[] = {"Enter Name of file"};
   const std::string errors[] = {"Unacceptable input"};
   while (true) {
-    if (ask) io_inpc(true, "FILE NAME", help, errors, 1, file_name, status);
+    if (ask) io_inpc(true, "FILE NAME", help, errors, 11, file_name, status);
     if (status == st_escape_value) {
       result = 1;
       return;

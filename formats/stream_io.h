@@ -63,8 +63,17 @@ void fio_filewritec(int stream_id, std::int64_t buffer_size, std::int64_t n, int
 void fio_filewrealc(int stream_id, std::int64_t buffer_size, std::int64_t n, const float* buffer,
                     int& result, std::int64_t& written);
 
-// Closes the input (id 1) or output (id 2) stream.
+// Closes the input (id 1) or output (id 2) stream. An output file replaces
+// the file of its name only here, and only when every write succeeded;
+// otherwise (result 3) the old file stays as it was.
 void fio_fileclosec(int stream_id, int& result);
+
+// The system's reason why the last failed open of a stream failed.
+const std::string& fio_open_failure();
+
+// Closes the output stream after a failed write: the new file is removed,
+// the old file of its name stays.
+void fio_abandon_output();
 
 // Opens a named file with a mode word "READ", "WRITE", "READ_ASCII" or
 // "WRITE_ASCII". A blank name gives 180033, another mode word 180017.

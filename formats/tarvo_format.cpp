@@ -426,7 +426,10 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   const int size = element_size(h.type->element);
   const std::int64_t values = static_cast<std::int64_t>(h.dim_1) * h.dim_2;
   const std::int64_t file_size = fio_input_file_size();
-  if (file_size >= 0 && in.offset() + values * size > file_size) {
+  // Compared by division: a claim near the largest sizes would overflow
+  // the product.
+  const std::int64_t room = file_size - in.offset();
+  if (file_size >= 0 && (room < 0 || values > room / size)) {
     io_write("WARNING: The file ends before the image data: image not input", status);
     return close_input();
   }
@@ -436,9 +439,10 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   const int xend = std::min(h.dim_1, xmaxdat), yend = std::min(h.dim_2, ymaxdat);
   const std::int64_t start = in.offset() + 1;
   int nx = 0, ny = 0;
-  // Whole rows a read, about 1 M values.
+  // Whole rows a read, about 1 M values; never more than a row of what is
+  // kept, whatever width the header claims.
   const int chunk = static_cast<int>(
-      std::clamp<std::int64_t>(values, 1, std::max<std::int64_t>(1 << 20, h.dim_1)));
+      std::clamp<std::int64_t>(values, 1, std::max<std::int64_t>(1 << 20, xend)));
   switch (h.type->element) {
     case Element::u8: {
       std::vector<std::int8_t> buffer(static_cast<std::size_t>(chunk));
@@ -536,7 +540,7 @@ void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int yma
   } else {
     const std::string help[] = {"Name of file to contain image data in \"Tarvo\" format"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "NAME OF \"Tarvo\" format OUTPUT FILE", help, errors, 1, output_file, status);
+    io_inpc(true, "NAME OF \"Tarvo\" format OUTPUT FILE", help, errors, 11, output_file, status);
     if (status != st_good_value) return;
   }
 
@@ -591,9 +595,13 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
     fio_out_2dr4(stream, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
   }
   failed = failed || status != st_good_value;
-  // The close flushes the last bytes: a full disk may show only here.
+  // The close flushes the last bytes: a full disk may show only here. A
+  // failed output leaves the old file in place.
   int closed = 0;
-  fio_fileclosec(fio_output_stream, closed);
+  if (failed)
+    fio_abandon_output();
+  else
+    fio_fileclosec(fio_output_stream, closed);
   if (closed != 0 && !failed) {
     io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
     st_set(st_mod_fio + st_code_write, position, status);

@@ -209,16 +209,24 @@ void fio_in_1dascii(const std::string& file_name, int max_values, int& retstat,
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     ++count;
     num_values = count;
+    // A value missing or not converted counts, as 0.0: nothing of an
+    // earlier image may pass for part of this file.
+    values[count - 1] = 0.0f;
     const int n = split(line, 20, tokens, status);
     if (n == 0) {
       io_write("WARNING: Data items missing from file", status);
+      io_write("         value" + fio_iw(count, 8) + " taken as 0.0", status);
       continue;
     }
     bool found = false;
     float value = 0.0f;
     io_toktr(tokens[0], found, value, status);
-    if (found) values[count - 1] = value;
-    else io_write("WARNING: Problem inputting data value:" + tokens[0], status);
+    if (found) {
+      values[count - 1] = value;
+    } else {
+      io_write("WARNING: Problem inputting data value:" + tokens[0], status);
+      io_write("         value" + fio_iw(count, 8) + " taken as 0.0", status);
+    }
   }
   fio_close_input();
   retstat = 0;

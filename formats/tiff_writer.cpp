@@ -189,7 +189,7 @@ bool write_pixels(std::FILE* file, int xmaxdat, int xstrelm, int ystrelm, int xe
 bool ask_name_and_type(int& bits, int& status) {
   static const std::string name_help[] = {"Name of file to contain image data in TIFF format"};
   static const std::string name_error[] = {"Unacceptable input"};
-  io_inpc(true, "NAME OF TIFF OUTPUT FILE", name_help, name_error, 1, tiff_output.file_name,
+  io_inpc(true, "NAME OF TIFF OUTPUT FILE", name_help, name_error, 11, tiff_output.file_name,
           status);
   static const std::string choices[] = {"1 BYTE UNSIGNED INTEGERS", "2 BYTE UNSIGNED INTEGERS",
                                         "4 BYTE FLOATING POINT REALS"};
@@ -344,8 +344,8 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
                                                                xstrelm > xendelm ? 1 : 2),
                   position, status);
   const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
-  // Created new or emptied: nothing of an older, longer file stays behind
-  // the image.
+  // Written as a new file: nothing of an older, longer file stays behind
+  // the image, and the older file stays whole until the new one is.
   std::string name = file_name;
   int opened = 1;
   io_open_asciifile(false, "WRITE", tiff_unit, name, opened, status);
@@ -360,9 +360,10 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
                        write_pixels(file, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
                                     bits, lower, upper);
-  const bool flushed = std::fflush(file) == 0;
-  io_close_unit(tiff_unit);
-  const int write_failed = written && flushed ? 0 : 1;
+  // The new file takes the old one's place only when whole.
+  const bool complete = written && std::fflush(file) == 0;
+  if (!complete) io_abandon_unit(tiff_unit);
+  const int write_failed = complete && io_close_unit(tiff_unit) ? 0 : 1;
   if (write_failed != 0) {
     io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
     io_write("       or your quota, are full.", status);

@@ -122,7 +122,7 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   while (true) {
     const std::string help[] = {"Name of file containing image data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", help, errors, 1, s.file_name, status);
+    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
     if (status != st_good_value) return;
     int translated = 0;
     io_trans_path(s.file_name, translated, path, status);
@@ -176,7 +176,10 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   std::vector<float> table(static_cast<std::size_t>(2 * n));
   ma_expnt(static_cast<int>(2 * n), static_cast<int>(2 * n), 16, table.data(), status);
   autocorrelate(work, table, [](std::vector<float>&) {}, status);
-  if (status != st_good_value) return io_close_unit(unknown_unit);
+  if (status != st_good_value) {
+    io_close_unit(unknown_unit);
+    return;
+  }
   const int b = strongest_lag(work, 1, 4);
   io_write("", status);
   io_write("INFO: There appears to be " + fio_field_i(b, 1) + " bytes per pixel", status);
@@ -200,7 +203,8 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   } else {
     io_write("INFO: There appears to be " + fio_field_i(b, 4) + " bytes per pixel", status);
     io_write("      (This data type is not supported)", status);
-    return io_close_unit(unknown_unit);
+    io_close_unit(unknown_unit);
+    return;
   }
   const bool swap = little == io_big_endian(status);
 
@@ -237,7 +241,8 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   if (w < 1) {
     io_write("WARNING: No row length was found; lower the lower limit of pixels per row",
              status);
-    return io_close_unit(unknown_unit);
+    io_close_unit(unknown_unit);
+    return;
   }
   const std::int64_t r = size / (static_cast<std::int64_t>(b) * w);
   const std::int64_t h = size - static_cast<std::int64_t>(b) * w * r;
@@ -254,7 +259,10 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   const std::string input_help[] = {"Enter \"YES\" to input image"};
   const std::string input_errors[] = {"Enter \"YES\" or \"NO\""};
   io_inpl(true, false, true, true, "INPUT DATA", input_help, input_errors, s.input, status);
-  if (status != st_good_value) return io_close_unit(unknown_unit);
+  if (status != st_good_value) {
+    io_close_unit(unknown_unit);
+    return;
+  }
 
   int nx = 0, ny = 0;
   if (s.input) {
@@ -270,7 +278,10 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
                   record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), xmaxdat,
                   ymaxdat, nx, ny, data, status);
     }
-    if (status != st_good_value) return io_close_unit(unknown_unit);
+    if (status != st_good_value) {
+      io_close_unit(unknown_unit);
+      return;
+    }
   } else {
     nx = static_cast<int>(std::min<std::int64_t>(xmaxdat, n));
     ny = static_cast<int>(std::max<std::int64_t>(1, n / xmaxdat));

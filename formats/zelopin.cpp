@@ -100,19 +100,35 @@ void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_nam
   }
   int lines = 0;
   std::string line;
+  // A point without a usable value still counts, with 0.0 in its place:
+  // nothing of an earlier image may pass for part of this file.
+  const auto zeroed = [&](const std::string& what) {
+    io_write("         " + what + fio_iw(lines, 8) + " taken as 0.0", status);
+  };
   while (lines < points && next_line(line)) {
     ++lines;
+    x_axis[lines - 1] = 0.0f;
+    data[lines - 1] = 0.0f;
     if (items(line, tokens, status) < 2) {
       io_write("WARNING: Data items missing from file", status);
+      zeroed("Point");
       continue;
     }
     float value = 0.0f;
     io_toktr(tokens[0], found, value, status);
-    if (found) x_axis[lines - 1] = value;
-    else io_write("WARNING: Problem inputting X-coordinate value", status);
+    if (found) {
+      x_axis[lines - 1] = value;
+    } else {
+      io_write("WARNING: Problem inputting X-coordinate value", status);
+      zeroed("X-coordinate of point");
+    }
     io_toktr(tokens[1], found, value, status);
-    if (found) data[lines - 1] = value;
-    else io_write("WARNING: Problem inputting Y-coordinate value", status);
+    if (found) {
+      data[lines - 1] = value;
+    } else {
+      io_write("WARNING: Problem inputting Y-coordinate value", status);
+      zeroed("Y-coordinate of point");
+    }
   }
   fio_close_input();
   if (lines < points)

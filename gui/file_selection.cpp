@@ -136,7 +136,7 @@ void ask_name(int& result, std::string& file_name, int& status) {
   std::string name = file_name;
   int length = 0;
   // A blank default is not offered.
-  io_inps(!used_part(name).empty(), "FILE NAME", help, error, 1, length, name, status);
+  io_inps(!used_part(name).empty(), "FILE NAME", help, error, 11, length, name, status);
   // "<CANCEL>", the form a cancel takes in the log, cancels as well.
   if (status == st_escape_value || used_part(name) == "<CANCEL>") {
     st_def_system(status);

@@ -96,7 +96,7 @@ void save_text(io_lines lines, bool typed, int& status) {
   static const std::string errors[1] = {"Enter valid file name"};
   std::string name = gs_message_file;
   if (typed)
-    io_inpc(true, "TEXT FILE NAME", help, errors, 1, name, status);
+    io_inpc(true, "TEXT FILE NAME", help, errors, 11, name, status);
   else
     gs_inpc(true, "TEXT FILE NAME", help, errors, 1, name, status);
   if (status == st_escape_value) {

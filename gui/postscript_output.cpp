@@ -47,7 +47,8 @@ void gs_open_ps(const std::string& file_name, int& status) {
   std::string name = used_text(file_name);
   int result = 1;
   errno = 0;
-  io_open_asciifile(false, "WRITE", ps_unit, name, result, status);
+  // Written as it goes: pages are added while the file stays open.
+  io_open_asciifile(false, "DIRECT", ps_unit, name, result, status);
   if (status != st_good_value) return;
   if (result != 0) {
     const int io_status = errno;
@@ -82,7 +83,7 @@ void gs_on_print(bool ask_in_window, bool& open, int& status) {
     if (ask_in_window)
       gs_inps(false, prompt, help, errors, 1, length, name, status);
     else
-      io_inps(false, prompt, help, errors, 1, length, name, status);
+      io_inps(false, prompt, help, errors, 11, length, name, status);
     if (status != st_good_value) {
       open = false;
       return;

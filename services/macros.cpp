@@ -198,7 +198,7 @@ void io_open_outmacro(bool gui_macro, bool may_ask, std::string& file_name, int&
     return;
   }
   int result = 1;
-  io_open_asciifile(may_ask, "WRITE", io_unit_outmacro, file_name, result, status);
+  io_open_asciifile(may_ask, "DIRECT", io_unit_outmacro, file_name, result, status);
   if (!opened_ok(result, status, position)) return;
   io_dbdb.outmacro_open = true;
   io_write_file(

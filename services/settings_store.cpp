@@ -151,38 +151,8 @@ void report_open_failure(int open_result) {
   std::fflush(stdout);
 }
 
-// The file a save replaces: the target of a symbolic link, so the link
-// survives the rename.
-std::string final_target(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
-// Creates a new, empty file beside the target with the target's permission
-// bits (or those a new file would get); empty text when it cannot.
-std::string make_temporary(const std::string& target) {
-  std::string name = target + ".XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return {};
-  struct stat old {};
-  mode_t mode = 0;
-  if (stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  close(fd);
-  return name;
-}
-
-// Writes the header and the lasting entries to the open unit, flushed to
-// the disc; false on any failure.
+// Writes the header and the lasting entries to the open unit; false on any
+// failure.
 bool write_entries(std::FILE* file, int& status) {
   bool ok = file != nullptr;
   for (const char* line : header_lines) ok = ok && put_line(file, line);
@@ -196,7 +166,7 @@ bool write_entries(std::FILE* file, int& status) {
     if (!key.empty() && key.front() == '#') continue;
     ok = put_line(file, key) && put_line(file, std::string_view(value).substr(0, length));
   }
-  return ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  return ok;
 }
 
 }  // namespace
@@ -291,15 +261,9 @@ void io_load_database(std::string_view file_name, int& result, int& status) {
   // Only a regular file is read: a FIFO would hold start-up waiting for a
   // writer, a device such as /dev/zero would never end.
   bool not_regular = false;
-  const int fd = io_open_regular_file(path, not_regular);
-  if (fd < 0) {
-    result = not_regular ? 1 : -1;
-    return;
-  }
-  std::FILE* file = ::fdopen(fd, "r");
+  std::FILE* file = io_open_regular_stream(path, "r", not_regular);
   if (file == nullptr) {
-    ::close(fd);
-    result = -1;
+    result = not_regular ? 1 : -1;
     return;
   }
   std::string header;
@@ -327,33 +291,32 @@ void io_save_database(std::string_view file_name, int& result, int& status) {
     io_write("WARNING: Problem translating: ", status);
     io_write(file_name, status);
   }
-  // Written whole beside the old file and then renamed over it, so the old
-  // file stays intact whenever any step fails.
-  const std::string target = trans_result == 0 && !path.empty() ? final_target(path) : "";
+  // Written whole beside the old file and then renamed over it (by the
+  // unit's close), so the old file stays intact whenever any step fails.
+  const std::string target = trans_result == 0 ? path : "";
   // Only a regular file is replaced: renaming over a device node or a FIFO
   // that a link points at would replace the node itself.
   struct stat existing {};
-  if (!target.empty() && ::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  if (!target.empty() && ::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
     std::string line = "WARNING: Not a regular file, left alone: " + target;
     if (line.size() > 80) line.resize(80);
     io_write(line, status);
     result = -1;
     return;
   }
-  std::string temporary = target.empty() ? "" : make_temporary(target);
   int open_result = 1;
-  if (!temporary.empty())
-    io_open_asciifile(false, "WRITE", io_unit_database, temporary, open_result, status);
+  std::string opened_name = target;
+  if (!target.empty())
+    io_open_asciifile(false, "WRITE", io_unit_database, opened_name, open_result, status);
   if (open_result != 0) {
-    if (!temporary.empty()) unlink(temporary.c_str());
     report_open_failure(open_result);
     result = -1;
     return;
   }
-  const bool written = write_entries(io_unit_file(io_unit_database), status);
-  io_close_unit(io_unit_database);
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (!write_entries(io_unit_file(io_unit_database), status)) {
+    io_abandon_unit(io_unit_database);
+    result = -1;
+  } else if (!io_close_unit(io_unit_database)) {
     result = -1;
   }
 }

@@ -82,7 +82,7 @@ void io_open_logfile(bool may_ask, std::string& file_name, int& status) {
   }
   if (io_dbdb.log_open) return;
   int result = 1;
-  io_open_asciifile(may_ask, "WRITE", io_unit_log, file_name, result, status);
+  io_open_asciifile(may_ask, "DIRECT", io_unit_log, file_name, result, status);
   if (status != st_good_value) return;
   if (result != 0) {
     st_set(st_mod_io + st_code_open, position, status);

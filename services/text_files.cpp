@@ -6,35 +6,73 @@
 
 #include <array>
 #include <cerrno>
-#include <memory>
 
 #include "services/file_names.h"
+#include "services/file_replace.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// An open unit; a file being replaced is renamed over its target when it
+// is closed whole.
+struct Unit {
+  std::FILE* file = nullptr;
+  IoReplacement replacement;
 
-std::array<FilePtr, io_max_unit + 1>& unit_table() {
-  static std::array<FilePtr, io_max_unit + 1> table;
+  bool close(bool whole) {
+    if (file == nullptr) return true;
+    std::FILE* f = file;
+    file = nullptr;
+    if (!replacement.target.empty()) return io_close_replacement_stream(f, replacement, whole);
+    const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
+    return std::fclose(f) == 0 && flushed;
+  }
+  ~Unit() { close(true); }
+};
+
+std::array<Unit, io_max_unit + 1>& unit_table() {
+  static std::array<Unit, io_max_unit + 1> table;
   return table;
 }
 
 bool valid_unit(int unit) { return unit >= 1 && unit <= io_max_unit; }
 
+// Opens for reading without waiting on a FIFO and only a regular file.
+std::FILE* open_input(const std::string& name, const char* mode, int& status) {
+  bool not_regular = false;
+  std::FILE* file = io_open_regular_stream(name, mode, not_regular);
+  if (not_regular) io_write(io_not_regular_text(name), status);
+  return file;
+}
+
+// Opens a file written as it goes (a log, a macro being recorded): in place,
+// but without waiting for a reader of a FIFO.
+std::FILE* open_direct(const std::string& name) {
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 std::FILE* io_unit_file(int unit) {
-  return valid_unit(unit) ? unit_table()[static_cast<std::size_t>(unit)].get() : nullptr;
+  return valid_unit(unit) ? unit_table()[static_cast<std::size_t>(unit)].file : nullptr;
 }
 
-void io_close_unit(int unit) {
-  if (valid_unit(unit)) unit_table()[static_cast<std::size_t>(unit)].reset();
+bool io_close_unit(int unit) {
+  return !valid_unit(unit) || unit_table()[static_cast<std::size_t>(unit)].close(true);
+}
+
+void io_abandon_unit(int unit) {
+  if (valid_unit(unit)) unit_table()[static_cast<std::size_t>(unit)].close(false);
 }
 
 void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
@@ -45,7 +83,7 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
     st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
     return;
   }
-  const char* open_mode = mode == "READ" ? "r" : mode == "UPDATE" ? "r+" : "w";
+  const bool reading = mode == "READ";
   static const std::string help[] = {"Enter Name of file"};
   static const std::string errors[] = {"Unacceptable input"};
   result = 1;
@@ -64,9 +102,22 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
       io_write(file_name, status);
       return;
     }
-    FilePtr file(std::fopen(translated.c_str(), open_mode));
-    if (file) {
-      unit_table()[static_cast<std::size_t>(unit)] = std::move(file);
+    Unit& slot = unit_table()[static_cast<std::size_t>(unit)];
+    slot.close(true);
+    slot.replacement = IoReplacement{};
+    if (reading) {
+      slot.file = open_input(translated, "r", status);
+    } else if (mode == "UPDATE") {
+      slot.file = std::fopen(translated.c_str(), "r+");
+    } else if (mode == "DIRECT") {
+      slot.file = open_direct(translated);
+    } else {
+      bool not_regular = false;
+      std::string reason;
+      slot.file = io_open_replacement_stream(translated, "w", slot.replacement, not_regular, reason);
+      if (not_regular) io_write(io_not_regular_text(translated), status);
+    }
+    if (slot.file != nullptr) {
       result = 0;
       return;
     }
@@ -89,7 +140,9 @@ void io_read_file(int unit, std::string& line, int& status) {
   while ((c = std::fgetc(file)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    // What lies beyond the longest line is passed over, so that no file
+    // without line ends makes the line grow without end.
+    if (line.size() < io_max_line_length) line.push_back(static_cast<char>(c));
   }
   if (!any) {
     line.clear();
@@ -114,4 +167,12 @@ int io_open_regular_file(const std::string& name, bool& not_regular) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+std::FILE* io_open_regular_stream(const std::string& name, const char* mode, bool& not_regular) {
+  const int fd = io_open_regular_file(name, not_regular);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
 }

@@ -118,7 +118,7 @@ const std::array<VsoKeyCommand, vso_num_commands> vso_key_commands = {{
     {"INFORMATION", "INFORMATION: Information on the internal state of VENSO",
      {}, offer("DIMENSIONS"), key::information},
     {"INPUT DATA", "INPUT DATA: Input data from data file",
-     {}, display_command, key::input_data},
+     {}, by_action, key::input_data},
     {"INTERNAL MEMORY", "INTERNAL MEMORY: Store current ROI in special program memory",
      {}, display_command, key::internal_memory},
     {"LINEARISE FILM", "LINEARISE FILM: Non-linearity corrections to film data",

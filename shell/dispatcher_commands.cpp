@@ -215,9 +215,16 @@ void full_region(VsoKeyCall& call, int&) { set_full_region(call.state); }
 // The reader works on a copy of the description. A successful input takes
 // it over with the region set to the whole image; a cancelled or failed one
 // that left the values as they were changes nothing at all; only a read that
-// began to overwrite the arrays leaves the data undefined.
+// began to overwrite the arrays leaves the data undefined. With no data
+// the command offered next is INPUT DATA again, the display otherwise.
 void input_data(VsoKeyCall& call, int& status) {
   VsoDataSet& c = call.state.current;
+  struct NextOffer {
+    VsoKeyCall& call;
+    ~NextOffer() {
+      call.command = call.state.current.defined ? call.display_command : "INPUT DATA";
+    }
+  } next{call};
   const VsoDataSetValues before(c);
   VsoDataSet read = c;
   bool read_defined = false;

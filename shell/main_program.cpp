@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "plot/curve_styles.h"
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
+#include "services/file_names.h"
 #include "services/io_state.h"
 #include "services/pager.h"
 #include "services/runtime_options.h"
@@ -27,6 +29,16 @@
 #include "shell/shell_options.h"
 
 namespace {
+
+// True unless the defaults file's directory is missing.
+bool home_directory_exists(const std::string& defaults_name, int& status) {
+  std::string path, directory;
+  int translated = 0;
+  io_trans_path(defaults_name, translated, path, status);
+  io_dirpath(path, directory, status);
+  std::error_code error;
+  return translated != 0 || directory.empty() || std::filesystem::exists(directory, error);
+}
 
 constexpr const char* defaults_file = "~/.venso.def";
 
@@ -231,7 +243,12 @@ int venso(int argc, char** argv) {
     if (s.graphics) gs_close_graphics(status);
     vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
                    s.memory_id, a, status);
-    io_save_database(defaults_name, retstat, status);
+    // A home directory that does not exist has no place for the defaults:
+    // the warning says so, without the opening routine's code.
+    if (home_directory_exists(defaults_name, status))
+      io_save_database(defaults_name, retstat, status);
+    else
+      retstat = -1;
     if (status == st_good_value && retstat != 0)
       io_write("WARNING: Problem saving default values", status);
     vso_trailer(s.version, status);

@@ -58,8 +58,8 @@ void vso_filesequence(int& status) {
 
   static const std::string help[] = {"Enter file name"};
   static const std::string error[] = {"Enter text"};
-  io_inpc(true, "ENTER NAME OF STARTING FILE", help, error, 1, first_file, status);
-  io_inpc(true, "ENTER NAME OF END FILE", help, error, 1, last_file, status);
+  io_inpc(true, "ENTER NAME OF STARTING FILE", help, error, 11, first_file, status);
+  io_inpc(true, "ENTER NAME OF END FILE", help, error, 11, last_file, status);
   if (status != st_good_value) return;
 
   int result = 0;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 #include <string>
 #include <string_view>
@@ -70,19 +69,6 @@ struct OutBlock {
 std::size_t index(const VsoLookupTable& t, int x, int y) {
   return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(t.xmax_lut) +
          static_cast<std::size_t>(x - 1);
-}
-
-// A partial file is removed; a device or pipe written to is left alone.
-void remove_partial(const std::string& file_name) {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(file_name, error)) std::filesystem::remove(file_name, error);
-}
-
-// Ends a failed write: the stream closed and the partial file removed.
-void abandon(const std::string& file_name) {
-  int result = 0;
-  fio_fileclosec(fio_output_stream, result);
-  remove_partial(file_name);
 }
 
 // The input block: bytes taken one by one, 1024 read at a time.
@@ -191,7 +177,7 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
                  status);
         io_write("       X-direction shift relative to the previous pixel = " + iw(dx, 6), status);
         io_write("       Y-direction shift relative to the previous pixel = " + iw(dy, 6), status);
-        abandon(file_name);
+        fio_abandon_output();
         retstat = 3;
         return;
       }
@@ -210,7 +196,7 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
         io_write("ERROR: The sum of the fractions is not 255 at pixel " + iw(x, 6) + iw(y, 6),
                  status);
         io_write("       Sum of output fractions = " + iw(sum, 5), status);
-        abandon(file_name);
+        fio_abandon_output();
         retstat = 4;
         return;
       }
@@ -229,14 +215,13 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
 
   if (out.failed) {
     io_write("ERROR: Problem writing data to file", status);
-    abandon(file_name);
+    fio_abandon_output();
     retstat = 2;
     return;
   }
   fio_fileclosec(fio_output_stream, result);
   if (result != 0) {
     io_write("WARNING: Problem closing file: Return status = " + iw(result, 6), status);
-    remove_partial(file_name);
     retstat = 2;
     return;
   }
@@ -382,7 +367,14 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
     return fail("ERROR: The look-up table is too big for the internal arrays");
   in.position = end_line + 33;
 
-  table.lut_defined = false;
+  // Decoded into scratch arrays of the table's own layout: a file that ends
+  // early leaves the table loaded before it as it was.
+  VsoLookupTable read;
+  read.xmax_lut = table.xmax_lut;
+  read.ymax_lut = table.ymax_lut;
+  read.x_shift.resize(table.x_shift.size());
+  read.y_shift.resize(table.y_shift.size());
+  read.fractions.resize(table.fractions.size());
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   std::vector<float> ff;
   if (flat) {
@@ -398,15 +390,15 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
     return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(table.xmax_lut) +
            static_cast<std::size_t>(x - 1);
   };
-  table.x_shift[0] = static_cast<std::int8_t>(in.get());
-  table.y_shift[0] = static_cast<std::int8_t>(in.get());
+  read.x_shift[0] = static_cast<std::int8_t>(in.get());
+  read.y_shift[0] = static_cast<std::int8_t>(in.get());
   for (int y = 1; y <= ny; ++y)
     for (int x = 1; x <= nx; ++x) {
       if (x == 1 && y == 1) continue;
       const std::size_t e = at(x, y), r = x > 1 ? e - 1 : at(1, y - 1);
       const unsigned b = in.get();
-      table.x_shift[e] = static_cast<std::int8_t>(table.x_shift[r] + static_cast<int>(b / 16) - 7);
-      table.y_shift[e] = static_cast<std::int8_t>(table.y_shift[r] + static_cast<int>(b % 16) - 7);
+      read.x_shift[e] = static_cast<std::int8_t>(read.x_shift[r] + static_cast<int>(b / 16) - 7);
+      read.y_shift[e] = static_cast<std::int8_t>(read.y_shift[r] + static_cast<int>(b % 16) - 7);
     }
   for (int y = 1; y <= ny; ++y)
     for (int x = 1; x <= nx; ++x) {
@@ -432,7 +424,7 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
           f[k] = static_cast<std::uint8_t>((255u - sum) & 0xffu);
         }
       }
-      std::uint8_t* planes = table.fractions.data() + vso_lut_share(table.xmax_lut, x, y, 0);
+      std::uint8_t* planes = read.fractions.data() + vso_lut_share(table.xmax_lut, x, y, 0);
       for (int k = 0; k < 9; ++k) planes[static_cast<std::size_t>(k) * table.xmax_lut] = f[k];
     }
   if (in.short_file) return fail("ERROR: The file ends before the end of the look-up table");
@@ -444,6 +436,9 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
   }
   x_pixel_size = xps;
   y_pixel_size = yps;
+  table.x_shift.swap(read.x_shift);
+  table.y_shift.swap(read.y_shift);
+  table.fractions.swap(read.fractions);
   table.xnum_lut = nx;
   table.ynum_lut = ny;
   flat_field_stored = flat;

@@ -175,7 +175,10 @@ void vso_out_spatial(const VsoDistortionFunction& function, int max_x, int max_y
     }
   }
   if (error == 0 && std::fflush(file) != 0) error = errno != 0 ? errno : EIO;
-  io_close_unit(spline_unit);
+  // The old file is replaced only by a whole new one.
+  if (error != 0) io_abandon_unit(spline_unit);
+  errno = 0;
+  if (error == 0 && !io_close_unit(spline_unit)) error = errno != 0 ? errno : EIO;
   if (error == 0) return;
   io_write("WARNING: Problem outputting spatial distortion file (quota full ?)", status);
   io_write("         System dependent error code = " + i6(error), status);

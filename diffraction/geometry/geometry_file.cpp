@@ -113,8 +113,9 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   text += integer_line("Y_END_ELEMENT", c.yendelm);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
                        std::fflush(file) == 0;
-  io_close_unit(geometry_unit);
-  if (!written)
+  // The old file is replaced only by a whole new one.
+  if (!written) io_abandon_unit(geometry_unit);
+  if (!written || !io_close_unit(geometry_unit))
     io_write("WARNING: The geometry file \"" + file_name + "\" could not be written whole",
              status);
 }

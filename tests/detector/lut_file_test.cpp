@@ -221,8 +221,9 @@ TEST(LookUpTableFile, BrokenFilesAreRefused) {
       {"end of header", with(215, "???"), "ERROR: Header terminator corrupted", true},
       {"larger than the arrays", with(106, "X_NUMBER =           17"),
        "ERROR: The look-up table is too big for the internal arrays", true},
-      {"ends early", good.substr(0, 700), short_file, false},
-      {"ends in the header's block", good.substr(0, 300), short_file, false},
+      // A cut file keeps the table loaded before it, whole.
+      {"ends early", good.substr(0, 700), short_file, true},
+      {"ends in the header's block", good.substr(0, 300), short_file, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,13 +234,16 @@ TEST(LookUpTableFile, BrokenFilesAreRefused) {
       st_def_system(status);
       VsoLookupTable t = identity(16, 16);
       t.xnum_lut = t.ynum_lut = 9;
+      const VsoLookupTable before = t;
       const Read r = read(name, t);
-      std::printf("[retstat=%d defined=%d size=%dx%d good=%d]\n", r.retstat, t.lut_defined,
-                  t.xnum_lut, t.ynum_lut, r.status == st_good_value);
+      const bool same = t.x_shift == before.x_shift && t.y_shift == before.y_shift &&
+                        t.fractions == before.fractions;
+      std::printf("[retstat=%d defined=%d size=%dx%d good=%d same=%d]\n", r.retstat,
+                  t.lut_defined, t.xnum_lut, t.ynum_lut, r.status == st_good_value, same);
     });
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     const std::string expect = std::string("[retstat=1 defined=") + (c.still_defined ? "1" : "0") +
-                               " size=9x9 good=1]";
+                               " size=9x9 good=1 same=1]";
     EXPECT_NE(out.find(expect), std::string::npos) << out;
     std::remove(name.c_str());
   }
@@ -261,6 +265,9 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = temp("refused.dclt");
+    // An old file of the name stays as it was.
+    const std::string old_name = temp("old.dclt");
+    spit(old_name, "old table\n");
     const std::string out = with_piped_stdin("", [&] {
       int status = st_good_value;
       st_def_system(status);
@@ -268,10 +275,14 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
       t.x_shift[399 + 400 * 2] = static_cast<std::int8_t>(c.x_change);
       t.fractions[vso_lut_share(400, 400, 4, 0)] = static_cast<std::uint8_t>(c.fraction_sum);
       std::printf("[retstat=%d]\n", write(name, false, t));
+      std::printf("[over old=%d]\n", write(old_name, false, t));
     });
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("[retstat=" + std::to_string(c.retstat) + "]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[over old=" + std::to_string(c.retstat) + "]"), std::string::npos) << out;
     EXPECT_FALSE(exists(name));
+    EXPECT_EQ(slurp(old_name), "old table\n");
+    std::remove(old_name.c_str());
   }
   // A write that fails: the device is full.
   const std::string out = with_piped_stdin("", [&] {

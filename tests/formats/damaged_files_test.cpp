@@ -370,3 +370,28 @@ TEST(DamagedFiles, ContentChecksLeaveTheStreamClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged text item gives no text: the earlier image's title would pass
+// for this file's.
+TEST(DamagedFiles, OwnFormatDamagedTitleLeavesNoEarlierTitle) {
+  ScratchDir dir;
+  std::string bytes = valid_vso(dir);
+  const std::size_t at = bytes.find("\\title:00000000s");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 16, 8, "7fffffff");
+  write_bytes(dir.file("title.vso"), bytes);
+  Arrays a;
+  a.title = "earlier image";
+  int status = good_status();
+  int retstat = -1;
+  capture_stdout([&] { retstat = read_vso(dir.file("title.vso"), a, status); });
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(retstat, 0);
+  EXPECT_EQ(a.xnumdat, xm);
+  EXPECT_EQ(a.title, "");
+  EXPECT_EQ(a.xlabel, "x");
+}
+
+}  // namespace

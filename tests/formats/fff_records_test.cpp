@@ -167,8 +167,9 @@ TEST_F(FffFile, SearchSkipsItemsByTheirCountsAndNeedsTheColon) {
   io_fwrite_rarray(unit, "x_axis", 2, 1, 1, 1, 2, 1, axis, record, status);
   ASSERT_EQ(status, st_good_value);
   EXPECT_EQ(record, 1 + 1 + 1 + 32768 + 1 + 1);
-  EXPECT_EQ(file_record(2).substr(0, 13), "\\big:00008000");
+  // The file takes its name when it is closed whole.
   fio_close_recordfile(unit);
+  EXPECT_EQ(file_record(2).substr(0, 13), "\\big:00008000");
   open("READ");
 
   bool found = false;

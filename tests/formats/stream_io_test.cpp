@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "format_fixtures.h"
@@ -175,6 +178,63 @@ TEST(StreamsFull, AFailedWriteIsReported) {
   fio_fileclosec(id, closed);
   EXPECT_EQ(result, 3);
   EXPECT_NE(out.find("ERROR: fio_filewrealc: errno = "), std::string::npos);
+}
+
+// The output stream writes a new file that takes the old one's place only
+// at a whole close; a failed write or an abandoned output leaves the old
+// file as it was and no partial file beside it.
+TEST(StreamIo, OutputReplacesTheOldFileOnlyWhenWhole) {
+  ScratchDir dir;
+  const std::string target = dir.file("out.bin");
+  struct Case {
+    const char* name;
+    bool abandon;
+    std::string expected;
+  };
+  const Case cases[] = {{"abandoned", true, "old"}, {"closed whole", false, "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(target, "old");
+    int result = 1, id = 0;
+    fio_fileopenc(target.c_str(), 2, result, id);
+    ASSERT_EQ(result, 0);
+    char bytes[] = "new";
+    std::int64_t written = 0;
+    fio_filewritec(id, 3, 3, fio_swap_none, bytes, result, written);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_bytes(target), "old");
+    if (c.abandon) {
+      fio_abandon_output();
+    } else {
+      fio_fileclosec(id, result);
+      EXPECT_EQ(result, 0);
+    }
+    EXPECT_FALSE(io_file_out.open);
+    EXPECT_EQ(read_bytes(target), c.expected);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()))
+      ++files;
+    EXPECT_EQ(files, 1u);
+  }
+}
+
+TEST(StreamIo, OutputToAFifoIsRefusedAndToADeviceWritten) {
+  ScratchDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int result = 0, id = 0;
+  const std::string out = capture_stdout([&] { fio_fileopenc(fifo.c_str(), 2, result, id); });
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(out, "WARNING: Not a regular file: " + fifo + "\n");
+  EXPECT_EQ(fio_open_failure(), "Not a regular file");
+  fio_fileopenc("/dev/null", 2, result, id);
+  ASSERT_EQ(result, 0);
+  char bytes[] = "abc";
+  std::int64_t written = 0;
+  fio_filewritec(id, 3, 3, fio_swap_none, bytes, result, written);
+  fio_fileclosec(id, result);
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "formats/tarvo_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/capture.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -606,5 +607,37 @@ TEST(TarvoReader, ImageNumbersFromZeroAndTheOnlyImageOfAFile) {
         }
         ++k;
       }
+  }
+}
+
+// A header that claims far more values than the file holds is refused
+// before anything is allocated, however large the claim.
+TEST(TarvoReader, SizeClaimBeyondTheFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::string pairs;
+  };
+  const Case cases[] = {
+      {"largest square of reals", "DataType=FloatValue;Dim_1=2147483647;Dim_2=2147483647;Image=1;"},
+      {"largest square of bytes",
+       "DataType=UnsignedByte;Dim_1=2147483647;Dim_2=2147483647;Image=1;"},
+      {"one very long row", "DataType=SignedInteger;Dim_1=2147483647;Dim_2=1;Image=1;"},
+      {"one very tall column", "DataType=UnsignedShort;Dim_1=1;Dim_2=2147483647;Image=1;"},
+      {"one value more than the file", "DataType=UnsignedByte;Dim_1=7;Dim_2=1;Image=1;"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("claim.kdf");
+    write_bytes(path, header(c.pairs) + "abcdef");
+    Image im(4, 4);
+    const std::string out = capture_stdout([&] { im.read(path); });
+    EXPECT_NE(im.retstat, 0);
+    EXPECT_EQ(im.status, st_good_value);
+    EXPECT_TRUE(im.untouched());
+    EXPECT_NE(out.find("WARNING: The file ends before the image data: image not input"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(input_stream_closed());
   }
 }

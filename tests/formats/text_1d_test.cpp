@@ -131,10 +131,20 @@ TEST(Zelopin, ReaderCases) {
        "WARNING: Only       40 X/Y coordinates have been found"},
       {"more points than the array", "t\nx\nz\n3\n1 1\n2 2\n3 3\n", 2, 0, 2, {1, 2}, {1, 2},
        "WARNING: Too many coordinates, the end ones will not be input"},
-      {"missing item", "t\nx\nz\n2\n1\n2 5\n", 5, 0, 2, {-7, 2}, {-7, 5},
+      // A point without a usable value counts with 0.0, never with what the
+      // array held before.
+      {"missing item", "t\nx\nz\n2\n1\n2 5\n", 5, 0, 2, {0, 2}, {0, 5},
+       "WARNING: Data items missing from file\n         Point       1 taken as 0.0"},
+      {"bad Y", "t\nx\nz\n1\n1 q\n", 5, 0, 1, {1}, {0},
+       "WARNING: Problem inputting Y-coordinate value\n"
+       "         Y-coordinate of point       1 taken as 0.0"},
+      {"bad second Y of three", "t\nx\nz\n3\n10 10\n20 2O\n30 30\n", 5, 0, 3, {10, 20, 30},
+       {10, 0, 30}, "         Y-coordinate of point       2 taken as 0.0"},
+      {"bad X", "t\nx\nz\n2\nten 1\n2 2\n", 5, 0, 2, {0, 2}, {1, 2},
+       "WARNING: Problem inputting X-coordinate value\n"
+       "         X-coordinate of point       1 taken as 0.0"},
+      {"blank point line", "t\nx\nz\n2\n\n2 2\n", 5, 0, 2, {0, 2}, {0, 2},
        "WARNING: Data items missing from file"},
-      {"bad Y", "t\nx\nz\n1\n1 q\n", 5, 0, 1, {1}, {-7},
-       "WARNING: Problem inputting Y-coordinate value"},
       {"three lines only", "t\nx\nz\n", 5, 1, -1, {}, {},
        "WARNING: Problem reading from input file"},
       {"empty count line", "t\nx\nz\n \n", 5, 1, -1, {}, {},
@@ -245,13 +255,17 @@ TEST(OneDimensionalList, FirstNumberOfEachLine) {
   EXPECT_EQ(retstat, 0);
   EXPECT_EQ(n, 5);
   EXPECT_FLOAT_EQ(values[0], 3.1355f);
-  EXPECT_EQ(values[1], -1.0f);
+  // A line without a usable value counts with 0.0, never with what the
+  // array held before.
+  EXPECT_EQ(values[1], 0.0f);
   EXPECT_FLOAT_EQ(values[2], 1.9201f);
-  EXPECT_EQ(values[3], -1.0f);
+  EXPECT_EQ(values[3], 0.0f);
   EXPECT_FLOAT_EQ(values[4], 1.6375f);
   EXPECT_EQ(find_in_order(out, {"WARNING: Data items missing from file",
-                                "WARNING: Problem inputting data value:x"}),
-            2u)
+                                "         value       2 taken as 0.0",
+                                "WARNING: Problem inputting data value:x",
+                                "         value       4 taken as 0.0"}),
+            4u)
       << out;
   // At most the maximum; a missing file.
   capture_stdout(

@@ -21,14 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::freopen(answers.c_str(), "r", stdin) == nullptr) return 0;
   constexpr int most = 6;
   std::vector<float> x(most), y(most);
+  fuzz_fill_sentinel(x.data(), x.size());
+  fuzz_fill_sentinel(y.data(), y.size());
   int n = 0;
   std::string opened;
   int status = fuzz_good_status();
   fio_in_freeformat("", most, n, x.data(), y.data(), opened, status);
   if (n < 0 || n > most) __builtin_trap();
+  // Every coordinate counted is a value of the file or 0.0.
+  if (status == st_good_value) {
+    fuzz_check_no_sentinel(x.data(), static_cast<std::size_t>(n), data, size);
+    fuzz_check_no_sentinel(y.data(), static_cast<std::size_t>(n), data, size);
+  }
+  fuzz_fill_sentinel(x.data(), x.size());
   status = fuzz_good_status();
   int retstat = 0, count = 0;
   fio_in_1dascii(name, most, retstat, count, x.data(), status);
   if (count < 0 || count > most || io_file_in.open) __builtin_trap();
+  if (retstat == 0 && status == st_good_value)
+    fuzz_check_no_sentinel(x.data(), static_cast<std::size_t>(count), data, size);
   return 0;
 }

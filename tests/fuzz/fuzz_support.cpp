@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -51,4 +54,24 @@ void fuzz_feed_stdin(const std::string& answers) {
   dup2(ends[0], STDIN_FILENO);
   close(ends[0]);
   clearerr(stdin);
+}
+
+namespace {
+constexpr std::uint32_t sentinel_bits = 0x7fa5a5a5u;
+}  // namespace
+
+float fuzz_sentinel() { return std::bit_cast<float>(sentinel_bits); }
+
+void fuzz_fill_sentinel(float* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) values[i] = fuzz_sentinel();
+}
+
+void fuzz_check_no_sentinel(const float* values, std::size_t n, const std::uint8_t* data,
+                            std::size_t size) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::bit_cast<std::uint32_t>(values[i]) != sentinel_bits) continue;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text.find("nan(") == std::string::npos) __builtin_trap();
+  }
 }

@@ -12,11 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string file_name = fuzz_write_file(data, size);
   std::vector<float> x(maximum), values(maximum), variances(maximum);
   std::string title, xlabel, zlabel;
+  fuzz_fill_sentinel(x.data(), x.size());
+  fuzz_fill_sentinel(values.data(), values.size());
   int retstat = 0, xnumdat = 0, status = st_good_value;
   float pixel = 0.0f;
   st_def_system(status);
   fio_in_pds(true, maximum, false, file_name, retstat, xnumdat, x.data(), values.data(),
              variances.data(), title, xlabel, zlabel, pixel, status);
   if (retstat == 0 && (xnumdat < 1 || xnumdat > maximum)) __builtin_trap();
+  if (retstat == 0 && status == st_good_value) {
+    fuzz_check_no_sentinel(values.data(), static_cast<std::size_t>(xnumdat), data, size);
+    fuzz_check_no_sentinel(x.data(), static_cast<std::size_t>(xnumdat), data, size);
+  }
   return 0;
 }

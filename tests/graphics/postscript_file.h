@@ -46,7 +46,7 @@ class PostScriptFile {
     if (fd >= 0) close(fd);
     path_ = name;
     int result = 1, status = st_good_value;
-    io_open_asciifile(false, "WRITE", unit_, path_, result, status);
+    io_open_asciifile(false, "DIRECT", unit_, path_, result, status);
     open_ = result == 0 && status == st_good_value;
   }
   ~PostScriptFile() {

@@ -261,7 +261,7 @@ TEST_F(Files, LinesAreCopiedToTheLogAndTheOutputMacro) {
     io_open_logfile(false, name, status);
     int result = 1;
     name = mac;
-    io_open_asciifile(false, "WRITE", io_unit_outmacro, name, result, status);
+    io_open_asciifile(false, "DIRECT", io_unit_outmacro, name, result, status);
     io_dbdb.outmacro_open = result == 0;
     show_token(false, {"P:"});
     show_line(false, {"Q:"});

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "services/status.h"
 #include "tests/services/scoped_home.h"
@@ -117,6 +123,123 @@ TEST(TextFiles, AskingAgainUntilANameOpens) {
   EXPECT_NE(out.find("FILE NAME [default.txt]:"), std::string::npos) << out;
   EXPECT_NE(out.find("WARNING: Error in opening file, Please retype name"), std::string::npos);
   io_close_unit(24);
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The names in the directory (a new file in the making shows here).
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file written on a unit replaces the old one only when closed whole: until
+// then, and after an abandoned write, the old file is there as it was.
+TEST(TextFiles, WriteReplacesTheOldFileOnlyWhenWhole) {
+  TempDir dir;
+  int status = st_good_value;
+  st_def_system(status);
+  const fs::path file = dir.path / "kept.txt";
+  std::ofstream(file) << "old\n";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct Case {
+    const char* name;
+    bool abandon;
+    std::string expected;
+  };
+  const Case cases[] = {{"abandoned", true, "old\n"}, {"closed whole", false, "new\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = file.string();
+    int result = 1;
+    io_open_asciifile(false, "WRITE", 20, name, result, status);
+    ASSERT_EQ(result, 0);
+    std::fputs("new\n", io_unit_file(20));
+    std::fflush(io_unit_file(20));
+    EXPECT_EQ(contents(file), "old\n");
+    EXPECT_EQ(names_in(dir.path).size(), 2u);
+    if (c.abandon)
+      io_abandon_unit(20);
+    else
+      EXPECT_TRUE(io_close_unit(20));
+    EXPECT_EQ(contents(file), c.expected);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"kept.txt"});
+  }
+  // The permission bits of the old file are kept.
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Nothing waits on a FIFO or reads a device without end; a character
+// device is written directly; a directory is no file to write.
+TEST(TextFiles, SpecialFilesAreRefusedOrWrittenDirectly) {
+  TempDir dir;
+  int status = st_good_value;
+  st_def_system(status);
+  const fs::path fifo = dir.path / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = dir.path / "zero";
+  fs::create_symlink("/dev/zero", zero);
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::string path;
+    int result;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"read a FIFO", "READ", fifo.string(), 1, true},
+      {"read a device", "READ", zero.string(), 1, true},
+      {"read a directory", "READ", dir.path.string(), 1, true},
+      {"write a FIFO", "WRITE", fifo.string(), 1, true},
+      {"write a directory", "WRITE", dir.path.string(), 1, true},
+      {"write /dev/null", "WRITE", "/dev/null", 0, false},
+      {"write a missing directory", "WRITE", (dir.path / "none" / "f").string(), 1, false},
+      {"log into a FIFO nobody reads", "DIRECT", fifo.string(), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.path;
+    int result = -1;
+    const std::string out =
+        capture_stdout([&] { io_open_asciifile(false, c.mode, 22, name, result, status); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(out.find("WARNING: Not a regular file: " + c.path) != std::string::npos, c.warned)
+        << out;
+    if (result == 0) {
+      std::fputs("x\n", io_unit_file(22));
+      EXPECT_TRUE(io_close_unit(22));
+    }
+  }
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"pipe", "zero"}));
+}
+
+// A line without an end is cut at the longest line, the rest passed over.
+TEST(TextFiles, LineLengthIsLimited) {
+  TempDir dir;
+  int status = st_good_value;
+  st_def_system(status);
+  const fs::path file = dir.path / "long.txt";
+  std::ofstream(file) << std::string(io_max_line_length + 100, 'a') << "\nnext\n";
+  std::string name = file.string();
+  int result = 1;
+  io_open_asciifile(false, "READ", 23, name, result, status);
+  ASSERT_EQ(result, 0);
+  std::string line;
+  io_read_file(23, line, status);
+  EXPECT_EQ(line.size(), io_max_line_length);
+  io_read_file(23, line, status);
+  EXPECT_EQ(line, "next");
+  io_close_unit(23);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ TEST(CommandLanguage, FailedInputUnderTheCommandStreamSaysTheStreamGoesOn) {
       {"-com"}, "INPUT DATA\n\nnofile.vso\nCONCATENATION\np\nq\n#R\n" + exit_lines);
   expect_in_order(r, {"INPUT FILE NAME [no_data.dat]:nofile.vso", "WARNING: Error in opening file",
                       "WARNING: File input failed. The command stream goes on.",
-                      "Main menu: ENTER COMMAND [IMAGE]:CONCATENATION", "      pq\n",
+                      // No data to show: the remedy is offered, not the display.
+                      "Main menu: ENTER COMMAND [INPUT DATA]:CONCATENATION", "      pq\n",
                       "INFO: BYE: VENSO"});
   EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
 }
