@@ -6,6 +6,7 @@
 
 #include "display/display_commands.h"
 #include "display/display_tools.h"
+#include "display/interface_items.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -18,28 +19,6 @@
 namespace {
 
 const std::string menu_title[1] = {"DISPLAY MENU"};
-const std::string items[15] = {"EXIT",        "ARC SLICE",   "CONTOUR PLOT", "DISTANCE",
-                               "?",           "NUMBERS",     "PIXEL (X/Y)",  "PROJECTION",
-                               "HELP",        "SATURATED",   "SLICE",        "STATISTICS",
-                               "PRINT",       "3-D SURFACE", "3-D LINES"};
-// The help lines keep PRINT before STATISTICS.
-const std::string helps[15] = {
-    "EXIT: Exit from sub-menu",
-    "ARC SLICE: 1-D slice through a curved arc",
-    "CONTOUR PLOT: Data displayed with contour lines",
-    "DISTANCE: Measure distance between two points",
-    "?: Display list of commands with short description",
-    "NUMBERS: Print intensity values around a clicked coordinate",
-    "PIXEL (X/Y): Details of cursor defined coordinate",
-    "PROJECTION: Re-binning of a region onto an arbitrary line",
-    "HELP: Text explaining menu choices",
-    "SATURATED: Number of pixels equal or above a threshold value",
-    "SLICE: 1-D slice of line between two cursor input points",
-    "PRINT: Output current graphics to PostScript file",
-    "STATISTICS: Integration statistics, average, sigma etc.",
-    "3-D SURFACE: Data displayed as 3-D surface",
-    "3-D LINES: Simple 3-d line plot of data"};
-
 const std::string wait_title[1] = {"DISPLAY WAIT MENU"};
 const std::string wait_items[3] = {"EXIT", "?", "PRINT"};
 const std::string wait_helps[3] = {"EXIT: Exit from current display and continue",
@@ -124,6 +103,94 @@ void row_graph(const VsoDataSet& c, int& status) {
 
 bool window_open() { return dg_find_slot(1) >= 0; }
 
+// The views of a surface need two columns at least.
+bool columns(const VsoDataSet& c) { return c.xendelm > c.xstrelm; }
+bool at_least_three_rows(const VsoDataSet& c) { return columns(c) && c.yendelm - c.ystrelm > 1; }
+
+void help(GsPass&, int& status) { vso_displayhelp(true, status); }
+
+void contour_plot(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  if (at_least_three_rows(c)) {
+    gs_2dcontour(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
+                 c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    gs_update(status);
+    p.graphics_type = "contour";
+  } else {
+    row_graph(c, status);
+    p.graphics_type = "x/y graph";
+  }
+  vso_continue(p.graphics_type, p.current, p.memory, status);
+}
+
+void surface(GsPass& p, int& status) {
+  if (at_least_three_rows(p.current)) {
+    vso_3dsurface(p.graphics_type, p.current, p.memory, status);
+  } else {
+    // The graph stays under the menu, as after 3-D LINES.
+    row_graph(p.current, status);
+    p.draw_data = false;
+  }
+}
+
+void lines(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  if (columns(c) && c.yendelm > c.ystrelm) {
+    gs_3dlines(true, c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
+               c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    gs_update(status);
+    p.graphics_type = "3-d lines";
+  } else {
+    row_graph(c, status);
+  }
+}
+
+void arc_slice(GsPass& p, int& status) { vso_arcslice(p.current, p.memory, status); }
+void slice(GsPass& p, int& status) { vso_slice(p.current, p.memory, status); }
+void projection(GsPass& p, int& status) { vso_projection(p.current, p.memory, status); }
+void distance(GsPass& p, int& status) { vso_distance(p.current, p.memory, status); }
+void statistics(GsPass& p, int& status) { vso_gstatistics(p.current, p.memory, status); }
+void numbers(GsPass& p, int& status) { vso_numbers(p.current, p.memory, status); }
+void pixel(GsPass& p, int& status) { vso_pixelxy(p.current, p.memory, status); }
+void saturated(GsPass& p, int& status) { vso_saturated(p.current, p.memory, status); }
+
+void draw(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  if (window_open())
+    gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
+            c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+  p.graphics_type = "image";
+  p.draw_menu = true;
+}
+
+// The "?" list keeps the help line of PRINT before that of STATISTICS: the
+// two rows carry each other's line.
+const GsItem display_items[] = {
+    {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+    {"ARC SLICE", "ARC SLICE: 1-D slice through a curved arc", arc_slice, false, false},
+    {"CONTOUR PLOT", "CONTOUR PLOT: Data displayed with contour lines", contour_plot, false,
+     false},
+    {"DISTANCE", "DISTANCE: Measure distance between two points", distance, false, false},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"NUMBERS", "NUMBERS: Print intensity values around a clicked coordinate", numbers, false,
+     true},
+    {"PIXEL (X/Y)", "PIXEL (X/Y): Details of cursor defined coordinate", pixel, false, true},
+    {"PROJECTION", "PROJECTION: Re-binning of a region onto an arbitrary line", projection,
+     false, false},
+    {"HELP", "HELP: Text explaining menu choices", help, false, false},
+    {"SATURATED", "SATURATED: Number of pixels equal or above a threshold value", saturated,
+     false, true},
+    {"SLICE", "SLICE: 1-D slice of line between two cursor input points", slice, false, false},
+    {"STATISTICS", "PRINT: Output current graphics to PostScript file", statistics, false,
+     false},
+    {"PRINT", "STATISTICS: Integration statistics, average, sigma etc.", vso_item_print, false,
+     true},
+    {"3-D SURFACE", "3-D SURFACE: Data displayed as 3-D surface", surface, false, false},
+    {"3-D LINES", "3-D LINES: Simple 3-d line plot of data", lines, false, true},
+};
+
+const GsScreen screen{{1, 1, 0, 4, 12, 12}, draw, vso_click_always, false};
+
 }  // namespace
 
 void vso_displayhelp(bool gui, int& status) {
@@ -187,104 +254,11 @@ void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
   if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(st_mod_vso + 5, position, status);
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(st_mod_vso + 6, position, status);
 
-  int format = 0;
-  gs_inq_windowformat(format, status);
   graphics_type = "image";
-  // The caller has just drawn the data: only the menu goes over it.
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) {
-      if (window_open())
-        gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
-                c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-      graphics_type = "image";
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 12, status);
-      else
-        gs_set_menulayout(0, 4, 12, 12, status);
-      gs_fmenu(menu_title, items, status);
-    }
-    draw_data = draw_menu = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    // Ended input, or no pointer and no typed answer: the menu gives way.
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    // The views of a surface need two columns at least.
-    const bool columns = c.xendelm > c.xstrelm;
-    const bool at_least_three_rows = columns && c.yendelm - c.ystrelm > 1;
-    if (input_type == 0) {
-      vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (input_type != 1) {
-      if (input_type == -2) draw_data = draw_menu = false;
-    } else if (choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (choice == "EXIT") {
-      break;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      vso_displayhelp(true, status);
-    } else if (choice == "CONTOUR PLOT") {
-      if (at_least_three_rows) {
-        gs_2dcontour(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
-                     c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-        gs_update(status);
-        graphics_type = "contour";
-      } else {
-        row_graph(c, status);
-        graphics_type = "x/y graph";
-      }
-      vso_continue(graphics_type, current, memory, status);
-    } else if (choice == "3-D SURFACE") {
-      if (at_least_three_rows) {
-        vso_3dsurface(graphics_type, current, memory, status);
-      } else {
-        // The graph stays under the menu, as after 3-D LINES.
-        row_graph(c, status);
-        draw_data = false;
-      }
-    } else if (choice == "3-D LINES") {
-      if (columns && c.yendelm > c.ystrelm) {
-        gs_3dlines(true, c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
-                   c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-        gs_update(status);
-        graphics_type = "3-d lines";
-      } else {
-        row_graph(c, status);
-      }
-      draw_data = false;
-    } else if (choice == "ARC SLICE") {
-      vso_arcslice(current, memory, status);
-    } else if (choice == "SLICE") {
-      vso_slice(current, memory, status);
-    } else if (choice == "PROJECTION") {
-      vso_projection(current, memory, status);
-    } else if (choice == "DISTANCE") {
-      vso_distance(current, memory, status);
-    } else if (choice == "STATISTICS") {
-      vso_gstatistics(current, memory, status);
-    } else if (choice == "NUMBERS" || choice == "PIXEL (X/Y)" || choice == "SATURATED") {
-      if (choice == "NUMBERS")
-        vso_numbers(current, memory, status);
-      else if (choice == "PIXEL (X/Y)")
-        vso_pixelxy(current, memory, status);
-      else
-        vso_saturated(current, memory, status);
-      draw_data = false;
-    } else if (choice == "PRINT") {
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      vso_print(true, graphics_type, shown, memory, status);
-      draw_data = false;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  std::string no_file;
+  GsPass pass(no_file, current, memory, display_items);
+  pass.titles = {menu_title[0]};
+  pass.graphics_type = graphics_type;
+  gs_interface(screen, pass, status);
+  graphics_type = pass.graphics_type;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/options.h"
 #include "graphics/devices.h"
 #include "gui/coordinate_input.h"
@@ -45,6 +46,43 @@ const std::string grid_help_text[] = {
     "\"SET GRID STYLE\" command.",
 };
 
+// The four flags and the menu that shows them: items 5 to 8 name what a
+// choice would do.
+struct GridKept {
+  bool flags[4] = {false, false, false, false};
+  std::vector<GsItem> items;
+};
+
+void help(GsPass&, int& status) { gs_message(grid_help_text, status); }
+void update(GsPass&, int&) {}
+void toggle(GsPass& p, int&);
+
+void set_toggle(GridKept& k, int n) {
+  const GridToggle& t = grid_toggles[n];
+  GsItem& item = k.items[std::size_t(4 + n)];
+  item = {k.flags[n] ? t.off_item : t.on_item, k.flags[n] ? t.off_help : t.on_help, toggle,
+          false, true};
+}
+
+void toggle(GsPass& p, int&) {
+  GridKept& k = gs_kept<GridKept>(p);
+  for (int n = 0; n < 4; ++n) {
+    const GridToggle& t = grid_toggles[n];
+    if (p.choice != t.on_item && p.choice != t.off_item) continue;
+    k.flags[n] = p.choice == t.on_item;
+    set_toggle(k, n);
+  }
+}
+
+void draw(GsPass& p, int& status) {
+  const bool* f = gs_kept<GridKept>(p).flags;
+  gs_set_grid(f[0], f[1], f[2], f[3], status);
+  vso_draw_region(p.current, status);
+  p.draw_menu = true;
+}
+
+const GsScreen screen{{1, 1, 1, 2, 15, 22}, draw, vso_click_always, false};
+
 }  // namespace
 
 void vso_draw_region(const VsoDataSet& c, int& status) {
@@ -54,77 +92,28 @@ void vso_draw_region(const VsoDataSet& c, int& status) {
   gs_update(status);
 }
 
+// Only the menu is drawn again after a toggle: "UPDATE" (and "?", "HELP")
+// show the lines.
 void vso_gui_grid(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad("Subroutine VSO_GUI_GRID V0.1", status)) return;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool flags[4] = {false, false, false, false};
-  gs_inq_grid(flags[0], flags[1], flags[2], flags[3], status);
-  std::vector<std::string> items = {"EXIT", "?", "HELP", "UPDATE", "", "", "", ""};
-  std::vector<std::string> helps = {"EXIT: Exit from this sub-menu",
-                                    "?: Display list of commands with short description",
-                                    "HELP: Further help information on grid options",
-                                    "UPDATE: Re-draw graphics with current grid requirements",
-                                    "", "", "", ""};
-  auto set_toggle = [&](int k) {
-    const GridToggle& t = grid_toggles[k];
-    items[std::size_t(4 + k)] = flags[k] ? t.off_item : t.on_item;
-    helps[std::size_t(4 + k)] = flags[k] ? t.off_help : t.on_help;
+  GridKept k;
+  bool* f = k.flags;
+  gs_inq_grid(f[0], f[1], f[2], f[3], status);
+  k.items = {
+      {"EXIT", "EXIT: Exit from this sub-menu", gs_item_exit, false, true},
+      {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+      {"HELP", "HELP: Further help information on grid options", help, false, false},
+      {"UPDATE", "UPDATE: Re-draw graphics with current grid requirements", update, false,
+       false},
+      {}, {}, {}, {},
   };
-  for (int k = 0; k < 4; ++k) set_toggle(k);
-  const std::string title[] = {"GRID OPTIONS"};
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) {
-      gs_set_grid(flags[0], flags[1], flags[2], flags[3], status);
-      vso_draw_region(current, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 15, 22, status);
-      else
-        gs_set_menulayout(1, 2, 15, 22, status);
-      gs_fmenu(title, items, status);
-    }
-    draw_data = false;
-    draw_menu = true;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 0) {
-      vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (input_type == 2) {
-      draw_data = true;
-    } else if (input_type != 1 || choice == "null") {
-      draw_menu = false;
-    } else if (choice == "EXIT") {
-      break;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-      draw_data = true;
-    } else if (choice == "HELP") {
-      gs_message(grid_help_text, status);
-      draw_data = true;
-    } else if (choice == "UPDATE") {
-      draw_data = true;
-    } else {
-      for (int k = 0; k < 4; ++k) {
-        const GridToggle& t = grid_toggles[k];
-        if (choice != t.on_item && choice != t.off_item) continue;
-        flags[k] = choice == t.on_item;
-        set_toggle(k);
-      }
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  for (int n = 0; n < 4; ++n) set_toggle(k, n);
+  std::string no_file;
+  GsPass pass(no_file, current, memory, k.items, &k);
+  pass.titles = {"GRID OPTIONS"};
+  gs_interface(screen, pass, status);
   if (status != st_good_value) return;
-  gs_set_grid(flags[0], flags[1], flags[2], flags[3], status);
+  gs_set_grid(f[0], f[1], f[2], f[3], status);
 }
 
 void vso_position(int& status) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/options.h"
 #include "display/zoom.h"
 #include "gui/graphics_open.h"
@@ -72,34 +73,6 @@ const Movement movements[] = {
     {"FAR-RIGHT", Move::high, Move::none},
 };
 
-const char* const image_items[25][2] = {
-    {"EXIT", "EXIT: Exit from sub-menu"},
-    {"?", "?: Display list of commands with short description"},
-    {"FAR-LEFT", "FAR-LEFT: Move to far left of data"},
-    {"UN-ZOOM", "UN-ZOOM: Make display region bigger"},
-    {"FULL", "FULL: Make display region cover all defined data"},
-    {"L-TOP", "L-TOP: Move to far left/top of data"},
-    {"L-UP", "L-UP: Move left and up"},
-    {"LEFT", "LEFT: Move to the left"},
-    {"L-DOWN", "L-DOWN: Move left and down"},
-    {"L-BOTTOM", "L-BOTTOM: Move to far left/bottom of data"},
-    {"TOP", "TOP: Move vertically to top of data"},
-    {"UP", "UP: Move up"},
-    {"CENTRE", "CENTRE: Move to centre of data"},
-    {"DOWN", "DOWN: Move down"},
-    {"BOTTOM", "BOTTOM: Move vertically to bottom of data"},
-    {"R-TOP", "R-TOP: Move to far right/top of data"},
-    {"R-UP", "R-UP: Move right and up"},
-    {"RIGHT", "RIGHT: Move to the right"},
-    {"R-DOWN", "R-DOWN: Move right and down"},
-    {"R-BOTTOM", "R-BOTTOM: Move to far right/bottom of data"},
-    {"OPTIONS", "OPTIONS: Further display control menu"},
-    {"ZOOM IN", "ZOOM IN: Graphical region definition"},
-    {"FAR-RIGHT", "FAR-RIGHT: Move horizontally to right edge of data"},
-    {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
-    {"PRINT", "PRINT: Output current graphics to PostScript file"},
-};
-
 }  // namespace
 
 bool vso_move_region(std::string_view item, int nx, int ny, int& xs, int& ys, int& xe, int& ye) {
@@ -112,6 +85,52 @@ bool vso_move_region(std::string_view item, int nx, int ny, int& xs, int& ys, in
   return false;
 }
 
+namespace {
+
+void move(GsPass& p, int&) {
+  VsoDataSet& c = p.current;
+  vso_move_region(p.choice, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm);
+}
+void unzoom(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
+}
+void full(GsPass& p, int& status) { vso_full(p.current, p.memory, status); }
+
+const GsItem image_items[] = {
+    {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"FAR-LEFT", "FAR-LEFT: Move to far left of data", move, false, false},
+    {"UN-ZOOM", "UN-ZOOM: Make display region bigger", unzoom, false, false},
+    {"FULL", "FULL: Make display region cover all defined data", full, false, false},
+    {"L-TOP", "L-TOP: Move to far left/top of data", move, false, false},
+    {"L-UP", "L-UP: Move left and up", move, false, false},
+    {"LEFT", "LEFT: Move to the left", move, false, false},
+    {"L-DOWN", "L-DOWN: Move left and down", move, false, false},
+    {"L-BOTTOM", "L-BOTTOM: Move to far left/bottom of data", move, false, false},
+    {"TOP", "TOP: Move vertically to top of data", move, false, false},
+    {"UP", "UP: Move up", move, false, false},
+    {"CENTRE", "CENTRE: Move to centre of data", move, false, false},
+    {"DOWN", "DOWN: Move down", move, false, false},
+    {"BOTTOM", "BOTTOM: Move vertically to bottom of data", move, false, false},
+    {"R-TOP", "R-TOP: Move to far right/top of data", move, false, false},
+    {"R-UP", "R-UP: Move right and up", move, false, false},
+    {"RIGHT", "RIGHT: Move to the right", move, false, false},
+    {"R-DOWN", "R-DOWN: Move right and down", move, false, false},
+    {"R-BOTTOM", "R-BOTTOM: Move to far right/bottom of data", move, false, false},
+    {"OPTIONS", "OPTIONS: Further display control menu", vso_item_options, false, true},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, false, false},
+    {"FAR-RIGHT", "FAR-RIGHT: Move horizontally to right edge of data", move, false, false},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, false,
+     false},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", vso_item_print, false, true},
+};
+
+// The region is drawn on entry, before the loop.
+const GsScreen screen{{1, 1, 1, 5, 12, 9}, vso_draw_plain, vso_click_always, false, true};
+
+}  // namespace
+
 void vso_image(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
                int& status) {
   static constexpr const char* position = "Subroutine VSO_IMAGE V0.1";
@@ -123,71 +142,11 @@ void vso_image(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDat
     return st_set(st_mod_vso + 5, position, status);
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
     return st_set(st_mod_vso + 6, position, status);
-  std::vector<std::string> items(25), helps(25);
-  for (int k = 0; k < 25; ++k) {
-    items[std::size_t(k)] = image_items[k][0];
-    helps[std::size_t(k)] = image_items[k][1];
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
   vso_draw_region(c, status);
-  graphics_type = "image";
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) {
-      vso_draw_region(c, status);
-      graphics_type = "image";
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 9, status);
-      else
-        gs_set_menulayout(1, 5, 12, 9, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == 0) {
-      vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (input_type != 1 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (choice == "EXIT") {
-      break;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (vso_move_region(choice, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
-                               c.yendelm)) {
-      // Drawn over the new region at the next pass.
-    } else if (choice == "UN-ZOOM") {
-      gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-    } else if (choice == "FULL") {
-      vso_full(current, memory, status);
-    } else if (choice == "ZOOM IN") {
-      vso_zoomin(current, memory, status);
-    } else if (choice == "OPTIONS") {
-      vso_options(graphics_type, current, memory, status);
-      draw_data = false;
-    } else if (choice == "DISPLAY") {
-      vso_display(graphics_type, current, memory, status);
-    } else if (choice == "PRINT") {
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      vso_print(true, graphics_type, shown, memory, status);
-      draw_data = false;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status != st_good_value) st_out(status);
-  }
+  std::string no_file;
+  GsPass pass(no_file, current, memory, image_items);
+  gs_interface(screen, pass, status);
+  graphics_type = pass.graphics_type;
   if (!gui) {
     int prompt_status = st_good_value;
     const std::string returned[] = {"CONTROL RETURNED TO TERMINAL WINDOW"};

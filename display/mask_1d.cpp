@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/mask_tools.h"
 #include "display/zoom.h"
 #include "graphics/devices.h"
@@ -23,22 +24,6 @@
 #include "services/terminal_output.h"
 
 namespace {
-
-struct MaskItem {
-  const char* item;
-  const char* help;
-};
-const MaskItem mask_1d_items[] = {
-    {"EXIT", "EXIT: Exit from sub-menu"},
-    {"CLEAR MASK", "CLEAR MASK: Un-mask all elements"},
-    {"ZOOM IN", "ZOOM IN: Graphical region definition"},
-    {"?", "?: Display list of commands with short description"},
-    {"UN-ZOOM", "UN-ZOOM: Make region displayed bigger"},
-    {"MASK REGION", "MASK REGION: Define masked off rectangular region"},
-    {"HELP", "HELP: Explanation of masking menu"},
-    {"UN-MASK REGION", "UN-MASK REGION: Un-mask rectangular region"},
-};
-constexpr int num_items = sizeof(mask_1d_items) / sizeof(mask_1d_items[0]);
 
 constexpr int x11_id = 1;
 constexpr int help_lines = 51;
@@ -149,6 +134,50 @@ void vso_1dmaskregion(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const 
   }
 }
 
+namespace {
+
+void clear_mask(GsPass& p, int& status) {
+  VsoDataSet& v = p.current;
+  ma_l1value(v.xmaxdat, v.ymaxdat, v.xstrelm, v.ystrelm, v.xendelm, v.yendelm, false, v.mask,
+             status);
+}
+void unzoom(GsPass& p, int& status) {
+  VsoDataSet& v = p.current;
+  gs_inp_unzoom(v.xnumdat, v.ynumdat, v.xstrelm, v.ystrelm, v.xendelm, v.yendelm, status);
+}
+void region(GsPass& p, bool mask_off, int& status) {
+  VsoDataSet& v = p.current;
+  vso_1dmaskregion(v.xmaxdat, v.ymaxdat, v.xnumdat, v.ynumdat, v.x_axis, v.y_axis, v.data,
+                   v.xstrelm, v.ystrelm, v.xendelm, v.yendelm, mask_off, v.title, v.xlabel,
+                   v.ylabel, v.zlabel, v.mask, status);
+}
+void mask_region(GsPass& p, int& status) { region(p, true, status); }
+void unmask_region(GsPass& p, int& status) { region(p, false, status); }
+void help(GsPass&, int& status) { vso_1dmaskhelp(true, status); }
+
+void draw(GsPass& p, int& status) {
+  const VsoDataSet& v = p.current;
+  if (dg_find_slot(x11_id) >= 0)
+    gs_mplot(true, v.xmaxdat, v.ymaxdat, v.data, v.mask, v.x_axis, v.y_axis, v.xstrelm,
+             v.ystrelm, v.xendelm, v.yendelm, v.title, v.xlabel, v.ylabel, v.zlabel, status);
+  p.draw_menu = true;
+}
+
+const GsItem mask_1d_items[] = {
+    {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+    {"CLEAR MASK", "CLEAR MASK: Un-mask all elements", clear_mask, false, false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, false, false},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"UN-ZOOM", "UN-ZOOM: Make region displayed bigger", unzoom, false, false},
+    {"MASK REGION", "MASK REGION: Define masked off rectangular region", mask_region, false,
+     false},
+    {"HELP", "HELP: Explanation of masking menu", help, false, false},
+    {"UN-MASK REGION", "UN-MASK REGION: Un-mask rectangular region", unmask_region, false,
+     false},
+};
+
+}  // namespace
+
 void vso_1dmask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, const float* data,
                 const float* x_axis, const float* y_axis, const std::string& title,
                 const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
@@ -158,13 +187,8 @@ void vso_1dmask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, co
   if (st_bad(position, status)) return;
   if (vso_mask_region_bad(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
-  std::string items[num_items], helps[num_items];
-  for (int k = 0; k < num_items; ++k) {
-    items[k] = mask_1d_items[k].item;
-    helps[k] = mask_1d_items[k].help;
-  }
-  // The click information and the zoom take a data-set record; they only
-  // read the values, and the region they change is handed back.
+  // The menu works on the values as a data-set record: only the region and
+  // the mask change, and the region is handed back.
   VsoDataSet view;
   view.data = const_cast<float*>(data);
   view.x_axis = const_cast<float*>(x_axis);
@@ -174,6 +198,10 @@ void vso_1dmask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, co
   view.ymaxdat = ymaxdat;
   view.xnumdat = xnumdat;
   view.ynumdat = ynumdat;
+  view.xstrelm = xstrelm;
+  view.ystrelm = ystrelm;
+  view.xendelm = xendelm;
+  view.yendelm = yendelm;
   view.defined = true;
   view.title = title;
   view.xlabel = xlabel;
@@ -182,75 +210,15 @@ void vso_1dmask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, co
   view.x_pixel_size = x_pixel_size;
   view.y_pixel_size = y_pixel_size;
   VsoDataSet no_memory;
-  auto region_to_view = [&] {
-    view.xstrelm = xstrelm;
-    view.ystrelm = ystrelm;
-    view.xendelm = xendelm;
-    view.yendelm = yendelm;
-  };
-  auto region_from_view = [&] {
-    xstrelm = view.xstrelm;
-    ystrelm = view.ystrelm;
-    xendelm = view.xendelm;
-    yendelm = view.yendelm;
-  };
-
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool update_image = !gui, update_menu = true;
-  while (status == st_good_value) {
-    if (update_image) {
-      if (dg_find_slot(x11_id) >= 0)
-        gs_mplot(true, xmaxdat, ymaxdat, data, mask, x_axis, y_axis, xstrelm, ystrelm, xendelm,
-                 yendelm, title, xlabel, ylabel, zlabel, status);
-      update_menu = true;
-    }
-    if (update_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 14, 17, status);
-      else
-        gs_set_menulayout(0, 3, 14, 17, status);
-      gs_fmenu({}, items, status);
-    }
-    update_image = update_menu = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    const std::string word = choice.substr(0, choice.find_last_not_of(' ') + 1);
-    bool leave = false;
-    if (input_type == 0) {
-      region_to_view();
-      vso_click(x, y, update_image, update_menu, view, no_memory, status);
-    } else if (input_type == -2) {
-      update_image = update_menu = false;
-    } else if (input_type != 1) {
-      // The window changed: both are drawn again.
-    } else if (word == "EXIT") {
-      update_image = update_menu = false;
-      leave = true;
-    } else if (word == "CLEAR MASK") {
-      ma_l1value(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, false, mask, status);
-    } else if (word == "ZOOM IN") {
-      region_to_view();
-      vso_zoomin(view, no_memory, status);
-      region_from_view();
-    } else if (word == "?") {
-      gs_message(helps, status);
-    } else if (word == "UN-ZOOM") {
-      gs_inp_unzoom(xnumdat, ynumdat, xstrelm, ystrelm, xendelm, yendelm, status);
-    } else if (word == "MASK REGION" || word == "UN-MASK REGION") {
-      vso_1dmaskregion(xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data, xstrelm,
-                       ystrelm, xendelm, yendelm, word == "MASK REGION", title, xlabel, ylabel,
-                       zlabel, mask, status);
-    } else if (word == "HELP") {
-      vso_1dmaskhelp(true, status);
-    } else {
-      update_image = update_menu = false;
-    }
-    if (status == st_escape_value) st_def_system(status);
-    if (leave) break;
-  }
+  // From the keyboard there is no graph under the menu yet.
+  const GsScreen screen{{1, 1, 0, 3, 14, 17}, draw, vso_click_always, !gui};
+  std::string no_file;
+  GsPass pass(no_file, view, no_memory, mask_1d_items);
+  gs_interface(screen, pass, status);
+  xstrelm = view.xstrelm;
+  ystrelm = view.ystrelm;
+  xendelm = view.xendelm;
+  yendelm = view.yendelm;
   if (!gui) {
     const std::string returned[] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
     int shown = st_good_value;

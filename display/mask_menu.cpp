@@ -3,6 +3,7 @@
 
 #include "display/display_commands.h"
 #include "display/intensity_scaling.h"
+#include "display/interface_items.h"
 #include "display/mask_1d.h"
 #include "display/mask_tools.h"
 #include "display/zoom.h"
@@ -19,44 +20,6 @@
 
 namespace {
 
-struct MaskItem {
-  const char* item;
-  const char* help;
-};
-const MaskItem mask_items[] = {
-    {"EXIT", "EXIT: Exit from sub-menu"},
-    {"?", "?: Display list of commands with short description"},
-    {"CLEAR MASK", "CLEAR MASK: Un-mask all elements"},
-    {"ZOOM IN", "ZOOM IN: Graphical region definition"},
-    {"UN-ZOOM", "UN-ZOOM: Make region displayed bigger"},
-    {"FULL UN-ZOOM", "FULL UN-ZOOM: View whole of data image"},
-    {"MASK PEAKS (5)", "MASK PEAKS (5): Mask out peaks (Diameter 5 pixels)"},
-    {"MASK PEAKS (9)", "MASK PEAKS (9): Mask out peaks (Diameter 9 pixels)"},
-    {"MASK PEAKS (15)", "MASK PEAKS (15): Mask out peaks (Diameter 15 pixels)"},
-    {"MASK PEAKS (27)", "MASK PEAKS (27): Mask out peaks (Diameter 27 pixels)"},
-    {"MASK POLYGON", "MASK POLYGON: Coordinate definition of region to mask off"},
-    {"UN-MASK POLYGON", "UN-MASK POLYGON: Coordinate definition of region to un-mask"},
-    {"UPDATE DISPLAY", "UPDATE DISPLAY: Redraw image, including masked regions"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-    {"MASK ARC", "MASK ARC: Enter three coordinates plus width to define arc mask"},
-    {"THRESHOLD MASK", "THRESHOLD MASK: Use data values to define masked pixels"},
-    {"GROW MASK", "GROW MASK: Mask pixels touching masked pixels"},
-    {"INVERT MASK", "INVERT MASK: Set masked elements to un-masked and vice versa"},
-    {"LOAD MASK", "LOAD MASK: Input a previously saved mask from a selected file"},
-    {"SAVE MASK", "SAVE MASK: Save current mask to a named output file"},
-};
-constexpr int num_items = sizeof(mask_items) / sizeof(mask_items[0]);
-
-// The peak buttons and the radius each masks with.
-struct PeakButton {
-  const char* item;
-  float radius;
-};
-const PeakButton peak_buttons[] = {{"MASK PEAKS (5)", 2.5f},
-                                   {"MASK PEAKS (9)", 4.55f},
-                                   {"MASK PEAKS (15)", 7.55f},
-                                   {"MASK PEAKS (27)", 13.55f}};
-
 // The mask file named last in the run, offered by LOAD MASK and SAVE MASK.
 struct MaskMenuKept {
   std::string file_name = "venso.msk";
@@ -70,6 +33,129 @@ void draw_masked(const VsoDataSet& c, int& status) {
   gs_mplot(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
            c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }
+
+// Whether the menu was entered from a graphical interface.
+struct MaskPass {
+  bool gui;
+};
+
+void clear_mask(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  ma_l1value(c.xmaxdat, c.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, false, c.mask, status);
+}
+void unzoom(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
+}
+void full_unzoom(GsPass& p, int&) {
+  VsoDataSet& c = p.current;
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+}
+
+void mask_peaks(GsPass& p, float radius, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskpeaks(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
+                c.xendelm, c.yendelm, c.xnumdat, c.ynumdat, radius, c.title, c.xlabel, c.ylabel,
+                c.zlabel, c.mask, status);
+}
+void peaks_5(GsPass& p, int& status) { mask_peaks(p, 2.5f, status); }
+void peaks_9(GsPass& p, int& status) { mask_peaks(p, 4.55f, status); }
+void peaks_15(GsPass& p, int& status) { mask_peaks(p, 7.55f, status); }
+void peaks_27(GsPass& p, int& status) { mask_peaks(p, 13.55f, status); }
+
+void polygon(GsPass& p, bool mask, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskpolygon(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
+                  c.xendelm, c.yendelm, mask, c.title, c.xlabel, c.ylabel, c.zlabel, c.mask,
+                  status);
+}
+void mask_polygon(GsPass& p, int& status) { polygon(p, true, status); }
+void unmask_polygon(GsPass& p, int& status) { polygon(p, false, status); }
+void update_display(GsPass&, int&) {}
+
+// The intensity-scaling menu draws the image itself.
+void z_scaling(GsPass& p, int& status) {
+  vso_gui_zscale(true, false, p.x, p.y, p.current, p.memory, status);
+}
+
+void mask_arc(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskarc(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm, c.xendelm,
+              c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, c.mask, status);
+}
+void threshold(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskthreshold(true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                    c.data, c.mask, status);
+}
+void grow(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskgrow(gs_kept<MaskPass>(p).gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm,
+               c.ystrelm, c.xendelm, c.yendelm, c.mask, status);
+}
+void invert(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  vso_maskinvert(c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
+                 c.yendelm, c.mask, status);
+}
+
+// The reader reports a file it refuses itself and leaves the mask.
+void load_mask(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  int retstat = 0;
+  fio_in_mask(gs_kept<MaskPass>(p).gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat,
+              vso_mask_menu.file_name, retstat, c.mask, status);
+}
+void save_mask(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  int retstat = 0;
+  fio_out_mask(gs_kept<MaskPass>(p).gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat,
+               vso_mask_menu.file_name, retstat, c.mask, status);
+}
+
+void draw(GsPass& p, int& status) {
+  draw_masked(p.current, status);
+  p.draw_menu = true;
+}
+
+const GsItem mask_items[] = {
+    {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"CLEAR MASK", "CLEAR MASK: Un-mask all elements", clear_mask, false, false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, false, false},
+    {"UN-ZOOM", "UN-ZOOM: Make region displayed bigger", unzoom, false, false},
+    {"FULL UN-ZOOM", "FULL UN-ZOOM: View whole of data image", full_unzoom, false, false},
+    {"MASK PEAKS (5)", "MASK PEAKS (5): Mask out peaks (Diameter 5 pixels)", peaks_5, false,
+     false},
+    {"MASK PEAKS (9)", "MASK PEAKS (9): Mask out peaks (Diameter 9 pixels)", peaks_9, false,
+     false},
+    {"MASK PEAKS (15)", "MASK PEAKS (15): Mask out peaks (Diameter 15 pixels)", peaks_15, false,
+     false},
+    {"MASK PEAKS (27)", "MASK PEAKS (27): Mask out peaks (Diameter 27 pixels)", peaks_27, false,
+     false},
+    {"MASK POLYGON", "MASK POLYGON: Coordinate definition of region to mask off", mask_polygon,
+     false, false},
+    {"UN-MASK POLYGON", "UN-MASK POLYGON: Coordinate definition of region to un-mask",
+     unmask_polygon, false, false},
+    {"UPDATE DISPLAY", "UPDATE DISPLAY: Redraw image, including masked regions", update_display,
+     false, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
+     false, true},
+    {"MASK ARC", "MASK ARC: Enter three coordinates plus width to define arc mask", mask_arc,
+     false, false},
+    {"THRESHOLD MASK", "THRESHOLD MASK: Use data values to define masked pixels", threshold,
+     false, false},
+    {"GROW MASK", "GROW MASK: Mask pixels touching masked pixels", grow, false, false},
+    {"INVERT MASK", "INVERT MASK: Set masked elements to un-masked and vice versa", invert,
+     false, false},
+    {"LOAD MASK", "LOAD MASK: Input a previously saved mask from a selected file", load_mask,
+     false, false},
+    {"SAVE MASK", "SAVE MASK: Save current mask to a named output file", save_mask, false,
+     false},
+};
 
 }  // namespace
 
@@ -91,98 +177,12 @@ void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
                c.ystrelm, c.xendelm, c.yendelm, c.mask, status);
     return;
   }
-  std::string items[num_items], helps[num_items];
-  for (int k = 0; k < num_items; ++k) {
-    items[k] = mask_items[k].item;
-    helps[k] = mask_items[k].help;
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool update_image = !gui, update_menu = true;
-
-  while (status == st_good_value) {
-    if (update_image) {
-      draw_masked(c, status);
-      update_menu = true;
-    }
-    if (update_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 17, status);
-      else
-        gs_set_menulayout(0, 4, 12, 17, status);
-      gs_fmenu({}, items, status);
-    }
-    update_image = update_menu = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    const std::string word = choice.substr(0, choice.find_last_not_of(' ') + 1);
-    bool leave = false;
-    if (input_type == 0) {
-      vso_click(x, y, update_image, update_menu, current, memory, status);
-    } else if (input_type == -2) {
-      update_image = update_menu = false;
-    } else if (input_type != 1) {
-      // The window changed: both are drawn again.
-    } else if (word == "EXIT") {
-      update_image = update_menu = false;
-      leave = true;
-    } else if (word == "?") {
-      gs_message(helps, status);
-    } else if (word == "CLEAR MASK") {
-      ma_l1value(c.xmaxdat, c.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, false, c.mask, status);
-    } else if (word == "ZOOM IN") {
-      vso_zoomin(current, memory, status);
-    } else if (word == "UN-ZOOM") {
-      gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-    } else if (word == "FULL UN-ZOOM") {
-      c.xstrelm = 1;
-      c.ystrelm = 1;
-      c.xendelm = c.xnumdat;
-      c.yendelm = c.ynumdat;
-    } else if (word.rfind("MASK PEAKS (", 0) == 0) {
-      for (const PeakButton& b : peak_buttons)
-        if (word == b.item)
-          vso_maskpeaks(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
-                        c.xendelm, c.yendelm, c.xnumdat, c.ynumdat, b.radius, c.title, c.xlabel,
-                        c.ylabel, c.zlabel, c.mask, status);
-    } else if (word == "MASK POLYGON" || word == "UN-MASK POLYGON") {
-      vso_maskpolygon(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
-                      c.xendelm, c.yendelm, word == "MASK POLYGON", c.title, c.xlabel, c.ylabel,
-                      c.zlabel, c.mask, status);
-    } else if (word == "UPDATE DISPLAY") {
-    } else if (word == "Z-SCALING") {
-      // The intensity-scaling menu draws the image itself.
-      update_image = false;
-      vso_gui_zscale(true, false, x, y, current, memory, status);
-    } else if (word == "MASK ARC") {
-      vso_maskarc(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
-                  c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, c.mask, status);
-    } else if (word == "THRESHOLD MASK") {
-      vso_maskthreshold(true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                        c.data, c.mask, status);
-    } else if (word == "GROW MASK") {
-      vso_maskgrow(gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm,
-                   c.xendelm, c.yendelm, c.mask, status);
-    } else if (word == "INVERT MASK") {
-      vso_maskinvert(c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm,
-                     c.yendelm, c.mask, status);
-    } else if (word == "LOAD MASK" || word == "SAVE MASK") {
-      // The reader reports a file it refuses itself and leaves the mask.
-      int retstat = 0;
-      if (word == "LOAD MASK")
-        fio_in_mask(gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, vso_mask_menu.file_name,
-                    retstat, c.mask, status);
-      else
-        fio_out_mask(gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, vso_mask_menu.file_name,
-                     retstat, c.mask, status);
-    } else {
-      update_image = update_menu = false;
-    }
-    if (status == st_escape_value) st_def_system(status);
-    if (leave) break;
-  }
+  // From the keyboard there is no image under the menu yet.
+  GsScreen screen{{1, 1, 0, 4, 12, 17}, draw, vso_click_always, !gui};
+  MaskPass kept{gui};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, mask_items, &kept);
+  gs_interface(screen, pass, status);
   if (!gui) {
     const std::string returned[] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
     int shown = st_good_value;

@@ -1,12 +1,14 @@
 // The OPTIONS sub-menu: how the current data is shown (colours, curve
 // styles, grid, page position, titles, intensity scaling, aspect ratio,
 // colour bar), never the data itself.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "display/colour_tables.h"
 #include "display/display_commands.h"
 #include "display/intensity_scaling.h"
+#include "display/interface_items.h"
 #include "display/options.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -19,26 +21,6 @@
 
 namespace {
 
-const char* const option_items[13][2] = {
-    {"EXIT", "EXIT: Exit from sub-menu"},
-    {"?", "?: Display list of commands with short description"},
-    {"COLOURS", "COLOURS: Choice of false colour intensity tables"},
-    {"CURVE STYLES", "CURVE STYLES: Set display style for curves"},
-    {"GRID", "GRID: User choice of horizontal and vertical grid lines"},
-    {"POSITION", "POSITION: Graphical input of graph/image limits"},
-    {"ROTATE LUT", "ROTATE LUT: GUI rotation of false colour look-up table"},
-    {"TITLE", "TITLE: Change title of graphics"},
-    {"X-AXIS LABEL", "X-AXIS LABEL: Change X-axis label of graphics"},
-    {"Y-AXIS LABEL", "Y-AXIS LABEL: Change Y-axis label of graphics"},
-    {"Z-AXIS LABEL", "Z-AXIS LABEL: Change Z-axis label (intensity) of graphics"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-    {"ASPECT RATIO", "ASPECT RATIO: Control automatic correct aspect ratio (or not)"},
-};
-
-// The colour-bar toggle, item 14, lasts for the run with its help line.
-std::string lut_item = "NO LUT";
-std::string lut_help = "NO LUT: Don't add the look-up table to the image display";
-
 void ask_text(const char* prompt, const char* help, std::string& text, int& status) {
   const std::string helps[] = {help};
   const std::string errors[] = {"Enter valid characters"};
@@ -46,6 +28,101 @@ void ask_text(const char* prompt, const char* help, std::string& text, int& stat
   gs_inpc(true, prompt, helps, errors, 1, value, status);
   if (status == st_good_value) text = value;
 }
+
+// The second colour-bar flag, left as it was found.
+struct OptionsKept {
+  bool second = false;
+};
+
+void colours(GsPass& p, int& status) { vso_colours(p.current, status); }
+void curve_styles(GsPass&, int& status) { gs_inp_curvestyles(true, status); }
+void grid(GsPass& p, int& status) { vso_gui_grid(p.current, p.memory, status); }
+void position(GsPass&, int& status) { vso_position(status); }
+void rotate_lut(GsPass& p, int& status) { vso_rotatelut(p.current, p.memory, status); }
+void title(GsPass& p, int& status) {
+  ask_text("ENTER TITLE FOR IMAGE", "Enter new title", p.current.title, status);
+}
+void x_label(GsPass& p, int& status) {
+  ask_text("ENTER TEXT FOR X-AXIS LABEL", "Enter new X-axis label", p.current.xlabel, status);
+}
+void y_label(GsPass& p, int& status) {
+  ask_text("ENTER TEXT FOR Y-AXIS LABEL", "Enter new Y-axis label", p.current.ylabel, status);
+}
+void z_label(GsPass& p, int& status) {
+  ask_text("ENTER TEXT FOR Z-AXIS LABEL", "Enter new Z-axis label", p.current.zlabel, status);
+}
+void z_scaling(GsPass& p, int& status) {
+  vso_gui_zscale(false, false, p.x, p.y, p.current, p.memory, status);
+}
+
+// The image is drawn again only when the answer changes the setting.
+void aspect_ratio(GsPass& p, int& status) {
+  bool square = true;
+  gs_inq_iaspect(square, status);
+  bool answer = square;
+  const std::string help[] = {
+      "Enter  \"YES\"  if  you want image display with automatic correct aspect",
+      "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
+      "display region.  This  may  result in non-square pixels,  but  may  be",
+      "preferable for very non-square images."};
+  const std::string errors[] = {"Enter \"YES\" on \"NO\""};
+  gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", help, errors,
+          answer, status);
+  if (status == st_good_value && answer != square)
+    gs_set_iaspect(answer, status);
+  else
+    p.draw_data = false;
+}
+
+void draw_lut(GsPass& p, int& status);
+void no_lut(GsPass& p, int& status);
+
+constexpr int num_items = 14;
+using OptionsMenu = std::array<GsItem, num_items>;
+
+// The menu, its last item the colour-bar toggle's.
+constexpr OptionsMenu options_menu(const GsItem& toggle) {
+  return {{
+      {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+      {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+      {"COLOURS", "COLOURS: Choice of false colour intensity tables", colours, false, true},
+      {"CURVE STYLES", "CURVE STYLES: Set display style for curves", curve_styles, false,
+       false},
+      {"GRID", "GRID: User choice of horizontal and vertical grid lines", grid, false, false},
+      {"POSITION", "POSITION: Graphical input of graph/image limits", position, false, false},
+      {"ROTATE LUT", "ROTATE LUT: GUI rotation of false colour look-up table", rotate_lut, false,
+       true},
+      {"TITLE", "TITLE: Change title of graphics", title, false, false},
+      {"X-AXIS LABEL", "X-AXIS LABEL: Change X-axis label of graphics", x_label, false, false},
+      {"Y-AXIS LABEL", "Y-AXIS LABEL: Change Y-axis label of graphics", y_label, false, false},
+      {"Z-AXIS LABEL", "Z-AXIS LABEL: Change Z-axis label (intensity) of graphics", z_label,
+       false, false},
+      {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range",
+       z_scaling, false, true},
+      {"ASPECT RATIO", "ASPECT RATIO: Control automatic correct aspect ratio (or not)",
+       aspect_ratio, false, false},
+      toggle,
+  }};
+}
+constexpr OptionsMenu with_no_lut = options_menu(
+    {"NO LUT", "NO LUT: Don't add the look-up table to the image display", no_lut, false, false});
+// Two help lines for the same toggle: as found on entry, and as left by "NO LUT".
+constexpr OptionsMenu with_draw_lut_on_entry = options_menu(
+    {"DRAW LUT", "DRAW LUT: Add a look-up table to the image display", draw_lut, false, false});
+constexpr OptionsMenu with_draw_lut = options_menu(
+    {"DRAW LUT", "DRAW LUT: Add the look-up table to the image display", draw_lut, false,
+     false});
+
+void draw_lut(GsPass& p, int& status) {
+  gs_set_lut(true, gs_kept<OptionsKept>(p).second, status);
+  p.items = with_no_lut;
+}
+void no_lut(GsPass& p, int& status) {
+  gs_set_lut(false, gs_kept<OptionsKept>(p).second, status);
+  p.items = with_draw_lut;
+}
+
+const GsScreen screen{{1, 1, 0, 3, 30, 12}, vso_draw_plain, vso_click_always, false};
 
 }  // namespace
 
@@ -60,106 +137,13 @@ void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
     return st_set(st_mod_vso + 5, position, status);
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
     return st_set(st_mod_vso + 6, position, status);
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool colour_bar = true, second = false;
-  gs_inq_lut(colour_bar, second, status);
-  if (colour_bar) {
-    lut_item = "NO LUT";
-    lut_help = "NO LUT: Don't add the look-up table to the image display";
-  } else {
-    lut_item = "DRAW LUT";
-    lut_help = "DRAW LUT: Add a look-up table to the image display";
-  }
-  std::vector<std::string> items(14), helps(14);
-  for (int k = 0; k < 13; ++k) {
-    items[std::size_t(k)] = option_items[k][0];
-    helps[std::size_t(k)] = option_items[k][1];
-  }
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    items[13] = lut_item;
-    helps[13] = lut_help;
-    if (draw_data) {
-      vso_draw_region(c, status);
-      graphics_type = "image";
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 30, 12, status);
-      else
-        gs_set_menulayout(0, 3, 30, 12, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 0) {
-      vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type != 1 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (choice == "EXIT") {
-      break;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "COLOURS") {
-      vso_colours(current, status);
-      draw_data = false;
-    } else if (choice == "CURVE STYLES") {
-      gs_inp_curvestyles(true, status);
-    } else if (choice == "DRAW LUT") {
-      gs_set_lut(true, second, status);
-      lut_item = "NO LUT";
-      lut_help = "NO LUT: Don't add the look-up table to the image display";
-    } else if (choice == "NO LUT") {
-      gs_set_lut(false, second, status);
-      lut_item = "DRAW LUT";
-      lut_help = "DRAW LUT: Add the look-up table to the image display";
-    } else if (choice == "GRID") {
-      vso_gui_grid(current, memory, status);
-    } else if (choice == "POSITION") {
-      vso_position(status);
-    } else if (choice == "ROTATE LUT") {
-      vso_rotatelut(current, memory, status);
-      draw_data = false;
-    } else if (choice == "TITLE") {
-      ask_text("ENTER TITLE FOR IMAGE", "Enter new title", c.title, status);
-    } else if (choice == "X-AXIS LABEL") {
-      ask_text("ENTER TEXT FOR X-AXIS LABEL", "Enter new X-axis label", c.xlabel, status);
-    } else if (choice == "Y-AXIS LABEL") {
-      ask_text("ENTER TEXT FOR Y-AXIS LABEL", "Enter new Y-axis label", c.ylabel, status);
-    } else if (choice == "Z-AXIS LABEL") {
-      ask_text("ENTER TEXT FOR Z-AXIS LABEL", "Enter new Z-axis label", c.zlabel, status);
-    } else if (choice == "Z-SCALING") {
-      vso_gui_zscale(false, false, x, y, current, memory, status);
-      draw_data = false;
-    } else if (choice == "ASPECT RATIO") {
-      bool square = true;
-      gs_inq_iaspect(square, status);
-      bool answer = square;
-      const std::string help[] = {
-          "Enter  \"YES\"  if  you want image display with automatic correct aspect",
-          "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
-          "display region.  This  may  result in non-square pixels,  but  may  be",
-          "preferable for very non-square images."};
-      const std::string errors[] = {"Enter \"YES\" on \"NO\""};
-      gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", help,
-              errors, answer, status);
-      if (status == st_good_value && answer != square)
-        gs_set_iaspect(answer, status);
-      else
-        draw_data = false;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  OptionsKept kept;
+  bool colour_bar = true;
+  gs_inq_lut(colour_bar, kept.second, status);
+  std::string no_file;
+  GsPass pass(no_file, current, memory, colour_bar ? with_no_lut : with_draw_lut_on_entry,
+              &kept);
+  pass.graphics_type = graphics_type;
+  gs_interface(screen, pass, status);
+  graphics_type = pass.graphics_type;
 }

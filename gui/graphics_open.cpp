@@ -27,8 +27,6 @@
 #include "services/text_to_number.h"
 #include "services/tokens.h"
 
-GsDocControl gs_doc_control;
-
 namespace {
 
 // The X11 window is always workstation 1.
@@ -192,9 +190,3 @@ void gs_def_windowformat(int& status) {
   gs_windowformat = 0;
 }
 
-void gs_update(int& status) {
-  if (st_bad("Subroutine GS_UPDATE V0.1", status)) return;
-  // Without a window (graphics off or not opened) there is nothing to wait for.
-  if (dg_find_slot(x11_id) < 0) return;
-  dg_update(x11_id, 0, status);
-}

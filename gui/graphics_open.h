@@ -2,13 +2,7 @@
 // window format.
 #pragma once
 
-// Print flags and the measured test text of the toolkit.
-struct GsDocControl {
-  bool print_forms = false;  // "-DFORM": a click beside a form prints it
-  bool print_menus = false;  // "-DMENU": a click beside a menu prints it
-  float test_width = 0.0f;   // page width of "iiii..MMWW" in the default font
-};
-extern GsDocControl gs_doc_control;
+#include "plot/page_control.h"  // gs_doc_control, gs_update
 
 // Starts the graphics: every toolkit and plotting default, the graphics
 // options of the command line, the kernel, the X11 window as workstation 1
@@ -46,6 +40,3 @@ void gs_close_ps(int& status);
 void gs_inq_windowformat(int& format, int& status);
 void gs_set_windowformat(int format, int& status);
 void gs_def_windowformat(int& status);
-
-// Waits until the display has taken every request sent to the window.
-void gs_update(int& status);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/options.h"
 #include "display/zoom.h"
 #include "gui/graphics_open.h"
@@ -17,24 +18,8 @@
 #include "maths/region_arithmetic.h"
 #include "services/io_state.h"
 #include "services/status.h"
-#include "shell/exchange.h"
 
 namespace {
-
-const char* const geometric_items[12][2] = {
-    {"EXIT", "EXIT: Exit VENSO"},
-    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
-    {"EXTEND", "EXTEND: Make the defined data region larger"},
-    {"FLIP", "FLIP: Top to bottom, and/or left to right element exchange"},
-    {"?", "?: This help on the menu choices"},
-    {"FULL", "FULL: View image of full data"},
-    {"REFLECT", "REFLECT: Mirror Reflection about line defined by 2 points"},
-    {"TRANSPOSE", "TRANSPOSE: Active data region element tranposition"},
-    {"HELP", "HELP: Help text on this graphical menu"},
-    {"RE-BIN", "RE-BIN: Re-bin pixels by integer or non-integer factors"},
-    {"TRANSFORM", "TRANSFORM: Rotate about a fixed point and translate"},
-    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region"},
-};
 
 const std::string geometric_help_text[] = {
     "     Welcome to the VENSO  Geometrical operations menu.", "",
@@ -71,6 +56,55 @@ void flip(VsoDataSet& c, int& status) {
   }
 }
 
+void help(GsPass&, int& status) { gs_message(geometric_help_text, status); }
+void extend(GsPass& p, int& status) { vso_extend(true, p.current, p.memory, status); }
+void flip_item(GsPass& p, int& status) { flip(p.current, status); }
+
+// Each command describes the memory itself (sizes, region, texts, pixel
+// sizes) when it wrote a result, and says so by the code; the result is
+// then exchanged into view.
+void into_memory(void (*command)(bool, int&, VsoDataSet&, VsoDataSet&, int&), GsPass& p,
+                 int& status) {
+  completion = -1;
+  if (p.memory.data == nullptr) return gs_warn_no_memory(status);
+  command(true, completion, p.current, p.memory, status);
+  if (status == st_good_value && completion == 0) vso_item_exchange(p, status);
+}
+void rebin(GsPass& p, int& status) { into_memory(vso_rebin, p, status); }
+void reflect(GsPass& p, int& status) { into_memory(vso_reflect, p, status); }
+void transform(GsPass& p, int& status) { into_memory(vso_transform, p, status); }
+void transpose(GsPass& p, int& status) { into_memory(vso_transpose, p, status); }
+
+void draw(GsPass& p, int& status) {
+  if (p.current.defined)
+    vso_draw_plain(p, status);
+  else
+    gs_pprompt(geometric_welcome, status);
+  p.draw_menu = true;
+}
+
+const GsItem geometric_items[] = {
+    {"EXIT", "EXIT: Exit VENSO", gs_item_exit, false, true},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", vso_item_exchange, false,
+     false},
+    {"EXTEND", "EXTEND: Make the defined data region larger", extend, false, false},
+    {"FLIP", "FLIP: Top to bottom, and/or left to right element exchange", flip_item, false,
+     false},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"FULL", "FULL: View image of full data", vso_item_full, false, false},
+    {"REFLECT", "REFLECT: Mirror Reflection about line defined by 2 points", reflect, false,
+     false},
+    {"TRANSPOSE", "TRANSPOSE: Active data region element tranposition", transpose, false, false},
+    {"HELP", "HELP: Help text on this graphical menu", help, false, false},
+    {"RE-BIN", "RE-BIN: Re-bin pixels by integer or non-integer factors", rebin, false, false},
+    {"TRANSFORM", "TRANSFORM: Rotate about a fixed point and translate", transform, false,
+     false},
+    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region", vso_item_zoom_in, false,
+     false},
+};
+
+const GsScreen screen{{1, 1, 0, 4, 12, 9}, draw, vso_click_data, false};
+
 }  // namespace
 
 void vso_gui_geometric(VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -78,89 +112,7 @@ void vso_gui_geometric(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::vector<std::string> items(12), helps(12);
-  for (int k = 0; k < 12; ++k) {
-    items[std::size_t(k)] = geometric_items[k][0];
-    helps[std::size_t(k)] = geometric_items[k][1];
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool draw_data = false, draw_menu = true, carry_on = true;
-  while (carry_on && status == st_good_value) {
-    if (draw_data) {
-      if (current.defined)
-        vso_draw_region(current, status);
-      else
-        gs_pprompt(geometric_welcome, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 9, status);
-      else
-        gs_set_menulayout(0, 4, 12, 9, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = draw_menu = true;
-    bool exchange = false;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (input_type == 0) {
-      if (current.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (choice == "EXIT") {
-      draw_data = draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      gs_message(geometric_help_text, status);
-    } else if (choice == "EXCHANGE") {
-      exchange = true;
-    } else if (choice == "FULL") {
-      vso_full(current, memory, status);
-    } else if (choice == "ZOOM IN") {
-      vso_zoomin(current, memory, status);
-    } else if (choice == "EXTEND") {
-      vso_extend(true, current, memory, status);
-    } else if (choice == "FLIP") {
-      flip(current, status);
-    } else if (choice == "RE-BIN" || choice == "REFLECT" || choice == "TRANSFORM" ||
-               choice == "TRANSPOSE") {
-      // Each command describes the memory itself (sizes, region, texts,
-      // pixel sizes) when it wrote a result, and says so by the code.
-      completion = -1;
-      if (memory.data == nullptr) {
-        const std::string none[] = {"MEMORY DOES NOT EXIST"};
-        gs_fwarning(none, status);
-      } else if (choice == "RE-BIN") {
-        vso_rebin(true, completion, current, memory, status);
-      } else if (choice == "REFLECT") {
-        vso_reflect(true, completion, current, memory, status);
-      } else if (choice == "TRANSFORM") {
-        vso_transform(true, completion, current, memory, status);
-      } else {
-        vso_transpose(true, completion, current, memory, status);
-      }
-      exchange = status == st_good_value && completion == 0;
-    }
-    if (exchange && status == st_good_value) {
-      if (memory.data == nullptr) {
-        const std::string none[] = {"MEMORY DOES NOT EXIST"};
-        gs_fwarning(none, status);
-      } else {
-        vso_exchange(current, memory, status);
-      }
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  std::string no_file;
+  GsPass pass(no_file, current, memory, geometric_items);
+  gs_interface(screen, pass, status);
 }

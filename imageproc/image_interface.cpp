@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/intensity_scaling.h"
 #include "display/options.h"
 #include "display/zoom.h"
@@ -21,33 +22,11 @@
 #include "imageproc/maths_menu.h"
 #include "services/io_state.h"
 #include "services/status.h"
-#include "shell/exchange.h"
 
 namespace {
 
-const char* const ip_items[17][2] = {
-    {"EXIT", "EXIT: Exit VENSO"},
-    {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
-    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
-    {"FILTER", "FILTER: Filtering and smoothing operations"},
-    {"?", "?: This help on the menu choices"},
-    {"FULL", "FULL: View image of full data"},
-    {"GEOMETRIC", "GEOMETRIC: Geometrical operations on data"},
-    {"INPUT", "INPUT: Input data from a file on disk"},
-    {"HELP", "HELP: Help text on this grphical menu"},
-    {"OPTIONS", "OPTIONS: Further display control menu"},
-    {"OUTPUT", "OUTPUT: Save data in an output file"},
-    {"MATHS", "MATHS: Maths operations, with scalars or element by element"},
-    {"PRINT", "PRINT: Output current graphics to PostScript file"},
-    {"MOVEMENT", "MOVEMENT: Easily controlled movement around an image"},
-    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data"},
-    {"ZOOM IN", "ZOOM IN: Graphical region definition"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-};
-
 const std::string welcome[] = {"", "WELCOME TO THE GENERAL", "", "IMAGE PROCESSING GUI", "",
                                "PRESS \"INPUT\" TO",  "",  "SELECT A FILE", "", ""};
-const std::string data_needed[] = {"DATA NEEDED, BUT NONE IS DEFINED"};
 const std::string input_prompt[] = {"SELECT FILE TO INPUT IMAGE DATA",
                                     "(click on \"HELP\" for list of formats)"};
 
@@ -147,17 +126,78 @@ std::vector<std::string> ip_help_text() {
   return t;
 }
 
-bool needs_data_item(const std::string& choice) {
-  for (const char* item : {"OUTPUT", "DISPLAY", "ZOOM IN", "Z-SCALING", "PRINT", "MOVEMENT",
-                           "FILTER", "GEOMETRIC", "MATHS"})
-    if (choice == item) return true;
-  return false;
+void help(GsPass&, int& status) { vso_gui_iphelp(true, status); }
+
+// The region becomes the whole defined data, without the display's widening.
+void full(GsPass& p, int&) {
+  VsoDataSet& c = p.current;
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
 }
 
-bool menu_only_when_refused(const std::string& choice) {
-  return choice == "FILTER" || choice == "GEOMETRIC" || choice == "MATHS" ||
-         choice == "MOVEMENT";
+void unzoom(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
 }
+
+// The region becomes the whole defined data, whatever the outcome.
+void input(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined,
+                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
+                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  full(p, status);
+}
+
+// The sub-menus and the movement check for data themselves: refused, only
+// the menu is drawn again.
+void movement(GsPass& p, int& status) {
+  if (!gs_refuse_without_data(p, status)) vso_item_movement(p, status);
+}
+void filter(GsPass& p, int& status) {
+  if (!gs_refuse_without_data(p, status)) vso_gui_filter(p.current, p.memory, status);
+}
+void geometric(GsPass& p, int& status) {
+  if (!gs_refuse_without_data(p, status)) vso_gui_geometric(p.current, p.memory, status);
+}
+void maths(GsPass& p, int& status) {
+  if (!gs_refuse_without_data(p, status)) vso_gui_maths(p.current, p.memory, status);
+}
+
+void draw(GsPass& p, int& status) {
+  if (p.current.defined)
+    vso_draw_plain(p, status);
+  else
+    gs_pprompt(welcome, status);
+  p.draw_menu = true;
+}
+
+const GsItem ip_items[] = {
+    {"EXIT", "EXIT: Exit VENSO", gs_item_exit, false, true},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, true,
+     false},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", vso_item_exchange, false,
+     false},
+    {"FILTER", "FILTER: Filtering and smoothing operations", filter, false, true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"FULL", "FULL: View image of full data", full, false, false},
+    {"GEOMETRIC", "GEOMETRIC: Geometrical operations on data", geometric, false, true},
+    {"INPUT", "INPUT: Input data from a file on disk", input, false, false},
+    {"HELP", "HELP: Help text on this grphical menu", help, false, false},
+    {"OPTIONS", "OPTIONS: Further display control menu", vso_item_options, false, true},
+    {"OUTPUT", "OUTPUT: Save data in an output file", vso_item_output, true, false},
+    {"MATHS", "MATHS: Maths operations, with scalars or element by element", maths, false, true},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", vso_item_print, true, true},
+    {"MOVEMENT", "MOVEMENT: Easily controlled movement around an image", movement, false, true},
+    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", unzoom, false, false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, true, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range",
+     vso_item_z_scaling, true, true},
+};
+
+const GsScreen screen{{1, 1, 0, 4, 12, 9}, draw, vso_click_data};
 
 }  // namespace
 
@@ -171,119 +211,6 @@ void vso_gui_ip(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::vector<std::string> items(17), helps(17);
-  for (int k = 0; k < 17; ++k) {
-    items[std::size_t(k)] = ip_items[k][0];
-    helps[std::size_t(k)] = ip_items[k][1];
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  std::string graphics_type = "image";
-  bool draw_data = true, draw_menu = true, carry_on = true;
-  while (carry_on && status == st_good_value) {
-    VsoDataSet& c = current;
-    if (draw_data) {
-      if (c.defined) {
-        vso_draw_region(c, status);
-        graphics_type = "image";
-      } else {
-        gs_pprompt(welcome, status);
-      }
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 9, status);
-      else
-        gs_set_menulayout(0, 4, 12, 9, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = draw_menu = true;
-    bool needs_data = false;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (!c.defined && needs_data_item(choice)) {
-      needs_data = true;
-      if (menu_only_when_refused(choice)) draw_data = false;
-    } else if (choice == "EXIT") {
-      draw_data = draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      vso_gui_iphelp(true, status);
-    } else if (choice == "EXCHANGE") {
-      if (memory.data == nullptr) {
-        const std::string none[] = {"MEMORY DOES NOT EXIST"};
-        gs_fwarning(none, status);
-      } else {
-        vso_exchange(current, memory, status);
-      }
-    } else if (choice == "FULL") {
-      c.xstrelm = 1;
-      c.ystrelm = 1;
-      c.xendelm = c.xnumdat;
-      c.yendelm = c.ynumdat;
-    } else if (choice == "UN-ZOOM") {
-      gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-    } else if (choice == "INPUT") {
-      fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined,
-                    file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
-                    c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                    status);
-      c.xstrelm = 1;
-      c.ystrelm = 1;
-      c.xendelm = c.xnumdat;
-      c.yendelm = c.ynumdat;
-    } else if (choice == "OUTPUT") {
-      fio_gui_output(file_name, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                     c.yendelm, c.x_axis, c.y_axis, c.data, c.variances, c.title, c.xlabel,
-                     c.ylabel, c.zlabel, c.variances_exist, c.x_pixel_size, c.y_pixel_size,
-                     status);
-    } else if (choice == "OPTIONS") {
-      vso_options(graphics_type, current, memory, status);
-      draw_data = false;
-    } else if (choice == "DISPLAY") {
-      vso_display(graphics_type, current, memory, status);
-    } else if (choice == "ZOOM IN") {
-      vso_zoomin(current, memory, status);
-    } else if (choice == "Z-SCALING") {
-      vso_gui_zscale(false, false, x, y, current, memory, status);
-      draw_data = false;
-    } else if (choice == "PRINT") {
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      vso_print(true, graphics_type, shown, memory, status);
-      draw_data = false;
-    } else if (choice == "MOVEMENT") {
-      vso_image(true, graphics_type, current, memory, status);
-      draw_data = false;
-    } else if (choice == "FILTER") {
-      vso_gui_filter(current, memory, status);
-      draw_data = false;
-    } else if (choice == "GEOMETRIC") {
-      vso_gui_geometric(current, memory, status);
-      draw_data = false;
-    } else if (choice == "MATHS") {
-      vso_gui_maths(current, memory, status);
-      draw_data = false;
-    }
-    if (needs_data) {
-      gs_fwarning(data_needed, status);
-      draw_menu = true;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  GsPass pass(file_name, current, memory, ip_items);
+  gs_interface(screen, pass, status);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/display_tools.h"
 #include "display/options.h"
 #include "gui/graphics_open.h"
@@ -19,25 +20,6 @@
 #include "services/status.h"
 
 namespace {
-
-const char* const maths_items[16][2] = {
-    {"EXIT", "EXIT: Exit VENSO"},
-    {"?", "?: This help on the menu choices"},
-    {"HELP", "HELP: Help text on this grphical menu"},
-    {"SCALAR +", "SCALAR +: Add a constant to all active data region elements"},
-    {"SCALAR /", "SCALAR /: Divide all ADR elements by a constant"},
-    {"SCALAR *", "SCALAR *: Multiply all ADR elements by a constant"},
-    {"ADD", "ADD: Add memory data to current image throughout ADR"},
-    {"DIVIDE", "DIVIDE: Divide current image by memory data throughout ADR"},
-    {"LOG(10)", "LOG(10): Take logarithm, base 10, of data throughout ADR"},
-    {"MULTIPLY", "MULTIPLY: Multiple image by memory data throughout ADR"},
-    {"NORMALISE", "NORMALISE: Normalise ADR; divide by maximum value within ADR"},
-    {"STATISTICS", "STATISTICS: Integration statistics, average, sigma etc."},
-    {"SUBTRACT", "SUBTRACT: Subtract memory data from current image in ADR"},
-    {"THRESHOLD", "THRESHOLD: Set minimum and/or maximum values in ADR"},
-    {"X^(n)", "X^(n): Raise elements to a required power"},
-    {"SCALED SUB", "SCALED SUB: Interactive adjustment of scaled subtraction"},
-};
 
 const std::string maths_help_text[] = {
     "     Welcome to the VENSO  Mathematical operations menu.", "",
@@ -78,6 +60,137 @@ bool zero_in_region(const VsoDataSet& c, const float* values) {
   return false;
 }
 
+void help(GsPass&, int& status) { gs_message(maths_help_text, status); }
+
+void scalar_add(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  if (ask_constant("ADDITION CONSTANT", "Enter value to add to active data region",
+                   add_constant, status) &&
+      add_constant != 0.0f)
+    ma_rcadd(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, add_constant,
+             c.data, status);
+}
+
+// Values and variances scaled together (variances by the square).
+void scale_region(VsoDataSet& c, float f, int& status) {
+  ma_rcmult(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, f, c.data, status);
+  if (with_variances(c))
+    ma_rcmult(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, f * f,
+              c.variances, status);
+}
+
+void scalar_divide(GsPass& p, int& status) {
+  if (!ask_constant("DIVISION CONSTANT", "Enter value to divide active data region",
+                    divide_constant, status))
+    return;
+  if (divide_constant == 0.0f) {
+    const std::string zero[] = {"NOT POSSIBLE TO DIVIDE BY ZERO"};
+    gs_fwarning(zero, status);
+  } else if (divide_constant != 1.0f) {
+    scale_region(p.current, 1.0f / divide_constant, status);
+  }
+}
+
+void scalar_multiply(GsPass& p, int& status) {
+  if (ask_constant("MULTIPLICATION CONSTANT", "Enter value to multiple active data region",
+                   multiply_constant, status))
+    scale_region(p.current, multiply_constant, status);
+}
+
+// The operations with the memory warn, and do nothing, when it cannot take
+// part over the region.
+bool memory_refused(GsPass& p, int& status) {
+  const std::string warning = memory_problem(p.current, p.memory);
+  if (warning.empty()) return false;
+  const std::string lines[] = {warning};
+  gs_fwarning(lines, status);
+  return true;
+}
+
+void with_memory(GsPass& p, bool add, int& status) {
+  if (memory_refused(p, status)) return;
+  VsoDataSet& c = p.current;
+  const VsoDataSet& m = p.memory;
+  const int xs = c.xstrelm, ys = c.ystrelm, xe = c.xendelm, ye = c.yendelm;
+  if (add)
+    ma_radd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat, c.data, status);
+  else
+    ma_rsubtract(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat, c.data,
+                 status);
+  // Variances add in both.
+  if (with_variances(c) && m.variances != nullptr)
+    ma_radd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.variances, c.xmaxdat, c.ymaxdat,
+            c.variances, status);
+}
+void add(GsPass& p, int& status) { with_memory(p, true, status); }
+void subtract(GsPass& p, int& status) { with_memory(p, false, status); }
+
+void multiply(GsPass& p, int& status) {
+  if (memory_refused(p, status)) return;
+  VsoDataSet& c = p.current;
+  const VsoDataSet& m = p.memory;
+  const int xs = c.xstrelm, ys = c.ystrelm, xe = c.xendelm, ye = c.yendelm;
+  if (with_variances(c) && m.variances != nullptr)
+    ma_rvarmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, m.variances, c.xmaxdat,
+                c.ymaxdat, c.data, c.variances, status);
+  ma_rmultiply(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat, c.data,
+               status);
+}
+
+// A zero divisor is an input mistake: refused before any value changes,
+// and the menu stays.
+void divide(GsPass& p, int& status) {
+  if (memory_refused(p, status)) return;
+  if (zero_in_region(p.current, p.memory.data)) {
+    const std::string lines[] = {"MEMORY HOLDS ZERO IN THE ADR: NO DIVISION"};
+    return gs_fwarning(lines, status);
+  }
+  vso_divide(p.current, p.memory, status);
+}
+
+void scaled_sub(GsPass& p, int& status) {
+  if (!memory_refused(p, status)) vso_gui_scaledsub(p.current, p.memory, status);
+}
+void logarithm(GsPass& p, int& status) { vso_logarithm(true, p.current, p.memory, status); }
+void normalise(GsPass& p, int& status) { vso_normalise(p.current, p.memory, status); }
+void statistics(GsPass& p, int& status) { vso_gstatistics(p.current, p.memory, status); }
+void threshold(GsPass& p, int& status) { vso_threshold(true, p.current, p.memory, status); }
+void power(GsPass& p, int& status) { vso_power(true, p.current, p.memory, status); }
+
+// The data the caller shows: there is always some when the menu is entered.
+void draw(GsPass& p, int& status) { vso_draw_plain(p, status); }
+
+const GsItem maths_items[] = {
+    {"EXIT", "EXIT: Exit VENSO", gs_item_exit, false, true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"HELP", "HELP: Help text on this grphical menu", help, false, false},
+    {"SCALAR +", "SCALAR +: Add a constant to all active data region elements", scalar_add,
+     false, false},
+    {"SCALAR /", "SCALAR /: Divide all ADR elements by a constant", scalar_divide, false, false},
+    {"SCALAR *", "SCALAR *: Multiply all ADR elements by a constant", scalar_multiply, false,
+     false},
+    {"ADD", "ADD: Add memory data to current image throughout ADR", add, false, false},
+    {"DIVIDE", "DIVIDE: Divide current image by memory data throughout ADR", divide, false,
+     false},
+    {"LOG(10)", "LOG(10): Take logarithm, base 10, of data throughout ADR", logarithm, false,
+     false},
+    {"MULTIPLY", "MULTIPLY: Multiple image by memory data throughout ADR", multiply, false,
+     false},
+    {"NORMALISE", "NORMALISE: Normalise ADR; divide by maximum value within ADR", normalise,
+     false, false},
+    {"STATISTICS", "STATISTICS: Integration statistics, average, sigma etc.", statistics, false,
+     false},
+    {"SUBTRACT", "SUBTRACT: Subtract memory data from current image in ADR", subtract, false,
+     false},
+    {"THRESHOLD", "THRESHOLD: Set minimum and/or maximum values in ADR", threshold, false,
+     false},
+    {"X^(n)", "X^(n): Raise elements to a required power", power, false, false},
+    {"SCALED SUB", "SCALED SUB: Interactive adjustment of scaled subtraction", scaled_sub, false,
+     false},
+};
+
+const GsScreen screen{{1, 1, 1, 4, 12, 9}, draw, vso_click_data, false};
+
 }  // namespace
 
 void vso_gui_maths(VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -85,130 +198,7 @@ void vso_gui_maths(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::vector<std::string> items(16), helps(16);
-  for (int k = 0; k < 16; ++k) {
-    items[std::size_t(k)] = maths_items[k][0];
-    helps[std::size_t(k)] = maths_items[k][1];
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool draw_data = false, draw_menu = true;
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    VsoDataSet& c = current;
-    const VsoDataSet& m = memory;
-    if (draw_data) {
-      vso_draw_region(c, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 9, status);
-      else
-        gs_set_menulayout(1, 4, 12, 9, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    std::string warning;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    const int xs = c.xstrelm, ys = c.ystrelm, xe = c.xendelm, ye = c.yendelm;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (choice == "EXIT") {
-      draw_data = draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      gs_message(maths_help_text, status);
-    } else if (choice == "SCALAR +") {
-      if (ask_constant("ADDITION CONSTANT", "Enter value to add to active data region",
-                       add_constant, status) &&
-          add_constant != 0.0f)
-        ma_rcadd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, add_constant, c.data, status);
-    } else if (choice == "SCALAR /") {
-      if (ask_constant("DIVISION CONSTANT", "Enter value to divide active data region",
-                       divide_constant, status)) {
-        if (divide_constant == 0.0f) {
-          const std::string zero[] = {"NOT POSSIBLE TO DIVIDE BY ZERO"};
-          gs_fwarning(zero, status);
-        } else if (divide_constant != 1.0f) {
-          const float r = 1.0f / divide_constant;
-          ma_rcmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, r, c.data, status);
-          if (with_variances(c))
-            ma_rcmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, r * r, c.variances, status);
-        }
-      }
-    } else if (choice == "SCALAR *") {
-      if (ask_constant("MULTIPLICATION CONSTANT", "Enter value to multiple active data region",
-                       multiply_constant, status)) {
-        const float f = multiply_constant;
-        ma_rcmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, f, c.data, status);
-        if (with_variances(c))
-          ma_rcmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, f * f, c.variances, status);
-      }
-    } else if (choice == "ADD" || choice == "SUBTRACT" || choice == "MULTIPLY" ||
-               choice == "DIVIDE" || choice == "SCALED SUB") {
-      warning = memory_problem(c, m);
-      const bool memory_variances = with_variances(c) && m.variances != nullptr;
-      if (!warning.empty()) {
-        // Nothing is done.
-      } else if (choice == "ADD") {
-        ma_radd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat, c.data,
-                status);
-        if (memory_variances)
-          ma_radd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.variances, c.xmaxdat, c.ymaxdat,
-                  c.variances, status);
-      } else if (choice == "SUBTRACT") {
-        ma_rsubtract(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat, c.data,
-                     status);
-        if (memory_variances)
-          ma_radd(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.variances, c.xmaxdat, c.ymaxdat,
-                  c.variances, status);
-      } else if (choice == "MULTIPLY") {
-        if (memory_variances)
-          ma_rvarmult(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, m.variances, c.xmaxdat,
-                      c.ymaxdat, c.data, c.variances, status);
-        ma_rmultiply(c.xmaxdat, c.ymaxdat, xs, ys, xe, ye, m.data, c.xmaxdat, c.ymaxdat,
-                     c.data, status);
-      } else if (choice == "DIVIDE") {
-        // A zero divisor is an input mistake: refused before any value
-        // changes, and the menu stays.
-        if (zero_in_region(c, m.data))
-          warning = "MEMORY HOLDS ZERO IN THE ADR: NO DIVISION";
-        else
-          vso_divide(current, memory, status);
-      } else {
-        vso_gui_scaledsub(current, memory, status);
-      }
-    } else if (choice == "LOG(10)") {
-      vso_logarithm(true, current, memory, status);
-    } else if (choice == "NORMALISE") {
-      vso_normalise(current, memory, status);
-    } else if (choice == "STATISTICS") {
-      vso_gstatistics(current, memory, status);
-    } else if (choice == "THRESHOLD") {
-      vso_threshold(true, current, memory, status);
-    } else if (choice == "X^(n)") {
-      vso_power(true, current, memory, status);
-    }
-    if (!warning.empty()) {
-      const std::string lines[] = {warning};
-      gs_fwarning(lines, status);
-      draw_menu = true;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  std::string no_file;
+  GsPass pass(no_file, current, memory, maths_items);
+  gs_interface(screen, pass, status);
 }

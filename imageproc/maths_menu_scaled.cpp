@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/intensity_scaling.h"
 #include "display/options.h"
 #include "gui/graphics_open.h"
@@ -24,21 +25,6 @@ namespace {
 
 // The factor of the run; the key, when it exists, replaces it on entry.
 float scale_factor = 1.0f;
-
-const char* const scaled_items[12][2] = {
-    {"O.K.", "O.K.: Apply current scaled subtraction to data"},
-    {"CANCEL", "CANCEL: Cncel operation with no subtraction"},
-    {"FACTOR", "FACTOR: Enter new scale factor manually"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-    {"?", "?: This help text on the available menu choices"},
-    {"INCREASE 1%", "INCREASE 1%: Increase scale factor applied to subtracted image"},
-    {"INCREASE 10%", "INCREASE 10%: Increase scale factor applied to subtracted image"},
-    {"INCREASE 50%", "INCREASE 50%: Increase scale factor applied to subtracted image"},
-    {"HELP", "HELP: Help text on using this graphical menu"},
-    {"DECREASE 1%", "DECREASE 1%: Decrease scale factor applied to subtracted image"},
-    {"DECREASE 9%", "DECREASE 9%: Decrease scale factor applied to subtracted image"},
-    {"DECREASE 33%", "DECREASE 33%: Decrease scale factor applied to subtracted image"},
-};
 
 const std::vector<std::string> scaled_help_text = {
     "",
@@ -122,6 +108,66 @@ void ask_factor(float& f, int& status) {
   if (status == st_good_value) f = answer;
 }
 
+// What the menu works on besides the shown difference.
+struct ScaledKept {
+  VsoDataSet& current;
+  std::vector<float>& difference;
+  int nx, ny;
+  bool apply = false;
+};
+
+void ok(GsPass& p, int& status) {
+  gs_kept<ScaledKept>(p).apply = true;
+  gs_item_exit(p, status);
+}
+void factor(GsPass&, int& status) { ask_factor(scale_factor, status); }
+void help(GsPass&, int& status) { vso_gui_scaledsubhelp(true, status); }
+void up_1(GsPass&, int&) { scale_factor *= 1.01f; }
+void up_10(GsPass&, int&) { scale_factor *= 1.1f; }
+void up_50(GsPass&, int&) { scale_factor *= 1.5f; }
+void down_1(GsPass&, int&) { scale_factor /= 1.01f; }
+void down_9(GsPass&, int&) { scale_factor /= 1.1f; }
+void down_33(GsPass&, int&) { scale_factor /= 1.5f; }
+void z_scaling(GsPass& p, int& status) {
+  vso_gui_zscale(false, false, p.x, p.y, p.current, p.memory, status);
+}
+
+// The difference of the factor now, with the factor in the menu title.
+void draw(GsPass& p, int& status) {
+  ScaledKept& k = gs_kept<ScaledKept>(p);
+  const VsoDataSet& c = k.current;
+  vso_scaledbis(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, scale_factor,
+                c.data, p.memory.data, k.nx, k.ny, k.difference.data());
+  vso_draw_region(p.current, status);
+  p.titles = {"SCALING = " + vso_field_g(scale_factor, 14, 7)};
+  p.draw_menu = true;
+}
+
+const GsItem scaled_items[] = {
+    {"O.K.", "O.K.: Apply current scaled subtraction to data", ok, false, true},
+    {"CANCEL", "CANCEL: Cncel operation with no subtraction", gs_item_exit, false, true},
+    {"FACTOR", "FACTOR: Enter new scale factor manually", factor, false, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
+     false, true},
+    {"?", "?: This help text on the available menu choices", gs_item_list, false, false},
+    {"INCREASE 1%", "INCREASE 1%: Increase scale factor applied to subtracted image", up_1, false,
+     false},
+    {"INCREASE 10%", "INCREASE 10%: Increase scale factor applied to subtracted image", up_10,
+     false, false},
+    {"INCREASE 50%", "INCREASE 50%: Increase scale factor applied to subtracted image", up_50,
+     false, false},
+    {"HELP", "HELP: Help text on using this graphical menu", help, false, false},
+    {"DECREASE 1%", "DECREASE 1%: Decrease scale factor applied to subtracted image", down_1,
+     false, false},
+    {"DECREASE 9%", "DECREASE 9%: Decrease scale factor applied to subtracted image", down_9,
+     false, false},
+    {"DECREASE 33%", "DECREASE 33%: Decrease scale factor applied to subtracted image", down_33,
+     false, false},
+};
+
+// The click tells about the difference shown.
+const GsScreen screen{{1, 1, 0, 4, 24, 14}, draw, vso_click_always};
+
 }  // namespace
 
 void vso_scaledbis(int xmaxdat, int, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -146,8 +192,6 @@ void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {
   VsoDataSet& c = current;
   if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  int format = 0;
-  gs_inq_windowformat(format, status);
   int result = 0;
   io_inq_rkeyvalue("MATHS_SUB_SCALE_FACTOR", scale_factor, result, status);
   const int nx = c.xendelm - c.xstrelm + 1, ny = c.yendelm - c.ystrelm + 1;
@@ -170,75 +214,15 @@ void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {
   shown.variances_exist = false;
   shown.defined = true;
 
-  std::vector<std::string> items(12), helps(12);
-  for (int k = 0; k < 12; ++k) {
-    items[std::size_t(k)] = scaled_items[k][0];
-    helps[std::size_t(k)] = scaled_items[k][1];
-  }
   float& f = scale_factor;
   ask_factor(f, status);
   if (status == st_escape_value) st_def_system(status);
-  bool draw_data = true, draw_menu = true, apply = false;
-  while (status == st_good_value) {
-    if (draw_data) {
-      vso_scaledbis(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, f,
-                    c.data, memory.data, nx, ny, difference.data());
-      vso_draw_region(shown, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      const std::string title[] = {"SCALING = " + vso_field_g(f, 14, 7)};
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 24, 14, status);
-      else
-        gs_set_menulayout(0, 4, 24, 14, status);
-      gs_fmenu(title, items, status);
-    }
-    draw_data = draw_menu = true;
-    int input_type = 0;
-    std::string choice = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = draw_menu = false;
-    } else if (input_type == 0) {
-      vso_click(x, y, draw_data, draw_menu, shown, memory, status);
-    } else if (choice == "O.K.") {
-      apply = true;
-      break;
-    } else if (choice == "CANCEL") {
-      break;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      vso_gui_scaledsubhelp(true, status);
-    } else if (choice == "FACTOR") {
-      ask_factor(f, status);
-    } else if (choice == "INCREASE 1%") {
-      f *= 1.01f;
-    } else if (choice == "INCREASE 10%") {
-      f *= 1.1f;
-    } else if (choice == "INCREASE 50%") {
-      f *= 1.5f;
-    } else if (choice == "DECREASE 1%") {
-      f /= 1.01f;
-    } else if (choice == "DECREASE 9%") {
-      f /= 1.1f;
-    } else if (choice == "DECREASE 33%") {
-      f /= 1.5f;
-    } else if (choice == "Z-SCALING") {
-      vso_gui_zscale(false, false, x, y, shown, memory, status);
-      draw_data = false;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
-  if (!apply || status != st_good_value) return;
+  if (status != st_good_value) return;
+  ScaledKept kept{c, difference, nx, ny};
+  std::string no_file;
+  GsPass pass(no_file, shown, memory, scaled_items, &kept);
+  gs_interface(screen, pass, status);
+  if (!kept.apply || status != st_good_value) return;
   // The difference of the factor now shown.
   vso_scaledbis(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, f, c.data,
                 memory.data, nx, ny, difference.data());

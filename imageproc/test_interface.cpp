@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "graphics/devices.h"
 #include "graphics/raster.h"
 #include "gui/graphics_open.h"
@@ -25,22 +26,7 @@
 
 namespace {
 
-struct TestItem {
-  const char* item;
-  const char* help;
-};
-const TestItem test_items[] = {
-    {"EXIT", "EXIT: Exit menu"},
-    {"?", "?: This help on the menu choices"},
-    {"GAUSSIAN", "GAUSSIAN: Create 2-D Gaussian function data"},
-    {"DISPLAY", "DISPLAY: Further graphical display possibilities"},
-    {"POISSON", "POISSON: Add Poisson noise to the data"},
-    {"TRIANGLE", "TRIANGLE: Define triangle region in image"},
-};
-constexpr int num_items = sizeof(test_items) / sizeof(test_items[0]);
-
 const std::string welcome[5] = {"", "WELCOME TO THE TEST", "", "AND SIMULATION GUI", ""};
-const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
 
 // Blank simulated data over the whole arrays.
 void simulated_data(VsoDataSet& c, int& status) {
@@ -122,98 +108,52 @@ void vso_triangle(VsoDataSet& current, int& status) {
   }
 }
 
+void gaussian(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  if (!c.defined) simulated_data(c, status);
+  // The centre's Y coordinate, too, is half the X size.
+  const float centre = 0.5f * static_cast<float>(c.xnumdat);
+  ma_2dgaussian(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis,
+                c.y_axis, 1000.0f, centre, centre, 75.0f, 50.0f, 0.0f, 5.0f, 1, c.data, status);
+}
+
+void poisson(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  ma_2dpoisson(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, -1.0f, c.data,
+               status);
+  if (c.variances_exist && c.variances != nullptr)
+    ma_rcopy(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+             c.xmaxdat, c.ymaxdat, c.variances, status);
+}
+
+void triangle(GsPass& p, int& status) {
+  if (!p.current.defined) simulated_data(p.current, status);
+  vso_triangle(p.current, status);
+}
+
+// The data (its mask never shown), or the welcome box.
+void draw(GsPass& p, int& status) { vso_draw_image_or_welcome(p, welcome, status); }
+
+const GsItem test_items[] = {
+    {"EXIT", "EXIT: Exit menu", gs_item_exit, false, true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"GAUSSIAN", "GAUSSIAN: Create 2-D Gaussian function data", gaussian, false, false},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, false,
+     false},
+    {"POISSON", "POISSON: Add Poisson noise to the data", poisson, true, false},
+    {"TRIANGLE", "TRIANGLE: Define triangle region in image", triangle, false, false},
+};
+
+const GsScreen screen{{1, 1, 0, 2, 12, 10}, draw, vso_click_data};
+
 }  // namespace
 
-void vso_gui_test(std::string&, VsoDataSet& current, VsoDataSet& memory, int& status) {
+void vso_gui_test(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                  int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_TEST V0.1";
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::string items[num_items], helps[num_items];
-  for (int k = 0; k < num_items; ++k) {
-    items[k] = test_items[k].item;
-    helps[k] = test_items[k].help;
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  float mx1 = 0.0f, my1 = 0.0f, mx2 = 0.0f, my2 = 0.0f;
-  gs_inq_message(mx1, my1, mx2, my2, status);
-  std::string graphics_type = "image";
-
-  bool draw_data = true;
-  bool draw_menu = true;
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    VsoDataSet& c = current;
-    if (draw_data) {
-      if (c.defined) {
-        if (dg_find_slot(1) >= 0)
-          gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, nullptr, c.x_axis, c.y_axis, c.xstrelm,
-                   c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel,
-                   status);
-      } else {
-        gs_prompt(false, welcome, mx1, my1, mx2, my2, status);
-      }
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 10, status);
-      else
-        gs_set_menulayout(0, 2, 12, 10, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    bool needs_data = false;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    // Ended input, or no pointer and no typed answer: the interface gives way.
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = false;
-      draw_menu = false;
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (choice == "EXIT") {
-      draw_data = false;
-      draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "GAUSSIAN") {
-      if (!c.defined) simulated_data(c, status);
-      // The centre's Y coordinate, too, is half the X size.
-      const float centre = 0.5f * static_cast<float>(c.xnumdat);
-      ma_2dgaussian(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis,
-                    c.y_axis, 1000.0f, centre, centre, 75.0f, 50.0f, 0.0f, 5.0f, 1, c.data,
-                    status);
-    } else if (choice == "DISPLAY") {
-      vso_display(graphics_type, current, memory, status);
-    } else if (choice == "POISSON") {
-      if (!c.defined) {
-        needs_data = true;
-      } else {
-        ma_2dpoisson(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, -1.0f,
-                     c.data, status);
-        if (c.variances_exist && c.variances != nullptr)
-          ma_rcopy(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                   c.xmaxdat, c.ymaxdat, c.variances, status);
-      }
-    } else if (choice == "TRIANGLE") {
-      if (!c.defined) simulated_data(c, status);
-      vso_triangle(current, status);
-    }
-    if (needs_data) {
-      gs_fwarning(data_needed, status);
-      draw_menu = true;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  GsPass pass(file_name, current, memory, test_items);
+  gs_interface(screen, pass, status);
 }

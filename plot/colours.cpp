@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/colour_table.h"
-#include "gui/graphics_open.h"
+#include "plot/page_control.h"
 #include "plot/plot_state.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"

@@ -7,7 +7,6 @@
 
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
-#include "gui/graphics_open.h"
 #include "maths/region_extremes.h"
 #include "maths/statistics.h"
 #include "plot/axes.h"
@@ -15,6 +14,7 @@
 #include "plot/colour_bar.h"
 #include "plot/graph_texts.h"
 #include "plot/image_display.h"
+#include "plot/page_control.h"
 #include "plot/plot_settings.h"
 #include "plot/primitives.h"
 #include "plot/status_codes.h"

@@ -11,7 +11,7 @@
 #include "graphics/attributes.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
-#include "gui/graphics_open.h"
+#include "plot/page_control.h"
 #include "plot/plot_state.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

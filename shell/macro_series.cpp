@@ -26,30 +26,6 @@
 
 namespace {
 
-// The series, remembered for the whole run.
-struct FileSeries {
-  std::string first_name;
-  std::string last_name;
-  std::string prefix;
-  std::string extension;  // the postfix and the extension, joined
-  int first = 1;
-  int last = 1;
-  int direction = 1;
-  bool variable_width = false;
-  int num_digits = 0;
-  int increment = 1;  // the size of the step; the direction comes from the series
-  std::string output_extension;
-  int counter = 1;
-  std::string macro_name;  // the macro of the running series
-
-  int step() const { return direction * increment; }
-};
-
-FileSeries& series() {
-  static FileSeries s;
-  return s;
-}
-
 // One file selection; false when the user cancelled it.
 bool select_file(std::initializer_list<std::string> title, std::initializer_list<std::string> help,
                  std::string& file_name, int& status) {
@@ -61,7 +37,7 @@ bool select_file(std::initializer_list<std::string> title, std::initializer_list
 
 // Asks for the series and the output extension; false when nothing is to
 // be started.
-bool define_series(FileSeries& s, std::string& macro_name, int& status) {
+bool define_series(VsoFileSeries& s, std::string& macro_name, int& status) {
   const std::string notice[1] = {"AT PRESENT ONLY WORKS WITH #IN AND #OUT MACROS"};
   gs_fwarning(notice, status);
   if (!select_file({"SELECT MACRO FILE", "TO RUN"},
@@ -115,16 +91,11 @@ bool define_series(FileSeries& s, std::string& macro_name, int& status) {
   return status == st_good_value;
 }
 
-void set_text_variable(const char* name, const std::string& value, int& status) {
-  int retstat = 0;
-  io_set_variable(name, 's', 0, false, 0.0f, slen(value), value, retstat, status);
-}
-
 }  // namespace
 
 void vso_gui_sequence(std::string& macro_name, int& status) {
   if (st_bad("Subroutine VSO_GUI_SEQUENCE V0.3", status)) return;
-  FileSeries& s = series();
+  VsoFileSeries& s = vso_file_series();
   if (!io_dbdb.sequence_run) {
     if (io_dbdb.outmacro_open) {
       vso_sequence_refused_in_macro(status);
@@ -139,30 +110,5 @@ void vso_gui_sequence(std::string& macro_name, int& status) {
     vso_sequence(macro_name, status);
     return;
   }
-
-  if (vso_sequence_ended(s.counter, s.first, s.last, s.step(), status)) return;
-  vso_sequence_count(s.counter, status);
-
-  int result = 0;
-  std::string input_name;
-  io_filename(s.prefix, s.counter, !s.variable_width, s.num_digits, s.extension, result,
-              input_name, status);
-  if (status != st_good_value) return;
-  if (result != 0) {
-    io_write("WARNING: The input file name could not be constructed properly", status);
-    io_dbdb.sequence_run = false;
-    return;
-  }
-  input_name.resize(static_cast<std::size_t>(slen(input_name)));
-  set_text_variable("#IN", input_name, status);
-  io_write("      Input file = " + input_name, status);
-
-  std::string output_name;
-  io_fileextension(input_name, s.output_extension, result, output_name, status);
-  output_name.resize(static_cast<std::size_t>(slen(output_name)));
-  set_text_variable("#OUT", output_name, status);
-  io_write("      Output file = " + output_name, status);
-
-  io_open_inmacro(false, s.macro_name, status);
-  s.counter = vso_sequence_next(s.counter, s.first, s.last, s.step());
+  vso_file_series_step(status);
 }

@@ -301,35 +301,6 @@ void vso_inp_datatype(bool show_default, char& type, int& status) {
     if (chosen == t.word) type = t.letter;
 }
 
-void vso_sequence_refused_in_macro(int& status) {
-  io_write("WARNING: The \"SEQUENCE\" command cannot be used within a macro. (It is", status);
-  io_write("         used to repeately run a defined macro.)", status);
-}
-
-bool vso_sequence_ended(int counter, int first, int last, int step, int& status) {
-  const bool ended = (step > 0 && counter > last) || (step < 0 && counter < last) ||
-                     (first == last && counter != last);
-  if (!ended) return false;
-  io_dbdb.sequence_run = false;
-  io_write("INFO: *** END OF SEQUENCE ***", status);
-  io_write(" ", status);
-  return true;
-}
-
-void vso_sequence_count(int counter, int& status) {
-  char line[48];
-  std::snprintf(line, sizeof line, "INFO: Sequence counter value = %8d", counter);
-  io_write(" ", status);
-  io_write(line, status);
-  int retstat = 0;
-  io_set_variable("##COUNT", 'i', counter, false, 0.0f, 0, "", retstat, status);
-}
-
-int vso_sequence_next(int counter, int first, int last, int step) {
-  return first == last ? last + 1 : counter + step;
-}
-
-VsoSequenceKind vso_sequence_running = VsoSequenceKind::counted_loop;
 
 void vso_sequence(std::string& macro_name, int& status) {
   if (st_bad("Subroutine VSO_SEQUENCE V0.6", status)) return;
@@ -347,7 +318,7 @@ void vso_sequence(std::string& macro_name, int& status) {
     vso_sequence_running = VsoSequenceKind::counted_loop;
   } else if (vso_sequence_running == VsoSequenceKind::file_series) {
     // A file-series macro that ended at the keyboard goes on with its files.
-    vso_gui_sequence(macro_name, status);
+    vso_file_series_step(status);
     return;
   }
   if (vso_sequence_ended(d.counter, d.start, d.end, d.step, status)) return;

@@ -28,3 +28,28 @@ void vso_sequence_count(int counter, int& status);
 // The counter of the next step: one step on, past the end for a loop of one
 // value.
 int vso_sequence_next(int counter, int first, int last, int step);
+
+// The series, remembered for the whole run.
+struct VsoFileSeries {
+  std::string first_name;
+  std::string last_name;
+  std::string prefix;
+  std::string extension;  // the postfix and the extension, joined
+  int first = 1;
+  int last = 1;
+  int direction = 1;
+  bool variable_width = false;
+  int num_digits = 0;
+  int increment = 1;  // the size of the step; the direction comes from the series
+  std::string output_extension;
+  int counter = 1;
+  std::string macro_name;  // the macro of the running series
+
+  int step() const { return direction * increment; }
+};
+VsoFileSeries& vso_file_series();
+
+// One step of the running file series: sets "##COUNT", "#IN" and "#OUT",
+// opens its macro for replay and moves the counter on; at the end clears
+// the sequence flag.
+void vso_file_series_step(int& status);

@@ -4,6 +4,7 @@
 
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -17,99 +18,59 @@
 
 namespace {
 
-const std::string menu_title[] = {"VENSO SET-UP:"};
-const std::string items[] = {"EXIT", "?", "GEOMETRY", "OPTIONS", "OVER-RIDE VALUES"};
-const std::string item_helps[] = {
-    "EXIT: Exit menu",
-    "?: This help on the menu choices",
-    "GEOMETRY: Alter diffraction geometry parameters",
-    "OPTIONS: Image display control options menu",
-    "OVER-RIDE VALUES: Define over-riding experimental values",
-};
 const std::string welcome[] = {"", "WELCOME TO THE VENSO", "", "SET-UP GUI", ""};
-const std::string data_needed[] = {"DATA NEEDED, BUT NONE IS DEFINED"};
+
+// The over-ride form is offered the geometry as it was on entry.
+struct SetupKept {
+  float distance = 0.0f, wavelength = 0.0f;
+};
+
+void geometry(GsPass& p, int& status) { vso_geometry(true, p.current, p.memory, status); }
+void over_ride(GsPass& p, int& status) {
+  SetupKept& k = gs_kept<SetupKept>(p);
+  vso_def_geometry(k.distance, k.wavelength, p.current.x_pixel_size, p.current.y_pixel_size,
+                   status);
+}
+
+void draw(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  if (c.defined) {
+    gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
+             c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
+    return;
+  }
+  float mx1 = 0.0f, my1 = 0.0f, mx2 = 0.0f, my2 = 0.0f;
+  gs_inq_message(mx1, my1, mx2, my2, status);
+  gs_prompt(true, welcome, mx1, my1, mx2, my2, status);
+}
+
+const GsItem setup_items[] = {
+    {"EXIT", "EXIT: Exit menu", gs_item_exit, false, true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"GEOMETRY", "GEOMETRY: Alter diffraction geometry parameters", geometry, true, false},
+    {"OPTIONS", "OPTIONS: Image display control options menu", vso_item_options, false, true},
+    {"OVER-RIDE VALUES", "OVER-RIDE VALUES: Define over-riding experimental values", over_ride,
+     false, false},
+};
+
+const GsScreen screen{{1, 1, 0, 2, 15, 10}, draw, vso_click_data};
 
 }  // namespace
 
-void vso_gui_setup(std::string&, VsoDataSet& current, VsoDataSet& memory, int& status) {
+void vso_gui_setup(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                   int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_SETUP V0.3";
   if (st_bad(position, status)) return;
   vso_check_dimensions(current.xmaxdat, current.ymaxdat, position, status);
   if (status != st_good_value) return;
-  const VsoDataSet& c = current;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  float mx1 = 0.0f, my1 = 0.0f, mx2 = 0.0f, my2 = 0.0f;
-  gs_inq_message(mx1, my1, mx2, my2, status);
-  // The over-ride form is offered the geometry as it was on entry.
+  SetupKept kept;
   bool geometry_defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.0f, wavelength = 0.0f;
+  float x_beam = 0.0f, y_beam = 0.0f;
   float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  vso_inq_geometry(geometry_defined, x_beam, y_beam, distance, wavelength, tilt_rotation,
-                   tilt_angle, detector_rotation, status);
-  std::string graphics_type;
-
-  bool draw_data = true;
-  bool draw_menu = true;
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    if (draw_data) {
-      if (c.defined)
-        gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-                 c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-      else
-        gs_prompt(true, welcome, mx1, my1, mx2, my2, status);
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 15, 10, status);
-      else
-        gs_set_menulayout(0, 2, 15, 10, status);
-      gs_fmenu(menu_title, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
-    if (io_dbdb.end_of_input) {
-      // Nothing more can be read: the menu gives way, so that the run can end.
-      st_def_system(status);
-      return;
-    }
-    // With no window to click in no choice can come: the menu gives way to
-    // the one that called it.
-    if (input_type == -1 && !io_dbdb.inmacro) return;
-    if (input_type == 2) {
-      // The window was exposed or resized: everything is drawn again.
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (input_type == -2 || choice == "null") {
-      draw_data = false;
-      draw_menu = false;
-    } else if (choice == "EXIT") {
-      draw_data = false;
-      draw_menu = false;
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(item_helps, status);
-    } else if (choice == "GEOMETRY") {
-      if (c.defined)
-        vso_geometry(true, current, memory, status);
-      else
-        gs_fwarning(data_needed, status);
-    } else if (choice == "OPTIONS") {
-      vso_options(graphics_type, current, memory, status);
-      // Only the menu is drawn again on return.
-      draw_data = false;
-    } else if (choice == "OVER-RIDE VALUES") {
-      vso_def_geometry(distance, wavelength, c.x_pixel_size, c.y_pixel_size, status);
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      return;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  vso_inq_geometry(geometry_defined, x_beam, y_beam, kept.distance, kept.wavelength,
+                   tilt_rotation, tilt_angle, detector_rotation, status);
+  GsPass pass(file_name, current, memory, setup_items, &kept);
+  pass.titles = {"VENSO SET-UP:"};
+  pass.graphics_type.clear();
+  gs_interface(screen, pass, status);
 }

@@ -1,17 +1,21 @@
 // The CAKE screen.
 #include "diffraction/cake/cake_menu.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/cake/cake_integration.h"
 #include "diffraction/cake/cake_region.h"
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "graphics/devices.h"
 #include "graphics/window_control.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -29,29 +33,6 @@ namespace {
 constexpr int x11_id = 1;
 constexpr float whole_turn = 6.283185f;
 
-struct CakeItem {
-  const char* item;
-  const char* help;
-};
-const CakeItem cake_items[] = {
-    {"EXIT", "EXIT: Exit VENSO"},
-    {"?", "?: This help on the menu choices"},
-    {"HELP", "HELP: Help text on this graphical menu"},
-    {"BEAM CENTRE", "BEAM CENTRE: Change beam centre"},
-    {"INTEGRATE", "INTEGRATE: Calculate \"polar\" radial/2-theta, azimuth transform"},
-    {"END AZIMUTH", "END AZIMUTH: Change end azimuth"},
-    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\""},
-    {"FULL", "FULL: View image of full data"},
-    {"INNER RADIUS", "INNER RADIUS: Change inner radius/2-theta angle"},
-    {"OUTER RADIUS", "OUTER RADIUS: Change outer radial/2-theta angle"},
-    {"START AZIMUTH", "START AZIMUTH: Change starting azimuthal angle"},
-    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data"},
-    {"ZOOM IN", "ZOOM IN: Graphical region definition"},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range"},
-    {"MASK", "MASK: Mask or Un-mask data (masked pixels are not re-binned)"},
-    {"ASPECT RATIO", "ASPECT RATIO: Control automatic correct aspect ratio (or not)"},
-};
-constexpr int num_items = sizeof(cake_items) / sizeof(cake_items[0]);
 
 // What the screen keeps between entries for the run.
 struct CakeScreenKept {
@@ -88,8 +69,6 @@ const std::string aspect_error[1] = {"Enter \"YES\" on \"NO\""};
 const std::string no_data[10] = {"", "THERE IS NO DATA",        "", "IN THE MAIN PROGRAM",
                                  "", "ARRAY. (USE \"EXCHANGE\"", "", "OR \"EXIT\")",
                                  "", ""};
-const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
-const std::string no_memory[1] = {"MEMORY DOES NOT EXIST"};
 const std::string returned[1] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
 
 bool window_open() { return dg_find_slot(x11_id) >= 0; }
@@ -99,14 +78,6 @@ void draw_data(bool mask_shown, VsoDataSet& c, int& status) {
   gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, mask_shown ? c.mask : nullptr, c.x_axis,
            c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
            c.zlabel, status);
-}
-
-void draw_menu(int format, io_lines items, int& status) {
-  if (format == 1 || format == 3)
-    gs_set_menulayout(1, 1, 12, 12, status);
-  else
-    gs_set_menulayout(1, 4, 12, 12, status);
-  gs_fmenu({}, items, status);
 }
 
 // The held sector over the displayed image; `erase` removes the outline
@@ -128,6 +99,213 @@ bool one_point(VsoDataSet& c, bool mask_shown, const char* prompt, io_lines help
   if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
   return n >= 1;
 }
+
+// The caller's geometry and flags for one visit of the screen.
+struct CakeVisit {
+  bool gui;
+  float& sample_distance;
+  float& wavelength;
+  bool& polarisation;
+  float& polarisation_factor;
+  int& correction_type;
+  float& x_beam;
+  float& y_beam;
+  float& tilt_rotation;
+  float& tilt_angle;
+};
+
+CakeVisit& visit(GsPass& p) { return gs_kept<CakeVisit>(p); }
+
+// The sector buttons warn without data and leave the image as it is.
+bool refused(GsPass& p, int& status) {
+  if (!gs_refuse_without_data(p, status)) return false;
+  p.draw_data = false;
+  return true;
+}
+
+void draw(GsPass& p, int& status) {
+  if (!p.current.defined) return gs_fprompt(no_data, status);
+  draw_data(p.current_mask_shown, p.current, status);
+  if (vso_cake_screen.outline_shown) draw_sector(false, visit(p).x_beam, visit(p).y_beam,
+                                                 p.current, status);
+}
+
+// Without data a click redraws nothing.
+void click(GsPass& p, int& status) {
+  if (p.current.defined) return vso_click_always(p, status);
+  p.draw_data = p.draw_menu = false;
+}
+
+void help(GsPass& p, int& status) { vso_cakehelp(visit(p).gui, status); }
+
+void beam_centre(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  p.draw_data = false;
+  VsoDataSet& c = p.current;
+  CakeVisit& v = visit(p);
+  CakeScreenKept& k = vso_cake_screen;
+  int method = 0;
+  float xm = v.x_beam * c.x_pixel_size, ym = v.y_beam * c.y_pixel_size;
+  float r1 = 0, r2 = 0, angle = 0, error = 0;
+  vso_beamcentre(true, true, true, method, xm, ym, r1, r2, angle, error, c, status);
+  if (status != st_good_value) return;
+  v.x_beam = xm / c.x_pixel_size;
+  v.y_beam = ym / c.y_pixel_size;
+  draw_sector(k.outline_shown, v.x_beam, v.y_beam, c, status);
+  k.outline_shown = true;
+}
+
+void integrate(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  CakeVisit& v = visit(p);
+  CakeScreenKept& k = vso_cake_screen;
+  int return_code = 0;
+  vso_cal_cake(v.sample_distance, v.wavelength, v.polarisation, v.polarisation_factor,
+               v.correction_type, v.x_beam, v.y_beam, v.tilt_rotation, v.tilt_angle,
+               k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit, return_code,
+               p.current, p.memory, status);
+  if (status != st_good_value || return_code != 0) return;
+  vso_swap_sets(p.current, p.memory);
+  std::swap(p.current_mask_shown, p.memory_mask_shown);
+  k.outline_shown = false;
+}
+
+// The outline follows the data it was drawn over.
+void exchange(GsPass& p, int& status) {
+  if (p.memory.data == nullptr) return gs_warn_no_memory(status);
+  vso_swap_sets(p.current, p.memory);
+  std::swap(p.current_mask_shown, p.memory_mask_shown);
+  vso_cake_screen.outline_shown = !vso_cake_screen.outline_shown;
+}
+
+// The region is widened whatever the data.
+void full(GsPass& p, int&) {
+  VsoDataSet& c = p.current;
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+}
+
+// One of the four limits of the sector from a clicked point; the azimuths
+// with a rubber band from the beam centre.
+void sector_limit(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  p.draw_data = false;
+  VsoDataSet& c = p.current;
+  CakeVisit& v = visit(p);
+  CakeScreenKept& k = vso_cake_screen;
+  const bool start = p.choice == "START AZIMUTH", end = p.choice == "END AZIMUTH";
+  const bool inner = p.choice == "INNER RADIUS";
+  const bool band = (start || end) && window_open();
+  if (band) dg_set_rubberband(x11_id, 1, v.x_beam, v.y_beam, status);
+  const bool shown = p.current_mask_shown;
+  float px = 0, py = 0;
+  bool clicked = false;
+  if (start)
+    clicked = one_point(c, shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", start_lines, 0, px,
+                        py, status);
+  else if (end)
+    clicked = one_point(c, shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)", end_lines, 0,
+                        px, py, status);
+  else if (inner)
+    clicked = one_point(c, shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", inner_lines, 0,
+                        px, py, status);
+  else
+    clicked = one_point(c, shown, "CLICK TO DEFINE OUTER LIMIT", outer_lines, 1, px, py,
+                        status);
+  int off = st_good_value;
+  if (band) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, off);
+  if (status == st_escape_value) {
+    p.draw_data = true;
+    return;
+  }
+  if (status != st_good_value) return;
+  const float xs = c.x_pixel_size, ys = c.y_pixel_size;
+  if (start)
+    k.start_azimuth = clicked ? vso_cake_azimuth(px, py, v.x_beam, v.y_beam, xs, ys) : 0.0f;
+  else if (end)
+    k.end_azimuth = clicked ? vso_cake_azimuth(px, py, v.x_beam, v.y_beam, xs, ys)
+                            : k.start_azimuth + whole_turn;
+  else if (inner)
+    k.inner_limit = clicked ? vso_cake_radius(px, py, v.x_beam, v.y_beam, xs, ys) : 0.0f;
+  else if (clicked)
+    // Without a clicked point the outer limit stays as it was.
+    k.outer_limit = vso_cake_radius(px, py, v.x_beam, v.y_beam, xs, ys);
+  draw_sector(k.outline_shown, v.x_beam, v.y_beam, c, status);
+  k.outline_shown = true;
+}
+
+// Un-zoomed whatever the data.
+void unzoom(GsPass& p, int& status) {
+  VsoDataSet& c = p.current;
+  gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
+}
+
+void zoom_in(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  vso_item_zoom_in(p, status);
+}
+
+void z_scaling(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  p.draw_data = false;
+  vso_item_z_scaling(p, status);
+}
+
+// The mask drawn over the image, the outline again over it.
+void mask(GsPass& p, int& status) {
+  if (refused(p, status)) return;
+  p.draw_data = false;
+  vso_mask(true, p.current, p.memory, status);
+  if (status != st_good_value) return;
+  p.current_mask_shown = true;
+  if (vso_cake_screen.outline_shown)
+    draw_sector(false, visit(p).x_beam, visit(p).y_beam, p.current, status);
+}
+
+void aspect_ratio(GsPass& p, int& status) {
+  bool square = false;
+  gs_inq_iaspect(square, status);
+  bool answer = vso_cake_screen.aspect_answer;
+  gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
+          aspect_help, aspect_error, answer, status);
+  p.draw_data = false;
+  if (status != st_good_value) return;
+  vso_cake_screen.aspect_answer = answer;
+  if (answer == square) return;
+  gs_set_iaspect(answer, status);
+  p.draw_data = true;
+}
+
+const GsItem cake_items[] = {
+    {"EXIT", "EXIT: Exit VENSO", gs_item_exit, false, true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"HELP", "HELP: Help text on this graphical menu", help, false, false},
+    {"BEAM CENTRE", "BEAM CENTRE: Change beam centre", beam_centre, false, false},
+    {"INTEGRATE", "INTEGRATE: Calculate \"polar\" radial/2-theta, azimuth transform", integrate,
+     false, false},
+    {"END AZIMUTH", "END AZIMUTH: Change end azimuth", sector_limit, false, false},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", exchange, false, false},
+    {"FULL", "FULL: View image of full data", full, false, false},
+    {"INNER RADIUS", "INNER RADIUS: Change inner radius/2-theta angle", sector_limit, false,
+     false},
+    {"OUTER RADIUS", "OUTER RADIUS: Change outer radial/2-theta angle", sector_limit, false,
+     false},
+    {"START AZIMUTH", "START AZIMUTH: Change starting azimuthal angle", sector_limit, false,
+     false},
+    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", unzoom, false, false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", zoom_in, false, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
+     false, false},
+    {"MASK", "MASK: Mask or Un-mask data (masked pixels are not re-binned)", mask, false,
+     false},
+    {"ASPECT RATIO", "ASPECT RATIO: Control automatic correct aspect ratio (or not)",
+     aspect_ratio, false, false},
+};
+
+// The image is drawn before the held sector is asked for or drawn.
+const GsScreen screen{{1, 1, 1, 4, 12, 12}, draw, click, false};
 
 }  // namespace
 
@@ -152,7 +330,7 @@ void vso_cakehelp(bool gui, int& status) {
       "",
       "The following buttons are available:",
       "EXIT: Exit Menu"};
-  for (int k = 1; k < num_items; ++k) lines.emplace_back(cake_items[k].help);
+  for (std::size_t k = 1; k < std::size(cake_items); ++k) lines.emplace_back(cake_items[k].help);
   lines.emplace_back("");
   gs_help_message(gui, lines, status);
 }
@@ -165,14 +343,7 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::string items[num_items], helps[num_items];
-  for (int k = 0; k < num_items; ++k) {
-    items[k] = cake_items[k].item;
-    helps[k] = cake_items[k].help;
-  }
   CakeScreenKept& k = vso_cake_screen;
-  int format = 0;
-  gs_inq_windowformat(format, status);
   if (current.defined) draw_data(mask_shown, current, status);
 
   if (k.first_use && current.defined) {
@@ -195,166 +366,16 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
     draw_sector(false, x_beam, y_beam, current, status);
     k.outline_shown = true;
   }
-  draw_menu(format, items, status);
 
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    VsoDataSet& c = current;
-    bool redraw_image = true, redraw_menu = true, needs_data = false;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    // Ended input, or no pointer and no typed answer: the screen gives way.
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    const std::string word = choice.substr(0, choice.find_last_not_of(' ') + 1);
-    const bool sector_button = word == "BEAM CENTRE" || word == "START AZIMUTH" ||
-                               word == "END AZIMUTH" || word == "INNER RADIUS" ||
-                               word == "OUTER RADIUS" || word == "INTEGRATE" ||
-                               word == "ZOOM IN" || word == "Z-SCALING" || word == "MASK";
-    if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == -2 || word == "null") {
-      redraw_image = redraw_menu = false;
-    } else if (input_type == 0) {
-      if (c.defined)
-        vso_click(x, y, redraw_image, redraw_menu, current, memory, status);
-      else
-        redraw_image = redraw_menu = false;
-    } else if (word == "EXIT") {
-      redraw_image = redraw_menu = false;
-      carry_on = false;
-    } else if (word == "?") {
-      gs_message(helps, status);
-    } else if (sector_button && !c.defined) {
-      needs_data = true;
-      redraw_image = false;
-    } else if (word == "BEAM CENTRE") {
-      redraw_image = false;
-      int method = 0;
-      float xm = x_beam * c.x_pixel_size, ym = y_beam * c.y_pixel_size;
-      float r1 = 0, r2 = 0, angle = 0, error = 0;
-      vso_beamcentre(true, true, true, method, xm, ym, r1, r2, angle, error, c, status);
-      if (status == st_good_value) {
-        x_beam = xm / c.x_pixel_size;
-        y_beam = ym / c.y_pixel_size;
-        draw_sector(k.outline_shown, x_beam, y_beam, c, status);
-        k.outline_shown = true;
-      }
-    } else if (word == "INTEGRATE") {
-      int return_code = 0;
-      vso_cal_cake(sample_distance, wavelength, polarisation, polarisation_factor,
-                   correction_type, x_beam, y_beam, tilt_rotation, tilt_angle, k.start_azimuth,
-                   k.end_azimuth, k.inner_limit, k.outer_limit, return_code, current, memory,
-                   status);
-      if (status == st_good_value && return_code == 0) {
-        vso_swap_sets(current, memory);
-        std::swap(mask_shown, memory_mask_shown);
-        k.outline_shown = false;
-      }
-    } else if (word == "EXCHANGE") {
-      if (memory.data == nullptr) {
-        gs_fwarning(no_memory, status);
-      } else {
-        vso_swap_sets(current, memory);
-        std::swap(mask_shown, memory_mask_shown);
-        k.outline_shown = !k.outline_shown;
-      }
-    } else if (word == "FULL") {
-      c.xstrelm = 1;
-      c.ystrelm = 1;
-      c.xendelm = c.xnumdat;
-      c.yendelm = c.ynumdat;
-    } else if (word == "HELP") {
-      vso_cakehelp(gui, status);
-    } else if (word == "START AZIMUTH" || word == "END AZIMUTH" || word == "INNER RADIUS" ||
-               word == "OUTER RADIUS") {
-      redraw_image = false;
-      const bool start = word == "START AZIMUTH", end = word == "END AZIMUTH";
-      const bool inner = word == "INNER RADIUS";
-      const bool band = (start || end) && window_open();
-      if (band) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
-      float px = 0, py = 0;
-      bool clicked = false;
-      if (start)
-        clicked = one_point(c, mask_shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", start_lines,
-                            0, px, py, status);
-      else if (end)
-        clicked = one_point(c, mask_shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)",
-                            end_lines, 0, px, py, status);
-      else if (inner)
-        clicked = one_point(c, mask_shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)",
-                            inner_lines, 0, px, py, status);
-      else
-        clicked = one_point(c, mask_shown, "CLICK TO DEFINE OUTER LIMIT", outer_lines, 1, px,
-                            py, status);
-      int off = st_good_value;
-      if (band) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, off);
-      if (status == st_escape_value) {
-        redraw_image = true;
-      } else if (status == st_good_value) {
-        const float xs = c.x_pixel_size, ys = c.y_pixel_size;
-        if (start)
-          k.start_azimuth = clicked ? vso_cake_azimuth(px, py, x_beam, y_beam, xs, ys) : 0.0f;
-        else if (end)
-          k.end_azimuth = clicked ? vso_cake_azimuth(px, py, x_beam, y_beam, xs, ys)
-                                  : k.start_azimuth + whole_turn;
-        else if (inner)
-          k.inner_limit = clicked ? vso_cake_radius(px, py, x_beam, y_beam, xs, ys) : 0.0f;
-        else if (clicked)
-          // Without a clicked point the outer limit stays as it was.
-          k.outer_limit = vso_cake_radius(px, py, x_beam, y_beam, xs, ys);
-        draw_sector(k.outline_shown, x_beam, y_beam, c, status);
-        k.outline_shown = true;
-      }
-    } else if (word == "UN-ZOOM") {
-      gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-    } else if (word == "ZOOM IN") {
-      vso_zoomin(current, memory, status);
-    } else if (word == "Z-SCALING") {
-      redraw_image = false;
-      vso_gui_zscale(mask_shown, false, x, y, current, memory, status);
-    } else if (word == "MASK") {
-      redraw_image = false;
-      vso_mask(true, current, memory, status);
-      if (status == st_good_value) {
-        mask_shown = true;
-        if (k.outline_shown) draw_sector(false, x_beam, y_beam, c, status);
-      }
-    } else if (word == "ASPECT RATIO") {
-      bool square = false;
-      gs_inq_iaspect(square, status);
-      bool answer = k.aspect_answer;
-      gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
-              aspect_help, aspect_error, answer, status);
-      redraw_image = false;
-      if (status == st_good_value) {
-        k.aspect_answer = answer;
-        if (answer != square) {
-          gs_set_iaspect(answer, status);
-          redraw_image = true;
-        }
-      }
-    }
-    if (needs_data) gs_fwarning(data_needed, status);
-    if (status == st_escape_value) {
-      st_def_system(status);
-    }
-    if (status != st_good_value) break;
-    if (redraw_image) {
-      if (current.defined) {
-        draw_data(mask_shown, current, status);
-        if (k.outline_shown) draw_sector(false, x_beam, y_beam, current, status);
-      } else {
-        gs_fprompt(no_data, status);
-      }
-    }
-    if (redraw_menu) draw_menu(format, items, status);
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  CakeVisit v{gui,     sample_distance, wavelength, polarisation,  polarisation_factor,
+              correction_type, x_beam,  y_beam,     tilt_rotation, tilt_angle};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, cake_items, &v);
+  pass.current_mask_shown = mask_shown;
+  pass.memory_mask_shown = memory_mask_shown;
+  gs_interface(screen, pass, status);
+  mask_shown = pass.current_mask_shown;
+  memory_mask_shown = pass.memory_mask_shown;
   if (!gui) {
     gs_fprompt(returned, status);
     gs_update(status);

@@ -17,6 +17,7 @@
 #include "diffraction/integration/integrate.h"
 #include "diffraction/integration/powder_interface.h"
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
@@ -60,31 +61,17 @@ struct OwnMask {
 };
 OwnMask vso_pd_own_mask;
 
-// What one pass of the loop works on and leaves for the next.
-struct Pass {
-  std::string& file_name;
-  VsoDataSet& current;
-  VsoDataSet& memory;
-  bool& current_mask_shown;
-  bool& memory_mask_shown;
-  std::string& graphics_type;
-  float x = 0.0f, y = 0.0f;  // the click that made the choice
-  bool carry_on = true;
-};
-
-const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
-const std::string no_memory[1] = {"MEMORY DOES NOT EXIST"};
 const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
                                  "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
 const std::string input_prompt[2] = {"SELECT FILE TO INPUT OF IMAGE DATA",
                                      "(click on \"HELP\" for list of formats)"};
 
-void swap_mask_flags(Pass& p) { std::swap(p.current_mask_shown, p.memory_mask_shown); }
+void swap_mask_flags(GsPass& p) { std::swap(p.current_mask_shown, p.memory_mask_shown); }
 
 // The correction, and the mask flags with the data when it exchanged the
 // two sets.
-void correction(Pass& p, int& status) {
-  if (p.memory.data == nullptr) return gs_fwarning(no_memory, status);
+void correction(GsPass& p, int& status) {
+  if (p.memory.data == nullptr) return gs_warn_no_memory(status);
   const float* before = p.current.data;
   vso_gui_correction(p.file_name, p.current, p.memory, status);
   if (p.current.data != before) swap_mask_flags(p);
@@ -92,7 +79,7 @@ void correction(Pass& p, int& status) {
 
 // The reader may fail after it has written part of the arrays: the data
 // is then no longer what was defined.
-void input(Pass& p, int& status) {
+void input(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   const VsoDataSetValues before(c);
   bool succeeded = false;
@@ -111,9 +98,9 @@ void input(Pass& p, int& status) {
 }
 
 // The refinements take the centre in metres; the interface keeps pixels.
-void beam_centre(Pass& p, int& status) {
+void beam_centre(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = vso_pd_kept;
+  PowderKept& g = gs_kept<PowderKept>(p);
   if (!(c.x_pixel_size > 0.0f) || !(c.y_pixel_size > 0.0f)) {
     static const std::string sizes[1] = {"THE PIXEL SIZES MUST BE ABOVE ZERO"};
     return gs_fwarning(sizes, status);
@@ -127,9 +114,9 @@ void beam_centre(Pass& p, int& status) {
   }
 }
 
-void calibrant(Pass& p, int& status) {
+void calibrant(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = vso_pd_kept;
+  PowderKept& g = gs_kept<PowderKept>(p);
   float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
   vso_calibrant(true, c, p.memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
                 g.polarisation_factor, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
@@ -137,15 +124,15 @@ void calibrant(Pass& p, int& status) {
   g.y_beam = y / c.y_pixel_size;
 }
 
-void tilt(Pass& p, int& status) {
+void tilt(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = vso_pd_kept;
+  PowderKept& g = gs_kept<PowderKept>(p);
   vso_tiltcentre(true, c, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
                  g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, status);
 }
 
-void cake(Pass& p, int& status) {
-  PowderKept& g = vso_pd_kept;
+void cake(GsPass& p, int& status) {
+  PowderKept& g = gs_kept<PowderKept>(p);
   vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
            g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
            p.current_mask_shown, p.memory_mask_shown, p.current, p.memory, status);
@@ -154,97 +141,49 @@ void cake(Pass& p, int& status) {
 // A scan is shown with automatic ranges and at least a line for curve 1;
 // the flags follow the data only when the sets were exchanged (not after a
 // cancel).
-void integrate(Pass& p, int& status) {
-  PowderKept& g = vso_pd_kept;
+void integrate(GsPass& p, int& status) {
+  PowderKept& g = gs_kept<PowderKept>(p);
   const float* image = p.current.data;
   vso_integrate(g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
                 g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, p.current,
                 p.memory, status);
-  if (status != st_good_value || p.current.data == image) return;
-  gs_set_autoddr(true, true, true, true, status);
-  bool line = false, markers = false, error_boxes = false;
-  gs_inq_curvestyle(1, line, markers, error_boxes, status);
-  if (!line && !markers) gs_set_curvestyle(1, true, markers, error_boxes, status);
-  swap_mask_flags(p);
+  if (status == st_good_value && p.current.data != image) vso_show_scan(p, status);
 }
 
-void exchange(Pass& p, int& status) {
-  if (p.memory.data == nullptr) return gs_fwarning(no_memory, status);
-  vso_swap_sets(p.current, p.memory);
-  swap_mask_flags(p);
-}
+void help(GsPass&, int& status) { vso_gui_pdhelp(true, status); }
 
-void output(Pass& p, int& status) {
-  const VsoDataSet& c = p.current;
-  fio_gui_output(p.file_name, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                 c.x_axis, c.y_axis, c.data, c.variances, c.title, c.xlabel, c.ylabel, c.zlabel,
-                 c.variances_exist, c.x_pixel_size, c.y_pixel_size, status);
-}
+void draw(GsPass& p, int& status) { vso_draw_image_or_welcome(p, welcome, status); }
 
-void mask(Pass& p, int& status) {
-  vso_mask(true, p.current, p.memory, status);
-  p.current_mask_shown = true;
-}
-
-void print(Pass& p, int& status) {
-  VsoDataSet shown = p.current;
-  if (!p.current_mask_shown) shown.mask = nullptr;
-  vso_print(true, p.graphics_type, shown, p.memory, status);
-}
-
-// Without data there is no region to widen.
-void full(Pass& p, int& status) {
-  if (p.current.defined) vso_full(p.current, p.memory, status);
-}
-
-void unzoom(Pass& p, int& status) {
-  VsoDataSet& c = p.current;
-  if (c.defined)
-    gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-}
-
-void leave(Pass& p, int&) { p.carry_on = false; }
-void help(Pass&, int& status) { vso_gui_pdhelp(true, status); }
-void display(Pass& p, int& status) { vso_display(p.graphics_type, p.current, p.memory, status); }
-void options(Pass& p, int& status) { vso_options(p.graphics_type, p.current, p.memory, status); }
-void zoom_in(Pass& p, int& status) { vso_zoomin(p.current, p.memory, status); }
-void z_scaling(Pass& p, int& status) {
-  vso_gui_zscale(p.current_mask_shown, false, p.x, p.y, p.current, p.memory, status);
-}
-
-struct MenuItem {
-  const char* item;
-  const char* help;
-  void (*action)(Pass&, int&);  // null: the list of helps
-  bool needs_data;
-  bool keeps_image;  // what it leaves on the screen stays: no redraw
-};
-constexpr int num_items = 20;
-const MenuItem menu_items[num_items] = {
-    {"EXIT", "EXIT: Exit menu", leave, false, true},
+const GsItem menu_items[] = {
+    {"EXIT", "EXIT: Exit menu", gs_item_exit, false, true},
     {"BEAM CENTRE", "BEAM CENTRE: Determine beam centre by a choice of methods", beam_centre, true,
      true},
-    {"FULL", "FULL: View image of full data", full, false, false},
-    {"OUTPUT", "OUTPUT: Save data in an output file", output, true, false},
-    {"?", "?: This help on the menu choices", nullptr, false, false},
+    {"FULL", "FULL: View image of full data", vso_item_full, false, false},
+    {"OUTPUT", "OUTPUT: Save data in an output file", vso_item_output, true, false},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
     {"CAKE", "CAKE: Versatile multiple 2-theta scans integration", cake, true, true},
     {"INPUT", "INPUT: Input data from a file on disk", input, false, false},
     {"TILT", "TILT: Fit tilt and beam centre to powder rings", tilt, true, true},
     {"HELP", "HELP: Help text on this graphical menu", help, false, false},
     {"CORRECTION", "CORRECTION: Spatial distortion correction", correction, true, false},
     {"INTEGRATE", "INTEGRATE: 2-D to 1-D 2-theta integration", integrate, true, false},
-    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
-     true, true},
-    {"PRINT", "PRINT: Output current graphics to PostScript file", print, true, true},
-    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", exchange, false, false},
-    {"MASK", "MASK: Defined masked-off regions of the image", mask, true, true},
-    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region", zoom_in, true, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range",
+     vso_item_z_scaling, true, true},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", vso_item_print, true, true},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", vso_item_exchange, false,
+     false},
+    {"MASK", "MASK: Defined masked-off regions of the image", vso_item_mask, true, true},
+    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region", vso_item_zoom_in, true,
+     false},
     {"CALIBRANT", "CALIBRANT: Refine wavelength, distance, tilt, etc from powder", calibrant,
      true, true},
-    {"DISPLAY", "DISPLAY: Further graphical display possibilities", display, false, false},
-    {"OPTIONS", "OPTIONS: Graphics display control menu", options, false, true},
-    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", unzoom, false, false},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, false,
+     false},
+    {"OPTIONS", "OPTIONS: Graphics display control menu", vso_item_options, false, true},
+    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", vso_item_unzoom, false, false},
 };
+
+const GsScreen screen{{1, 1, 0, 4, 12, 10}, draw, vso_click_data};
 
 // The program arrays come with a mask; should there be none, one is made
 // for both data sets, all false.
@@ -269,18 +208,6 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  std::string items[num_items], helps[num_items];
-  for (int k = 0; k < num_items; ++k) {
-    items[k] = menu_items[k].item;
-    helps[k] = menu_items[k].help;
-  }
-  bool current_mask_shown = true;
-  bool memory_mask_shown = false;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  float mx1 = 0.0f, my1 = 0.0f, mx2 = 0.0f, my2 = 0.0f;
-  gs_inq_message(mx1, my1, mx2, my2, status);
-
   PowderKept& g = vso_pd_kept;
   bool defined = false;
   vso_inq_geometry(defined, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
@@ -288,69 +215,10 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                    g.tilt_angle, g.detector_rotation, status);
   ensure_mask(current, memory, status);
-  std::string graphics_type = "image";
-
-  bool draw_data = true;
-  bool draw_menu = true;
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    const VsoDataSet& c = current;
-    if (draw_data) {
-      if (c.defined) {
-        // Without a window (graphics off) there is nothing to draw the data in.
-        if (dg_find_slot(1) >= 0)
-          gs_mplot(current_mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis,
-                   c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
-                   c.zlabel, status);
-        graphics_type = current_mask_shown ? "masked_image" : "image";
-      } else {
-        gs_prompt(false, welcome, mx1, my1, mx2, my2, status);
-      }
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 12, 10, status);
-      else
-        gs_set_menulayout(0, 4, 12, 10, status);
-      gs_fmenu({}, items, status);
-    }
-    draw_data = true;
-    draw_menu = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    // Ended input, or no pointer and no typed answer: the interface gives way.
-    if (!gs_interface_choice(items, input_type, choice, x, y, status)) break;
-    const MenuItem* chosen = nullptr;
-    for (const MenuItem& item : menu_items)
-      if (input_type == 1 && choice == item.item) chosen = &item;
-    if (status != st_good_value) {
-      // Handled below.
-    } else if (input_type == 2) {
-      // The window changed: everything is drawn again.
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, draw_data, draw_menu, current, memory, status);
-    } else if (chosen == nullptr) {
-      draw_data = false;
-      draw_menu = false;
-    } else if (chosen->needs_data && !c.defined) {
-      gs_fwarning(data_needed, status);
-    } else if (chosen->action == nullptr) {
-      gs_message(helps, status);
-    } else {
-      Pass pass{file_name, current, memory, current_mask_shown, memory_mask_shown, graphics_type,
-                x, y};
-      chosen->action(pass, status);
-      carry_on = pass.carry_on;
-      if (chosen->keeps_image) draw_data = false;
-      if (!carry_on) draw_menu = false;
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    if (status == st_escape_value) st_def_system(status);
-  }
+  if (status != st_good_value) return;
+  GsPass pass(file_name, current, memory, menu_items, &g);
+  pass.current_mask_shown = true;
+  gs_interface(screen, pass, status);
   if (status != st_good_value) return;
   vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                    g.tilt_angle, g.detector_rotation, status);

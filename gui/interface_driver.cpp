@@ -1,0 +1,106 @@
+// The interface loop.
+#include "gui/interface_driver.h"
+
+#include <vector>
+
+#include "gui/graphics_open.h"
+#include "gui/menus.h"
+#include "gui/messages.h"
+#include "services/io_state.h"
+#include "services/status.h"
+
+namespace {
+
+const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
+
+void draw_menu(const GsScreen& screen, const GsPass& p, int format,
+               const std::vector<std::string>& names, int& status) {
+  const GsMenuLayout& l = screen.layout;
+  if (format == 1 || format == 3)
+    gs_set_menulayout(l.landscape_fill, l.landscape_columns, l.title_width, l.item_width,
+                      status);
+  else
+    gs_set_menulayout(l.portrait_fill, l.portrait_columns, l.title_width, l.item_width, status);
+  gs_fmenu(p.titles, names, status);
+}
+
+void warn_data_needed(int& status) { gs_fwarning(data_needed, status); }
+
+void dispatch(const GsScreen& screen, GsPass& p, int input_type, const std::string& choice,
+              int& status) {
+  if (status != st_good_value) return;
+  if (input_type == 2) return;  // the window changed: everything is drawn again
+  if (input_type == 0) return screen.click(p, status);
+  const GsItem* chosen = nullptr;
+  if (input_type == 1)
+    for (const GsItem& item : p.items)
+      if (choice == item.name) {
+        chosen = &item;
+        break;
+      }
+  if (chosen == nullptr) {
+    p.draw_data = p.draw_menu = false;
+  } else if (chosen->needs_data && !p.current.defined) {
+    warn_data_needed(status);
+  } else {
+    p.choice = chosen->name;
+    chosen->action(p, status);
+    if (chosen->keeps_image) p.draw_data = false;
+  }
+}
+
+}  // namespace
+
+void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
+  int format = 0;
+  gs_inq_windowformat(format, status);
+  p.draw_data = screen.draw_on_entry;
+  p.draw_menu = true;
+  p.carry_on = true;
+  std::vector<std::string> names;
+  while (p.carry_on && status == st_good_value) {
+    if (p.draw_data) screen.draw(p, status);
+    // The texts the choice is matched against are those of the menu drawn.
+    names.clear();
+    for (const GsItem& item : p.items) names.emplace_back(item.name);
+    if (p.draw_menu) draw_menu(screen, p, format, names, status);
+    p.draw_data = p.draw_menu = true;
+    std::string choice = "null";
+    int input_type = 0;
+    p.x = p.y = 0.0f;
+    // Ended input, or no pointer and no typed answer: the interface gives way.
+    if (!gs_interface_choice(names, input_type, choice, p.x, p.y, status)) break;
+    dispatch(screen, p, input_type, choice, status);
+    if (io_dbdb.end_of_input) {
+      st_def_system(status);
+      break;
+    }
+    if (screen.report_status) {
+      if (status != st_good_value) st_out(status);
+    } else if (status == st_escape_value) {
+      st_def_system(status);
+    }
+  }
+}
+
+void gs_item_exit(GsPass& p, int&) {
+  p.carry_on = false;
+  p.draw_data = p.draw_menu = false;
+}
+
+void gs_item_list(GsPass& p, int& status) {
+  std::vector<std::string> helps;
+  for (const GsItem& item : p.items) helps.emplace_back(item.help);
+  gs_message(helps, status);
+}
+
+void gs_warn_no_memory(int& status) {
+  static const std::string none[1] = {"MEMORY DOES NOT EXIST"};
+  gs_fwarning(none, status);
+}
+
+bool gs_refuse_without_data(GsPass& p, int& status) {
+  if (p.current.defined) return false;
+  warn_data_needed(status);
+  return true;
+}

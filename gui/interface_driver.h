@@ -1,0 +1,92 @@
+// The menu loop every graphical interface runs: draw the data (or a
+// welcome), draw the menu, take a choice or a click, dispatch it through
+// the screen's item table. A screen is its table, its drawing and its own
+// kept state; the items all data interfaces share are in
+// display/interface_items.h.
+//
+// Each pass: the drawing when the redraw-data flag is set, the menu when
+// the redraw-menu flag is set, then both flags set again before the
+// choice. A window change redraws everything; no event (or a choice of
+// "null") redraws nothing; a click outside the buttons goes to the screen's
+// click routine; an item that needs data warns "DATA NEEDED, BUT NONE IS
+// DEFINED" when there is none, else runs, and an item that keeps the image
+// leaves the data undrawn. After the pass a user escape is reset (back to
+// the menu), any other bad status ends the interface with that status, and
+// the end of input ends it with the status reset.
+#pragma once
+
+#include <any>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/data_set.h"
+
+struct GsItem;
+
+// What one visit of an interface works on and leaves for its next pass.
+struct GsPass {
+  GsPass(std::string& file, VsoDataSet& current_set, VsoDataSet& memory_set,
+         std::span<const GsItem> menu, std::any kept_state = {})
+      : file_name(file), current(current_set), memory(memory_set), items(menu),
+        kept(std::move(kept_state)) {}
+  std::string& file_name;
+  VsoDataSet& current;
+  VsoDataSet& memory;
+  std::string graphics_type = "image";  // what PRINT draws again
+  bool current_mask_shown = false;
+  bool memory_mask_shown = false;
+  std::span<const GsItem> items;     // the menu; an action may put another in place
+  std::vector<std::string> titles;   // the menu's title lines
+  std::any kept;                     // the screen's own kept state, by address
+  std::string choice;                // the item chosen
+  float x = 0.0f, y = 0.0f;          // the click that made the choice
+  bool draw_data = true, draw_menu = true, carry_on = true;
+};
+
+// The screen's kept state (the pointer handed in as `kept`); a mismatched
+// type throws, it never reads the wrong record.
+template <class Kept>
+Kept& gs_kept(GsPass& pass) {
+  return *std::any_cast<Kept*>(pass.kept);
+}
+
+struct GsItem {
+  const char* name;
+  const char* help;  // its line in the "?" list
+  void (*action)(GsPass&, int& status);
+  bool needs_data;   // refused with a warning while no data is defined
+  bool keeps_image;  // what the action leaves on the screen stays: no data redraw
+};
+
+// The menu layout: fill order and columns in a landscape window (format 1
+// or 3) and in a portrait one, with the title and item widths.
+struct GsMenuLayout {
+  int landscape_fill = 1, landscape_columns = 1;
+  int portrait_fill = 0, portrait_columns = 4;
+  int title_width = 12, item_width = 9;
+};
+
+struct GsScreen {
+  GsMenuLayout layout;
+  void (*draw)(GsPass&, int& status);   // the data, or the welcome without it
+  void (*click)(GsPass&, int& status);  // a click outside the buttons
+  bool draw_on_entry = true;  // false: the caller's picture stays under the menu
+  // Every pass ends with the status reported (st_out), and any bad status,
+  // a user escape too, ends the menu.
+  bool report_status = false;
+};
+
+// Runs the loop until an item clears `carry_on`, a bad status or the end
+// of input; `pass.items` holds the menu on entry.
+void gs_interface(const GsScreen& screen, GsPass& pass, int& status);
+
+// The items whose work is the loop's own.
+void gs_item_exit(GsPass& pass, int& status);  // ends the loop, nothing redrawn
+void gs_item_list(GsPass& pass, int& status);  // "?": the help lines of the items
+// For an item that checks for data itself (to choose its own redraw): true,
+// after the warning "DATA NEEDED, BUT NONE IS DEFINED", when no data is defined.
+bool gs_refuse_without_data(GsPass& pass, int& status);
+// The warning of an item that needs the memory arrays.
+void gs_warn_no_memory(int& status);
