@@ -22,6 +22,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -93,7 +94,7 @@ void write_settings(VsoCalibrantControl& s, int& status) {
 
 const VsoFormField form_fields[13] = {
     {"DISTANCE", "SAMPLE TO DETECTOR DISTANCE (MM) (STARTING)",
-     "Enter approximate sample to detector distance (mm)", gs_form_real, 0.0f, 10000.0f},
+     "Enter approximate sample to detector distance (mm)", gs_form_real, 0.01f, 10000.0f},
     {"WAVELENGTH", "WAVELENGTH (ANGSTROMS) (STARTING)",
      "Enter approximate X-ray wavelength (Angstroms)", gs_form_real, 0.0001f, 10000.0f},
     {"X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
@@ -138,8 +139,10 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
                      y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
   if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
     return false;
-  distance = reals[0] / 1000.0f;
-  wavelength = reals[1] / 1.0e10f;
+  if (io_geometry_length_usable("sample to detector distance", reals[0] / 1000.0f, status))
+    distance = reals[0] / 1000.0f;
+  if (io_geometry_length_usable("wavelength", reals[1] / 1.0e10f, status))
+    wavelength = reals[1] / 1.0e10f;
   x_pixel_size = reals[2] / 1.0e6f;
   y_pixel_size = reals[3] / 1.0e6f;
   s.num_sections = integers[4];
