@@ -511,6 +511,18 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
       cj[j] = wa1[j];
       qtf[j] = wa4[j];
     }
+    // The relative reduction the full Gauss-Newton step promises here. Where
+    // it is within the tolerance and R has no zero pivot, this point meets
+    // the reduction test: when rounding of the single-precision residuals
+    // then leaves no step that still lowers the sum, the fit has converged.
+    double promised = 0.0;
+    bool singular = false;
+    for (int j = 0; j < n; ++j) {
+      promised += static_cast<double>(qtf[j]) * qtf[j];
+      singular = singular || R(j, j) == 0.0f;
+    }
+    promised = fnorm > 0.0f ? promised / (static_cast<double>(fnorm) * fnorm) : 0.0;
+    const bool at_minimum = !singular && promised <= fit.tolerance;
 
     // Largest cosine between f and a column of the Jacobian.
     float gnorm = 0.0f;
@@ -643,6 +655,8 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
           fit_result = ma_fit_tolerance_too_small;
         if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
         if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
+        if (fit_result >= ma_fit_tolerance_too_small && at_minimum)
+          fit_result = ma_fit_sum_converged;
       }
       if (fit_result != none_yet || coarse) break;
     } while (ratio < 1e-4f);

@@ -128,6 +128,39 @@ TEST(CircleFit, MatchesTheGeometricFitInDoublePrecision) {
   }
 }
 
+// Clicks on a ring and found ring points make fits that converge to the
+// precision of their single-precision coordinates: nothing is said about a
+// problem.
+TEST(CircleFit, ConvergedFitsOfCirclesAndEllipsesDoNotWarn) {
+  struct Case {
+    const char* name;
+    bool ellipse;
+    int n;
+    double noise;
+  };
+  const Case cases[] = {
+      {"eight exact clicks, circle", false, 8, 0.0},
+      {"eight exact clicks, ellipse", true, 8, 0.0},
+      {"ninety noisy ring points, circle", false, 90, 5e-6},
+      {"ninety noisy ring points, ellipse", true, 90, 5e-6},
+  };
+  for (const Case& c : cases) {
+    const Points p = circle_points(0.0513, 0.0506, 0.0116, c.n, 2.0 * pi, c.noise);
+    int status = good_status();
+    float x = 0, y = 0, r1 = 0, r2 = 0, angle = 0, error = 0;
+    const std::string out = capture_stdout([&] {
+      if (c.ellipse)
+        vso_lsqellipse(c.n, c.n, p.x.data(), p.y.data(), x, y, r1, r2, angle, error, status);
+      else
+        vso_lsqcircle(c.n, c.n, p.x.data(), p.y.data(), x, y, r1, error, status);
+    });
+    ASSERT_EQ(status, st_good_value) << c.name;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NEAR(x, 0.0513, 2e-6) << c.name;
+    EXPECT_NEAR(y, 0.0506, 2e-6) << c.name;
+  }
+}
+
 TEST(CircleFit, RefusesTooFewTooManyAndCoincidentPoints) {
   struct Case {
     const char* name;

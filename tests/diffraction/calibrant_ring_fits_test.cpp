@@ -108,6 +108,38 @@ TEST(CalibrantFit, NoisyPointsGiveAnErrorOfTheNoise) {
   EXPECT_NEAR(f.error, a / std::sqrt(3.0), 0.3 * a / std::sqrt(3.0));
 }
 
+// A fit that ends where no step lowers the sum any more, at a point that
+// meets the convergence test to the precision of the single-precision
+// residuals, has converged: no warning. A fit that cannot be made warns.
+TEST(CalibrantFit, WarnsOnlyWhenTheFitFailed) {
+  struct Case {
+    const char* name;
+    int rings, per_ring;
+    double noise;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"exact points, started nearby", 4, 36, 0.0, false},
+      {"noisy points, started nearby", 4, 90, 2.0e-5, false},
+      {"fewer points than parameters", 1, 4, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    fill_rings(truth, c.rings, c.per_ring, c.noise);
+    int status = good_status();
+    std::string out;
+    const Fitted f = fit({0.102f, 0.7e-10f, 0.0515f, 0.0495f, 0.3f, 0.03f, 0.0f}, c.rings, true,
+                         true, false, true, false, status, &out);
+    ASSERT_EQ(status, st_good_value) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("WARNING: Problem fitting the powder pattern") != std::string::npos,
+              c.warned)
+        << c.name << "\n" << out;
+    if (c.warned) continue;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NEAR(f.x, truth.x0, 5e-6) << c.name;
+    EXPECT_NEAR(f.distance, truth.distance, 1e-4) << c.name;
+  }
+}
+
 TEST(CalibrantFit, FixedParametersComeBackUnchangedAndTheRotationIsWrapped) {
   struct Case {
     const char* name;
