@@ -119,16 +119,21 @@ TEST(CalibrantFit, WarnsOnlyWhenTheFitFailed) {
     bool warned;
   };
   const Case cases[] = {
-      {"exact points, started nearby", 4, 36, 0.0, false},
-      {"noisy points, started nearby", 4, 90, 2.0e-5, false},
+      {"exact points", 4, 36, 0.0, false},
+      {"points a fifth of a pixel off", 4, 90, 2.0e-5, false},
+      {"points a thirtieth of a pixel off", 4, 90, 3.0e-6, false},
+      {"points a thousandth of a pixel off", 4, 90, 1.0e-7, false},
       {"fewer points than parameters", 1, 4, 0.0, true},
   };
   for (const Case& c : cases) {
     fill_rings(truth, c.rings, c.per_ring, c.noise);
     int status = good_status();
     std::string out;
-    const Fitted f = fit({0.102f, 0.7e-10f, 0.0515f, 0.0495f, 0.3f, 0.03f, 0.0f}, c.rings, true,
-                         true, false, true, false, status, &out);
+    // 2 % off in distance, 5 pixels off in centre, no tilt: as CALIBRANT
+    // starts its first pass.
+    const Fitted f = fit({0.102f, 0.7e-10f, float(truth.x0 + 3e-4), float(truth.y0 + 4e-4), 0.0f,
+                          0.0f, 0.0f},
+                         c.rings, true, true, false, true, false, status, &out);
     ASSERT_EQ(status, st_good_value) << c.name << "\n" << out;
     EXPECT_EQ(out.find("WARNING: Problem fitting the powder pattern") != std::string::npos,
               c.warned)
