@@ -6,6 +6,7 @@
 
 #include "formats/bruker_header.h"
 #include "formats/stream_io.h"
+#include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
@@ -127,7 +128,8 @@ void choose_from_menu(int& retstat, std::string& format, int& status) {
     helps[i] = menu_table[i].help;
   }
   const std::string title[] = {"SELECT FILE FORMAT:"};
-  gs_background(status);
+  // Without a window the menu is answered from the keyboard: nothing to clear.
+  if (dg_find_slot(1) >= 0) gs_background(status);
   while (status == st_good_value) {
     int window_format = 0;
     gs_inq_windowformat(window_format, status);

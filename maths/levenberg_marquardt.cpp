@@ -475,6 +475,7 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
     }
     own_norm = norm_of(n, own.data(), status);
   };
+  std::vector<double> newton(static_cast<std::size_t>(n));
   bool first_pass = true;
   while (fit_result == none_yet) {
     // After the first pass the differences follow the step bound, so that
@@ -511,6 +512,33 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
       cj[j] = wa1[j];
       qtf[j] = wa4[j];
     }
+    // The full Gauss-Newton step from here: the relative reduction it
+    // promises, and its length scaled as the step bound is. Where R has no
+    // zero pivot and either is within the tolerance, this point meets the
+    // reduction or the step test: when rounding of the single-precision
+    // residuals then leaves no step that still lowers the sum, the fit has
+    // converged.
+    double promised = 0.0;
+    bool singular = false;
+    for (int j = 0; j < n; ++j) {
+      promised += static_cast<double>(qtf[j]) * qtf[j];
+      singular = singular || R(j, j) == 0.0f;
+    }
+    promised = fnorm > 0.0f ? promised / (static_cast<double>(fnorm) * fnorm) : 0.0;
+    double gauss_newton_length = 0.0;
+    if (!singular) {
+      for (int j = n - 1; j >= 0; --j) {
+        double sum = qtf[j];
+        for (int i = j + 1; i < n; ++i) sum -= static_cast<double>(R(j, i)) * newton[i];
+        newton[j] = sum / R(j, j);
+        const double scaled = diag[work.pivots[j]] * newton[j];
+        gauss_newton_length += scaled * scaled;
+      }
+      gauss_newton_length = std::sqrt(gauss_newton_length);
+    }
+    const bool at_minimum =
+        !singular && (promised <= fit.tolerance ||
+                      gauss_newton_length <= static_cast<double>(fit.tolerance) * own_norm);
 
     // Largest cosine between f and a column of the Jacobian.
     float gnorm = 0.0f;
@@ -643,6 +671,8 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
           fit_result = ma_fit_tolerance_too_small;
         if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
         if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
+        if (fit_result >= ma_fit_tolerance_too_small && at_minimum)
+          fit_result = ma_fit_sum_converged;
       }
       if (fit_result != none_yet || coarse) break;
     } while (ratio < 1e-4f);

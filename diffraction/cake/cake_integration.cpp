@@ -14,6 +14,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -189,6 +190,8 @@ void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
     if (status == st_escape_value) st_def_system(status);
     return;
   }
+  // The transform divides by both lengths: without them there is no cake.
+  if (!io_geometry_lengths_usable(sample_distance, wavelength, status)) return;
 
   if (correction_type == 0)
     kept.geometrical_correction = false;

@@ -22,6 +22,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -93,7 +94,7 @@ void write_settings(VsoCalibrantControl& s, int& status) {
 
 const VsoFormField form_fields[13] = {
     {"DISTANCE", "SAMPLE TO DETECTOR DISTANCE (MM) (STARTING)",
-     "Enter approximate sample to detector distance (mm)", gs_form_real, 0.0f, 10000.0f},
+     "Enter approximate sample to detector distance (mm)", gs_form_real, 0.01f, 10000.0f},
     {"WAVELENGTH", "WAVELENGTH (ANGSTROMS) (STARTING)",
      "Enter approximate X-ray wavelength (Angstroms)", gs_form_real, 0.0001f, 10000.0f},
     {"X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
@@ -138,8 +139,10 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
                      y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
   if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
     return false;
-  distance = reals[0] / 1000.0f;
-  wavelength = reals[1] / 1.0e10f;
+  if (io_geometry_length_usable("sample to detector distance", reals[0] / 1000.0f, status))
+    distance = reals[0] / 1000.0f;
+  if (io_geometry_length_usable("wavelength", reals[1] / 1.0e10f, status))
+    wavelength = reals[1] / 1.0e10f;
   x_pixel_size = reals[2] / 1.0e6f;
   y_pixel_size = reals[3] / 1.0e6f;
   s.num_sections = integers[4];
@@ -206,7 +209,9 @@ class Refinement {
   }
 
   // Predicts (and draws) the rings from `first` on, with their band edges
-  // when asked.
+  // when asked. The search radius of a ring is L tan(2 theta); once the
+  // search follows the cones it is also drawn as the cone's ellipse on the
+  // tilted plane.
   void predict(int first, bool band_edges, int& status) {
     for (int k = first; k < pass_count_; ++k) {
       double t = 0.0;
@@ -214,17 +219,48 @@ class Refinement {
       const float r = static_cast<float>(g_.distance * t);
       qolm_vso_comrings.search_radii[k] = r;
       if (!vso_window_open()) continue;
-      vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r, r, angle_, red, status);
+      float xc = g_.x_beam, yc = g_.y_beam, r1 = r, r2 = r, angle = angle_;
+      if (follow_cones_) cone_ellipse(t, xc, yc, r1, r2, angle);
+      vso_ellipse(px_, py_, xc, yc, r1, r2, angle, red, status);
       if (band_edges) {
-        vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r - w_, r - w_, angle_, white, status);
-        vso_ellipse(px_, py_, g_.x_beam, g_.y_beam, r + w_, r + w_, angle_, white, status);
+        vso_ellipse(px_, py_, xc, yc, r1 - w_, r2 - w_, angle, white, status);
+        vso_ellipse(px_, py_, xc, yc, r1 + w_, r2 + w_, angle, white, status);
       }
     }
   }
 
+  // The ellipse in which the cone tan(2 theta) = t meets the tilted plane:
+  // a (u - u0)^2 + v^2 = L^2 t^2 + a u0^2, a = cos^2 tau - t^2 sin^2 tau,
+  // u0 = L t^2 sin(tau) / a, u along the tilt. Left as given when the
+  // section is not an ellipse.
+  void cone_ellipse(double t, float& xc, float& yc, float& r1, float& r2, float& angle) const {
+    const double tau = g_.tilt_angle, rho = g_.tilt_rotation, l = g_.distance;
+    const double a = std::cos(tau) * std::cos(tau) - t * t * std::sin(tau) * std::sin(tau);
+    if (!(a > 0.0)) return;
+    const double u0 = l * t * t * std::sin(tau) / a;
+    const double k = l * l * t * t + a * u0 * u0;
+    xc = static_cast<float>(g_.x_beam + u0 * std::cos(rho));
+    yc = static_cast<float>(g_.y_beam + u0 * std::sin(rho));
+    r1 = static_cast<float>(std::sqrt(k / a));
+    r2 = static_cast<float>(std::sqrt(k));
+    angle = static_cast<float>(rho);
+  }
+
+  // A search about the predicted rings: circles about the centre at first,
+  // then the cones of the whole current geometry, as the fit models them,
+  // so that the band stays centred on rings that a tilt moves off circles.
   void search(bool integrated, int& status) {
     if (vso_window_open()) gs_update(status);
     VsoComRings& rings = qolm_vso_comrings;
+    if (follow_cones_) {
+      vso_findcones(control().full_info, c_.xmaxdat, c_.ymaxdat, c_.xstrelm, c_.ystrelm,
+                    c_.xendelm, c_.yendelm, c_.data, c_.mask, px_, py_, g_.x_beam, g_.y_beam,
+                    vso_max_rings, pass_count_, rings.search_radii, w_, control().num_sections,
+                    integrated, vso_max_ring_points, rings.counts, &rings.x[0][0],
+                    &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0],
+                    {g_.distance, g_.tilt_rotation, g_.tilt_angle}, status);
+      return;
+    }
     vso_findrings(control().full_info, c_.xmaxdat, c_.ymaxdat, c_.xstrelm, c_.ystrelm,
                   c_.xendelm, c_.yendelm, c_.data, c_.mask, px_, py_, g_.x_beam, g_.y_beam,
                   vso_max_rings, pass_count_, rings.search_radii, w_, control().num_sections,
@@ -301,6 +337,7 @@ class Refinement {
   float w_ = 0.0f;      // search half-width
   float angle_ = 0.0f;  // angle of axis 1 of the first-ring fit
   float error_ = 0.0f;
+  bool follow_cones_ = false;  // from the first fitted geometry on
 };
 
 }  // namespace
@@ -504,6 +541,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   vso_redraw_image(c, status);
   ref.mark(status);
   ref.w_ *= 0.5f;
+  ref.follow_cones_ = true;
 
   if (s.extra_iterations && kept.count >= 5) {
     ref.pass(7, status);

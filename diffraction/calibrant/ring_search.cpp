@@ -106,15 +106,69 @@ inline int section_of(float dx, float dy, float width, int S) {
   return std::min(trunc_int(phi / width) + 1, S);
 }
 
-}  // namespace
+// The ring of a cone on the tilted plane, as the ring fits model it
+// (ring_residuals.h): along the unit direction (c, s) from the beam centre
+// the cone of tan(2 theta) = t lies at the root r > 0 of
+//   (1 - cu^2 sin^2 tau (1 + t^2)) r^2 - 2 L t^2 sin(tau) cu r - L^2 t^2 = 0,
+// cu = c cos(rho) + s sin(rho) the part of the direction along the tilt
+// (rho the tilt-plane rotation, tau the tilt angle).
+struct ConeCurve {
+  double cos_rho = 1.0, sin_rho = 0.0;
+  double lt = 0.0;     // L t: the radius without tilt
+  double t_sin = 0.0;  // t sin(tau)
+  double k = 0.0;      // sin^2(tau) (1 + t^2)
 
-void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm, const float* data, const bool* mask, float x_pixel_size,
-                    float y_pixel_size, float x_beam, float y_beam, float radius,
-                    float half_width, int num_sections, bool integrated_intensity,
-                    int max_points, int max_bins, int nb, float* value_sums, float* weight_sums,
-                    int& count, float* x, float* y, float* intensities, float* azimuths,
-                    int& status) {
+  ConeCurve() = default;
+  ConeCurve(const VsoRingCone& cone, float radius) {
+    const double t = double(radius) / double(cone.distance);
+    const double sin_tau = std::sin(double(cone.tilt_angle));
+    cos_rho = std::cos(double(cone.tilt_rotation));
+    sin_rho = std::sin(double(cone.tilt_rotation));
+    lt = radius;
+    t_sin = t * sin_tau;
+    k = sin_tau * sin_tau * (1.0 + t * t);
+  }
+
+  // The radius in a direction of along-tilt part cu; not above 0 where the
+  // cone never meets the plane in that direction.
+  double along(double cu) const {
+    const double a = 1.0 - cu * cu * k;
+    if (!(a > 0.0)) return -1.0;
+    const double q = t_sin * cu;
+    return lt * (q + std::sqrt(q * q + a)) / a;
+  }
+
+  // The radius along the unit direction (c, s).
+  float radius(double c, double s) const {
+    return static_cast<float>(along(c * cos_rho + s * sin_rho));
+  }
+
+  // The least and greatest radius over all directions, sampled finely;
+  // false when the curve is not closed.
+  bool extent(double& least, double& most) const {
+    constexpr int samples = 512;
+    least = 1.0e300;
+    most = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+      const double r = along(-1.0 + 2.0 * i / samples);
+      if (!(r > 0.0)) return false;
+      least = std::min(least, r);
+      most = std::max(most, r);
+    }
+    return true;
+  }
+};
+
+// The points of one ring. Without a cone the band is the annulus
+// radius +- half_width; with one it lies +- half_width about the cone's
+// curve, each pixel binned by its radial offset from that curve, and the
+// annulus [r_min, r_max] only bounds the pixels visited.
+void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* data, const bool* mask, float x_pixel_size, float y_pixel_size,
+                 float x_beam, float y_beam, float radius, float half_width, int num_sections,
+                 bool integrated_intensity, int max_points, int max_bins, int nb,
+                 float* value_sums, float* weight_sums, int& count, float* x, float* y,
+                 float* intensities, float* azimuths, const VsoRingCone* cone, int& status) {
   constexpr const char* position = "Subroutine VSO_RINGCOORDS V0.8";
   if (st_bad(position, status)) return;
   if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
@@ -129,9 +183,28 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
 
   const float px = x_pixel_size, py = y_pixel_size;
   const float xc = x_beam, yc = y_beam;
-  const float r_min = radius - half_width;
-  const float r_max = radius + half_width;
-  const float b = (r_max - r_min) / static_cast<float>(nb);
+  const bool follows_cone = cone != nullptr;
+  ConeCurve curve;
+  if (follows_cone) curve = ConeCurve(*cone, radius);
+  float r_min = radius - half_width;
+  float r_max = radius + half_width;
+  float b = (r_max - r_min) / static_cast<float>(nb);
+  if (follows_cone) {
+    double least = 0.0, most = 0.0;
+    if (!(radius > 0.0f) || !curve.extent(least, most)) return;
+    // The region's farthest corner bounds a curve that reaches beyond it.
+    double farthest = 0.0;
+    for (const int i : {xstrelm - 1, xendelm})
+      for (const int j : {ystrelm - 1, yendelm})
+        farthest = std::max(farthest, std::hypot(i * double(px) - xc, j * double(py) - yc));
+    const double margin = double(px) + double(py);
+    r_min = static_cast<float>(std::max(0.0, least - half_width - margin));
+    r_max = static_cast<float>(std::min(most + half_width, farthest) + margin);
+    b = 2.0f * half_width / static_cast<float>(nb);
+  }
+  // Where bin positions are counted from: the inner edge of the annulus, or
+  // the offset -half_width from the curve.
+  const float origin = follows_cone ? -half_width : r_min;
   const float r_p = (px + py) * 0.5f * pixel_radius_factor;
   const float e = 2.0f * r_p / b;
   const float w_whole = std::min(1.0f / e, 1.0f);
@@ -227,6 +300,14 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
         const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
         const float q = dx * dx + dy * dy;
         if (q < r_min2 || q > r_max2) continue;
+        float rho = 0.0f, from_edge = 0.0f;
+        if (follows_cone) {
+          rho = std::sqrt(q);
+          if (!(rho > 0.0f)) continue;
+          const float offset = rho - curve.radius(dx / rho, dy / rho);
+          if (!(offset >= -half_width && offset <= half_width)) continue;
+          from_edge = offset + half_width;
+        }
         const float margin = 1.0e-5f * (std::fabs(dx) + std::fabs(dy));
         if (s == 0 || !(edge_cos[s - 1] * dy - edge_sin[s - 1] * dx > margin &&
                         edge_cos[s] * dy - edge_sin[s] * dx < -margin))
@@ -236,9 +317,12 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
           continue;
         }
         const float v = row[i - 1];
-        const float rho = std::sqrt(q);
-        const float l = ((rho - r_min) - r_p) / b;
-        const float u = ((rho - r_min) + r_p) / b;
+        if (!follows_cone) {
+          rho = std::sqrt(q);
+          from_edge = rho - r_min;
+        }
+        const float l = (from_edge - r_p) / b;
+        const float u = (from_edge + r_p) / b;
         const int kl = trunc_int(l) + 1;
         const int ku = trunc_int(u) + 1;
         float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
@@ -301,11 +385,11 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
       const float n = P[k - 1] - (base + slope * ((static_cast<float>(k) - 0.5f) - anchor));
       net[static_cast<std::size_t>(k - 1)] = n;
       s0 += n;
-      s1 += (r_min + b * (static_cast<float>(k) - 0.5f)) * n;
+      s1 += (origin + b * (static_cast<float>(k) - 0.5f)) * n;
     }
     if (!(s0 > 0.0f)) continue;
-    const float rho_s = s1 / s0;
-    const float bin = (rho_s - r_min) / b;
+    const float centre = s1 / s0;
+    const float bin = (centre - origin) / b;
     if (!std::isfinite(bin) || bin < 0.0f || bin >= static_cast<float>(nb)) continue;
     const int k0 = trunc_int(bin) + 1;
     if (!(k0 > 1 && k0 < nb) || !(net[static_cast<std::size_t>(k0 - 1)] > 0.0f)) continue;
@@ -319,6 +403,12 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
     }
     if (!(intensity > 0.0f) || count >= max_points) continue;
     const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
+    float rho_s = centre;
+    if (follows_cone) {
+      const float on_curve = curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s)));
+      if (!(on_curve > 0.0f)) continue;
+      rho_s = on_curve + centre;
+    }
     x[count] = rho_s * std::cos(phi_s) + xc;
     y[count] = rho_s * std::sin(phi_s) + yc;
     intensities[count] = intensity;
@@ -327,12 +417,29 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
   }
 }
 
-void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, const float* data, const bool* mask,
-                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
-                   int max_rings, int num_rings, const float* search_radii, float half_width,
-                   int num_sections, bool integrated_intensity, int max_points, int* counts,
-                   float* x, float* y, float* intensities, float* azimuths, int& status) {
+}  // namespace
+
+void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                    int yendelm, const float* data, const bool* mask, float x_pixel_size,
+                    float y_pixel_size, float x_beam, float y_beam, float radius,
+                    float half_width, int num_sections, bool integrated_intensity,
+                    int max_points, int max_bins, int nb, float* value_sums, float* weight_sums,
+                    int& count, float* x, float* y, float* intensities, float* azimuths,
+                    int& status) {
+  ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask, x_pixel_size,
+              y_pixel_size, x_beam, y_beam, radius, half_width, num_sections,
+              integrated_intensity, max_points, max_bins, nb, value_sums, weight_sums, count, x,
+              y, intensities, azimuths, nullptr, status);
+}
+
+namespace {
+
+void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                int yendelm, const float* data, const bool* mask, float x_pixel_size,
+                float y_pixel_size, float x_beam, float y_beam, int max_rings, int num_rings,
+                const float* search_radii, float half_width, int num_sections,
+                bool integrated_intensity, int max_points, int* counts, float* x, float* y,
+                float* intensities, float* azimuths, const VsoRingCone* cone, int& status) {
   constexpr const char* position = "Subroutine VSO_FINDRINGS V0.5";
   if (st_bad(position, status)) return;
   if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
@@ -370,12 +477,12 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
     for (int r = first; r <= last; ++r) {
       const std::size_t k = static_cast<std::size_t>(r - 1);
       const std::size_t column = k * static_cast<std::size_t>(max_points);
-      vso_ringcoords(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-                     x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1],
-                     half_width, num_sections, integrated_intensity, max_points, nb, nb,
-                     value_sums.data() + k * cells, weight_sums.data() + k * cells,
-                     counts[r - 1], x + column, y + column, intensities + column,
-                     azimuths + column, ring_status[k]);
+      ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+                  x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1], half_width,
+                  num_sections, integrated_intensity, max_points, nb, nb,
+                  value_sums.data() + k * cells, weight_sums.data() + k * cells, counts[r - 1],
+                  x + column, y + column, intensities + column, azimuths + column, cone,
+                  ring_status[k]);
     }
   });
   for (int r = 1; r <= num_rings; ++r) {
@@ -388,4 +495,35 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                    fio_field_i(counts[r - 1], 3),
                status);
   }
+}
+
+}  // namespace
+
+void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, const float* data, const bool* mask,
+                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
+                   int max_rings, int num_rings, const float* search_radii, float half_width,
+                   int num_sections, bool integrated_intensity, int max_points, int* counts,
+                   float* x, float* y, float* intensities, float* azimuths, int& status) {
+  find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+             x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
+             half_width, num_sections, integrated_intensity, max_points, counts, x, y,
+             intensities, azimuths, nullptr, status);
+}
+
+void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, const float* data, const bool* mask,
+                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
+                   int max_rings, int num_rings, const float* search_radii, float half_width,
+                   int num_sections, bool integrated_intensity, int max_points, int* counts,
+                   float* x, float* y, float* intensities, float* azimuths,
+                   const VsoRingCone& cone, int& status) {
+  // Without tilt the cones meet the plane in the circles of the radii.
+  const bool tilted = cone.tilt_angle != 0.0f && std::isfinite(cone.tilt_angle) &&
+                      std::isfinite(cone.tilt_rotation) && cone.distance > 0.0f &&
+                      std::isfinite(cone.distance);
+  find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+             x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
+             half_width, num_sections, integrated_intensity, max_points, counts, x, y,
+             intensities, azimuths, tilted ? &cone : nullptr, status);
 }

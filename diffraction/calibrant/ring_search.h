@@ -40,6 +40,28 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                    int num_sections, bool integrated_intensity, int max_points, int* counts,
                    float* x, float* y, float* intensities, float* azimuths, int& status);
 
+// The detector a cone search follows: the distance (m, above 0), the
+// tilt-plane rotation and the tilt angle (rad), as the ring fits model it.
+struct VsoRingCone {
+  float distance;
+  float tilt_rotation;
+  float tilt_angle;
+};
+
+// As vso_findrings, but ring k is the cone tan(2 theta) = search_radii[k] / L
+// where it meets the tilted plane about the beam centre, and its band lies
+// +-half_width about that curve along each direction from the centre; a
+// point's radius is the curve's in the section's mid direction plus the
+// centroid of its offsets. With no tilt the rings are the circles of
+// vso_findrings.
+void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, const float* data, const bool* mask,
+                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
+                   int max_rings, int num_rings, const float* search_radii, float half_width,
+                   int num_sections, bool integrated_intensity, int max_points, int* counts,
+                   float* x, float* y, float* intensities, float* azimuths,
+                   const VsoRingCone& cone, int& status);
+
 // One ring of radius `radius`: its points into x, y, intensities and
 // azimuths (one column of max_points), in order of increasing azimuth, at
 // most one per section. value_sums and weight_sums are work arrays of

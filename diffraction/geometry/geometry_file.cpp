@@ -9,6 +9,7 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "formats/fixed_fields.h"
+#include "services/geometry_lengths.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -167,6 +168,12 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       known = true;
       float v = 0.0f;
       io_toktr(value, number, v, status);
+      const bool length = key == "WAVELENGTH" || key == "SAMPLE_DISTANCE";
+      if (number && length &&
+          !io_geometry_length_usable(key == "WAVELENGTH" ? "wavelength"
+                                                         : "sample to detector distance",
+                                     v, status))
+        continue;
       if (number) {
         int key_result = 0;
         io_set_rkeyvalue(k, v, key_result, status);

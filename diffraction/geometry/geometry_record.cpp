@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/forms.h"
+#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 
@@ -14,6 +15,9 @@ namespace {
 constexpr const char* geometry_keys[7] = {"WAVELENGTH",        "SAMPLE_DISTANCE", "TILT_ROTATION",
                                           "TILT_ANGLE",        "DETECTOR_ROTATION",
                                           "X_BEAM_CENTRE",     "Y_BEAM_CENTRE"};
+
+// The names the length check gives the first two keys.
+constexpr const char* length_names[2] = {"wavelength", "sample to detector distance"};
 
 struct FormRow {
   const char* label;
@@ -117,7 +121,11 @@ void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample
                       &detector_rotation, &x_beam, &y_beam};
   for (int k = 0; k < 7; ++k) {
     int result = 0;
-    io_inq_rkeyvalue(geometry_keys[k], *values[k], result, status);
+    float value = *values[k];
+    io_inq_rkeyvalue(geometry_keys[k], value, result, status);
+    if (result != 0) continue;
+    if (k < 2 && !io_geometry_length_usable(length_names[k], value, status)) continue;
+    *values[k] = value;
   }
 }
 
@@ -128,6 +136,7 @@ void vso_set_geometry(bool, float x_beam, float y_beam, float sample_distance, f
   const float values[7] = {wavelength, sample_distance, tilt_rotation, tilt_angle,
                            detector_rotation, x_beam, y_beam};
   for (int k = 0; k < 7; ++k) {
+    if (k < 2 && !io_geometry_length_usable(length_names[k], values[k], status)) continue;
     int result = 0;
     io_set_rkeyvalue(geometry_keys[k], values[k], result, status);
   }
@@ -165,7 +174,13 @@ void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_di
     status = st_escape_value;
     return;
   }
-  for (int k = 0; k < n; ++k) *values[k] = rvalues[k] / form_rows[k].factor;
+  for (int k = 0; k < n; ++k) {
+    const float value = rvalues[k] / form_rows[k].factor;
+    // Rows 2 and 3 are the distance and the wavelength.
+    const bool length = k == 2 || k == 3;
+    if (length && !io_geometry_length_usable(length_names[3 - k], value, status)) continue;
+    *values[k] = value;
+  }
   for (int k : key_order) {
     int key_result = 0;
     io_set_rkeyvalue(form_rows[k].key, *values[k], key_result, status);

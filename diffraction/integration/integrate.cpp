@@ -14,7 +14,9 @@
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
+#include "gui/messages.h"
 #include "plot/graphs.h"
+#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -255,6 +257,21 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
   kept = edited;
   io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
   io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+
+  // The transform divides by both lengths: without them there is no scan.
+  if (!io_geometry_lengths_usable(sample_distance, wavelength, status)) return;
+  // A D-spacing scan runs from the D-spacing at the outer limit up to the
+  // maximum: a maximum below it leaves no bins.
+  if (kept.scan_type == 3) {
+    const double half_angle = 0.5 * std::atan2(double(kept.outer_limit), double(sample_distance));
+    const double outer_d = double(wavelength) * 1.0e10 / (2.0 * std::sin(half_angle));
+    if (!(outer_d < double(kept.maximum_d))) {
+      static const std::string d_spacing[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
+                                               "THE D-SPACING AT THE OUTER LIMIT !"};
+      gs_fwarning(d_spacing, status);
+      return;
+    }
+  }
 
   const std::string working[2] = {"WORKING: CALCULATING TRANSFORM",
                                   "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};

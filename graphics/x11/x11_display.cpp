@@ -434,6 +434,9 @@ void dg_x11_title(int, const char* title, int, int& result) {
   }
   XSetWMName(x.display, x.win, &property);
   XFree(property.value);
+  // The title must reach the server now: the program may next wait for
+  // the keyboard with nothing else to flush it.
+  XFlush(x.display);
 }
 
 void dg_x11_zscaling(int flag) { dg_x11_db.log_zscaling = flag; }

@@ -128,6 +128,53 @@ TEST(CircleFit, MatchesTheGeometricFitInDoublePrecision) {
   }
 }
 
+// Clicks on a ring and found ring points make fits that converge to the
+// precision of their single-precision coordinates: nothing is said about a
+// problem.
+TEST(CircleFit, ConvergedFitsOfCirclesAndEllipsesDoNotWarn) {
+  // Eight clicks typed to a thousandth of a pixel on a ring of 115.87
+  // pixels about (515.3, 509.6), pixels of 100 microns.
+  const float typed_x[8] = {628.946f, 579.675f, 492.694f, 418.956f,
+                            401.654f, 450.925f, 537.906f, 611.644f};
+  const float typed_y[8] = {532.206f, 605.944f, 623.246f, 573.975f,
+                            486.994f, 413.256f, 395.954f, 445.225f};
+  Points typed;
+  for (int i = 0; i < 8; ++i) {
+    typed.x.push_back(typed_x[i] * 1.0e-4f);
+    typed.y.push_back(typed_y[i] * 1.0e-4f);
+  }
+  struct Case {
+    const char* name;
+    bool ellipse;
+    Points points;
+    double xc, yc;
+  };
+  const Case cases[] = {
+      {"eight typed clicks, circle", false, typed, 0.05153, 0.05096},
+      {"eight typed clicks, ellipse", true, typed, 0.05153, 0.05096},
+      {"ninety noisy ring points, circle", false,
+       circle_points(0.0513, 0.0506, 0.0116, 90, 2.0 * pi, 5e-6), 0.0513, 0.0506},
+      {"ninety noisy ring points, ellipse", true,
+       circle_points(0.0513, 0.0506, 0.0116, 90, 2.0 * pi, 5e-6), 0.0513, 0.0506},
+  };
+  for (const Case& c : cases) {
+    const Points& p = c.points;
+    const int n = static_cast<int>(p.x.size());
+    int status = good_status();
+    float x = 0, y = 0, r1 = 0, r2 = 0, angle = 0, error = 0;
+    const std::string out = capture_stdout([&] {
+      if (c.ellipse)
+        vso_lsqellipse(n, n, p.x.data(), p.y.data(), x, y, r1, r2, angle, error, status);
+      else
+        vso_lsqcircle(n, n, p.x.data(), p.y.data(), x, y, r1, error, status);
+    });
+    ASSERT_EQ(status, st_good_value) << c.name;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NEAR(x, c.xc, 2e-6) << c.name;
+    EXPECT_NEAR(y, c.yc, 2e-6) << c.name;
+  }
+}
+
 TEST(CircleFit, RefusesTooFewTooManyAndCoincidentPoints) {
   struct Case {
     const char* name;

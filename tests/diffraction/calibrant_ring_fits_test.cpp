@@ -108,6 +108,43 @@ TEST(CalibrantFit, NoisyPointsGiveAnErrorOfTheNoise) {
   EXPECT_NEAR(f.error, a / std::sqrt(3.0), 0.3 * a / std::sqrt(3.0));
 }
 
+// A fit that ends where no step lowers the sum any more, at a point that
+// meets the convergence test to the precision of the single-precision
+// residuals, has converged: no warning. A fit that cannot be made warns.
+TEST(CalibrantFit, WarnsOnlyWhenTheFitFailed) {
+  struct Case {
+    const char* name;
+    int rings, per_ring;
+    double noise;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"exact points", 4, 36, 0.0, false},
+      {"points a fifth of a pixel off", 4, 90, 2.0e-5, false},
+      {"points a thirtieth of a pixel off", 4, 90, 3.0e-6, false},
+      {"points a thousandth of a pixel off", 4, 90, 1.0e-7, false},
+      {"fewer points than parameters", 1, 4, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    fill_rings(truth, c.rings, c.per_ring, c.noise);
+    int status = good_status();
+    std::string out;
+    // 2 % off in distance, 5 pixels off in centre, no tilt: as CALIBRANT
+    // starts its first pass.
+    const Fitted f = fit({0.102f, 0.7e-10f, float(truth.x0 + 3e-4), float(truth.y0 + 4e-4), 0.0f,
+                          0.0f, 0.0f},
+                         c.rings, true, true, false, true, false, status, &out);
+    ASSERT_EQ(status, st_good_value) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("WARNING: Problem fitting the powder pattern") != std::string::npos,
+              c.warned)
+        << c.name << "\n" << out;
+    if (c.warned) continue;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NEAR(f.x, truth.x0, 5e-6) << c.name;
+    EXPECT_NEAR(f.distance, truth.distance, 1e-4) << c.name;
+  }
+}
+
 TEST(CalibrantFit, FixedParametersComeBackUnchangedAndTheRotationIsWrapped) {
   struct Case {
     const char* name;

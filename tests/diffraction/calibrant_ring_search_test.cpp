@@ -339,4 +339,42 @@ TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
   EXPECT_GT(serial.counts[1], 80);
 }
 
+// A broad ring on a tilted detector lies off every circle about the beam
+// centre. The cone search keeps its band about the cone itself, so the
+// points found are unbiased: each lies on the ring's 2-theta, as the tilted
+// plane (u cos tau, v, L + u sin tau) in the frame of the beam gives it.
+TEST(ConeSearch, PointsOfABroadTiltedRingLieOnItsCone) {
+  const int n = 340;
+  const double xb = 170.3 * px, yb = 165.6 * px, distance = 0.05;
+  const double rotation = 0.5236, tilt = 0.0698, ring = 0.2793;  // 30, 4, 16 degrees
+  const double sigma = 5.0 * px / distance;
+  auto two_theta = [&](double x, double y) {
+    const double dx = x - xb, dy = y - yb;
+    const double u = dx * std::cos(rotation) + dy * std::sin(rotation);
+    const double v = -dx * std::sin(rotation) + dy * std::cos(rotation);
+    return std::atan2(std::hypot(u * std::cos(tilt), v), distance + u * std::sin(tilt));
+  };
+  Image im{n, n, std::vector<float>(static_cast<std::size_t>(n) * n), {}};
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      const double d = (two_theta((i - 0.5) * px, (j - 0.5) * px) - ring) / sigma;
+      im.data[static_cast<std::size_t>(j - 1) * n + i - 1] =
+          static_cast<float>(20.0 + 1000.0 * std::exp(-0.5 * d * d));
+    }
+  const float radius = static_cast<float>(distance * std::tan(ring));
+  int counts[vso_max_rings] = {};
+  std::vector<float> x(vso_max_ring_points), y(x.size()), intensity(x.size()), azimuth(x.size());
+  int status = st_good_value;
+  vso_findcones(false, n, n, 1, 1, n, n, im.data.data(), nullptr, px, px, float(xb), float(yb),
+                vso_max_rings, 1, &radius, 8.0f * px, 72, false, vso_max_ring_points, counts,
+                x.data(), y.data(), intensity.data(), azimuth.data(),
+                {float(distance), float(rotation), float(tilt)}, status);
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_EQ(counts[0], 72);
+  double worst = 0.0;
+  for (int k = 0; k < counts[0]; ++k)
+    worst = std::max(worst, std::fabs(two_theta(x[k], y[k]) - ring) * distance / px);
+  EXPECT_LT(worst, 0.1) << "pixels off the cone";
+}
+
 }  // namespace

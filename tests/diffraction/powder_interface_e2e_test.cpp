@@ -225,4 +225,18 @@ TEST(PowderInterface, CorrectionCancelledAfterInputKeepsTheImage) {
   EXPECT_EQ(r.file("~/.venso.def").find("DARK_CURRENT_CORRECTION\nTRUE"), std::string::npos);
 }
 
+// Without graphics the format menu of an unknown extension is answered
+// from the keyboard, and nothing asks the graphics kernel for anything.
+TEST(PowderInterface, InputOfAnUnknownExtensionWithoutGraphicsDrawsNothing) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.files["data.xyz"] = "hello\n";
+  run.input =
+      "GUI\nPOWDER DIFFRACTION (2-D)\nINPUT\ndata.xyz\nCANCEL\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+  VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("MENU CHOICE"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Graphics system is not open"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -60,22 +60,27 @@ struct RingScene {
   }
 };
 
-// The scene as the bytes of an image file in the program's own format,
-// axes at the pixel centres, written through a scratch file named by stem.
-inline std::string ring_image_file(const RingScene& scene, const std::string& stem) {
-  const int n = scene.size;
+// A square image of n x n values (X fastest) as the bytes of a file in the
+// program's own format, axes at the pixel centres, square pixels of the
+// size given (metres), written through a scratch file named by stem.
+inline std::string venso_image_bytes(int n, const std::vector<float>& v, const std::string& title,
+                                     const std::string& stem, float pixel = 1.0e-4f) {
   std::vector<float> x(n);
   for (int i = 0; i < n; ++i) x[i] = i + 0.5f;
-  const std::vector<float> v = scene.values();
   const std::string name = ::testing::TempDir() + stem + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
-  const float pixel = static_cast<float>(scene.pixel);
-  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), x.data(), v.data(), nullptr, "rings",
-                       "X", "Y", "Z", false, pixel, pixel, retstat, status);
+  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), x.data(), v.data(), nullptr, title, "X",
+                       "Y", "Z", false, pixel, pixel, retstat, status);
   std::ifstream in(name, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   in.close();
   std::remove(name.c_str());
   return bytes.str();
+}
+
+// The scene as the bytes of an image file in the program's own format.
+inline std::string ring_image_file(const RingScene& scene, const std::string& stem) {
+  return venso_image_bytes(scene.size, scene.values(), "rings", stem,
+                           static_cast<float>(scene.pixel));
 }

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -226,6 +228,51 @@ TEST_F(GraphicsWindow, ANumberBoxIsDrawnAndAClickOnOKTakesTheDefault) {
   VensoResult r = finished.get();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("#N i = 5"), std::string::npos) << r.out;
+}
+
+// With the keyboard interface the program next waits for a typed command:
+// the window's title must have reached the server before that wait, with
+// nothing else drawn to carry it there.
+TEST_F(GraphicsWindow, TitleReachesTheServerWhileTheKeyboardWaits) {
+  char home[] = "/tmp/venso_title_XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  const std::string display_name = server->name();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    close(in[0]);
+    close(in[1]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    setenv("DISPLAY", display_name.c_str(), 1);
+    setenv("HOME", home, 1);
+    if (chdir(home) != 0) _exit(127);
+    execl(venso_binary(), venso_binary(), "-key", "-dim20x20", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  // The window appears under the graphics system's name first.
+  bool seen_window = false, titled = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!titled && std::chrono::steady_clock::now() < until) {
+    titled = look_for(display, "VENSO GRAPHICS WINDOW").found;
+    seen_window = seen_window || titled || look_for(display, "Daro Graphics X-11 Window").found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // End of input ends the program.
+  close(in[1]);
+  int wstatus = 0;
+  for (int k = 0; k < 100 && waitpid(pid, &wstatus, WNOHANG) == 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+  }
+  std::filesystem::remove_all(home);
+  EXPECT_TRUE(seen_window);
+  EXPECT_TRUE(titled) << "the title stayed with the client while it waited";
 }
 
 }  // namespace
