@@ -204,7 +204,10 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   int opened = 1;
   io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
   if (status != st_good_value || opened != 0) return;
-  if (fio_file_is_empty(io_unit_file(pds_read_unit), status)) return io_close_unit(pds_read_unit);
+  if (fio_file_is_empty(io_unit_file(pds_read_unit), status)) {
+    io_close_unit(pds_read_unit);
+    return;
+  }
 
   std::string first, line;
   io_read_file(pds_read_unit, first, status);

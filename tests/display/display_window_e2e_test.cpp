@@ -343,8 +343,6 @@ TEST_F(DisplayWindow, AFileThatCannotBeOpenedIsReportedAndAskedAgain) {
   EXPECT_TRUE(r.exists("out.ps"));
 }
 
-}  // namespace
-
 // Every page end is followed by the next page's set-up, in landscape with
 // the turn of the page again; Ghostscript still renders only the pages
 // drawn.
@@ -412,3 +410,5 @@ TEST_F(DisplayWindow, ACorrectedUserRangeIsKept) {
                                              "[1005.000]"};
   EXPECT_EQ(find_in_order(r.out, expected), expected.size()) << r.out;
 }
+
+}  // namespace
