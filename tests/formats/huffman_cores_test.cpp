@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "format_fixtures.h"
 #include "formats/huffman_coder.h"
 #include "formats/stream_io.h"
 #include "services/row_blocks.h"
@@ -18,10 +19,13 @@
 
 namespace {
 
-// Each test its own files: the tests run side by side.
+// Each test its own files: the tests run side by side, and so do the test
+// runs of other builds on the same machine, so the files go into a directory
+// of this process's own.
 std::string scratch(const char* name) {
-  return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
-         "_" + name;
+  static const ScratchDir dir;
+  return dir.file(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + name);
 }
 
 std::string slurp(const std::string& path) {
@@ -262,6 +266,26 @@ TEST(HuffmanCores, WideImagesDecodeAtAnyNumberOfThreads) {
       ASSERT_EQ(d.result, 0);
       EXPECT_TRUE(d.array == want);
     }
+  }
+}
+
+TEST(HuffmanCores, ManyThreadsDecodeTheSameTimeAfterTime) {
+  // More threads than cores, so that the groups of rows and the pieces are
+  // often set aside halfway: any rebuilding that runs ahead of the rows it
+  // reads shows as a pixel off in one of the rounds.
+  const Wide wide;
+  const std::vector<std::uint16_t> want = wide.region();
+  for (int predictor = 2; predictor <= 4; ++predictor) {
+    const std::string bytes = wide.encode(predictor, -127, 127);
+    for (int round = 0; round < 6; ++round)
+      for (int threads : {16, 32}) {
+        SCOPED_TRACE("predictor " + std::to_string(predictor) + ", " + std::to_string(threads) +
+                     " threads, round " + std::to_string(round));
+        Cores cores(threads, round % 2 ? 20000 : 0);
+        const Decoded d = decode(bytes, Wide::nx, Wide::ny);
+        ASSERT_EQ(d.result, 0);
+        ASSERT_TRUE(d.array == want);
+      }
   }
 }
 
