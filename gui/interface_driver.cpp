@@ -77,7 +77,7 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
     }
     if (screen.report_status) {
       if (status != st_good_value) st_out(status);
-    } else if (status == st_escape_value) {
+    } else if (status == st_escape_value && !screen.escape_ends) {
       st_def_system(status);
     }
   }

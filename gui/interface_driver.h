@@ -76,6 +76,8 @@ struct GsScreen {
   // Every pass ends with the status reported (st_out), and any bad status,
   // a user escape too, ends the menu.
   bool report_status = false;
+  // A user escape ends the menu too, unreported, its status returned.
+  bool escape_ends = false;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end

@@ -175,6 +175,25 @@ TEST(InterfaceDriver, TypedChoicesThroughAFakeScreen) {
   }
 }
 
+TEST(InterfaceDriver, AScreenWhoseEscapeEndsItReturnsTheEscape) {
+  const GsScreen ending{{}, draw, click, true, false, true};
+  const std::string out = with_piped_stdin("ESCAPE\nKEEP\nEXIT\n", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+    std::string file_name = "none";
+    Sets sets(true, false);
+    FakeKept kept;
+    GsPass pass(file_name, sets.current, sets.memory, fake_menu, &kept);
+    gs_interface(ending, pass, status);
+    std::printf("\nran %zu %s status %d\n", kept.ran.size(), kept.ran.at(0).c_str(), status);
+  });
+  EXPECT_NE(out.find("ran 1 escape status " + std::to_string(st_escape_value)),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("user escape value"), std::string::npos) << out;
+}
+
 // A click outside the buttons goes to the screen's click routine with its
 // position; the pointer then gives out (a bad status), which ends the loop.
 struct InterfaceDriverWindow : KernelTest {};
