@@ -28,15 +28,6 @@ namespace {
 int rotation_total = 0;
 
 
-struct RotationItem {
-  const char* item;
-  int step;
-};
-const RotationItem rotation_items[] = {
-    {"EXIT", 0},   {"-100", -100}, {"- 50", -50}, {"- 10", -10}, {"-  1", -1},
-    {"DEFAULT", 0}, {"+  1", 1},    {"+ 10", 10},  {"+ 50", 50},  {"+100", 100},
-};
-constexpr int num_rotation_items = 10;
 
 const std::vector<std::string> colours_help_text = {
     "--------------------------------------------",
@@ -181,6 +172,46 @@ void colour_table(GsPass& p, int& status) {
 const GsScreen colours_screen{{1, 1, 1, 3, 15, 20}, vso_draw_plain, no_redraw, false, false,
                               true};
 
+// The steps of the "LEVELS TO ROTATE:" items; "DEFAULT" takes back the
+// rotation since the table was built.
+struct RotationStep {
+  const char* item;
+  int step;
+};
+const RotationStep rotation_steps[] = {
+    {"-100", -100}, {"- 50", -50}, {"- 10", -10}, {"-  1", -1}, {"DEFAULT", 0},
+    {"+  1", 1},    {"+ 10", 10},  {"+ 50", 50},  {"+100", 100},
+};
+
+// Whether a turned table needs the image drawn again.
+struct RotationVisit {
+  bool redraws;
+};
+
+void rotate(GsPass& p, int& status) {
+  int step = 0;
+  for (const RotationStep& r : rotation_steps)
+    if (p.choice == r.item) step = r.step;
+  if (p.choice == "DEFAULT") step = -rotation_total;
+  if (step == 0) return no_redraw(p, status);
+  dg_rotatelut(step, status);
+  if (status != st_good_value) return;
+  rotation_total += step;
+  if (!gs_kept<RotationVisit>(p).redraws) no_redraw(p, status);
+}
+
+// The menu has no help list.
+const GsItem rotation_items[] = {
+    {"EXIT", "", gs_item_exit, false, true}, {"-100", "", rotate, false, false},
+    {"- 50", "", rotate, false, false},      {"- 10", "", rotate, false, false},
+    {"-  1", "", rotate, false, false},      {"DEFAULT", "", rotate, false, false},
+    {"+  1", "", rotate, false, false},      {"+ 10", "", rotate, false, false},
+    {"+ 50", "", rotate, false, false},      {"+100", "", rotate, false, false},
+};
+
+const GsScreen rotation_screen{{1, 1, 0, 10, 19, 7}, vso_draw_plain, no_redraw, false, false,
+                               true};
+
 }  // namespace
 
 int vso_inq_lutrotation() { return rotation_total; }
@@ -211,51 +242,14 @@ void vso_colours(VsoDataSet& current, int& status) {
   }
 }
 
-void vso_rotatelut(VsoDataSet& current, VsoDataSet&, int& status) {
+void vso_rotatelut(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_ROTATELUT V0.1";
   if (!region_ok(position, current, status)) return;
-  std::vector<std::string> items(num_rotation_items);
-  for (int k = 0; k < num_rotation_items; ++k) items[std::size_t(k)] = rotation_items[k].item;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  const bool redraws = true_colour();
-  const std::string title[] = {"LEVELS TO ROTATE:"};
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) vso_draw_region(current, status);
-    if (draw_data || draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 19, 7, status);
-      else
-        gs_set_menulayout(0, 10, 19, 7, status);
-      gs_fmenu(title, items, status);
-    }
-    draw_data = false;
-    draw_menu = false;
-    int input_type = 0;
-    std::string text = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, text, x, y, status)) break;
-    if (input_type == 2) {
-      draw_data = draw_menu = true;
-      continue;
-    }
-    if (input_type != 1) continue;
-    if (text == "EXIT") break;
-    int step = 0;
-    for (const RotationItem& r : rotation_items)
-      if (text == r.item) step = r.step;
-    if (text == "DEFAULT") step = -rotation_total;
-    if (step == 0) continue;
-    dg_rotatelut(step, status);
-    if (status != st_good_value) break;
-    rotation_total += step;
-    if (redraws) draw_data = draw_menu = true;
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-  }
+  RotationVisit v{true_colour()};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, rotation_items, &v);
+  pass.titles = {"LEVELS TO ROTATE:"};
+  gs_interface(rotation_screen, pass, status);
   if (status != st_good_value) return;
   gs_cal_colours(status);
 }
