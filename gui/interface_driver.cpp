@@ -20,7 +20,9 @@ void draw_menu(const GsScreen& screen, const GsPass& p, int format,
     gs_set_menulayout(l.landscape_fill, l.landscape_columns, l.title_width, l.item_width,
                       status);
   else
-    gs_set_menulayout(l.portrait_fill, l.portrait_columns, l.title_width, l.item_width, status);
+    gs_set_menulayout(l.portrait_fill, l.portrait_columns,
+                      l.portrait_title_width > 0 ? l.portrait_title_width : l.title_width,
+                      l.portrait_item_width > 0 ? l.portrait_item_width : l.item_width, status);
   gs_fmenu(p.titles, names, status);
 }
 
