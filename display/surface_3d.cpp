@@ -13,8 +13,10 @@
 
 #include "display/display_commands.h"
 #include "display/display_tools.h"
+#include "display/interface_items.h"
 #include "graphics/colour_table.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -45,33 +47,43 @@ SurfaceKept vso_surface_kept;
 
 constexpr int num_items = 21;
 constexpr int log_item = 17, fast_item = 18;
+void view_step(GsPass& p, int& status);
+void default_view(GsPass& p, int& status);
+void full_turn(GsPass& p, int& status);
+void angle(GsPass& p, int& status);
+void log_scaling(GsPass& p, int& status);
+void fast_or_normal(GsPass& p, int& status);
+void style(GsPass& p, int& status);
+void print(GsPass& p, int& status);
+
+// LOG / LINEAR and FAST / NORMAL change their names and help lines.
 struct SurfaceMenu {
-  std::array<std::string, num_items> items{
-      "EXIT",  "+ROT.",   "+ELEV.", "+ZOOM",   "LEFT",  "UP",      "STEEPER",
-      "?",     "-ROT.",   "-ELEV.", "-ZOOM",   "RIGHT", "DOWN",    "FLATTER",
-      "PRINT", "ANGLE",   "DEFAULT", "LOG",    "FAST",  "STYLE",   "360"};
-  std::array<std::string, num_items> helps{
-      "EXIT: Exit 3-D surface viewing graphical menu",
-      "+ROT.: Increase longitude angle of viewer",
-      "+ELEV.: Increase elevation angle of viewer",
-      "+ZOOM: Increase size of object",
-      "LEFT: View further to the left of the object",
-      "UP: View further above the object",
-      "STEEPER: Increase importance of Z-dimension",
-      "?: View this help text (explanation of options)",
-      "-ROT.: Decrease longitude angle of viewer",
-      "-ELEV.: Decrease elevation angle of viewer",
-      "-ZOOM: Decrease size of object",
-      "RIGHT: View further to the right of the object",
-      "DOWN: View further below the object",
-      "FLATTER: Decrease importance of Z-dimension",
-      "PRINT: Output displayed 3-D surface to graphics file",
-      "ANGLE: Keyboard entry of arbitrary viewing angle",
-      "DEFAULT: Re-set default view",
-      "LOG: Logarithmic (or linear) image intensity scaling",
-      "FAST: Fast mode updating, low resolution, few colours",
-      "STYLE: Control of 3-D surface display diagram style",
-      "360: 360 degree rotation in longitude, in 10 degree steps"};
+  std::array<GsItem, num_items> items{{
+      {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
+      {"+ROT.", "+ROT.: Increase longitude angle of viewer", view_step, false, false},
+      {"+ELEV.", "+ELEV.: Increase elevation angle of viewer", view_step, false, false},
+      {"+ZOOM", "+ZOOM: Increase size of object", view_step, false, false},
+      {"LEFT", "LEFT: View further to the left of the object", view_step, false, false},
+      {"UP", "UP: View further above the object", view_step, false, false},
+      {"STEEPER", "STEEPER: Increase importance of Z-dimension", view_step, false, false},
+      {"?", "?: View this help text (explanation of options)", gs_item_list, false, false},
+      {"-ROT.", "-ROT.: Decrease longitude angle of viewer", view_step, false, false},
+      {"-ELEV.", "-ELEV.: Decrease elevation angle of viewer", view_step, false, false},
+      {"-ZOOM", "-ZOOM: Decrease size of object", view_step, false, false},
+      {"RIGHT", "RIGHT: View further to the right of the object", view_step, false, false},
+      {"DOWN", "DOWN: View further below the object", view_step, false, false},
+      {"FLATTER", "FLATTER: Decrease importance of Z-dimension", view_step, false, false},
+      {"PRINT", "PRINT: Output displayed 3-D surface to graphics file", print, false, true},
+      {"ANGLE", "ANGLE: Keyboard entry of arbitrary viewing angle", angle, false, false},
+      {"DEFAULT", "DEFAULT: Re-set default view", default_view, false, false},
+      {"LOG", "LOG: Logarithmic (or linear) image intensity scaling", log_scaling, false,
+       false},
+      {"FAST", "FAST: Fast mode updating, low resolution, few colours", fast_or_normal, false,
+       false},
+      {"STYLE", "STYLE: Control of 3-D surface display diagram style", style, false, true},
+      {"360", "360: 360 degree rotation in longitude, in 10 degree steps", full_turn, false,
+       false},
+  }};
 };
 SurfaceMenu vso_surface_menu;
 
@@ -128,23 +140,23 @@ bool region_ok(const char* position, const VsoDataSet& c, int& status) {
 }
 
 void set_log_item(bool logarithmic, bool chosen) {
-  SurfaceMenu& m = vso_surface_menu;
+  GsItem& item = vso_surface_menu.items[log_item];
   if (logarithmic) {
-    m.items[log_item] = "LINEAR";
-    m.helps[log_item] = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
-                               : "LINEAR: Linear (or logarithmic) image intensity scaling";
+    item.name = "LINEAR";
+    item.help = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
+                       : "LINEAR: Linear (or logarithmic) image intensity scaling";
   } else {
-    m.items[log_item] = "LOG";
-    m.helps[log_item] = chosen ? "LOG: Logarithmic (or linear) intensity scaling"
-                               : "LOG: Logarithmic (or linear) image intensity scaling";
+    item.name = "LOG";
+    item.help = chosen ? "LOG: Logarithmic (or linear) intensity scaling"
+                       : "LOG: Logarithmic (or linear) image intensity scaling";
   }
 }
 
 void set_fast_item(bool normal_mode) {
-  SurfaceMenu& m = vso_surface_menu;
-  m.items[fast_item] = normal_mode ? "FAST" : "NORMAL";
-  m.helps[fast_item] = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
-                                   : "NORMAL: Normal updating, resolution, and number of colours";
+  GsItem& item = vso_surface_menu.items[fast_item];
+  item.name = normal_mode ? "FAST" : "NORMAL";
+  item.help = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
+                          : "NORMAL: Normal updating, resolution, and number of colours";
 }
 
 // The span of intensities the height scale covers.
@@ -180,6 +192,145 @@ void set_style_item(int k, bool on) {
   m.items[static_cast<std::size_t>(k) + 4] = on ? t.on_item : t.off_item;
   m.helps[static_cast<std::size_t>(k) + 4] = on ? t.on_help : t.off_help;
 }
+
+// The view of one visit: what the caller's region gives on entry, and the
+// colours to give back.
+struct SurfaceVisit {
+  std::string& graphics_type;
+  float entry_cx, entry_cy, entry_r;
+  float cx, cy, cz, r, s;
+  bool logarithmic;
+  float zmin, zmax;
+  int first, last, choice, levels, image_limit;
+};
+
+SurfaceVisit& visit(GsPass& p) { return gs_kept<SurfaceVisit>(p); }
+
+void view(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  const SurfaceKept& kept = vso_surface_kept;
+  gs_set_3dview(v.cx, v.cy, v.cz, kept.longitude, kept.elevation, 30.0f * v.r, -v.r, -v.r, v.r,
+                v.r, v.s, status);
+  draw_surface(p.current, status);
+  v.graphics_type = "3-d surface";
+}
+
+void draw_view(GsPass& p, int& status) {
+  view(p, status);
+  p.draw_menu = true;
+}
+
+void no_redraw(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+void turn(float step) {
+  float& longitude = vso_surface_kept.longitude;
+  longitude += step;
+  if (step > 0.0f && longitude >= two_pi) longitude -= two_pi;
+  if (step < 0.0f && longitude < 0.0f) longitude += two_pi;
+}
+
+void view_step(GsPass& p, int&) {
+  SurfaceVisit& v = visit(p);
+  SurfaceKept& kept = vso_surface_kept;
+  const std::string& c = p.choice;
+  if (c == "+ROT.")
+    turn(10.0f * degree);
+  else if (c == "-ROT.")
+    turn(-10.0f * degree);
+  else if (c == "+ELEV.")
+    kept.elevation = std::min(kept.elevation + 10.0f * degree, 90.0f * degree);
+  else if (c == "-ELEV.")
+    kept.elevation = std::max(kept.elevation - 10.0f * degree, -90.0f * degree);
+  else if (c == "+ZOOM")
+    v.r /= 1.2f;
+  else if (c == "-ZOOM")
+    v.r *= 1.2f;
+  else if (c == "LEFT")
+    v.cx += 0.2f * v.r;
+  else if (c == "RIGHT")
+    v.cx -= 0.2f * v.r;
+  else if (c == "UP")
+    v.cz -= 0.2f * v.r;
+  else if (c == "DOWN")
+    v.cz += 0.2f * v.r;
+  else if (c == "STEEPER")
+    v.s *= 1.414214f;
+  else if (c == "FLATTER")
+    v.s /= 1.414214f;
+}
+
+void default_view(GsPass& p, int&) {
+  SurfaceVisit& v = visit(p);
+  v.cx = v.entry_cx;
+  v.cy = v.entry_cy;
+  v.cz = 0.0f;
+  v.r = v.entry_r;
+  vso_surface_kept.longitude = 30.0f * degree;
+  vso_surface_kept.elevation = 60.0f * degree;
+  v.s = height_scale(v.logarithmic, v.r, v.zmin, v.zmax);
+}
+
+void full_turn(GsPass& p, int& status) {
+  for (int k = 0; k < 36 && status == st_good_value; ++k) {
+    turn(10.0f * degree);
+    view(p, status);
+  }
+}
+
+void angle(GsPass&, int& status) {
+  static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
+  static const std::string elevation_help[1] = {"Enter view elevation angle"};
+  SurfaceKept& kept = vso_surface_kept;
+  float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
+  gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
+          longitude, status);
+  gs_inpr(true, -90.0f, 90.0f, true, "VIEW ELEVATION ANGLE", elevation_help, real_error,
+          elevation, status);
+  if (status != st_good_value) return;
+  kept.longitude = longitude * degree;
+  kept.elevation = elevation * degree;
+}
+
+// The steepness relative to the default scale is kept.
+void log_scaling(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  const float span_before = z_span(v.logarithmic, v.zmin, v.zmax);
+  const float k = span_before > 0.0f ? v.s * span_before / v.r : 1.0f;
+  v.logarithmic = p.choice == "LOG";
+  dg_set_logzscaling(v.logarithmic, status);
+  set_log_item(v.logarithmic, true);
+  const float span_after = z_span(v.logarithmic, v.zmin, v.zmax);
+  v.s = span_after > 0.0f ? v.r * k / span_after : k;
+}
+
+void fast_or_normal(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  SurfaceKept& kept = vso_surface_kept;
+  kept.normal_mode = p.choice == "NORMAL";
+  if (kept.normal_mode) {
+    gs_set_pixellimits(v.image_limit, kept.normal_limit, status);
+    limit_colours(v.first, v.last, v.choice, v.levels, kept.normal_colours, status);
+    gs_cal_colours(status);
+  } else {
+    gs_set_pixellimits(v.image_limit, fast_limit, status);
+    limit_colours(v.first, v.last, v.choice, v.levels, 10, status);
+  }
+  set_fast_item(kept.normal_mode);
+}
+
+void style(GsPass& p, int& status) { vso_3dstyle(vso_surface_kept.normal_mode, p.current, status); }
+
+// The surface has no mask or variances to print.
+void print(GsPass& p, int& status) {
+  VsoDataSet shown = p.current;
+  shown.mask = nullptr;
+  shown.variances = nullptr;
+  shown.variances_exist = false;
+  vso_print(true, visit(p).graphics_type, shown, p.memory, status);
+}
+
+// Every pass with a bad status reports it and ends the viewer.
+const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, true};
 
 }  // namespace
 
@@ -291,9 +442,6 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   VsoDataSet& c = current;
   if (!region_ok(position, c, status)) return;
   SurfaceKept& kept = vso_surface_kept;
-  SurfaceMenu& m = vso_surface_menu;
-  int format = 0;
-  gs_inq_windowformat(format, status);
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);
   set_log_item(logarithmic, false);
@@ -308,7 +456,6 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   const float y1 = c.y_axis[c.ystrelm - 1], y2 = c.y_axis[c.yendelm - 1];
   const float entry_cx = -(x1 + x2) / 2.0f, entry_cy = -(y1 + y2) / 2.0f;
   const float entry_r = std::max((x2 - x1) / 2.0f, (y2 - y1) / 2.0f);
-  float cx = entry_cx, cy = entry_cy, cz = 0.0f, r = entry_r;
   int mode = 0;
   float zmin = 0.0f, zmax = 1.0f;
   gs_inq_imagescale(mode, zmin, zmax, status);
@@ -319,128 +466,12 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   const int binning = (std::max(nx, ny) - 1) / std::max(surface_limit, 1) + 1;
   gs_cal_zrange(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, binning,
                 mode, zmin, zmax, status);
-  float s = height_scale(logarithmic, r, zmin, zmax);
-
-  bool draw = true, draw_menu = true;
-  const auto view = [&](int& st) {
-    gs_set_3dview(cx, cy, cz, kept.longitude, kept.elevation, 30.0f * r, -r, -r, r, r, s, st);
-    draw_surface(c, st);
-    graphics_type = "3-d surface";
-  };
-  while (status == st_good_value) {
-    if (draw) {
-      view(status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 30, 7, status);
-      else
-        gs_set_menulayout(0, 7, 30, 7, status);
-      gs_fmenu({}, m.items, status);
-    }
-    draw = draw_menu = true;
-    std::string chosen = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
-    if (ended_input()) {
-      st_def_system(status);
-      break;
-    }
-    if (input_type == 2) {
-      // The window changed: both drawn again.
-    } else if (input_type != 1 || chosen == "null") {
-      draw = draw_menu = false;
-    } else if (chosen == "EXIT") {
-      break;
-    } else if (chosen == "?") {
-      gs_message(m.helps, status);
-    } else if (chosen == "+ROT.") {
-      kept.longitude += 10.0f * degree;
-      if (kept.longitude >= two_pi) kept.longitude -= two_pi;
-    } else if (chosen == "-ROT.") {
-      kept.longitude -= 10.0f * degree;
-      if (kept.longitude < 0.0f) kept.longitude += two_pi;
-    } else if (chosen == "+ELEV.") {
-      kept.elevation = std::min(kept.elevation + 10.0f * degree, 90.0f * degree);
-    } else if (chosen == "-ELEV.") {
-      kept.elevation = std::max(kept.elevation - 10.0f * degree, -90.0f * degree);
-    } else if (chosen == "+ZOOM") {
-      r /= 1.2f;
-    } else if (chosen == "-ZOOM") {
-      r *= 1.2f;
-    } else if (chosen == "LEFT") {
-      cx += 0.2f * r;
-    } else if (chosen == "RIGHT") {
-      cx -= 0.2f * r;
-    } else if (chosen == "UP") {
-      cz -= 0.2f * r;
-    } else if (chosen == "DOWN") {
-      cz += 0.2f * r;
-    } else if (chosen == "STEEPER") {
-      s *= 1.414214f;
-    } else if (chosen == "FLATTER") {
-      s /= 1.414214f;
-    } else if (chosen == "DEFAULT") {
-      cx = entry_cx;
-      cy = entry_cy;
-      cz = 0.0f;
-      r = entry_r;
-      kept.longitude = 30.0f * degree;
-      kept.elevation = 60.0f * degree;
-      s = height_scale(logarithmic, r, zmin, zmax);
-    } else if (chosen == "360") {
-      for (int k = 0; k < 36 && status == st_good_value; ++k) {
-        kept.longitude += 10.0f * degree;
-        if (kept.longitude >= two_pi) kept.longitude -= two_pi;
-        view(status);
-      }
-    } else if (chosen == "ANGLE") {
-      static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
-      static const std::string elevation_help[1] = {"Enter view elevation angle"};
-      float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
-      gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
-              longitude, status);
-      gs_inpr(true, -90.0f, 90.0f, true, "VIEW ELEVATION ANGLE", elevation_help, real_error,
-              elevation, status);
-      if (status == st_good_value) {
-        kept.longitude = longitude * degree;
-        kept.elevation = elevation * degree;
-      }
-    } else if (chosen == "LOG" || chosen == "LINEAR") {
-      // The steepness relative to the default scale is kept.
-      const float span_before = z_span(logarithmic, zmin, zmax);
-      const float k = span_before > 0.0f ? s * span_before / r : 1.0f;
-      logarithmic = chosen == "LOG";
-      dg_set_logzscaling(logarithmic, status);
-      set_log_item(logarithmic, true);
-      const float span_after = z_span(logarithmic, zmin, zmax);
-      s = span_after > 0.0f ? r * k / span_after : k;
-    } else if (chosen == "FAST") {
-      kept.normal_mode = false;
-      gs_set_pixellimits(image_limit, fast_limit, status);
-      limit_colours(first, last, choice, levels, 10, status);
-      set_fast_item(false);
-    } else if (chosen == "NORMAL") {
-      kept.normal_mode = true;
-      gs_set_pixellimits(image_limit, kept.normal_limit, status);
-      limit_colours(first, last, choice, levels, kept.normal_colours, status);
-      gs_cal_colours(status);
-      set_fast_item(true);
-    } else if (chosen == "STYLE") {
-      vso_3dstyle(kept.normal_mode, current, status);
-      draw = false;
-    } else if (chosen == "PRINT") {
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      shown.variances = nullptr;
-      shown.variances_exist = false;
-      vso_print(true, graphics_type, shown, memory, status);
-      draw = false;
-    }
-    if (status != st_good_value) st_out(status);
-  }
+  SurfaceVisit v{graphics_type, entry_cx, entry_cy, entry_r, entry_cx, entry_cy, 0.0f,
+                 entry_r, height_scale(logarithmic, entry_r, zmin, zmax), logarithmic, zmin,
+                 zmax, first, last, choice, levels, image_limit};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, vso_surface_menu.items, &v);
+  gs_interface(surface_screen, pass, status);
 
   // The caller's colours come back; angles, mode and limits stay as left.
   int restore = st_good_value;
