@@ -88,15 +88,22 @@ struct SurfaceMenu {
 SurfaceMenu vso_surface_menu;
 
 constexpr int num_style_items = 9;
+void limits(GsPass& p, int& status);
+void toggle(GsPass& p, int& status);
+// The toggles (from the fifth item) show the form that changes the style.
 struct StyleMenu {
-  std::array<std::string, num_style_items> items{"EXIT", "?", "HELP", "LIMITS", "LINES",
-                                                 "FILL", "AXES", "TOP IMAGE", "LOW IMAGE"};
-  std::array<std::string, num_style_items> helps{
-      "EXIT: Exit 3-D surface viewing graphical menu",
-      "?: View this help text (explanation of options)",
-      "HELP: Help text",
-      "LIMITS: Set output pixel resolution limit and number of colours",
-      "", "", "", "", ""};
+  std::array<GsItem, num_style_items> items{{
+      {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
+      {"?", "?: View this help text (explanation of options)", gs_item_list, false, false},
+      {"HELP", "HELP: Help text", gs_item_list, false, false},
+      {"LIMITS", "LIMITS: Set output pixel resolution limit and number of colours", limits,
+       false, false},
+      {"LINES", "", toggle, false, false},
+      {"FILL", "", toggle, false, false},
+      {"AXES", "", toggle, false, false},
+      {"TOP IMAGE", "", toggle, false, false},
+      {"LOW IMAGE", "", toggle, false, false},
+  }};
   int colour_levels = 0;  // last answer to "COLOUR LEVELS"; 0 before any
 };
 StyleMenu vso_style_menu;
@@ -178,8 +185,6 @@ void limit_colours(int first, int last, int choice, int levels, int colours, int
   gs_colours(status);
 }
 
-bool ended_input() { return io_dbdb.end_of_input; }
-
 void draw_surface(const VsoDataSet& c, int& status) {
   gs_3dsurface(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
                c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
@@ -187,11 +192,82 @@ void draw_surface(const VsoDataSet& c, int& status) {
 }
 
 void set_style_item(int k, bool on) {
-  StyleMenu& m = vso_style_menu;
+  GsItem& item = vso_style_menu.items[static_cast<std::size_t>(k) + 4];
   const Toggle& t = style_toggles[k];
-  m.items[static_cast<std::size_t>(k) + 4] = on ? t.on_item : t.off_item;
-  m.helps[static_cast<std::size_t>(k) + 4] = on ? t.on_help : t.off_help;
+  item.name = on ? t.on_item : t.off_item;
+  item.help = on ? t.on_help : t.off_help;
 }
+
+// The styles of one visit, as inquired on entry and changed since.
+struct StyleVisit {
+  bool normal_mode;
+  bool lines = false, fill = false, height_colours = false;
+  int line_colour = 1, fill_colour = 1;
+  float line_width = 1.0f;
+  bool box = false, walls = false, numbering = false;
+  bool low_image = false, top_image = false;
+  int first = 0, last = 0, choice = 0, levels = 0, image_limit = 0, surface_limit = 0;
+};
+
+void limits(GsPass& p, int& status) {
+  static const std::string limit_help[1] = {"Enter maximum number of pixels"};
+  static const std::string levels_help[1] = {"Enter number of colour levels"};
+  StyleVisit& v = gs_kept<StyleVisit>(p);
+  StyleMenu& m = vso_style_menu;
+  int limit = v.surface_limit;
+  gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
+          status);
+  int wanted = m.colour_levels;
+  gs_inpi(true, 1, std::max(1, v.last - v.first + 1), true, "COLOUR LEVELS", levels_help,
+          integer_error, wanted, status);
+  if (status != st_good_value) return;
+  m.colour_levels = wanted;
+  if (!v.normal_mode) return;
+  v.surface_limit = limit;
+  gs_set_pixellimits(v.image_limit, limit, status);
+  vso_surface_kept.normal_limit = limit;
+  dg_set_imagerange(v.first, std::min(v.first + wanted - 1, v.last), status);
+  gs_set_lutchoice(v.choice, std::min(wanted, v.levels), status);
+  gs_colours(status);
+}
+
+void toggle(GsPass& p, int& status) {
+  StyleVisit& v = gs_kept<StyleVisit>(p);
+  const std::string& c = p.choice;
+  if (c == "LINES" || c == "NO LINES") {
+    v.lines = c == "LINES";
+    set_style_item(0, v.lines);
+    gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
+                   v.fill_colour, status);
+  } else if (c == "FILL" || c == "NO FILL") {
+    v.fill = c == "FILL";
+    set_style_item(1, v.fill);
+    gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
+                   v.fill_colour, status);
+  } else if (c == "AXES" || c == "NO AXES") {
+    v.walls = c == "AXES";
+    set_style_item(2, v.walls);
+    gs_set_3daxes(v.box, v.walls, v.numbering, status);
+  } else if (c == "TOP IMAGE" || c == "NO TOP") {
+    v.top_image = c == "TOP IMAGE";
+    set_style_item(3, v.top_image);
+    gs_set_3dsimage(v.low_image, v.top_image, status);
+  } else if (c == "LOW IMAGE" || c == "NO LOWER") {
+    v.low_image = c == "LOW IMAGE";
+    set_style_item(4, v.low_image);
+    gs_set_3dsimage(v.low_image, v.top_image, status);
+  }
+}
+
+void no_redraw(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+void draw_style(GsPass& p, int& status) {
+  draw_surface(p.current, status);
+  p.draw_menu = true;
+}
+
+// The surface shown stays under the menu; a bad status is reported and ends it.
+const GsScreen style_screen{{1, 1, 0, 3, 19, 7}, draw_style, no_redraw, false, true};
 
 // The view of one visit: what the caller's region gives on entry, and the
 // colours to give back.
@@ -219,8 +295,6 @@ void draw_view(GsPass& p, int& status) {
   view(p, status);
   p.draw_menu = true;
 }
-
-void no_redraw(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
 
 void turn(float step) {
   float& longitude = vso_surface_kept.longitude;
@@ -336,104 +410,28 @@ const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, t
 
 void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   constexpr const char* position = "Subroutine VSO_3DSTYLE V0.4";
-  const VsoDataSet& c = current;
-  if (!region_ok(position, c, status)) return;
+  if (!region_ok(position, current, status)) return;
   StyleMenu& m = vso_style_menu;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool lines = false, fill = false, height_colours = false;
-  int line_colour = 1, fill_colour = 1;
-  float line_width = 1.0f;
-  gs_inq_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-  bool box = false, walls = false, numbering = false;
-  gs_inq_3daxes(box, walls, numbering, status);
-  bool low_image = false, top_image = false;
-  gs_inq_3dsimage(low_image, top_image, status);
-  int first = 0, last = 0, choice = 0, levels = 0, image_limit = 0, surface_limit = 0;
-  dg_inq_imagerange(first, last, status);
-  gs_inq_lutchoice(choice, levels, status);
-  gs_inq_pixellimits(image_limit, surface_limit, status);
-  if (m.colour_levels < 1 || m.colour_levels > last - first + 1)
-    m.colour_levels = std::clamp(levels, 1, std::max(1, last - first + 1));
-  const auto refresh = [&] {
-    set_style_item(0, lines);
-    set_style_item(1, fill);
-    set_style_item(2, walls);
-    set_style_item(3, top_image);
-    set_style_item(4, low_image);
-  };
-  refresh();
-
-  bool draw = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw) {
-      draw_surface(c, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 19, 7, status);
-      else
-        gs_set_menulayout(0, 3, 19, 7, status);
-      static const std::string title[1] = {"3-D SURFACE STYLE"};
-      gs_fmenu(title, m.items, status);
-    }
-    draw = draw_menu = true;
-    std::string chosen = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
-    if (ended_input()) {
-      st_def_system(status);
-      break;
-    }
-    if (input_type == 2) {
-      // The window changed: both drawn again.
-    } else if (input_type != 1 || chosen == "null") {
-      draw = draw_menu = false;
-    } else if (chosen == "EXIT") {
-      break;
-    } else if (chosen == "?" || chosen == "HELP") {
-      gs_message(m.helps, status);
-    } else if (chosen == "LIMITS") {
-      static const std::string limit_help[1] = {"Enter maximum number of pixels"};
-      static const std::string levels_help[1] = {"Enter number of colour levels"};
-      int limit = surface_limit;
-      gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
-              status);
-      int wanted = m.colour_levels;
-      gs_inpi(true, 1, std::max(1, last - first + 1), true, "COLOUR LEVELS", levels_help,
-              integer_error, wanted, status);
-      if (status == st_good_value) {
-        m.colour_levels = wanted;
-        if (normal_mode) {
-          surface_limit = limit;
-          gs_set_pixellimits(image_limit, limit, status);
-          vso_surface_kept.normal_limit = limit;
-          dg_set_imagerange(first, std::min(first + wanted - 1, last), status);
-          gs_set_lutchoice(choice, std::min(wanted, levels), status);
-          gs_colours(status);
-        }
-      }
-    } else if (chosen == "LINES" || chosen == "NO LINES") {
-      lines = chosen == "LINES";
-      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-    } else if (chosen == "FILL" || chosen == "NO FILL") {
-      fill = chosen == "FILL";
-      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-    } else if (chosen == "AXES" || chosen == "NO AXES") {
-      walls = chosen == "AXES";
-      gs_set_3daxes(box, walls, numbering, status);
-    } else if (chosen == "TOP IMAGE" || chosen == "NO TOP") {
-      top_image = chosen == "TOP IMAGE";
-      gs_set_3dsimage(low_image, top_image, status);
-    } else if (chosen == "LOW IMAGE" || chosen == "NO LOWER") {
-      low_image = chosen == "LOW IMAGE";
-      gs_set_3dsimage(low_image, top_image, status);
-    }
-    refresh();
-    if (status != st_good_value) st_out(status);
-  }
+  StyleVisit v{normal_mode};
+  gs_inq_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours, v.fill_colour,
+                 status);
+  gs_inq_3daxes(v.box, v.walls, v.numbering, status);
+  gs_inq_3dsimage(v.low_image, v.top_image, status);
+  dg_inq_imagerange(v.first, v.last, status);
+  gs_inq_lutchoice(v.choice, v.levels, status);
+  gs_inq_pixellimits(v.image_limit, v.surface_limit, status);
+  if (m.colour_levels < 1 || m.colour_levels > v.last - v.first + 1)
+    m.colour_levels = std::clamp(v.levels, 1, std::max(1, v.last - v.first + 1));
+  set_style_item(0, v.lines);
+  set_style_item(1, v.fill);
+  set_style_item(2, v.walls);
+  set_style_item(3, v.top_image);
+  set_style_item(4, v.low_image);
+  std::string no_file;
+  VsoDataSet no_memory;
+  GsPass pass(no_file, current, no_memory, m.items, &v);
+  pass.titles = {"3-D SURFACE STYLE"};
+  gs_interface(style_screen, pass, status);
 }
 
 void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
