@@ -3,14 +3,17 @@
 // image must be drawn again after every change.
 #include "display/colour_tables.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "display/options.h"
 #include "graphics/colour_table.h"
 #include "graphics/workstations.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "plot/colours.h"
@@ -24,33 +27,7 @@ namespace {
 // rotation, so "DEFAULT" must not take back an older one.
 int rotation_total = 0;
 
-const char* const colour_items[][2] = {
-    {"EXIT", "EXIT: Return to higher menu level"},
-    {"?", "?: List of commands with brief description"},
-    {"HELP", "HELP: Explanatory help text for the menu"},
-    {"COLOUR WHEEL", "COLOUR WHEEL: magenta-red-yellow-green-cyan-blue"},
-    {"GEOGRAPHICAL", "GEOGRAPHICAL: black-blue-green-grey-yellow-brown-magenta-white"},
-    {"GREY-SCALE", "GREY-SCALE: black-white"},
-    {"INVERSE GREY-SCALE", "INVERSE GREY-SCALE: white-black"},
-    {"ORIGINAL", "ORIGINAL: black-magenta-red-yellow-green-cyan-blue-white"},
-    {"PSYCHOLOGIAL", "PSYCHOLOGIAL: \"cold\" colours = low intensity"},
-    {"REPEATING", "REPEATING: as colour wheel, but goes black between colours"},
-    {"TEMPERATURE", "TEMPERATURE: black-red-yellow-white"},
-    {"TRIAL", "TRIAL: Experimental for developing new colour tables"},
-    {"UPSIDE DOWN", "UPSIDE DOWN: white-magenta-brown-yellow-grey-green-blue-black"},
-    {"BLACK-PURPLE-WHITE", "BLACK-PURPLE-WHITE: Black-Purple-Magenta-Red-Orange-Yellow-White"},
-};
-constexpr int num_colour_items = 14;
 
-struct RotationItem {
-  const char* item;
-  int step;
-};
-const RotationItem rotation_items[] = {
-    {"EXIT", 0},   {"-100", -100}, {"- 50", -50}, {"- 10", -10}, {"-  1", -1},
-    {"DEFAULT", 0}, {"+  1", 1},    {"+ 10", 10},  {"+ 50", 50},  {"+100", 100},
-};
-constexpr int num_rotation_items = 10;
 
 const std::vector<std::string> colours_help_text = {
     "--------------------------------------------",
@@ -140,6 +117,101 @@ bool true_colour() {
   return mapping == 2;
 }
 
+// What the COLOURS screen keeps for a visit.
+struct ColourVisit {
+  bool redraws;  // a true-colour display: a changed table needs the image again
+  int choice = 2, levels = 256;
+};
+
+// Nothing is drawn again unless the item asks for it.
+void no_redraw(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+void colours_help(GsPass&, int& status) { vso_colourshelp(true, status); }
+
+void colour_table(GsPass& p, int& status);
+
+const GsItem colour_items[] = {
+    {"EXIT", "EXIT: Return to higher menu level", gs_item_exit, false, true},
+    {"?", "?: List of commands with brief description", gs_item_list, false, false},
+    {"HELP", "HELP: Explanatory help text for the menu", colours_help, false, false},
+    {"COLOUR WHEEL", "COLOUR WHEEL: magenta-red-yellow-green-cyan-blue", colour_table, false,
+     false},
+    {"GEOGRAPHICAL", "GEOGRAPHICAL: black-blue-green-grey-yellow-brown-magenta-white",
+     colour_table, false, false},
+    {"GREY-SCALE", "GREY-SCALE: black-white", colour_table, false, false},
+    {"INVERSE GREY-SCALE", "INVERSE GREY-SCALE: white-black", colour_table, false, false},
+    {"ORIGINAL", "ORIGINAL: black-magenta-red-yellow-green-cyan-blue-white", colour_table, false,
+     false},
+    {"PSYCHOLOGIAL", "PSYCHOLOGIAL: \"cold\" colours = low intensity", colour_table, false,
+     false},
+    {"REPEATING", "REPEATING: as colour wheel, but goes black between colours", colour_table,
+     false, false},
+    {"TEMPERATURE", "TEMPERATURE: black-red-yellow-white", colour_table, false, false},
+    {"TRIAL", "TRIAL: Experimental for developing new colour tables", colour_table, false,
+     false},
+    {"UPSIDE DOWN", "UPSIDE DOWN: white-magenta-brown-yellow-grey-green-blue-black",
+     colour_table, false, false},
+    {"BLACK-PURPLE-WHITE", "BLACK-PURPLE-WHITE: Black-Purple-Magenta-Red-Orange-Yellow-White",
+     colour_table, false, false},
+};
+// The tables are numbered from 1 after EXIT, ? and HELP.
+constexpr int first_table_item = 3;
+
+void colour_table(GsPass& p, int& status) {
+  ColourVisit& v = gs_kept<ColourVisit>(p);
+  for (int k = first_table_item; k < int(std::size(colour_items)); ++k)
+    if (p.choice == colour_items[k].name) v.choice = k - first_table_item + 1;
+  gs_set_lutchoice(v.choice, v.levels, status);
+  gs_colours(status);
+  if (status == st_good_value) rotation_total = 0;
+  if (!v.redraws) no_redraw(p, status);
+}
+
+// The caller's image stays under the menu; any bad status, an escape too,
+// ends the menu.
+const GsScreen colours_screen{{1, 1, 1, 3, 15, 20}, vso_draw_plain, no_redraw, false, false,
+                              true};
+
+// The steps of the "LEVELS TO ROTATE:" items; "DEFAULT" takes back the
+// rotation since the table was built.
+struct RotationStep {
+  const char* item;
+  int step;
+};
+const RotationStep rotation_steps[] = {
+    {"-100", -100}, {"- 50", -50}, {"- 10", -10}, {"-  1", -1}, {"DEFAULT", 0},
+    {"+  1", 1},    {"+ 10", 10},  {"+ 50", 50},  {"+100", 100},
+};
+
+// Whether a turned table needs the image drawn again.
+struct RotationVisit {
+  bool redraws;
+};
+
+void rotate(GsPass& p, int& status) {
+  int step = 0;
+  for (const RotationStep& r : rotation_steps)
+    if (p.choice == r.item) step = r.step;
+  if (p.choice == "DEFAULT") step = -rotation_total;
+  if (step == 0) return no_redraw(p, status);
+  dg_rotatelut(step, status);
+  if (status != st_good_value) return;
+  rotation_total += step;
+  if (!gs_kept<RotationVisit>(p).redraws) no_redraw(p, status);
+}
+
+// The menu has no help list.
+const GsItem rotation_items[] = {
+    {"EXIT", "", gs_item_exit, false, true}, {"-100", "", rotate, false, false},
+    {"- 50", "", rotate, false, false},      {"- 10", "", rotate, false, false},
+    {"-  1", "", rotate, false, false},      {"DEFAULT", "", rotate, false, false},
+    {"+  1", "", rotate, false, false},      {"+ 10", "", rotate, false, false},
+    {"+ 50", "", rotate, false, false},      {"+100", "", rotate, false, false},
+};
+
+const GsScreen rotation_screen{{1, 1, 0, 10, 19, 7}, vso_draw_plain, no_redraw, false, false,
+                               true};
+
 }  // namespace
 
 int vso_inq_lutrotation() { return rotation_total; }
@@ -154,114 +226,30 @@ void vso_colourshelp(bool gui, int& status) {
 void vso_colours(VsoDataSet& current, int& status) {
   static constexpr const char* position = "Subroutine VSO_COLOURS V0.1";
   if (!region_ok(position, current, status)) return;
-  std::vector<std::string> items(num_colour_items), helps(num_colour_items);
-  for (int k = 0; k < num_colour_items; ++k) {
-    items[std::size_t(k)] = colour_items[k][0];
-    helps[std::size_t(k)] = colour_items[k][1];
-  }
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  const bool redraws = true_colour();
-  int choice = 2, levels = 256;
-  gs_inq_lutchoice(choice, levels, status);
-  const std::string title[] = {"COLOUR TABLES"};
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) vso_draw_region(current, status);
-    if (draw_data || draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 15, 20, status);
-      else
-        gs_set_menulayout(1, 3, 15, 20, status);
-      gs_fmenu(title, items, status);
-    }
-    draw_data = false;
-    draw_menu = false;
-    int input_type = 0;
-    std::string text = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, text, x, y, status)) break;
-    if (input_type == 2) {
-      draw_data = draw_menu = true;
-    } else if (input_type != 1) {
-      // A click outside the menu does nothing.
-    } else if (text == "EXIT") {
-      break;
-    } else if (text == "?" || text == "HELP") {
-      if (text == "?")
-        gs_message(helps, status);
-      else
-        vso_colourshelp(true, status);
-      draw_data = draw_menu = true;
-    } else {
-      for (int k = 3; k < num_colour_items; ++k) {
-        if (text != items[std::size_t(k)]) continue;
-        choice = k - 2;
-        gs_set_lutchoice(choice, levels, status);
-        gs_colours(status);
-        if (status == st_good_value) rotation_total = 0;
-        if (redraws) draw_data = draw_menu = true;
-      }
-    }
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-  }
+  ColourVisit v{true_colour()};
+  gs_inq_lutchoice(v.choice, v.levels, status);
+  std::string no_file;
+  VsoDataSet no_memory;
+  GsPass pass(no_file, current, no_memory, colour_items, &v);
+  pass.titles = {"COLOUR TABLES"};
+  gs_interface(colours_screen, pass, status);
   if (status != st_good_value) return;
-  gs_inq_lutchoice(choice, levels, status);
-  if (choice >= 1 && choice <= gs_num_luts) {
-    const std::string& name = items[std::size_t(choice + 2)];
+  gs_inq_lutchoice(v.choice, v.levels, status);
+  if (v.choice >= 1 && v.choice <= gs_num_luts) {
+    const std::string name = colour_items[v.choice + first_table_item - 1].name;
     int result = 0;
     io_set_keyvalue("COLOUR_TABLE", static_cast<int>(name.size()), name, result, status);
   }
 }
 
-void vso_rotatelut(VsoDataSet& current, VsoDataSet&, int& status) {
+void vso_rotatelut(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_ROTATELUT V0.1";
   if (!region_ok(position, current, status)) return;
-  std::vector<std::string> items(num_rotation_items);
-  for (int k = 0; k < num_rotation_items; ++k) items[std::size_t(k)] = rotation_items[k].item;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  const bool redraws = true_colour();
-  const std::string title[] = {"LEVELS TO ROTATE:"};
-  bool draw_data = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_data) vso_draw_region(current, status);
-    if (draw_data || draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 19, 7, status);
-      else
-        gs_set_menulayout(0, 10, 19, 7, status);
-      gs_fmenu(title, items, status);
-    }
-    draw_data = false;
-    draw_menu = false;
-    int input_type = 0;
-    std::string text = "null";
-    float x = 0.0f, y = 0.0f;
-    if (!gs_interface_choice(items, input_type, text, x, y, status)) break;
-    if (input_type == 2) {
-      draw_data = draw_menu = true;
-      continue;
-    }
-    if (input_type != 1) continue;
-    if (text == "EXIT") break;
-    int step = 0;
-    for (const RotationItem& r : rotation_items)
-      if (text == r.item) step = r.step;
-    if (text == "DEFAULT") step = -rotation_total;
-    if (step == 0) continue;
-    dg_rotatelut(step, status);
-    if (status != st_good_value) break;
-    rotation_total += step;
-    if (redraws) draw_data = draw_menu = true;
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-  }
+  RotationVisit v{true_colour()};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, rotation_items, &v);
+  pass.titles = {"LEVELS TO ROTATE:"};
+  gs_interface(rotation_screen, pass, status);
   if (status != st_good_value) return;
   gs_cal_colours(status);
 }

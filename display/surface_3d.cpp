@@ -13,8 +13,10 @@
 
 #include "display/display_commands.h"
 #include "display/display_tools.h"
+#include "display/interface_items.h"
 #include "graphics/colour_table.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -45,46 +47,63 @@ SurfaceKept vso_surface_kept;
 
 constexpr int num_items = 21;
 constexpr int log_item = 17, fast_item = 18;
+void view_step(GsPass& p, int& status);
+void default_view(GsPass& p, int& status);
+void full_turn(GsPass& p, int& status);
+void angle(GsPass& p, int& status);
+void log_scaling(GsPass& p, int& status);
+void fast_or_normal(GsPass& p, int& status);
+void style(GsPass& p, int& status);
+void print(GsPass& p, int& status);
+
+// LOG / LINEAR and FAST / NORMAL change their names and help lines.
 struct SurfaceMenu {
-  std::array<std::string, num_items> items{
-      "EXIT",  "+ROT.",   "+ELEV.", "+ZOOM",   "LEFT",  "UP",      "STEEPER",
-      "?",     "-ROT.",   "-ELEV.", "-ZOOM",   "RIGHT", "DOWN",    "FLATTER",
-      "PRINT", "ANGLE",   "DEFAULT", "LOG",    "FAST",  "STYLE",   "360"};
-  std::array<std::string, num_items> helps{
-      "EXIT: Exit 3-D surface viewing graphical menu",
-      "+ROT.: Increase longitude angle of viewer",
-      "+ELEV.: Increase elevation angle of viewer",
-      "+ZOOM: Increase size of object",
-      "LEFT: View further to the left of the object",
-      "UP: View further above the object",
-      "STEEPER: Increase importance of Z-dimension",
-      "?: View this help text (explanation of options)",
-      "-ROT.: Decrease longitude angle of viewer",
-      "-ELEV.: Decrease elevation angle of viewer",
-      "-ZOOM: Decrease size of object",
-      "RIGHT: View further to the right of the object",
-      "DOWN: View further below the object",
-      "FLATTER: Decrease importance of Z-dimension",
-      "PRINT: Output displayed 3-D surface to graphics file",
-      "ANGLE: Keyboard entry of arbitrary viewing angle",
-      "DEFAULT: Re-set default view",
-      "LOG: Logarithmic (or linear) image intensity scaling",
-      "FAST: Fast mode updating, low resolution, few colours",
-      "STYLE: Control of 3-D surface display diagram style",
-      "360: 360 degree rotation in longitude, in 10 degree steps"};
+  std::array<GsItem, num_items> items{{
+      {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
+      {"+ROT.", "+ROT.: Increase longitude angle of viewer", view_step, false, false},
+      {"+ELEV.", "+ELEV.: Increase elevation angle of viewer", view_step, false, false},
+      {"+ZOOM", "+ZOOM: Increase size of object", view_step, false, false},
+      {"LEFT", "LEFT: View further to the left of the object", view_step, false, false},
+      {"UP", "UP: View further above the object", view_step, false, false},
+      {"STEEPER", "STEEPER: Increase importance of Z-dimension", view_step, false, false},
+      {"?", "?: View this help text (explanation of options)", gs_item_list, false, false},
+      {"-ROT.", "-ROT.: Decrease longitude angle of viewer", view_step, false, false},
+      {"-ELEV.", "-ELEV.: Decrease elevation angle of viewer", view_step, false, false},
+      {"-ZOOM", "-ZOOM: Decrease size of object", view_step, false, false},
+      {"RIGHT", "RIGHT: View further to the right of the object", view_step, false, false},
+      {"DOWN", "DOWN: View further below the object", view_step, false, false},
+      {"FLATTER", "FLATTER: Decrease importance of Z-dimension", view_step, false, false},
+      {"PRINT", "PRINT: Output displayed 3-D surface to graphics file", print, false, true},
+      {"ANGLE", "ANGLE: Keyboard entry of arbitrary viewing angle", angle, false, false},
+      {"DEFAULT", "DEFAULT: Re-set default view", default_view, false, false},
+      {"LOG", "LOG: Logarithmic (or linear) image intensity scaling", log_scaling, false,
+       false},
+      {"FAST", "FAST: Fast mode updating, low resolution, few colours", fast_or_normal, false,
+       false},
+      {"STYLE", "STYLE: Control of 3-D surface display diagram style", style, false, true},
+      {"360", "360: 360 degree rotation in longitude, in 10 degree steps", full_turn, false,
+       false},
+  }};
 };
 SurfaceMenu vso_surface_menu;
 
 constexpr int num_style_items = 9;
+void limits(GsPass& p, int& status);
+void toggle(GsPass& p, int& status);
+// The toggles (from the fifth item) show the form that changes the style.
 struct StyleMenu {
-  std::array<std::string, num_style_items> items{"EXIT", "?", "HELP", "LIMITS", "LINES",
-                                                 "FILL", "AXES", "TOP IMAGE", "LOW IMAGE"};
-  std::array<std::string, num_style_items> helps{
-      "EXIT: Exit 3-D surface viewing graphical menu",
-      "?: View this help text (explanation of options)",
-      "HELP: Help text",
-      "LIMITS: Set output pixel resolution limit and number of colours",
-      "", "", "", "", ""};
+  std::array<GsItem, num_style_items> items{{
+      {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
+      {"?", "?: View this help text (explanation of options)", gs_item_list, false, false},
+      {"HELP", "HELP: Help text", gs_item_list, false, false},
+      {"LIMITS", "LIMITS: Set output pixel resolution limit and number of colours", limits,
+       false, false},
+      {"LINES", "", toggle, false, false},
+      {"FILL", "", toggle, false, false},
+      {"AXES", "", toggle, false, false},
+      {"TOP IMAGE", "", toggle, false, false},
+      {"LOW IMAGE", "", toggle, false, false},
+  }};
   int colour_levels = 0;  // last answer to "COLOUR LEVELS"; 0 before any
 };
 StyleMenu vso_style_menu;
@@ -128,23 +147,23 @@ bool region_ok(const char* position, const VsoDataSet& c, int& status) {
 }
 
 void set_log_item(bool logarithmic, bool chosen) {
-  SurfaceMenu& m = vso_surface_menu;
+  GsItem& item = vso_surface_menu.items[log_item];
   if (logarithmic) {
-    m.items[log_item] = "LINEAR";
-    m.helps[log_item] = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
-                               : "LINEAR: Linear (or logarithmic) image intensity scaling";
+    item.name = "LINEAR";
+    item.help = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
+                       : "LINEAR: Linear (or logarithmic) image intensity scaling";
   } else {
-    m.items[log_item] = "LOG";
-    m.helps[log_item] = chosen ? "LOG: Logarithmic (or linear) intensity scaling"
-                               : "LOG: Logarithmic (or linear) image intensity scaling";
+    item.name = "LOG";
+    item.help = chosen ? "LOG: Logarithmic (or linear) intensity scaling"
+                       : "LOG: Logarithmic (or linear) image intensity scaling";
   }
 }
 
 void set_fast_item(bool normal_mode) {
-  SurfaceMenu& m = vso_surface_menu;
-  m.items[fast_item] = normal_mode ? "FAST" : "NORMAL";
-  m.helps[fast_item] = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
-                                   : "NORMAL: Normal updating, resolution, and number of colours";
+  GsItem& item = vso_surface_menu.items[fast_item];
+  item.name = normal_mode ? "FAST" : "NORMAL";
+  item.help = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
+                          : "NORMAL: Normal updating, resolution, and number of colours";
 }
 
 // The span of intensities the height scale covers.
@@ -166,8 +185,6 @@ void limit_colours(int first, int last, int choice, int levels, int colours, int
   gs_colours(status);
 }
 
-bool ended_input() { return io_dbdb.end_of_input; }
-
 void draw_surface(const VsoDataSet& c, int& status) {
   gs_3dsurface(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
                c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
@@ -175,114 +192,246 @@ void draw_surface(const VsoDataSet& c, int& status) {
 }
 
 void set_style_item(int k, bool on) {
-  StyleMenu& m = vso_style_menu;
+  GsItem& item = vso_style_menu.items[static_cast<std::size_t>(k) + 4];
   const Toggle& t = style_toggles[k];
-  m.items[static_cast<std::size_t>(k) + 4] = on ? t.on_item : t.off_item;
-  m.helps[static_cast<std::size_t>(k) + 4] = on ? t.on_help : t.off_help;
+  item.name = on ? t.on_item : t.off_item;
+  item.help = on ? t.on_help : t.off_help;
 }
+
+// The styles of one visit, as inquired on entry and changed since.
+struct StyleVisit {
+  bool normal_mode;
+  bool lines = false, fill = false, height_colours = false;
+  int line_colour = 1, fill_colour = 1;
+  float line_width = 1.0f;
+  bool box = false, walls = false, numbering = false;
+  bool low_image = false, top_image = false;
+  int first = 0, last = 0, choice = 0, levels = 0, image_limit = 0, surface_limit = 0;
+};
+
+void limits(GsPass& p, int& status) {
+  static const std::string limit_help[1] = {"Enter maximum number of pixels"};
+  static const std::string levels_help[1] = {"Enter number of colour levels"};
+  StyleVisit& v = gs_kept<StyleVisit>(p);
+  StyleMenu& m = vso_style_menu;
+  int limit = v.surface_limit;
+  gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
+          status);
+  int wanted = m.colour_levels;
+  gs_inpi(true, 1, std::max(1, v.last - v.first + 1), true, "COLOUR LEVELS", levels_help,
+          integer_error, wanted, status);
+  if (status != st_good_value) return;
+  m.colour_levels = wanted;
+  if (!v.normal_mode) return;
+  v.surface_limit = limit;
+  gs_set_pixellimits(v.image_limit, limit, status);
+  vso_surface_kept.normal_limit = limit;
+  dg_set_imagerange(v.first, std::min(v.first + wanted - 1, v.last), status);
+  gs_set_lutchoice(v.choice, std::min(wanted, v.levels), status);
+  gs_colours(status);
+}
+
+void toggle(GsPass& p, int& status) {
+  StyleVisit& v = gs_kept<StyleVisit>(p);
+  const std::string& c = p.choice;
+  if (c == "LINES" || c == "NO LINES") {
+    v.lines = c == "LINES";
+    set_style_item(0, v.lines);
+    gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
+                   v.fill_colour, status);
+  } else if (c == "FILL" || c == "NO FILL") {
+    v.fill = c == "FILL";
+    set_style_item(1, v.fill);
+    gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
+                   v.fill_colour, status);
+  } else if (c == "AXES" || c == "NO AXES") {
+    v.walls = c == "AXES";
+    set_style_item(2, v.walls);
+    gs_set_3daxes(v.box, v.walls, v.numbering, status);
+  } else if (c == "TOP IMAGE" || c == "NO TOP") {
+    v.top_image = c == "TOP IMAGE";
+    set_style_item(3, v.top_image);
+    gs_set_3dsimage(v.low_image, v.top_image, status);
+  } else if (c == "LOW IMAGE" || c == "NO LOWER") {
+    v.low_image = c == "LOW IMAGE";
+    set_style_item(4, v.low_image);
+    gs_set_3dsimage(v.low_image, v.top_image, status);
+  }
+}
+
+void no_redraw(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+void draw_style(GsPass& p, int& status) {
+  draw_surface(p.current, status);
+  p.draw_menu = true;
+}
+
+// The surface shown stays under the menu; a bad status is reported and ends it.
+const GsScreen style_screen{{1, 1, 0, 3, 19, 7}, draw_style, no_redraw, false, true};
+
+// The view of one visit: what the caller's region gives on entry, and the
+// colours to give back.
+struct SurfaceVisit {
+  std::string& graphics_type;
+  float entry_cx, entry_cy, entry_r;
+  float cx, cy, cz, r, s;
+  bool logarithmic;
+  float zmin, zmax;
+  int first, last, choice, levels, image_limit;
+};
+
+SurfaceVisit& visit(GsPass& p) { return gs_kept<SurfaceVisit>(p); }
+
+void view(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  const SurfaceKept& kept = vso_surface_kept;
+  gs_set_3dview(v.cx, v.cy, v.cz, kept.longitude, kept.elevation, 30.0f * v.r, -v.r, -v.r, v.r,
+                v.r, v.s, status);
+  draw_surface(p.current, status);
+  v.graphics_type = "3-d surface";
+}
+
+void draw_view(GsPass& p, int& status) {
+  view(p, status);
+  p.draw_menu = true;
+}
+
+void turn(float step) {
+  float& longitude = vso_surface_kept.longitude;
+  longitude += step;
+  if (step > 0.0f && longitude >= two_pi) longitude -= two_pi;
+  if (step < 0.0f && longitude < 0.0f) longitude += two_pi;
+}
+
+void view_step(GsPass& p, int&) {
+  SurfaceVisit& v = visit(p);
+  SurfaceKept& kept = vso_surface_kept;
+  const std::string& c = p.choice;
+  if (c == "+ROT.")
+    turn(10.0f * degree);
+  else if (c == "-ROT.")
+    turn(-10.0f * degree);
+  else if (c == "+ELEV.")
+    kept.elevation = std::min(kept.elevation + 10.0f * degree, 90.0f * degree);
+  else if (c == "-ELEV.")
+    kept.elevation = std::max(kept.elevation - 10.0f * degree, -90.0f * degree);
+  else if (c == "+ZOOM")
+    v.r /= 1.2f;
+  else if (c == "-ZOOM")
+    v.r *= 1.2f;
+  else if (c == "LEFT")
+    v.cx += 0.2f * v.r;
+  else if (c == "RIGHT")
+    v.cx -= 0.2f * v.r;
+  else if (c == "UP")
+    v.cz -= 0.2f * v.r;
+  else if (c == "DOWN")
+    v.cz += 0.2f * v.r;
+  else if (c == "STEEPER")
+    v.s *= 1.414214f;
+  else if (c == "FLATTER")
+    v.s /= 1.414214f;
+}
+
+void default_view(GsPass& p, int&) {
+  SurfaceVisit& v = visit(p);
+  v.cx = v.entry_cx;
+  v.cy = v.entry_cy;
+  v.cz = 0.0f;
+  v.r = v.entry_r;
+  vso_surface_kept.longitude = 30.0f * degree;
+  vso_surface_kept.elevation = 60.0f * degree;
+  v.s = height_scale(v.logarithmic, v.r, v.zmin, v.zmax);
+}
+
+void full_turn(GsPass& p, int& status) {
+  for (int k = 0; k < 36 && status == st_good_value; ++k) {
+    turn(10.0f * degree);
+    view(p, status);
+  }
+}
+
+void angle(GsPass&, int& status) {
+  static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
+  static const std::string elevation_help[1] = {"Enter view elevation angle"};
+  SurfaceKept& kept = vso_surface_kept;
+  float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
+  gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
+          longitude, status);
+  gs_inpr(true, -90.0f, 90.0f, true, "VIEW ELEVATION ANGLE", elevation_help, real_error,
+          elevation, status);
+  if (status != st_good_value) return;
+  kept.longitude = longitude * degree;
+  kept.elevation = elevation * degree;
+}
+
+// The steepness relative to the default scale is kept.
+void log_scaling(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  const float span_before = z_span(v.logarithmic, v.zmin, v.zmax);
+  const float k = span_before > 0.0f ? v.s * span_before / v.r : 1.0f;
+  v.logarithmic = p.choice == "LOG";
+  dg_set_logzscaling(v.logarithmic, status);
+  set_log_item(v.logarithmic, true);
+  const float span_after = z_span(v.logarithmic, v.zmin, v.zmax);
+  v.s = span_after > 0.0f ? v.r * k / span_after : k;
+}
+
+void fast_or_normal(GsPass& p, int& status) {
+  SurfaceVisit& v = visit(p);
+  SurfaceKept& kept = vso_surface_kept;
+  kept.normal_mode = p.choice == "NORMAL";
+  if (kept.normal_mode) {
+    gs_set_pixellimits(v.image_limit, kept.normal_limit, status);
+    limit_colours(v.first, v.last, v.choice, v.levels, kept.normal_colours, status);
+    gs_cal_colours(status);
+  } else {
+    gs_set_pixellimits(v.image_limit, fast_limit, status);
+    limit_colours(v.first, v.last, v.choice, v.levels, 10, status);
+  }
+  set_fast_item(kept.normal_mode);
+}
+
+void style(GsPass& p, int& status) { vso_3dstyle(vso_surface_kept.normal_mode, p.current, status); }
+
+// The surface has no mask or variances to print.
+void print(GsPass& p, int& status) {
+  VsoDataSet shown = p.current;
+  shown.mask = nullptr;
+  shown.variances = nullptr;
+  shown.variances_exist = false;
+  vso_print(true, visit(p).graphics_type, shown, p.memory, status);
+}
+
+// Every pass with a bad status reports it and ends the viewer.
+const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, true};
 
 }  // namespace
 
 void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   constexpr const char* position = "Subroutine VSO_3DSTYLE V0.4";
-  const VsoDataSet& c = current;
-  if (!region_ok(position, c, status)) return;
+  if (!region_ok(position, current, status)) return;
   StyleMenu& m = vso_style_menu;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool lines = false, fill = false, height_colours = false;
-  int line_colour = 1, fill_colour = 1;
-  float line_width = 1.0f;
-  gs_inq_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-  bool box = false, walls = false, numbering = false;
-  gs_inq_3daxes(box, walls, numbering, status);
-  bool low_image = false, top_image = false;
-  gs_inq_3dsimage(low_image, top_image, status);
-  int first = 0, last = 0, choice = 0, levels = 0, image_limit = 0, surface_limit = 0;
-  dg_inq_imagerange(first, last, status);
-  gs_inq_lutchoice(choice, levels, status);
-  gs_inq_pixellimits(image_limit, surface_limit, status);
-  if (m.colour_levels < 1 || m.colour_levels > last - first + 1)
-    m.colour_levels = std::clamp(levels, 1, std::max(1, last - first + 1));
-  const auto refresh = [&] {
-    set_style_item(0, lines);
-    set_style_item(1, fill);
-    set_style_item(2, walls);
-    set_style_item(3, top_image);
-    set_style_item(4, low_image);
-  };
-  refresh();
-
-  bool draw = false, draw_menu = true;
-  while (status == st_good_value) {
-    if (draw) {
-      draw_surface(c, status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 19, 7, status);
-      else
-        gs_set_menulayout(0, 3, 19, 7, status);
-      static const std::string title[1] = {"3-D SURFACE STYLE"};
-      gs_fmenu(title, m.items, status);
-    }
-    draw = draw_menu = true;
-    std::string chosen = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
-    if (ended_input()) {
-      st_def_system(status);
-      break;
-    }
-    if (input_type == 2) {
-      // The window changed: both drawn again.
-    } else if (input_type != 1 || chosen == "null") {
-      draw = draw_menu = false;
-    } else if (chosen == "EXIT") {
-      break;
-    } else if (chosen == "?" || chosen == "HELP") {
-      gs_message(m.helps, status);
-    } else if (chosen == "LIMITS") {
-      static const std::string limit_help[1] = {"Enter maximum number of pixels"};
-      static const std::string levels_help[1] = {"Enter number of colour levels"};
-      int limit = surface_limit;
-      gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
-              status);
-      int wanted = m.colour_levels;
-      gs_inpi(true, 1, std::max(1, last - first + 1), true, "COLOUR LEVELS", levels_help,
-              integer_error, wanted, status);
-      if (status == st_good_value) {
-        m.colour_levels = wanted;
-        if (normal_mode) {
-          surface_limit = limit;
-          gs_set_pixellimits(image_limit, limit, status);
-          vso_surface_kept.normal_limit = limit;
-          dg_set_imagerange(first, std::min(first + wanted - 1, last), status);
-          gs_set_lutchoice(choice, std::min(wanted, levels), status);
-          gs_colours(status);
-        }
-      }
-    } else if (chosen == "LINES" || chosen == "NO LINES") {
-      lines = chosen == "LINES";
-      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-    } else if (chosen == "FILL" || chosen == "NO FILL") {
-      fill = chosen == "FILL";
-      gs_set_3dstyle(lines, line_colour, line_width, fill, height_colours, fill_colour, status);
-    } else if (chosen == "AXES" || chosen == "NO AXES") {
-      walls = chosen == "AXES";
-      gs_set_3daxes(box, walls, numbering, status);
-    } else if (chosen == "TOP IMAGE" || chosen == "NO TOP") {
-      top_image = chosen == "TOP IMAGE";
-      gs_set_3dsimage(low_image, top_image, status);
-    } else if (chosen == "LOW IMAGE" || chosen == "NO LOWER") {
-      low_image = chosen == "LOW IMAGE";
-      gs_set_3dsimage(low_image, top_image, status);
-    }
-    refresh();
-    // A bad status leaves the menu; the caller reports it, once.
-  }
+  StyleVisit v{normal_mode};
+  gs_inq_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours, v.fill_colour,
+                 status);
+  gs_inq_3daxes(v.box, v.walls, v.numbering, status);
+  gs_inq_3dsimage(v.low_image, v.top_image, status);
+  dg_inq_imagerange(v.first, v.last, status);
+  gs_inq_lutchoice(v.choice, v.levels, status);
+  gs_inq_pixellimits(v.image_limit, v.surface_limit, status);
+  if (m.colour_levels < 1 || m.colour_levels > v.last - v.first + 1)
+    m.colour_levels = std::clamp(v.levels, 1, std::max(1, v.last - v.first + 1));
+  set_style_item(0, v.lines);
+  set_style_item(1, v.fill);
+  set_style_item(2, v.walls);
+  set_style_item(3, v.top_image);
+  set_style_item(4, v.low_image);
+  std::string no_file;
+  VsoDataSet no_memory;
+  GsPass pass(no_file, current, no_memory, m.items, &v);
+  pass.titles = {"3-D SURFACE STYLE"};
+  gs_interface(style_screen, pass, status);
 }
 
 void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
@@ -291,9 +440,6 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   VsoDataSet& c = current;
   if (!region_ok(position, c, status)) return;
   SurfaceKept& kept = vso_surface_kept;
-  SurfaceMenu& m = vso_surface_menu;
-  int format = 0;
-  gs_inq_windowformat(format, status);
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);
   set_log_item(logarithmic, false);
@@ -308,7 +454,6 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   const float y1 = c.y_axis[c.ystrelm - 1], y2 = c.y_axis[c.yendelm - 1];
   const float entry_cx = -(x1 + x2) / 2.0f, entry_cy = -(y1 + y2) / 2.0f;
   const float entry_r = std::max((x2 - x1) / 2.0f, (y2 - y1) / 2.0f);
-  float cx = entry_cx, cy = entry_cy, cz = 0.0f, r = entry_r;
   int mode = 0;
   float zmin = 0.0f, zmax = 1.0f;
   gs_inq_imagescale(mode, zmin, zmax, status);
@@ -319,128 +464,12 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   const int binning = (std::max(nx, ny) - 1) / std::max(surface_limit, 1) + 1;
   gs_cal_zrange(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, binning,
                 mode, zmin, zmax, status);
-  float s = height_scale(logarithmic, r, zmin, zmax);
-
-  bool draw = true, draw_menu = true;
-  const auto view = [&](int& st) {
-    gs_set_3dview(cx, cy, cz, kept.longitude, kept.elevation, 30.0f * r, -r, -r, r, r, s, st);
-    draw_surface(c, st);
-    graphics_type = "3-d surface";
-  };
-  while (status == st_good_value) {
-    if (draw) {
-      view(status);
-      draw_menu = true;
-    }
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 30, 7, status);
-      else
-        gs_set_menulayout(0, 7, 30, 7, status);
-      gs_fmenu({}, m.items, status);
-    }
-    draw = draw_menu = true;
-    std::string chosen = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    gs_inp_menuchoice(m.items, 2, input_type, chosen, x, y, status);
-    if (ended_input()) {
-      st_def_system(status);
-      break;
-    }
-    if (input_type == 2) {
-      // The window changed: both drawn again.
-    } else if (input_type != 1 || chosen == "null") {
-      draw = draw_menu = false;
-    } else if (chosen == "EXIT") {
-      break;
-    } else if (chosen == "?") {
-      gs_message(m.helps, status);
-    } else if (chosen == "+ROT.") {
-      kept.longitude += 10.0f * degree;
-      if (kept.longitude >= two_pi) kept.longitude -= two_pi;
-    } else if (chosen == "-ROT.") {
-      kept.longitude -= 10.0f * degree;
-      if (kept.longitude < 0.0f) kept.longitude += two_pi;
-    } else if (chosen == "+ELEV.") {
-      kept.elevation = std::min(kept.elevation + 10.0f * degree, 90.0f * degree);
-    } else if (chosen == "-ELEV.") {
-      kept.elevation = std::max(kept.elevation - 10.0f * degree, -90.0f * degree);
-    } else if (chosen == "+ZOOM") {
-      r /= 1.2f;
-    } else if (chosen == "-ZOOM") {
-      r *= 1.2f;
-    } else if (chosen == "LEFT") {
-      cx += 0.2f * r;
-    } else if (chosen == "RIGHT") {
-      cx -= 0.2f * r;
-    } else if (chosen == "UP") {
-      cz -= 0.2f * r;
-    } else if (chosen == "DOWN") {
-      cz += 0.2f * r;
-    } else if (chosen == "STEEPER") {
-      s *= 1.414214f;
-    } else if (chosen == "FLATTER") {
-      s /= 1.414214f;
-    } else if (chosen == "DEFAULT") {
-      cx = entry_cx;
-      cy = entry_cy;
-      cz = 0.0f;
-      r = entry_r;
-      kept.longitude = 30.0f * degree;
-      kept.elevation = 60.0f * degree;
-      s = height_scale(logarithmic, r, zmin, zmax);
-    } else if (chosen == "360") {
-      for (int k = 0; k < 36 && status == st_good_value; ++k) {
-        kept.longitude += 10.0f * degree;
-        if (kept.longitude >= two_pi) kept.longitude -= two_pi;
-        view(status);
-      }
-    } else if (chosen == "ANGLE") {
-      static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
-      static const std::string elevation_help[1] = {"Enter view elevation angle"};
-      float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
-      gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
-              longitude, status);
-      gs_inpr(true, -90.0f, 90.0f, true, "VIEW ELEVATION ANGLE", elevation_help, real_error,
-              elevation, status);
-      if (status == st_good_value) {
-        kept.longitude = longitude * degree;
-        kept.elevation = elevation * degree;
-      }
-    } else if (chosen == "LOG" || chosen == "LINEAR") {
-      // The steepness relative to the default scale is kept.
-      const float span_before = z_span(logarithmic, zmin, zmax);
-      const float k = span_before > 0.0f ? s * span_before / r : 1.0f;
-      logarithmic = chosen == "LOG";
-      dg_set_logzscaling(logarithmic, status);
-      set_log_item(logarithmic, true);
-      const float span_after = z_span(logarithmic, zmin, zmax);
-      s = span_after > 0.0f ? r * k / span_after : k;
-    } else if (chosen == "FAST") {
-      kept.normal_mode = false;
-      gs_set_pixellimits(image_limit, fast_limit, status);
-      limit_colours(first, last, choice, levels, 10, status);
-      set_fast_item(false);
-    } else if (chosen == "NORMAL") {
-      kept.normal_mode = true;
-      gs_set_pixellimits(image_limit, kept.normal_limit, status);
-      limit_colours(first, last, choice, levels, kept.normal_colours, status);
-      gs_cal_colours(status);
-      set_fast_item(true);
-    } else if (chosen == "STYLE") {
-      vso_3dstyle(kept.normal_mode, current, status);
-      draw = false;
-    } else if (chosen == "PRINT") {
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      shown.variances = nullptr;
-      shown.variances_exist = false;
-      vso_print(true, graphics_type, shown, memory, status);
-      draw = false;
-    }
-    // A bad status leaves the viewer; the caller reports it, once.
-  }
+  SurfaceVisit v{graphics_type, entry_cx, entry_cy, entry_r, entry_cx, entry_cy, 0.0f,
+                 entry_r, height_scale(logarithmic, entry_r, zmin, zmax), logarithmic, zmin,
+                 zmax, first, last, choice, levels, image_limit};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, vso_surface_menu.items, &v);
+  gs_interface(surface_screen, pass, status);
 
   // The caller's colours come back; angles, mode and limits stay as left.
   int restore = st_good_value;

@@ -20,7 +20,9 @@ void draw_menu(const GsScreen& screen, const GsPass& p, int format,
     gs_set_menulayout(l.landscape_fill, l.landscape_columns, l.title_width, l.item_width,
                       status);
   else
-    gs_set_menulayout(l.portrait_fill, l.portrait_columns, l.title_width, l.item_width, status);
+    gs_set_menulayout(l.portrait_fill, l.portrait_columns,
+                      l.portrait_title_width > 0 ? l.portrait_title_width : l.title_width,
+                      l.portrait_item_width > 0 ? l.portrait_item_width : l.item_width, status);
   gs_fmenu(p.titles, names, status);
 }
 
@@ -77,7 +79,7 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
     }
     if (screen.report_status) {
       if (status != st_good_value) st_out(status);
-    } else if (status == st_escape_value) {
+    } else if (status == st_escape_value && !screen.escape_ends) {
       st_def_system(status);
     }
   }

@@ -66,6 +66,8 @@ struct GsMenuLayout {
   int landscape_fill = 1, landscape_columns = 1;
   int portrait_fill = 0, portrait_columns = 4;
   int title_width = 12, item_width = 9;
+  // A portrait window's own widths; 0 takes the landscape ones.
+  int portrait_title_width = 0, portrait_item_width = 0;
 };
 
 struct GsScreen {
@@ -76,6 +78,8 @@ struct GsScreen {
   // Every pass ends with the status reported (st_out), and any bad status,
   // a user escape too, ends the menu.
   bool report_status = false;
+  // A user escape ends the menu too, unreported, its status returned.
+  bool escape_ends = false;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end

@@ -7,11 +7,13 @@
 
 #include "diffraction/calibrant/refinement_entry.h"
 #include "display/display_commands.h"
+#include "display/interface_items.h"
 #include "formats/text_1d.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
@@ -41,10 +43,6 @@ const VsoCalibrantTable tables[] = {
                              9.533e-11f, 9.401e-11f, 8.917e-11f, 8.601e-11f, 8.503e-11f}},
 };
 
-const std::string menu_items[10] = {"CANCEL",          "ALUMINA (Al2O3)", "CERIUM DIOXIDE",
-                                    "?",               "LANTHANUM HEXABORIDE", "PARAFFIN WAX",
-                                    "HELP",            "SODIUM CHLORIDE", "SILICON",
-                                    "USER DEFINED"};
 const std::string menu_title[1] = {"CALIBRATION CHOICE"};
 const std::string menu_helps[10] = {
     "CANCEL: Cancel \"CALIBRANT\" command and return to menu",
@@ -113,6 +111,57 @@ std::string_view trimmed(std::string_view s) {
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
+// What the menu gives back: the chosen name, blank-padded.
+struct CalibrantVisit {
+  std::string& name;
+  bool chosen = false;
+};
+
+// Nothing is drawn again unless the item asks for it.
+void no_redraw(GsPass& p) { p.draw_data = p.draw_menu = false; }
+
+void draw(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  if (window_open())
+    gs_mplot(p.current_mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis,
+             c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel,
+             status);
+}
+
+void click(GsPass& p, int& status) {
+  no_redraw(p);
+  vso_click_data(p, status);
+}
+
+void help(GsPass&, int& status) { gs_help_message(true, help_text, status); }
+
+// The list keeps its own order, which is not quite the menu's.
+void list(GsPass&, int& status) { gs_message(menu_helps, status); }
+
+void choose(GsPass& p, int& status) {
+  CalibrantVisit& v = gs_kept<CalibrantVisit>(p);
+  v.name = p.choice;
+  v.name.resize(20, ' ');
+  v.chosen = true;
+  gs_item_exit(p, status);
+}
+
+const GsItem calibrant_items[] = {
+    {"CANCEL", "", choose, false, true},
+    {"ALUMINA (Al2O3)", "", choose, false, true},
+    {"CERIUM DIOXIDE", "", choose, false, true},
+    {"?", "", list, false, false},
+    {"LANTHANUM HEXABORIDE", "", choose, false, true},
+    {"PARAFFIN WAX", "", choose, false, true},
+    {"HELP", "", help, false, false},
+    {"SODIUM CHLORIDE", "", choose, false, true},
+    {"SILICON", "", choose, false, true},
+    {"USER DEFINED", "", choose, false, true},
+};
+
+// The caller's image stays under the menu; any bad status ends it.
+const GsScreen calibrant_screen{{1, 1, 0, 3, 12, 17, 20, 20}, draw, click, false, false, true};
+
 }  // namespace
 
 const VsoCalibrantTable* vso_calibrant_table(std::string_view name) {
@@ -129,50 +178,14 @@ void vso_inp_calibrant(bool mask_shown, VsoDataSet& current, VsoDataSet& memory,
   VsoDataSet& c = current;
   if (vso_refused_region(c, position, status)) return;
 
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  auto draw_menu = [&]() {
-    if (format == 1 || format == 3)
-      gs_set_menulayout(1, 1, 12, 17, status);
-    else
-      gs_set_menulayout(0, 3, 20, 20, status);
-    gs_fmenu(menu_title, menu_items, status);
-  };
-  draw_menu();
-  bool redraw_data = false, redraw_menu = false;
-  while (status == st_good_value) {
-    if (redraw_data && window_open())
-      gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
-               c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
-    if (redraw_menu) draw_menu();
-    redraw_data = false;
-    redraw_menu = false;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    // No more input: the same as a cancel.
-    if (!gs_interface_choice(menu_items, input_type, choice, x, y, status)) {
-      name = "CANCEL";
-      break;
-    }
-    if (status != st_good_value) return;
-    if (input_type == 2) {
-      redraw_data = redraw_menu = true;
-    } else if (input_type == -2) {
-    } else if (input_type == 0) {
-      if (c.defined) vso_click(x, y, redraw_data, redraw_menu, current, memory, status);
-    } else if (choice == "HELP") {
-      gs_help_message(true, help_text, status);
-      redraw_data = redraw_menu = true;
-    } else if (choice == "?") {
-      gs_message(menu_helps, status);
-      redraw_data = redraw_menu = true;
-    } else if (choice == "CANCEL" || choice == "USER DEFINED" || vso_calibrant_table(choice)) {
-      name = choice;
-      name.resize(20, ' ');
-      return;
-    }
-  }
+  CalibrantVisit v{name};
+  std::string no_file;
+  GsPass pass(no_file, current, memory, calibrant_items, &v);
+  pass.titles = {menu_title[0]};
+  pass.current_mask_shown = mask_shown;
+  gs_interface(calibrant_screen, pass, status);
+  // No more input: the same as a cancel.
+  if (status == st_good_value && !v.chosen) name = "CANCEL";
 }
 
 void vso_read_dspacings(const std::string& file_name, int max_values, int& retstat,

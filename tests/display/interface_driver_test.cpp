@@ -175,6 +175,63 @@ TEST(InterfaceDriver, TypedChoicesThroughAFakeScreen) {
   }
 }
 
+TEST(InterfaceDriver, AScreenWhoseEscapeEndsItReturnsTheEscape) {
+  const GsScreen ending{{}, draw, click, true, false, true};
+  const std::string out = with_piped_stdin("ESCAPE\nKEEP\nEXIT\n", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+    std::string file_name = "none";
+    Sets sets(true, false);
+    FakeKept kept;
+    GsPass pass(file_name, sets.current, sets.memory, fake_menu, &kept);
+    gs_interface(ending, pass, status);
+    std::printf("\nran %zu %s status %d\n", kept.ran.size(), kept.ran.at(0).c_str(), status);
+  });
+  EXPECT_NE(out.find("ran 1 escape status " + std::to_string(st_escape_value)),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("user escape value"), std::string::npos) << out;
+}
+
+// The layout an item finds is the one its menu was drawn with.
+void note_layout(GsPass& p, int& status) {
+  int fill = 0, columns = 0, title = 0, item = 0;
+  gs_inq_menulayout(fill, columns, title, item, status);
+  note(p, (std::to_string(fill) + " " + std::to_string(columns) + " " + std::to_string(title) +
+           " " + std::to_string(item))
+              .c_str());
+}
+
+TEST(InterfaceDriver, APortraitWindowTakesItsOwnWidths) {
+  const GsItem menu[] = {{"EXIT", "", gs_item_exit, false, true},
+                         {"LAYOUT", "", note_layout, false, false}};
+  const GsScreen wide{{1, 2, 0, 3, 12, 17, 20, 21}, draw, click};
+  int status = st_good_value, saved = 0;
+  gs_inq_windowformat(saved, status);
+  const struct {
+    int format;
+    const char* layout;
+  } windows[] = {{1, "1 2 12 17"}, {3, "1 2 12 17"}, {0, "0 3 20 21"}, {2, "0 3 20 21"}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.format);
+    const std::string out = with_piped_stdin("LAYOUT\nEXIT\n", [&] {
+      int st = st_good_value;
+      st_def_system(st);
+      io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+      gs_set_windowformat(w.format, st);
+      std::string file_name = "none";
+      Sets sets(true, false);
+      FakeKept kept;
+      GsPass pass(file_name, sets.current, sets.memory, menu, &kept);
+      gs_interface(wide, pass, st);
+      std::printf("\nlayout [%s]\n", kept.ran.at(0).c_str());
+    });
+    EXPECT_NE(out.find(std::string("layout [") + w.layout + "]"), std::string::npos) << out;
+  }
+  gs_set_windowformat(saved, status);
+}
+
 // A click outside the buttons goes to the screen's click routine with its
 // position; the pointer then gives out (a bad status), which ends the loop.
 struct InterfaceDriverWindow : KernelTest {};
