@@ -267,7 +267,8 @@ void draw_style(GsPass& p, int& status) {
 }
 
 // The surface shown stays under the menu; a bad status is reported and ends it.
-const GsScreen style_screen{{1, 1, 0, 3, 19, 7}, draw_style, no_redraw, false, true};
+// A bad status leaves the menu; the caller reports it, once.
+const GsScreen style_screen{{1, 1, 0, 3, 19, 7}, draw_style, no_redraw, false, false, true};
 
 // The view of one visit: what the caller's region gives on entry, and the
 // colours to give back.
@@ -404,7 +405,8 @@ void print(GsPass& p, int& status) {
 }
 
 // Every pass with a bad status reports it and ends the viewer.
-const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, true};
+// A bad status leaves the viewer; the caller reports it, once.
+const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, false, true};
 
 }  // namespace
 
