@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "format_fixtures.h"
 #include "formats/huffman_coder.h"
 #include "formats/stream_io.h"
 #include "services/status.h"
 
 namespace {
 
-std::string scratch(const char* name) { return testing::TempDir() + name; }
+// Files in a directory of this process's own: test runs of other builds on
+// the same machine use the same names.
+std::string scratch(const char* name) {
+  static const ScratchDir dir;
+  return dir.file(name);
+}
 
 // Codes the whole image into a file; the coder's result.
 int encode(const std::string& path, int mode, int predictor, int nx, int ny,
