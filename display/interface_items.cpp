@@ -108,3 +108,10 @@ void vso_item_exchange(GsPass& p, int& status) {
   if (status == st_good_value) std::swap(p.current_mask_shown, p.memory_mask_shown);
 }
 
+void vso_item_whole_region(GsPass& p, int&) {
+  VsoDataSet& c = p.current;
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+}

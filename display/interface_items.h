@@ -22,6 +22,9 @@ void vso_click_always(GsPass& pass, int& status);
 
 // The common items.
 void vso_item_full(GsPass& pass, int& status);  // vso_full, with data defined
+// The region becomes the whole defined data, whatever the data, without the
+// display's widening.
+void vso_item_whole_region(GsPass& pass, int& status);
 void vso_item_zoom_in(GsPass& pass, int& status);  // vso_zoomin
 void vso_item_unzoom(GsPass& pass, int& status);  // the zoom-out, with data defined
 void vso_item_z_scaling(GsPass& pass, int& status);  // vso_gui_zscale, the mask as shown

@@ -43,16 +43,10 @@ void clear_mask(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   ma_l1value(c.xmaxdat, c.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, false, c.mask, status);
 }
+
 void unzoom(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   gs_inp_unzoom(c.xnumdat, c.ynumdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status);
-}
-void full_unzoom(GsPass& p, int&) {
-  VsoDataSet& c = p.current;
-  c.xstrelm = 1;
-  c.ystrelm = 1;
-  c.xendelm = c.xnumdat;
-  c.yendelm = c.ynumdat;
 }
 
 void mask_peaks(GsPass& p, float radius, int& status) {
@@ -127,7 +121,7 @@ const GsItem mask_items[] = {
     {"CLEAR MASK", "CLEAR MASK: Un-mask all elements", clear_mask, false, false},
     {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, false, false},
     {"UN-ZOOM", "UN-ZOOM: Make region displayed bigger", unzoom, false, false},
-    {"FULL UN-ZOOM", "FULL UN-ZOOM: View whole of data image", full_unzoom, false, false},
+    {"FULL UN-ZOOM", "FULL UN-ZOOM: View whole of data image", vso_item_whole_region, false, false},
     {"MASK PEAKS (5)", "MASK PEAKS (5): Mask out peaks (Diameter 5 pixels)", peaks_5, false,
      false},
     {"MASK PEAKS (9)", "MASK PEAKS (9): Mask out peaks (Diameter 9 pixels)", peaks_9, false,

@@ -128,14 +128,6 @@ std::vector<std::string> ip_help_text() {
 
 void help(GsPass&, int& status) { vso_gui_iphelp(true, status); }
 
-// The region becomes the whole defined data, without the display's widening.
-void full(GsPass& p, int&) {
-  VsoDataSet& c = p.current;
-  c.xstrelm = 1;
-  c.ystrelm = 1;
-  c.xendelm = c.xnumdat;
-  c.yendelm = c.ynumdat;
-}
 
 void unzoom(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
@@ -148,7 +140,7 @@ void input(GsPass& p, int& status) {
   fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined,
                 p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
                 c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
-  full(p, status);
+  vso_item_whole_region(p, status);
 }
 
 // The sub-menus and the movement check for data themselves: refused, only
@@ -182,7 +174,7 @@ const GsItem ip_items[] = {
      false},
     {"FILTER", "FILTER: Filtering and smoothing operations", filter, false, true},
     {"?", "?: This help on the menu choices", gs_item_list, false, false},
-    {"FULL", "FULL: View image of full data", full, false, false},
+    {"FULL", "FULL: View image of full data", vso_item_whole_region, false, false},
     {"GEOMETRIC", "GEOMETRIC: Geometrical operations on data", geometric, false, true},
     {"INPUT", "INPUT: Input data from a file on disk", input, false, false},
     {"HELP", "HELP: Help text on this grphical menu", help, false, false},

@@ -178,14 +178,6 @@ void exchange(GsPass& p, int& status) {
   vso_cake_screen.outline_shown = !vso_cake_screen.outline_shown;
 }
 
-// The region is widened whatever the data.
-void full(GsPass& p, int&) {
-  VsoDataSet& c = p.current;
-  c.xstrelm = 1;
-  c.ystrelm = 1;
-  c.xendelm = c.xnumdat;
-  c.yendelm = c.ynumdat;
-}
 
 // One of the four limits of the sector from a clicked point; the azimuths
 // with a rubber band from the beam centre.
@@ -287,7 +279,7 @@ const GsItem cake_items[] = {
      false, false},
     {"END AZIMUTH", "END AZIMUTH: Change end azimuth", sector_limit, false, false},
     {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", exchange, false, false},
-    {"FULL", "FULL: View image of full data", full, false, false},
+    {"FULL", "FULL: View image of full data", vso_item_whole_region, false, false},
     {"INNER RADIUS", "INNER RADIUS: Change inner radius/2-theta angle", sector_limit, false,
      false},
     {"OUTER RADIUS", "OUTER RADIUS: Change outer radial/2-theta angle", sector_limit, false,
