@@ -16,31 +16,15 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
 constexpr int N = 64;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // An N x N image of 100-micron pixels, value f(x, y) at each pixel centre.
 std::string image_file(const std::function<double(double, double)>& f) {
-  std::vector<float> x(N), y(N), v(N * N);
-  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) v[j * N + i] = static_cast<float>(f(i + 0.5, j + 0.5));
-  const std::string name = ::testing::TempDir() + "beam_image_" + std::to_string(getpid()) + ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "beam",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  const std::string bytes = slurp(name);
-  std::remove(name.c_str());
-  return bytes;
+  return own_format_image(N, "beam", f);
 }
 
 const auto flat = [](double, double) { return 1.0; };

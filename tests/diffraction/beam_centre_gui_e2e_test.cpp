@@ -18,6 +18,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 #include "tests/support/virtual_server.h"
 
 namespace {
@@ -25,20 +26,7 @@ namespace {
 constexpr int N = 64;
 
 std::string image_file(const std::function<double(double, double)>& f) {
-  std::vector<float> x(N), y(N), v(N * N);
-  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) v[j * N + i] = static_cast<float>(f(i + 0.5, j + 0.5));
-  const std::string name =
-      ::testing::TempDir() + "beam_gui_image_" + std::to_string(getpid()) + ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "beam",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::remove(name.c_str());
-  return bytes.str();
+  return own_format_image(N, "beam", f);
 }
 
 std::optional<float> key(const VensoResult& r, const std::string& name) {

@@ -19,6 +19,7 @@
 #include "formats/record_files.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -33,18 +34,7 @@ std::string slurp(const std::string& path) {
 
 // An N x N image, value f(x, y) at each pixel centre.
 std::string image_file(const std::function<double(double, double)>& f) {
-  std::vector<float> x(N), y(N), v(N * N);
-  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) v[j * N + i] = static_cast<float>(f(i + 0.5, j + 0.5));
-  const std::string name =
-      ::testing::TempDir() + "fit_image_" + std::to_string(getpid()) + ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "fit",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  const std::string bytes = slurp(name);
-  std::remove(name.c_str());
-  return bytes;
+  return own_format_image(N, "fit", f);
 }
 
 // Height 10 at (15.2, 16.7), widths 2 and 3, axis at 0.25 radians.
