@@ -1,0 +1,12 @@
+// PENDING: the file series interface is not built yet; it writes that it is not available and returns.
+#include <string>
+#include <string_view>
+
+#include "series/series_interfaces.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+void vso_gui_fs(std::string&, VsoDataSet&, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_GUI_FS V0.0", status)) return;
+  io_write("NOTE: This interface is not available yet (VSO_GUI_FS)", status);
+}
