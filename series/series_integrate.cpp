@@ -1,0 +1,354 @@
+// INTEGRATE of a file series: every image corrected, re-binned to a 1-D
+// scan with the geometry and integration choices made once, drawn, saved
+// when asked, and stacked as one row of a 2-D result.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_kernel.h"
+#include "diffraction/integration/integrate.h"
+#include "display/display_commands.h"
+#include "formats/gui_image_io.h"
+#include "graphics/devices.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "maths/region_arithmetic.h"
+#include "plot/background.h"
+#include "plot/graphs.h"
+#include "plot/page_control.h"
+#include "series/file_series.h"
+#include "series/series_commands.h"
+#include "series/series_corrections.h"
+#include "services/file_names.h"
+#include "services/geometry_lengths.h"
+#include "services/memory.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+// Values the command keeps between its uses within a run. The wavelength
+// starts positive: a Q or D-spacing scan divides by it.
+struct FsIntegrateKept {
+  float x_beam = 512.0f, y_beam = 512.0f;
+  float distance = 0.315f, wavelength = 1.0e-10f;
+  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
+  int scan_type = 1;
+  float maximum_d = 20.0f;
+  bool conserve_intensity = false;
+  bool polarisation = true;
+  float polarisation_factor = 0.99f;
+  int correction_type = 1;
+  bool save = true;
+  std::string extension = "int";
+  std::string format;
+  VsoSeriesDefinition series;
+};
+FsIntegrateKept vso_fsi_kept;
+
+const char* const scan_labels[4] = {"Radial Distance (mm)", "2-Theta Angle (Degrees)",
+                                    "Q (Inverse Nanometres)", "D-spacing (Angstroms)"};
+
+void warn(const char* line, int& status) {
+  const std::string lines[1] = {line};
+  gs_fwarning(lines, status);
+}
+
+void show(std::initializer_list<std::string> lines, int& status) {
+  const std::vector<std::string> text(lines);
+  gs_fprompt(text, status);
+  gs_update(status);
+}
+
+bool window_open() { return dg_find_slot(1) >= 0; }
+
+// The mask and region every file is integrated with, set on the corrected
+// first image (the memory's copy when it was re-binned).
+void mask_and_region(bool spatial, VsoDataSet& current, VsoDataSet& memory, int& status) {
+  io_write("INFO: The \"MASK\" menu allows you to mask out bad pixels and regions,", status);
+  io_write("      and to zoom in on a sub-region, if required.", status);
+  const std::string page[7] = {"THE MASKING MENU WILL NOW", "APPEAR. YOU CAN ZOOM IN ON A",
+                               "SUB-REGION AND MASK BAD DATA.", "", "CLICK EXIT WHEN FINISHED",
+                               "", ""};
+  gs_pprompt(page, status);
+  gs_update(status);
+  if (window_open()) io_sleep(2.0f, status);
+  if (!spatial) return vso_mask(true, current, memory, status);
+  VsoDataSet view = current;
+  view.data = memory.data;
+  view.x_axis = memory.x_axis;
+  view.y_axis = memory.y_axis;
+  view.variances = nullptr;
+  view.variances_exist = false;
+  vso_mask(true, view, memory, status);
+  current.xstrelm = view.xstrelm;
+  current.ystrelm = view.ystrelm;
+  current.xendelm = view.xendelm;
+  current.yendelm = view.yendelm;
+}
+
+// "SAVE EACH INTEGRATED SCAN TO FILE", the format and the extension. False
+// when the command is to end; the status is then good.
+bool output_choice(FsIntegrateKept& kept, const std::string& first_file, int& status) {
+  int key_result = 0;
+  vso_fs_clear(status);
+  io_inq_lkeyvalue("FS_INT_SAVE_1D", kept.save, key_result, status);
+  const std::string save_help[2] = {"\"YES\", to save scans in output files",
+                                    "Click \"YES\" or \"NO\""};
+  const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
+  gs_inpl(true, false, true, true, "SAVE EACH INTEGRATED SCAN TO FILE", save_help, yes_no,
+          kept.save, status);
+  if (status == st_good_value) io_set_lkeyvalue("FS_INT_SAVE_1D", kept.save, key_result, status);
+  if (status == st_good_value && kept.save) {
+    fio_inp_output(kept.format, status);
+    int length = 0;
+    std::string value;
+    io_inq_keyvalue("FS_INT_SAVE_EXT", length, value, key_result, status);
+    if (key_result == 0 && length > 0) kept.extension = value.substr(0, length);
+    const std::string help[1] = {"Choose file extension for output files for 1-D scans"};
+    const std::string errors[1] = {"Enter short character string"};
+    gs_inpc(true, "1-D SCAN OUTPUT FILE EXTENSION", help, errors, 1, kept.extension, status);
+    if (status == st_good_value) {
+      kept.extension = used_text(kept.extension).substr(0, 80);
+      io_set_keyvalue("FS_INT_SAVE_EXT", static_cast<int>(kept.extension.size()),
+                      kept.extension, key_result, status);
+    }
+  }
+  if (status == st_escape_value) {
+    st_def_system(status);
+    return false;
+  }
+  if (status != st_good_value) {
+    st_def_system(status);
+    warn("PROBLEM IN FORM INPUT", status);
+    return false;
+  }
+  if (!kept.save) return true;
+  // Scans written over their own images would destroy the series.
+  std::string output;
+  int result = 0;
+  io_fileextension(used_part(first_file), kept.extension, result, output, status);
+  if (used_text(output) == used_text(first_file)) {
+    const std::string lines[2] = {"THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:",
+                                  "CHOOSE ANOTHER EXTENSION"};
+    gs_fwarning(lines, status);
+    return false;
+  }
+  return true;
+}
+
+// Scan axis value of bin i (1-based) in the units of its label.
+float axis_value(int scan_type, int i, float step, float start) {
+  const float centre = (static_cast<float>(i) - 0.5f) * step;
+  switch (scan_type) {
+    case 0:
+      return centre * 1000.0f;
+    case 1:
+      return (centre + start) * 180.0f / pi;
+    default:
+      return centre + start;
+  }
+}
+
+}  // namespace
+
+void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FSINTEGRATE V0.9";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  FsIntegrateKept& kept = vso_fsi_kept;
+  bool geometry_defined = false;
+  vso_inq_geometry(geometry_defined, kept.x_beam, kept.y_beam, kept.distance, kept.wavelength,
+                   kept.tilt_rotation, kept.tilt_angle, kept.detector_rotation, status);
+
+  VsoSeriesDefinition& s = kept.series;
+  vso_def_fs(true, s, c, status);
+  if (s.result != 0 || status != st_good_value) return;
+  c.defined = true;
+  const int nfiles = vso_fs_count(s);
+  // Each file is a row of the result: more than the arrays hold would be
+  // lost only after every file had been integrated.
+  if (nfiles > c.ymaxdat) {
+    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
+    return gs_fwarning(lines, status);
+  }
+  const std::string title = vso_fs_title(s, status);
+  const int nx = c.xnumdat, ny = c.ynumdat;
+
+  VsoSeriesCorrections corrections;
+  if (!vso_fs_prepare_corrections(corrections, c, memory, status)) return;
+  const bool spatial = corrections.spatial;
+  mask_and_region(spatial, c, memory, status);
+  if (status != st_good_value) return;
+
+  // The integration choices, edited as copies: a cancel keeps the kept ones.
+  int key_result = 0;
+  io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  FsIntegrateKept edited = kept;
+  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
+  float outer_limit = 0.0f, maximum_two_theta = 0.0f, bin_width = 0.0f, maximum_q = 0.0f;
+  bool geometrical = edited.correction_type == 1;
+  int bins = 0;
+  vso_inq_integrate(c.xmaxdat, c.ymaxdat, nx, ny, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                    x_size, y_size, edited.distance, edited.wavelength, edited.x_beam,
+                    edited.y_beam, edited.tilt_rotation, edited.tilt_angle, outer_limit,
+                    edited.scan_type, edited.maximum_d, edited.conserve_intensity,
+                    edited.polarisation, edited.polarisation_factor, geometrical,
+                    maximum_two_theta, bins, edited.correction_type, bin_width, maximum_q,
+                    status);
+  if (status == st_escape_value) {
+    st_def_system(status);
+    return;
+  }
+  if (status != st_good_value) return;
+  kept.x_beam = edited.x_beam;
+  kept.y_beam = edited.y_beam;
+  kept.distance = edited.distance;
+  kept.wavelength = edited.wavelength;
+  kept.tilt_rotation = edited.tilt_rotation;
+  kept.tilt_angle = edited.tilt_angle;
+  kept.scan_type = edited.scan_type;
+  kept.maximum_d = edited.maximum_d;
+  kept.conserve_intensity = edited.conserve_intensity;
+  kept.polarisation = edited.polarisation;
+  kept.polarisation_factor = edited.polarisation_factor;
+  kept.correction_type = edited.correction_type;
+  io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  // The transform divides by both lengths: without them there are no scans.
+  if (!io_geometry_lengths_usable(kept.distance, kept.wavelength, status)) return;
+  if (kept.scan_type == 3) {
+    const double half_angle = 0.5 * std::atan2(double(outer_limit), double(kept.distance));
+    const double outer_d = double(kept.wavelength) * 1.0e10 / (2.0 * std::sin(half_angle));
+    if (!(outer_d < double(kept.maximum_d))) {
+      const std::string lines[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
+                                    "THE D-SPACING AT THE OUTER LIMIT !"};
+      return gs_fwarning(lines, status);
+    }
+  }
+  if (!output_choice(kept, s.first_file, status)) return;
+
+  // The inputs of the further files may change the pixel sizes.
+  const float kept_x_size = x_size, kept_y_size = y_size;
+  std::vector<float> work, result, axis;
+  try {
+    work.assign(static_cast<std::size_t>(bins), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return warn("INTEGRATION WORK ARRAY: MEMORY ALLOCATION FAILED", status);
+  }
+  try {
+    result.assign(static_cast<std::size_t>(bins) * static_cast<std::size_t>(nfiles), 0.0f);
+    axis.assign(static_cast<std::size_t>(bins), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return warn("OUTPUT SCANS WORK ARRAY: MEMORY ALLOCATION FAILED", status);
+  }
+
+  vso_fs_clear(status);
+  show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
+  const std::string label = scan_labels[kept.scan_type];
+  float azimuth_width = 0.0f, step = 0.0f, start = 0.0f;
+  bool axis_made = false;
+  for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
+    const std::string name =
+        k == 1 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, k - 1), status);
+    float* row = result.data() + static_cast<std::size_t>(k - 1) * bins;
+    if (k >= 2) {
+      show({"INPUTTING FILE:", name.substr(0, 80)}, status);
+      c.defined = false;
+      std::string read_name = name;
+      bool read = false;
+      if (!name.empty())
+        fio_gui_input({}, fio_given_file, c.xmaxdat, c.ymaxdat, c.variances_exist, read,
+                      read_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
+                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
+                      status);
+      if (status != st_good_value) break;
+      // The corrections and the mask are made for the first image's size.
+      c.defined = read && c.xnumdat == nx && c.ynumdat == ny;
+      if (c.defined) {
+        io_write("INFO: Input " + name, status);
+        vso_fs_correct(corrections, c, memory, status);
+        if (status != st_good_value) break;
+      }
+    }
+    if (!c.defined) {
+      io_write("WARNING: File not input: " + name, status);
+      std::fill(row, row + bins, 0.0f);
+      continue;
+    }
+    show({"INTEGRATING DATA"}, status);
+    io_write("INFO: Integrating data", status);
+    vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                  spatial ? memory.data : c.data, c.mask, kept.conserve_intensity,
+                  kept.scan_type, kept.maximum_d, kept_x_size, kept_y_size, kept.distance,
+                  kept.wavelength, kept.x_beam, kept.y_beam, 0.0f, 360.0f, 0.0f, outer_limit,
+                  kept.tilt_rotation, kept.tilt_angle, bins, 1, kept.polarisation,
+                  kept.polarisation_factor, kept.correction_type, bins, 1, bins, 1,
+                  azimuth_width, step, start, work.data(), row, status);
+    if (status != st_good_value) break;
+    if (!axis_made) {
+      for (int i = 1; i <= bins; ++i) axis[i - 1] = axis_value(kept.scan_type, i, step, start);
+      axis_made = true;
+    }
+    c.xlabel = label;
+    c.zlabel = "Intensity";
+    if (window_open())
+      gs_xysgraph(bins, 1, bins, axis.data(), row, name, label, "Intensity", status);
+    if (kept.save) {
+      std::string output;
+      int named = 0;
+      io_fileextension(name, kept.extension, named, output, status);
+      if (used_text(output) == name) {
+        io_write("WARNING: Scan not saved over its input file: " + name, status);
+        continue;
+      }
+      io_write("INFO: Saving 1-D scan to file:", status);
+      io_write(output, status);
+      std::string used = output;
+      int retstat = 0;
+      // The variance arrays hold the image's, not the scan's: none are written.
+      fio_gui_out(output, kept.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
+                  nullptr, c.title, label, c.ylabel, "Intensity", false, kept.wavelength,
+                  kept.distance, step, azimuth_width, used, retstat, status);
+    }
+  }
+  if (status != st_good_value) return;
+
+  ma_rcopy(bins, nfiles, result.data(), 1, 1, bins, nfiles, c.xmaxdat, c.ymaxdat, c.data, status);
+  if (status != st_good_value) {
+    c.defined = false;
+    return;
+  }
+  std::copy(axis.begin(), axis.end(), c.x_axis);
+  for (int k = 1; k <= nfiles; ++k) c.y_axis[k - 1] = static_cast<float>(k) - 0.5f;
+  if (c.variances_exist && c.variances != nullptr)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, 1, 1, bins, nfiles, 0.0f, c.variances, status);
+  c.xlabel = label;
+  c.ylabel = "Scan Number";
+  c.zlabel = "Intensity";
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = bins;
+  c.yendelm = nfiles;
+  c.xnumdat = bins;
+  c.ynumdat = nfiles;
+  c.title = title;
+  c.defined = true;
+  vso_set_geometry(true, kept.x_beam, kept.y_beam, kept.distance, kept.wavelength,
+                   kept.tilt_rotation, kept.tilt_angle, kept.detector_rotation, status);
+  c.x_pixel_size = kept_x_size;
+  c.y_pixel_size = kept_y_size;
+}

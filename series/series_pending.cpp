@@ -1,0 +1,20 @@
+// PENDING: COMPOSITE, INPUT (1-D) and PROJECTIONS are not built yet; each
+// writes that it is not available and changes nothing.
+#include "series/series_commands.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+void vso_composite(VsoDataSet&, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_COMPOSITE V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (COMPOSITE)", status);
+}
+
+void vso_fsinput(VsoDataSet&, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_FSINPUT V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (INPUT (1-D))", status);
+}
+
+void vso_fsprojections(VsoDataSet&, VsoDataSet&, int& status) {
+  if (st_bad("Subroutine VSO_FSPROJECTIONS V0.0", status)) return;
+  io_write("NOTE: This command is not available yet (PROJECTIONS)", status);
+}
