@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
 
 // Values the command keeps between its uses within a run. The wavelength
 // starts positive: a Q or D-spacing scan divides by it.
@@ -153,7 +152,7 @@ float axis_value(int scan_type, int i, float step, float start) {
     case 0:
       return centre * 1000.0f;
     case 1:
-      return (centre + start) * 180.0f / pi;
+      return (centre + start) * 180.0f / vso_pi;
     default:
       return centre + start;
   }
