@@ -24,6 +24,7 @@
 #include "series/file_series.h"
 #include "series/series_commands.h"
 #include "series/series_corrections.h"
+#include "series/series_integration.h"
 #include "services/file_names.h"
 #include "services/geometry_lengths.h"
 #include "services/memory.h"
@@ -35,21 +36,10 @@
 namespace {
 
 
-// Values the command keeps between its uses within a run. The wavelength
-// starts positive: a Q or D-spacing scan divides by it.
+// What the command keeps between its uses within a run.
 struct FsIntegrateKept {
-  float x_beam = 512.0f, y_beam = 512.0f;
-  float distance = 0.315f, wavelength = 1.0e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  int scan_type = 1;
-  float maximum_d = 20.0f;
-  bool conserve_intensity = false;
-  bool polarisation = true;
-  float polarisation_factor = 0.99f;
-  int correction_type = 1;
-  bool save = true;
-  std::string extension = "int";
-  std::string format;
+  VsoScanChoices scan;
+  float detector_rotation = 0.0f;
   VsoSeriesDefinition series;
 };
 FsIntegrateKept vso_fsi_kept;
@@ -97,7 +87,7 @@ void mask_and_region(bool spatial, VsoDataSet& current, VsoDataSet& memory, int&
 
 // "SAVE EACH INTEGRATED SCAN TO FILE", the format and the extension. False
 // when the command is to end; the status is then good.
-bool output_choice(FsIntegrateKept& kept, const std::string& first_file, int& status) {
+bool output_choice(VsoScanChoices& kept, const std::string& first_file, int& status) {
   int key_result = 0;
   vso_fs_clear(status);
   io_inq_lkeyvalue("FS_INT_SAVE_1D", kept.save, key_result, status);
@@ -160,104 +150,20 @@ float axis_value(int scan_type, int i, float step, float start) {
 
 }  // namespace
 
-void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  static constexpr const char* position = "Subroutine VSO_FSINTEGRATE V0.9";
-  if (st_bad(position, status)) return;
-  VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  FsIntegrateKept& kept = vso_fsi_kept;
-  bool geometry_defined = false;
-  vso_inq_geometry(geometry_defined, kept.x_beam, kept.y_beam, kept.distance, kept.wavelength,
-                   kept.tilt_rotation, kept.tilt_angle, kept.detector_rotation, status);
-
-  VsoSeriesDefinition& s = kept.series;
-  vso_def_fs(true, s, c, status);
-  if (s.result != 0 || status != st_good_value) return;
-  c.defined = true;
-  const int nfiles = vso_fs_count(s);
-  // Each file is a row of the result: more than the arrays hold would be
-  // lost only after every file had been integrated.
-  if (nfiles > c.ymaxdat) {
-    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
-    return gs_fwarning(lines, status);
-  }
-  const std::string title = vso_fs_title(s, status);
-  const int nx = c.xnumdat, ny = c.ynumdat;
-
-  VsoSeriesCorrections corrections;
-  if (!vso_fs_prepare_corrections(corrections, c, memory, status)) return;
+void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrections& corrections,
+                            const VsoScanChoices& scan, VsoDataSet& c, VsoDataSet& memory,
+                            std::vector<float>& result, std::vector<float>& axis, int& status) {
+  if (status != st_good_value) return;
+  const int nfiles = vso_fs_count(s), bins = scan.bins;
+  const int nx = corrections.xnumdat, ny = corrections.ynumdat;
   const bool spatial = corrections.spatial;
-  mask_and_region(spatial, c, memory, status);
-  if (status != st_good_value) return;
-
-  // The integration choices, edited as copies: a cancel keeps the kept ones.
-  int key_result = 0;
-  io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
-  io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
-  FsIntegrateKept edited = kept;
-  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
-  float outer_limit = 0.0f, maximum_two_theta = 0.0f, bin_width = 0.0f, maximum_q = 0.0f;
-  bool geometrical = edited.correction_type == 1;
-  int bins = 0;
-  vso_inq_integrate(c.xmaxdat, c.ymaxdat, nx, ny, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                    x_size, y_size, edited.distance, edited.wavelength, edited.x_beam,
-                    edited.y_beam, edited.tilt_rotation, edited.tilt_angle, outer_limit,
-                    edited.scan_type, edited.maximum_d, edited.conserve_intensity,
-                    edited.polarisation, edited.polarisation_factor, geometrical,
-                    maximum_two_theta, bins, edited.correction_type, bin_width, maximum_q,
-                    status);
-  if (status == st_escape_value) {
-    st_def_system(status);
-    return;
-  }
-  if (status != st_good_value) return;
-  kept.x_beam = edited.x_beam;
-  kept.y_beam = edited.y_beam;
-  kept.distance = edited.distance;
-  kept.wavelength = edited.wavelength;
-  kept.tilt_rotation = edited.tilt_rotation;
-  kept.tilt_angle = edited.tilt_angle;
-  kept.scan_type = edited.scan_type;
-  kept.maximum_d = edited.maximum_d;
-  kept.conserve_intensity = edited.conserve_intensity;
-  kept.polarisation = edited.polarisation;
-  kept.polarisation_factor = edited.polarisation_factor;
-  kept.correction_type = edited.correction_type;
-  io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
-  io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
-  // The transform divides by both lengths: without them there are no scans.
-  if (!io_geometry_lengths_usable(kept.distance, kept.wavelength, status)) return;
-  if (kept.scan_type == 3) {
-    const double half_angle = 0.5 * std::atan2(double(outer_limit), double(kept.distance));
-    const double outer_d = double(kept.wavelength) * 1.0e10 / (2.0 * std::sin(half_angle));
-    if (!(outer_d < double(kept.maximum_d))) {
-      const std::string lines[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
-                                    "THE D-SPACING AT THE OUTER LIMIT !"};
-      return gs_fwarning(lines, status);
-    }
-  }
-  if (!output_choice(kept, s.first_file, status)) return;
-
-  // The inputs of the further files may change the pixel sizes.
-  const float kept_x_size = x_size, kept_y_size = y_size;
-  std::vector<float> work, result, axis;
+  const std::string label = scan_labels[scan.scan_type];
+  std::vector<float> work;
   try {
     work.assign(static_cast<std::size_t>(bins), 0.0f);
   } catch (const std::bad_alloc&) {
     return warn("INTEGRATION WORK ARRAY: MEMORY ALLOCATION FAILED", status);
   }
-  try {
-    result.assign(static_cast<std::size_t>(bins) * static_cast<std::size_t>(nfiles), 0.0f);
-    axis.assign(static_cast<std::size_t>(bins), 0.0f);
-  } catch (const std::bad_alloc&) {
-    return warn("OUTPUT SCANS WORK ARRAY: MEMORY ALLOCATION FAILED", status);
-  }
-
-  vso_fs_clear(status);
-  show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
-  const std::string label = scan_labels[kept.scan_type];
   float azimuth_width = 0.0f, step = 0.0f, start = 0.0f;
   bool axis_made = false;
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
@@ -291,39 +197,120 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
     show({"INTEGRATING DATA"}, status);
     io_write("INFO: Integrating data", status);
     vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                  spatial ? memory.data : c.data, c.mask, kept.conserve_intensity,
-                  kept.scan_type, kept.maximum_d, kept_x_size, kept_y_size, kept.distance,
-                  kept.wavelength, kept.x_beam, kept.y_beam, 0.0f, 360.0f, 0.0f, outer_limit,
-                  kept.tilt_rotation, kept.tilt_angle, bins, 1, kept.polarisation,
-                  kept.polarisation_factor, kept.correction_type, bins, 1, bins, 1,
-                  azimuth_width, step, start, work.data(), row, status);
+                  spatial ? memory.data : c.data, c.mask, scan.conserve_intensity,
+                  scan.scan_type, scan.maximum_d, scan.x_pixel_size, scan.y_pixel_size,
+                  scan.distance, scan.wavelength, scan.x_beam, scan.y_beam, 0.0f, 360.0f, 0.0f,
+                  scan.outer_limit, scan.tilt_rotation, scan.tilt_angle, bins, 1,
+                  scan.polarisation, scan.polarisation_factor, scan.correction_type, bins, 1,
+                  bins, 1, azimuth_width, step, start, work.data(), row, status);
     if (status != st_good_value) break;
     if (!axis_made) {
-      for (int i = 1; i <= bins; ++i) axis[i - 1] = axis_value(kept.scan_type, i, step, start);
+      for (int i = 1; i <= bins; ++i) axis[i - 1] = axis_value(scan.scan_type, i, step, start);
       axis_made = true;
     }
     c.xlabel = label;
     c.zlabel = "Intensity";
     if (window_open())
       gs_xysgraph(bins, 1, bins, axis.data(), row, name, label, "Intensity", status);
-    if (kept.save) {
-      std::string output;
-      int named = 0;
-      io_fileextension(name, kept.extension, named, output, status);
-      if (used_text(output) == name) {
-        io_write("WARNING: Scan not saved over its input file: " + name, status);
-        continue;
-      }
-      io_write("INFO: Saving 1-D scan to file:", status);
-      io_write(output, status);
-      std::string used = output;
-      int retstat = 0;
-      // The variance arrays hold the image's, not the scan's: none are written.
-      fio_gui_out(output, kept.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
-                  nullptr, c.title, label, c.ylabel, "Intensity", false, kept.wavelength,
-                  kept.distance, step, azimuth_width, used, retstat, status);
+    if (!scan.save) continue;
+    std::string output;
+    int named = 0;
+    io_fileextension(name, scan.extension, named, output, status);
+    if (used_text(output) == name) {
+      io_write("WARNING: Scan not saved over its input file: " + name, status);
+      continue;
+    }
+    io_write("INFO: Saving 1-D scan to file:", status);
+    io_write(output, status);
+    std::string used = output;
+    int retstat = 0;
+    // The variance arrays hold the image's, not the scan's: none are written.
+    fio_gui_out(output, scan.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
+                nullptr, c.title, label, c.ylabel, "Intensity", false, scan.wavelength,
+                scan.distance, step, azimuth_width, used, retstat, status);
+  }
+}
+
+void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FSINTEGRATE V0.9";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  FsIntegrateKept& kept = vso_fsi_kept;
+  VsoScanChoices& g = kept.scan;
+  bool geometry_defined = false;
+  vso_inq_geometry(geometry_defined, g.x_beam, g.y_beam, g.distance, g.wavelength,
+                   g.tilt_rotation, g.tilt_angle, kept.detector_rotation, status);
+
+  VsoSeriesDefinition& s = kept.series;
+  vso_def_fs(true, s, c, status);
+  if (s.result != 0 || status != st_good_value) return;
+  c.defined = true;
+  const int nfiles = vso_fs_count(s);
+  // Each file is a row of the result: more than the arrays hold would be
+  // lost only after every file had been integrated.
+  if (nfiles > c.ymaxdat) {
+    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
+    return gs_fwarning(lines, status);
+  }
+  const std::string title = vso_fs_title(s, status);
+  const int nx = c.xnumdat, ny = c.ynumdat;
+
+  VsoSeriesCorrections corrections;
+  if (!vso_fs_prepare_corrections(corrections, c, memory, status)) return;
+  mask_and_region(corrections.spatial, c, memory, status);
+  if (status != st_good_value) return;
+
+  // The integration choices, edited as a copy: a cancel keeps the kept ones.
+  int key_result = 0;
+  io_inq_ikeyvalue("SCAN_TYPE", g.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", g.maximum_d, key_result, status);
+  VsoScanChoices edited = g;
+  edited.x_pixel_size = c.x_pixel_size;
+  edited.y_pixel_size = c.y_pixel_size;
+  float maximum_two_theta = 0.0f, bin_width = 0.0f, maximum_q = 0.0f;
+  bool geometrical = edited.correction_type == 1;
+  vso_inq_integrate(c.xmaxdat, c.ymaxdat, nx, ny, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                    edited.x_pixel_size, edited.y_pixel_size, edited.distance, edited.wavelength,
+                    edited.x_beam, edited.y_beam, edited.tilt_rotation, edited.tilt_angle,
+                    edited.outer_limit, edited.scan_type, edited.maximum_d,
+                    edited.conserve_intensity, edited.polarisation, edited.polarisation_factor,
+                    geometrical, maximum_two_theta, edited.bins, edited.correction_type,
+                    bin_width, maximum_q, status);
+  if (status == st_escape_value) {
+    st_def_system(status);
+    return;
+  }
+  if (status != st_good_value) return;
+  g = edited;
+  io_set_ikeyvalue("SCAN_TYPE", g.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", g.maximum_d, key_result, status);
+  // The transform divides by both lengths: without them there are no scans.
+  if (!io_geometry_lengths_usable(g.distance, g.wavelength, status)) return;
+  if (g.scan_type == 3) {
+    const double half_angle = 0.5 * std::atan2(double(g.outer_limit), double(g.distance));
+    const double outer_d = double(g.wavelength) * 1.0e10 / (2.0 * std::sin(half_angle));
+    if (!(outer_d < double(g.maximum_d))) {
+      const std::string lines[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
+                                    "THE D-SPACING AT THE OUTER LIMIT !"};
+      return gs_fwarning(lines, status);
     }
   }
+  if (!output_choice(g, s.first_file, status)) return;
+
+  const int bins = g.bins;
+  std::vector<float> result, axis;
+  try {
+    result.assign(static_cast<std::size_t>(bins) * static_cast<std::size_t>(nfiles), 0.0f);
+    axis.assign(static_cast<std::size_t>(bins), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return warn("OUTPUT SCANS WORK ARRAY: MEMORY ALLOCATION FAILED", status);
+  }
+  vso_fs_clear(status);
+  show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
+  vso_fs_integrate_files(s, corrections, g, c, memory, result, axis, status);
   if (status != st_good_value) return;
 
   ma_rcopy(bins, nfiles, result.data(), 1, 1, bins, nfiles, c.xmaxdat, c.ymaxdat, c.data, status);
@@ -333,9 +320,10 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   }
   std::copy(axis.begin(), axis.end(), c.x_axis);
   for (int k = 1; k <= nfiles; ++k) c.y_axis[k - 1] = static_cast<float>(k) - 0.5f;
+  // The variances left are an image's: they do not describe the scans.
   if (c.variances_exist && c.variances != nullptr)
     ma_rvalue(c.xmaxdat, c.ymaxdat, 1, 1, bins, nfiles, 0.0f, c.variances, status);
-  c.xlabel = label;
+  c.xlabel = scan_labels[g.scan_type];
   c.ylabel = "Scan Number";
   c.zlabel = "Intensity";
   c.xstrelm = 1;
@@ -346,8 +334,8 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ynumdat = nfiles;
   c.title = title;
   c.defined = true;
-  vso_set_geometry(true, kept.x_beam, kept.y_beam, kept.distance, kept.wavelength,
-                   kept.tilt_rotation, kept.tilt_angle, kept.detector_rotation, status);
-  c.x_pixel_size = kept_x_size;
-  c.y_pixel_size = kept_y_size;
+  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
+                   g.tilt_angle, kept.detector_rotation, status);
+  c.x_pixel_size = g.x_pixel_size;
+  c.y_pixel_size = g.y_pixel_size;
 }
