@@ -1,0 +1,212 @@
+// Series INTEGRATE of 20 images of 2048 x 2048 in the own format, each
+// corrected for dark current, flat field and spatial distortion (splines
+// of 24 x 24 knots, up to about 3 pixels) and re-binned to a 2-theta scan.
+// Target: within 1.3 times the reference of the same run, the same 20
+// files read and integrated one by one (20 reads and 20 re-binnings of the
+// uncorrected images). The corrections' tables (dark, inverse flat field,
+// spline function) and the re-binning geometry are made once per series.
+// Also: the series without the spatial correction, and the spatial
+// correction alone, to show where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_threads.h"
+#include "detector/spline/spatial_correction.h"
+#include "diffraction/integration/cake_kernel.h"
+#include "formats/gui_image_io.h"
+#include "formats/own_format.h"
+#include "series/series_integration.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int N = 2048;
+constexpr int files = 20;
+
+bicubic_spline bench_spline(float amplitude, float phase) {
+  bicubic_spline s;
+  const int interior = 16;
+  for (auto* t : {&s.tx, &s.ty}) {
+    t->assign(4, 0.0f);
+    for (int k = 1; k <= interior; ++k) t->push_back(float(N) * k / (interior + 1));
+    for (int k = 0; k < 4; ++k) t->push_back(float(N));
+  }
+  s.nx = s.ny = static_cast<int>(s.tx.size());
+  for (int i = 0; i < s.nx - 4; ++i)
+    for (int j = 0; j < s.ny - 4; ++j)
+      s.c.push_back(amplitude * std::sin(0.37f * i + phase) * std::cos(0.29f * j - phase));
+  return s;
+}
+
+struct SeriesFixture {
+  std::string directory;
+  VsoSeriesDefinition series;
+  VsoSeriesCorrections corrections;
+  VsoScanChoices scan;
+  std::vector<float> data, x, y, memory, mx, my;
+  std::unique_ptr<bool[]> mask;
+  VsoDataSet current, memory_set;
+
+  SeriesFixture()
+      : data(std::size_t(N) * N), x(N), y(N), memory(std::size_t(N) * N), mx(N), my(N),
+        mask(new bool[std::size_t(N) * N]()) {
+    char pattern[] = "/tmp/series_bench_XXXXXX";
+    directory = mkdtemp(pattern);
+    for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(0.0f, 50.0f);
+    for (int k = 1; k <= files; ++k) {
+      const float ring = 300.0f + 20.0f * k;
+      for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+          const float r = std::hypot(i + 0.5f - 1024.0f, j + 0.5f - 1024.0f) - ring;
+          data[std::size_t(j) * N + i] = 1000.0f * std::exp(-r * r / 50.0f) + noise(rng);
+        }
+      int retstat = 0, status = st_good_value;
+      fio_write_venso_file(name(k), N, N, 1, 1, N, N, x.data(), y.data(), data.data(), nullptr,
+                           "ring", "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
+    }
+    series.result = 0;
+    series.first_file = name(1);
+    series.last_file = name(files);
+    series.prefix = directory + "/img_";
+    series.start = 1;
+    series.end = files;
+    series.num_digits = 2;
+    series.extension = ".vso";
+
+    VsoSeriesCorrections& c = corrections;
+    c.xnumdat = c.ynumdat = N;
+    c.row = N + 1;
+    c.dark.assign(std::size_t(N + 1) * (N + 1), 10.0f);
+    c.flat.assign(std::size_t(N + 1) * (N + 1), 1.0f / 1.05f);
+    c.function.x_max = c.function.y_max = float(N);
+    c.function.x_distortion = bench_spline(3.0f, 0.2f);
+    c.function.y_distortion = bench_spline(2.5f, 0.9f);
+
+    scan.x_beam = scan.y_beam = 1024.0f;
+    scan.distance = 0.2f;
+    scan.outer_limit = std::hypot(1024.0f, 1024.0f) * 1e-4f;
+    scan.bins = 1448;
+    scan.save = false;
+
+    current.data = data.data();
+    current.x_axis = x.data();
+    current.y_axis = y.data();
+    current.mask = mask.get();
+    current.xmaxdat = current.ymaxdat = N;
+    memory_set = current;
+    memory_set.data = memory.data();
+    memory_set.x_axis = mx.data();
+    memory_set.y_axis = my.data();
+  }
+  ~SeriesFixture() {
+    for (int k = 1; k <= files; ++k) std::remove(name(k).c_str());
+    rmdir(directory.c_str());
+  }
+  std::string name(int k) const {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", k);
+    return directory + "/img_" + number + ".vso";
+  }
+  bool read(int k, int& status) {
+    std::string file = name(k);
+    bool read = false;
+    VsoDataSet& c = current;
+    fio_gui_input({}, fio_given_file, N, N, false, read, file, c.xnumdat, c.ynumdat, c.x_axis,
+                  c.y_axis, c.data, nullptr, c.title, c.xlabel, c.ylabel, c.zlabel,
+                  c.x_pixel_size, c.y_pixel_size, status);
+    c.defined = read;
+    c.xstrelm = c.ystrelm = 1;
+    c.xendelm = c.xnumdat;
+    c.yendelm = c.ynumdat;
+    return read;
+  }
+};
+
+SeriesFixture& series_fixture() {
+  static SeriesFixture f;
+  return f;
+}
+
+void series_integration(benchmark::State& state, bool spatial) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  f.corrections.spatial = spatial;
+  std::vector<float> result(std::size_t(f.scan.bins) * files), axis(f.scan.bins);
+  for (auto _ : state) {
+    int status = st_good_value;
+    // The first file is loaded and corrected by the series definition and
+    // the preparation of the corrections.
+    f.read(1, status);
+    vso_fs_correct(f.corrections, f.current, f.memory_set, status);
+    vso_fs_integrate_files(f.series, f.corrections, f.scan, f.current, f.memory_set, result,
+                           axis, status);
+    if (status != st_good_value) state.SkipWithError("series integration failed");
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.counters["images/s"] =
+      benchmark::Counter(double(files) * state.iterations(), benchmark::Counter::kIsRate);
+}
+void BM_SeriesIntegrateCorrected(benchmark::State& state) { series_integration(state, true); }
+void BM_SeriesIntegrateDarkFlatOnly(benchmark::State& state) {
+  series_integration(state, false);
+}
+BENCHMARK(BM_SeriesIntegrateCorrected)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SeriesIntegrateDarkFlatOnly)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: each file read and integrated alone, no correction.
+void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  const VsoScanChoices& s = f.scan;
+  std::vector<float> work(s.bins), scan(s.bins);
+  for (auto _ : state) {
+    int status = st_good_value;
+    for (int k = 1; k <= files; ++k) {
+      f.read(k, status);
+      float width = 0.0f, step = 0.0f, start = 0.0f;
+      const VsoDataSet& c = f.current;
+      vso_cal2_cake(N, N, 1, 1, N, N, c.data, c.mask, s.conserve_intensity, s.scan_type,
+                    s.maximum_d, s.x_pixel_size, s.y_pixel_size, s.distance, s.wavelength,
+                    s.x_beam, s.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit, s.tilt_rotation,
+                    s.tilt_angle, s.bins, 1, s.polarisation, s.polarisation_factor,
+                    s.correction_type, s.bins, 1, s.bins, 1, width, step, start, work.data(),
+                    scan.data(), status);
+    }
+    if (status != st_good_value) state.SkipWithError("reference failed");
+    benchmark::DoNotOptimize(scan.data());
+  }
+  state.counters["images/s"] =
+      benchmark::Counter(double(files) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReferenceReadAndIntegrate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The spatial correction of one image, for the share it takes per file.
+void BM_SpatialCorrectionOneImage(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  int status = st_good_value;
+  f.read(1, status);
+  for (auto _ : state) {
+    int block = 40;
+    float overload = 100000.0f;
+    vso_corr_spatial(true, f.corrections.function, N, N, f.x.data(), f.y.data(), f.data.data(),
+                     1, 1, N, N, block, overload, f.mx.data(), f.my.data(), f.memory.data(),
+                     status);
+    benchmark::DoNotOptimize(f.memory.data());
+  }
+}
+BENCHMARK(BM_SpatialCorrectionOneImage)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
