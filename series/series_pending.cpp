@@ -1,4 +1,4 @@
-// PENDING: COMPOSITE, INPUT (1-D) and PROJECTIONS are not built yet; each
+// PENDING: COMPOSITE and PROJECTIONS are not built yet; each
 // writes that it is not available and changes nothing.
 #include "series/series_commands.h"
 #include "services/status.h"
@@ -7,11 +7,6 @@
 void vso_composite(VsoDataSet&, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_COMPOSITE V0.0", status)) return;
   io_write("NOTE: This command is not available yet (COMPOSITE)", status);
-}
-
-void vso_fsinput(VsoDataSet&, VsoDataSet&, int& status) {
-  if (st_bad("Subroutine VSO_FSINPUT V0.0", status)) return;
-  io_write("NOTE: This command is not available yet (INPUT (1-D))", status);
 }
 
 void vso_fsprojections(VsoDataSet&, VsoDataSet&, int& status) {

@@ -1,0 +1,116 @@
+// INPUT (1-D): one row of every image of a series, stacked as the rows of
+// one 2-D data set.
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "formats/gui_image_io.h"
+#include "gui/interface_driver.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "plot/page_control.h"
+#include "series/file_series.h"
+#include "series/series_commands.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+VsoSeriesDefinition vso_fsinput_series;  // the series of the last run, for its increment
+
+}  // namespace
+
+void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FSINPUT V0.4";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr ||
+      memory.xmaxdat != c.xmaxdat || memory.ymaxdat != c.ymaxdat)
+    return gs_warn_no_memory(status);
+  // The images are read into the memory, the input buffer of the command.
+  VsoDataSet& m = memory;
+  VsoSeriesDefinition& s = vso_fsinput_series;
+  vso_def_fs(true, s, m, status);
+  if (s.result != 0 || status != st_good_value) return;
+
+  int chosen = m.ystrelm;
+  const std::string help[1] = {"You can choose to input one row within the given range"};
+  const std::string range[1] = {"Number must be within given range"};
+  gs_inpi(true, m.ystrelm, m.yendelm, true, "ENTER NUMBER OF ROW TO INPUT", help, range, chosen,
+          status);
+  if (status != st_good_value) return;
+
+  const int count = vso_fs_count(s);
+  // Each file is a row of the result: refused before any file is read.
+  if (count > c.ymaxdat) {
+    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
+    return gs_fwarning(lines, status);
+  }
+  const int x1 = m.xstrelm, x2 = m.xendelm, width = m.xnumdat;
+  const std::vector<float> x_axis(m.x_axis, m.x_axis + x2);
+  const std::string xlabel = m.xlabel;
+  // The rows are built aside: a failure part-way leaves the current data whole.
+  std::vector<float> rows;
+  try {
+    rows.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(count), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
+  for (int j = 1; j <= count && status == st_good_value; ++j) {
+    const std::string name =
+        j == 1 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, j - 1), status);
+    bool in_memory = j == 1;
+    if (j > 1) {
+      const std::string lines[2] = {"INPUTTING FILE:", name.substr(0, 80)};
+      gs_fprompt(lines, status);
+      gs_update(status);
+      std::string read_name = name;
+      bool read = false;
+      if (!name.empty())
+        fio_gui_input({}, fio_given_file, m.xmaxdat, m.ymaxdat, m.variances_exist, read,
+                      read_name, m.xnumdat, m.ynumdat, m.x_axis, m.y_axis, m.data, m.variances,
+                      m.title, m.xlabel, m.ylabel, m.zlabel, m.x_pixel_size, m.y_pixel_size,
+                      status);
+      if (status != st_good_value) break;
+      m.defined = read;
+      if (read) {
+        m.xstrelm = m.ystrelm = 1;
+        m.xendelm = m.xnumdat;
+        m.yendelm = m.ynumdat;
+      }
+      // A narrower or shorter image has no values for the whole row.
+      in_memory = read && m.xnumdat == width && m.ynumdat >= chosen;
+      if (read) io_write("INFO: Input " + name, status);
+    }
+    if (!in_memory) {
+      io_write("WARNING: File not input: " + name, status);
+      continue;
+    }
+    const float* from = m.data + static_cast<std::size_t>(chosen - 1) * m.xmaxdat;
+    std::copy(from + x1 - 1, from + x2, rows.begin() + static_cast<std::ptrdiff_t>(j - 1) *
+                                                         c.xmaxdat + (x1 - 1));
+  }
+  if (status != st_good_value) return;
+
+  std::copy(rows.begin(), rows.end(), c.data);
+  std::copy(x_axis.begin(), x_axis.end(), c.x_axis);
+  for (int j = 1; j <= count; ++j) c.y_axis[j - 1] = static_cast<float>(j) - 0.5f;
+  if (c.variances_exist && c.variances != nullptr)
+    std::fill(c.variances, c.variances + static_cast<std::size_t>(c.xmaxdat) * count, 0.0f);
+  c.xnumdat = x2;
+  c.ynumdat = count;
+  c.xstrelm = x1;
+  c.ystrelm = 1;
+  c.xendelm = x2;
+  c.yendelm = count;
+  c.xlabel = xlabel;
+  c.ylabel = "Scan Number";
+  c.title = vso_fs_title(s, status);
+  c.defined = true;
+}
