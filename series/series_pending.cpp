@@ -1,5 +1,5 @@
-// PENDING: COMPOSITE and PROJECTIONS are not built yet; each
-// writes that it is not available and changes nothing.
+// PENDING: COMPOSITE is not built yet; it writes that it is not
+// available and changes nothing.
 #include "series/series_commands.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -7,9 +7,4 @@
 void vso_composite(VsoDataSet&, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_COMPOSITE V0.0", status)) return;
   io_write("NOTE: This command is not available yet (COMPOSITE)", status);
-}
-
-void vso_fsprojections(VsoDataSet&, VsoDataSet&, int& status) {
-  if (st_bad("Subroutine VSO_FSPROJECTIONS V0.0", status)) return;
-  io_write("NOTE: This command is not available yet (PROJECTIONS)", status);
 }

@@ -1,0 +1,285 @@
+// PROJECTIONS of a file series: one region, drawn once on the first image,
+// projected onto its line for every image (a background subtracted first
+// when asked), each projection saved in the ZELOPIN format and stacked as
+// one row of a 2-D result.
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "display/projection_input.h"
+#include "formats/gui_image_io.h"
+#include "graphics/devices.h"
+#include "gui/interface_driver.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "maths/profiles.h"
+#include "maths/region_arithmetic.h"
+#include "plot/graphs.h"
+#include "plot/page_control.h"
+#include "series/file_series.h"
+#include "series/series_commands.h"
+#include "services/file_names.h"
+#include "services/memory.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+// What the command keeps between its uses within a run.
+struct ProjectionsKept {
+  bool subtract = true;
+  std::string background_file = "background.dat";
+  std::string extension = "zel";
+  float wavelength = 0.0f, distance = 0.0f;
+  VsoSeriesDefinition series;
+};
+ProjectionsKept vso_fsp_kept;
+
+const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
+
+bool window_open() { return dg_find_slot(1) >= 0; }
+
+void show(const std::string& first, const std::string& second, int& status) {
+  const std::string lines[2] = {first, second};
+  gs_fprompt(second.empty() ? io_lines(lines, 1) : io_lines(lines), status);
+  gs_update(status);
+}
+
+// Reads the background chosen by the user into `background` (rows of
+// xmaxdat); false, with the status good, when none was read or it is not
+// of the first image's size.
+bool input_background(ProjectionsKept& kept, const VsoDataSet& c, std::vector<float>& background,
+                      int& status) {
+  int length = 0, key_result = 0;
+  std::string value;
+  io_inq_keyvalue("FS_PROJECTIONS_BACKGROUND_FILE", length, value, key_result, status);
+  if (key_result == 0 && length > 0) kept.background_file = value.substr(0, length);
+  const std::string prompt[2] = {"SELECT FILE CONTAINING BACKGROUND IMAGE",
+                                 "(click on \"HELP\" for list of formats)"};
+  std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
+      y_axis(static_cast<std::size_t>(c.ymaxdat));
+  for (bool confirmed = false; !confirmed;) {
+    std::string name = kept.background_file, texts[4];
+    float px = c.x_pixel_size, py = c.y_pixel_size;
+    int nx = 0, ny = 0;
+    bool read = false;
+    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
+                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
+                  texts[3], px, py, status);
+    if (status != st_good_value) return false;
+    if (!read) {
+      const std::string lines[1] = {"NO BACKGROUND IMAGE INPUT"};
+      gs_fwarning(lines, status);
+      return false;
+    }
+    if (nx != c.xnumdat || ny != c.ynumdat) {
+      const std::string lines[1] = {"THE BACKGROUND IMAGE IS THE WRONG SIZE"};
+      gs_fwarning(lines, status);
+      return false;
+    }
+    if (window_open())
+      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
+              ny, "Background", texts[1], texts[2], texts[3], status);
+    const std::string help[1] = {"Enter \"YES\" if the file is O.K."};
+    gs_inpl(true, false, true, true, "FILE O.K.", help, yes_no, confirmed, status);
+    if (status != st_good_value) return false;
+    if (confirmed) kept.background_file = used_text(name);
+  }
+  io_set_keyvalue("FS_PROJECTIONS_BACKGROUND_FILE",
+                  static_cast<int>(kept.background_file.size()), kept.background_file,
+                  key_result, status);
+  return true;
+}
+
+void timing_lines(float seconds, const VsoDataSet& m, int nfiles, int& status) {
+  char line[96];
+  std::snprintf(line, sizeof line, "INFO: Time for processing = %12.3f seconds", seconds);
+  io_write(line, status);
+  const double megabytes = double(m.xnumdat) * double(m.ynumdat) * 2.0 * nfiles / 1048576.0;
+  const double rate = seconds > 0.0f ? megabytes * 60.0 / seconds : 0.0;
+  std::snprintf(line, sizeof line,
+                "INFO: Assuming 16 bit, %12.2f MBytes of input data processed per minute", rate);
+  io_write(line, status);
+  std::snprintf(line, sizeof line, "      equivalent to %12.2f GBytes per hour",
+                rate * 60.0 / 1024.0);
+  io_write(line, status);
+}
+
+}  // namespace
+
+void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_FSPROJECTIONS V0.6";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  VsoDataSet& m = memory;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
+      m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
+    return gs_warn_no_memory(status);
+  ProjectionsKept& kept = vso_fsp_kept;
+  int key_result = 0;
+  io_inq_rkeyvalue("WAVELENGTH", kept.wavelength, key_result, status);
+  io_inq_rkeyvalue("SAMPLE_DISTANCE", kept.distance, key_result, status);
+
+  VsoSeriesDefinition& s = kept.series;
+  vso_def_fs(true, s, c, status);
+  if (s.result != 0 || status != st_good_value) return;
+  c.defined = true;
+  const int nfiles = vso_fs_count(s);
+  // Each file is a row of the result: refused before any work is done.
+  if (nfiles > c.ymaxdat) {
+    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
+    return gs_fwarning(lines, status);
+  }
+  const std::string title = vso_fs_title(s, status);
+
+  const std::string background_help[4] = {"Enter \"YES\" if a background image is to input",
+                                          "and subtracted from each image in the input",
+                                          "file series.", ""};
+  gs_inpl(true, false, true, true, "SUBTRACT BACKGROUND IMAGE", io_lines(background_help, 3),
+          yes_no, kept.subtract, status);
+  if (status != st_good_value) return;
+  std::vector<float> background;
+  if (kept.subtract) {
+    try {
+      background.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(c.ymaxdat),
+                        0.0f);
+    } catch (const std::bad_alloc&) {
+      return st_set(st_mod_vso + st_code_malloc, position, status);
+    }
+    if (!input_background(kept, c, background, status)) return;
+  }
+
+  int length = 0;
+  std::string value;
+  io_inq_keyvalue("FS_PROJECTIONS_SAVE_EXT", length, value, key_result, status);
+  if (key_result == 0 && length > 0) kept.extension = value.substr(0, length);
+  const std::string extension_help[1] = {"Choose file extension for output files for projections"};
+  const std::string extension_error[1] = {"Enter short character string"};
+  gs_inpc(true, "FILE EXTENSION FOR OUTPUT OF 1-D PROJECTIONS", extension_help, extension_error,
+          1, kept.extension, status);
+  if (status != st_good_value) return;
+  kept.extension = used_text(kept.extension).substr(0, 80);
+  io_set_keyvalue("FS_PROJECTIONS_SAVE_EXT", static_cast<int>(kept.extension.size()),
+                  kept.extension, key_result, status);
+  // Projections written over their own images would destroy the series.
+  {
+    std::string output;
+    int named = 0;
+    io_fileextension(used_part(s.first_file), kept.extension, named, output, status);
+    if (used_text(output) == used_text(s.first_file)) {
+      const std::string lines[2] = {"THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:",
+                                    "CHOOSE ANOTHER EXTENSION"};
+      return gs_fwarning(lines, status);
+    }
+  }
+
+  vso_fs_clear(status);
+  show("AUTOMATIC SEQUENCE INPUT STARTED", "", status);
+  const int width = c.xnumdat, height = c.ynumdat;
+  float x_corners[5] = {}, y_corners[5] = {};
+  std::vector<float> weights, variance_sums;
+  bool region_defined = false;
+  int bins = 0;
+  float start_elapsed = 0.0f, start_cpu = 0.0f;
+  for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
+    const std::string name = vso_fs_name(s, vso_fs_number(s, k - 1), status);
+    float* row = c.data + static_cast<std::size_t>(k - 1) * c.xmaxdat;
+    show("INPUTTING FILE:", name.substr(0, 80), status);
+    c.defined = false;
+    std::string read_name = name;
+    bool read = false;
+    if (!name.empty())
+      fio_gui_input({}, fio_given_file, m.xmaxdat, m.ymaxdat, m.variances_exist, read, read_name,
+                    m.xnumdat, m.ynumdat, m.x_axis, m.y_axis, m.data, m.variances, m.title,
+                    m.xlabel, m.ylabel, m.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+    if (status != st_good_value) break;
+    // The background and the region are made for the first image's size.
+    if (!read || m.xnumdat != width || m.ynumdat != height) {
+      io_write("WARNING: File not input: " + name, status);
+      std::fill(row, row + c.xmaxdat, 0.0f);
+      continue;
+    }
+    c.defined = true;
+    io_write("INFO: Input " + name, status);
+    if (!background.empty()) {
+      io_write("INFO: Subtracting background", status);
+      ma_rsubtract(m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat, m.ynumdat, background.data(),
+                   m.xmaxdat, m.ymaxdat, m.data, status);
+    }
+    if (!region_defined) {
+      if (window_open())
+        gs_plot(m.xmaxdat, m.ymaxdat, m.data, m.x_axis, m.y_axis, 1, 1, m.xnumdat, m.ynumdat,
+                c.title, c.xlabel, c.ylabel, c.zlabel, status);
+      vso_inp_projection(false, false, 0.0f, 0.0f, m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat,
+                         m.ynumdat, m.x_axis, m.y_axis, m.data, nullptr, m.title, m.xlabel,
+                         m.ylabel, m.zlabel, c.x_pixel_size, c.y_pixel_size, x_corners,
+                         y_corners, status);
+      if (status != st_good_value) break;
+      try {
+        weights.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
+        variance_sums.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
+      } catch (const std::bad_alloc&) {
+        st_set(st_mod_vso + st_code_malloc, position, status);
+        break;
+      }
+      for (int i = 1; i <= c.xmaxdat; ++i) c.x_axis[i - 1] = static_cast<float>(i) - 0.5f;
+      io_times(start_elapsed, start_cpu, status);
+      region_defined = true;
+    }
+    // The variance sums of each file start from zero.
+    const bool variances = c.variances_exist && c.variances != nullptr && m.variances != nullptr;
+    std::fill(variance_sums.begin(), variance_sums.end(), 0.0f);
+    std::fill(row, row + c.xmaxdat, 0.0f);
+    const float bin_width = (c.x_pixel_size + c.y_pixel_size) * 0.5f;
+    bool truncated = false;
+    ma_projection(m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat, m.ynumdat, m.data, m.variances,
+                  c.x_pixel_size, c.y_pixel_size, x_corners, y_corners, 0, variances, bin_width,
+                  c.xmaxdat, truncated, bins, c.x_axis, row, variance_sums.data(),
+                  weights.data(), status);
+    if (status != st_good_value) break;
+    if (variances)
+      std::copy(variance_sums.begin(), variance_sums.end(),
+                c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat);
+    if (window_open())
+      gs_xysgraph(c.xmaxdat, 1, bins, c.x_axis, row, name, c.xlabel, "Intensity", status);
+    std::string output;
+    int named = 0;
+    io_fileextension(name, kept.extension, named, output, status);
+    io_write("INFO: Saving projection to file:", status);
+    io_write(output, status);
+    std::string used = output;
+    int retstat = 0;
+    fio_gui_out(output, "ZELOPIN", true, c.xmaxdat, 1, 1, 1, bins, 1, c.x_axis, c.y_axis, row,
+                variances ? c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat : nullptr,
+                c.title, c.xlabel, c.ylabel, c.zlabel, variances, kept.wavelength,
+                kept.distance, bin_width, c.y_pixel_size, used, retstat, status);
+  }
+  if (status != st_good_value) {
+    // Rows of the data were overwritten part-way: no data set stands there.
+    c.defined = false;
+    return;
+  }
+  if (region_defined) {
+    float end_elapsed = 0.0f, end_cpu = 0.0f;
+    io_times(end_elapsed, end_cpu, status);
+    timing_lines(end_elapsed - start_elapsed, m, nfiles, status);
+  }
+  for (int k = 1; k <= nfiles; ++k) c.y_axis[k - 1] = static_cast<float>(k) - 0.5f;
+  c.ylabel = "Image Number";
+  c.xnumdat = std::max(bins, 1);
+  c.ynumdat = nfiles;
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = nfiles;
+  c.title = title;
+  c.defined = true;
+}
