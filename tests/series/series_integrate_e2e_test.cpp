@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/own_format_image.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +216,94 @@ TEST(SeriesIntegrate, RefusesWhatWouldLoseFilesOrResults) {
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << c.what << r.out;
     EXPECT_EQ(r.out.find("INFO: Integrating data"), std::string::npos) << c.what << r.out;
     EXPECT_EQ(r.file("r_01.vso"), run.files["r_01.vso"]) << c.what;
+  }
+}
+
+// A distortion spline file of no distortion over 0..64 x 0..64, whose
+// corrected pixels are 150 microns.
+std::string series_int_zero_spline() {
+  const std::string zero = " 0.0000000E+00", w = " 0.6400000E+02";
+  const std::string knots = zero + zero + zero + zero + w + "\n" + w + w + w + "\n";
+  std::string c;
+  for (int i = 0; i < 16; ++i) c += zero + ((i % 5 == 4 || i == 15) ? "\n" : "");
+  return "SPATIAL DISTORTION SPLINE INTERPOLATION COEFFICIENTS\n\n  VALID REGION\n" + zero +
+         zero + w + w + "\n\n  GRID SPACING, X-PIXEL SIZE, Y-PIXEL SIZE\n" +
+         " 0.5000000E+04 0.1500000E+03 0.1500000E+03\n\n  X-DISTORTION\n     8     8\n" +
+         knots + knots + c + "\n  Y-DISTORTION\n     8     8\n" + knots + knots + c;
+}
+
+// The ring image of file k with 150-micron pixels.
+std::string series_int_wide_pixels(int k) {
+  const int n = series_int_n;
+  std::vector<float> x(n), y(n), v(static_cast<std::size_t>(n) * n);
+  for (int i = 0; i < n; ++i) x[i] = y[i] = i + 0.5f;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      v[j * n + i] = static_cast<float>(series_int_ring(k, i + 0.5, j + 0.5));
+  const std::string name =
+      ::testing::TempDir() + "series_int_wide_" + std::to_string(getpid()) + ".vso";
+  int retstat = 0, status = st_good_value;
+  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), y.data(), v.data(), nullptr, "raw", "X",
+                       "Y", "Z", false, 1.5e-4f, 1.5e-4f, retstat, status);
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::remove(name.c_str());
+  return bytes.str();
+}
+
+// Through a spline of no distortion the scans are those of the images with
+// the spline's pixel sizes, integrated from the re-binned copy.
+TEST(SeriesIntegrate, SpatialCorrectionIntegratesTheRebinnedImages) {
+  const std::string tail = "O.K.\nEXIT\nO.K.\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\nseries.vso\n";
+  VensoRun spatial = series_int_run("FILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_03.vso\n1\n"
+                                    "SPATIAL DIS.\nYES\nSD FILE\nzero.spline\n" + tail);
+  VensoRun wide = series_int_run("FILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_03.vso\n1\n" + tail);
+  spatial.files["zero.spline"] = series_int_zero_spline();
+  for (int k = 1; k <= 3; ++k) {
+    spatial.files[series_int_name(k)] = series_int_image(k, false);
+    wide.files[series_int_name(k)] = series_int_wide_pixels(k);
+  }
+  const VensoResult s = run_venso(spatial);
+  ASSERT_EQ(s.exit_code, 0) << s.out << s.err;
+  EXPECT_EQ(find_in_order(s.out, {"INFO: 1st image: Spatial distortion correction",
+                                  "INFO: Input r_02.vso",
+                                  "INFO: Applying spatial distortion correction",
+                                  "INFO: Input r_03.vso",
+                                  "INFO: Applying spatial distortion correction"}),
+            5u)
+      << s.out;
+  const VensoResult w = run_venso(wide);
+  ASSERT_EQ(w.exit_code, 0) << w.out << w.err;
+  const SeriesIntRead corrected = series_int_read(s, "series.vso");
+  const SeriesIntRead reference = series_int_read(w, "series.vso");
+  ASSERT_EQ(corrected.ny, 3) << s.out;
+  ASSERT_EQ(corrected.nx, reference.nx) << s.out << w.out;
+  ASSERT_EQ(corrected.data.size(), reference.data.size());
+  for (std::size_t i = 0; i < corrected.data.size(); ++i)
+    EXPECT_NEAR(corrected.data[i], reference.data[i], 1e-3f * (1.0f + reference.data[i])) << i;
+}
+
+// Without a wavelength in the settings a Q scan still has a finite axis:
+// the kept wavelength starts positive.
+TEST(SeriesIntegrate, QScanWithoutAWavelengthSetting) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.input = "GUI\nFILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_02.vso\n1\nO.K.\nEXIT\nO.K.\n"
+              "SCAN TYPE\nQ-SPACE\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\nseries.vso\n"
+              "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  for (int k = 1; k <= 2; ++k) run.files[series_int_name(k)] = series_int_image(k, false);
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const SeriesIntRead result = series_int_read(r, "series.vso");
+  ASSERT_EQ(result.ny, 2) << r.out;
+  EXPECT_EQ(result.xlabel, "Q (Inverse Nanometres)");
+  for (int i = 0; i < result.nx; ++i) {
+    EXPECT_TRUE(std::isfinite(result.x[i])) << i;
+    EXPECT_GT(result.x[i], 0.0f) << i;
+    if (i > 0) {
+      EXPECT_GT(result.x[i], result.x[i - 1]) << i;
+    }
   }
 }
 
