@@ -166,4 +166,22 @@ TEST(SeriesAverage, MenuListsItsChoicesAndWarnsWithoutData) {
       << r.out;
 }
 
+TEST(SeriesAverage, ReciprocalSpaceMappingWarnsAtEveryEntryAndRunsTheSameCommands) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.files["a1.vso"] = series_avg_row_image({1, 2}, "row");
+  run.files["a2.vso"] = series_avg_row_image({3, 4}, "row");
+  run.input = "GUI\nRECIPROCAL SPACE MAPPING\nEXIT\nRECIPROCAL SPACE MAPPING\nHELP\n"
+              "SUMMATION\na1.vso\nYES\na2.vso\n1\nOUTPUT\nVENSO FORMAT\nNO\nout.vso\n"
+              "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string warning = "This interface is under development, incomplete and likely to change";
+  EXPECT_EQ(find_in_order(r.out, {warning, warning, "development and likely to change.",
+                                  "INFO: Number of correctly input images =      2"}),
+            4u)
+      << r.out;
+  EXPECT_EQ(series_avg_read(r, "out.vso").data, (std::vector<float>{4, 6})) << r.out;
+}
+
 }  // namespace
