@@ -1,0 +1,320 @@
+// COMPOSITE: the images of a series, each reduced to one region and
+// re-binned by an integer factor, placed side by side in a grid of cells,
+// rows filled from the top; and its region-of-interest sub-menu.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "display/interface_items.h"
+#include "formats/gui_image_io.h"
+#include "graphics/devices.h"
+#include "gui/forms.h"
+#include "gui/interface_driver.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "maths/rotate_rebin.h"
+#include "plot/graphs.h"
+#include "plot/page_control.h"
+#include "series/file_series.h"
+#include "series/series_commands.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/tokens.h"
+
+namespace {
+
+// The largest composite, in pixels: beyond it the arrays could not be made.
+constexpr std::int64_t composite_pixel_limit = std::int64_t(1) << 31;
+
+struct CompositeKept {
+  VsoSeriesDefinition series;
+  bool subtract = true;
+  bool roi = true;
+  std::string background_file;
+};
+CompositeKept vso_composite_kept;
+
+const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
+
+const std::string form_help[] = {
+    "COMPOSITE COMMAND HELP TEXT",
+    "",
+    "A series of images is defined by its first",
+    "and last files and an increment between the",
+    "file numbers. The images are placed side by",
+    "side in one composite image, rows of images",
+    "filled from the top.",
+    "",
+    "A background image (e.g. dark current) may be",
+    "subtracted from each image, and a region of",
+    "interest may be selected, so that only that",
+    "part of each image is used.",
+    "",
+    "The number of images per row determines the",
+    "number of lines of images. As the composite",
+    "could be very large, the images may be",
+    "re-binned by an integer factor.",
+    "",
+    "\"SUBTRACT\": \"YES\" to input a background image,",
+    "subtracted from every image of the series.",
+    "\"ROI\": \"YES\" to select the region of interest",
+    "on the first image.",
+    "\"INCREMENT\": the step between file numbers, as",
+    "asked when the series is defined.",
+    "\"NO. PER ROW\": the number of images shown on",
+    "one line of the composite.",
+    "\"RE-BIN NO.\": the factor by which the pixels",
+    "of each image are re-binned in both",
+    "directions (the mean of each block).",
+};
+
+const std::string roi_help[] = {
+    "-----------------------------------------",
+    "   REGION OF INTEREST MENU HELP TEXT",
+    "-----------------------------------------",
+    "",
+    "These commands select a region of interest",
+    "from an image graphically.",
+    "",
+    "\"EXIT\": leave the menu once the region of",
+    "interest is selected.",
+    "\"?\": a list of the commands with a short",
+    "description.",
+    "\"HELP\": this help text.",
+    "\"UN-ZOOM\": increase the region of interest.",
+    "\"ZOOM IN\": select a smaller region of",
+    "interest by clicking two corners.",
+    "\"FULL\": the region of interest becomes all",
+    "of the defined data.",
+    "",
+    "END OF HELP TEXT",
+};
+
+void roi_help_item(GsPass&, int& status) { gs_help_message(true, roi_help, status); }
+
+const GsItem roi_items[] = {
+    {"EXIT", "EXIT: Exit from sub-menu", gs_item_exit, false, true},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"HELP", "HELP: Help text on menu and available choices", roi_help_item, false, false},
+    {"UN-ZOOM", "UN-ZOOM: Make display region bigger", vso_item_unzoom, false, false},
+    {"FULL", "FULL: Make display region cover all defined data", vso_item_whole_region, false,
+     false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, false, false},
+};
+
+const GsScreen roi_screen{{1, 2, 1, 2, 20, 9}, vso_draw_plain, vso_click_always};
+
+// The region of interest of `current`, chosen in the sub-menu.
+void vso_gui_roi(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  std::string no_file;
+  GsPass pass(no_file, current, memory, roi_items);
+  pass.titles = {"VENSO: REGION OF INTEREST MENU"};
+  gs_interface(roi_screen, pass, status);
+}
+
+// The background of the first image's size, into `background` (rows of
+// xmaxdat); false, with the status good, when none was read or it is of
+// another size.
+bool input_background(CompositeKept& kept, const VsoDataSet& c, std::vector<float>& background,
+                      int& status) {
+  const std::string prompt[2] = {"SELECT FILE CONTAINING BACKGROUND IMAGE",
+                                 "(click on \"HELP\" for list of formats)"};
+  std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
+      y_axis(static_cast<std::size_t>(c.ymaxdat));
+  for (bool confirmed = false; !confirmed;) {
+    std::string name = kept.background_file, texts[4];
+    float px = c.x_pixel_size, py = c.y_pixel_size;
+    int nx = 0, ny = 0;
+    bool read = false;
+    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
+                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
+                  texts[3], px, py, status);
+    if (status != st_good_value) return false;
+    const char* problem = !read                                   ? "NO BACKGROUND IMAGE INPUT"
+                          : nx != c.xnumdat || ny != c.ynumdat ? "THE BACKGROUND IMAGE IS THE WRONG SIZE"
+                                                               : nullptr;
+    if (problem != nullptr) {
+      const std::string lines[1] = {problem};
+      gs_fwarning(lines, status);
+      return false;
+    }
+    if (dg_find_slot(1) >= 0)
+      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
+              ny, "Background", texts[1], texts[2], texts[3], status);
+    const std::string help[1] = {"Enter \"YES\" if the file is O.K."};
+    gs_inpl(true, false, true, true, "FILE O.K.", help, yes_no, confirmed, status);
+    if (status != st_good_value) return false;
+    if (confirmed) kept.background_file = used_text(name);
+  }
+  return true;
+}
+
+}  // namespace
+
+void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
+  if (st_bad(position, status)) return;
+  VsoDataSet& c = current;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  CompositeKept& kept = vso_composite_kept;
+  VsoSeriesDefinition& s = kept.series;
+  vso_def_fs(true, s, c, status);
+  if (s.result != 0 || status != st_good_value) return;
+  const int n = vso_fs_count(s);
+
+  // The control form.
+  const int per_row_default = static_cast<int>(std::sqrt(0.5 * n) + 0.99);
+  constexpr int variables = 4, slots = variables + 5;
+  const std::string title[2] = {"CONTROL OF COMPOSITE IMAGE", "DISPLAY PARAMETERS"};
+  std::array<std::string, slots> labels = {"SUBTRACT", "ROI", "NO. PER ROW", "RE-BIN NO."};
+  const std::array<std::string, slots> descriptions = {
+      "SUBTRACT BACKGROUND IMAGE FROM DATA", "SELECT REGION OF INTEREST",
+      "NUMBER OF IMAGES PER ROW", "FACTOR BY WHICH TO RE-BIN"};
+  std::array<std::string, slots> prompts = {
+      "Enter \"YES\" to input an image which will be subtracted from all input images",
+      "Enter \"YES\" to zoom in on a region of interest for the composite",
+      "Enter the number of images shown on one line of the composite",
+      "Enter the factor by which input pixels are re-binned in both directions"};
+  const std::array<int, slots> types = {gs_form_logical, gs_form_logical, gs_form_integer,
+                                        gs_form_integer};
+  const bool limited[slots] = {true, true, true, true};
+  std::array<int, slots> ilower{}, iupper{}, ivalues{};
+  std::array<float, slots> rlower{}, rupper{}, rvalues{};
+  bool lvalues[slots] = {kept.subtract, kept.roi};
+  std::array<std::string, slots> texts;
+  ilower[2] = 1;
+  iupper[2] = n;
+  ivalues[2] = std::clamp(per_row_default, 1, n);
+  ilower[3] = 1;
+  iupper[3] = std::max(32, per_row_default);
+  ivalues[3] = std::min(per_row_default, 8);
+  int result = 0;
+  gs_form(title, form_help, variables, labels, types, descriptions, prompts, limited, ilower,
+          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  if (status != st_good_value) return;
+  if (result == -1) return;
+  kept.subtract = lvalues[0];
+  kept.roi = lvalues[1];
+  const int per_row = ivalues[2], r = ivalues[3];
+  const int rows = (n + per_row - 1) / per_row;
+
+  if (kept.roi) {
+    vso_gui_roi(c, memory, status);
+    if (status != st_good_value) return;
+  }
+  const int nx0 = c.xnumdat, ny0 = c.ynumdat;
+  std::vector<float> background;
+  if (kept.subtract) {
+    try {
+      background.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(c.ymaxdat),
+                        0.0f);
+    } catch (const std::bad_alloc&) {
+      return st_set(st_mod_vso + st_code_malloc, position, status);
+    }
+    if (!input_background(kept, c, background, status)) return;
+  }
+
+  // The grid, in 64-bit arithmetic: a large series at a small factor must
+  // not wrap round to a size that seems to fit.
+  const int x1 = c.xstrelm, y1 = c.ystrelm, x2 = c.xendelm, y2 = c.yendelm;
+  const int bx = (x2 - x1 + 1) / r, by = (y2 - y1 + 1) / r;
+  if (bx < 1 || by < 1) {
+    const std::string lines[1] = {"THE RE-BIN FACTOR IS LARGER THAN THE REGION"};
+    return gs_fwarning(lines, status);
+  }
+  const std::int64_t nx = std::int64_t(per_row) * bx, ny = std::int64_t(rows) * by;
+  if (nx > c.xmaxdat || ny > c.ymaxdat) {
+    char line[96];
+    std::snprintf(line, sizeof line, "INFO: Required size for internal arrays = %6lld * %6lld pixels",
+                  static_cast<long long>(nx), static_cast<long long>(ny));
+    io_write(line, status);
+    const bool too_large = nx * ny > composite_pixel_limit;
+    const std::string lines[2] = {
+        too_large ? "THE COMPOSITE IS TOO LARGE FOR ANY ARRAYS:"
+                  : "THE COMPOSITE DOES NOT FIT THE PROGRAM ARRAYS:",
+        too_large ? "CHOOSE A LARGER RE-BIN FACTOR"
+                  : "ENLARGE THEM (\"DIMENSIONS\") OR RE-BIN MORE"};
+    return gs_fwarning(lines, status);
+  }
+
+  // Each image is read into a work image one column and one row larger than
+  // the first, so that a larger file shows as one; the composite is built
+  // aside and replaces the current data only when complete.
+  const int wx = nx0 + 1, wy = ny0 + 1;
+  std::vector<float> work, composite, x_axis, y_axis;
+  try {
+    work.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
+    composite.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0.0f);
+    x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
+    y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
+  }
+  vso_fs_clear(status);
+  const std::string started[1] = {"AUTOMATIC SEQUENCE INPUT STARTED"};
+  gs_fprompt(started, status);
+  gs_update(status);
+  for (int j = 1; j <= ny0; ++j)
+    std::copy(c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat,
+              c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat + nx0,
+              work.begin() + static_cast<std::ptrdiff_t>(j - 1) * wx);
+
+  const auto place = [&](int cell) {
+    if (!background.empty())
+      for (int j = y1; j <= y2; ++j)
+        for (int i = x1; i <= x2; ++i)
+          work[static_cast<std::size_t>(j - 1) * wx + (i - 1)] -=
+              background[static_cast<std::size_t>(j - 1) * c.xmaxdat + (i - 1)];
+    const int column = cell % per_row, line = cell / per_row;
+    const int xout = column * bx + 1, yout = (rows - 1 - line) * by + 1;
+    int xend = 0, yend = 0;
+    ma_rrebin(wx, wy, work.data(), x1, y1, x2, y2, r, r, true, xout, yout, static_cast<int>(nx),
+              static_cast<int>(ny), composite.data(), xend, yend, status);
+  };
+  place(0);
+  for (int k = 1; k < n && status == st_good_value; ++k) {
+    std::string name = vso_fs_name(s, vso_fs_number(s, k), status);
+    bool read = false;
+    int fx = 0, fy = 0;
+    std::string texts_read[4];
+    float px = c.x_pixel_size, py = c.y_pixel_size;
+    if (!name.empty())
+      fio_gui_input({}, fio_given_file, wx, wy, false, read, name, fx, fy, x_axis.data(),
+                    y_axis.data(), work.data(), nullptr, texts_read[0], texts_read[1],
+                    texts_read[2], texts_read[3], px, py, status);
+    if (status != st_good_value) break;
+    if (!read || fx != nx0 || fy != ny0) {
+      io_write("WARNING: File not input: " + name, status);
+      continue;
+    }
+    io_write("INFO: Input " + name, status);
+    place(k);
+  }
+  if (status != st_good_value) return;
+
+  for (int j = 1; j <= ny; ++j)
+    std::copy(composite.begin() + static_cast<std::ptrdiff_t>(j - 1) * nx,
+              composite.begin() + static_cast<std::ptrdiff_t>(j) * nx,
+              c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat);
+  if (c.variances_exist && c.variances != nullptr)
+    for (int j = 1; j <= ny; ++j)
+      std::fill(c.variances + static_cast<std::size_t>(j - 1) * c.xmaxdat,
+                c.variances + static_cast<std::size_t>(j - 1) * c.xmaxdat + nx, 0.0f);
+  for (int i = 1; i <= nx; ++i) c.x_axis[i - 1] = static_cast<float>(i - 1) / static_cast<float>(r);
+  for (int j = 1; j <= ny; ++j) c.y_axis[j - 1] = static_cast<float>(j - 1) / static_cast<float>(r);
+  c.xnumdat = static_cast<int>(nx);
+  c.ynumdat = static_cast<int>(ny);
+  c.xstrelm = 1;
+  c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+  c.title = vso_fs_title(s, status);
+  c.defined = true;
+}

@@ -1,0 +1,122 @@
+// COMPOSITE of the file-series interface through the venso binary: the
+// images of a series re-binned into a grid of cells, rows from the top.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/own_format.h"
+#include "services/status.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+std::string series_comp_image(int nx, int ny, float value) {
+  std::vector<float> x(nx), y(ny), v(static_cast<std::size_t>(nx) * ny, value);
+  for (int i = 0; i < nx; ++i) x[i] = i + 0.5f;
+  for (int j = 0; j < ny; ++j) y[j] = j + 0.5f;
+  const std::string name =
+      ::testing::TempDir() + "series_comp_" + std::to_string(getpid()) + ".vso";
+  int retstat = 0, status = st_good_value;
+  fio_write_venso_file(name, nx, ny, 1, 1, nx, ny, x.data(), y.data(), v.data(), nullptr, "cell",
+                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::remove(name.c_str());
+  return bytes.str();
+}
+
+struct SeriesCompRead {
+  int nx = 0, ny = 0;
+  std::vector<float> data;
+  std::string title;
+};
+
+SeriesCompRead series_comp_read(const VensoResult& r, const std::string& name) {
+  SeriesCompRead out;
+  if (!r.exists(name)) return out;
+  std::vector<float> x(64), y(64), data(64 * 64, -1.0f);
+  std::string path = r.path(name), xl, yl, zl;
+  bool variances = false;
+  int retstat = 0, status = st_good_value;
+  float px = 0, py = 0, over = 0;
+  fio_in_venso(true, 64, 64, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
+               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
+  if (retstat != 0) return SeriesCompRead{};
+  for (int j = 0; j < out.ny; ++j)
+    out.data.insert(out.data.end(), data.begin() + j * 64, data.begin() + j * 64 + out.nx);
+  return out;
+}
+
+VensoRun series_comp_run(const std::string& answers) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.input = "GUI\nFILE SERIES\nCOMPOSITE\nc_1.vso\nYES\nc_5.vso\n1\n" + answers +
+              "OUTPUT\nVENSO FORMAT\nNO\nout.vso\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+  return run;
+}
+
+// Five images of 10 x 8 of values 1 to 5, three to a row, re-binned by 2:
+// cells of 5 x 4, images 1 to 3 in the top row, 4 and 5 below, the last
+// cell empty; a missing image leaves its cell empty.
+TEST(SeriesComposite, ImagesFillTheGridFromTheTop) {
+  for (const bool missing : {false, true}) {
+    VensoRun run = series_comp_run(
+        "SUBTRACT\nNO\nROI\nNO\nNO. PER ROW\n3\nRE-BIN NO.\n2\nO.K.\n");
+    for (int k = 1; k <= 5; ++k)
+      if (!(missing && k == 2))
+        run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(10, 8, float(k));
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const SeriesCompRead out = series_comp_read(r, "out.vso");
+    ASSERT_EQ(out.nx, 15) << r.out;
+    ASSERT_EQ(out.ny, 8) << r.out;
+    EXPECT_EQ(out.title, "c_1.vso to c_5.vso");
+    const float top[3] = {1.0f, missing ? 0.0f : 2.0f, 3.0f}, bottom[3] = {4.0f, 5.0f, 0.0f};
+    for (int j = 0; j < 8; ++j)
+      for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(out.data[j * 15 + i], j >= 4 ? top[i / 5] : bottom[i / 5])
+            << "missing " << missing << " x " << i + 1 << " y " << j + 1;
+    if (missing) {
+      EXPECT_NE(r.out.find("WARNING: File not input: c_2.vso"), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST(SeriesComposite, ABackgroundEqualToEveryImageGivesZeros) {
+  VensoRun run = series_comp_run(
+      "SUBTRACT\nYES\nROI\nNO\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\nback.vso\nYES\n");
+  for (int k = 1; k <= 5; ++k) run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(4, 3, 7.0f);
+  run.files["back.vso"] = series_comp_image(4, 3, 7.0f);
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  ASSERT_EQ(out.nx, 20) << r.out;
+  ASSERT_EQ(out.ny, 3) << r.out;
+  for (float v : out.data) EXPECT_EQ(v, 0.0f);
+}
+
+// A grid larger than the program arrays is refused with the size needed;
+// the first image stays the current data.
+TEST(SeriesComposite, AGridLargerThanTheArraysIsRefused) {
+  VensoRun run = series_comp_run(
+      "SUBTRACT\nNO\nROI\nNO\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\n");
+  for (int k = 1; k <= 5; ++k) run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(40, 8, float(k));
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("INFO: Required size for internal arrays =    200 *      8 pixels"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("INFO: Input c_2.vso"), std::string::npos) << r.out;
+  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  EXPECT_EQ(out.nx, 40) << r.out;
+  EXPECT_EQ(out.title, "cell");
+}
+
+}  // namespace
