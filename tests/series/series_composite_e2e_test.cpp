@@ -119,4 +119,21 @@ TEST(SeriesComposite, AGridLargerThanTheArraysIsRefused) {
   EXPECT_EQ(out.title, "cell");
 }
 
+// The region-of-interest sub-menu lists its choices; leaving it at once
+// keeps the whole image.
+TEST(SeriesComposite, RegionOfInterestSubMenu) {
+  VensoRun run = series_comp_run(
+      "SUBTRACT\nNO\nROI\nYES\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\n?\nEXIT\n");
+  for (int k = 1; k <= 5; ++k) run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(4, 3, 2.0f);
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(find_in_order(r.out, {"EXIT: Exit from sub-menu",
+                                  "ZOOM IN: Graphical region definition", "INFO: Input c_5.vso"}),
+            3u)
+      << r.out;
+  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  EXPECT_EQ(out.nx, 20) << r.out;
+  EXPECT_EQ(out.ny, 3) << r.out;
+}
+
 }  // namespace
