@@ -78,22 +78,11 @@ bool allocate(std::vector<float>& image, const VsoSeriesCorrections& c) {
   return true;
 }
 
-// 1 / flat, a zero giving 1.7e38; with `scale` times the multiplier; where
-// there were zeros, every multiplier limited to the maximum the user gives.
+// The scaled inverse of the flat field, the user asked for the limit when
+// it held zeros.
 bool scaled_inverse(std::vector<float>& flat, const VsoSeriesCorrections& c, bool scale,
                     float scaler, int& status) {
-  bool zeros = false;
-  for (int y = 0; y < c.ynumdat; ++y) {
-    float* row = flat.data() + static_cast<std::size_t>(y) * c.row;
-    for (int x = 0; x < c.xnumdat; ++x) {
-      if (row[x] == 0.0f) {
-        row[x] = flat_zero_value;
-        zeros = true;
-      } else {
-        row[x] = 1.0f / row[x];
-      }
-    }
-  }
+  const bool zeros = vso_fs_invert_flat(c.xnumdat, c.ynumdat, c.row, flat.data());
   if (zeros) {
     warn("THE FLAT-FIELD CONTAINED ONE OR MORE ZEROS", status);
     const std::string help[1] = {"Enter maximum value to increase intensity"};
@@ -102,15 +91,8 @@ bool scaled_inverse(std::vector<float>& flat, const VsoSeriesCorrections& c, boo
             range, vso_fs_maximum_multiplier, status);
     if (status != st_good_value) return false;
   }
-  const float limit = vso_fs_maximum_multiplier;
-  for (int y = 0; y < c.ynumdat; ++y) {
-    float* row = flat.data() + static_cast<std::size_t>(y) * c.row;
-    for (int x = 0; x < c.xnumdat; ++x) {
-      // The product is kept finite: a zero's multiplier only meets the limit.
-      if (scale) row[x] = std::min(row[x] * scaler, flat_zero_value);
-      if (zeros && row[x] > limit) row[x] = limit;
-    }
-  }
+  vso_fs_limit_flat(c.xnumdat, c.ynumdat, c.row, scale, scaler, zeros,
+                    vso_fs_maximum_multiplier, flat.data());
   return true;
 }
 
@@ -151,6 +133,34 @@ void correct_spatial(const VsoSeriesCorrections& c, VsoDataSet& current, VsoData
 }
 
 }  // namespace
+
+bool vso_fs_invert_flat(int xnumdat, int ynumdat, int row, float* flat) {
+  bool zeros = false;
+  for (int y = 0; y < ynumdat; ++y) {
+    float* line = flat + static_cast<std::size_t>(y) * row;
+    for (int x = 0; x < xnumdat; ++x) {
+      if (line[x] == 0.0f) {
+        line[x] = flat_zero_value;
+        zeros = true;
+      } else {
+        line[x] = 1.0f / line[x];
+      }
+    }
+  }
+  return zeros;
+}
+
+void vso_fs_limit_flat(int xnumdat, int ynumdat, int row, bool scale, float scaler, bool zeros,
+                       float limit, float* flat) {
+  for (int y = 0; y < ynumdat; ++y) {
+    float* line = flat + static_cast<std::size_t>(y) * row;
+    for (int x = 0; x < xnumdat; ++x) {
+      // The product is kept finite: a zero's multiplier only meets the limit.
+      if (scale) line[x] = std::min(line[x] * scaler, flat_zero_value);
+      if (zeros && line[x] > limit) line[x] = limit;
+    }
+  }
+}
 
 bool vso_fs_prepare_corrections(VsoSeriesCorrections& c, VsoDataSet& current,
                                 VsoDataSet& memory, int& status) {

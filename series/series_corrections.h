@@ -31,3 +31,12 @@ bool vso_fs_prepare_corrections(VsoSeriesCorrections& corrections, VsoDataSet& c
 // The corrections of one further image of the first one's size.
 void vso_fs_correct(const VsoSeriesCorrections& corrections, VsoDataSet& current,
                     VsoDataSet& memory, int& status);
+
+// Flat field to multipliers: v := 1 / v over xnumdat x ynumdat (rows of
+// `row`), a zero becoming 1.7e38; true when there was a zero.
+bool vso_fs_invert_flat(int xnumdat, int ynumdat, int row, float* flat);
+
+// Then with `scale` v := v * scaler, and, only when there were zeros, every
+// multiplier above `limit` set to it (after the scaling, on all elements).
+void vso_fs_limit_flat(int xnumdat, int ynumdat, int row, bool scale, float scaler, bool zeros,
+                       float limit, float* flat);
