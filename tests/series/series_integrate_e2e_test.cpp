@@ -307,4 +307,26 @@ TEST(SeriesIntegrate, QScanWithoutAWavelengthSetting) {
   }
 }
 
+// The result does not depend on the number of threads the kernels use.
+TEST(SeriesIntegrate, ResultIsTheSameWhateverTheThreadCount) {
+  std::string result[2];
+  const char* threads[2] = {"1", "3"};
+  for (int t = 0; t < 2; ++t) {
+    VensoRun run = series_int_run(
+        "FILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_04.vso\n1\nDARK CURRENT\nYES\nDC FILE\n"
+        "dark.vso\nFLAT-FIELD\nYES\nFF FILE\nflat.vso\nSPATIAL DIS.\nYES\nSD FILE\n"
+        "zero.spline\nO.K.\nEXIT\nO.K.\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\nseries.vso\n");
+    run.env["VENSO_THREADS"] = threads[t];
+    for (int k = 1; k <= 4; ++k) run.files[series_int_name(k)] = series_int_image(k, false);
+    run.files["dark.vso"] = own_format_image(series_int_n, "dark", series_int_dark);
+    run.files["flat.vso"] = own_format_image(series_int_n, "flat", series_int_flat);
+    run.files["zero.spline"] = series_int_zero_spline();
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_TRUE(r.exists("series.vso")) << r.out;
+    result[t] = r.file("series.vso");
+  }
+  EXPECT_EQ(result[0], result[1]);
+}
+
 }  // namespace
