@@ -87,6 +87,9 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   if (average)
     ma_rcmult(c.xmaxdat, c.ymaxdat, 1, 1, nx, ny, 1.0f / static_cast<float>(counter), c.data,
               status);
+  // The first image's variances do not describe the sum.
+  if (c.variances_exist && c.variances != nullptr)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, 1, 1, nx, ny, 0.0f, c.variances, status);
   char line[64];
   std::snprintf(line, sizeof line, "INFO: Number of correctly input images = %6d", counter);
   io_write(line, status);
