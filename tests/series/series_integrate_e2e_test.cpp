@@ -329,4 +329,25 @@ TEST(SeriesIntegrate, ResultIsTheSameWhateverTheThreadCount) {
   EXPECT_EQ(result[0], result[1]);
 }
 
+// A file of another size than the first is not integrated with the first
+// one's corrections and mask: its row is zeros and the series goes on.
+TEST(SeriesIntegrate, FileOfAnotherSizeGivesAZeroRow) {
+  VensoRun run = series_int_run(
+      "FILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_03.vso\n1\nDARK CURRENT\nYES\nDC FILE\n"
+      "dark.vso\nO.K.\nEXIT\nO.K.\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\nseries.vso\n");
+  run.files[series_int_name(1)] = series_int_image(1, false);
+  run.files[series_int_name(2)] = own_format_image(32, "small", [](double, double) { return 1.0; });
+  run.files[series_int_name(3)] = series_int_image(3, false);
+  run.files["dark.vso"] = own_format_image(series_int_n, "dark", series_int_dark);
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(find_in_order(r.out, {"WARNING: File not input: r_02.vso", "INFO: Input r_03.vso",
+                                  "INFO: Subtracting dark current image"}),
+            3u)
+      << r.out;
+  const SeriesIntRead result = series_int_read(r, "series.vso");
+  ASSERT_EQ(result.ny, 3) << r.out;
+  for (int i = 0; i < result.nx; ++i) EXPECT_EQ(result.data[result.nx + i], 0.0f) << i;
+}
+
 }  // namespace
