@@ -350,4 +350,37 @@ TEST(SeriesIntegrate, FileOfAnotherSizeGivesAZeroRow) {
   for (int i = 0; i < result.nx; ++i) EXPECT_EQ(result.data[result.nx + i], 0.0f) << i;
 }
 
+struct SeriesIntDark {
+  const char* what;
+  bool dark_file;  // a dark file is there
+  int dark_size;
+  std::vector<std::string> expect;
+  bool integrated;
+};
+
+// A dark image that cannot be read is left out for the series; one of
+// another size ends the command before anything is integrated.
+TEST(SeriesIntegrate, DarkImageMissingOrOfAnotherSize) {
+  const SeriesIntDark cases[] = {
+      {"missing", false, 64,
+       {"PROBLEM INPUTTING THE DARK CURRENT IMAGE", "INFO: Input r_02.vso",
+        "INFO: Integrating data"},
+       true},
+      {"another size", true, 32, {"THE DARK CURRENT IMAGE IS THE WRONG SIZE"}, false},
+  };
+  for (const SeriesIntDark& c : cases) {
+    VensoRun run = series_int_run(
+        "FILE SERIES\nINTEGRATE\nr_01.vso\nYES\nr_02.vso\n1\nDARK CURRENT\nYES\nDC FILE\n"
+        "dark.vso\nO.K.\nEXIT\nO.K.\nO.K.\nNO\n");
+    for (int k = 1; k <= 2; ++k) run.files[series_int_name(k)] = series_int_image(k, false);
+    if (c.dark_file) run.files["dark.vso"] = own_format_image(c.dark_size, "dark", series_int_dark);
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << c.what << r.out;
+    EXPECT_EQ(r.out.find("Subtract"), std::string::npos) << c.what << r.out;
+    EXPECT_EQ(r.out.find("INFO: Integrating data") != std::string::npos, c.integrated)
+        << c.what << r.out;
+  }
+}
+
 }  // namespace
