@@ -5,8 +5,10 @@
 // files read and integrated one by one (20 reads and 20 re-binnings of the
 // uncorrected images). The corrections' tables (dark, inverse flat field,
 // spline function) and the re-binning geometry are made once per series.
-// Also: the series without the spatial correction, and the spatial
-// correction alone, to show where the time goes.
+// Also: the series without the spatial correction, the spatial correction
+// alone, and a look-up table made once for the series and applied to each
+// image (a road the series does not take: its shares are rounded to 1/255),
+// to show where the time goes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_threads.h"
+#include "detector/lut/lookup_table.h"
 #include "detector/spline/spatial_correction.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "formats/gui_image_io.h"
@@ -208,5 +211,30 @@ void BM_SpatialCorrectionOneImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpatialCorrectionOneImage)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A table of the distortion made once, then the 20 corrections through it.
+void BM_SpatialByLookupTableTwentyImages(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  int status = st_good_value;
+  f.read(1, status);
+  const VsoDistortionFunction& d = f.corrections.function;
+  for (auto _ : state) {
+    VsoLookupTable table;
+    if (!table.allocate(N, N)) state.SkipWithError("no table");
+    bool defined = false;
+    vso_sdlut(d.x_min, d.y_min, d.x_max, d.y_max, d.x_distortion, d.y_distortion, N, N,
+              f.x.data(), f.y.data(), N, N, N, N, table.x_shift.data(), table.y_shift.data(),
+              table.fractions.data(), defined, status);
+    for (int k = 0; k < files; ++k)
+      vso_corr_fast_scaled(N, table.x_shift.data(), table.y_shift.data(),
+                           table.fractions.data(), 100000.0f, N, N, 1, 1, N, N, f.data.data(),
+                           1.0f / 255.0f, f.memory.data());
+    if (status != st_good_value) state.SkipWithError("table failed");
+    benchmark::DoNotOptimize(f.memory.data());
+  }
+}
+BENCHMARK(BM_SpatialByLookupTableTwentyImages)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
