@@ -184,4 +184,23 @@ TEST(SeriesAverage, ReciprocalSpaceMappingWarnsAtEveryEntryAndRunsTheSameCommand
   EXPECT_EQ(series_avg_read(r, "out.vso").data, (std::vector<float>{4, 6})) << r.out;
 }
 
+// A user escape at the increment prompt ends the command and leaves the
+// menu running with a good status.
+TEST(SeriesAverage, UserEscapeAtTheIncrementReturnsToTheMenu) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.files["a1.vso"] = series_avg_row_image({1, 2}, "row");
+  run.files["a2.vso"] = series_avg_row_image({3, 4}, "row");
+  run.input = "GUI\nFILE SERIES\nSUMMATION\na1.vso\nYES\na2.vso\n\\\\\n?\n"
+              "OUTPUT\nVENSO FORMAT\nNO\nout.vso\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("Number of correctly input images"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SUMMATION: Sum together a series of images from file"),
+            std::string::npos)
+      << r.out;
+  // The first file stays the current data.
+  EXPECT_EQ(series_avg_read(r, "out.vso").data, (std::vector<float>{1, 2})) << r.out;
+}
+
 }  // namespace
