@@ -55,7 +55,7 @@ SeriesAvgRead series_avg_read(const VensoResult& r, const std::string& name) {
   return out;
 }
 
-struct AverageCase {
+struct SeriesAverageCase {
   const char* what;
   std::map<std::string, std::vector<float>> images;  // file name: one row of values
   std::string answers;  // from the command to the increment
@@ -66,7 +66,7 @@ struct AverageCase {
 
 TEST(SeriesAverage, AverageAndSummationOfASeries) {
   const std::vector<float> one{1, 2}, two{3, 4}, three{5, 6};
-  const AverageCase cases[] = {
+  const SeriesAverageCase cases[] = {
       {"average of three",
        {{"a1.vso", one}, {"a2.vso", two}, {"a3.vso", three}},
        "AVERAGE\na1.vso\nYES\na3.vso\n1\n",
@@ -125,7 +125,7 @@ TEST(SeriesAverage, AverageAndSummationOfASeries) {
        "a2.vso to a3.vso",
        {"INFO: Number of correctly input images =      2"}},
   };
-  for (const AverageCase& c : cases) {
+  for (const SeriesAverageCase& c : cases) {
     VensoRun run;
     run.args = {"-nogr", "-dim64x64", "-com"};
     for (const auto& [name, values] : c.images)

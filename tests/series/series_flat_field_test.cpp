@@ -8,7 +8,7 @@
 
 namespace {
 
-struct FlatCase {
+struct SeriesFlatCase {
   const char* what;
   std::vector<float> flat;
   bool scale;
@@ -18,7 +18,7 @@ struct FlatCase {
 };
 
 TEST(SeriesFlatField, MultipliersFromTheFlatField) {
-  const FlatCase cases[] = {
+  const SeriesFlatCase cases[] = {
       {"a zero is limited to the maximum", {2.0f, 0.0f, 0.5f}, false, 1000.0f, true,
        {0.5f, 10.0f, 2.0f}},
       {"the limit acts after the scaling, on every element", {2.0f, 0.0f, 0.5f}, true, 1000.0f,
@@ -26,7 +26,7 @@ TEST(SeriesFlatField, MultipliersFromTheFlatField) {
       {"without zeros there is no limit", {2.0f, 4.0f, 0.5f}, true, 1000.0f, false,
        {500.0f, 250.0f, 2000.0f}},
   };
-  for (const FlatCase& c : cases) {
+  for (const SeriesFlatCase& c : cases) {
     // One row of three, in rows of four: the spare element is not touched.
     std::vector<float> flat = c.flat;
     flat.push_back(-7.0f);

@@ -5,11 +5,13 @@
 // scans and the refusals that protect the series.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,6 @@
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/own_format_image.h"
-
-#include <unistd.h>
 
 namespace {
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-VsoSeriesDefinition series_from(const std::string& first, const std::string& last, int increment) {
+VsoSeriesDefinition series_naming_from(const std::string& first, const std::string& last,
+                                       int increment) {
   VsoSeriesDefinition s;
   int status = st_good_value;
   io_filesequence(first, last, s.result, s.start, s.end, s.increment, s.prefix,
@@ -25,7 +26,7 @@ VsoSeriesDefinition series_from(const std::string& first, const std::string& las
   return s;
 }
 
-std::vector<std::string> names_of(const VsoSeriesDefinition& s) {
+std::vector<std::string> series_naming_names(const VsoSeriesDefinition& s) {
   std::vector<std::string> names;
   int status = st_good_value;
   for (int k = 0; k < vso_fs_count(s); ++k)
@@ -34,7 +35,7 @@ std::vector<std::string> names_of(const VsoSeriesDefinition& s) {
   return names;
 }
 
-struct NamingCase {
+struct SeriesNamingCase {
   const char* what;
   const char* first;
   const char* last;
@@ -43,7 +44,7 @@ struct NamingCase {
 };
 
 TEST(SeriesNaming, NamesFollowTheFirstAndLastFile) {
-  const NamingCase cases[] = {
+  const SeriesNamingCase cases[] = {
       {"fixed width keeps leading zeros", "scan_0010.tif", "scan_0013.tif", 1,
        {"scan_0010.tif", "scan_0011.tif", "scan_0012.tif", "scan_0013.tif"}},
       {"variable width writes no zeros", "a9.dat", "a12.dat", 1,
@@ -62,15 +63,15 @@ TEST(SeriesNaming, NamesFollowTheFirstAndLastFile) {
        {"d_09.vso", "d_06.vso", "d_03.vso"}},
       {"one file", "only.vso", "only.vso", 1, {"only.vso"}},
   };
-  for (const NamingCase& c : cases) {
-    const VsoSeriesDefinition s = series_from(c.first, c.last, c.increment);
+  for (const SeriesNamingCase& c : cases) {
+    const VsoSeriesDefinition s = series_naming_from(c.first, c.last, c.increment);
     ASSERT_EQ(s.result, 0) << c.what;
-    EXPECT_EQ(names_of(s), c.names) << c.what;
+    EXPECT_EQ(series_naming_names(s), c.names) << c.what;
   }
 }
 
 TEST(SeriesNaming, TitleJoinsTheChosenNamesWithoutDirectories) {
-  VsoSeriesDefinition s = series_from("/data/run_0001.tif", "/data/run_0010.tif", 2);
+  VsoSeriesDefinition s = series_naming_from("/data/run_0001.tif", "/data/run_0010.tif", 2);
   int status = st_good_value;
   EXPECT_EQ(vso_fs_title(s, status), "run_0001.tif to run_0010.tif");
   EXPECT_EQ(vso_fs_count(s), 5);

@@ -62,7 +62,7 @@ SeriesRowsRead series_rows_read(const VensoResult& r, const std::string& name) {
   return out;
 }
 
-struct RowInputCase {
+struct SeriesRowInputCase {
   const char* what;
   std::map<std::string, std::string> files;
   std::string answers;
@@ -72,7 +72,7 @@ struct RowInputCase {
 };
 
 TEST(SeriesRowInput, ChosenRowOfEveryFileStacked) {
-  const RowInputCase cases[] = {
+  const SeriesRowInputCase cases[] = {
       {"row 2 of four files",
        {{"s_01.vso", series_rows_image(3, 3, 100)},
         {"s_02.vso", series_rows_image(3, 3, 200)},
@@ -105,7 +105,7 @@ TEST(SeriesRowInput, ChosenRowOfEveryFileStacked) {
        {0.5f, 1.5f},
        {"INFO: Input s_3.vso"}},
   };
-  for (const RowInputCase& c : cases) {
+  for (const SeriesRowInputCase& c : cases) {
     VensoRun run;
     run.args = {"-nogr", "-dim64x64", "-com"};
     run.files = c.files;
