@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -327,6 +331,40 @@ TEST(Kernel, EveryRoadOverRowsOfAnyWidth) {
   }
   ma_convolution_lanes(0);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the upper halves of the vector registers hold anything (XGETBV
+// with ECX = 1), or -1 where the processor cannot say.
+int kernel_test_upper_halves_in_use() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(0xd, 1, &a, &b, &c, &d) || (a & 4u) == 0) return -1;
+  unsigned low, high;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return (low >> 2) & 1u;
+}
+
+// The wide roads leave the upper halves clean, on the exit after the
+// element-wise right end too: with them dirty, the baseline code that
+// follows (all the rest of the program) runs several times slower.
+TEST(Kernel, WideRoadsLeaveTheUpperHalvesClean) {
+  const int nx = 2048 + 5, ny = 7, kdim = 7;
+  const std::vector<float> in = scrambled(nx, ny, 3u);
+  const std::vector<float> kernel = scrambled(kdim, kdim, 5u);
+  std::vector<float> out(static_cast<std::size_t>(nx));
+  const MaConvolution c{in.data(), nx, 1, 1, nx, ny, kernel.data(), kdim, kdim, kdim, 3, 3};
+  int tried = 0;
+  for (int lanes : {8, 16}) {
+    if (ma_convolution_lanes(lanes) != lanes) continue;
+    if (kernel_test_upper_halves_in_use() != 0) continue;
+    ma_convolve_row(c, 4, out.data());
+    const int after = kernel_test_upper_halves_in_use();
+    EXPECT_EQ(after, 0) << lanes << " lanes";
+    ++tried;
+  }
+  ma_convolution_lanes(0);
+  if (tried == 0) GTEST_SKIP() << "no wide road, or its state cannot be read here";
+}
+#endif
 
 TEST(Kernel, SizesBeyondTheKernelArray) {
   const std::vector<float> in(9, 1.0f), kernel(9, 1.0f);
