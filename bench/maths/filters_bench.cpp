@@ -145,10 +145,12 @@ BENCHMARK(BM_ma_sconvolution)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 #ifdef VENSO_HAVE_OPENCV
+// One thread only: once OpenCV's pool has been held to one thread in this
+// process, a later request for more is ignored, and a figure for eight
+// would be the one-thread figure again.
 BENCHMARK(BM_opencv_filter2D)
     ->Args({7, 1})
     ->Args({3, 1})
-    ->Args({7, 8})
     ->ArgNames({"box", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
