@@ -12,8 +12,9 @@
 
 namespace {
 
-// One output element, the taps outside the region left out.
-float element(const MaConvolution& c, int x, int y) {
+// One output element, the taps outside the region left out. Inlined into
+// each road, so that the wide roads call no baseline code (see row_avx2).
+[[gnu::always_inline]] inline float element(const MaConvolution& c, int x, int y) {
   float sum = 0.0f;
   for (int j = 1; j <= c.ky; ++j) {
     const int yy = y - c.ly + j - 1;
@@ -75,11 +76,17 @@ template <typename vec>
 void row_baseline(const MaConvolution& c, int y, float* out) { convolve_row<float4>(c, y, out); }
 
 #if defined(__x86_64__)
+// The wide roads clear the upper halves of the vector registers on leaving:
+// the rest of the program is baseline code, whose instructions run several
+// times slower while those halves are dirty, and GCC 12 leaves them dirty
+// on some exits.
 [[gnu::target("avx2")]] void row_avx2(const MaConvolution& c, int y, float* out) {
   convolve_row<float8>(c, y, out);
+  __builtin_ia32_vzeroupper();
 }
 [[gnu::target("avx512f")]] void row_avx512(const MaConvolution& c, int y, float* out) {
   convolve_row<float16>(c, y, out);
+  __builtin_ia32_vzeroupper();
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -17,13 +18,19 @@ namespace {
 constexpr int max_threads = 256;
 
 // The cores the process may run on: under a restricted CPU set (taskset,
-// a container's cpuset) more threads than that only take turns.
+// a container's cpuset) more threads than that only take turns. The set
+// grows until the kernel's fits (machines of more than 1024 CPUs).
 int affinity_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n >= 1) return n;
+  for (std::size_t cpus = CPU_SETSIZE; cpus <= (1u << 16); cpus *= 2) {
+    std::vector<unsigned long> words(cpus / (8 * sizeof(unsigned long)));
+    auto* set = reinterpret_cast<cpu_set_t*>(words.data());
+    const std::size_t bytes = words.size() * sizeof(unsigned long);
+    if (sched_getaffinity(0, bytes, set) == 0) {
+      const int n = CPU_COUNT_S(bytes, set);
+      if (n >= 1) return n;
+      break;
+    }
+    if (errno != EINVAL) break;
   }
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, max_threads));

@@ -7,12 +7,15 @@
 // 5 x 5 takes at most 12x the 5 x 5 box mean of the same image (the top-hat
 // 5 with averaging, run here as BM_ma_tophatcon/5/1); the kernel filter
 // 7 x 7 under 0.3 s, and within 1.5x of OpenCV's filter2D with the same
-// kernel on one thread (BM_opencv_filter2D, where OpenCV is found).
+// kernel on one thread (BM_opencv_filter2D, where OpenCV is found). The
+// kernel filter also runs with its vectors held to 4 and 8 lanes (lanes 0:
+// the widest the processor has), to compare the roads it chooses between.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "maths/filter_convolution.h"
 #include "maths/filters.h"
 #include "bench/bench_threads.h"
 #include "services/status.h"
@@ -84,12 +87,15 @@ void BM_ma_sconvolution(benchmark::State& state) {
   Images im;
   const int k = static_cast<int>(state.range(0));
   const std::vector<float> kernel(static_cast<std::size_t>(k) * k, 1.0f / static_cast<float>(k * k));
+  const int lanes = ma_convolution_lanes(static_cast<int>(state.range(2)));
+  state.counters["lanes_used"] = lanes;
   int status = st_good_value;
   for (auto _ : state) {
     ma_sconvolution(size, size, im.in.data(), 1, 1, size, size, k, k, k, k, kernel.data(), size,
                     size, im.out.data(), status);
     benchmark::ClobberMemory();
   }
+  ma_convolution_lanes(0);
 }
 
 #ifdef VENSO_HAVE_OPENCV
@@ -130,15 +136,21 @@ BENCHMARK(BM_ma_medfilter)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ma_sconvolution)
-    ->Args({7, 1})
-    ->Args({7, 8})
-    ->ArgNames({"box", "threads"})
+    ->Args({7, 1, 0})
+    ->Args({7, 1, 8})
+    ->Args({7, 1, 4})
+    ->Args({3, 1, 0})
+    ->Args({7, 8, 0})
+    ->ArgNames({"box", "threads", "lanes"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 #ifdef VENSO_HAVE_OPENCV
+// One thread only: once OpenCV's pool has been held to one thread in this
+// process, a later request for more is ignored, and a figure for eight
+// would be the one-thread figure again.
 BENCHMARK(BM_opencv_filter2D)
     ->Args({7, 1})
-    ->Args({7, 8})
+    ->Args({3, 1})
     ->ArgNames({"box", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

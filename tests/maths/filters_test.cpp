@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -280,6 +284,87 @@ TEST(Kernel, EveryVectorWidthGivesTheDirectSums) {
   }
   ma_convolution_lanes(0);
 }
+
+// Regions of every width about the vector strips (whole strips of 8
+// vectors, single vectors, element-wise ends, rows narrower than the
+// kernel) on every road, into an output array wider and taller than the
+// input: each element the direct sum's bits, nothing else written.
+TEST(Kernel, EveryRoadOverRowsOfAnyWidth) {
+  struct Shape {
+    int kx, ky;
+  };
+  const Shape shapes[] = {{7, 7}, {8, 2}, {1, 1}, {9, 1}, {3, 5}};
+  const int widths[] = {1, 2, 6, 15, 16, 17, 33, 63, 64, 65, 127, 128, 129, 130, 141, 255, 257};
+  const int kdim = 9, ny = 7, xs = 3, ys = 2;
+  for (int lanes : {4, 8, 16}) {
+    const int used = ma_convolution_lanes(lanes);
+    for (const int width : widths) {
+      const int nx = width + xs + 1, mx = nx + 5, my = ny + 2;
+      const Region r{xs, ys, xs + width - 1, ny - 1};
+      const std::vector<float> in = scrambled(nx, ny, static_cast<unsigned>(width));
+      const std::vector<float> kernel = scrambled(kdim, kdim, 17u);
+      for (const Shape sh : shapes) {
+        const std::string name = std::to_string(used) + " lanes, width " + std::to_string(width) +
+                                 ", " + std::to_string(sh.kx) + "x" + std::to_string(sh.ky);
+        std::vector<float> out(static_cast<std::size_t>(mx) * my, untouched);
+        int s = good_status();
+        ma_sconvolution(nx, ny, in.data(), r.xs, r.ys, r.xe, r.ye, kdim, kdim, sh.kx, sh.ky,
+                        kernel.data(), mx, my, out.data(), s);
+        ASSERT_EQ(s, st_good_value) << name;
+        const int lx = (sh.kx - 1) / 2, ly = (sh.ky - 1) / 2;
+        for (int y = 1; y <= my; ++y)
+          for (int x = 1; x <= mx; ++x) {
+            float expected = untouched;
+            if (r.inside(x, y)) {
+              expected = 0.0f;
+              for (int j = 1; j <= sh.ky; ++j)
+                for (int i = 1; i <= sh.kx; ++i) {
+                  const int xx = x - lx + i - 1, yy = y - ly + j - 1;
+                  if (r.inside(xx, yy))
+                    expected += kernel[ma_index(kdim, i, j)] * in[ma_index(nx, xx, yy)];
+                }
+            }
+            ASSERT_EQ(out[ma_index(mx, x, y)], expected) << name << " at " << x << "," << y;
+          }
+      }
+    }
+  }
+  ma_convolution_lanes(0);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the upper halves of the vector registers hold anything (XGETBV
+// with ECX = 1), or -1 where the processor cannot say.
+int kernel_test_upper_halves_in_use() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(0xd, 1, &a, &b, &c, &d) || (a & 4u) == 0) return -1;
+  unsigned low, high;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return (low >> 2) & 1u;
+}
+
+// The wide roads leave the upper halves clean, on the exit after the
+// element-wise right end too: with them dirty, the baseline code that
+// follows (all the rest of the program) runs several times slower.
+TEST(Kernel, WideRoadsLeaveTheUpperHalvesClean) {
+  const int nx = 2048 + 5, ny = 7, kdim = 7;
+  const std::vector<float> in = scrambled(nx, ny, 3u);
+  const std::vector<float> kernel = scrambled(kdim, kdim, 5u);
+  std::vector<float> out(static_cast<std::size_t>(nx));
+  const MaConvolution c{in.data(), nx, 1, 1, nx, ny, kernel.data(), kdim, kdim, kdim, 3, 3};
+  int tried = 0;
+  for (int lanes : {8, 16}) {
+    if (ma_convolution_lanes(lanes) != lanes) continue;
+    if (kernel_test_upper_halves_in_use() != 0) continue;
+    ma_convolve_row(c, 4, out.data());
+    const int after = kernel_test_upper_halves_in_use();
+    EXPECT_EQ(after, 0) << lanes << " lanes";
+    ++tried;
+  }
+  ma_convolution_lanes(0);
+  if (tried == 0) GTEST_SKIP() << "no wide road, or its state cannot be read here";
+}
+#endif
 
 TEST(Kernel, SizesBeyondTheKernelArray) {
   const std::vector<float> in(9, 1.0f), kernel(9, 1.0f);
