@@ -310,8 +310,10 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
   run.block.x_pixel_size = c.x_pixel_size;
   const int start = model.initialisation_row;
   model.fitted = model.initial;
-  if (!settings.evolution) {
-    // Rows are independent: fitted at once, reported in the order of the passes.
+  if (!settings.evolution && settings.info_level == 0) {
+    // Rows are independent: fitted at once, reported in the order of the
+    // passes (the engine's progress output, asked for by the info level,
+    // needs them one at a time).
     std::vector<float> fitted;
     std::vector<VsoKoftFitOutcome> outcomes;
     vso_koft_fit_rows(model, run.block, settings.info_level, settings.weighted,
@@ -327,13 +329,17 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
     for (int r = std::min(start - 1, c.yendelm); r >= c.ystrelm; --r) report(r, start - r);
     model.fitted = model.initial;
   } else {
+    const bool evolve = settings.evolution;
     for (int r = std::max(start, c.ystrelm); r <= c.yendelm; ++r) {
       fit_and_report(run, r, (r - start) % run.frequency == 0, status);
-      if (r == start) model.initial = model.fitted;
+      if (!evolve) model.fitted = model.initial;
+      else if (r == start) model.initial = model.fitted;
     }
     model.fitted = model.initial;
-    for (int r = std::min(start - 1, c.yendelm); r >= c.ystrelm; --r)
+    for (int r = std::min(start - 1, c.yendelm); r >= c.ystrelm; --r) {
       fit_and_report(run, r, (start - r) % run.frequency == 0, status);
+      if (!evolve) model.fitted = model.initial;
+    }
   }
   const int total = model.num_params + model.num_results;
   for (int k = 0; k < total; ++k) {

@@ -292,6 +292,28 @@ TEST(KoftRowFit, ThreadCountDoesNotChangeTheResults) {
   }
 }
 
+TEST(KoftRowFit, RowsFittedOneByOneOrAtOnceAgree) {
+  // Without evolution the rows are fitted at once; with progress output
+  // (info level 1) one at a time. Both give the same vectors and model.
+  std::vector<float> values[2], model[2];
+  for (int level = 0; level <= 1; ++level) {
+    KoftArrays a(kr_ny);
+    koft_fill(a, kr_ny, drifting);
+    VsoKoftModel m = koft_start_model(25.5f, 25.0f, 2.2f);
+    VsoKoftSettings settings;
+    settings.evolution = false;
+    settings.info_level = level;
+    settings.display_frequency = 0;  // taken as every row, never a division by 0
+    int status = good_status();
+    capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value);
+    values[level] = a.values;
+    model[level] = a.mdata;
+  }
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(model[0], model[1]);
+}
+
 TEST(KoftRowFit, DerivedResultsOfEachPeakType) {
   VsoKoftModel m;
   const float g[3] = {1, 4, 2}, l[3] = {1, 4, 2}, v[4] = {1, 4, 2, 1.5f}, s[4] = {1, 1, 1, 1};
