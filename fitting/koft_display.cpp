@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "gui/graphics_open.h"
@@ -70,6 +71,8 @@ void vso_koftdisplay(const VsoDataSet& c, const float* model_array, int s, int e
   if (s < 1 || e < s || e > c.xmaxdat || model.num_params > vso_koft_max_parameters ||
       row < 1 || row > c.ymaxdat)
     return st_set(st_mod_vso + 5, position, status);
+  // Graphics turned off: nothing to draw on.
+  if (dg_db_system.open != 1) return;
   const std::size_t offset = static_cast<std::size_t>(row - 1) * c.xmaxdat;
   const float* data = c.data + offset;
   const float* model_row = model_array + offset;

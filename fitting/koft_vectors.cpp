@@ -6,6 +6,7 @@
 
 #include "display/display_commands.h"
 #include "formats/gui_image_io.h"
+#include "graphics/kernel_state.h"
 #include "gui/interface_driver.h"
 #include "gui/messages.h"
 #include "gui/region_input.h"
@@ -56,6 +57,8 @@ void describe(GsPass& p) {
 
 void draw(GsPass& p, int& status) {
   describe(p);
+  p.graphics_type = "x/y graph";
+  if (dg_db_system.open != 1) return;  // graphics off
   const VsoDataSet& d = p.current;
   gs_xysgraph(d.xmaxdat, d.xstrelm, d.xendelm, d.x_axis, d.data, d.title, "Samples", "Values",
               status);
