@@ -69,7 +69,7 @@ TEST(KoftInterface, ClickedModelFittedToEveryRowAndKeptAsVectors) {
               "POLYNOMIAL\n0\n0\nEXIT\n" +
               // Every parameter fixed: the vectors receive the start values.
               koft_e2e_constraints("YES") + "OPTIMISE\n" + koft_e2e_write_vectors("s") +
-              koft_e2e_constraints("NO") + "OPTIMISE\n" + koft_e2e_write_vectors("f") +
+              koft_e2e_constraints("NO") + "OPTIMISE\nPRINT\nfit.ps\n" + koft_e2e_write_vectors("f") +
               "EXIT\nEXIT MENU\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -77,6 +77,13 @@ TEST(KoftInterface, ClickedModelFittedToEveryRowAndKeptAsVectors) {
   EXPECT_NE(r.out.find("NOTE: This menu is designed to work on data stored in horizontal"),
             std::string::npos);
   EXPECT_NE(r.out.find("INFO: Number of function calls = "), std::string::npos) << r.out;
+  // PRINT right after OPTIMISE writes the row display: the residuals graph
+  // and the result lines of the last row.
+  EXPECT_NE(r.out.find("INFO: Finished writing graphics file"), std::string::npos) << r.out;
+  ASSERT_TRUE(r.exists("fit.ps"));
+  const std::string page = r.file("fit.ps");
+  for (const char* text : {"Residuals", "FITTED PARAMETERS", "GAU 1 POS"})
+    EXPECT_NE(page.find(text), std::string::npos) << text;
 
   const std::vector<std::string> names = {"GAU 1 POS", "GAU 1 MAX", "GAU 1  SD", "POL    0",
                                           "GAU 1 INT"};
