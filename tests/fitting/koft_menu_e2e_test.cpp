@@ -109,3 +109,32 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vector read from a 1-D file of 120 values takes its samples and title,
+// and is written again over samples 1 to 120.
+TEST(KoftMenu, VectorReadFromAFileAndWrittenAgain) {
+  TestImage line(120, 1);
+  line.fill([](int x, int) { return 0.5f * static_cast<float>(x); });
+  line.title = "from file";
+  VensoRun run;
+  run.args = {"-nogr", "-com", "-dim120x3"};
+  run.files["rows.vso"] = vso_bytes(koft_menu_image(120, 3));
+  run.files["line.vso"] = vso_bytes(line);
+  run.input = "INPUT DATA\n\nrows.vso\n" + koft_enter + koft_gaussian +
+              "POLYNOMIAL\n0\n0\nEXIT\nOPTIMISE\n"
+              "VECTORS\n2\nINPUT\nline.vso\nOUTPUT\nVENSO FORMAT\nNO\nv2.vso\nEXIT\n" +
+              koft_leave;
+  run.timeout = std::chrono::seconds(120);
+  VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_TRUE(r.exists("v2.vso")) << r.out;
+  const TestImage v = vso_image(r.file("v2.vso"), 500, 1);
+  ASSERT_EQ(v.nx, 120) << r.out;
+  EXPECT_EQ(v.title.substr(0, 9), "from file");
+  EXPECT_FLOAT_EQ(v.v(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(v.v(120, 1), 60.0f);
+}
+
+}  // namespace
