@@ -266,6 +266,32 @@ TEST(KoftRowFit, WeightsAreOneOverSigmaAndZeroVariancesTakeNoPart) {
   EXPECT_EQ(out.find("nan"), std::string::npos);
 }
 
+TEST(KoftRowFit, UniformVariancesScaleTheSumOfSquaresByOneOverTheVariance) {
+  // Weights are 1/sigma: a variance of 4 everywhere divides each residual
+  // by 2 and the sum of squares by 4 (not 16), at the same fitted values.
+  KoftArrays a(1);
+  koft_fill(a, 1, three_rows);
+  for (int i = 1; i <= kr_nx; ++i) a.at(i, 1) += (i % 3 == 0 ? 0.3f : (i % 3 == 1 ? -0.2f : -0.1f));
+  std::vector<float> variances(kr_nx, 4.0f), sigma(kr_nx);
+  VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+  const std::vector<int> fixed(m.num_params, 0);
+  VsoKoftFitOutcome plain, weighted;
+  std::array<float, vso_koft_max_parameters> p1 = m.initial, p2 = m.initial;
+  std::vector<float> row(kr_nx);
+  int status = good_status();
+  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, false, 11.5f, kr_nx, a.x.data(),
+                   a.data.data(), nullptr, a.mask.get(), 1, kr_nx, p1.data(), row.data(),
+                   sigma.data(), plain, status);
+  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, true, 11.5f, kr_nx, a.x.data(),
+                   a.data.data(), variances.data(), a.mask.get(), 1, kr_nx, p2.data(), row.data(),
+                   sigma.data(), weighted, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_LT(plain.fit_result, 1);
+  ASSERT_LT(weighted.fit_result, 1);
+  EXPECT_NEAR(weighted.sum_squares, plain.sum_squares / 4.0f, 0.01f * plain.sum_squares);
+  for (int j = 0; j < m.num_params; ++j) EXPECT_NEAR(p1[j], p2[j], 1e-3f) << j;
+}
+
 TEST(KoftRowFit, ThreadCountDoesNotChangeTheResults) {
   KoftArrays a(kr_ny);
   koft_fill(a, kr_ny, drifting);
