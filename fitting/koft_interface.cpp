@@ -64,7 +64,8 @@ void draw_fit(GsPass& p, int& status) {
   const VsoDataSet& c = p.current;
   const int s = std::clamp(k.fit_xstrelm, 1, c.xmaxdat);
   const int e = std::clamp(k.fit_xendelm, s, c.xmaxdat);
-  vso_koftdisplay(c, p.memory.data, s, e, c.ystrelm, s, e, c.title, k.model,
+  vso_koftdisplay(c, p.memory.data, s, e, c.ystrelm, s, e,
+                  vso_koft_row_title(c.title, c.ystrelm), k.model,
                   k.model.fitted.data(), qolm_vso_lsqkoftinc, k.results.lines, status);
 }
 

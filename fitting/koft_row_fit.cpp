@@ -27,15 +27,6 @@ std::string format_e(float value, int width, int decimals) {
   return text;
 }
 
-// Plot title of row r: the data title, ": Row ", r left-justified in 12.
-std::string row_title(const std::string& title, int row) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%-12d  ", row);
-  std::string t = title.substr(0, static_cast<std::size_t>(slen(title))) + ": Row " + number;
-  if (t.size() > 132) t.resize(132);
-  return t;
-}
-
 std::vector<int> constraint_codes(const VsoKoftModel& model) {
   std::vector<int> c(static_cast<std::size_t>(std::max(model.num_params, 1)), 0);
   for (int j = 0; j < model.num_params; ++j) c[static_cast<std::size_t>(j)] = model.constraints[j];
@@ -129,7 +120,7 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
   std::snprintf(rp, sizeof rp, "%7.2f", total > 0.0 ? 100.0 * misfit / total : 0.0);
   io_write(std::string("      R_p = ") + rp + "%", status);
   if (display && run.gui) {
-    vso_koftdisplay(c, run.memory.data, s, e, row, s, e, row_title(c.title, row), m,
+    vso_koftdisplay(c, run.memory.data, s, e, row, s, e, vso_koft_row_title(c.title, row), m,
                     m.fitted.data(), run.block, run.results.lines, status);
     run.graphics_type = "optimise";
   }
@@ -243,6 +234,14 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
       status = s;
       return;
     }
+}
+
+std::string vso_koft_row_title(const std::string& title, int row) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%-12d  ", row);
+  std::string t = title.substr(0, static_cast<std::size_t>(slen(title))) + ": Row " + number;
+  if (t.size() > 132) t.resize(132);
+  return t;
 }
 
 int vso_koft_derived(const VsoKoftModel& model, const float* out, float* results) {

@@ -95,3 +95,7 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
 // h s sqrt(2 pi), Lorentzian h w pi, Voigtian its integral and FWHM
 // (Thompson-Cox-Hastings). Returns their number.
 int vso_koft_derived(const VsoKoftModel& model, const float* output_values, float* results);
+
+// The plot title of row r: the data title without trailing blanks, ": Row "
+// and r left-justified in 12 characters and 2 blanks, cut at 132.
+std::string vso_koft_row_title(const std::string& title, int row);

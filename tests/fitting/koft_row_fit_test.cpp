@@ -340,6 +340,20 @@ TEST(KoftRowFit, RowsFittedOneByOneOrAtOnceAgree) {
   EXPECT_EQ(model[0], model[1]);
 }
 
+TEST(KoftRowFit, RowTitles) {
+  struct Case {
+    const char* title;
+    int row;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"scans   ", 7, "scans: Row 7             "},
+      {"", 12, ": Row 12            "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vso_koft_row_title(c.title, c.row), c.expected) << c.title;
+  EXPECT_EQ(vso_koft_row_title(std::string(200, 'a'), 1).size(), 132u);
+}
+
 TEST(KoftRowFit, DerivedResultsOfEachPeakType) {
   VsoKoftModel m;
   const float g[3] = {1, 4, 2}, l[3] = {1, 4, 2}, v[4] = {1, 4, 2, 1.5f}, s[4] = {1, 1, 1, 1};
