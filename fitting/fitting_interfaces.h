@@ -13,8 +13,9 @@
 void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // KOFT (MULTIPLE 1-D FITTING): one 1-D model fitted to every row; the fitted parameters go to the
-// vectors store (str_vectors, end_vectors and vector_titles have max_vectors entries).
+// vectors store (str_vectors, end_vectors and vector_titles have max_vectors entries;
+// vector_values max_vec_values by max_vectors values, samples varying fastest).
 void vso_gui_koft(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                   int& max_vec_values, int& max_vectors, int& num_vectors,
                   std::span<int> str_vectors, std::span<int> end_vectors,
-                  std::span<std::string> vector_titles, int& status);
+                  std::span<std::string> vector_titles, float* vector_values, int& status);

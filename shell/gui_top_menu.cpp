@@ -33,7 +33,7 @@ void run_interface(VsoInterface interface, VsoShellState& s, int& status) {
 
 void run_koft(VsoShellState& s, int& status) {
   vso_gui_koft(s.file_name, s.current, s.memory, s.max_vec_values, s.max_vectors, s.num_vectors,
-               s.str_vectors, s.end_vectors, s.vector_titles, status);
+               s.str_vectors, s.end_vectors, s.vector_titles, vso_com_arrays.vectors, status);
 }
 
 constexpr int num_items = 15;

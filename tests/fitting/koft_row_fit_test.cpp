@@ -1,0 +1,374 @@
+// The row fits of the multiple 1-D fit on synthetic rows made here: known
+// peaks recovered row by row, the vectors they fill (names, X-axis units,
+// samples), evolution over a drifting peak, the fits refused before any
+// row is touched, the weighting and the threaded road.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fitting/koft_model.h"
+#include "fitting/koft_row_fit.h"
+#include "services/row_blocks.h"
+#include "tests/support/capture.h"
+#include "tests/support/status_helpers.h"
+
+namespace {
+
+constexpr int kr_nx = 120;
+constexpr int kr_ny = 12;
+
+// Program arrays of a small run and its vectors store.
+struct KoftArrays {
+  std::vector<float> data, variances, x, y, mdata, mx, my;
+  std::unique_ptr<bool[]> mask;
+  VsoDataSet current, memory;
+  int max_values = 500, max_vectors = 50, num_vectors = 0;
+  std::array<int, 50> first{}, last{};
+  std::array<std::string, 50> names{};
+  std::vector<float> values;
+  VsoKoftVectors vectors;
+  VsoKoftResults results;
+  std::string graphics_type = "image";
+
+  KoftArrays(int rows = kr_ny, float x0 = 0.5f, float step = 1.0f)
+      : data(kr_nx * kr_ny, 0.0f), variances(kr_nx * kr_ny, 1.0f), x(kr_nx), y(kr_ny),
+        mdata(kr_nx * kr_ny, -9.0f), mx(kr_nx), my(kr_ny), values(500 * 50, -1.0f) {
+    mask = std::make_unique<bool[]>(kr_nx * kr_ny);
+    for (int i = 0; i < kr_nx; ++i) x[i] = x0 + step * static_cast<float>(i);
+    for (int j = 0; j < kr_ny; ++j) y[j] = static_cast<float>(j) + 0.5f;
+    for (VsoDataSet* s : {&current, &memory}) {
+      s->xmaxdat = kr_nx;
+      s->ymaxdat = kr_ny;
+      s->mask = mask.get();
+    }
+    current.data = data.data();
+    current.x_axis = x.data();
+    current.y_axis = y.data();
+    current.xnumdat = kr_nx;
+    current.ynumdat = rows;
+    current.xendelm = kr_nx;
+    current.yendelm = rows;
+    current.defined = true;
+    memory.data = mdata.data();
+    memory.x_axis = mx.data();
+    memory.y_axis = my.data();
+    first.fill(501);
+    last.fill(0);
+    vectors = {max_values, max_vectors, &num_vectors, first, last, values.data(), names};
+  }
+  float& at(int x1, int y1) { return data[(y1 - 1) * kr_nx + (x1 - 1)]; }
+  float vector(int k, int row) const { return values[(k - 1) * 500 + (row - 1)]; }
+};
+
+// Row r holds height h(r) at centre c(r) with standard deviation w(r), on
+// a level of 2.
+struct KoftTruth {
+  double centre, height, sigma;
+};
+void koft_fill(KoftArrays& a, int rows, KoftTruth (*truth)(int)) {
+  for (int r = 1; r <= rows; ++r) {
+    const KoftTruth t = truth(r);
+    for (int i = 1; i <= kr_nx; ++i) {
+      const double d = (i - 0.5 - t.centre) / t.sigma;
+      a.at(i, r) = static_cast<float>(2.0 + t.height * std::exp(-0.5 * d * d));
+    }
+  }
+}
+
+// A constant background (order 0) and one Gaussian started off the truth.
+VsoKoftModel koft_start_model(float centre, float height, float sigma) {
+  VsoKoftModel m;
+  const float v[3] = {centre, height, sigma}, s[3] = {1.0f, std::sqrt(height), 0.5f};
+  EXPECT_TRUE(vso_koft_append_feature(m, vso_koft_gaussian, v, s));
+  const float c[1] = {3.0f}, cs[1] = {0.1f};
+  EXPECT_TRUE(vso_koft_append_polynomial(m, 0, c, cs));
+  m.defined = true;
+  m.initialisation_row = 2;
+  VsoKoftBlock& b = qolm_vso_lsqkoftinc;
+  b = {};
+  b.num_features = m.num_features;
+  b.polynomial_order = 0;
+  b.polynomial_xmin = 0.0f;
+  b.polynomial_xmax = 1.0f;
+  return m;
+}
+
+KoftTruth three_rows(int r) { return {40.0 + 5.0 * r, 20.0 + 10.0 * r, 2.5 + 0.5 * r}; }
+
+void koft_optimise(KoftArrays& a, VsoKoftModel& m, const VsoKoftSettings& settings, int& status) {
+  vso_koftoptimise(false, m, settings, a.current, a.memory, a.vectors, a.results, a.graphics_type,
+                   status);
+}
+
+TEST(KoftRowFit, ThreeRowsGiveTheirOwnPeaksAndVectors) {
+  KoftArrays a(3, 10.0f, 0.5f);  // X = 10.0, 10.5, ...
+  koft_fill(a, 3, three_rows);
+  VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+  int status = good_status();
+  const auto lines = capture_stdout_lines([&] { koft_optimise(a, m, {}, status); });
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_EQ(a.num_vectors, 5);  // 4 parameters and the integral
+  const std::string names[5] = {"GAU 1 POS", "GAU 1 MAX", "GAU 1  SD", "POL    0", "GAU 1 INT"};
+  for (int k = 1; k <= 5; ++k) {
+    const std::string& want = names[k - 1];
+    EXPECT_EQ(a.names[k - 1].substr(0, want.size()), want);
+    EXPECT_EQ(a.names[k - 1].find_first_not_of(' ', want.size()), std::string::npos);
+    EXPECT_EQ(a.names[k - 1].size(), 80u);
+    EXPECT_EQ(a.first[k - 1], 1);
+    EXPECT_EQ(a.last[k - 1], 3);
+  }
+  for (int r = 1; r <= 3; ++r) {
+    const KoftTruth t = three_rows(r);
+    // Centre in X-axis units, width times the step; the stored constant is
+    // the level itself (c0 halved).
+    EXPECT_NEAR(a.vector(1, r), 10.0 + 0.5 * (t.centre - 0.5), 1e-3) << r;
+    EXPECT_NEAR(a.vector(2, r), t.height, 1e-2) << r;
+    EXPECT_NEAR(a.vector(3, r), 0.5 * t.sigma, 1e-3) << r;
+    EXPECT_NEAR(a.vector(4, r), 2.0, 1e-3) << r;
+    EXPECT_NEAR(a.vector(5, r), t.height * 0.5 * t.sigma * 2.50663, 1e-2 * t.height) << r;
+  }
+  // The memory holds the model rows with the data's frame.
+  EXPECT_TRUE(a.memory.defined);
+  EXPECT_EQ(a.memory.yendelm, 3);
+  EXPECT_NEAR(a.mdata[2 * kr_nx + 59], a.at(60, 3), 1e-3);
+  EXPECT_EQ(a.mdata[3 * kr_nx], -9.0f);  // row 4 was not in the region
+  EXPECT_EQ(a.mx[5], a.x[5]);
+  // The last row fitted is row 1 (the downward pass), shown in the lines.
+  ASSERT_EQ(a.results.lines.size(), 3u + 4u + 1u);
+  EXPECT_EQ(a.results.lines[0], "FITTED PARAMETERS");
+  EXPECT_EQ(a.results.lines[3].substr(0, 10), "GAU 1 POS ");
+  int info_lines = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("INFO: Number of function calls = ", 0) == 0) ++info_lines;
+  EXPECT_EQ(info_lines, 3);
+  EXPECT_TRUE(a.results.defined);
+}
+
+KoftTruth drifting(int r) { return {20.0 + 2.5 * r, 30.0, 2.0}; }
+
+TEST(KoftRowFit, EvolutionFollowsADriftingPeak) {
+  for (const bool evolve : {true, false}) {
+    KoftArrays a(kr_ny);
+    koft_fill(a, kr_ny, drifting);
+    VsoKoftModel m = koft_start_model(25.5f, 25.0f, 2.2f);  // row 2 is at 25
+    VsoKoftSettings settings;
+    settings.evolution = evolve;
+    int status = good_status();
+    capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value);
+    // Rows next to the initialisation row are found either way.
+    EXPECT_NEAR(a.vector(1, 1), drifting(1).centre, 1e-2) << evolve;
+    EXPECT_NEAR(a.vector(1, 3), drifting(3).centre, 1e-2) << evolve;
+    const double far = a.vector(1, kr_ny);
+    if (evolve) {
+      EXPECT_NEAR(far, drifting(kr_ny).centre, 1e-2);
+      // The initialisation row's fit became the start set.
+      EXPECT_NEAR(m.initial[0], drifting(2).centre, 1e-2);
+    } else {
+      EXPECT_GT(std::fabs(far - drifting(kr_ny).centre), 5.0);
+      EXPECT_EQ(m.initial[0], 25.5f);
+    }
+  }
+}
+
+TEST(KoftRowFit, RefusedFitsTouchNothing) {
+  struct Case {
+    const char* name;
+    int max_values, max_vectors;
+    bool zero_scale;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"rows beyond the vectors' samples", 2, 50, false, "More rows than the vectors can hold"},
+      {"more parameters than vectors", 500, 4, false, "More parameters and results than vectors"},
+      {"a free parameter of scale 0", 500, 50, true, "has a scale of 0"},
+  };
+  for (const Case& c : cases) {
+    KoftArrays a(3);
+    koft_fill(a, 3, three_rows);
+    a.vectors.max_values = c.max_values;
+    a.vectors.max_vectors = c.max_vectors;
+    VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+    if (c.zero_scale) m.scales[1] = 0.0f;
+    int status = good_status();
+    const std::string out = capture_stdout([&] { koft_optimise(a, m, {}, status); });
+    EXPECT_EQ(status, st_good_value) << c.name;
+    EXPECT_NE(out.find(c.warning), std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(out.find("INFO: Number of function calls"), std::string::npos) << c.name;
+    EXPECT_EQ(a.num_vectors, 0) << c.name;
+    for (float v : a.values) ASSERT_EQ(v, -1.0f) << c.name;
+    for (float v : a.mdata) ASSERT_EQ(v, -9.0f) << c.name;
+    EXPECT_FALSE(a.memory.defined) << c.name;
+  }
+  // A fixed parameter of scale 0 is no obstacle.
+  KoftArrays a(3);
+  koft_fill(a, 3, three_rows);
+  VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+  m.scales[2] = 0.0f;
+  m.constraints[2] = true;
+  int status = good_status();
+  capture_stdout([&] { koft_optimise(a, m, {}, status); });
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(a.num_vectors, 5);
+  EXPECT_FLOAT_EQ(a.vector(3, 1), 2.8f);  // held at its start (step 1)
+}
+
+TEST(KoftRowFit, BadRegionsGiveTheirStatus) {
+  struct Case {
+    const char* name;
+    int xstrelm, xendelm, ystrelm, yendelm, code;
+  };
+  const Case cases[] = {
+      {"reversed X", 50, 40, 1, 3, st_mod_vso + 5},
+      {"X beyond the array", 1, kr_nx + 1, 1, 3, st_mod_vso + 5},
+      {"Y beyond the array", 1, kr_nx, 1, kr_ny + 1, st_mod_vso + 6},
+  };
+  for (const Case& c : cases) {
+    KoftArrays a(3);
+    a.current.xstrelm = c.xstrelm;
+    a.current.xendelm = c.xendelm;
+    a.current.ystrelm = c.ystrelm;
+    a.current.yendelm = c.yendelm;
+    VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+    int status = good_status();
+    koft_optimise(a, m, {}, status);
+    EXPECT_EQ(status, c.code) << c.name;
+    EXPECT_EQ(a.num_vectors, 0) << c.name;
+  }
+}
+
+TEST(KoftRowFit, WeightsAreOneOverSigmaAndZeroVariancesTakeNoPart) {
+  KoftArrays a(3);
+  koft_fill(a, 3, three_rows);
+  a.current.variances = a.variances.data();
+  a.current.variances_exist = true;
+  // A wild point with zero variance, and large variances elsewhere.
+  a.at(30, 1) = 500.0f;
+  a.variances[29] = 0.0f;
+  for (int i = 1; i <= kr_nx; ++i) a.variances[kr_nx + i - 1] = 4.0f;
+  VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+  VsoKoftSettings settings;
+  settings.weighted = true;
+  settings.evolution = false;
+  int status = good_status();
+  std::string out = capture_stdout([&] { koft_optimise(a, m, settings, status); });
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_NEAR(a.vector(1, 1), three_rows(1).centre, 1e-2);
+  EXPECT_NEAR(a.vector(4, 1), 2.0, 1e-2);  // the wild point did not pull the level
+  // Row 2 with sigma 2 everywhere: the sum of squares is a quarter of the
+  // unweighted one; a perfect fit gives close to 0 either way, so check the
+  // fit is sound and finite.
+  EXPECT_TRUE(std::isfinite(a.vector(2, 2)));
+  EXPECT_EQ(out.find("nan"), std::string::npos);
+}
+
+TEST(KoftRowFit, UniformVariancesScaleTheSumOfSquaresByOneOverTheVariance) {
+  // Weights are 1/sigma: a variance of 4 everywhere divides each residual
+  // by 2 and the sum of squares by 4 (not 16), at the same fitted values.
+  KoftArrays a(1);
+  koft_fill(a, 1, three_rows);
+  for (int i = 1; i <= kr_nx; ++i) a.at(i, 1) += (i % 3 == 0 ? 0.3f : (i % 3 == 1 ? -0.2f : -0.1f));
+  std::vector<float> variances(kr_nx, 4.0f), sigma(kr_nx);
+  VsoKoftModel m = koft_start_model(46.0f, 25.0f, 2.8f);
+  const std::vector<int> fixed(m.num_params, 0);
+  VsoKoftFitOutcome plain, weighted;
+  std::array<float, vso_koft_max_parameters> p1 = m.initial, p2 = m.initial;
+  std::vector<float> row(kr_nx);
+  int status = good_status();
+  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, false, 11.5f, kr_nx, a.x.data(),
+                   a.data.data(), nullptr, a.mask.get(), 1, kr_nx, p1.data(), row.data(),
+                   sigma.data(), plain, status);
+  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, true, 11.5f, kr_nx, a.x.data(),
+                   a.data.data(), variances.data(), a.mask.get(), 1, kr_nx, p2.data(), row.data(),
+                   sigma.data(), weighted, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_LT(plain.fit_result, 1);
+  ASSERT_LT(weighted.fit_result, 1);
+  EXPECT_NEAR(weighted.sum_squares, plain.sum_squares / 4.0f, 0.01f * plain.sum_squares);
+  for (int j = 0; j < m.num_params; ++j) EXPECT_NEAR(p1[j], p2[j], 1e-3f) << j;
+}
+
+TEST(KoftRowFit, ThreadCountDoesNotChangeTheResults) {
+  KoftArrays a(kr_ny);
+  koft_fill(a, kr_ny, drifting);
+  VsoKoftModel m = koft_start_model(25.5f, 25.0f, 2.2f);
+  std::vector<float> serial, parallel;
+  std::vector<VsoKoftFitOutcome> o1, o2;
+  std::vector<float> model1, model2;
+  int status = good_status();
+  set_row_block_threads(1);
+  vso_koft_fit_rows(m, qolm_vso_lsqkoftinc, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
+                    1, kr_ny, serial, o1, status);
+  model1 = a.mdata;
+  set_row_block_threads(4);
+  vso_koft_fit_rows(m, qolm_vso_lsqkoftinc, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
+                    1, kr_ny, parallel, o2, status);
+  model2 = a.mdata;
+  set_row_block_threads(0);
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_EQ(serial, parallel);
+  EXPECT_EQ(model1, model2);
+  for (std::size_t k = 0; k < o1.size(); ++k) {
+    EXPECT_EQ(o1[k].num_calls, o2[k].num_calls);
+    EXPECT_EQ(o1[k].sum_squares, o2[k].sum_squares);
+  }
+}
+
+TEST(KoftRowFit, RowsFittedOneByOneOrAtOnceAgree) {
+  // Without evolution the rows are fitted at once; with progress output
+  // (info level 1) one at a time. Both give the same vectors and model.
+  std::vector<float> values[2], model[2];
+  for (int level = 0; level <= 1; ++level) {
+    KoftArrays a(kr_ny);
+    koft_fill(a, kr_ny, drifting);
+    VsoKoftModel m = koft_start_model(25.5f, 25.0f, 2.2f);
+    VsoKoftSettings settings;
+    settings.evolution = false;
+    settings.info_level = level;
+    settings.display_frequency = 0;  // taken as every row, never a division by 0
+    int status = good_status();
+    capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value);
+    values[level] = a.values;
+    model[level] = a.mdata;
+  }
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(model[0], model[1]);
+}
+
+TEST(KoftRowFit, RowTitles) {
+  struct Case {
+    const char* title;
+    int row;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"scans   ", 7, "scans: Row 7             "},
+      {"", 12, ": Row 12            "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vso_koft_row_title(c.title, c.row), c.expected) << c.title;
+  EXPECT_EQ(vso_koft_row_title(std::string(200, 'a'), 1).size(), 132u);
+}
+
+TEST(KoftRowFit, DerivedResultsOfEachPeakType) {
+  VsoKoftModel m;
+  const float g[3] = {1, 4, 2}, l[3] = {1, 4, 2}, v[4] = {1, 4, 2, 1.5f}, s[4] = {1, 1, 1, 1};
+  vso_koft_append_feature(m, vso_koft_gaussian, g, s);
+  vso_koft_append_feature(m, vso_koft_lorentzian, l, s);
+  vso_koft_append_feature(m, vso_koft_voigtian, v, s);
+  vso_koft_append_feature(m, vso_koft_exp_decay, g, s);
+  const float out[13] = {1, 4, 2, 1, 4, 2, 1, 4, 0, 1.5f, 1, 4, 2};
+  float results[10] = {};
+  ASSERT_EQ(vso_koft_derived(m, out, results), 4);
+  EXPECT_NEAR(results[0], 4 * 2 * 2.50663, 1e-4);
+  EXPECT_NEAR(results[1], 4 * 2 * 3.1415925, 1e-4);
+  // A Voigtian of zero standard deviation integrates as its Lorentzian.
+  EXPECT_NEAR(results[2], 4 * 1.5 * 3.1415925, 1e-4);
+  EXPECT_NEAR(results[3], 3.0, 1e-3);  // FWHM 2 x 1.5
+}
+
+}  // namespace
