@@ -75,6 +75,24 @@ TEST(XtallographyInterface, PeakSearchFindsTwoSpotsAndWritesThePeaksFile) {
   EXPECT_NE(defaults.find("PEAK_SEARCH_OUTPUT\nT"), std::string::npos) << defaults;
 }
 
+// The editor after the search: a clicked peak is added without intensity
+// (saved, but left out of the statistics), a click on a spot removes it.
+TEST(XtallographyInterface, PeaksEditedAfterTheSearchReachTheFileAndTheStatistics) {
+  VensoResult r = xtal_run(
+      "INPUT\nrun1_0042.vso\nPEAK SEARCH\nSAVE PEAKS\nYES\nO.K.\nADD PEAKS\n1\n64\n64\n"
+      "REMOVE PEAKS\n2\n40\n51\n10\n120\nEXIT\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"INFO: Number of peaks found =      2",
+                                  "WARNING: 1 click(s) had no good peak within 10 pixels",
+                                  "      50.0 to 100000.0:     1"}),
+            3u)
+      << r.out;
+  const std::vector<std::string> lines = xtal_lines(r.file("run1_0042.peaks"));
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[1].substr(0, 20), "      90.6      70.2");
+  EXPECT_EQ(lines[2].substr(0, 44), "      64.0      64.0         0.0         0.0");
+}
+
 TEST(XtallographyInterface, AFlatImageHasNoPeaks) {
   VensoResult r = xtal_run("INPUT\nflat_0001.vso\nPEAK SEARCH\nSAVE PEAKS\nYES\nO.K.\nEXIT\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
