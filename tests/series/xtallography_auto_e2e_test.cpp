@@ -24,6 +24,10 @@
 #include "tests/support/own_format_image.h"
 #include "tests/support/virtual_server.h"
 
+// Xlib after GoogleTest: its macros clash with gtest names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,6 +52,37 @@ std::size_t auto_count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// Pure red pixels in venso's window (the colour of good-peak crosses), -1
+// when the window cannot be read.
+long auto_red_pixels(const std::string& display_name) {
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (d == nullptr) return -1;
+  long count = -1;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
+    for (unsigned int k = 0; k < n && count < 0; ++k) {
+      char* name = nullptr;
+      if (XFetchName(d, children[k], &name) == 0 || name == nullptr) continue;
+      const bool venso = std::string(name) == "VENSO GRAPHICS WINDOW";
+      XFree(name);
+      if (!venso) continue;
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, children[k], &a);
+      XImage* image = XGetImage(d, children[k], 0, 0, static_cast<unsigned>(a.width),
+                                static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+      if (image == nullptr) continue;
+      count = 0;
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) count += (XGetPixel(image, x, y) & 0xffffff) == 0xff0000;
+      XDestroyImage(image);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(d);
+  return count;
 }
 
 // venso in its own directory with the output in a file, ended by the test.
@@ -112,6 +147,8 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
     ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
                                std::chrono::seconds(60)))
         << venso.out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long red_before = auto_red_pixels(server.name());
 
     // The second file arrives in pieces, more slowly than the program looks.
     {
@@ -124,6 +161,11 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
       }
     }
     ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(20))) << venso.out();
+    // The new image is drawn with its peaks as red crosses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const long red_after = auto_red_pixels(server.name());
+    EXPECT_GE(red_before, 0);
+    EXPECT_GT(red_after, red_before) << red_before;
     { std::ofstream(dir / "run_003.vso", std::ios::binary) << image; }
     ASSERT_TRUE(venso.wait_for(found, 2, std::chrono::seconds(20))) << venso.out();
     const auto third = std::chrono::steady_clock::now();
