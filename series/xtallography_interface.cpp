@@ -60,6 +60,9 @@ struct XtalVisit {
   // The next file seen at the last look, and its size then.
   std::string seen_name;
   long long seen_size = -1;
+  // A next file automatic input could not read: not tried again unless it changes.
+  std::string refused_name;
+  long long refused_size = -1;
 };
 
 float now() {
@@ -129,8 +132,16 @@ void item_input(GsPass& p, int& status) { input(p, 0, status); }
 
 void next_file(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
+  const std::string wanted = v.seen_name;
+  const long long wanted_size = v.seen_size;
   const bool read = input(p, 1, status);
-  v.last_input = now();
+  // A file that could not be read is no new input: the alarm still comes.
+  if (read || !v.auto_input || wanted.empty()) {
+    v.last_input = now();
+  } else {
+    v.refused_name = wanted;
+    v.refused_size = wanted_size;
+  }
   v.seen_name.clear();
   if (read && status == st_good_value && v.auto_input && vso_xtal_kept.auto_search)
     search(p, false, status);
@@ -231,7 +242,9 @@ bool poll(GsPass& p, int& status) {
     if (status != st_good_value) return true;
     if (result == 0) {
       const long long size = vso_xtal_file_size(next);
-      if (size > 0 && next == v.seen_name && size == v.seen_size) {
+      if (next == v.refused_name && size == v.refused_size) {
+        // Already refused as it stands.
+      } else if (size > 0 && next == v.seen_name && size == v.seen_size) {
         p.choice = "NEXT FILE";
         return true;
       }
