@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
@@ -70,9 +71,24 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
     std::string choice = "null";
     int input_type = 0;
     p.x = p.y = 0.0f;
-    // Ended input, or no pointer and no typed answer: the interface gives way.
-    if (!gs_interface_choice(names, input_type, choice, p.x, p.y, status)) break;
-    dispatch(screen, p, input_type, choice, status);
+    if (screen.poll != nullptr && (p.choice.clear(), screen.poll(p, status))) {
+      if (!p.choice.empty()) dispatch(screen, p, 1, std::string(p.choice), status);
+    } else if (p.menu_mode == 10) {
+      gs_inp_menuchoice(names, 10, input_type, choice, p.x, p.y, status);
+      if (io_dbdb.end_of_input) {
+        st_def_system(status);
+        break;
+      }
+      p.no_event = input_type < 0;
+      // Nothing can come without a pointer or typed input: give way.
+      if (p.no_event && !io_dbdb.inmacro && dg_find_slot(1) < 0) break;
+      dispatch(screen, p, input_type, choice, status);
+    } else {
+      // Ended input, or no pointer and no typed answer: the interface gives way.
+      if (!gs_interface_choice(names, input_type, choice, p.x, p.y, status)) break;
+      p.no_event = false;
+      dispatch(screen, p, input_type, choice, status);
+    }
     if (io_dbdb.end_of_input) {
       st_def_system(status);
       break;

@@ -43,6 +43,10 @@ struct GsPass {
   std::string choice;                // the item chosen
   float x = 0.0f, y = 0.0f;          // the click that made the choice
   bool draw_data = true, draw_menu = true, carry_on = true;
+  // 10: the menu choice returns at once when nothing happened (a screen
+  // that polls); 2 waits for an event.
+  int menu_mode = 2;
+  bool no_event = false;  // the last menu choice brought no event
 };
 
 // The screen's kept state (the pointer handed in as `kept`); a mismatched
@@ -80,6 +84,9 @@ struct GsScreen {
   bool report_status = false;
   // A user escape ends the menu too, unreported, its status returned.
   bool escape_ends = false;
+  // Before each menu choice, when set: true when it acted in place of the
+  // choice (`choice` then names the item to run, or is empty).
+  bool (*poll)(GsPass&, int& status) = nullptr;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end

@@ -1,0 +1,417 @@
+// The on-line crystallography interface. While automatic input runs the
+// menu is polled: at most once a second the next file of the series is
+// looked for, and it is read only once its size has stayed the same over
+// two looks, so that a file still being written is never taken.
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "diffraction/geometry_commands.h"
+#include "display/interface_items.h"
+#include "formats/gui_image_io.h"
+#include "graphics/devices.h"
+#include "gui/coordinate_input.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "maths/region_arithmetic.h"
+#include "series/peak_control.h"
+#include "series/peak_editing.h"
+#include "series/series_interfaces.h"
+#include "series/xtallography_interface.h"
+#include "services/file_series.h"
+#include "services/memory.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int list_capacity = 20000;
+
+// Kept for the run.
+struct XtalKept {
+  bool draw_bad = false;
+  bool alarm = false;
+  int alarm_seconds = 200;
+  bool auto_search = false;
+};
+XtalKept vso_xtal_kept;
+
+// A mask this interface had to allocate, released at the end of the run.
+struct XtalOwnMask {
+  bool* mask = nullptr;
+  ~XtalOwnMask() {
+    int status = st_good_value;
+    if (mask != nullptr) io_free(mask, status);
+  }
+};
+XtalOwnMask vso_xtal_own_mask;
+
+// Kept while the interface runs.
+struct XtalVisit {
+  explicit XtalVisit() : list(list_capacity) {}
+  VsoPeakList list;
+  bool auto_input = false;
+  float last_input = 0.0f, last_attempt = 0.0f, last_event = 0.0f;
+  // The next file seen at the last look, and its size then.
+  std::string seen_name;
+  long long seen_size = -1;
+  // A next file automatic input could not read: not tried again unless it changes.
+  std::string refused_name;
+  long long refused_size = -1;
+};
+
+float now() {
+  float elapsed = 0.0f, cpu = 0.0f;
+  int status = st_good_value;
+  io_times(elapsed, cpu, status);
+  return elapsed;
+}
+
+const std::string welcome[4] = {"WELCOME TO ON-LINE", "CRYSTALLOGRAPHY GUI", "PRESS \"INPUT\" TO",
+                                "SELECT A FILE"};
+const std::string input_prompt[2] = {"SELECT FILE TO INPUT IMAGE DATA",
+                                     "(click on \"HELP\" for list of formats)"};
+
+std::span<const GsItem> menu(bool automatic);
+
+void draw(GsPass& p, int& status) {
+  if (!p.current.defined) return gs_pprompt(welcome, status);
+  vso_draw_image_or_welcome(p, welcome, status);
+  const XtalVisit& v = gs_kept<XtalVisit>(p);
+  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept.draw_bad, v.list, status);
+}
+
+void draw_peaks(GsPass& p, int& status) {
+  const XtalVisit& v = gs_kept<XtalVisit>(p);
+  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept.draw_bad, v.list, status);
+}
+
+void stop_automatic(GsPass& p) {
+  gs_kept<XtalVisit>(p).auto_input = false;
+  p.items = menu(false);
+  p.menu_mode = 2;
+}
+
+// An input of the file `step` numbers on (0: chosen in the file
+// selection). The data is defined, the list emptied and the region reset
+// only when a file was read.
+bool input(GsPass& p, int step, int& status) {
+  VsoDataSet& c = p.current;
+  const VsoDataSetValues before(c);
+  bool succeeded = false;
+  fio_gui_input(input_prompt, step, c.xmaxdat, c.ymaxdat, c.variances_exist, succeeded,
+                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
+                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  if (!succeeded) {
+    if (c.defined && !before.unchanged(c)) c.defined = false;
+    return false;
+  }
+  c.defined = true;
+  c.xstrelm = c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+  gs_kept<XtalVisit>(p).list.clear();
+  return true;
+}
+
+void search(GsPass& p, bool interactive, int& status) {
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  if (p.memory.data == nullptr) return gs_warn_no_memory(status);
+  vso_gui_peaksearch(interactive, p.file_name, interactive, p.current, p.memory, v.list,
+                     vso_xtal_kept.draw_bad, status);
+  // The memory now holds the smoothed image over the region.
+  if (status == st_good_value) vso_result_in_memory(p.current, p.memory);
+}
+
+void item_input(GsPass& p, int& status) { input(p, 0, status); }
+
+void next_file(GsPass& p, int& status) {
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  const std::string wanted = v.seen_name;
+  const long long wanted_size = v.seen_size;
+  const bool read = input(p, 1, status);
+  // A file that could not be read is no new input: the alarm still comes.
+  if (read || !v.auto_input || wanted.empty()) {
+    v.last_input = now();
+  } else {
+    v.refused_name = wanted;
+    v.refused_size = wanted_size;
+  }
+  v.seen_name.clear();
+  if (read && status == st_good_value && v.auto_input && vso_xtal_kept.auto_search)
+    search(p, false, status);
+}
+
+void previous_file(GsPass& p, int& status) { input(p, -1, status); }
+
+void peak_search(GsPass& p, int& status) { search(p, true, status); }
+
+void help(GsPass&, int& status) { vso_gui_xtalhelp(true, status); }
+
+void z_scaling(GsPass& p, int& status) {
+  vso_item_z_scaling(p, status);
+  draw_peaks(p, status);
+}
+
+void mask(GsPass& p, int& status) {
+  vso_item_mask(p, status);
+  draw_peaks(p, status);
+}
+
+void geometry(GsPass& p, int& status) { vso_geometry(true, p.current, p.memory, status); }
+
+void spy_glass(GsPass& p, int& status) {
+  const VsoDataSet& c = p.current;
+  static const std::string help_lines[2] = {
+      "Move the cursor into the image to see a zoomed region about the cursor",
+      "CLICK HERE TO END"};
+  float x = 0.0f, y = 0.0f;
+  int n = 0;
+  gs_inps_fcoordinates(p.current_mask_shown, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
+                       c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title,
+                       c.xlabel, c.ylabel, c.zlabel,
+                       "MOVE CURSOR INTO IMAGE FOR ZOOMED VIEW; CLICK HERE TO END", help_lines,
+                       false, 1, n, &x, &y, status);
+  if (status == st_escape_value) st_def_system(status);
+}
+
+void start_automatic(GsPass& p, int& status) {
+  if (!p.current.defined) {
+    static const std::string none[1] = {"NO FILES DEFINED: USE \"INPUT\" TO SELECT A FILE"};
+    return gs_fwarning(none, status);
+  }
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  XtalKept& k = vso_xtal_kept;
+  v.auto_input = true;
+  v.seen_name.clear();
+  p.items = menu(true);
+  p.menu_mode = 10;
+  static const std::string alarm_help[2] = {
+      "An alarm sounds when no new file arrives within a set number of",
+      "seconds: this helps to spot failures in data collection."};
+  gs_inpl(false, false, false, true, "SET TIME-OUT ALARM", alarm_help, {}, k.alarm, status);
+  if (status != st_good_value) return;
+  if (k.alarm) {
+    static const std::string seconds_help[2] = {
+        "Enter number of seconds between data input, prior to", "issuing a warning alarm."};
+    static const std::string range[1] = {"Must be within the range 5 to 3600 seconds"};
+    gs_inpi(true, 5, 3600, true, "ALARM TIME-OUT (SECONDS)", seconds_help, range,
+            k.alarm_seconds, status);
+    if (status != st_good_value) return;
+    v.last_input = now();
+  }
+  static const std::string search_help[3] = {
+      "The peak search may be applied automatically to each image on input.",
+      "Normal peaks are drawn as red crosses, saturated peaks as yellow",
+      "crosses and bad saturated peaks as yellow asterisks."};
+  gs_inpl(false, false, false, true, "AUTO PEAK SEARCH", search_help, {}, k.auto_search, status);
+}
+
+void stop_input(GsPass& p, int&) { stop_automatic(p); }
+
+// In place of a menu choice while automatic input runs and the user is
+// idle: the time-out alarm, or the next file once it is complete.
+bool poll(GsPass& p, int& status) {
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  const float t = now();
+  if (!p.no_event) {
+    v.last_event = t;
+    return false;
+  }
+  if (!v.auto_input) return false;
+  XtalKept& k = vso_xtal_kept;
+  if (k.alarm && std::floor(t - v.last_input) > static_cast<float>(k.alarm_seconds)) {
+    for (int n = 0; n < 20; ++n) std::fputs("\a\n", stdout);
+    std::fflush(stdout);
+    static const std::string late[1] = {"TIME-OUT ALARM: NEW FILE DOESN'T EXIST YET"};
+    k.alarm = false;
+    stop_automatic(p);
+    gs_fwarning(late, status);
+    return true;
+  }
+  if (t - v.last_attempt > 1.0f) {
+    v.last_attempt = t;
+    int result = 0;
+    std::string next;
+    io_newfilename(p.file_name, 1, 1, result, next, status);
+    if (status != st_good_value) return true;
+    if (result == 0) {
+      const long long size = vso_xtal_file_size(next);
+      if (next == v.refused_name && size == v.refused_size) {
+        // Already refused as it stands.
+      } else if (size > 0 && next == v.seen_name && size == v.seen_size) {
+        p.choice = "NEXT FILE";
+        return true;
+      }
+      v.seen_name = next;
+      v.seen_size = size;
+    }
+  }
+  if (t - v.last_event > 1.0f) io_sleep(1.0f, status);
+  return false;
+}
+
+const GsItem manual_items[20] = {
+    {"EXIT", "EXIT: Exit Interface and return to main interfaces menu", gs_item_exit, false,
+     true},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"HELP", "HELP: Help text on this grphical menu", help, false, false},
+    {"AUTO INPUT", "AUTO INPUT: Automatically input files from a sequence", start_automatic,
+     false, false},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, true,
+     false},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", vso_item_exchange, false,
+     false},
+    {"FULL", "FULL: View image of full data", vso_item_whole_region, false, false},
+    {"INPUT", "INPUT: Input data from a file on disk", item_input, false, false},
+    {"OPTIONS", "OPTIONS: Further display control menu", vso_item_options, false, true},
+    {"MOVEMENT", "MOVEMENT: Easily controlled movement around an image", vso_item_movement, true,
+     true},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", vso_item_print, true, true},
+    {"UN-ZOOM", "UN-ZOOM: Zoom out to see more of the data", vso_item_unzoom, false, false},
+    {"ZOOM IN", "ZOOM IN: Graphical region definition", vso_item_zoom_in, true, false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range", z_scaling,
+     true, true},
+    {"NEXT FILE", "NEXT FILE: Input \"next\" file in a file sequence", next_file, false, false},
+    {"PREV FILE", "PREV FILE: Input \"previous\" file in a file sequence", previous_file, false,
+     false},
+    {"SET GEOMETRY", "SET GEOMETRY: Define diffraction geometry", geometry, true, false},
+    {"PEAK SEARCH", "PEAK SEARCH: Find, display, and calculate statistics on peaks", peak_search,
+     true, true},
+    {"SPY-GLASS", "SPY-GLASS: Cursor controlled \"real-time\" zoom window", spy_glass, true,
+     true},
+    {"MASK", "MASK: Defined regions to be ignored in the peak search, etc.", mask, true, true},
+};
+
+// While automatic input runs the fourth item stops it.
+std::array<GsItem, 20> automatic_menu() {
+  std::array<GsItem, 20> items = std::to_array(manual_items);
+  items[3] = {"STOP INPUT", "STOP INPUT: Cancel automatic input of files from a file sequence",
+              stop_input, false, false};
+  return items;
+}
+const std::array<GsItem, 20> automatic_items = automatic_menu();
+
+std::span<const GsItem> menu(bool automatic) {
+  if (automatic) return automatic_items;
+  return manual_items;
+}
+
+GsScreen make_screen() {
+  GsScreen s{{1, 1, 1, 4, 12, 9}, draw, vso_click_data};
+  s.poll = poll;
+  return s;
+}
+const GsScreen screen = make_screen();
+
+const std::string help_text[] = {
+    "              WELCOME TO THE ON-LINE CRYSTALLOGRAPHY MENU",
+    "",
+    "This menu monitors the quality of diffraction images as they are",
+    "collected. Each image is shown as it arrives, and a peak search may",
+    "be applied to it: a simple box integration of the Bragg peaks, with",
+    "the numbers of peaks by ranges of I/sigma(I) and, with a defined",
+    "experimental geometry, by resolution shell.",
+    "",
+    "\"AUTO INPUT\", \"NEXT FILE\" and \"PREV FILE\" step through a series of",
+    "files of the same format and size as the one input with \"INPUT\": the",
+    "series is numbered, and the number in the name is counted up or down.",
+    "",
+    "EXIT: Leave the menu and return to the main interfaces menu.",
+    "",
+    "?: A list of the menu choices with a short description of each.",
+    "",
+    "HELP: This text.",
+    "",
+    "AUTO INPUT: Input each new file of the series as it arrives. A new",
+    "file is looked for about once a second, and is input once its size",
+    "has stayed the same over two looks (so that a file still being",
+    "written is not taken). A time-out alarm may be set: when no new file",
+    "arrives within the set number of seconds the terminal bell sounds",
+    "and automatic input stops. The peak search may be applied to each",
+    "new image. While automatic input runs the button reads \"STOP INPUT\",",
+    "which stops it.",
+    "",
+    "DISPLAY: Further graphical display possibilities.",
+    "",
+    "EXCHANGE: Swap the current data with the \"memory\".",
+    "",
+    "FULL: Show the whole of the image.",
+    "",
+    "INPUT: Input an image from a file; the peak list is emptied.",
+    "",
+    "OPTIONS: Further display control.",
+    "",
+    "MOVEMENT: Easily controlled movement around an image.",
+    "",
+    "PRINT: Output the current graphics to a PostScript file.",
+    "",
+    "UN-ZOOM: Zoom out to see more of the image.",
+    "",
+    "ZOOM IN: Define a smaller region of the image to display; the peak",
+    "search works on the region displayed.",
+    "",
+    "Z-SCALING: Automatic or user control of the intensity display range.",
+    "",
+    "NEXT FILE: Input the next file of the series.",
+    "",
+    "PREV FILE: Input the previous file of the series.",
+    "",
+    "SET GEOMETRY: Define the diffraction geometry (beam centre, sample",
+    "to detector distance, wavelength), used for the D-spacings.",
+    "",
+    "PEAK SEARCH: Set the peak search controls, find the peaks, draw them",
+    "(good peaks red crosses, saturated peaks yellow crosses, bad",
+    "saturated peaks yellow asterisks), edit the list, save it and show",
+    "the statistics. The smoothed image is left in the \"memory\".",
+    "",
+    "SPY-GLASS: A zoomed view of the region about the cursor.",
+    "",
+    "MASK: Define regions to be ignored in the peak search.",
+};
+
+// The program arrays come with a mask; should there be none, one is made
+// for both data sets, all false.
+void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  if (current.mask != nullptr) return;
+  bool* made = nullptr;
+  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
+  if (status != st_good_value) return;
+  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
+             made, status);
+  int release = st_good_value;
+  if (vso_xtal_own_mask.mask != nullptr) io_free(vso_xtal_own_mask.mask, release);
+  vso_xtal_own_mask.mask = made;
+  current.mask = made;
+  memory.mask = made;
+}
+
+}  // namespace
+
+long long vso_xtal_file_size(const std::string& file_name) {
+  struct stat s {};
+  if (stat(file_name.c_str(), &s) != 0) return -1;
+  return static_cast<long long>(s.st_size);
+}
+
+void vso_gui_xtalhelp(bool gui, int& status) { gs_help_message(gui, help_text, status); }
+
+void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                          int& status) {
+  static constexpr const char* position = "Subroutine VSO_GUI_XTALLOGRAPHY V0.29";
+  if (st_bad(position, status)) return;
+  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  XtalVisit visit;
+  ensure_mask(current, memory, status);
+  if (status != st_good_value) return;
+  visit.last_input = visit.last_attempt = visit.last_event = now();
+  GsPass pass(file_name, current, memory, manual_items, &visit);
+  pass.current_mask_shown = true;
+  gs_interface(screen, pass, status);
+}
