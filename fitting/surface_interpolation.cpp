@@ -7,6 +7,8 @@
 
 #include "fitting/fitting_commands.h"
 #include "formats/fixed_fields.h"
+#include "graphics/devices.h"
+#include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int max_surface_points = 500;
+constexpr int surface_window_id = 1;
 
 // The closeness answered last; the next call offers it again.
 float vso_surface_closeness = 100.0f;
@@ -59,6 +62,11 @@ void vso_surface(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return st_set(st_mod_vso + 6, position, status);
   if (memory.data == nullptr) {
     io_write("WARNING: No memory arrays exist: the command needs the memory", status);
+    return;
+  }
+  // The points are clicked: without the graphics window nothing can be done.
+  if (dg_db_system.open != 1 || dg_find_slot(surface_window_id) < 0) {
+    io_write("WARNING: The graphics window is needed to click the points of the surface", status);
     return;
   }
   io_write("", status);
