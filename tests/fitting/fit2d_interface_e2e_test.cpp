@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -188,6 +190,56 @@ TEST(Fit2dInterface, TheIterationsKeyIsStoredAndTheBeamCentreOnlyWhenItWasKnown)
   EXPECT_FLOAT_EQ(*iterations, 20.0f);
   EXPECT_FALSE(fit2d_key(r, "X_BEAM_CENTRE").has_value()) << r.file("~/.venso.def");
   EXPECT_FALSE(fit2d_key(r, "Y_BEAM_CENTRE").has_value()) << r.file("~/.venso.def");
+}
+
+
+// The peak image with every variance 2, as the bytes of a file.
+std::string fit2d_image_with_variances() {
+  std::vector<float> x(GN), y(GN), v(GN * GN), e(GN * GN, 2.0f);
+  for (int i = 0; i < GN; ++i) x[i] = y[i] = i + 0.5f;
+  for (int j = 0; j < GN; ++j)
+    for (int i = 0; i < GN; ++i) v[j * GN + i] = static_cast<float>(fit2d_peak(i + 0.5, j + 0.5));
+  const std::string name = ::testing::TempDir() + "fit2d_variances_" + std::to_string(getpid()) +
+                           ".vso";
+  int retstat = 0, status = st_good_value;
+  fio_write_venso_file(name, GN, GN, 1, 1, GN, GN, x.data(), y.data(), v.data(), e.data(),
+                       "peak", "X", "Y", "Z", true, 1e-4f, 1e-4f, retstat, status);
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::remove(name.c_str());
+  return bytes.str();
+}
+
+// The memory first holds data with variances (exchanged in); the fit
+// model written over it has none, so SUBTRACT leaves the data's own.
+TEST(Fit2dInterface, SubtractAddsNoStaleVariancesOfTheMemory) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  VensoRun run;
+  run.args = {"-dim64x64", "-var", "-key", "-com"};
+  run.files["image.vso"] = fit2d_image_with_variances();
+  run.input = "INPUT DATA\n\nimage.vso\nEXCHANGE\nINPUT DATA\n\nimage.vso\nGUI\n2-D FITTING\n" +
+              fit2d_gaussian() + "OPTIMISE\nSUBTRACT\nEXIT\nEXIT MENU\nOUTPUT DATA\n\nres.vso\n"
+              "EXIT\nYES\n";
+  run.env["DISPLAY"] = server.name();
+  run.timeout = std::chrono::seconds(240);
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_TRUE(r.exists("res.vso")) << r.out;
+  std::vector<float> x(GN), y(GN), data(GN * GN), variances(GN * GN, -1.0f);
+  std::string path = r.path("res.vso"), title, xl, yl, zl;
+  bool have = true;
+  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
+  float px = 0, py = 0, over = 0;
+  fio_in_venso(true, GN, GN, have, path, retstat, nx, ny, x.data(), y.data(), data.data(),
+               variances.data(), title, xl, yl, zl, px, py, over, status);
+  ASSERT_EQ(retstat, 0);
+  ASSERT_TRUE(have) << r.out;
+  for (int k = 0; k < GN * GN; ++k) {
+    ASSERT_EQ(variances[k], 2.0f) << k;
+    ASSERT_NEAR(data[k], 0.0f, 0.05f) << k;
+  }
 }
 
 }  // namespace
