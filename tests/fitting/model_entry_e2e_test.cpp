@@ -204,4 +204,40 @@ TEST(ModelEntry, RowLineIntensitiesAreMeasuredWhereTheModelPutsThePeaks) {
   EXPECT_LT(left, 0.6f * peak);
 }
 
+
+// A twin pair of polar peaks about (32, 32): heights 80 at (44, 32) and 40
+// at (20, 32), radial standard deviation 2, angular 0.25 radians.
+double entry_twin(double x, double y) {
+  const double d = std::hypot(x - 32.0, y - 32.0), phi = std::atan2(y - 32.0, x - 32.0);
+  const double radial = (d - 12.0) / 2.0;
+  double twin = phi - 3.1415926535;
+  if (twin < -3.1415926535) twin += 2.0 * 3.1415926535;
+  return 80.0 * std::exp(-0.5 * (radial * radial + phi * phi / 0.0625)) +
+         40.0 * std::exp(-0.5 * (radial * radial + twin * twin / 0.0625));
+}
+
+TEST(ModelEntry, ATwinPolarGaussianTakesItsCentreAndTwinByClicks) {
+  const double radial = 2.0 * std::sqrt(2.0 * std::log(2.0)), arc = radial * 0.25 * 12.0 / 2.0;
+  const VensoResult r = entry_run(
+      own_format_image(EN, "twin", entry_twin),
+      "INPUT PARAMETERS\nGRAPHICALLY\nTWIN POLAR GAUSSIAN\n" + entry_point(32.0, 32.0) +
+          entry_point(44.0, 32.0) + entry_point(44.0 + radial, 32.0) +
+          entry_point(44.0, 32.0 + arc) + entry_point(20.0, 32.0) +
+          "EXIT\nSAVE MODEL\ntwin.mdl\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  auto keys = entry_model_keys(r.file("twin.mdl"));
+  ASSERT_EQ(std::stoi(keys["NUMBER_OF_PARAMETERS"]), 8) << r.out;
+  const char* names[] = {"X-CEN SYM", "Y-CEN SYM", "TPG 1 XCe", "TPG 1 YCe",
+                         "TPG 1 MAX", "TPG 1 RAD", "TPG 1 ANG", "TPG 1 MX2"};
+  const float values[] = {32.0f, 32.0f, 44.0f, 32.0f, 70.0f, 2.0f, 0.25f, 35.0f};
+  const float tolerances[] = {1e-4f, 1e-4f, 1e-4f, 1e-4f, 20.0f, 0.01f, 0.01f, 10.0f};
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(names[i - 1]);
+    EXPECT_EQ(keys[entry_key("PARAMETER_NAMES", i)].substr(0, 9), names[i - 1]);
+    EXPECT_EQ(std::stoi(keys[entry_key("MODEL_PARAMETERS_INFO", i)]), i * 10000 + 1001);
+    EXPECT_NEAR(std::stof(keys[entry_key("MODEL_PARAMETERS", i)]), values[i - 1],
+                tolerances[i - 1]);
+  }
+}
+
 }  // namespace
