@@ -150,9 +150,8 @@ void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel
   } else if (method == "GRAPHICALLY") {
     bool entered = false;
     vso_gui_parameters(false, x_beam, y_beam, current, model, block, work, entered, status);
-    if (entered) {
-      defined = true;
-      residuals_written = true;
-    }
+    // An entry without features replaces the model by an empty one.
+    if (status == st_good_value) defined = entered;
+    residuals_written = entered;
   }
 }

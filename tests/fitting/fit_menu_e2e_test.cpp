@@ -378,7 +378,8 @@ TEST(FitMenu, TheMemoryIsDescribedOnlyWhenValuesWereWrittenIntoIt) {
       {"the model image", peak, "LOAD MODEL\ng.mdl\nMODEL\n", true},
       {"a surface", level, "SURFACE POLYNOMIAL\n0\n0\n", true},
       {"an escape from the surface orders", level, "SURFACE POLYNOMIAL\n\\\\\nYES\n", false},
-      {"the graphical entry not available", level, "INPUT PARAMETERS\nGRAPHICALLY\n", false},
+      {"a graphical entry without features", level, "INPUT PARAMETERS\nGRAPHICALLY\nEXIT\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

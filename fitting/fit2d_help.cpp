@@ -1,0 +1,98 @@
+// The help text of the 2-D fitting interface.
+#include <string>
+
+#include "fitting/model_entry.h"
+#include "gui/messages.h"
+#include "services/status.h"
+
+namespace {
+
+const std::string fit2d_help_lines[] = {
+    "--------------------------------------------------",
+    "    Welcome to the VENSO 2-D Fitting",
+    "    Graphical Menu",
+    "--------------------------------------------------",
+    "",
+    "This menu fits a model of 2-D functions to the",
+    "region of interest of an image: a background",
+    "polynomial, 2-D Gaussians, polar and twin polar",
+    "Gaussians about a symmetry centre, and a",
+    "\"row-line\" of peaks of a fibre pattern.",
+    "",
+    "The usual order of work is:",
+    "",
+    "1. \"INPUT\" the data to be fitted. A file",
+    "   selection lets you choose the file; click on",
+    "   \"HELP\" there for the list of formats.",
+    "",
+    "2. \"INITIALISE\" a fit model. A menu of peak",
+    "   types lets you add the features one after",
+    "   another, from peak and background functions:",
+    "   \"2-D POLYNOMIAL\" asks the orders of a",
+    "   background and fits it to the data; each",
+    "   peak is defined by clicks on its centre and",
+    "   on two half height positions (a polar peak",
+    "   first asks for the centre of symmetry, a",
+    "   twin peak also for the twin's centre);",
+    "   \"ROW-LINE\" asks its values at the terminal.",
+    "   Each feature is taken off the data as it is",
+    "   defined, so the intensity of the next is",
+    "   measured above those before it: define the",
+    "   most intense features first. \"REMOVE LAST",
+    "   PEAK\" takes the last peak out again, and",
+    "   \"MASK\" masks off regions not to be fitted.",
+    "   \"EXIT\" ends the model definition.",
+    "",
+    "3. \"OPTIMISE\" the model: the parameters are",
+    "   refined by least squares over the unmasked",
+    "   region of interest. \"SET-UP\" sets the",
+    "   number of iterations per parameter and the",
+    "   other fit controls; \"CONSTRAINTS\" holds or",
+    "   frees single parameters. \"OPTIMISE\" may be",
+    "   repeated to continue a fit.",
+    "",
+    "4. \"RESULTS\" lists the fitted parameters and",
+    "   the integrated intensities of the peaks.",
+    "   The fitted model is stored in the \"memory\":",
+    "   \"EXCHANGE\" shows it, \"SUBTRACT\" leaves",
+    "   the residuals in the data and \"ADD\" puts",
+    "   the model back.",
+    "",
+    "Display controls:",
+    "",
+    "\"Z-SCALING\" sets the intensity limits of the",
+    "image display, automatically or by you.",
+    "",
+    "\"ZOOM-IN\" selects a smaller region by two",
+    "clicks. Every operation, \"OUTPUT\" included,",
+    "then works only on the selected region.",
+    "",
+    "\"FULL\" selects the whole of the data again.",
+    "",
+    "\"DISPLAY\" offers further views of the data,",
+    "and \"OPTIONS\" the graphics display controls.",
+    "",
+    "\"PRINT\" writes the current graphics to a",
+    "PostScript file.",
+    "",
+    "\"OUTPUT\" saves the data of the region in a",
+    "file of a format of your choice.",
+    "",
+    "Clicking on the image outside the menu gives",
+    "the position and the value of the pixel there.",
+    "",
+    "\"EXIT\" leaves the menu; the model, results",
+    "and settings are kept for the next visit.",
+    "",
+    "",
+    "--------------------------------------------------",
+    "                END OF HELP TEXT",
+    "--------------------------------------------------",
+};
+
+}  // namespace
+
+void vso_gui_2dfithelp(bool gui, int& status) {
+  if (st_bad("Subroutine VSO_GUI_2DFITHELP V0.2", status)) return;
+  gs_help_message(gui, fit2d_help_lines, status);
+}

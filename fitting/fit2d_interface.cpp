@@ -1,0 +1,299 @@
+// "2-D FITTING": the menu interface that fits a 2-D model to an image:
+// input, graphical model entry, constraints and fit controls, the fit, its
+// results, and the fitted model subtracted from or added to the data. The
+// model, its results and the controls stay for the run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/interface_items.h"
+#include "fitting/fit_driver.h"
+#include "fitting/fit_setup.h"
+#include "fitting/fitting_interfaces.h"
+#include "fitting/model_entry.h"
+#include "fitting/parameter_edit.h"
+#include "formats/fixed_fields.h"
+#include "formats/gui_image_io.h"
+#include "gui/messages.h"
+#include "maths/region_arithmetic.h"
+#include "services/memory.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+struct Fit2dKept {
+  VsoFitModel model;
+  float x_beam = 1000.0f, y_beam = 1000.0f;
+  // The beam centre is written back only when it came from the keys.
+  bool beam_known = false;
+  bool model_defined = false;
+  bool results_defined = false;
+  std::vector<std::string> results;
+  std::vector<float> parameter_errors = std::vector<float>(vso_max_parameters, 0.0f);
+  // Controls of the set-up form the model does not hold.
+  bool poisson = false, maximum_likelihood = false, reverse_order = false;
+  int continuation = 0;
+};
+Fit2dKept vso_2dfit_kept;
+
+// A mask this interface had to allocate, released at the end of the run.
+struct Fit2dMask {
+  bool* mask = nullptr;
+  ~Fit2dMask() {
+    int status = st_good_value;
+    if (mask != nullptr) io_free(mask, status);
+  }
+};
+Fit2dMask vso_2dfit_mask;
+
+Fit2dKept& kept(GsPass& p) { return gs_kept<Fit2dKept>(p); }
+
+const std::string fit2d_welcome[10] = {"", "WELCOME TO THE 2-D", "", "FITTING INTERFACE", "",
+                                       "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
+
+void fit2d_warn(const char* text, int& status) {
+  const std::string lines[] = {text};
+  gs_fwarning(lines, status);
+}
+
+void fit2d_draw(GsPass& p, int& status) { vso_draw_image_or_welcome(p, fit2d_welcome, status); }
+
+// The reader may fail after it has written part of the arrays: the data
+// is then no longer what was defined.
+void fit2d_input(GsPass& p, int& status) {
+  static const std::string prompt[2] = {"SELECT FILE TO INPUT (for fitting)",
+                                        "(click on \"HELP\" for list of formats)"};
+  VsoDataSet& c = p.current;
+  const VsoDataSetValues before(c);
+  bool succeeded = false;
+  fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, succeeded, p.file_name,
+                c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, c.title,
+                c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  if (!succeeded && c.defined && !before.unchanged(c)) c.defined = false;
+  c.defined = c.defined || succeeded;
+  if (succeeded) {
+    c.xstrelm = 1;
+    c.ystrelm = 1;
+    c.xendelm = c.xnumdat;
+    c.yendelm = c.ynumdat;
+    p.graphics_type.clear();
+  }
+}
+
+void fit2d_help(GsPass&, int& status) { vso_gui_2dfithelp(true, status); }
+
+// The memory's variances follow what was written into its values over the
+// region: those of the data for the residuals, none (0) for a model.
+void fit2d_memory_variances(GsPass& p, bool from_data, int& status) {
+  VsoDataSet& c = p.current;
+  VsoDataSet& m = p.memory;
+  if (!m.variances_exist || m.variances == nullptr) return;
+  if (from_data && c.variances_exist && c.variances != nullptr)
+    ma_rcopy(c.xmaxdat, c.ymaxdat, c.variances, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+             m.xmaxdat, m.ymaxdat, m.variances, status);
+  else
+    ma_rvalue(m.xmaxdat, m.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
+              m.variances, status);
+}
+
+void fit2d_initialise(GsPass& p, int& status) {
+  Fit2dKept& k = kept(p);
+  VsoDataSet& c = p.current;
+  bool entered = false;
+  vso_gui_parameters(true, k.x_beam, k.y_beam, c, k.model, qolm_vso_lsqinc, p.memory.data,
+                     entered, status);
+  if (status != st_good_value) return;
+  k.model_defined = k.model.total_params > 0;
+  if (!entered || p.memory.data == nullptr) return;
+  // The residuals over the defined data are now in the memory.
+  const int xs = c.xstrelm, ys = c.ystrelm, xe = c.xendelm, ye = c.yendelm;
+  c.xstrelm = c.ystrelm = 1;
+  c.xendelm = c.xnumdat;
+  c.yendelm = c.ynumdat;
+  fit2d_memory_variances(p, true, status);
+  vso_result_in_memory(c, p.memory);
+  c.xstrelm = xs;
+  c.ystrelm = ys;
+  c.xendelm = xe;
+  c.yendelm = ye;
+  p.memory.xstrelm = xs;
+  p.memory.ystrelm = ys;
+  p.memory.xendelm = xe;
+  p.memory.yendelm = ye;
+  p.memory.title = "RESIDUALS";
+}
+
+void fit2d_constraints(GsPass& p, int& status) {
+  Fit2dKept& k = kept(p);
+  if (!k.model_defined || k.model.total_params < 1) {
+    io_write("WARNING: No parameters; parameters must be input using \"INITIALISE\"", status);
+    return;
+  }
+  vso_constrain(k.model, status);
+}
+
+void fit2d_setup(GsPass& p, int& status) {
+  Fit2dKept& k = kept(p);
+  VsoFitModel& m = k.model;
+  bool weights = m.apply_weights;
+  vso_setup(k.poisson, k.maximum_likelihood, weights, m.accuracy, m.iters_per_param,
+            m.model_evolve, m.display_frequency, k.continuation, k.reverse_order,
+            m.fast_display, m.halt_criterion, m.halt_value, status);
+  // Weighting needs variances.
+  m.apply_weights = weights && p.current.variances_exist;
+}
+
+// The results text: the heading, one line per parameter and one per result.
+void fit2d_results_text(Fit2dKept& k) {
+  const VsoFitModel& m = k.model;
+  std::vector<std::string>& t = k.results;
+  t = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
+  const auto name10 = [](std::string name) {
+    name.resize(10, ' ');
+    return name;
+  };
+  for (int i = 0; i < m.total_params; ++i)
+    t.push_back(name10(m.names[i]) + " " + fio_field_e(m.values[i], 12, 5) + " " +
+                fio_field_e(k.parameter_errors[i], 9, 2));
+  for (int i = 0; i < m.number_results; ++i)
+    t.push_back(name10(m.result_names[i]) + " " + fio_field_e(m.result_values[i], 10, 3));
+}
+
+void fit2d_optimise(GsPass& p, int& status) {
+  Fit2dKept& k = kept(p);
+  p.draw_data = false;
+  if (!k.model_defined) return fit2d_warn("NO FIT MODEL: USE \"INITIALSE\"", status);
+  if (p.memory.data == nullptr) return gs_warn_no_memory(status);
+  VsoDataSet& c = p.current;
+  const VsoDataSetValues before(p.memory);
+  int evaluations = 0;
+  bool fitted = false;
+  vso_lsqvenso(c.x_pixel_size, c.y_pixel_size, c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data,
+               c.variances_exist ? c.variances : nullptr, c.mask, c.xstrelm, c.ystrelm,
+               c.xendelm, c.yendelm, k.model, evaluations, p.memory.data, fitted, status);
+  if (!fitted || status != st_good_value) {
+    // Values left part-way are not passed off as the memory's old ones.
+    if (p.memory.defined && !before.unchanged(p.memory)) p.memory.defined = false;
+    return;
+  }
+  fit2d_results_text(k);
+  k.results_defined = true;
+  fit2d_memory_variances(p, false, status);
+  vso_result_in_memory(c, p.memory);
+  p.memory.title = "FIT MODEL";
+  io_write("", status);
+  io_write("INFO: The fit model is stored in the \"memory\", use \"EXCHANGE\"", status);
+  io_write("      to view the fit model.", status);
+}
+
+void fit2d_results(GsPass& p, int& status) {
+  Fit2dKept& k = kept(p);
+  if (!k.results_defined) return fit2d_warn("NO RESULTS DEFINE: USE \"OPTIMISE\"", status);
+  gs_message(k.results, status);
+}
+
+// data := data - memory or data + memory over the region; the variances
+// of the two add either way.
+void fit2d_combine(GsPass& p, bool subtract, int& status) {
+  VsoDataSet& c = p.current;
+  VsoDataSet& m = p.memory;
+  if (m.data == nullptr) return gs_warn_no_memory(status);
+  if (!m.defined) return fit2d_warn("MEMORY NOT DEFINED", status);
+  if (c.xendelm > m.xnumdat || c.yendelm > m.ynumdat)
+    return fit2d_warn("MEMORY DEFINED, BUT NOT IN WHOLE OF ADR", status);
+  if (subtract)
+    ma_rsubtract(m.xmaxdat, m.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data,
+                 c.xmaxdat, c.ymaxdat, c.data, status);
+  else
+    ma_radd(m.xmaxdat, m.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.data, c.xmaxdat,
+            c.ymaxdat, c.data, status);
+  if (c.variances_exist && c.variances != nullptr && m.variances_exist && m.variances != nullptr)
+    ma_radd(m.xmaxdat, m.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, m.variances,
+            c.xmaxdat, c.ymaxdat, c.variances, status);
+}
+
+void fit2d_subtract(GsPass& p, int& status) { fit2d_combine(p, true, status); }
+void fit2d_add(GsPass& p, int& status) { fit2d_combine(p, false, status); }
+
+const GsItem fit2d_items[] = {
+    {"EXIT", "EXIT: Exit menu", gs_item_exit, false, true},
+    {"INPUT", "INPUT: Input data from a file on disk", fit2d_input, false, false},
+    {"OUTPUT", "OUTPUT: Save data in an output file", vso_item_output, true, false},
+    {"ZOOM IN", "ZOOM IN: Define smaller graphical display region", vso_item_zoom_in, true,
+     false},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"MASK", "MASK: Defined masked-off regions of the image", vso_item_mask, true, true},
+    {"EXCHANGE", "EXCHANGE: Swap current data with the \"memory\"", vso_item_exchange, false,
+     false},
+    {"FULL", "FULL: View image of full data", vso_item_whole_region, false, false},
+    {"HELP", "HELP: Help text on this graphical menu", fit2d_help, false, false},
+    {"INITIALISE", "INITIALISE: Enter fitting model; peaks and other functions",
+     fit2d_initialise, true, false},
+    {"CONSTRAINTS", "CONSTRAINTS: Constrain or set the fit parameters", fit2d_constraints, false,
+     false},
+    {"Z-SCALING", "Z-SCALING: Automatic or user control of intensity display range",
+     vso_item_z_scaling, true, true},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", vso_item_print, true, true},
+    {"OPTIMISE", "OPTIMISE: Optimise fit model to the data values", fit2d_optimise, true, true},
+    {"SET-UP", "SET-UP: Alter set-up of fitting control variables", fit2d_setup, false, false},
+    {"DISPLAY", "DISPLAY: Further graphical display possibilities", vso_item_display, true,
+     false},
+    {"OPTIONS", "OPTIONS: Graphics display control menu", vso_item_options, false, true},
+    {"RESULTS", "RESULTS: Results of model fitting", fit2d_results, false, false},
+    {"SUBTRACT", "SUBTRACT: Subtract the \"memory\" (create residuals)", fit2d_subtract, true,
+     false},
+    {"ADD", "ADD: Add the \"memory\" to the data", fit2d_add, true, false},
+};
+
+const GsScreen fit2d_screen{{1, 1, 0, 4, 12, 10}, fit2d_draw, vso_click_data};
+
+// The program arrays come with a mask; should there be none, one is made
+// for both data sets, all false.
+void fit2d_ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  if (current.mask != nullptr) return;
+  bool* made = nullptr;
+  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
+  if (status != st_good_value) return;
+  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
+             made, status);
+  int release = st_good_value;
+  if (vso_2dfit_mask.mask != nullptr) io_free(vso_2dfit_mask.mask, release);
+  vso_2dfit_mask.mask = made;
+  current.mask = made;
+  memory.mask = made;
+}
+
+}  // namespace
+
+void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
+                   int& status) {
+  static constexpr const char* position = "Subroutine VSO_GUI_2DFIT V0.9";
+  if (st_bad(position, status)) return;
+  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  Fit2dKept& k = vso_2dfit_kept;
+  int found = 0;
+  io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);
+  float x = k.x_beam, y = k.y_beam;
+  int found_x = 1, found_y = 1;
+  io_inq_rkeyvalue("X_BEAM_CENTRE", x, found_x, status);
+  io_inq_rkeyvalue("Y_BEAM_CENTRE", y, found_y, status);
+  if (found_x == 0) k.x_beam = x;
+  if (found_y == 0) k.y_beam = y;
+  k.beam_known = k.beam_known || (found_x == 0 && found_y == 0);
+  fit2d_ensure_mask(current, memory, status);
+  if (status != st_good_value) return;
+  GsPass pass(file_name, current, memory, fit2d_items, &k);
+  pass.current_mask_shown = true;
+  pass.memory_mask_shown = false;
+  gs_interface(fit2d_screen, pass, status);
+  if (status != st_good_value) return;
+  int stored = 0;
+  io_set_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, stored, status);
+  if (k.beam_known) {
+    io_set_rkeyvalue("X_BEAM_CENTRE", k.x_beam, stored, status);
+    io_set_rkeyvalue("Y_BEAM_CENTRE", k.y_beam, stored, status);
+  }
+}
