@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -250,35 +252,54 @@ float cos_twice_azimuth(float dx, float dy) {
   return static_cast<float>((x2 - y2) / (x2 + y2));
 }
 
+// The parts of a usual pixel, over at most three bins inside the scan:
+// bins i1 .. i1 + n, the parts of nothing 0.
+struct UsualParts {
+  int i1, n;
+  float f0, f1, f2;
+};
+
+// The parts of the extent [s, e] (bin units, r = 1 / (e - s)) when it is a
+// usual one, without branches.
+inline bool usual_parts(float s, float e, float r, int nr, UsualParts& u) {
+  const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
+  if (!(i1 >= 1 && i2 <= nr && i2 - i1 <= 2)) return false;
+  const int n = i2 - i1;
+  const float k = static_cast<float>(i1);
+  u.i1 = i1;
+  u.n = n;
+  u.f0 = std::min(1.0f, (k - s) * r);
+  u.f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
+  u.f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
+  return true;
+}
+
+// Adds the parts of a usual pixel; a part of nothing adds 0 to the first
+// bin (the sums start at +0 and are never -0, so that changes no bit).
+template <bool weights>
+inline void add_usual(double* row, double* wrow, int first, float value, const UsualParts& u) {
+  double* at = row + (u.i1 - 1 - first);
+  const int a1 = u.n >= 1 ? 1 : 0, a2 = u.n;
+  at[0] += u.f0 > 0.0f ? double(value * u.f0) : 0.0;
+  at[a1] += u.f1 > 0.0f ? double(value * u.f1) : 0.0;
+  at[a2] += u.f2 > 0.0f ? double(value * u.f2) : 0.0;
+  if constexpr (weights) {
+    double* wat = wrow + (u.i1 - 1 - first);
+    wat[0] += u.f0 > 0.0f ? double(u.f0) : 0.0;
+    wat[a1] += u.f1 > 0.0f ? double(u.f1) : 0.0;
+    wat[a2] += u.f2 > 0.0f ? double(u.f2) : 0.0;
+  }
+}
+
 // Shares `value` over the radial bins of the extent [s, e] (bin units) into
 // `row`, the sums of one azimuth bin from radial bin `first` + 1 on; with
 // `weights`, the fractions themselves into `wrow` too.
 template <bool weights>
 inline void spread(double* row, double* wrow, int first, float value, float s, float e, int nr) {
   const float r = 1.0f / (e - s);
+  UsualParts u{};
+  if (usual_parts(s, e, r, nr, u)) return add_usual<weights>(row, wrow, first, value, u);
   const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
-  if (i1 >= 1 && i2 <= nr && i2 - i1 <= 2) {
-    // The usual pixel, over at most three bins inside the scan: the three
-    // parts without branches, a part of nothing adding 0 to the first bin
-    // (the sums start at +0 and are never -0, so that changes no bit).
-    const int n = i2 - i1;
-    const float k = static_cast<float>(i1);
-    const float f0 = std::min(1.0f, (k - s) * r);
-    const float f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
-    const float f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
-    double* at = row + (i1 - 1 - first);
-    const int a1 = n >= 1 ? 1 : 0, a2 = n;
-    at[0] += f0 > 0.0f ? double(value * f0) : 0.0;
-    at[a1] += f1 > 0.0f ? double(value * f1) : 0.0;
-    at[a2] += f2 > 0.0f ? double(value * f2) : 0.0;
-    if constexpr (weights) {
-      double* wat = wrow + (i1 - 1 - first);
-      wat[0] += f0 > 0.0f ? double(f0) : 0.0;
-      wat[a1] += f1 > 0.0f ? double(f1) : 0.0;
-      wat[a2] += f2 > 0.0f ? double(f2) : 0.0;
-    }
-    return;
-  }
   const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
   for (int i = ilo; i <= ihi; ++i) {
     const float f = bin_fraction(i, i1, i2, s, e, r);
@@ -289,11 +310,11 @@ inline void spread(double* row, double* wrow, int first, float value, float s, f
 }
 
 // The same for a pixel over several azimuth bins: the fractions are the
-// products of the radial and the azimuthal ones. `b.sums` is indexed by
-// (j - 1 - b.jlo) * stride + (i - 1 - b.ilo).
+// products of the radial and the azimuthal ones. `sums` (and `wsums`) are
+// indexed by (j - 1 - jlo) * stride + (i - 1 - ilo).
 template <bool weights>
-void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* radial,
-               const float* azimuthal, int nr, int na) {
+void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int jlo0,
+               float value, const float* radial, const float* azimuthal, int nr, int na) {
   const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
   const float r = 1.0f / (e1 - s1), r2 = 1.0f / (e2 - s2);
   const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
@@ -306,14 +327,14 @@ void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* ra
     for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, r);
   for (int j = jlo; j <= jhi; ++j) {
     const float f_a = bin_fraction(j, j1, j2, s2, e2, r2);
-    double* row = b.sums.data() + (j - 1 - b.jlo) * stride;
-    double* wrow = weights ? b.weight_sums.data() + (j - 1 - b.jlo) * stride : nullptr;
+    double* row = sums + (j - 1 - jlo0) * stride;
+    double* wrow = weights ? wsums + (j - 1 - jlo0) * stride : nullptr;
     for (int i = ilo; i <= ihi; ++i) {
       const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, r);
       const float f = f_r * f_a;
       if (!(f > 0.0f)) continue;
-      row[i - 1 - b.ilo] += double(value * f);
-      if constexpr (weights) wrow[i - 1 - b.ilo] += double(f);
+      row[i - 1 - ilo0] += double(value * f);
+      if constexpr (weights) wrow[i - 1 - ilo0] += double(f);
     }
   }
 }
@@ -323,8 +344,18 @@ struct Reach {
   int ilo, ihi, jlo, jhi;
 };
 
-// Builds the pixels of the rows y0..y1 into `block`; returns the least p.
-float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
+// Sums over every bin, nr by na, zero between uses: where a block being
+// built shares its values before its box of bins is known.
+struct SpreadGrid {
+  std::vector<double> sums, weights;
+};
+
+// Builds the pixels of the rows y0..y1 into `block` and shares the values
+// of `data` and the fractions over its sums and weight sums, in the order
+// and by the operations a later call's value pass uses, so with the same
+// bits; returns the least p.
+float build_block(const Geometry& g, const bool* mask, const float* data, int y0, int y1,
+                  CakeBlock& block, SpreadGrid& grid) {
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
   block.runs.clear();
@@ -341,70 +372,104 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
   const double inverse = 1.0 / double(g.distance);
   const float d2 = g.distance * g.distance;
   // One azimuth bin much wider than the circle (INTEGRATE's 0 to 360): a
-  // pixel whose half-width h lies within these bounds is wholly in it
-  // whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
+  // pixel whose half-width h = r_p / R lies within these bounds is wholly in
+  // it whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
   // (a + h) / dphi < 1, and far enough apart to differ), and its azimuth
-  // is not needed.
+  // is not needed. The bounds are tested on R, sparing the division; their
+  // margins are far wider than its rounding.
   const bool one_wide_bin = g.na == 1 && g.azimuth_range >= 6.3f && g.delta_phi > 7.0f;
   const float h_low = g.delta_phi * 1.0e-6f + 1.0e-5f;
   const float h_high = (g.delta_phi - 6.3f) * 0.99f;
+  const int nr = g.nr;
+  double* sums = grid.sums.data();
+  double* wsums = grid.weights.data();
+  // A row goes in three passes, each a short loop the processor overlaps
+  // from pixel to pixel: the radii of every pixel; the extents and
+  // polarisation of the pixels inside the limits, in column order (the
+  // angle chains see the same pixels in the same order as one pass would);
+  // then the bins of those, their runs and their shares.
+  const int width = g.xendelm - g.xstrelm + 1;
+  std::vector<float> radii(static_cast<std::size_t>(width));
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  struct Extent {
+    float s1, e1, s2, e2, p;
+    bool in_one;
+  };
+  std::vector<Extent> extents(static_cast<std::size_t>(width));
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
-    bool open = false;  // the last run continues to this pixel
-    AngleChain angles, azimuths;
-    for (int x = g.xstrelm; x <= g.xendelm; ++x) {
-      const std::size_t k = row + static_cast<std::size_t>(x - 1);
-      const bool was_open = open;
-      open = false;
-      if (mask != nullptr && mask[k]) continue;
-      const float dx = g.xsize * (static_cast<float>(x) - 0.5f - g.xbeam);
+    for (int n = 0; n < width; ++n) {
+      const float dx = g.xsize * (static_cast<float>(g.xstrelm + n) - 0.5f - g.xbeam);
       const float xr = g.c * dx - g.s * dy;
       const float yr = g.s * dx + g.c * dy;
       const float den = g.distance + xr * g.sin_tau;
-      const float radius = g.distance * std::sqrt((g.cos2_tau * xr * xr + yr * yr) / (den * den));
+      radii[static_cast<std::size_t>(n)] =
+          g.distance * std::sqrt((g.cos2_tau * xr * xr + yr * yr) / (den * den));
+    }
+    int count = 0;
+    for (int n = 0; n < width; ++n) {
+      const float radius = radii[static_cast<std::size_t>(n)];
+      if (mask != nullptr && mask[row + static_cast<std::size_t>(g.xstrelm - 1 + n)]) continue;
       if (!(radius >= g.inner && radius <= g.outer)) continue;
+      if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
+      columns[static_cast<std::size_t>(count++)] = n;
+    }
 
-      float s1 = 0.0f, e1 = 0.0f;
+    AngleChain angles, azimuths;
+    for (int m = 0; m < count; ++m) {
+      const int n = columns[static_cast<std::size_t>(m)];
+      const float radius = radii[static_cast<std::size_t>(n)];
+      const float dx = g.xsize * (static_cast<float>(g.xstrelm + n) - 0.5f - g.xbeam);
+      Extent& ex = extents[static_cast<std::size_t>(m)];
       if (g.scan_type == 0) {
-        s1 = (radius - g.rp - g.inner) / g.frame.delta;
-        e1 = (radius + g.rp - g.inner) / g.frame.delta;
+        ex.s1 = (radius - g.rp - g.inner) / g.frame.delta;
+        ex.e1 = (radius + g.rp - g.inner) / g.frame.delta;
       } else {
-        if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
         float t_lo = 0.0f, t_hi = 0.0f;
         edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, angles, t_lo,
                     t_hi);
         if (g.scan_type == 3) {
-          s1 = angle_position(g, t_hi);
-          e1 = angle_position(g, t_lo);
+          ex.s1 = angle_position(g, t_hi);
+          ex.e1 = angle_position(g, t_lo);
         } else {
-          s1 = angle_position(g, t_lo);
-          e1 = angle_position(g, t_hi);
+          ex.s1 = angle_position(g, t_lo);
+          ex.e1 = angle_position(g, t_hi);
         }
       }
-
-      const float h = g.rp / radius;
-      const bool in_one = one_wide_bin && h >= h_low && h <= h_high;
-      float s2 = 0.0f, e2 = 1.0f;
-      if (!in_one) {
+      ex.in_one = one_wide_bin && g.rp >= h_low * radius && g.rp <= h_high * radius;
+      ex.s2 = 0.0f;
+      ex.e2 = 1.0f;
+      ex.p = 1.0f;
+      if (!ex.in_one) {
+        const float h = g.rp / radius;
         float a = 0.0f;
         if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
           a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - g.start_azimuth;
           if (a < 0.0f) a += vso_two_pi;
         }
-        if (a > g.azimuth_range) continue;
-        s2 = (a - h) / g.delta_phi;
-        e2 = (a + h) / g.delta_phi;
+        if (a > g.azimuth_range) {
+          ex.s2 = ex.e2 = 0.0f;  // an empty extent: left out
+          continue;
+        }
+        ex.s2 = (a - h) / g.delta_phi;
+        ex.e2 = (a + h) / g.delta_phi;
       }
-
-      float p = 1.0f;
       if (g.polarisation) {
         const float cos2 = d2 / (d2 + radius * radius);
         const float sin2 = 1.0f - cos2;
-        p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
-        minimum_p = std::min(minimum_p, p);
+        ex.p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
+        minimum_p = std::min(minimum_p, ex.p);
       }
+    }
 
+    int last_column = -2;  // the column of the last pixel kept, in this row
+    for (int m = 0; m < count; ++m) {
+      const int n = columns[static_cast<std::size_t>(m)];
+      const Extent& ex = extents[static_cast<std::size_t>(m)];
+      const std::size_t k = row + static_cast<std::size_t>(g.xstrelm - 1 + n);
+      const float s1 = ex.s1, e1 = ex.e1, s2 = ex.s2, e2 = ex.e2;
+      const bool in_one = ex.in_one;
       // Positions that are not finite (a pixel centred on the beam, a
       // D-spacing at the edge) and empty extents give nothing.
       const float w = e1 - s1;
@@ -412,21 +477,28 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       if (!std::isfinite(s1) || !std::isfinite(e1) || !std::isfinite(s2) ||
           !std::isfinite(e2) || !(w > 0.0f) || !(w2 > 0.0f))
         continue;
-      const int i1 = bin_of(s1, g.nr), i2 = bin_of(e1, g.nr);
+      const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
       const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
-      const int ilo = std::max(1, i1), ihi = std::min(g.nr, i2);
+      const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
       const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
       if (ilo > ihi || jlo > jhi) continue;
 
       // A pixel with no part above 0 is left out.
+      const float r = 1.0f / w;
+      const float fa_first = in_one ? 1.0f : bin_fraction(jlo, j1, j2, s2, e2, 1.0f / w2);
+      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
+      UsualParts usual{};
+      const bool is_usual = whole && usual_parts(s1, e1, r, nr, usual);
       bool any = false;
-      float fa_first = 0.0f;
-      const float r = 1.0f / w, r2 = 1.0f / w2;
-      for (int j = jlo; j <= jhi && !any; ++j) {
-        const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
-        if (j == jlo) fa_first = f_a;
-        for (int i = ilo; i <= ihi && !any; ++i)
-          any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+      if (is_usual) {
+        any = usual.f0 > 0.0f || usual.f1 > 0.0f || usual.f2 > 0.0f;
+      } else {
+        const float r2 = 1.0f / w2;
+        for (int j = jlo; j <= jhi && !any; ++j) {
+          const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
+          for (int i = ilo; i <= ihi && !any; ++i)
+            any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+        }
       }
       if (!any) continue;
       reach.ilo = std::min(reach.ilo, ilo - 1);
@@ -434,9 +506,9 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       reach.jlo = std::min(reach.jlo, jlo - 1);
       reach.jhi = std::max(reach.jhi, jhi - 1);
 
-      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
       const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
-      CakeRun* last = was_open ? &block.runs.back() : nullptr;
+      CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
+      last_column = n;
       if (whole && last != nullptr && last->split == 0 && last->column == column &&
           last->whole < most_whole) {
         ++last->whole;
@@ -450,15 +522,27 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
           run.split = 1;
         block.runs.push_back(run);
       }
-      open = true;
       block.radial.push_back(s1);
       block.radial.push_back(e1);
       if (!whole) {
         block.azimuthal.push_back(s2);
         block.azimuthal.push_back(e2);
       }
-      if (g.polarisation) block.divisor.push_back(p);
+      if (g.polarisation) block.divisor.push_back(ex.p);
       ++block.pixels;
+
+      float value = data[k];
+      if (g.polarisation) value = value / ex.p;
+      if (whole) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
+        if (is_usual)
+          add_usual<true>(sums + at, wsums + at, 0, value, usual);
+        else
+          spread<true>(sums + at, wsums + at, 0, value, s1, e1, nr);
+      } else {
+        const float pair[4] = {s1, e1, s2, e2};
+        spread_2d<true>(sums, wsums, nr, 0, 0, value, pair, pair + 2, nr, g.na);
+      }
     }
   }
   block.ilo = reach.ilo;
@@ -467,6 +551,22 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
   block.jhi = reach.jhi;
   // The few pixels over several azimuth bins grew this one.
   block.azimuthal.shrink_to_fit();
+  // The block's box of sums out of the grid, which is left zero.
+  block.sums.clear();
+  block.weight_sums.clear();
+  if (reach.ihi >= reach.ilo) {
+    const std::size_t cols = static_cast<std::size_t>(reach.ihi - reach.ilo + 1);
+    block.sums.reserve(cols * static_cast<std::size_t>(reach.jhi - reach.jlo + 1));
+    block.weight_sums.reserve(block.sums.capacity());
+    for (int j = reach.jlo; j <= reach.jhi; ++j) {
+      double* in = sums + static_cast<std::ptrdiff_t>(j) * nr + reach.ilo;
+      double* win = wsums + static_cast<std::ptrdiff_t>(j) * nr + reach.ilo;
+      block.sums.insert(block.sums.end(), in, in + cols);
+      block.weight_sums.insert(block.weight_sums.end(), win, win + cols);
+      std::fill(in, in + cols, 0.0);
+      std::fill(win, win + cols, 0.0);
+    }
+  }
   return minimum_p;
 }
 
@@ -496,7 +596,8 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
     for (int n = whole; n < whole + split; ++n, radial += 2, azimuthal += 2) {
       float value = in[n];
       if (polarisation) value = value / *divisor++;
-      spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
+      spread_2d<weights>(b.sums.data(), weights ? b.weight_sums.data() : nullptr, stride, b.ilo,
+                         b.jlo, value, radial, azimuthal, nr, na);
     }
   }
 }
@@ -575,7 +676,39 @@ void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, in
   });
 }
 
-void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const CakeKey& key) {
+// The grids of the blocks being built, one a thread at most, for one call.
+class GridPool {
+ public:
+  explicit GridPool(std::size_t bins) : bins_(bins) {}
+  std::unique_ptr<SpreadGrid> take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<SpreadGrid> grid = std::move(free_.back());
+        free_.pop_back();
+        return grid;
+      }
+    }
+    auto grid = std::make_unique<SpreadGrid>();
+    grid->sums.assign(bins_, 0.0);
+    grid->weights.assign(bins_, 0.0);
+    return grid;
+  }
+  void give(std::unique_ptr<SpreadGrid> grid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(grid));
+  }
+
+ private:
+  std::size_t bins_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SpreadGrid>> free_;
+};
+
+// Builds the kept geometry and shares this call's values and fractions
+// over the blocks' sums on the way.
+void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const float* data,
+                 const CakeKey& key) {
   cache.valid = false;
   cache.key = key;
   keep_mask(cache, mask, key);
@@ -587,14 +720,12 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
   const int first_row = key.ystrelm;
   const int block_rows = cache.block_rows;
+  GridPool grids(static_cast<std::size_t>(bins));
   for_row_blocks(key.ystrelm, key.yendelm, block_rows, [&](int y0, int y1) {
     const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
-    CakeBlock& b = cache.blocks[k];
-    minima[k] = build_block(g, mask, y0, y1, b);
-    const std::size_t box = b.ihi < b.ilo ? 0
-                                          : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
-                                                static_cast<std::size_t>(b.jhi - b.jlo + 1);
-    b.sums.resize(box);  // zeroed by each call
+    std::unique_ptr<SpreadGrid> grid = grids.take();
+    minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], *grid);
+    grids.give(std::move(grid));
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
@@ -606,13 +737,14 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
 // Shares the values over the bins: each block into its own sums, then the
 // sums added bin by bin in block order and handed on by rows as in
 // add_blocks. The first call on a new geometry sums the fractions in the
-// same pass.
+// same pass; `spread` false: the build has shared this call's values already.
 template <typename Finish>
-void rebin(CakeCache& cache, const float* data, bool polarisation, Finish&& finish) {
+void rebin(CakeCache& cache, const float* data, bool polarisation, bool spread,
+           Finish&& finish) {
   const int count = static_cast<int>(cache.blocks.size());
   const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
   const bool weigh = !cache.weighed;
-  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+  if (spread) for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
     for (int k = k0; k <= k1; ++k) {
       CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
       if (weigh) {
@@ -749,8 +881,8 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     }
   };
   try {
-    if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key)))
-      build_cache(cache, g, mask, key);
+    const bool kept = cache.valid && cache.key == key && mask_unchanged(cache, mask, key);
+    if (!kept) build_cache(cache, g, mask, data, key);
     if (correct) {
       correction.resize(static_cast<std::size_t>(nr));
       for (int i = 1; i <= nr; ++i) {
@@ -760,7 +892,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
         correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
       }
     }
-    rebin(cache, data, polarisation, put_row);
+    rebin(cache, data, polarisation, kept, put_row);
   } catch (const std::bad_alloc&) {
     const long builds = cache.builds;
     cache = CakeCache{};
