@@ -19,6 +19,9 @@
 #include <new>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
@@ -225,31 +228,44 @@ class AngleChain {
 // radius and its Taylor series to the fourth power of the step give the
 // edges to about 1e-14 while the steps are below 2e-3 of the distance (the
 // fifth term is under t^5 / 5); wider pixels take the arctangents directly.
-void edge_angles(float radius, float lo, float hi, float distance, double inverse,
-                 AngleChain& chain, float& t_lo, float& t_hi) {
-  const double u = double(radius) * inverse;
+bool narrow_pixel(float radius, float lo, float hi, double inverse) {
   const double ta = (double(lo) - double(radius)) * inverse;  // the differences exact
   const double tb = (double(hi) - double(radius)) * inverse;
-  if (!(std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3)) {
-    t_lo = atan2f_d(lo, distance);
-    t_hi = atan2f_d(hi, distance);
-    return;
-  }
-  const double centre = chain.atan_of(u);
+  return std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3;
+}
+
+// The edges of a narrow pixel from `centre`, the arctangent at its radius.
+inline void edge_angles_near(float radius, float lo, float hi, double inverse, double centre,
+                             float& t_lo, float& t_hi) {
+  const double u = double(radius) * inverse;
+  const double ta = (double(lo) - double(radius)) * inverse;
+  const double tb = (double(hi) - double(radius)) * inverse;
   const double g = 1.0 / (1.0 + u * u);
   const double d1 = g, d2 = -u * g * g, d3 = (u * u - 1.0 / 3.0) * g * g * g;
   const double d4 = u * (1.0 - u * u) * g * g * g * g;
-  auto at = [&](double t) { return centre + t * (d1 + t * (d2 + t * (d3 + t * d4))); };
-  t_lo = static_cast<float>(at(ta));
-  t_hi = static_cast<float>(at(tb));
+  t_lo = static_cast<float>(centre + ta * (d1 + ta * (d2 + ta * (d3 + ta * d4))));
+  t_hi = static_cast<float>(centre + tb * (d1 + tb * (d2 + tb * (d3 + tb * d4))));
 }
 
 // cos 2phi of the offset (dx, dy), from the offsets: (dx^2 - dy^2) / r^2,
 // the squares exact in double; the azimuth of the centre itself is 0.
-float cos_twice_azimuth(float dx, float dy) {
+// Without a branch, so a loop of them runs on several pixels at once: at
+// the centre both terms get 1 (elsewhere + 0 changes nothing).
+inline float cos_twice_azimuth(float dx, float dy) {
   const double x2 = double(dx) * double(dx), y2 = double(dy) * double(dy);
-  if (x2 + y2 == 0.0) return 1.0f;
-  return static_cast<float>((x2 - y2) / (x2 + y2));
+  const double r2 = x2 + y2;
+  const double centre = r2 == 0.0 ? 1.0 : 0.0;
+  return static_cast<float>((x2 - y2 + centre) / (r2 + centre));
+}
+
+// Square roots of v[0..n-1] in place, each the one correctly rounded
+// operation std::sqrt is, four at a time where the processor offers it.
+void square_roots(float* v, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= n; k += 4) _mm_storeu_ps(v + k, _mm_sqrt_ps(_mm_loadu_ps(v + k)));
+#endif
+  for (; k < n; ++k) v[k] = std::sqrt(v[k]);
 }
 
 // The parts of a usual pixel, over at most three bins inside the scan:
@@ -383,83 +399,154 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
   const int nr = g.nr;
   double* sums = grid.sums.data();
   double* wsums = grid.weights.data();
-  // A row goes in three passes, each a short loop the processor overlaps
-  // from pixel to pixel: the radii of every pixel; the extents and
-  // polarisation of the pixels inside the limits, in column order (the
-  // angle chains see the same pixels in the same order as one pass would);
-  // then the bins of those, their runs and their shares.
+  // A row goes in passes, each a short loop the processor overlaps from
+  // pixel to pixel (the plain ones on several pixels at once): the radii of
+  // every pixel; the angle chains over the pixels inside the limits, in
+  // column order, as one pass over the row would call them; their extents
+  // and polarisation; then the bins of those, their runs and their shares.
+  // The geometry in locals: the stores to the rows cannot change them.
+  const float xsize = g.xsize, xbeam = g.xbeam, c = g.c, sn = g.s, sin_tau = g.sin_tau;
+  const float cos2_tau = g.cos2_tau, distance = g.distance, rp = g.rp;
+  const float inner = g.inner, outer = g.outer, s0 = g.frame.s0, delta = g.frame.delta;
+  const float start_azimuth = g.start_azimuth, azimuth_range = g.azimuth_range;
+  const float delta_phi = g.delta_phi, factor_p = g.factor_p;
+  const int xstrelm = g.xstrelm, scan_type = g.scan_type;
   const int width = g.xendelm - g.xstrelm + 1;
-  std::vector<float> radii(static_cast<std::size_t>(width));
-  std::vector<int> columns(static_cast<std::size_t>(width));
+  const auto cells = static_cast<std::size_t>(width);
+  std::vector<float> radii(cells), dxs(cells), rads(cells), t_los(cells), t_his(cells);
+  std::vector<float> azimuths_of(cells), near_los(cells), near_his(cells), divisors(cells);
+  std::vector<float> wide_los(cells), wide_his(cells);
+  std::vector<double> centres(cells);
+  std::vector<int> wides(cells);  // as wide as the angles, for the selection
+  std::vector<unsigned char> in_ones(cells), inside(cells);
+  std::vector<int> columns(cells);
   struct Extent {
     float s1, e1, s2, e2, p;
-    bool in_one;
   };
-  std::vector<Extent> extents(static_cast<std::size_t>(width));
+  std::vector<Extent> extents(cells);
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
+    float* radius_of = radii.data();
     for (int n = 0; n < width; ++n) {
-      const float dx = g.xsize * (static_cast<float>(g.xstrelm + n) - 0.5f - g.xbeam);
-      const float xr = g.c * dx - g.s * dy;
-      const float yr = g.s * dx + g.c * dy;
-      const float den = g.distance + xr * g.sin_tau;
-      radii[static_cast<std::size_t>(n)] =
-          g.distance * std::sqrt((g.cos2_tau * xr * xr + yr * yr) / (den * den));
+      const float dx = xsize * (static_cast<float>(xstrelm + n) - 0.5f - xbeam);
+      const float xr = c * dx - sn * dy;
+      const float yr = sn * dx + c * dy;
+      const float den = distance + xr * sin_tau;
+      radius_of[n] = (cos2_tau * xr * xr + yr * yr) / (den * den);
     }
+    square_roots(radius_of, width);
+    for (int n = 0; n < width; ++n) radius_of[n] = distance * radius_of[n];
     int count = 0;
     for (int n = 0; n < width; ++n) {
       const float radius = radii[static_cast<std::size_t>(n)];
-      if (mask != nullptr && mask[row + static_cast<std::size_t>(g.xstrelm - 1 + n)]) continue;
-      if (!(radius >= g.inner && radius <= g.outer)) continue;
-      if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
+      if (mask != nullptr && mask[row + static_cast<std::size_t>(xstrelm - 1 + n)]) continue;
+      if (!(radius >= inner && radius <= outer)) continue;
+      if (scan_type == 3 && !(radius - rp > 0.0f)) continue;
       columns[static_cast<std::size_t>(count++)] = n;
     }
 
     AngleChain angles, azimuths;
     for (int m = 0; m < count; ++m) {
-      const int n = columns[static_cast<std::size_t>(m)];
+      const auto at = static_cast<std::size_t>(m);
+      const int n = columns[at];
       const float radius = radii[static_cast<std::size_t>(n)];
-      const float dx = g.xsize * (static_cast<float>(g.xstrelm + n) - 0.5f - g.xbeam);
-      Extent& ex = extents[static_cast<std::size_t>(m)];
-      if (g.scan_type == 0) {
-        ex.s1 = (radius - g.rp - g.inner) / g.frame.delta;
-        ex.e1 = (radius + g.rp - g.inner) / g.frame.delta;
-      } else {
-        float t_lo = 0.0f, t_hi = 0.0f;
-        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, angles, t_lo,
-                    t_hi);
-        if (g.scan_type == 3) {
-          ex.s1 = angle_position(g, t_hi);
-          ex.e1 = angle_position(g, t_lo);
+      const float dx = xsize * (static_cast<float>(xstrelm + n) - 0.5f - xbeam);
+      rads[at] = radius;
+      dxs[at] = dx;
+      if (scan_type != 0) {
+        wides[at] = 0;
+        centres[at] = 0.0;
+        if (narrow_pixel(radius, radius - rp, radius + rp, inverse)) {
+          centres[at] = angles.atan_of(double(radius) * inverse);
         } else {
-          ex.s1 = angle_position(g, t_lo);
-          ex.e1 = angle_position(g, t_hi);
+          wides[at] = 1;
+          wide_los[at] = atan2f_d(radius - rp, distance);
+          wide_his[at] = atan2f_d(radius + rp, distance);
         }
       }
-      ex.in_one = one_wide_bin && g.rp >= h_low * radius && g.rp <= h_high * radius;
-      ex.s2 = 0.0f;
-      ex.e2 = 1.0f;
-      ex.p = 1.0f;
-      if (!ex.in_one) {
-        const float h = g.rp / radius;
+      const bool in_one = one_wide_bin && rp >= h_low * radius && rp <= h_high * radius;
+      in_ones[at] = in_one ? 1 : 0;
+      inside[at] = 1;
+      azimuths_of[at] = 0.0f;
+      if (!in_one) {
         float a = 0.0f;
         if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - g.start_azimuth;
+          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - start_azimuth;
           if (a < 0.0f) a += vso_two_pi;
         }
-        if (a > g.azimuth_range) {
-          ex.s2 = ex.e2 = 0.0f;  // an empty extent: left out
-          continue;
-        }
-        ex.s2 = (a - h) / g.delta_phi;
-        ex.e2 = (a + h) / g.delta_phi;
+        azimuths_of[at] = a;
+        inside[at] = a > azimuth_range ? 0 : 1;
       }
-      if (g.polarisation) {
-        const float cos2 = d2 / (d2 + radius * radius);
+    }
+
+    // The radial extents.
+    Extent* ext = extents.data();
+    const float* rad = rads.data();
+    if (scan_type == 0) {
+      for (int m = 0; m < count; ++m) {
+        ext[m].s1 = (rad[m] - rp - inner) / delta;
+        ext[m].e1 = (rad[m] + rp - inner) / delta;
+      }
+    } else {
+      const double* centre = centres.data();
+      const int* wide = wides.data();
+      float* t_lo = t_los.data();
+      float* t_hi = t_his.data();
+      float* near_lo = near_los.data();
+      float* near_hi = near_his.data();
+      for (int m = 0; m < count; ++m)
+        edge_angles_near(rad[m], rad[m] - rp, rad[m] + rp, inverse, centre[m], near_lo[m],
+                         near_hi[m]);
+      const float* wide_lo = wide_los.data();
+      const float* wide_hi = wide_his.data();
+      for (int m = 0; m < count; ++m) {
+        t_lo[m] = wide[m] != 0 ? wide_lo[m] : near_lo[m];
+        t_hi[m] = wide[m] != 0 ? wide_hi[m] : near_hi[m];
+      }
+      if (scan_type == 1) {
+        for (int m = 0; m < count; ++m) {
+          ext[m].s1 = (t_lo[m] - s0) / delta;
+          ext[m].e1 = (t_hi[m] - s0) / delta;
+        }
+      } else {
+        for (int m = 0; m < count; ++m) {
+          if (scan_type == 3) {
+            ext[m].s1 = angle_position(g, t_hi[m]);
+            ext[m].e1 = angle_position(g, t_lo[m]);
+          } else {
+            ext[m].s1 = angle_position(g, t_lo[m]);
+            ext[m].e1 = angle_position(g, t_hi[m]);
+          }
+        }
+      }
+    }
+    // The azimuthal extents; pixels beyond the azimuth range get an empty
+    // one and are left out.
+    for (int m = 0; m < count; ++m) {
+      ext[m].s2 = 0.0f;
+      ext[m].e2 = 1.0f;
+      if (in_ones[static_cast<std::size_t>(m)] != 0) continue;
+      if (inside[static_cast<std::size_t>(m)] == 0) {
+        ext[m].s2 = ext[m].e2 = 0.0f;
+        continue;
+      }
+      const float h = rp / rad[m];
+      const float a = azimuths_of[static_cast<std::size_t>(m)];
+      ext[m].s2 = (a - h) / delta_phi;
+      ext[m].e2 = (a + h) / delta_phi;
+    }
+    if (g.polarisation) {
+      const float* dxm = dxs.data();
+      float* p = divisors.data();
+      for (int m = 0; m < count; ++m) {
+        const float cos2 = d2 / (d2 + rad[m] * rad[m]);
         const float sin2 = 1.0f - cos2;
-        ex.p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
-        minimum_p = std::min(minimum_p, ex.p);
+        p[m] = 0.5f * (1.0f + cos2 - factor_p * cos_twice_azimuth(dxm[m], dy) * sin2);
+      }
+      for (int m = 0; m < count; ++m) {
+        ext[m].p = p[m];
+        if (inside[static_cast<std::size_t>(m)] != 0) minimum_p = std::min(minimum_p, p[m]);
       }
     }
 
@@ -469,7 +556,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       const Extent& ex = extents[static_cast<std::size_t>(m)];
       const std::size_t k = row + static_cast<std::size_t>(g.xstrelm - 1 + n);
       const float s1 = ex.s1, e1 = ex.e1, s2 = ex.s2, e2 = ex.e2;
-      const bool in_one = ex.in_one;
+      const bool in_one = in_ones[static_cast<std::size_t>(m)] != 0;
       // Positions that are not finite (a pixel centred on the beam, a
       // D-spacing at the edge) and empty extents give nothing.
       const float w = e1 - s1;
