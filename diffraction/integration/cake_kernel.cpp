@@ -19,6 +19,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -67,18 +68,74 @@ constexpr int most_column = 0xffff;
 // ilo..ihi by azimuth bins jlo..jhi.
 struct CakeBlock {
   std::vector<CakeRun> runs;
-  std::vector<float> radial;     // s1, e1 of every pixel
+  float* radial = nullptr;       // s1, e1 of every pixel (in the cache's region)
   std::vector<float> azimuthal;  // s2, e2 of every pixel of the runs without a bin
-  std::vector<float> divisor;    // p of every pixel, with the polarisation correction
+  float* divisor = nullptr;      // p of every pixel, with the polarisation correction
   int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
   std::vector<double> sums;  // this block's share of the bins of its box
   std::vector<double> weight_sums;  // its share of the summed fractions, while built
   std::size_t pixels = 0;
 };
 
+// The memory of the per-pixel arrays of the kept geometry: one region
+// from the system, asked for in huge pages, since touching fresh memory
+// page by page cost more than the whole geometry pass. Kept for the next
+// geometry while it is big enough.
+class KeptRegion {
+ public:
+  KeptRegion() = default;
+  KeptRegion(KeptRegion&& o) noexcept { swap(o); }
+  KeptRegion& operator=(KeptRegion&& o) noexcept {
+    KeptRegion gone;
+    gone.swap(*this);
+    swap(o);
+    return *this;
+  }
+  KeptRegion(const KeptRegion&) = delete;
+  KeptRegion& operator=(const KeptRegion&) = delete;
+  ~KeptRegion() {
+    if (map_ != nullptr) munmap(map_, map_bytes_);
+  }
+  // Room for at least `floats` values, contents undefined; a region more
+  // than twice as big as needed is given back.
+  float* room(std::size_t floats) {
+    if (floats <= floats_ && floats_ / 2 <= floats) return data_;
+    KeptRegion gone;
+    gone.swap(*this);  // the old one goes before the new one is asked for
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    const std::size_t bytes = (floats * sizeof(float) + huge - 1) / huge * huge;
+    void* map = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    map_ = map;
+    map_bytes_ = bytes + huge;
+    const auto at = (reinterpret_cast<std::uintptr_t>(map) + huge - 1) & ~(huge - 1);
+    data_ = reinterpret_cast<float*>(at);
+    floats_ = bytes / sizeof(float);
+#if defined(MADV_HUGEPAGE)
+    madvise(data_, bytes, MADV_HUGEPAGE);  // a hint: without it the pages come one by one
+#endif
+    return data_;
+  }
+  std::size_t bytes() const { return floats_ * sizeof(float); }
+
+ private:
+  void swap(KeptRegion& o) noexcept {
+    std::swap(map_, o.map_);
+    std::swap(map_bytes_, o.map_bytes_);
+    std::swap(data_, o.data_);
+    std::swap(floats_, o.floats_);
+  }
+  void* map_ = nullptr;
+  std::size_t map_bytes_ = 0;
+  float* data_ = nullptr;
+  std::size_t floats_ = 0;
+};
+
 // vso_cake_cache: the one kept geometry.
 struct CakeCache {
   bool valid = false;
+  KeptRegion region;  // the blocks' radial extents and divisors
   CakeKey key;
   std::vector<unsigned char> mask;  // the region's mask bytes it was built with
   int block_rows = 1;
@@ -375,14 +432,10 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
   block.runs.clear();
-  block.radial.clear();
   block.azimuthal.clear();
-  block.divisor.clear();
   block.pixels = 0;
-  const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
-                             static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
-  block.radial.reserve(2 * pixels);
-  if (g.polarisation) block.divisor.reserve(pixels);
+  float* radial = block.radial;
+  float* divisor = block.divisor;
   Reach reach{g.nr, -1, g.na, -1};
   float minimum_p = 1.7e38f;
   const double inverse = 1.0 / double(g.distance);
@@ -609,13 +662,13 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
           run.split = 1;
         block.runs.push_back(run);
       }
-      block.radial.push_back(s1);
-      block.radial.push_back(e1);
+      *radial++ = s1;
+      *radial++ = e1;
       if (!whole) {
         block.azimuthal.push_back(s2);
         block.azimuthal.push_back(e2);
       }
-      if (g.polarisation) block.divisor.push_back(ex.p);
+      if (g.polarisation) *divisor++ = ex.p;
       ++block.pixels;
 
       float value = data[k];
@@ -664,9 +717,9 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
   std::fill(b.sums.begin(), b.sums.end(), 0.0);
   if (b.ihi < b.ilo) return;
   const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
-  const float* radial = b.radial.data();
+  const float* radial = b.radial;
   const float* azimuthal = b.azimuthal.data();
-  const float* divisor = b.divisor.data();
+  const float* divisor = b.divisor;
   for (const CakeRun& run : b.runs) {
     const float* in = data + run.offset;
     const int whole = run.whole, split = run.split;
@@ -804,6 +857,17 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const fl
   cache.block_rows = block_rows_for(rows, bins);
   const int count = (rows + cache.block_rows - 1) / cache.block_rows;
   cache.blocks.resize(static_cast<std::size_t>(count));
+  // Each block's slice of the region holds as many pixels as its rows.
+  const auto width = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
+  const std::size_t pixels = width * static_cast<std::size_t>(rows);
+  const std::size_t per_pixel = g.polarisation ? 3 : 2;
+  float* region = cache.region.room(per_pixel * pixels);
+  for (int k = 0; k < count; ++k) {
+    const std::size_t before = width * static_cast<std::size_t>(k) * cache.block_rows;
+    CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
+    b.radial = region + 2 * before;
+    b.divisor = g.polarisation ? region + 2 * pixels + before : nullptr;
+  }
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
   const int first_row = key.ystrelm;
   const int block_rows = cache.block_rows;
@@ -1002,10 +1066,10 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   const CakeCache& c = vso_cake_cache;
   info.builds = c.builds;
   if (!c.valid) return info;
-  std::size_t bytes = c.mask.capacity() + c.weights.capacity() * sizeof(double);
+  std::size_t bytes =
+      c.region.bytes() + c.mask.capacity() + c.weights.capacity() * sizeof(double);
   for (const CakeBlock& b : c.blocks) {
-    bytes += b.runs.capacity() * sizeof(CakeRun) + b.radial.capacity() * sizeof(float) +
-             b.azimuthal.capacity() * sizeof(float) + b.divisor.capacity() * sizeof(float) +
+    bytes += b.runs.capacity() * sizeof(CakeRun) + b.azimuthal.capacity() * sizeof(float) +
              b.sums.capacity() * sizeof(double);
     info.pixels += b.pixels;
   }
