@@ -428,7 +428,7 @@ struct SpreadGrid {
 // and by the operations a later call's value pass uses, so with the same
 // bits; returns the least p.
 float build_block(const Geometry& g, const bool* mask, const float* data, int y0, int y1,
-                  CakeBlock& block, SpreadGrid& grid) {
+                  CakeBlock& block, SpreadGrid* grid) {
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
   block.runs.clear();
@@ -450,8 +450,8 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
   const float h_low = g.delta_phi * 1.0e-6f + 1.0e-5f;
   const float h_high = (g.delta_phi - 6.3f) * 0.99f;
   const int nr = g.nr;
-  double* sums = grid.sums.data();
-  double* wsums = grid.weights.data();
+  double* sums = grid != nullptr ? grid->sums.data() : nullptr;
+  double* wsums = grid != nullptr ? grid->weights.data() : nullptr;
   // A row goes in passes, each a short loop the processor overlaps from
   // pixel to pixel (the plain ones on several pixels at once): the radii of
   // every pixel; the angle chains over the pixels inside the limits, in
@@ -671,6 +671,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       if (g.polarisation) *divisor++ = ex.p;
       ++block.pixels;
 
+      if (grid == nullptr) continue;
       float value = data[k];
       if (g.polarisation) value = value / ex.p;
       if (whole) {
@@ -694,7 +695,13 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
   // The block's box of sums out of the grid, which is left zero.
   block.sums.clear();
   block.weight_sums.clear();
-  if (reach.ihi >= reach.ilo) {
+  if (grid == nullptr) {
+    const std::size_t box = reach.ihi < reach.ilo
+                                ? 0
+                                : static_cast<std::size_t>(reach.ihi - reach.ilo + 1) *
+                                      static_cast<std::size_t>(reach.jhi - reach.jlo + 1);
+    block.sums.resize(box);  // zeroed by each call
+  } else if (reach.ihi >= reach.ilo) {
     const std::size_t cols = static_cast<std::size_t>(reach.ihi - reach.ilo + 1);
     block.sums.reserve(cols * static_cast<std::size_t>(reach.jhi - reach.jlo + 1));
     block.weight_sums.reserve(block.sums.capacity());
@@ -845,9 +852,12 @@ class GridPool {
   std::vector<std::unique_ptr<SpreadGrid>> free_;
 };
 
-// Builds the kept geometry and shares this call's values and fractions
-// over the blocks' sums on the way.
-void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const float* data,
+// Builds the kept geometry and, for up to `most_shared_bins` bins, shares
+// this call's values and fractions over the blocks' sums on the way (more
+// bins would take each thread a grid of fresh memory, dearer than a second
+// pass); returns whether it did.
+constexpr int most_shared_bins = 1 << 14;
+bool build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const float* data,
                  const CakeKey& key) {
   cache.valid = false;
   cache.key = key;
@@ -871,11 +881,16 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const fl
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
   const int first_row = key.ystrelm;
   const int block_rows = cache.block_rows;
+  const bool shared = bins <= most_shared_bins;
   GridPool grids(static_cast<std::size_t>(bins));
   for_row_blocks(key.ystrelm, key.yendelm, block_rows, [&](int y0, int y1) {
     const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
+    if (!shared) {
+      minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], nullptr);
+      return;
+    }
     std::unique_ptr<SpreadGrid> grid = grids.take();
-    minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], *grid);
+    minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], grid.get());
     grids.give(std::move(grid));
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
@@ -883,6 +898,7 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const fl
   cache.weighed = false;
   ++cache.builds;
   cache.valid = true;
+  return shared;
 }
 
 // Shares the values over the bins: each block into its own sums, then the
@@ -1033,7 +1049,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   };
   try {
     const bool kept = cache.valid && cache.key == key && mask_unchanged(cache, mask, key);
-    if (!kept) build_cache(cache, g, mask, data, key);
+    const bool shared = !kept && build_cache(cache, g, mask, data, key);
     if (correct) {
       correction.resize(static_cast<std::size_t>(nr));
       for (int i = 1; i <= nr; ++i) {
@@ -1043,7 +1059,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
         correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
       }
     }
-    rebin(cache, data, polarisation, kept, put_row);
+    rebin(cache, data, polarisation, !shared, put_row);
   } catch (const std::bad_alloc&) {
     const long builds = cache.builds;
     cache = CakeCache{};
