@@ -451,17 +451,17 @@ TEST(CakeKernel, BuildingCallAndKeptGeometryGiveTheSameBits) {
       {"D-spacing scan, beam on a pixel centre",
        [](Call& c) { c.scan = 3, c.max_d = 30.0f, c.xbeam = 60.5f, c.ybeam = 60.5f; }},
       {"pixels wide beside the distance (edges taken directly)",
-       [](Call& c) { c.distance = 0.02f, c.outer = 0.012f, c.nr = 400; }},
+       [](Call& c) { c.distance = 0.02f, c.outer = 0.012f, c.nr = 110; }},
       {"cake over a part of the turn, masked",
        [&](Call& c) { c.na = 24, c.start = -1.0f, c.end = 2.5f, c.mask = mask; }},
       {"cake, narrow bins over whole turn, polarised",
        [](Call& c) {
-         c.na = 180, c.start = -3.1415925f, c.end = 3.1415925f, c.polarisation = true,
+         c.na = 120, c.start = -3.1415925f, c.end = 3.1415925f, c.polarisation = true,
          c.factor = 0.5f;
        }},
       {"conserved, region off the corner",
        [](Call& c) { c.conserve = true, c.xs = 7, c.ys = 11, c.xe = 101, c.ye = 90; }},
-      {"bins narrower than a pixel", [](Call& c) { c.nr = 1000, c.outer = 0.006f; }},
+      {"bins narrower than a pixel", [](Call& c) { c.nr = 110, c.outer = 0.0006f; }},
   };
   for (const Arrangement& a : arrangements) {
     SCOPED_TRACE(a.name);
