@@ -468,7 +468,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
   const auto cells = static_cast<std::size_t>(width);
   std::vector<float> radii(cells), dxs(cells), rads(cells), t_los(cells), t_his(cells);
   std::vector<float> azimuths_of(cells), near_los(cells), near_his(cells), divisors(cells);
-  std::vector<float> wide_los(cells), wide_his(cells);
+  std::vector<float> wide_los(cells), wide_his(cells), inverse_widths(cells), values(cells);
   std::vector<double> centres(cells);
   std::vector<int> wides(cells);  // as wide as the angles, for the selection
   std::vector<unsigned char> in_ones(cells), inside(cells);
@@ -603,6 +603,18 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       }
     }
 
+    // The reciprocal widths and the corrected values, several at once.
+    {
+      float* inverse_w = inverse_widths.data();
+      for (int m = 0; m < count; ++m) inverse_w[m] = 1.0f / (ext[m].e1 - ext[m].s1);
+      float* value = values.data();
+      const float* in = data + row + (xstrelm - 1);
+      for (int m = 0; m < count; ++m) value[m] = in[columns[static_cast<std::size_t>(m)]];
+      if (g.polarisation) {
+        const float* p = divisors.data();
+        for (int m = 0; m < count; ++m) value[m] = value[m] / p[m];
+      }
+    }
     int last_column = -2;  // the column of the last pixel kept, in this row
     for (int m = 0; m < count; ++m) {
       const int n = columns[static_cast<std::size_t>(m)];
@@ -624,7 +636,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       if (ilo > ihi || jlo > jhi) continue;
 
       // A pixel with no part above 0 is left out.
-      const float r = 1.0f / w;
+      const float r = inverse_widths[static_cast<std::size_t>(m)];
       const float fa_first = in_one ? 1.0f : bin_fraction(jlo, j1, j2, s2, e2, 1.0f / w2);
       const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
       UsualParts usual{};
@@ -672,8 +684,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       ++block.pixels;
 
       if (grid == nullptr) continue;
-      float value = data[k];
-      if (g.polarisation) value = value / ex.p;
+      const float value = values[static_cast<std::size_t>(m)];
       if (whole) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
         if (is_usual)
