@@ -14,9 +14,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
@@ -62,18 +68,74 @@ constexpr int most_column = 0xffff;
 // ilo..ihi by azimuth bins jlo..jhi.
 struct CakeBlock {
   std::vector<CakeRun> runs;
-  std::vector<float> radial;     // s1, e1 of every pixel
+  float* radial = nullptr;       // s1, e1 of every pixel (in the cache's region)
   std::vector<float> azimuthal;  // s2, e2 of every pixel of the runs without a bin
-  std::vector<float> divisor;    // p of every pixel, with the polarisation correction
+  float* divisor = nullptr;      // p of every pixel, with the polarisation correction
   int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
   std::vector<double> sums;  // this block's share of the bins of its box
   std::vector<double> weight_sums;  // its share of the summed fractions, while built
   std::size_t pixels = 0;
 };
 
+// The memory of the per-pixel arrays of the kept geometry: one region
+// from the system, asked for in huge pages, since touching fresh memory
+// page by page cost more than the whole geometry pass. Kept for the next
+// geometry while it is big enough.
+class KeptRegion {
+ public:
+  KeptRegion() = default;
+  KeptRegion(KeptRegion&& o) noexcept { swap(o); }
+  KeptRegion& operator=(KeptRegion&& o) noexcept {
+    KeptRegion gone;
+    gone.swap(*this);
+    swap(o);
+    return *this;
+  }
+  KeptRegion(const KeptRegion&) = delete;
+  KeptRegion& operator=(const KeptRegion&) = delete;
+  ~KeptRegion() {
+    if (map_ != nullptr) munmap(map_, map_bytes_);
+  }
+  // Room for at least `floats` values, contents undefined; a region more
+  // than twice as big as needed is given back.
+  float* room(std::size_t floats) {
+    if (floats <= floats_ && floats_ / 2 <= floats) return data_;
+    KeptRegion gone;
+    gone.swap(*this);  // the old one goes before the new one is asked for
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    const std::size_t bytes = (floats * sizeof(float) + huge - 1) / huge * huge;
+    void* map = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    map_ = map;
+    map_bytes_ = bytes + huge;
+    const auto at = (reinterpret_cast<std::uintptr_t>(map) + huge - 1) & ~(huge - 1);
+    data_ = reinterpret_cast<float*>(at);
+    floats_ = bytes / sizeof(float);
+#if defined(MADV_HUGEPAGE)
+    madvise(data_, bytes, MADV_HUGEPAGE);  // a hint: without it the pages come one by one
+#endif
+    return data_;
+  }
+  std::size_t bytes() const { return floats_ * sizeof(float); }
+
+ private:
+  void swap(KeptRegion& o) noexcept {
+    std::swap(map_, o.map_);
+    std::swap(map_bytes_, o.map_bytes_);
+    std::swap(data_, o.data_);
+    std::swap(floats_, o.floats_);
+  }
+  void* map_ = nullptr;
+  std::size_t map_bytes_ = 0;
+  float* data_ = nullptr;
+  std::size_t floats_ = 0;
+};
+
 // vso_cake_cache: the one kept geometry.
 struct CakeCache {
   bool valid = false;
+  KeptRegion region;  // the blocks' radial extents and divisors
   CakeKey key;
   std::vector<unsigned char> mask;  // the region's mask bytes it was built with
   int block_rows = 1;
@@ -223,31 +285,83 @@ class AngleChain {
 // radius and its Taylor series to the fourth power of the step give the
 // edges to about 1e-14 while the steps are below 2e-3 of the distance (the
 // fifth term is under t^5 / 5); wider pixels take the arctangents directly.
-void edge_angles(float radius, float lo, float hi, float distance, double inverse,
-                 AngleChain& chain, float& t_lo, float& t_hi) {
-  const double u = double(radius) * inverse;
+bool narrow_pixel(float radius, float lo, float hi, double inverse) {
   const double ta = (double(lo) - double(radius)) * inverse;  // the differences exact
   const double tb = (double(hi) - double(radius)) * inverse;
-  if (!(std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3)) {
-    t_lo = atan2f_d(lo, distance);
-    t_hi = atan2f_d(hi, distance);
-    return;
-  }
-  const double centre = chain.atan_of(u);
+  return std::fabs(ta) <= 2.0e-3 && std::fabs(tb) <= 2.0e-3;
+}
+
+// The edges of a narrow pixel from `centre`, the arctangent at its radius.
+inline void edge_angles_near(float radius, float lo, float hi, double inverse, double centre,
+                             float& t_lo, float& t_hi) {
+  const double u = double(radius) * inverse;
+  const double ta = (double(lo) - double(radius)) * inverse;
+  const double tb = (double(hi) - double(radius)) * inverse;
   const double g = 1.0 / (1.0 + u * u);
   const double d1 = g, d2 = -u * g * g, d3 = (u * u - 1.0 / 3.0) * g * g * g;
   const double d4 = u * (1.0 - u * u) * g * g * g * g;
-  auto at = [&](double t) { return centre + t * (d1 + t * (d2 + t * (d3 + t * d4))); };
-  t_lo = static_cast<float>(at(ta));
-  t_hi = static_cast<float>(at(tb));
+  t_lo = static_cast<float>(centre + ta * (d1 + ta * (d2 + ta * (d3 + ta * d4))));
+  t_hi = static_cast<float>(centre + tb * (d1 + tb * (d2 + tb * (d3 + tb * d4))));
 }
 
 // cos 2phi of the offset (dx, dy), from the offsets: (dx^2 - dy^2) / r^2,
 // the squares exact in double; the azimuth of the centre itself is 0.
-float cos_twice_azimuth(float dx, float dy) {
+// Without a branch, so a loop of them runs on several pixels at once: at
+// the centre both terms get 1 (elsewhere + 0 changes nothing).
+inline float cos_twice_azimuth(float dx, float dy) {
   const double x2 = double(dx) * double(dx), y2 = double(dy) * double(dy);
-  if (x2 + y2 == 0.0) return 1.0f;
-  return static_cast<float>((x2 - y2) / (x2 + y2));
+  const double r2 = x2 + y2;
+  const double centre = r2 == 0.0 ? 1.0 : 0.0;
+  return static_cast<float>((x2 - y2 + centre) / (r2 + centre));
+}
+
+// Square roots of v[0..n-1] in place, each the one correctly rounded
+// operation std::sqrt is, four at a time where the processor offers it.
+void square_roots(float* v, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= n; k += 4) _mm_storeu_ps(v + k, _mm_sqrt_ps(_mm_loadu_ps(v + k)));
+#endif
+  for (; k < n; ++k) v[k] = std::sqrt(v[k]);
+}
+
+// The parts of a usual pixel, over at most three bins inside the scan:
+// bins i1 .. i1 + n, the parts of nothing 0.
+struct UsualParts {
+  int i1, n;
+  float f0, f1, f2;
+};
+
+// The parts of the extent [s, e] (bin units, r = 1 / (e - s)) when it is a
+// usual one, without branches.
+inline bool usual_parts(float s, float e, float r, int nr, UsualParts& u) {
+  const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
+  if (!(i1 >= 1 && i2 <= nr && i2 - i1 <= 2)) return false;
+  const int n = i2 - i1;
+  const float k = static_cast<float>(i1);
+  u.i1 = i1;
+  u.n = n;
+  u.f0 = std::min(1.0f, (k - s) * r);
+  u.f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
+  u.f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
+  return true;
+}
+
+// Adds the parts of a usual pixel; a part of nothing adds 0 to the first
+// bin (the sums start at +0 and are never -0, so that changes no bit).
+template <bool weights>
+inline void add_usual(double* row, double* wrow, int first, float value, const UsualParts& u) {
+  double* at = row + (u.i1 - 1 - first);
+  const int a1 = u.n >= 1 ? 1 : 0, a2 = u.n;
+  at[0] += u.f0 > 0.0f ? double(value * u.f0) : 0.0;
+  at[a1] += u.f1 > 0.0f ? double(value * u.f1) : 0.0;
+  at[a2] += u.f2 > 0.0f ? double(value * u.f2) : 0.0;
+  if constexpr (weights) {
+    double* wat = wrow + (u.i1 - 1 - first);
+    wat[0] += u.f0 > 0.0f ? double(u.f0) : 0.0;
+    wat[a1] += u.f1 > 0.0f ? double(u.f1) : 0.0;
+    wat[a2] += u.f2 > 0.0f ? double(u.f2) : 0.0;
+  }
 }
 
 // Shares `value` over the radial bins of the extent [s, e] (bin units) into
@@ -256,29 +370,9 @@ float cos_twice_azimuth(float dx, float dy) {
 template <bool weights>
 inline void spread(double* row, double* wrow, int first, float value, float s, float e, int nr) {
   const float r = 1.0f / (e - s);
+  UsualParts u{};
+  if (usual_parts(s, e, r, nr, u)) return add_usual<weights>(row, wrow, first, value, u);
   const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
-  if (i1 >= 1 && i2 <= nr && i2 - i1 <= 2) {
-    // The usual pixel, over at most three bins inside the scan: the three
-    // parts without branches, a part of nothing adding 0 to the first bin
-    // (the sums start at +0 and are never -0, so that changes no bit).
-    const int n = i2 - i1;
-    const float k = static_cast<float>(i1);
-    const float f0 = std::min(1.0f, (k - s) * r);
-    const float f1 = n == 1 ? std::min(1.0f, (e - k) * r) : n == 2 ? std::min(1.0f, r) : 0.0f;
-    const float f2 = n == 2 ? std::min(1.0f, (e - (k + 1.0f)) * r) : 0.0f;
-    double* at = row + (i1 - 1 - first);
-    const int a1 = n >= 1 ? 1 : 0, a2 = n;
-    at[0] += f0 > 0.0f ? double(value * f0) : 0.0;
-    at[a1] += f1 > 0.0f ? double(value * f1) : 0.0;
-    at[a2] += f2 > 0.0f ? double(value * f2) : 0.0;
-    if constexpr (weights) {
-      double* wat = wrow + (i1 - 1 - first);
-      wat[0] += f0 > 0.0f ? double(f0) : 0.0;
-      wat[a1] += f1 > 0.0f ? double(f1) : 0.0;
-      wat[a2] += f2 > 0.0f ? double(f2) : 0.0;
-    }
-    return;
-  }
   const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
   for (int i = ilo; i <= ihi; ++i) {
     const float f = bin_fraction(i, i1, i2, s, e, r);
@@ -289,11 +383,11 @@ inline void spread(double* row, double* wrow, int first, float value, float s, f
 }
 
 // The same for a pixel over several azimuth bins: the fractions are the
-// products of the radial and the azimuthal ones. `b.sums` is indexed by
-// (j - 1 - b.jlo) * stride + (i - 1 - b.ilo).
+// products of the radial and the azimuthal ones. `sums` (and `wsums`) are
+// indexed by (j - 1 - jlo) * stride + (i - 1 - ilo).
 template <bool weights>
-void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* radial,
-               const float* azimuthal, int nr, int na) {
+void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int jlo0,
+               float value, const float* radial, const float* azimuthal, int nr, int na) {
   const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
   const float r = 1.0f / (e1 - s1), r2 = 1.0f / (e2 - s2);
   const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
@@ -306,14 +400,14 @@ void spread_2d(CakeBlock& b, std::ptrdiff_t stride, float value, const float* ra
     for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, r);
   for (int j = jlo; j <= jhi; ++j) {
     const float f_a = bin_fraction(j, j1, j2, s2, e2, r2);
-    double* row = b.sums.data() + (j - 1 - b.jlo) * stride;
-    double* wrow = weights ? b.weight_sums.data() + (j - 1 - b.jlo) * stride : nullptr;
+    double* row = sums + (j - 1 - jlo0) * stride;
+    double* wrow = weights ? wsums + (j - 1 - jlo0) * stride : nullptr;
     for (int i = ilo; i <= ihi; ++i) {
       const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, r);
       const float f = f_r * f_a;
       if (!(f > 0.0f)) continue;
-      row[i - 1 - b.ilo] += double(value * f);
-      if constexpr (weights) wrow[i - 1 - b.ilo] += double(f);
+      row[i - 1 - ilo0] += double(value * f);
+      if constexpr (weights) wrow[i - 1 - ilo0] += double(f);
     }
   }
 }
@@ -323,88 +417,211 @@ struct Reach {
   int ilo, ihi, jlo, jhi;
 };
 
-// Builds the pixels of the rows y0..y1 into `block`; returns the least p.
-float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock& block) {
+// Sums over every bin, nr by na, zero between uses: where a block being
+// built shares its values before its box of bins is known.
+struct SpreadGrid {
+  std::vector<double> sums, weights;
+};
+
+// Builds the pixels of the rows y0..y1 into `block` and shares the values
+// of `data` and the fractions over its sums and weight sums, in the order
+// and by the operations a later call's value pass uses, so with the same
+// bits; returns the least p.
+float build_block(const Geometry& g, const bool* mask, const float* data, int y0, int y1,
+                  CakeBlock& block, SpreadGrid* grid) {
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
   block.runs.clear();
-  block.radial.clear();
   block.azimuthal.clear();
-  block.divisor.clear();
   block.pixels = 0;
-  const std::size_t pixels = static_cast<std::size_t>(y1 - y0 + 1) *
-                             static_cast<std::size_t>(g.xendelm - g.xstrelm + 1);
-  block.radial.reserve(2 * pixels);
-  if (g.polarisation) block.divisor.reserve(pixels);
+  float* radial = block.radial;
+  float* divisor = block.divisor;
   Reach reach{g.nr, -1, g.na, -1};
   float minimum_p = 1.7e38f;
   const double inverse = 1.0 / double(g.distance);
   const float d2 = g.distance * g.distance;
   // One azimuth bin much wider than the circle (INTEGRATE's 0 to 360): a
-  // pixel whose half-width h lies within these bounds is wholly in it
-  // whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
+  // pixel whose half-width h = r_p / R lies within these bounds is wholly in
+  // it whatever its azimuth (a in 0..6.3, so (a - h) / dphi > -1 and
   // (a + h) / dphi < 1, and far enough apart to differ), and its azimuth
-  // is not needed.
+  // is not needed. The bounds are tested on R, sparing the division; their
+  // margins are far wider than its rounding.
   const bool one_wide_bin = g.na == 1 && g.azimuth_range >= 6.3f && g.delta_phi > 7.0f;
   const float h_low = g.delta_phi * 1.0e-6f + 1.0e-5f;
   const float h_high = (g.delta_phi - 6.3f) * 0.99f;
+  const int nr = g.nr;
+  double* sums = grid != nullptr ? grid->sums.data() : nullptr;
+  double* wsums = grid != nullptr ? grid->weights.data() : nullptr;
+  // A row goes in passes, each a short loop the processor overlaps from
+  // pixel to pixel (the plain ones on several pixels at once): the radii of
+  // every pixel; the angle chains over the pixels inside the limits, in
+  // column order, as one pass over the row would call them; their extents
+  // and polarisation; then the bins of those, their runs and their shares.
+  // The geometry in locals: the stores to the rows cannot change them.
+  const float xsize = g.xsize, xbeam = g.xbeam, c = g.c, sn = g.s, sin_tau = g.sin_tau;
+  const float cos2_tau = g.cos2_tau, distance = g.distance, rp = g.rp;
+  const float inner = g.inner, outer = g.outer, s0 = g.frame.s0, delta = g.frame.delta;
+  const float start_azimuth = g.start_azimuth, azimuth_range = g.azimuth_range;
+  const float delta_phi = g.delta_phi, factor_p = g.factor_p;
+  const int xstrelm = g.xstrelm, scan_type = g.scan_type;
+  const int width = g.xendelm - g.xstrelm + 1;
+  const auto cells = static_cast<std::size_t>(width);
+  std::vector<float> radii(cells), dxs(cells), rads(cells), t_los(cells), t_his(cells);
+  std::vector<float> azimuths_of(cells), near_los(cells), near_his(cells), divisors(cells);
+  std::vector<float> wide_los(cells), wide_his(cells), inverse_widths(cells), values(cells);
+  std::vector<double> centres(cells);
+  std::vector<int> wides(cells);  // as wide as the angles, for the selection
+  std::vector<unsigned char> in_ones(cells), inside(cells);
+  std::vector<int> columns(cells);
+  struct Extent {
+    float s1, e1, s2, e2, p;
+  };
+  std::vector<Extent> extents(cells);
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
-    bool open = false;  // the last run continues to this pixel
-    AngleChain angles, azimuths;
-    for (int x = g.xstrelm; x <= g.xendelm; ++x) {
-      const std::size_t k = row + static_cast<std::size_t>(x - 1);
-      const bool was_open = open;
-      open = false;
-      if (mask != nullptr && mask[k]) continue;
-      const float dx = g.xsize * (static_cast<float>(x) - 0.5f - g.xbeam);
-      const float xr = g.c * dx - g.s * dy;
-      const float yr = g.s * dx + g.c * dy;
-      const float den = g.distance + xr * g.sin_tau;
-      const float radius = g.distance * std::sqrt((g.cos2_tau * xr * xr + yr * yr) / (den * den));
-      if (!(radius >= g.inner && radius <= g.outer)) continue;
+    float* radius_of = radii.data();
+    for (int n = 0; n < width; ++n) {
+      const float dx = xsize * (static_cast<float>(xstrelm + n) - 0.5f - xbeam);
+      const float xr = c * dx - sn * dy;
+      const float yr = sn * dx + c * dy;
+      const float den = distance + xr * sin_tau;
+      radius_of[n] = (cos2_tau * xr * xr + yr * yr) / (den * den);
+    }
+    square_roots(radius_of, width);
+    for (int n = 0; n < width; ++n) radius_of[n] = distance * radius_of[n];
+    int count = 0;
+    for (int n = 0; n < width; ++n) {
+      const float radius = radii[static_cast<std::size_t>(n)];
+      if (mask != nullptr && mask[row + static_cast<std::size_t>(xstrelm - 1 + n)]) continue;
+      if (!(radius >= inner && radius <= outer)) continue;
+      if (scan_type == 3 && !(radius - rp > 0.0f)) continue;
+      columns[static_cast<std::size_t>(count++)] = n;
+    }
 
-      float s1 = 0.0f, e1 = 0.0f;
-      if (g.scan_type == 0) {
-        s1 = (radius - g.rp - g.inner) / g.frame.delta;
-        e1 = (radius + g.rp - g.inner) / g.frame.delta;
-      } else {
-        if (g.scan_type == 3 && !(radius - g.rp > 0.0f)) continue;
-        float t_lo = 0.0f, t_hi = 0.0f;
-        edge_angles(radius, radius - g.rp, radius + g.rp, g.distance, inverse, angles, t_lo,
-                    t_hi);
-        if (g.scan_type == 3) {
-          s1 = angle_position(g, t_hi);
-          e1 = angle_position(g, t_lo);
+    AngleChain angles, azimuths;
+    for (int m = 0; m < count; ++m) {
+      const auto at = static_cast<std::size_t>(m);
+      const int n = columns[at];
+      const float radius = radii[static_cast<std::size_t>(n)];
+      const float dx = xsize * (static_cast<float>(xstrelm + n) - 0.5f - xbeam);
+      rads[at] = radius;
+      dxs[at] = dx;
+      if (scan_type != 0) {
+        wides[at] = 0;
+        centres[at] = 0.0;
+        if (narrow_pixel(radius, radius - rp, radius + rp, inverse)) {
+          centres[at] = angles.atan_of(double(radius) * inverse);
         } else {
-          s1 = angle_position(g, t_lo);
-          e1 = angle_position(g, t_hi);
+          wides[at] = 1;
+          wide_los[at] = atan2f_d(radius - rp, distance);
+          wide_his[at] = atan2f_d(radius + rp, distance);
         }
       }
-
-      const float h = g.rp / radius;
-      const bool in_one = one_wide_bin && h >= h_low && h <= h_high;
-      float s2 = 0.0f, e2 = 1.0f;
+      const bool in_one = one_wide_bin && rp >= h_low * radius && rp <= h_high * radius;
+      in_ones[at] = in_one ? 1 : 0;
+      inside[at] = 1;
+      azimuths_of[at] = 0.0f;
       if (!in_one) {
         float a = 0.0f;
         if (!(std::fabs(dx) < 1.0e-8f && std::fabs(dy) < 1.0e-8f)) {
-          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - g.start_azimuth;
+          a = static_cast<float>(azimuths.atan2_of(double(dy), double(dx))) - start_azimuth;
           if (a < 0.0f) a += vso_two_pi;
         }
-        if (a > g.azimuth_range) continue;
-        s2 = (a - h) / g.delta_phi;
-        e2 = (a + h) / g.delta_phi;
+        azimuths_of[at] = a;
+        inside[at] = a > azimuth_range ? 0 : 1;
       }
+    }
 
-      float p = 1.0f;
-      if (g.polarisation) {
-        const float cos2 = d2 / (d2 + radius * radius);
+    // The radial extents.
+    Extent* ext = extents.data();
+    const float* rad = rads.data();
+    if (scan_type == 0) {
+      for (int m = 0; m < count; ++m) {
+        ext[m].s1 = (rad[m] - rp - inner) / delta;
+        ext[m].e1 = (rad[m] + rp - inner) / delta;
+      }
+    } else {
+      const double* centre = centres.data();
+      const int* wide = wides.data();
+      float* t_lo = t_los.data();
+      float* t_hi = t_his.data();
+      float* near_lo = near_los.data();
+      float* near_hi = near_his.data();
+      for (int m = 0; m < count; ++m)
+        edge_angles_near(rad[m], rad[m] - rp, rad[m] + rp, inverse, centre[m], near_lo[m],
+                         near_hi[m]);
+      const float* wide_lo = wide_los.data();
+      const float* wide_hi = wide_his.data();
+      for (int m = 0; m < count; ++m) {
+        t_lo[m] = wide[m] != 0 ? wide_lo[m] : near_lo[m];
+        t_hi[m] = wide[m] != 0 ? wide_hi[m] : near_hi[m];
+      }
+      if (scan_type == 1) {
+        for (int m = 0; m < count; ++m) {
+          ext[m].s1 = (t_lo[m] - s0) / delta;
+          ext[m].e1 = (t_hi[m] - s0) / delta;
+        }
+      } else {
+        for (int m = 0; m < count; ++m) {
+          if (scan_type == 3) {
+            ext[m].s1 = angle_position(g, t_hi[m]);
+            ext[m].e1 = angle_position(g, t_lo[m]);
+          } else {
+            ext[m].s1 = angle_position(g, t_lo[m]);
+            ext[m].e1 = angle_position(g, t_hi[m]);
+          }
+        }
+      }
+    }
+    // The azimuthal extents; pixels beyond the azimuth range get an empty
+    // one and are left out.
+    for (int m = 0; m < count; ++m) {
+      ext[m].s2 = 0.0f;
+      ext[m].e2 = 1.0f;
+      if (in_ones[static_cast<std::size_t>(m)] != 0) continue;
+      if (inside[static_cast<std::size_t>(m)] == 0) {
+        ext[m].s2 = ext[m].e2 = 0.0f;
+        continue;
+      }
+      const float h = rp / rad[m];
+      const float a = azimuths_of[static_cast<std::size_t>(m)];
+      ext[m].s2 = (a - h) / delta_phi;
+      ext[m].e2 = (a + h) / delta_phi;
+    }
+    if (g.polarisation) {
+      const float* dxm = dxs.data();
+      float* p = divisors.data();
+      for (int m = 0; m < count; ++m) {
+        const float cos2 = d2 / (d2 + rad[m] * rad[m]);
         const float sin2 = 1.0f - cos2;
-        p = 0.5f * (1.0f + cos2 - g.factor_p * cos_twice_azimuth(dx, dy) * sin2);
-        minimum_p = std::min(minimum_p, p);
+        p[m] = 0.5f * (1.0f + cos2 - factor_p * cos_twice_azimuth(dxm[m], dy) * sin2);
       }
+      for (int m = 0; m < count; ++m) {
+        ext[m].p = p[m];
+        if (inside[static_cast<std::size_t>(m)] != 0) minimum_p = std::min(minimum_p, p[m]);
+      }
+    }
 
+    // The reciprocal widths and the corrected values, several at once.
+    {
+      float* inverse_w = inverse_widths.data();
+      for (int m = 0; m < count; ++m) inverse_w[m] = 1.0f / (ext[m].e1 - ext[m].s1);
+      float* value = values.data();
+      const float* in = data + row + (xstrelm - 1);
+      for (int m = 0; m < count; ++m) value[m] = in[columns[static_cast<std::size_t>(m)]];
+      if (g.polarisation) {
+        const float* p = divisors.data();
+        for (int m = 0; m < count; ++m) value[m] = value[m] / p[m];
+      }
+    }
+    int last_column = -2;  // the column of the last pixel kept, in this row
+    for (int m = 0; m < count; ++m) {
+      const int n = columns[static_cast<std::size_t>(m)];
+      const Extent& ex = extents[static_cast<std::size_t>(m)];
+      const std::size_t k = row + static_cast<std::size_t>(g.xstrelm - 1 + n);
+      const float s1 = ex.s1, e1 = ex.e1, s2 = ex.s2, e2 = ex.e2;
+      const bool in_one = in_ones[static_cast<std::size_t>(m)] != 0;
       // Positions that are not finite (a pixel centred on the beam, a
       // D-spacing at the edge) and empty extents give nothing.
       const float w = e1 - s1;
@@ -412,21 +629,28 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       if (!std::isfinite(s1) || !std::isfinite(e1) || !std::isfinite(s2) ||
           !std::isfinite(e2) || !(w > 0.0f) || !(w2 > 0.0f))
         continue;
-      const int i1 = bin_of(s1, g.nr), i2 = bin_of(e1, g.nr);
+      const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
       const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
-      const int ilo = std::max(1, i1), ihi = std::min(g.nr, i2);
+      const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
       const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
       if (ilo > ihi || jlo > jhi) continue;
 
       // A pixel with no part above 0 is left out.
+      const float r = inverse_widths[static_cast<std::size_t>(m)];
+      const float fa_first = in_one ? 1.0f : bin_fraction(jlo, j1, j2, s2, e2, 1.0f / w2);
+      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
+      UsualParts usual{};
+      const bool is_usual = whole && usual_parts(s1, e1, r, nr, usual);
       bool any = false;
-      float fa_first = 0.0f;
-      const float r = 1.0f / w, r2 = 1.0f / w2;
-      for (int j = jlo; j <= jhi && !any; ++j) {
-        const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
-        if (j == jlo) fa_first = f_a;
-        for (int i = ilo; i <= ihi && !any; ++i)
-          any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+      if (is_usual) {
+        any = usual.f0 > 0.0f || usual.f1 > 0.0f || usual.f2 > 0.0f;
+      } else {
+        const float r2 = 1.0f / w2;
+        for (int j = jlo; j <= jhi && !any; ++j) {
+          const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
+          for (int i = ilo; i <= ihi && !any; ++i)
+            any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+        }
       }
       if (!any) continue;
       reach.ilo = std::min(reach.ilo, ilo - 1);
@@ -434,9 +658,9 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
       reach.jlo = std::min(reach.jlo, jlo - 1);
       reach.jhi = std::max(reach.jhi, jhi - 1);
 
-      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
       const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
-      CakeRun* last = was_open ? &block.runs.back() : nullptr;
+      CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
+      last_column = n;
       if (whole && last != nullptr && last->split == 0 && last->column == column &&
           last->whole < most_whole) {
         ++last->whole;
@@ -450,15 +674,27 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
           run.split = 1;
         block.runs.push_back(run);
       }
-      open = true;
-      block.radial.push_back(s1);
-      block.radial.push_back(e1);
+      *radial++ = s1;
+      *radial++ = e1;
       if (!whole) {
         block.azimuthal.push_back(s2);
         block.azimuthal.push_back(e2);
       }
-      if (g.polarisation) block.divisor.push_back(p);
+      if (g.polarisation) *divisor++ = ex.p;
       ++block.pixels;
+
+      if (grid == nullptr) continue;
+      const float value = values[static_cast<std::size_t>(m)];
+      if (whole) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
+        if (is_usual)
+          add_usual<true>(sums + at, wsums + at, 0, value, usual);
+        else
+          spread<true>(sums + at, wsums + at, 0, value, s1, e1, nr);
+      } else {
+        const float pair[4] = {s1, e1, s2, e2};
+        spread_2d<true>(sums, wsums, nr, 0, 0, value, pair, pair + 2, nr, g.na);
+      }
     }
   }
   block.ilo = reach.ilo;
@@ -467,6 +703,28 @@ float build_block(const Geometry& g, const bool* mask, int y0, int y1, CakeBlock
   block.jhi = reach.jhi;
   // The few pixels over several azimuth bins grew this one.
   block.azimuthal.shrink_to_fit();
+  // The block's box of sums out of the grid, which is left zero.
+  block.sums.clear();
+  block.weight_sums.clear();
+  if (grid == nullptr) {
+    const std::size_t box = reach.ihi < reach.ilo
+                                ? 0
+                                : static_cast<std::size_t>(reach.ihi - reach.ilo + 1) *
+                                      static_cast<std::size_t>(reach.jhi - reach.jlo + 1);
+    block.sums.resize(box);  // zeroed by each call
+  } else if (reach.ihi >= reach.ilo) {
+    const std::size_t cols = static_cast<std::size_t>(reach.ihi - reach.ilo + 1);
+    block.sums.reserve(cols * static_cast<std::size_t>(reach.jhi - reach.jlo + 1));
+    block.weight_sums.reserve(block.sums.capacity());
+    for (int j = reach.jlo; j <= reach.jhi; ++j) {
+      double* in = sums + static_cast<std::ptrdiff_t>(j) * nr + reach.ilo;
+      double* win = wsums + static_cast<std::ptrdiff_t>(j) * nr + reach.ilo;
+      block.sums.insert(block.sums.end(), in, in + cols);
+      block.weight_sums.insert(block.weight_sums.end(), win, win + cols);
+      std::fill(in, in + cols, 0.0);
+      std::fill(win, win + cols, 0.0);
+    }
+  }
   return minimum_p;
 }
 
@@ -477,9 +735,9 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
   std::fill(b.sums.begin(), b.sums.end(), 0.0);
   if (b.ihi < b.ilo) return;
   const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
-  const float* radial = b.radial.data();
+  const float* radial = b.radial;
   const float* azimuthal = b.azimuthal.data();
-  const float* divisor = b.divisor.data();
+  const float* divisor = b.divisor;
   for (const CakeRun& run : b.runs) {
     const float* in = data + run.offset;
     const int whole = run.whole, split = run.split;
@@ -496,7 +754,8 @@ void spread_block(CakeBlock& b, const float* data, bool polarisation, int nr, in
     for (int n = whole; n < whole + split; ++n, radial += 2, azimuthal += 2) {
       float value = in[n];
       if (polarisation) value = value / *divisor++;
-      spread_2d<weights>(b, stride, value, radial, azimuthal, nr, na);
+      spread_2d<weights>(b.sums.data(), weights ? b.weight_sums.data() : nullptr, stride, b.ilo,
+                         b.jlo, value, radial, azimuthal, nr, na);
     }
   }
 }
@@ -575,7 +834,42 @@ void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, in
   });
 }
 
-void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const CakeKey& key) {
+// The grids of the blocks being built, one a thread at most, for one call.
+class GridPool {
+ public:
+  explicit GridPool(std::size_t bins) : bins_(bins) {}
+  std::unique_ptr<SpreadGrid> take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<SpreadGrid> grid = std::move(free_.back());
+        free_.pop_back();
+        return grid;
+      }
+    }
+    auto grid = std::make_unique<SpreadGrid>();
+    grid->sums.assign(bins_, 0.0);
+    grid->weights.assign(bins_, 0.0);
+    return grid;
+  }
+  void give(std::unique_ptr<SpreadGrid> grid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(grid));
+  }
+
+ private:
+  std::size_t bins_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SpreadGrid>> free_;
+};
+
+// Builds the kept geometry and, for up to `most_shared_bins` bins, shares
+// this call's values and fractions over the blocks' sums on the way (more
+// bins would take each thread a grid of fresh memory, dearer than a second
+// pass); returns whether it did.
+constexpr int most_shared_bins = 1 << 14;
+bool build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const float* data,
+                 const CakeKey& key) {
   cache.valid = false;
   cache.key = key;
   keep_mask(cache, mask, key);
@@ -584,35 +878,51 @@ void build_cache(CakeCache& cache, const Geometry& g, const bool* mask, const Ca
   cache.block_rows = block_rows_for(rows, bins);
   const int count = (rows + cache.block_rows - 1) / cache.block_rows;
   cache.blocks.resize(static_cast<std::size_t>(count));
+  // Each block's slice of the region holds as many pixels as its rows.
+  const auto width = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
+  const std::size_t pixels = width * static_cast<std::size_t>(rows);
+  const std::size_t per_pixel = g.polarisation ? 3 : 2;
+  float* region = cache.region.room(per_pixel * pixels);
+  for (int k = 0; k < count; ++k) {
+    const std::size_t before = width * static_cast<std::size_t>(k) * cache.block_rows;
+    CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
+    b.radial = region + 2 * before;
+    b.divisor = g.polarisation ? region + 2 * pixels + before : nullptr;
+  }
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);
   const int first_row = key.ystrelm;
   const int block_rows = cache.block_rows;
+  const bool shared = bins <= most_shared_bins;
+  GridPool grids(static_cast<std::size_t>(bins));
   for_row_blocks(key.ystrelm, key.yendelm, block_rows, [&](int y0, int y1) {
     const std::size_t k = static_cast<std::size_t>((y0 - first_row) / block_rows);
-    CakeBlock& b = cache.blocks[k];
-    minima[k] = build_block(g, mask, y0, y1, b);
-    const std::size_t box = b.ihi < b.ilo ? 0
-                                          : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
-                                                static_cast<std::size_t>(b.jhi - b.jlo + 1);
-    b.sums.resize(box);  // zeroed by each call
+    if (!shared) {
+      minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], nullptr);
+      return;
+    }
+    std::unique_ptr<SpreadGrid> grid = grids.take();
+    minima[k] = build_block(g, mask, data, y0, y1, cache.blocks[k], grid.get());
+    grids.give(std::move(grid));
   });
   cache.minimum_p = *std::min_element(minima.begin(), minima.end());
   cache.weights.assign(static_cast<std::size_t>(bins), 0.0);
   cache.weighed = false;
   ++cache.builds;
   cache.valid = true;
+  return shared;
 }
 
 // Shares the values over the bins: each block into its own sums, then the
 // sums added bin by bin in block order and handed on by rows as in
 // add_blocks. The first call on a new geometry sums the fractions in the
-// same pass.
+// same pass; `spread` false: the build has shared this call's values already.
 template <typename Finish>
-void rebin(CakeCache& cache, const float* data, bool polarisation, Finish&& finish) {
+void rebin(CakeCache& cache, const float* data, bool polarisation, bool spread,
+           Finish&& finish) {
   const int count = static_cast<int>(cache.blocks.size());
   const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
   const bool weigh = !cache.weighed;
-  for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+  if (spread) for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
     for (int k = k0; k <= k1; ++k) {
       CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
       if (weigh) {
@@ -749,8 +1059,8 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     }
   };
   try {
-    if (!(cache.valid && cache.key == key && mask_unchanged(cache, mask, key)))
-      build_cache(cache, g, mask, key);
+    const bool kept = cache.valid && cache.key == key && mask_unchanged(cache, mask, key);
+    const bool shared = !kept && build_cache(cache, g, mask, data, key);
     if (correct) {
       correction.resize(static_cast<std::size_t>(nr));
       for (int i = 1; i <= nr; ++i) {
@@ -760,7 +1070,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
         correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
       }
     }
-    rebin(cache, data, polarisation, put_row);
+    rebin(cache, data, polarisation, !shared, put_row);
   } catch (const std::bad_alloc&) {
     const long builds = cache.builds;
     cache = CakeCache{};
@@ -783,10 +1093,10 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   const CakeCache& c = vso_cake_cache;
   info.builds = c.builds;
   if (!c.valid) return info;
-  std::size_t bytes = c.mask.capacity() + c.weights.capacity() * sizeof(double);
+  std::size_t bytes =
+      c.region.bytes() + c.mask.capacity() + c.weights.capacity() * sizeof(double);
   for (const CakeBlock& b : c.blocks) {
-    bytes += b.runs.capacity() * sizeof(CakeRun) + b.radial.capacity() * sizeof(float) +
-             b.azimuthal.capacity() * sizeof(float) + b.divisor.capacity() * sizeof(float) +
+    bytes += b.runs.capacity() * sizeof(CakeRun) + b.azimuthal.capacity() * sizeof(float) +
              b.sums.capacity() * sizeof(double);
     info.pixels += b.pixels;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -427,6 +428,58 @@ TEST(CakeKernel, KeptGeometryIsReusedAndEveryChangeIsSeen) {
     const std::vector<float> changed = run_of(c);
     EXPECT_EQ(vso_inq_cake_cache().builds, before + 1);
     EXPECT_EQ(changed, fresh_run_of(c));
+  }
+}
+
+// The call that builds the geometry shares the values on the way; a later
+// call on the kept geometry shares them again from what was kept. Both give
+// the same bits, output and weights, on every road a pixel can take.
+TEST(CakeKernel, BuildingCallAndKeptGeometryGiveTheSameBits) {
+  const int n = 120;
+  const std::vector<float> image = random_image(n, n, 21);
+  bool mask[n * n];
+  for (int k = 0; k < n * n; ++k) mask[k] = k % 29 == 0 || (k / n > 40 && k / n < 44);
+  struct Arrangement {
+    const char* name;
+    std::function<void(Call&)> set;
+  };
+  const Arrangement arrangements[] = {
+      {"integrate, polarised, tilted",
+       [](Call& c) { c.polarisation = true, c.factor = 0.9f, c.tilt = 0.1f, c.rotation = 0.4f; }},
+      {"radial scan, masked", [&](Call& c) { c.scan = 0, c.mask = mask; }},
+      {"Q scan", [](Call& c) { c.scan = 2, c.wavelength = 1.5e-10f; }},
+      {"D-spacing scan, beam on a pixel centre",
+       [](Call& c) { c.scan = 3, c.max_d = 30.0f, c.xbeam = 60.5f, c.ybeam = 60.5f; }},
+      {"pixels wide beside the distance (edges taken directly)",
+       [](Call& c) { c.distance = 0.02f, c.outer = 0.012f, c.nr = 110; }},
+      {"cake over a part of the turn, masked",
+       [&](Call& c) { c.na = 24, c.start = -1.0f, c.end = 2.5f, c.mask = mask; }},
+      {"cake, narrow bins over whole turn, polarised",
+       [](Call& c) {
+         c.na = 120, c.start = -3.1415925f, c.end = 3.1415925f, c.polarisation = true,
+         c.factor = 0.5f;
+       }},
+      {"conserved, region off the corner",
+       [](Call& c) { c.conserve = true, c.xs = 7, c.ys = 11, c.xe = 101, c.ye = 90; }},
+      {"bins narrower than a pixel", [](Call& c) { c.nr = 110, c.outer = 0.0006f; }},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    Call c;
+    c.nx = c.ny = c.xe = c.ye = n;
+    c.data = image.data();
+    c.xbeam = 58.3f;
+    c.ybeam = 63.9f;
+    c.outer = 0.008f;
+    c.nr = 90;
+    a.set(c);
+    const std::vector<float> built = fresh_run_of(c);
+    const long builds = vso_inq_cake_cache().builds;
+    const std::vector<float> kept = run_of(c);
+    EXPECT_EQ(vso_inq_cake_cache().builds, builds);
+    ASSERT_EQ(built.size(), kept.size());
+    EXPECT_EQ(std::memcmp(built.data(), kept.data(), built.size() * sizeof(float)), 0);
+    EXPECT_GT(std::count_if(built.begin(), built.end(), [](float v) { return v > 0.0f; }), 0);
   }
 }
 
