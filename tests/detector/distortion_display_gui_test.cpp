@@ -67,6 +67,14 @@ TEST_F(DistortionDisplay, DrawnInTheWindow) {
   const std::string dir = ::testing::TempDir() + "display_gui_" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::string before = dir + "/before", after = dir + "/after";
+  // At each marker venso waits (a minute at most) until the picture has been
+  // read and the marker's ".go" file is there. A script, for a command line
+  // is read in 80 characters.
+  std::ofstream(dir + "/hold") << "touch " << dir << "/$1\ni=0\nwhile [ ! -e " << dir
+                               << "/$1.go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+  const auto hold = [&](const char* marker) {
+    return "$sh " + dir + "/hold " + marker + "\n";
+  };
 
   VensoRun run;
   run.args = {"-key", "-dim100x100", "-com"};
@@ -75,9 +83,8 @@ TEST_F(DistortionDisplay, DrawnInTheWindow) {
   run.timeout = std::chrono::seconds(120);
   run.input = "INPUT DATA\n\ngrid.vso\nCALIBRATION\n"
               "FIND PEAKS\n1\n40.5\n40.5\n1\n60.5\n40.5\n1\n40.5\n60.5\n\n\n\n\n\n5000\nNO\n"
-              "\n\n\n\n\n"
-              "$touch " + before + "; sleep 3\n" +
-              "DISPLAY DISTORTION\nYES\n$touch " + after + "; sleep 3\n" +
+              "\n\n\n\n\n" +
+              hold("before") + "DISPLAY DISTORTION\nYES\n" + hold("after") +
               "FALSE PEAK\n1\n40.5\n40.5\n1\n20.5\n40.5\n1\n95.5\n95.5\n"
               "EXIT\nNO\nOUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
 
@@ -87,9 +94,19 @@ TEST_F(DistortionDisplay, DrawnInTheWindow) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
       while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      const SeenWindow w = look_for(display, "VENSO GRAPHICS WINDOW");
-      if (w.found) pixels = window_pixels(display, w.id, w.width, w.height);
+      // Venso is held at the marker, so the picture changes only while the
+      // server is still drawing what it was sent: read it until two looks agree.
+      const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      bool same = false;
+      while (!same && std::chrono::steady_clock::now() < settled) {
+        const SeenWindow w = look_for(display, "VENSO GRAPHICS WINDOW");
+        std::vector<unsigned long> seen;
+        if (w.found) seen = window_pixels(display, w.id, w.width, w.height);
+        same = !seen.empty() && seen == pixels;
+        pixels = std::move(seen);
+        if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      std::ofstream(marker + ".go") << "go\n";
     };
     grab(before, shown_before);
     grab(after, shown_after);

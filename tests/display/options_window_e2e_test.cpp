@@ -137,12 +137,43 @@ class ColourRoads : public ::testing::TestWithParam<int> {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     corner = colour_at(corner_x, corner_y);
     peak = colour_at(peak_x, peak_y);
-    click(display, options_exit_x, options_exit_y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    click(display, interface_exit_x, interface_exit_y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click_and_settle(options_exit_x, options_exit_y);
+    click_and_settle(interface_exit_x, interface_exit_y);
     click(display, top_exit_x, top_exit_y);
     return finished.get();
+  }
+
+  // The pixels of venso's whole window (empty while there is none).
+  std::string window_bytes() {
+    const SeenWindow w = look_for(display, "VENSO GRAPHICS WINDOW");
+    if (!w.found || w.width < 1 || w.height < 1) return {};
+    XImage* image = XGetImage(display, w.id, 0, 0, static_cast<unsigned>(w.width),
+                              static_cast<unsigned>(w.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+  }
+  // A click, then the wait until the next menu is drawn: the window has
+  // changed and then stayed the same for a moment, two seconds at most.
+  void click_and_settle(int column, int row) {
+    const std::string before = window_bytes();
+    click(display, column, row);
+    const auto start = std::chrono::steady_clock::now();
+    std::string last = before;
+    bool changed = false;
+    auto since = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::string now = window_bytes();
+      if (now != last) {
+        changed = true;
+        last = std::move(now);
+        since = std::chrono::steady_clock::now();
+      } else if (changed && std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(300)) {
+        return;
+      }
+    }
   }
 
   std::unique_ptr<DepthServer> server;
