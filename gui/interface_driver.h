@@ -80,6 +80,9 @@ struct GsScreen {
   bool report_status = false;
   // A user escape ends the menu too, unreported, its status returned.
   bool escape_ends = false;
+  // During a file-series run an empty event chooses this item, so that the
+  // run goes on with the next file; null: the empty event is as any other.
+  const char* series_item = nullptr;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end
