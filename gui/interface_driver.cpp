@@ -85,7 +85,14 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
       dispatch(screen, p, input_type, choice, status);
     } else {
       // Ended input, or no pointer and no typed answer: the interface gives way.
-      if (!gs_interface_choice(names, input_type, choice, p.x, p.y, status)) break;
+      const bool answered = gs_interface_choice(names, input_type, choice, p.x, p.y, status);
+      if (io_dbdb.end_of_input) break;
+      if (input_type == -1 && io_dbdb.sequence_run && screen.series_item != nullptr) {
+        choice = screen.series_item;
+        input_type = 1;
+      } else if (!answered) {
+        break;
+      }
       p.no_event = false;
       dispatch(screen, p, input_type, choice, status);
     }

@@ -87,6 +87,9 @@ struct GsScreen {
   // Before each menu choice, when set: true when it acted in place of the
   // choice (`choice` then names the item to run, or is empty).
   bool (*poll)(GsPass&, int& status) = nullptr;
+  // During a file-series run an empty event chooses this item, so that the
+  // run goes on with the next file; null: the empty event is as any other.
+  const char* series_item = nullptr;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end

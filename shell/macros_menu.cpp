@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -14,24 +15,6 @@
 #include "shell/gui_submenus.h"
 
 namespace {
-
-const std::string menu_title[] = {"MACROS/LOG FILE MENU"};
-const std::string items[] = {
-    "EXIT",           "?",         "HELP",         "CREATE MACRO",
-    "STOP MACRO",     "RUN MACRO", "RUN SEQUENCE", "OPEN LOG FILE",
-    "CLOSE LOG FILE",
-};
-const std::string item_helps[] = {
-    "EXIT: Return to the main menu",
-    "?: This help on the menu choices",
-    "HELP: Help text on the \"MACROS / LOG FILE\" menu",
-    "CREATE MACRO: Start recording a macro in a named file",
-    "STOP MACRO: Stop recording a macro",
-    "RUN MACRO: Run a macro once",
-    "RUN SEQUENCE: Run a macro repeatedly e.g. on a file sequence",
-    "OPEN LOG FILE: Open and starting recording a session log",
-    "CLOSE LOG FILE: Stop recording a session log",
-};
 
 // The full-page text behind the menu: 22 lines, every other one empty.
 const std::string page[22] = {
@@ -48,73 +31,69 @@ const std::string page[22] = {
     "", "",
 };
 
-bool landscape(int format) { return format == 1 || format == 3; }
+// The file names offered next, kept between visits.
+struct MacrosKept {
+  std::string record_name = "venso.mac";
+  std::string replay_name = "venso.mac";
+};
 
-// Nothing more can be read: the menu gives way, so that the run can end.
-bool input_ended(int& status) {
-  if (!io_dbdb.end_of_input) return false;
-  st_def_system(status);
-  return true;
+void help(GsPass&, int& status) { vso_gui_macroshelp(true, status); }
+void create_macro(GsPass& p, int& status) {
+  vso_open_outmacro(gs_kept<MacrosKept>(p).record_name, status);
 }
+void stop_macro(GsPass& p, int& status) {
+  io_close_outmacro(status);
+  // RUN MACRO next proposes the macro just recorded.
+  MacrosKept& k = gs_kept<MacrosKept>(p);
+  k.replay_name = k.record_name;
+}
+void run_macro(GsPass& p, int& status) {
+  vso_open_inmacro(gs_kept<MacrosKept>(p).replay_name, status);
+}
+void run_sequence(GsPass& p, int& status) {
+  vso_gui_sequence(gs_kept<MacrosKept>(p).replay_name, status);
+}
+void open_log(GsPass&, int& status) { vso_open_log(status); }
+void close_log(GsPass&, int& status) { io_close_logfile(status); }
+
+const GsItem macros_items[] = {
+    {"EXIT", "EXIT: Return to the main menu", gs_item_exit, false, false},
+    {"?", "?: This help on the menu choices", gs_item_list, false, false},
+    {"HELP", "HELP: Help text on the \"MACROS / LOG FILE\" menu", help, false, false},
+    {"CREATE MACRO", "CREATE MACRO: Start recording a macro in a named file", create_macro,
+     false, false},
+    {"STOP MACRO", "STOP MACRO: Stop recording a macro", stop_macro, false, false},
+    {"RUN MACRO", "RUN MACRO: Run a macro once", run_macro, false, false},
+    {"RUN SEQUENCE", "RUN SEQUENCE: Run a macro repeatedly e.g. on a file sequence",
+     run_sequence, false, false},
+    {"OPEN LOG FILE", "OPEN LOG FILE: Open and starting recording a session log", open_log,
+     false, false},
+    {"CLOSE LOG FILE", "CLOSE LOG FILE: Stop recording a session log", close_log, false,
+     false},
+};
+
+void draw(GsPass&, int& status) { gs_pprompt(page, status); }
+
+// The page has nothing to click on: nothing is drawn again.
+void click(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+GsScreen make_screen() {
+  GsScreen s{{1, 1, 1, 3, 20, 9}, draw, click};
+  s.series_item = "RUN SEQUENCE";
+  return s;
+}
+const GsScreen screen = make_screen();
 
 }  // namespace
 
 void vso_gui_macros(int& status) {
   if (st_bad("Subroutine VSO_GUI_MACROS V0.4", status)) return;
-  // Kept between visits.
-  static std::string record_name = "venso.mac";
-  static std::string replay_name = "venso.mac";
-
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool draw = true;
-  bool carry_on = true;
-  while (carry_on && status == st_good_value) {
-    if (draw) {
-      gs_pprompt(page, status);
-      gs_set_menulayout(1, landscape(format) ? 1 : 3, 20, 9, status);
-      gs_fmenu(menu_title, items, status);
-    }
-    draw = true;
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, choice, x, y, status);
-    if (input_ended(status)) return;
-    // With no window to click in no choice can come: the menu gives way to
-    // the one that called it.
-    if (input_type == -1 && !io_dbdb.inmacro && !io_dbdb.sequence_run) return;
-    // During a file-series run an empty event goes on with the next file.
-    if (input_type == -1 && io_dbdb.sequence_run) {
-      choice = "RUN SEQUENCE";
-      input_type = 1;
-    }
-    if (input_type == 2) {
-      // The window was exposed or resized: drawn again on the next pass.
-    } else if (input_type == -2 || choice == "null") {
-      draw = false;
-    } else if (choice == "EXIT") {
-      carry_on = false;
-    } else if (choice == "?") {
-      gs_message(item_helps, status);
-    } else if (choice == "HELP") {
-      vso_gui_macroshelp(true, status);
-    } else if (choice == "CLOSE LOG FILE") {
-      io_close_logfile(status);
-    } else if (choice == "CREATE MACRO") {
-      vso_open_outmacro(record_name, status);
-    } else if (choice == "OPEN LOG FILE") {
-      vso_open_log(status);
-    } else if (choice == "RUN MACRO") {
-      vso_open_inmacro(replay_name, status);
-    } else if (choice == "RUN SEQUENCE") {
-      vso_gui_sequence(replay_name, status);
-    } else if (choice == "STOP MACRO") {
-      io_close_outmacro(status);
-      // RUN MACRO next proposes the macro just recorded.
-      replay_name = record_name;
-    }
-    if (input_ended(status)) return;
-    if (status == st_escape_value) st_def_system(status);
-  }
+  static MacrosKept kept;
+  // The menu works on no data.
+  std::string no_file;
+  VsoDataSet no_current, no_memory;
+  GsPass pass(no_file, no_current, no_memory, macros_items, &kept);
+  pass.titles = {"MACROS/LOG FILE MENU"};
+  pass.graphics_type.clear();
+  gs_interface(screen, pass, status);
 }

@@ -1,7 +1,9 @@
 // The beam-centre menu and its help text.
 #include "diffraction/beam_centre/beam_centre_menu.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "diffraction/beam_centre/beam_gaussian.h"
 #include "diffraction/beam_centre/circle_fits.h"
@@ -14,6 +16,7 @@
 #include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -30,24 +33,6 @@
 namespace {
 
 constexpr const char* position = "Subroutine VSO_BEAMCENTRE V0.23";
-
-struct MenuItem {
-  const char* item;
-  const char* help;
-};
-constexpr int num_items = 10;
-const MenuItem menu_items[num_items] = {
-    {"?", "?: This discription list of commands"},
-    {"HELP", "HELP: On defining the beam centre"},
-    {"2-D GAUSSIAN FIT", "2-D GAUSSIAN FIT: Fit direct beam mark with 2-D Gaussian"},
-    {"AVERAGED GRAPHICAL", "AVERAGED GRAPHICAL: Average of average symmetry centres"},
-    {"CIRCLE COORDINATES", "CIRCLE COORDINATES: Least squares fit on >=3 coordinates"},
-    {"ELLIPSE COORDINATES", "ELLIPSE COORDINATES: Least squares fit on >=5 coordinates"},
-    {"GRAPHICAL COORDINATE", "GRAPHICAL COORDINATE: Single graphical input coordinate"},
-    {"FIT 1-D PROJECTION", "FIT 1-D PROJECTION: Fit symmetry of projected region"},
-    {"KEYBOARD", "KEYBOARD: Single keyboard entered X/Y coordinate"},
-    {"NO CHANGE", "NO CHANGE: Use existing beam centre"},
-};
 
 // The clicked methods: what the coordinate input asks.
 struct ClickQuestion {
@@ -339,6 +324,195 @@ void clicked_method(const ClickQuestion& q, bool mask_shown, bool fit_details,
   }
 }
 
+// What one call of the menu works on: its mode and the values it sets.
+struct BeamCall {
+  bool gui, mask_shown, fit_details;
+  const VsoDataSet& c;
+  int& method;
+  float &x_beam, &y_beam, &radius_1, &radius_2, &angle, &position_error;
+  bool decided = false;   // an item ended the menu
+  bool finished = false;  // return at once: no key, nothing drawn
+};
+
+BeamCall& call_of(GsPass& p) { return gs_kept<BeamCall>(p); }
+
+// How a choice leaves the menu: offered again or ended, drawn again or not.
+void settle(GsPass& p, bool repeat, bool redraw) {
+  p.carry_on = repeat;
+  p.draw_data = p.draw_menu = redraw;
+  if (!repeat) call_of(p).decided = true;
+  vso_beam_kept.last_choice = p.choice;
+}
+
+void list_item(GsPass& p, int& status);
+
+void help_item(GsPass& p, int& status) {
+  vso_beamcentrehelp(true, status);
+  settle(p, true, true);
+}
+
+void keyboard_item(GsPass& p, int& status) {
+  BeamCall& k = call_of(p);
+  float x = k.x_beam / k.c.x_pixel_size, y = k.y_beam / k.c.y_pixel_size;
+  vso_inp_beamcentre(k.gui, x, y, status);
+  if (status == st_good_value) {
+    k.x_beam = x * k.c.x_pixel_size;
+    k.y_beam = y * k.c.y_pixel_size;
+    k.method = vso_beam_keyboard;
+  }
+  settle(p, false, false);
+}
+
+void no_change_item(GsPass& p, int&) {
+  call_of(p).method = vso_beam_no_change;
+  settle(p, false, false);
+}
+
+void projection_item(GsPass& p, int& status) {
+  BeamCall& k = call_of(p);
+  settle(p, false, false);
+  if (!k.gui) draw_data(k.mask_shown, k.c, status);
+  float x = k.x_beam, y = k.y_beam;
+  vso_projectfit(k.mask_shown, k.c, x, y, status);
+  k.method = vso_beam_projection;
+  if (status == st_good_value) {
+    k.x_beam = x;
+    k.y_beam = y;
+    report(k.x_beam, k.y_beam, k.c, status);
+  }
+}
+
+void clicked_item(GsPass& p, int& status) {
+  BeamCall& k = call_of(p);
+  settle(p, false, false);
+  for (const ClickQuestion& q : click_questions) {
+    if (p.choice != q.choice) continue;
+    if (!k.gui) draw_data(k.mask_shown, k.c, status);
+    Outcome o;
+    o.x = k.x_beam;
+    o.y = k.y_beam;
+    clicked_method(q, k.mask_shown, k.fit_details, k.c, o, status);
+    if (o.finished) {
+      k.method = o.method;
+      k.finished = true;
+      return;
+    }
+    if (status != st_good_value) return;
+    k.method = o.method;
+    if (o.method != vso_beam_no_change) {
+      k.x_beam = o.x;
+      k.y_beam = o.y;
+      if (o.method == vso_beam_circle || o.method == vso_beam_ellipse) {
+        k.radius_1 = o.r1;
+        k.position_error = o.error;
+      }
+      if (o.method == vso_beam_ellipse) {
+        k.radius_2 = o.r2;
+        k.angle = o.angle;
+      }
+    }
+    report(k.x_beam, k.y_beam, k.c, status);
+    // Too few points on the ellipse: the menu is offered again, undrawn.
+    if (o.repeat) {
+      p.carry_on = true;
+      k.decided = false;
+    }
+    return;
+  }
+}
+
+const GsItem beam_items[] = {
+    {"?", "?: This discription list of commands", list_item, false, false},
+    {"HELP", "HELP: On defining the beam centre", help_item, false, false},
+    {"2-D GAUSSIAN FIT", "2-D GAUSSIAN FIT: Fit direct beam mark with 2-D Gaussian",
+     clicked_item, false, false},
+    {"AVERAGED GRAPHICAL", "AVERAGED GRAPHICAL: Average of average symmetry centres",
+     clicked_item, false, false},
+    {"CIRCLE COORDINATES", "CIRCLE COORDINATES: Least squares fit on >=3 coordinates",
+     clicked_item, false, false},
+    {"ELLIPSE COORDINATES", "ELLIPSE COORDINATES: Least squares fit on >=5 coordinates",
+     clicked_item, false, false},
+    {"GRAPHICAL COORDINATE", "GRAPHICAL COORDINATE: Single graphical input coordinate",
+     clicked_item, false, false},
+    {"FIT 1-D PROJECTION", "FIT 1-D PROJECTION: Fit symmetry of projected region",
+     projection_item, false, false},
+    {"KEYBOARD", "KEYBOARD: Single keyboard entered X/Y coordinate", keyboard_item, false,
+     false},
+    {"NO CHANGE", "NO CHANGE: Use existing beam centre", no_change_item, false, false},
+};
+constexpr int num_items = static_cast<int>(std::size(beam_items));
+
+std::vector<std::string> item_texts(bool helps) {
+  std::vector<std::string> texts;
+  for (const GsItem& item : beam_items) texts.emplace_back(helps ? item.help : item.name);
+  return texts;
+}
+
+void list_item(GsPass& p, int& status) {
+  const std::vector<std::string> helps = item_texts(true);
+  if (call_of(p).gui) {
+    gs_message(helps, status);
+    settle(p, true, true);
+  } else {
+    io_text(helps, status);
+    settle(p, true, false);
+  }
+}
+
+const std::string redrawn_title[1] = {"BEAM CENTRE MENU"};
+
+// The menu once drawn again over the data carries its longer title.
+void draw_screen(GsPass& p, int& status) {
+  BeamCall& k = call_of(p);
+  draw_data(k.mask_shown, k.c, status);
+  p.titles.assign(std::begin(redrawn_title), std::end(redrawn_title));
+}
+
+void click_screen(GsPass& p, int& status) {
+  VsoDataSet shown = call_of(p).c;
+  VsoDataSet no_memory;
+  bool data_again = false, menu_again = false;
+  vso_click(p.x, p.y, data_again, menu_again, shown, no_memory, status);
+  p.draw_data = p.draw_menu = data_again || menu_again;
+}
+
+GsScreen make_screen() {
+  GsScreen s{{1, 1, 0, 2, 14, 12}, draw_screen, click_screen};
+  s.draw_on_entry = false;  // the caller's picture stays under the menu
+  s.report_status = true;
+  return s;
+}
+const GsScreen beam_screen = make_screen();
+
+// The keyboard menu: the same items, chosen by word, the last one proposed.
+void keyboard_menu(GsPass& p, int& status) {
+  BeamCall& k = call_of(p);
+  const std::vector<std::string> names = item_texts(false), helps = item_texts(true);
+  const std::string error[1] = {"Enter one of available choices"};
+  p.carry_on = true;
+  while (p.carry_on) {
+    std::string choice = vso_beam_kept.last_choice;
+    io_menu(true, "INPUT METHOD FOR BEAM CENTRE", helps, error, names, num_items, choice,
+            status);
+    if (status != st_good_value) choice = "null";
+    p.carry_on = true;
+    p.draw_data = p.draw_menu = false;
+    for (const GsItem& item : beam_items) {
+      if (choice != item.name) continue;
+      p.choice = choice;
+      item.action(p, status);
+      break;
+    }
+    if (k.finished) return;
+    if (p.draw_data) {
+      draw_data(k.mask_shown, k.c, status);
+      gs_fmenu(redrawn_title, names, status);
+    }
+    st_out(status);
+    if (status != st_good_value) p.carry_on = false;
+  }
+}
+
 }  // namespace
 
 void vso_beamcentrehelp(bool gui, int& status) {
@@ -361,136 +535,28 @@ void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centr
   if (!(c.x_pixel_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
   if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
 
-  std::string items[num_items], helps[num_items];
-  for (int i = 0; i < num_items; ++i) {
-    items[i] = menu_items[i].item;
-    helps[i] = menu_items[i].help;
-  }
-  const auto draw_menu = [&](const char* title_text) {
-    const std::string title[1] = {title_text};
-    gs_fmenu(title, items, status);
-  };
-  if (gui) {
-    int format = 0;
-    gs_inq_windowformat(format, status);
-    if (format == 1 || format == 3)
-      gs_set_menulayout(1, 1, 14, 12, status);
-    else
-      gs_set_menulayout(0, 2, 14, 12, status);
-    draw_menu("BEAM CENTRE:");
-  }
-
+  BeamCall call{gui,    mask_shown, fit_details, current,  beam_centre_method,
+                x_beam, y_beam,     radius_1,    radius_2, angle,
+                position_error};
   beam_centre_method = vso_beam_no_change;
-  bool repeat = true;
-  while (repeat) {
-    Outcome o;
-    o.x = x_beam;
-    o.y = y_beam;
-    std::string choice = "null";
-    if (gui) {
-      int input_type = 0;
-      float cx = 0.0f, cy = 0.0f;
-      gs_inp_menuchoice(items, 2, input_type, choice, cx, cy, status);
-      // No answer can come (the input has ended, or there is neither a
-      // pointer nor a macro): nothing is chosen.
-      if (io_dbdb.end_of_input || (input_type == -1 && !io_dbdb.inmacro)) {
-        if (status == st_good_value) status = st_escape_value;
-        beam_centre_method = vso_beam_no_change;
-        return;
-      }
-      if (input_type == 2) {
-        o.redraw = true;
-        choice = "null";
-      } else if (input_type == 0) {
-        VsoDataSet shown = c;
-        VsoDataSet no_memory;
-        bool data_again = false, menu_again = false;
-        vso_click(cx, cy, data_again, menu_again, shown, no_memory, status);
-        o.redraw = data_again || menu_again;
-        choice = "null";
-      } else if (input_type != 1) {
-        choice = "null";
-      }
-    } else {
-      choice = vso_beam_kept.last_choice;
-      const std::string error[1] = {"Enter one of available choices"};
-      io_menu(true, "INPUT METHOD FOR BEAM CENTRE", helps, error, items, num_items, choice,
-              status);
-      if (status != st_good_value) choice = "null";
-    }
-    bool known = false;
-    for (const std::string& item : items) known = known || item == choice;
-    if (known) vso_beam_kept.last_choice = choice;
-
-    o.repeat = true;
-    if (status != st_good_value || choice == "null") {
-    } else if (choice == "?") {
-      if (gui) {
-        gs_message(helps, status);
-        o.redraw = true;
-      } else {
-        io_text(helps, status);
-      }
-    } else if (choice == "HELP") {
-      vso_beamcentrehelp(true, status);
-      o.redraw = true;
-    } else if (choice == "KEYBOARD") {
-      float x = x_beam / c.x_pixel_size, y = y_beam / c.y_pixel_size;
-      vso_inp_beamcentre(gui, x, y, status);
-      o.repeat = false;
-      if (status == st_good_value) {
-        x_beam = x * c.x_pixel_size;
-        y_beam = y * c.y_pixel_size;
-        beam_centre_method = vso_beam_keyboard;
-      }
-    } else if (choice == "NO CHANGE") {
+  std::string no_file;
+  VsoDataSet no_memory;
+  GsPass pass(no_file, current, no_memory, beam_items, &call);
+  pass.graphics_type.clear();
+  if (gui) {
+    pass.titles = {"BEAM CENTRE:"};
+    gs_interface(beam_screen, pass, status);
+    // No answer could come (the input has ended, or there is neither a
+    // pointer nor a macro): nothing is chosen.
+    if (!call.decided && !call.finished && status == st_good_value) {
+      status = st_escape_value;
       beam_centre_method = vso_beam_no_change;
-      o.repeat = false;
-    } else if (choice == "FIT 1-D PROJECTION") {
-      o.repeat = false;
-      if (!gui) draw_data(mask_shown, c, status);
-      vso_projectfit(mask_shown, c, o.x, o.y, status);
-      beam_centre_method = vso_beam_projection;
-      if (status == st_good_value) {
-        x_beam = o.x;
-        y_beam = o.y;
-        report(x_beam, y_beam, c, status);
-      }
-    } else {
-      for (const ClickQuestion& q : click_questions) {
-        if (choice != q.choice) continue;
-        o.repeat = false;
-        if (!gui) draw_data(mask_shown, c, status);
-        clicked_method(q, mask_shown, fit_details, c, o, status);
-        if (o.finished) {
-          beam_centre_method = o.method;
-          return;
-        }
-        if (status != st_good_value) break;
-        beam_centre_method = o.method;
-        if (o.method != vso_beam_no_change) {
-          x_beam = o.x;
-          y_beam = o.y;
-          if (o.method == vso_beam_circle || o.method == vso_beam_ellipse) {
-            radius_1 = o.r1;
-            position_error = o.error;
-          }
-          if (o.method == vso_beam_ellipse) {
-            radius_2 = o.r2;
-            angle = o.angle;
-          }
-        }
-        report(x_beam, y_beam, c, status);
-      }
+      return;
     }
-
-    if (o.redraw) {
-      draw_data(mask_shown, c, status);
-      draw_menu("BEAM CENTRE MENU");
-    }
-    st_out(status);
-    repeat = o.repeat && status == st_good_value;
+  } else {
+    keyboard_menu(pass, status);
   }
+  if (call.finished) return;
 
   if (!gui) {
     const std::string back[1] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
