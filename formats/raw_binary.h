@@ -35,6 +35,35 @@ void fio_in_headerfile(const std::string& binary_file, std::string& title, std::
                        bool& real_values, bool& swap, bool& signed_values, float& x_pixel_size,
                        float& y_pixel_size, int& status);
 
+// fio_in_headerfile that also gives the byte at which the data begin (1
+// unless the header file names a later first record).
+void fio_read_headerfile(const std::string& binary_file, std::string& title, std::string& xlabel,
+                         std::string& ylabel, std::string& zlabel, int& xnum, int& ynum,
+                         float& lowest_value, float& highest_value, int& bytes_per_pixel,
+                         bool& real_values, bool& swap, bool& signed_values,
+                         float& x_pixel_size, float& y_pixel_size, int& start_byte,
+                         int& status);
+
+// The values of a binary input file: nx x ny values of value_size bytes (1,
+// 2 or 4; 4 with real_values IEEE reals) stored row after row from
+// start_byte (1-based) on.
+struct BinaryDataLayout {
+  int nx = 0, ny = 0;
+  int value_size = 2;
+  bool real_values = false;
+  bool swap = false;
+  bool signed_values = false;
+  int start_byte = 1;
+};
+
+// Reads the values from the file open on `stream` into the array, cut to
+// xmaxdat x ymaxdat. retstat 0 read (xnumdat, ynumdat set); 5 the file is
+// shorter than described (a warning, nothing stored) or a read came short
+// (the array may hold a partial image, xnumdat, ynumdat left). The stream
+// stays open.
+void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxdat, int ymaxdat,
+                          int& xnumdat, int& ynumdat, float* data, int& retstat, int& status);
+
 // The form "TYPE AND SIZE OF FILE DATA": the six values are its starting
 // values and receive the user's choices; "CANCEL" sets the user escape and
 // leaves them.

@@ -1,5 +1,6 @@
 #include "formats/stream_io.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -319,4 +320,11 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
     if (!ask) return;
     io_write("Error in opening file, Please retype name", status);
   }
+}
+
+std::int64_t fio_input_file_size() {
+  if (!io_file_in.open || io_file_in.file == nullptr) return -1;
+  struct stat info {};
+  if (fstat(fileno(io_file_in.file), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
 }

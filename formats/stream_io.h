@@ -84,3 +84,6 @@ void fio_fileopen(std::string_view file_name, std::string_view mode, int& result
 // escapes (result 1, escape left in the status). Without `ask` one attempt.
 void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& result,
                   int& stream_id, int& status);
+
+// The size in bytes of the file open on the input stream; -1 when unknown.
+std::int64_t fio_input_file_size();

@@ -1,7 +1,5 @@
 #include "formats/tarvo_format.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -22,13 +20,6 @@
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
 #include "services/tokens.h"
-
-std::int64_t fio_input_file_size() {
-  if (!io_file_in.open || io_file_in.file == nullptr) return -1;
-  struct stat info {};
-  if (fstat(fileno(io_file_in.file), &info) != 0) return -1;
-  return static_cast<std::int64_t>(info.st_size);
-}
 
 // ---------------------------------------------------------------------------
 // Header builder

@@ -38,5 +38,3 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
                           int ystrelm, int xendelm, int yendelm, const float* data,
                           int& retstat, int& status);
 
-// The size in bytes of the file open on the input stream; -1 when unknown.
-std::int64_t fio_input_file_size();

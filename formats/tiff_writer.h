@@ -3,6 +3,9 @@
 
 #include <string>
 
+// Bytes of the header record (header and directory) before the pixels.
+inline constexpr int fio_tiff_header_length = 512;
+
 // Writes the region as the one-strip TIFF file of fio_out_tiff: `bits` 8 or
 // 16 (values scaled from lower..upper, upper above lower) or -32 (reals).
 // The named file is created or emptied. retstat 0 written, 1 not opened, 2

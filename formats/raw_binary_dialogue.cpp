@@ -1,0 +1,580 @@
+// The questions, forms and remembered settings of binary input and output.
+#include "formats/raw_binary.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "formats/format_writers.h"
+#include "formats/raw_blocks.h"
+#include "formats/stream_io.h"
+#include "gui/file_selection.h"
+#include "gui/forms.h"
+#include "gui/graphics_open.h"
+#include "gui/message_boxes.h"
+#include "gui/messages.h"
+#include "services/binary_arrays.h"
+#include "services/byte_order.h"
+#include "services/file_names.h"
+#include "services/menu_choice.h"
+#include "services/prompts.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+#include "services/text_to_number.h"
+#include "services/tokens.h"
+
+namespace {
+
+std::string format(const char* pattern, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, values...);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Data type and size form
+
+namespace {
+
+const std::array<std::string, 4> data_types{"4-BYTE INTEGER", "BYTE VALUES", "INTEGER (2-BYTE)",
+                                            "REAL (4-BYTE IEEE)"};
+
+}  // namespace
+
+void fio_gui_in_data(int& xnum, int& ynum, std::string& data_type, bool& signed_values,
+                     bool& swap, int& start_byte, int& status) {
+  static constexpr const char* position = "Subroutine FIO_GUI_IN_DATA V0.5";
+  if (st_bad(position, status)) return;
+  const std::string title[] = {"TYPE AND SIZE OF FILE DATA", "(need to specify image size)"};
+  const std::string help[] = {"This size form allows you to specifythe type and size",
+                              "of data to be input,",
+                              "",
+                              "The \"X-PIXELS\" and \"Y-PIXELS\" buttons",
+                              "allow the number of pixels to be changed.",
+                              "",
+                              "\"DATA TYPE\" allows the type of values",
+                              "stored for each pixel to be selected"};
+  constexpr int num_variables = 6;
+  constexpr int items = num_variables + 5;
+  std::array<std::string, items> labels{"X-PIXELS", "Y-PIXELS", "DATA TYPE",
+                                        "SIGNED",   "BYTE SWAP", "STARTING BYTE"};
+  const std::array<int, items> types{gs_form_integer, gs_form_integer, gs_form_text,
+                                     gs_form_logical, gs_form_logical, gs_form_integer};
+  const std::array<std::string, items> descriptions{
+      "FIRST DIMENSION OF FILE IMAGE",  "SECOND DIMENSION OF FILE IMAGE",
+      "DATA TYPE OF PIXEL VALUES",      "SIGNED OR UNSIGNED (INTEGERS)",
+      "SWAP BYTES ON INPUT (INTEGERS)", "BYTE NUMBER FOR START OF BINARY DATA"};
+  std::array<std::string, items> prompts{
+      "Enter number of pixels \"horizontally\" in image",
+      "Enter number of pixels \"vertically\" in image",
+      "Choice type of data stored for pixelvalues",
+      "Enter \"YES\" for signed values (integers only)",
+      "Enter \"YES\" to swap bytes on input (integers only)",
+      "Enter byte number for start of binary data (numbering from 1"};
+  const std::array<bool, items> range_flags{true, true, false, false, false, true};
+  const std::array<int, items> lower{1, 1, 0, 0, 0, 1};
+  const std::array<int, items> upper{999999, 999999, 0, 0, 0, 2147483647};
+  const std::array<float, items> real_limits{};
+  std::array<int, items> integers{xnum, ynum, 0, 0, 0, start_byte};
+  std::array<bool, items> logicals{false, false, false, signed_values, swap, false};
+  std::array<float, items> reals{};
+  std::array<std::string, items> texts{};
+  texts[2] = data_type.substr(0, 20);
+  int result = 0;
+  gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
+          upper, real_limits, real_limits, integers, logicals, reals, texts, result, status);
+  if (status != st_good_value) return;
+  if (result == -1) {
+    status = st_escape_value;
+    return;
+  }
+  xnum = integers[0];
+  ynum = integers[1];
+  data_type = texts[2];
+  signed_values = logicals[3];
+  swap = logicals[4];
+  start_byte = integers[5];
+}
+
+// ---------------------------------------------------------------------------
+// Raw binary input
+
+namespace {
+
+struct BinaryInputSettings {
+  bool first_call = true;
+  int nx = 0, ny = 0;
+  std::string data_type = "INTEGER (2-BYTE)";
+  int start_byte = 1;
+  bool swap = false;
+  bool is_signed = false;
+};
+BinaryInputSettings binary_in;
+
+void read_binary_keys(BinaryInputSettings& s, int& status) {
+  int length = 0, result = 0;
+  std::string text;
+  io_inq_keyvalue("IN_BIN_DATA_TYPE", length, text, result, status);
+  if (result == 0) s.data_type = text;
+  io_inq_ikeyvalue("IN_BIN_START", s.start_byte, result, status);
+  io_inq_lkeyvalue("IN_BIN_SWAP", s.swap, result, status);
+  io_inq_lkeyvalue("IN_BIN_SIGNED", s.is_signed, result, status);
+}
+
+void write_binary_keys(const BinaryInputSettings& s, int& status) {
+  int result = 0;
+  const std::string_view type = used_part(s.data_type);
+  io_set_keyvalue("IN_BIN_DATA_TYPE", static_cast<int>(type.size()), type, result, status);
+  io_set_ikeyvalue("IN_BIN_START", s.start_byte, result, status);
+  io_set_lkeyvalue("IN_BIN_SWAP", s.swap, result, status);
+  io_set_lkeyvalue("IN_BIN_SIGNED", s.is_signed, result, status);
+}
+
+struct HeaderDefaults {
+  std::string title, xlabel, ylabel, zlabel;
+  float lowest = 0.0f, highest = 0.0f;
+  int bytes = 0;
+  bool real_values = false;
+  int start_byte = 1;  // where the header file says the data begin
+};
+
+void read_header_defaults(const std::string& name, BinaryInputSettings& s, HeaderDefaults& d,
+                          float& x_pixel_size, float& y_pixel_size, int& status) {
+  fio_read_headerfile(name, d.title, d.xlabel, d.ylabel, d.zlabel, s.nx, s.ny, d.lowest, d.highest,
+                   d.bytes, d.real_values, s.swap, s.is_signed, x_pixel_size, y_pixel_size,
+                   d.start_byte, status);
+}
+
+// The keyboard questions; false when the name cannot be translated (its
+// result then in retstat).
+bool keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxdat, int ymaxdat,
+                       float& x_pixel_size, float& y_pixel_size, int& retstat, int& status) {
+  s.start_byte = 1;
+  const std::string name_help[] = {"Name of input file containing data"};
+  const std::string text_errors[] = {"Unacceptable input"};
+  io_inpc(true, "INPUT FILE NAME", name_help, text_errors, 11, file_name, status);
+  if (status != st_good_value) return true;
+  int translated = 0;
+  std::string path;
+  io_trans_path(file_name, translated, path, status);
+  if (translated != 0) {
+    retstat = translated;
+    return false;
+  }
+  file_name = path;
+  HeaderDefaults d;
+  read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
+  // Data written from a later record than the first begin there.
+  s.start_byte = d.start_byte;
+  if (d.bytes == 4) s.data_type = d.real_values ? data_types[3] : data_types[0];
+  else if (d.bytes == 2) s.data_type = data_types[2];
+  else if (d.bytes == 1) s.data_type = data_types[1];
+
+  const std::string range_errors[] = {"Enter integer in range"};
+  const std::string x_help[] = {"Number of data elements horizontally in each line of data"};
+  io_inpi(true, 1, 10000000, true, "X NUMBER PIXELS", x_help, range_errors, s.nx, status);
+  const std::string y_help[] = {"Number of data elements vertically (number of lines)"};
+  io_inpi(true, 1, 10000000, true, "Y NUMBER PIXELS", y_help, range_errors, s.ny, status);
+  if (status != st_good_value) return true;
+  if (s.nx > xmaxdat || s.ny > ymaxdat)
+    io_write("WARNING: Internal dimensions are too small to input all of the data", status);
+
+  const std::string type_help[] = {
+      "Enter type of data from available choices",
+      "4-BYTE INTEGER: Signed or unsigned, either byte order",
+      "BYTE VALUES: Single signed or unsigned integers",
+      "INTEGER (2-BYTE): Signed or unsigned either byte order",
+      "REAL (4-BYTE IEEE): Floating point real numbers"};
+  const std::string type_errors[] = {"Enter one of available choices"};
+  std::string type = std::string(used_part(s.data_type));
+  io_menu(true, "DATA TYPE", type_help, type_errors, data_types, 4, type, status);
+  if (status != st_good_value) return true;
+  s.data_type = type;
+  if (type == data_types[0] || type == data_types[2]) {
+    const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
+    const std::string swap_help[] = {"\"YES\" if the byte order needs to be changed"};
+    io_inpl(true, false, true, true, "PERFORM BYTE SWAPPING", swap_help, yes_no, s.swap, status);
+    const std::string signed_help[] = {"\"YES\" if the data is signed, \"NO\" for unsigned data"};
+    io_inpl(true, false, true, true, "SIGNED DATA", signed_help, yes_no, s.is_signed, status);
+  }
+  return true;
+}
+
+struct TypeEntry {
+  int size;
+  float overload;
+};
+
+// The size and overload value of a type text; size 0 when it is none of them.
+TypeEntry binary_type(std::string_view type) {
+  const std::string_view t = used_part(type);
+  if (t == data_types[0]) return {4, 2147483648.0f};
+  if (t == data_types[1]) return {1, 255.5f};
+  if (t == data_types[2]) return {2, 65534.5f};
+  if (t == data_types[3]) return {4, 1.7e38f};
+  return {0, 0.0f};
+}
+
+}  // namespace
+
+void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
+                   std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
+                   float* x_axis, float* y_axis, float* data, float*, std::string& title,
+                   std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                   float& x_pixel_size, float& y_pixel_size, float& overload_value,
+                   int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_BINARY V0.10";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  BinaryInputSettings& s = binary_in;
+  if (s.first_call) {
+    s.nx = xmaxdat;
+    s.ny = ymaxdat;
+    s.first_call = false;
+  }
+  read_binary_keys(s, status);
+
+  if (input_options && !gui) {
+    if (!keyboard_dialogue(file_name, s, xmaxdat, ymaxdat, x_pixel_size, y_pixel_size, retstat,
+                           status))
+      return;
+  } else if (input_options) {
+    HeaderDefaults d;
+    read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
+    fio_gui_in_data(s.nx, s.ny, s.data_type, s.is_signed, s.swap, s.start_byte, status);
+  }
+  if (status == st_escape_value) {
+    st_def_system(status);
+    retstat = -1;
+    return;
+  }
+  if (status != st_good_value) {
+    retstat = 1;
+    return;
+  }
+  write_binary_keys(s, status);
+  if (gui) {
+    const std::string prompt[] = {"INPUTTING DATA FROM FILE"};
+    gs_fprompt(prompt, status);
+    gs_update(status);
+  }
+
+  const TypeEntry type = binary_type(s.data_type);
+  if (type.size == 0) {
+    io_write("WARNING: Unknown data type", status);
+    retstat = 1;
+    return;
+  }
+  overload_value = type.overload;
+
+  int opened = 0, stream = 0;
+  fio_fileopen(file_name, "READ", opened, stream, status);
+  if (status != st_good_value) return;
+  if (opened != 0) {
+    io_write("WARNING: Error in opening file", status);
+    retstat = opened;
+    return;
+  }
+  BinaryDataLayout layout;
+  layout.nx = s.nx;
+  layout.ny = s.ny;
+  layout.value_size = type.size;
+  layout.real_values = used_part(s.data_type) == data_types[3];
+  layout.swap = s.swap;
+  layout.signed_values = s.is_signed;
+  layout.start_byte = s.start_byte;
+  int nx = 0, ny = 0;
+  fio_read_binary_data(stream, layout, xmaxdat, ymaxdat, nx, ny, data, retstat, status);
+  const bool read_whole = retstat == 0;
+  int closed = 0;
+  fio_fileclosec(fio_input_stream, closed);
+  if (closed != 0) {
+    io_write(format("WARNING: Problem closing file: Return status = %6d", closed), status);
+    return;
+  }
+  if (!read_whole || status != st_good_value) return;
+
+  xnumdat = nx;
+  ynumdat = ny;
+  for (int i = 0; i < nx; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ny; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  title = file_name;
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  retstat = 0;
+}
+
+
+// ---------------------------------------------------------------------------
+// Raw binary output
+
+namespace {
+
+// Records longer than this cannot be written by the record writer.
+constexpr int binary_record_limit = 12000;
+
+struct BinaryOutputSettings {
+  std::string file_name = "venso.bin";
+  bool big_endian = true;
+};
+BinaryOutputSettings binary_out;
+
+// One row per record when it fits; otherwise records of as many whole values
+// as fit, the values following each other without padding.
+int default_record_length(int value_size, int nx) {
+  const std::int64_t row = static_cast<std::int64_t>(value_size) * nx;
+  if (row <= binary_record_limit) return static_cast<int>(row);
+  return binary_record_limit / value_size * value_size;
+}
+
+const std::string binary_form_help[] = {
+    "This form allows you to control a number of parameters",
+    "affecting the layout of the binary data written to file.",
+    "Often the default values will be suitable, but these",
+    "parameters offer flexibility in the binary format to help",
+    "input to other programs.",
+    "",
+    "The \"FILE NAME\" button allows the output file to be",
+    "selected, and changed from the default suggestion.",
+    "",
+    "The \"RECORD LEN.\" button allows the record length in",
+    "bytes to be specified for the output file. The concept",
+    "of record length does not really exist for Un*x systems,",
+    "but this can nevertheless be useful in allowing blank",
+    "\"records\" to be written at the start of the file, and",
+    "for writing only partially filled \"records\".",
+    "",
+    "The \"PAD\" button, together with the \"RECORD LEN.\"",
+    "choice, allows partially filled records to be output",
+    "when needed. (If you don't understand this, it",
+    "almost certainly means that it is not necessary for",
+    "your applicable and may be ignored.) If \"PAD\" is",
+    "\"NO\" then the image data will be written contiguously",
+    "into the output records. If \"PAD\" is \"YES\" and the",
+    "record length is greater than that needed by a line",
+    "of the image, then the remaining bytes in the record",
+    "will be set to zero, and each line will be on a",
+    "separate record.",
+    "",
+    "The \"1ST RECORD\" button allows the start of the",
+    "output image data to be controlled. Some formats",
+    "may use the first few records for header data, so",
+    "this choice may help to simulate data for these",
+    "formats.",
+    "",
+    "The \"BIG ENDIAN\" button allows the manner in which",
+    "integer values are stored to be selected. This allows",
+    "the output file to be suitable for input into different",
+    "computer systems regardless of the type of system",
+    "which is being used. \"YES\" corresponds to the integer",
+    "type used on HP, SUN, Silicon Graphics, and most Un*x",
+    "workstations. \"NO\" corresponds to the PC and DEC-VAX",
+    "integer format.",
+    "",
+    "The internal array may contain data covering any",
+    "scaling range, including very large numbers, or",
+    "only very small numbers, and maybe negative numbers.",
+    "The output integer format can only cover 65536",
+    "different values, so the internal data has to be",
+    "scaled to this range. The \"LOWER RANGE\" and the",
+    "\"UPPER RANGE\" button allow the user to select",
+    "exactly the data value range to be scaled to the",
+    "discrete integer output range. By default, provided",
+    "the input range is small enough, and doesn't go",
+    "negative, the scaling will correspond to rounding",
+    "to the nearest integer.",
+};
+
+
+void show_data_range(float minimum, float maximum, int& status) {
+  io_write("INFO: Data minimum value = " + format("%14.7g", static_cast<double>(minimum)),
+           status);
+  io_write("INFO: Data maximum value = " + format("%14.7g", static_cast<double>(maximum)),
+           status);
+}
+
+// The GUI form; false when cancelled (the user escape is then in the status).
+bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout& l, int& status) {
+  const std::string title[] = {"BINARY OUTPUT CONTROL", "VARIABLES FORM"};
+  constexpr int num_variables = 7;
+  constexpr int items = num_variables + 5;
+  std::array<std::string, items> labels{"FILE NAME",  "RECORD LEN.", "PAD",        "1ST RECORD",
+                                        "BIG ENDIAN", "LOWER RANGE", "UPPER RANGE"};
+  const std::array<int, items> types{gs_form_text,    gs_form_integer, gs_form_logical,
+                                     gs_form_integer, gs_form_logical, gs_form_real,
+                                     gs_form_real};
+  const std::array<std::string, items> descriptions{
+      "SELECT FILE TO CONTAIN DATA",   "LENGTH OF OUTPUT RECORDS (BYTES)",
+      "PAD RECORDS (IF NECESSARY)",    "NUMBER OF FIRST RECORD FOR DATA",
+      "OUTPUT \"BIG ENDIAN DATA (HP/SGI/SUN)", "LOWER LIMIT OF SCALING RANGE",
+      "UPPER LIMIT OF SCALING RANGE"};
+  std::array<std::string, items> prompts{
+      "Enter name of file to contain data",
+      "Enter number of bytes to output in a \"record\"",
+      "Enter \"YES\" if under-filled records are to be padded",
+      "Enter number of first record to the binary image data",
+      "Enter \"YES\" for \"BIG ENDIAN\" (HP/SGI/SUN) integers, \"NO\" for",
+      "Enter lower intensity limit ofrange to be output",
+      "Enter upper intensity limit of range to be output"};
+  const std::array<bool, items> range_flags{true, true, true, true, true, false, false};
+  const std::array<int, items> lower{0, value_size, 0, 1, 0, 0, 0};
+  const std::array<int, items> upper{0, binary_record_limit, 0, 100000, 0, 0, 0};
+  const std::array<float, items> real_limits{};
+  std::array<int, items> integers{0, l.record_length, 0, l.first_record};
+  std::array<bool, items> logicals{false, false, l.padding, false, binary_out.big_endian};
+  std::array<float, items> reals{};
+  std::array<std::string, items> texts{binary_out.file_name};
+  while (true) {
+    show_data_range(minimum, maximum, status);
+    reals[5] = std::min(0.0f, minimum);
+    reals[6] = std::max(65535.0f, maximum);
+    int result = 0;
+    gs_form(title, binary_form_help, num_variables, labels, types, descriptions, prompts,
+            range_flags, lower, upper, real_limits, real_limits, integers, logicals, reals,
+            texts, result, status);
+    if (status != st_good_value) return false;
+    if (result == -1) {
+      status = st_escape_value;
+      return false;
+    }
+    if (reals[5] < reals[6]) break;
+    const std::string warning[] = {"THE SCALING RANGE IS INVALID"};
+    gs_fwarning(warning, status);
+  }
+  binary_out.file_name = texts[0];
+  l.record_length = integers[1];
+  l.padding = logicals[2];
+  l.first_record = integers[3];
+  binary_out.big_endian = logicals[4];
+  l.lower = reals[5];
+  l.upper = reals[6];
+  return true;
+}
+
+}  // namespace
+
+void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
+                    int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
+                    const std::string& title, const std::string& xlabel,
+                    const std::string& ylabel, const std::string& zlabel, float x_pixel_size,
+                    float y_pixel_size, bool header_files, int data_type, int& retstat,
+                    int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_BINARY V0.10";
+  if (st_bad(position, status)) return;
+  // The dimensions are refused first, then the value size, then the region.
+  if (xmaxdat >= 1 && ymaxdat >= 1 && data_type != 2 && data_type != 4)
+    return st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
+  const int s = data_type;
+  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
+  BinaryFileLayout l;
+  l.record_length = default_record_length(s, nx);
+  const bool whole_rows = l.record_length >= s * nx;
+  io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
+
+  float minimum = 0.0f, maximum = 0.0f;
+  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
+             status);
+  if (gui) {
+    io_outfile(false, input_file, ".bin", "venso.bin", binary_out.file_name, status);
+    l.padding = whole_rows;
+    if (!binary_form(minimum, maximum, s, l, status)) {
+      if (status == st_escape_value) retstat = -1;
+      return;
+    }
+  } else {
+    const std::string text_errors[] = {"Unacceptable input"};
+    const std::string limit_errors[] = {"Must be within defined limits"};
+    const std::string name_help[] = {"Name of file to contain dump of data"};
+    io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 11, binary_out.file_name, status);
+    const std::string length_help[] = {"Length of fixed length records in file in bytes"};
+    // A record holds at least one value.
+    io_inpi(true, s, binary_record_limit, true, "RECORD LENGTH (BYTES)", length_help,
+            limit_errors, l.record_length, status);
+    if (status != st_good_value) return;
+    if (l.record_length > s * nx) {
+      const std::string pad_help[] = {"YES to pad records"};
+      l.padding = true;
+      io_inpl(true, false, true, true, "PAD RECORDS", pad_help, limit_errors, l.padding, status);
+    } else {
+      l.padding = false;
+    }
+    const std::string first_help[] = {"Number of first record to write data from array"};
+    io_inpi(true, 1, 100000, true, "FIRST RECORD FOR OUTPUT", first_help, limit_errors,
+            l.first_record, status);
+    const std::string endian_help[] = {
+        "YES for big endian integer (Sun/HP/SG), NO for little endian (VAX, PC)"};
+    const std::string yes_no[] = {"Enter YES or NO"};
+    io_inpl(true, false, true, true, "BIG ENDIAN FORMAT INTEGERS", endian_help, yes_no,
+            binary_out.big_endian, status);
+    // The range is asked before the file is opened, so that an escape here
+    // leaves any existing file alone.
+    show_data_range(minimum, maximum, status);
+    const std::string real_errors[] = {"Enter a valid real number"};
+    const std::string lower_help[] = {"Enter lowest value to be scaled to output range"};
+    const std::string upper_help[] = {"Enter Highest value to be scaled to output range"};
+    l.lower = std::min(minimum, s == 4 ? -2147483648.0f : 0.0f);
+    io_inpr(true, -1.7e38f, maximum, true, "LOWER LIMIT OF RANGE", lower_help, real_errors,
+            l.lower, status);
+    l.upper = std::max(maximum, s == 4 ? 2147483648.0f : 65535.0f);
+    io_inpr(true, l.lower, 1.7e38f, true, "UPPER LIMIT OF RANGE", upper_help, real_errors,
+            l.upper, status);
+  }
+  if (status != st_good_value) return;
+  const bool scales =
+      s == 4 ? std::max(std::fabs(l.lower), std::fabs(l.upper)) > 0.0f : l.lower < l.upper;
+  if (!scales) {
+    io_write("WARNING: The scaling range is empty: nothing written", status);
+    retstat = 1;
+    return;
+  }
+
+  int translated = 0;
+  std::string name;
+  io_trans_path(binary_out.file_name, translated, name, status);
+  if (translated != 0) {
+    if (gui) {
+      const std::string warning[] = {"PROBLEM WITH FILE DIRECTORY PATH (NO DIRECTORY ?)"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
+    }
+    retstat = translated;
+    return;
+  }
+  l.value_size = s;
+  l.big_endian = binary_out.big_endian;
+  fio_write_binary_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, l,
+                        retstat, status);
+  if (status != st_good_value) return;
+  if (retstat == 1) {
+    if (gui) {
+      const std::string warning[] = {"ERROR IN OPENING FILE"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Error in opening file", status);
+    }
+    return;
+  }
+  if (retstat == 2 && gui) {
+    const std::string warning[] = {"ERROR IN WRITING OUTPUT FILE"};
+    gs_fwarning(warning, status);
+  }
+  if (header_files)
+    fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
+                       l.lower, l.upper, s, false, binary_out.big_endian, s == 4,
+                       l.record_length, l.first_record, l.padding, x_pixel_size, y_pixel_size,
+                       status);
+}
+
