@@ -3,12 +3,13 @@
 // results, and the fitted model subtracted from or added to the data. The
 // model, its results and the controls stay for the run.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "display/interface_items.h"
 #include "fitting/fit_driver.h"
-#include "fitting/fit_setup.h"
+#include "fitting/koft_forms.h"
 #include "fitting/fitting_interfaces.h"
 #include "fitting/model_entry.h"
 #include "fitting/parameter_edit.h"
@@ -32,9 +33,8 @@ struct Fit2dKept {
   bool results_defined = false;
   std::vector<std::string> results;
   std::vector<float> parameter_errors = std::vector<float>(vso_max_parameters, 0.0f);
-  // Controls of the set-up form the model does not hold.
-  bool poisson = false, maximum_likelihood = false, reverse_order = false;
-  int continuation = 0;
+  // The set-up form's information level, which the model does not hold.
+  int info_level = 0;
 };
 Fit2dKept vso_2dfit_kept;
 
@@ -131,18 +131,17 @@ void fit2d_constraints(GsPass& p, int& status) {
     io_write("WARNING: No parameters; parameters must be input using \"INITIALISE\"", status);
     return;
   }
-  vso_constrain(k.model, status);
+  VsoFitModel& m = k.model;
+  const auto n = static_cast<std::size_t>(m.total_params);
+  vso_1dconstraints(vso_max_parameters, m.total_params, std::span(m.names).first(n),
+                    std::span(m.constraints).first(n), std::span(m.values).first(n), status);
 }
 
 void fit2d_setup(GsPass& p, int& status) {
   Fit2dKept& k = kept(p);
   VsoFitModel& m = k.model;
-  bool weights = m.apply_weights;
-  vso_setup(k.poisson, k.maximum_likelihood, weights, m.accuracy, m.iters_per_param,
-            m.model_evolve, m.display_frequency, k.continuation, k.reverse_order,
-            m.fast_display, m.halt_criterion, m.halt_value, status);
-  // Weighting needs variances.
-  m.apply_weights = weights && p.current.variances_exist;
+  vso_koftsetup(p.current.variances_exist, 0, k.info_level, m.iters_per_param,
+                m.display_frequency, m.apply_weights, m.model_evolve, status);
 }
 
 // The results text: the heading, one line per parameter and one per result.

@@ -73,6 +73,7 @@ constexpr int corner_x = 70, corner_y = 400, peak_x = 250, peak_y = 258;
 constexpr int options_exit_x = 86, options_exit_y = 616;
 constexpr int interface_exit_x = 65, interface_exit_y = 616;
 constexpr int top_exit_x = 250, top_exit_y = 700;
+constexpr int top_title_x = 20, top_title_y = 366;
 
 const std::string to_options =
     "CREATE DATA\n40\n30\nGAUSSIAN\n20\n15\n1000\n0\n5\n5\nGUI\nIMAGE PROCESSING (GENERAL)\n"
@@ -138,9 +139,18 @@ class ColourRoads : public ::testing::TestWithParam<int> {
     corner = colour_at(corner_x, corner_y);
     peak = colour_at(peak_x, peak_y);
     click_and_settle(options_exit_x, options_exit_y);
-    click_and_settle(interface_exit_x, interface_exit_y);
+    // After the macro, typed input is read from the terminal, whose "EXIT"
+    // may already have left the interface: then the click at its EXIT would
+    // choose a top-menu item instead.
+    if (!top_menu_shown()) click_and_settle(interface_exit_x, interface_exit_y);
     click(display, top_exit_x, top_exit_y);
     return finished.get();
+  }
+
+  // The top menu's blue title band is where the interface shows its image.
+  bool top_menu_shown() {
+    const Rgb band = colour_at(top_title_x, top_title_y);
+    return band.r < 60 && band.g < 60 && band.b > 200;
   }
 
   // The pixels of venso's whole window (empty while there is none).
