@@ -17,7 +17,7 @@ struct VsoSeriesCorrections {
   std::vector<float> flat;       // scaled inverse flat field; empty when none
   bool spatial = false;
   VsoDistortionFunction function;
-  VsoSpatialRebin rebin;  // made from the first image, for all that share its axes
+  VsoSpatialRebin rebin;  // used when ready and made for the image's axes
   float overload = 100000.0f;
 };
 
