@@ -23,6 +23,7 @@
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "series/series_commands.h"
+#include "services/array_resize.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -230,23 +231,35 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return gs_fwarning(lines, status);
   }
   const std::int64_t nx = std::int64_t(per_row) * bx, ny = std::int64_t(rows) * by;
-  if (nx > c.xmaxdat || ny > c.ymaxdat) {
+  const bool grow = nx > c.xmaxdat || ny > c.ymaxdat;
+  const VsoArrayResize resize = vso_array_resize();
+  if (grow) {
     char line[96];
     std::snprintf(line, sizeof line, "INFO: Required size for internal arrays = %6lld * %6lld pixels",
                   static_cast<long long>(nx), static_cast<long long>(ny));
     io_write(line, status);
     const bool too_large = nx * ny > composite_pixel_limit;
-    const std::string lines[2] = {
-        too_large ? "THE COMPOSITE IS TOO LARGE FOR ANY ARRAYS:"
-                  : "THE COMPOSITE DOES NOT FIT THE PROGRAM ARRAYS:",
-        too_large ? "CHOOSE A LARGER RE-BIN FACTOR"
-                  : "ENLARGE THEM (\"DIMENSIONS\") OR RE-BIN MORE"};
-    return gs_fwarning(lines, status);
+    if (too_large || resize == nullptr) {
+      const std::string lines[2] = {
+          too_large ? "THE COMPOSITE IS TOO LARGE FOR ANY ARRAYS:"
+                    : "THE COMPOSITE DOES NOT FIT THE PROGRAM ARRAYS:",
+          too_large ? "CHOOSE A LARGER RE-BIN FACTOR"
+                    : "ENLARGE THEM (\"DIMENSIONS\") OR RE-BIN MORE"};
+      return gs_fwarning(lines, status);
+    }
+    const std::string help[5] = {line, "The program arrays need to be bigger, this",
+                                 "will destroy any existing data in the", "\"memory\".",
+                                 "Enter \"YES\" to create new arrays."};
+    bool destroy = false;
+    gs_inpl(true, false, true, true, "DESTROY AND CREATE BIGGER PROGRAM ARRAYS", help, yes_no,
+            destroy, status);
+    if (status != st_good_value || !destroy) return;
   }
 
   // Each image is read into a work image one column and one row larger than
   // the first, so that a larger file shows as one; the composite is built
-  // aside and replaces the current data only when complete.
+  // aside and replaces the current data only when complete. The first image
+  // is copied before any re-creation of the arrays loses it.
   const int wx = nx0 + 1, wy = ny0 + 1;
   std::vector<float> work, composite, x_axis, y_axis;
   try {
@@ -257,21 +270,30 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   } catch (const std::bad_alloc&) {
     return st_set(st_mod_vso + st_code_malloc, position, status);
   }
-  vso_fs_clear(status);
-  const std::string started[1] = {"AUTOMATIC SEQUENCE INPUT STARTED"};
-  gs_fprompt(started, status);
-  gs_update(status);
   for (int j = 1; j <= ny0; ++j)
     std::copy(c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat,
               c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat + nx0,
               work.begin() + static_cast<std::ptrdiff_t>(j - 1) * wx);
+  const int background_row = c.xmaxdat;
+  if (grow) {
+    if (!resize(static_cast<int>(nx), static_cast<int>(ny), status)) {
+      if (status != st_good_value) return;
+      const std::string lines[1] = {"THE PROGRAM ARRAYS COULD NOT BE CREATED"};
+      return gs_fwarning(lines, status);
+    }
+    io_write("INFO: Program arrays re-created", status);
+  }
+  vso_fs_clear(status);
+  const std::string started[1] = {"AUTOMATIC SEQUENCE INPUT STARTED"};
+  gs_fprompt(started, status);
+  gs_update(status);
 
   const auto place = [&](int cell) {
     if (!background.empty())
       for (int j = y1; j <= y2; ++j)
         for (int i = x1; i <= x2; ++i)
           work[static_cast<std::size_t>(j - 1) * wx + (i - 1)] -=
-              background[static_cast<std::size_t>(j - 1) * c.xmaxdat + (i - 1)];
+              background[static_cast<std::size_t>(j - 1) * background_row + (i - 1)];
     const int column = cell % per_row, line = cell / per_row;
     const int xout = column * bx + 1, yout = (rows - 1 - line) * by + 1;
     int xend = 0, yend = 0;

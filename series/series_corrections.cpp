@@ -113,9 +113,12 @@ void correct_spatial(const VsoSeriesCorrections& c, VsoDataSet& current, VsoData
   int block = spatial_rows_per_block;
   float overload = c.overload;
   memory.defined = false;
-  vso_corr_spatial(true, c.function, current.xmaxdat, current.ymaxdat, current.x_axis,
-                   current.y_axis, current.data, 1, 1, c.xnumdat, c.ynumdat, block, overload,
-                   memory.x_axis, memory.y_axis, memory.data, status);
+  if (!vso_corr_spatial_prepared(c.rebin, current.xmaxdat, current.ymaxdat, current.x_axis,
+                                 current.y_axis, current.data, overload, memory.x_axis,
+                                 memory.y_axis, memory.data, status))
+    vso_corr_spatial(true, c.function, current.xmaxdat, current.ymaxdat, current.x_axis,
+                     current.y_axis, current.data, 1, 1, c.xnumdat, c.ynumdat, block, overload,
+                     memory.x_axis, memory.y_axis, memory.data, status);
   if (status != st_good_value) return;
   memory.xnumdat = c.xnumdat;
   memory.ynumdat = c.ynumdat;
@@ -263,6 +266,10 @@ bool vso_fs_prepare_corrections(VsoSeriesCorrections& c, VsoDataSet& current,
     c.spatial = true;
     one_line(gs_fprompt, "1ST IMAGE: CORRECTING SPATIAL DISTORTION", status);
     io_write("INFO: 1st image: Spatial distortion correction", status);
+    // The re-binning is not prepared for the series: applying the prepared
+    // edge centres (12 bytes a pixel read back per image) measured slower
+    // than evaluating the splines block by block in cache. A caller may
+    // still set `rebin`; it is used when it matches the image's axes.
     correct_spatial(c, current, memory, status);
     if (status != st_good_value) return false;
     // The variances of the memory do not describe the re-binned images.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detector/spline/distortion_function.h"
+#include "detector/spline/spatial_correction.h"
 #include "services/data_set.h"
 
 struct VsoSeriesCorrections {
@@ -16,6 +17,7 @@ struct VsoSeriesCorrections {
   std::vector<float> flat;       // scaled inverse flat field; empty when none
   bool spatial = false;
   VsoDistortionFunction function;
+  VsoSpatialRebin rebin;  // used when ready and made for the image's axes
   float overload = 100000.0f;
 };
 

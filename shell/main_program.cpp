@@ -14,6 +14,7 @@
 #include "plot/curve_styles.h"
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
+#include "services/array_resize.h"
 #include "services/file_names.h"
 #include "services/io_state.h"
 #include "services/pager.h"
@@ -22,6 +23,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
+#include "shell/array_resize_shell.h"
 #include "shell/interfaces.h"
 #include "shell/internal_memory.h"
 #include "shell/logo.h"
@@ -160,6 +162,9 @@ void vso_trailer(const std::string& version, int& status) {
 int venso(int argc, char** argv) {
   static VsoShellState s;
   VsoComArrays& a = vso_com_arrays;
+  vso_set_array_resize([](int xmaxdat, int ymaxdat, int& st) {
+    return vso_resize_program_arrays(s, xmaxdat, ymaxdat, st);
+  });
   int status = st_good_value;
   s.version = vso_version;
   io_set_args(argc, argv);

@@ -140,7 +140,9 @@ SeriesFixture& series_fixture() {
   return f;
 }
 
-void series_integration(benchmark::State& state, bool spatial) {
+// With `prepared` the re-binning is made once per series (as the series
+// does), else every image is re-binned through the splines directly.
+void series_integration(benchmark::State& state, bool spatial, bool prepared = true) {
   BenchThreads threads(static_cast<int>(state.range(0)));
   SeriesFixture& f = series_fixture();
   f.corrections.spatial = spatial;
@@ -150,6 +152,10 @@ void series_integration(benchmark::State& state, bool spatial) {
     // The first file is loaded and corrected by the series definition and
     // the preparation of the corrections.
     f.read(1, status);
+    f.corrections.rebin = VsoSpatialRebin{};
+    if (spatial && prepared)
+      vso_prepare_spatial_rebin(f.corrections.function, N, N, f.x.data(), f.y.data(), 1, 1, N, N,
+                                40, f.corrections.rebin, status);
     vso_fs_correct(f.corrections, f.current, f.memory_set, status);
     vso_fs_integrate_files(f.series, f.corrections, f.scan, f.current, f.memory_set, result,
                            axis, status);
@@ -160,10 +166,15 @@ void series_integration(benchmark::State& state, bool spatial) {
       benchmark::Counter(double(files) * state.iterations(), benchmark::Counter::kIsRate);
 }
 void BM_SeriesIntegrateCorrected(benchmark::State& state) { series_integration(state, true); }
+void BM_SeriesIntegrateCorrectedDirect(benchmark::State& state) {
+  series_integration(state, true, false);
+}
 void BM_SeriesIntegrateDarkFlatOnly(benchmark::State& state) {
   series_integration(state, false);
 }
 BENCHMARK(BM_SeriesIntegrateCorrected)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SeriesIntegrateCorrectedDirect)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SeriesIntegrateDarkFlatOnly)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -211,6 +222,26 @@ void BM_SpatialCorrectionOneImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpatialCorrectionOneImage)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through the re-binning prepared once.
+void BM_SpatialCorrectionPreparedOneImage(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  int status = st_good_value;
+  f.read(1, status);
+  VsoSpatialRebin rebin;
+  vso_prepare_spatial_rebin(f.corrections.function, N, N, f.x.data(), f.y.data(), 1, 1, N, N, 40,
+                            rebin, status);
+  for (auto _ : state) {
+    float overload = 100000.0f;
+    if (!vso_corr_spatial_prepared(rebin, N, N, f.x.data(), f.y.data(), f.data.data(), overload,
+                                   f.mx.data(), f.my.data(), f.memory.data(), status))
+      state.SkipWithError("not prepared");
+    benchmark::DoNotOptimize(f.memory.data());
+  }
+}
+BENCHMARK(BM_SpatialCorrectionPreparedOneImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A table of the distortion made once, then the 20 corrections through it.
 void BM_SpatialByLookupTableTwentyImages(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -192,41 +193,61 @@ struct Counts {
   long long x = 0, y = 0;
 };
 
+// Edge-centre re-binning of input row j, added into the output: pixel i
+// spans xc[i - xs] to xc[i - xs + 1] in X and yb[i - xs] to yt[i - xs] in Y
+// (displaced edge centres, output pixel coordinates).
+void rebin_edge_row(const Grid& g, int j, const float* xc, const float* yb, const float* yt,
+                    const float* data, float overload, float* out, Counts& counts) {
+  const float* in = data + ma_index(g.xmaxdat, 1, j);
+  for (int i = g.xs; i <= g.xe; ++i) {
+    const int k = i - g.xs;
+    const float v = in[i - 1];
+    Shares sx, sy;
+    bool ix, iy;
+    const bool any_x = shares(xc[k], xc[k + 1], g.xmaxdat, sx, ix);
+    const bool any_y = shares(yb[k], yt[k], g.ymaxdat, sy, iy);
+    counts.x += ix;
+    counts.y += iy;
+    if (!any_x || !any_y) continue;
+    const int c1 = std::max(sx.first, 1), c2 = std::min(sx.last, g.xmaxdat);
+    const int r1 = std::max(sy.first, 1), r2 = std::min(sy.last, g.ymaxdat);
+    const bool over = v >= overload;
+    for (int r = r1; r <= r2; ++r) {
+      float* o = out + ma_index(g.xmaxdat, 1, r);
+      const float vy = over ? v : v * sy.f[r - sy.first];
+      for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += over ? v : vy * sx.f[cc - sx.first];
+    }
+  }
+}
+
+// The edge centres of the block's pixel row `row`: ne in X, ne - 1 below
+// and above.
+void edge_centres_of_row(const Grid& g, const Corners& c, int row, float* xc, float* yb,
+                         float* yt) {
+  const int ne = g.ne;
+  const float* cx0 = c.cx.data() + static_cast<std::size_t>(row) * ne;
+  const float* cx1 = cx0 + ne;
+  const float* cy0 = c.cy.data() + static_cast<std::size_t>(row) * ne;
+  const float* cy1 = cy0 + ne;
+  for (int k = 0; k < ne; ++k) xc[k] = 0.5f * (cx0[k] + cx1[k]);
+  for (int k = 0; k + 1 < ne; ++k) {
+    yb[k] = 0.5f * (cy0[k] + cy0[k + 1]);
+    yt[k] = 0.5f * (cy1[k] + cy1[k + 1]);
+  }
+}
+
 // Edge-centre re-binning of one block, added into the output.
 void rebin_edge_centres(const Grid& g, const Corners& c, const float* data, float overload,
                         float* out, Counts& counts) {
-  const int ne = g.ne;
+  thread_local std::vector<float> centres;
+  const std::size_t ne = static_cast<std::size_t>(g.ne);
+  centres.resize(3 * ne);
+  float* xc = centres.data();
+  float* yb = xc + ne;
+  float* yt = yb + ne;
   for (int row = 0; row < c.rows; ++row) {
-    const int j = c.r0 + row;
-    const float* cx0 = c.cx.data() + static_cast<std::size_t>(row) * ne;
-    const float* cx1 = cx0 + ne;
-    const float* cy0 = c.cy.data() + static_cast<std::size_t>(row) * ne;
-    const float* cy1 = cy0 + ne;
-    const float* in = data + ma_index(g.xmaxdat, 1, j);
-    float left = 0.5f * (cx0[0] + cx1[0]);
-    for (int i = g.xs; i <= g.xe; ++i) {
-      const int k = i - g.xs;
-      const float right = 0.5f * (cx0[k + 1] + cx1[k + 1]);
-      const float bottom = 0.5f * (cy0[k] + cy0[k + 1]);
-      const float top = 0.5f * (cy1[k] + cy1[k + 1]);
-      const float v = in[i - 1];
-      Shares sx, sy;
-      bool ix, iy;
-      const bool any_x = shares(left, right, g.xmaxdat, sx, ix);
-      const bool any_y = shares(bottom, top, g.ymaxdat, sy, iy);
-      counts.x += ix;
-      counts.y += iy;
-      left = right;
-      if (!any_x || !any_y) continue;
-      const int c1 = std::max(sx.first, 1), c2 = std::min(sx.last, g.xmaxdat);
-      const int r1 = std::max(sy.first, 1), r2 = std::min(sy.last, g.ymaxdat);
-      const bool over = v >= overload;
-      for (int r = r1; r <= r2; ++r) {
-        float* o = out + ma_index(g.xmaxdat, 1, r);
-        const float vy = over ? v : v * sy.f[r - sy.first];
-        for (int cc = c1; cc <= c2; ++cc) o[cc - 1] += over ? v : vy * sx.f[cc - sx.first];
-      }
-    }
+    edge_centres_of_row(g, c, row, xc, yb, yt);
+    rebin_edge_row(g, c.r0 + row, xc, yb, yt, data, overload, out, counts);
   }
 }
 
@@ -288,6 +309,40 @@ void rebin_corners(const Grid& g, const Corners& c, const float* data, float ove
   counts.y += ycount;
 }
 
+// The geometry of a call; the knot counts and coefficients are checked
+// once, on one point, so a faulty spline is reported once and not by every
+// block.
+bool make_grid(int xs, int ys, int xe, int ye, int nb, float hx, float hy,
+               const bicubic_spline& x_distortion, const bicubic_spline& y_distortion,
+               int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis, Grid& g,
+               int& status) {
+  g.xs = xs, g.ys = ys, g.xe = xe, g.ye = ye;
+  g.ne = xe - xs + 2;
+  g.nb = nb;
+  g.xmaxdat = xmaxdat, g.ymaxdat = ymaxdat;
+  g.hy = hy, g.sy = 2.0f * hy, g.y1 = y_axis[0];
+  g.y_axis = y_axis;
+  g.xd = &x_distortion;
+  g.yd = &y_distortion;
+  g.xedge.resize(static_cast<std::size_t>(g.ne));
+  g.xpix.resize(static_cast<std::size_t>(g.ne));
+  for (int k = 1; k < g.ne; ++k) g.xedge[k - 1] = x_axis[xs + k - 2] - hx;
+  g.xedge[g.ne - 1] = x_axis[xe - 1] + hx;
+  for (int k = 0; k < g.ne; ++k) g.xpix[k] = (g.xedge[k] - x_axis[0]) / (2.0f * hx) + 0.5f;
+
+  float value = 0.0f, ypos = y_axis[ys - 1];
+  float xw[4], yw[4];
+  int xi[1], yi[1];
+  for (const bicubic_spline* s : {&x_distortion, &y_distortion}) {
+    ma_cal_2dncubspline(1, static_cast<int>(s->tx.size()), s->nx, s->tx.data(),
+                        static_cast<int>(s->ty.size()), s->ny, s->ty.data(),
+                        static_cast<int>(s->c.size()), s->c.data(), 1, g.xedge.data(), 1, &ypos,
+                        1, 1, 1, 1, 4, 4, &value, xw, yw, xi, yi, status);
+    if (status != st_good_value) return false;
+  }
+  return true;
+}
+
 using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, float*, Counts&);
 
 // The re-binning shared by both algorithms: geometry, blocks on the cores,
@@ -319,34 +374,9 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
   if (xe < xs || ye < ys) return;
 
   Grid g;
-  g.xs = xs, g.ys = ys, g.xe = xe, g.ye = ye;
-  g.ne = xe - xs + 2;
-  g.nb = nb;
-  g.xmaxdat = xmaxdat, g.ymaxdat = ymaxdat;
-  g.hy = hy, g.sy = 2.0f * hy, g.y1 = y_axis[0];
-  g.y_axis = y_axis;
-  g.xd = &x_distortion;
-  g.yd = &y_distortion;
-  g.xedge.resize(static_cast<std::size_t>(g.ne));
-  g.xpix.resize(static_cast<std::size_t>(g.ne));
-  for (int k = 1; k < g.ne; ++k) g.xedge[k - 1] = x_axis[xs + k - 2] - hx;
-  g.xedge[g.ne - 1] = x_axis[xe - 1] + hx;
-  for (int k = 0; k < g.ne; ++k) g.xpix[k] = (g.xedge[k] - x_axis[0]) / (2.0f * hx) + 0.5f;
-
-  // The knot counts and coefficients are checked once, on one point, so a
-  // faulty spline is reported once and not by every block.
-  {
-    float value = 0.0f, ypos = y_axis[ys - 1];
-    float xw[4], yw[4];
-    int xi[1], yi[1];
-    for (const bicubic_spline* s : {&x_distortion, &y_distortion}) {
-      ma_cal_2dncubspline(1, static_cast<int>(s->tx.size()), s->nx, s->tx.data(),
-                          static_cast<int>(s->ty.size()), s->ny, s->ty.data(),
-                          static_cast<int>(s->c.size()), s->c.data(), 1, g.xedge.data(), 1, &ypos,
-                          1, 1, 1, 1, 4, 4, &value, xw, yw, xi, yi, status);
-      if (status != st_good_value) return;
-    }
-  }
+  if (!make_grid(xs, ys, xe, ye, nb, hx, hy, x_distortion, y_distortion, xmaxdat, ymaxdat, x_axis,
+                 y_axis, g, status))
+    return;
 
   const int rows_per_block = nb - 1;
   const int blocks = (ye - ys + rows_per_block) / rows_per_block;
@@ -435,6 +465,54 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
   }
 }
 
+// Writes the corrected pixel size and clips the region of interest to the
+// function's valid region (xs..xe, ys..ye; empty when it lies outside).
+bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
+                  const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, int& xs, int& ys, int& xe, int& ye, int& status) {
+  io_write("INFO: The corrected pixel dimension in X is " +
+               fixed(function.x_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("INFO: The corrected pixel dimension in Y is " +
+               fixed(function.y_pixel_size * 1000000.0, 12, 4) + " microns",
+           status);
+  io_write("", status);
+
+  // The pixel range of the valid region, through the axis values.
+  float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
+  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_min, px_min, status);
+  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_max, px_max, status);
+  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_min, py_min, status);
+  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_max, py_max, status);
+  if (status != st_good_value) return false;
+  auto whole = [](float p, int n) {
+    return static_cast<int>(std::clamp(p, 0.0f, static_cast<float>(n)));
+  };
+  const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
+  const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
+  if (xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye) {
+    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
+    io_write("spline. Pixels outside the valid region will be ignored.", status);
+    io_write("INFO: The valid region of the spline correction function is:", status);
+    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
+                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
+                 ")",
+             status);
+  }
+  xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
+  ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
+  return true;
+
+}
+
+// The memory's axes continue past the region by its last step (one unit for
+// one pixel).
+void extend_axis(const float* axis, int end, int n, float* out) {
+  std::copy_n(axis, end, out);
+  const float step = end > 1 ? axis[end - 1] - axis[end - 2] : 1.0f;
+  for (int i = end + 1; i <= n; ++i) out[i - 1] = axis[end - 1] + (i - end) * step;
+}
+
 }  // namespace
 
 void vso_corr5_spatial(int xstrelm, int ystrelm, int xendelm, int yendelm, float overload,
@@ -465,37 +543,10 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
   static constexpr const char* position = "Subroutine VSO_CORR_SPATIAL V0.12";
   if (!check_region(position, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, status))
     return;
-  io_write("INFO: The corrected pixel dimension in X is " +
-               fixed(function.x_pixel_size * 1000000.0, 12, 4) + " microns",
-           status);
-  io_write("INFO: The corrected pixel dimension in Y is " +
-               fixed(function.y_pixel_size * 1000000.0, 12, 4) + " microns",
-           status);
-  io_write("", status);
-
-  // The pixel range of the valid region, through the axis values.
-  float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_min, px_min, status);
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_max, px_max, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_min, py_min, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_max, py_max, status);
-  if (status != st_good_value) return;
-  auto whole = [](float p, int n) {
-    return static_cast<int>(std::clamp(p, 0.0f, static_cast<float>(n)));
-  };
-  const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
-  const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
-  if (xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye) {
-    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-    io_write("spline. Pixels outside the valid region will be ignored.", status);
-    io_write("INFO: The valid region of the spline correction function is:", status);
-    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
-                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
-                 ")",
-             status);
-  }
-  const int xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
-  const int ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
+  int xs = 0, ys = 0, xe = 0, ye = 0;
+  if (!valid_region(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
+                    yendelm, xs, ys, xe, ye, status))
+    return;
 
   int result = 0;
   float key_value = overload;
@@ -554,16 +605,148 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
                       function.x_distortion, function.y_distortion, xmaxdat, ymaxdat, x_axis,
                       y_axis, data, nb, memory_data, status);
 
-  // Axes continue past the region by its last step (one unit for one pixel).
-  auto extend = [](const float* axis, int end, int n, float* out) {
-    std::copy_n(axis, end, out);
-    const float step = end > 1 ? axis[end - 1] - axis[end - 2] : 1.0f;
-    for (int i = end + 1; i <= n; ++i) out[i - 1] = axis[end - 1] + (i - end) * step;
-  };
-  extend(x_axis, xendelm, xmaxdat, memory_x_axis);
-  extend(y_axis, yendelm, ymaxdat, memory_y_axis);
+  extend_axis(x_axis, xendelm, xmaxdat, memory_x_axis);
+  extend_axis(y_axis, yendelm, ymaxdat, memory_y_axis);
   if (!no_prompts && status == st_good_value) {
     io_write("NOTE: Corrected data is in the \"memory\" array. Use \"EXCHANGE\" in the", status);
     io_write("      main menu to transfer to the working current data array.", status);
   }
+}
+
+void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
+                               const float* x_axis, const float* y_axis, int xstrelm,
+                               int ystrelm, int xendelm, int yendelm, int block_size,
+                               VsoSpatialRebin& rebin, int& status) {
+  static constexpr const char* position = "Subroutine VSO_PREPARE_SPATIAL_REBIN";
+  rebin = VsoSpatialRebin{};
+  if (block_size < 1) return;
+  if (!check_region(position, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, status))
+    return;
+  int xs = 0, ys = 0, xe = 0, ye = 0;
+  if (!valid_region(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
+                    yendelm, xs, ys, xe, ye, status))
+    return;
+  const float hx = half_width(x_axis, xstrelm, xendelm, xmaxdat);
+  const float hy = half_width(y_axis, ystrelm, yendelm, ymaxdat);
+  if (!(hx > 0.0f && std::isfinite(hx))) return st_set(vso_bad_xregion, position, status);
+  if (!(hy > 0.0f && std::isfinite(hy))) return st_set(vso_bad_yregion, position, status);
+
+  VsoSpatialRebin r;
+  r.xmaxdat = xmaxdat, r.ymaxdat = ymaxdat;
+  r.xendelm = xendelm, r.yendelm = yendelm;
+  r.xs = xs, r.ys = ys, r.xe = xe, r.ye = ye;
+  r.x_axis.assign(x_axis, x_axis + xmaxdat);
+  r.y_axis.assign(y_axis, y_axis + ymaxdat);
+  const int nb = std::max(block_size, 2);
+  r.rows_per_block = nb - 1;
+  if (xe >= xs && ye >= ys) {
+    Grid g;
+    if (!make_grid(xs, ys, xe, ye, nb, hx, hy, function.x_distortion, function.y_distortion,
+                   xmaxdat, ymaxdat, x_axis, y_axis, g, status))
+      return;
+    r.blocks = (ye - ys + r.rows_per_block) / r.rows_per_block;
+    const std::size_t ne = static_cast<std::size_t>(g.ne);
+    const std::size_t rows = static_cast<std::size_t>(ye - ys + 1);
+    // Without the room the caller re-bins each image directly.
+    try {
+      r.xc.resize(rows * ne);
+      r.yb.resize(rows * (ne - 1));
+      r.yt.resize(rows * (ne - 1));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    struct Band {
+      int lo = 1, hi = 0;
+      int status = st_good_value;
+    };
+    std::vector<Band> band(static_cast<std::size_t>(r.blocks));
+    for_row_blocks(0, r.blocks - 1, 1, [&](int b0, int b1) {
+      Corners& c = thread_corners();
+      for (int b = b0; b <= b1; ++b) {
+        Band& st = band[static_cast<std::size_t>(b)];
+        block_corners(g, ys + b * r.rows_per_block, true, c, st.status);
+        if (st.status != st_good_value) continue;
+        if (!block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
+        for (int row = 0; row < c.rows; ++row) {
+          const std::size_t at = static_cast<std::size_t>(c.r0 + row - ys);
+          edge_centres_of_row(g, c, row, r.xc.data() + at * ne, r.yb.data() + at * (ne - 1),
+                              r.yt.data() + at * (ne - 1));
+        }
+      }
+    });
+    for (const Band& st : band)
+      if (st.status != st_good_value) {
+        status = st.status;
+        st_save(position);
+        return;
+      }
+    for (int b = 0; b + 2 < r.blocks; ++b)
+      if (band[static_cast<std::size_t>(b)].hi >= band[static_cast<std::size_t>(b) + 2].lo)
+        r.apart = false;
+  }
+  r.ready = true;
+  rebin = std::move(r);
+}
+
+bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxdat,
+                               const float* x_axis, const float* y_axis, const float* data,
+                               float& overload, float* memory_x_axis, float* memory_y_axis,
+                               float* memory_data, int& status) {
+  if (status != st_good_value || !r.ready || xmaxdat != r.xmaxdat || ymaxdat != r.ymaxdat ||
+      !std::equal(r.x_axis.begin(), r.x_axis.end(), x_axis) ||
+      !std::equal(r.y_axis.begin(), r.y_axis.end(), y_axis))
+    return false;
+  int result = 0;
+  float key_value = overload;
+  io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);
+  if (result == 0) overload = key_value;
+  if (status != st_good_value) return false;
+
+  std::fill_n(memory_data, static_cast<std::size_t>(xmaxdat) * ymaxdat, 0.0f);
+  Grid g;
+  g.xs = r.xs, g.ys = r.ys, g.xe = r.xe, g.ye = r.ye;
+  g.ne = r.xe - r.xs + 2;
+  g.xmaxdat = xmaxdat, g.ymaxdat = ymaxdat;
+  const std::size_t ne = static_cast<std::size_t>(std::max(g.ne, 1));
+  std::vector<Counts> counts(static_cast<std::size_t>(r.blocks));
+  // The blocks in the order and grouping the direct re-binning uses, so
+  // every output pixel receives the same sums in the same order.
+  const float over = overload;
+  auto run_block = [&](int b) {
+    const int r0 = r.ys + b * r.rows_per_block;
+    const int r1 = std::min(r0 + r.rows_per_block - 1, r.ye);
+    Counts& n = counts[static_cast<std::size_t>(b)];
+    for (int j = r0; j <= r1; ++j) {
+      const std::size_t at = static_cast<std::size_t>(j - r.ys);
+      rebin_edge_row(g, j, r.xc.data() + at * ne, r.yb.data() + at * (ne - 1),
+                     r.yt.data() + at * (ne - 1), data, over, memory_data, n);
+    }
+  };
+  if (r.apart) {
+    for (int parity = 0; parity < 2; ++parity)
+      for_row_blocks(0, (r.blocks - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k) run_block(2 * k + parity);
+      });
+  } else {
+    for (int b = 0; b < r.blocks; ++b) run_block(b);
+  }
+  extend_axis(x_axis, r.xendelm, xmaxdat, memory_x_axis);
+  extend_axis(y_axis, r.yendelm, ymaxdat, memory_y_axis);
+
+  Counts total;
+  for (const Counts& n : counts) total.x += n.x, total.y += n.y;
+  const char* into = "         re-binning into more than four output pixels";
+  if (total.x > 0) {
+    io_write("WARNING: " + iw(total.x, 10) +
+                 " input pixels have been ignored, because they require",
+             status);
+    io_write(std::string(into) + " (X-direction).", status);
+  }
+  if (total.y > 0) {
+    io_write("WARNING: " + iw(total.y, 10) +
+                 " input pixels have been ignored, because they require",
+             status);
+    io_write(std::string(into) + " (Y-direction).", status);
+  }
+  return true;
 }

@@ -12,6 +12,8 @@
 // number of threads.
 #pragma once
 
+#include <vector>
+
 #include "detector/spline/distortion_function.h"
 
 // Edge-centre re-binning: each pixel becomes the axis-aligned rectangle
@@ -45,3 +47,34 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
                       int xstrelm, int ystrelm, int xendelm, int yendelm, int& block_size,
                       float& overload, float* memory_x_axis, float* memory_y_axis,
                       float* memory_data, int& status);
+
+// The edge-centre re-binning of one geometry (distortion function, array
+// size, axes, region of interest, block size), made once for a series of
+// images that share it: the displaced edge centres of every pixel of the
+// corrected region, 12 bytes per pixel (4 in X, 8 in Y), besides both axes.
+struct VsoSpatialRebin {
+  bool ready = false;
+  int xmaxdat = 0, ymaxdat = 0;
+  int xendelm = 0, yendelm = 0;
+  int xs = 0, ys = 0, xe = 0, ye = 0;  // corrected region
+  int rows_per_block = 1, blocks = 0;
+  bool apart = true;                   // blocks two apart reach no common row
+  std::vector<float> x_axis, y_axis;   // the axes it was made for
+  std::vector<float> xc, yb, yt;       // per row: xe - xs + 2, then xe - xs + 1 each
+};
+
+// Makes `rebin` for what vso_corr_spatial would do without prompts with a
+// positive block size (writing the same pixel size and valid region lines).
+// A block size below 1 (the corner re-binning) leaves it not ready.
+void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
+                               const float* x_axis, const float* y_axis, int xstrelm,
+                               int ystrelm, int xendelm, int yendelm, int block_size,
+                               VsoSpatialRebin& rebin, int& status);
+
+// The memory as vso_corr_spatial without prompts gives it, bit for bit,
+// from a prepared re-binning. False, with nothing changed, when `rebin` is
+// not ready or was made for another array size or other axes.
+bool vso_corr_spatial_prepared(const VsoSpatialRebin& rebin, int xmaxdat, int ymaxdat,
+                               const float* x_axis, const float* y_axis, const float* data,
+                               float& overload, float* memory_x_axis, float* memory_y_axis,
+                               float* memory_data, int& status);

@@ -38,19 +38,19 @@ struct SeriesCompRead {
   std::string title;
 };
 
-SeriesCompRead series_comp_read(const VensoResult& r, const std::string& name) {
+SeriesCompRead series_comp_read(const VensoResult& r, const std::string& name, int dim = 64) {
   SeriesCompRead out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(64), y(64), data(64 * 64, -1.0f);
+  std::vector<float> x(dim), y(dim), data(std::size_t(dim) * dim, -1.0f);
   std::string path = r.path(name), xl, yl, zl;
   bool variances = false;
   int retstat = 0, status = st_good_value;
   float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 64, 64, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
+  fio_in_venso(true, dim, dim, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
                data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
   if (retstat != 0) return SeriesCompRead{};
   for (int j = 0; j < out.ny; ++j)
-    out.data.insert(out.data.end(), data.begin() + j * 64, data.begin() + j * 64 + out.nx);
+    out.data.insert(out.data.end(), data.begin() + j * dim, data.begin() + j * dim + out.nx);
   return out;
 }
 
@@ -104,19 +104,39 @@ TEST(SeriesComposite, ABackgroundEqualToEveryImageGivesZeros) {
 
 // A grid larger than the program arrays is refused with the size needed;
 // the first image stays the current data.
+// Declining to re-create the arrays changes nothing: the first image stays.
 TEST(SeriesComposite, AGridLargerThanTheArraysIsRefused) {
   VensoRun run = series_comp_run(
-      "SUBTRACT\nNO\nROI\nNO\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\n");
+      "SUBTRACT\nNO\nROI\nNO\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\nNO\n");
   for (int k = 1; k <= 5; ++k) run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(40, 8, float(k));
   const VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("INFO: Required size for internal arrays =    200 *      8 pixels"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("DESTROY AND CREATE BIGGER PROGRAM ARRAYS"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("INFO: Input c_2.vso"), std::string::npos) << r.out;
   const SeriesCompRead out = series_comp_read(r, "out.vso");
   EXPECT_EQ(out.nx, 40) << r.out;
   EXPECT_EQ(out.title, "cell");
+}
+
+// Accepting re-creates the arrays at the grid's size and builds the
+// composite in them.
+TEST(SeriesComposite, BiggerArraysAreCreatedWhenAccepted) {
+  VensoRun run = series_comp_run(
+      "SUBTRACT\nNO\nROI\nNO\nNO. PER ROW\n5\nRE-BIN NO.\n1\nO.K.\nYES\n");
+  for (int k = 1; k <= 5; ++k) run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(40, 8, float(k));
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("INFO: Input c_5.vso"), std::string::npos) << r.out;
+  const SeriesCompRead out = series_comp_read(r, "out.vso", 256);
+  ASSERT_EQ(out.nx, 200) << r.out;
+  ASSERT_EQ(out.ny, 8) << r.out;
+  EXPECT_EQ(out.title, "c_1.vso to c_5.vso");
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 200; ++i)
+      EXPECT_EQ(out.data[j * 200 + i], float(i / 40 + 1)) << "x " << i + 1 << " y " << j + 1;
 }
 
 // The region-of-interest sub-menu lists its choices; leaving it at once

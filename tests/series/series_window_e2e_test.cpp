@@ -36,7 +36,7 @@ VensoResult series_window_run(const std::string& display) {
       "OUTPUT\nVENSO FORMAT\nNO\nseries.vso\n"
       "INPUT (1-D)\nw_1.vso\nYES\nw_3.vso\n1\n32\nOUTPUT\nVENSO FORMAT\nNO\nrows.vso\n"
       "COMPOSITE\nw_1.vso\nYES\nw_3.vso\n1\nSUBTRACT\nNO\nROI\nYES\nNO. PER ROW\n3\n"
-      "RE-BIN NO.\n2\nO.K.\nEXIT\nOUTPUT\nVENSO FORMAT\nNO\ncomposite.vso\n"
+      "RE-BIN NO.\n2\nO.K.\nEXIT\nYES\nOUTPUT\nVENSO FORMAT\nNO\ncomposite.vso\n"
       "PROJECTIONS\nw_1.vso\nYES\nw_3.vso\n1\nNO\nzel\n2\n10.5\n32.0\n40.5\n32.0\n2\n20.0\n"
       "28.0\n20.0\n36.0\nYES\nOUTPUT\nVENSO FORMAT\nNO\nprojections.vso\n"
       "HELP\nEXIT\nEXIT MENU\nEXIT\nYES\n";
