@@ -187,9 +187,7 @@ const std::string too_far_lines[6] = {
     "         correct ring."};
 
 // The working geometry of one refinement.
-struct Geometry {
-  float distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle;
-};
+using Geometry = VsoCalibrantGeometry;
 
 class Refinement {
  public:
@@ -277,10 +275,17 @@ class Refinement {
 
   void fit(int& status) {
     const VsoCalibrantControl& s = control();
-    vso_fitcalibrant(s.full_info, vso_max_rings, pass_count_, pass_d_, false, gain_,
-                     s.reject_outliers, s.reject_limit, s.refine_beam, s.refine_distance,
-                     s.refine_wavelength, s.refine_tilt, g_.distance, g_.wavelength, g_.x_beam,
-                     g_.y_beam, g_.tilt_rotation, g_.tilt_angle, error_, status);
+    VsoCalibrantFitControl fit_control;
+    fit_control.full_info = s.full_info;
+    fit_control.detector_gain = gain_;
+    fit_control.reject_outliers = s.reject_outliers;
+    fit_control.reject_limit = s.reject_limit;
+    fit_control.refine_beam = s.refine_beam;
+    fit_control.refine_distance = s.refine_distance;
+    fit_control.refine_wavelength = s.refine_wavelength;
+    fit_control.refine_tilt = s.refine_tilt;
+    vso_refine_calibrant(fit_control, qolm_vso_comrings, pass_count_, pass_d_, g_, residuals_,
+                         error_, status);
   }
 
   // A pass over up to n rings, every radius predicted.
@@ -337,6 +342,7 @@ class Refinement {
   float w_ = 0.0f;      // search half-width
   float angle_ = 0.0f;  // angle of axis 1 of the first-ring fit
   float error_ = 0.0f;
+  std::vector<float> residuals_;
   bool follow_cones_ = false;  // from the first fitted geometry on
 };
 

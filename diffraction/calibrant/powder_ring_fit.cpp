@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_residuals.h"
@@ -23,20 +24,20 @@ bool rings_in_range(int max_rings, int num_rings) {
 
 }  // namespace
 
-void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xendelm, int, void*,
-                   void*, void*, void*, int npar, const float* p, int, int, bool,
+void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
+                   void* argument1, void*, void*, void*, int npar, const float* p, int, int, bool,
                    int& termination, float* model, int&) {
   termination = 0;
   double tans[vso_max_rings] = {};
   bool cones[vso_max_rings] = {};
-  const int rings = std::min({qolm_vso_controlpowder.num_rings, npar - geometry_parameters,
-                              vso_max_rings});
+  const VsoRingFitData data = vso_ring_fit_data(argument1);
+  const int rings = std::min({data.num_rings, npar - geometry_parameters, vso_max_rings});
   for (int r = 0; r < rings; ++r) {
     const double two_theta = p[geometry_parameters + r];
     cones[r] = two_theta > 0.0 && two_theta < 0.5 * 3.14159265358979;
     if (cones[r]) tans[r] = std::tan(two_theta);
   }
-  vso_cone_residuals({p[0], p[1], p[2], p[3], p[4]}, tans, cones, xendelm, model);
+  vso_cone_residuals(data, {p[0], p[1], p[2], p[3], p[4]}, tans, cones, xendelm, model);
 }
 
 void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
@@ -48,7 +49,7 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
   if (st_bad(position, status)) return;
   if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
   if (!rings_in_range(max_rings, num_rings)) return st_set(st_mod_vso + 9, position, status);
-  qolm_vso_controlpowder = {num_rings, weighted, detector_gain};
+  const VsoRingFitData data{&qolm_vso_comrings, num_rings, weighted, detector_gain, nullptr};
   const int n = vso_ring_point_count(num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
@@ -67,8 +68,9 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
     constraints[geometry_parameters + r] = 0;
   }
   double sum = 0.0;
-  vso_ring_fit_runs(full_info ? 2 : 0, vso_funpowder, n, npar, constraints, scales, parameters,
-                    8, sum, status);
+  std::vector<float> residuals;
+  vso_ring_fit_runs(full_info ? 2 : 0, vso_funpowder, data, n, npar, constraints, scales,
+                    parameters, 8, sum, residuals, status);
   if (status != st_good_value) return;
   x_beam = parameters[0];
   y_beam = parameters[1];
@@ -76,7 +78,7 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
   tilt_rotation = parameters[3];
   tilt_angle = parameters[4];
   std::copy(parameters + geometry_parameters, parameters + npar, two_thetas);
-  position_error = vso_ring_position_error(sum, n, npar, weighted, num_rings, detector_gain);
+  position_error = vso_ring_position_error(sum, n, npar, data);
 }
 
 void vso_fitpowder(bool full_info, int max_rings, int num_rings, bool weighted,

@@ -1,12 +1,18 @@
 // Least-squares refinement of the experimental geometry from points on the
 // rings of a calibrant, the rejection of out-lying points, and the fit of
-// the polarisation factor from ring intensities. The points are those of
-// qolm_vso_comrings; lengths are metres, angles radians. The residual of a
+// the polarisation factor from ring intensities. vso_refine_calibrant takes
+// its points as an argument; the older entries work on qolm_vso_comrings.
+// Lengths are metres, angles radians. The residual of a
 // point is its radial mismatch with the cone of its ring
 // (ring_residuals.h), the cone's tangent t_k = tan(2 asin(lambda / (2 d_k))).
 #pragma once
 
-// Controls of the ring fit in progress, read by its model function.
+#include <vector>
+
+#include "diffraction/calibrant/ring_search.h"
+
+// Controls of a ring fit, read by its model function when it is called
+// without a user argument (the drivers hand their own, ring_residuals.h).
 struct VsoControlPowder {
   int num_rings = 0;
   bool weighted = false;
@@ -26,10 +32,45 @@ inline constexpr float vso_ring_penalty = 1.0f;
 // ring cannot diffract (lambda / 2d >= 1, 2 theta >= 90 degrees, d <= 0).
 bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t);
 
+// The geometry a calibrant fit refines.
+struct VsoCalibrantGeometry {
+  float distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle;
+};
+
+// What a calibrant fit refines, and how.
+struct VsoCalibrantFitControl {
+  bool full_info = false;
+  bool weighted = false;
+  float detector_gain = 1.0f;
+  bool reject_outliers = false;
+  float reject_limit = 4.0f;
+  bool refine_beam = true;
+  bool refine_distance = true;
+  bool refine_wavelength = true;
+  bool refine_tilt = true;
+};
+
+// One refinement of `geometry` from the points of rings 1..num_rings of
+// `points`, d_spacings[k] the d-spacing of ring k + 1: fit, optional outlier
+// rejection (which removes the rejected points from `points`) and re-fit,
+// the rotation brought into -pi..pi. It prompts and draws nothing; the
+// engine's "INFO: " and "WARNING: " lines are written as by
+// vso_fitcalibrant. On success `geometry` is the refined one, `residuals`
+// R - L t of every point left (ring by ring, stored order) and
+// position_error the estimate. No points: "ERROR: There are no coordinates
+// to fit !", fewer points than refined quantities: "ERROR: Too few
+// coordinates for the refined quantities", both 119999; num_rings outside
+// 0..15: 110009. A failure leaves geometry, residuals and error as they were.
+void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& points,
+                          int num_rings, const float* d_spacings, VsoCalibrantGeometry& geometry,
+                          std::vector<float>& residuals, float& position_error, int& status);
+
 // Fit, optional outlier rejection and re-fit, and the rotation brought into
-// -pi..pi. The rejection is skipped while the estimated error is not
-// positive (an exact or undetermined fit gives no scale to reject by).
-// Refuses max_rings < 1 (110001); no points: 119999.
+// -pi..pi, over the points of qolm_vso_comrings. The rejection is skipped
+// while the estimated error is not positive (an exact or undetermined fit
+// gives no scale to reject by). Fewer points than refined quantities run
+// the engine, which warns and keeps the start. The arguments change only
+// when the fit ends well. Refuses max_rings < 1 (110001); no points: 119999.
 void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
                       bool weighted, float detector_gain, bool reject_outliers,
                       float reject_limit, bool refine_beam, bool refine_distance,

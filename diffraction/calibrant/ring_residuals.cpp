@@ -29,12 +29,13 @@ struct Weights {
   }
 };
 
-Weights ring_weights(int num_rings, float gain) {
+Weights ring_weights(const VsoRingFitData& data) {
   Weights w;
-  for (int r = 0; r < num_rings; ++r) {
-    if (qolm_vso_comrings.counts[r] > 0) {
+  const float gain = data.detector_gain;
+  for (int r = 0; r < data.num_rings; ++r) {
+    if (data.rings->counts[r] > 0) {
       w.gain = gain;
-      w.reference = double(qolm_vso_comrings.intensities[r][0]) / gain;
+      w.reference = double(data.rings->intensities[r][0]) / gain;
       w.usable = gain != 0.0f && std::isfinite(w.reference) && w.reference > 0.0;
       break;
     }
@@ -44,10 +45,21 @@ Weights ring_weights(int num_rings, float gain) {
 
 }  // namespace
 
-int vso_ring_point_count(int num_rings) {
+VsoRingFitData vso_ring_fit_data(const void* argument1) {
+  if (argument1) return *static_cast<const VsoRingFitData*>(argument1);
+  const VsoControlPowder& c = qolm_vso_controlpowder;
+  return {&qolm_vso_comrings, c.num_rings, c.weighted, c.detector_gain,
+          qolm_vso_comrings.d_spacings};
+}
+
+int vso_ring_point_count(const VsoComRings& rings, int num_rings) {
   int n = 0;
-  for (int r = 0; r < num_rings; ++r) n += std::max(qolm_vso_comrings.counts[r], 0);
+  for (int r = 0; r < num_rings; ++r) n += std::max(rings.counts[r], 0);
   return n;
+}
+
+int vso_ring_point_count(int num_rings) {
+  return vso_ring_point_count(qolm_vso_comrings, num_rings);
 }
 
 bool vso_cone_radius(double dx, double dy, double distance, double t, double cos_rho,
@@ -62,14 +74,12 @@ bool vso_cone_radius(double dx, double dy, double distance, double t, double cos
   return true;
 }
 
-void vso_cone_residuals(const VsoConeFrame& f, const double* tans, const bool* cones, int limit,
-                        float* model) {
-  const VsoControlPowder& control = qolm_vso_controlpowder;
-  const VsoComRings& rings = qolm_vso_comrings;
+void vso_cone_residuals(const VsoRingFitData& control, const VsoConeFrame& f, const double* tans,
+                        const bool* cones, int limit, float* model) {
+  const VsoComRings& rings = *control.rings;
   const double cos_rho = std::cos(f.tilt_rotation), sin_rho = std::sin(f.tilt_rotation);
   const double cos_tau = std::cos(f.tilt_angle), sin_tau = std::sin(f.tilt_angle);
-  const Weights weights = control.weighted ? ring_weights(control.num_rings, control.detector_gain)
-                                           : Weights{};
+  const Weights weights = control.weighted ? ring_weights(control) : Weights{};
   int m = 0;
   for (int r = 0; r < control.num_rings && m < limit; ++r) {
     const double t = tans[r];
@@ -88,30 +98,36 @@ void vso_cone_residuals(const VsoConeFrame& f, const double* tans, const bool* c
   }
 }
 
-void vso_ring_engine_run(int info_level, model_function function, int n, int npar,
-                         const int* constraints, const float* scales, float* parameters,
-                         float* model, int& fit_result, int& calls, int& status) {
+void vso_ring_engine_run(int info_level, model_function function, const VsoRingFitData& data,
+                         int n, int npar, const int* constraints, const float* scales,
+                         float* parameters, float* model, int& fit_result, int& calls,
+                         int& status) {
   float engine_sum = 0.0f;
+  // The engine hands its user arguments on as they are; the model functions
+  // only read through this one.
+  void* argument = const_cast<VsoRingFitData*>(&data);
   ma_modelfit(info_level, function, false, false, false, n, 1, nullptr, nullptr, nullptr, 1, 1,
-              n, 1, 1, 300, 1.0e-5f, 100.0f, 5.0e-7f, nullptr, nullptr, nullptr, nullptr, npar,
+              n, 1, 1, 300, 1.0e-5f, 100.0f, 5.0e-7f, argument, nullptr, nullptr, nullptr, npar,
               constraints, scales, n, 1, false, parameters, model, fit_result, calls, engine_sum,
               status);
 }
 
-void vso_ring_fit_runs(int info_level, model_function function, int n, int npar,
-                       const int* constraints, const float* scales, float* parameters,
-                       int calls_width, double& sum, int& status) {
-  std::vector<float> model(static_cast<std::size_t>(n));
+void vso_ring_fit_runs(int info_level, model_function function, const VsoRingFitData& data,
+                       int n, int npar, const int* constraints, const float* scales,
+                       float* parameters, int calls_width, double& sum,
+                       std::vector<float>& model, int& status) {
+  model.assign(static_cast<std::size_t>(n), 0.0f);
   int fit_result = 0, calls = 0;
   for (int run = 0; run < 2 && status == st_good_value; ++run) {
-    vso_ring_engine_run(info_level, function, n, npar, constraints, scales, parameters,
+    vso_ring_engine_run(info_level, function, data, n, npar, constraints, scales, parameters,
                         model.data(), fit_result, calls, status);
     if (status == st_good_value && fit_result > 0)
       io_write("WARNING: Problem fitting the powder pattern", status);
   }
   if (status != st_good_value) return;
   int termination = 0;
-  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, nullptr, nullptr, nullptr, nullptr, npar,
+  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, const_cast<VsoRingFitData*>(&data),
+           nullptr, nullptr, nullptr, npar,
            parameters, n, 1, false, termination, model.data(), status);
   sum = 0.0;
   for (const float r : model) sum += double(r) * r;
@@ -119,17 +135,16 @@ void vso_ring_fit_runs(int info_level, model_function function, int n, int npar,
   io_write("INFO: Sum of squares = " + fio_field_g(sum, 14, 5, false), status);
 }
 
-float vso_ring_position_error(double sum, int n, int p, bool weighted, int num_rings,
-                              float detector_gain) {
+float vso_ring_position_error(double sum, int n, int p, const VsoRingFitData& data) {
   if (!(sum > 0.0)) return 0.0f;
   if (n <= p) return vso_undetermined_error;
   double scale = 1.0;
-  if (weighted) {
-    const Weights w = ring_weights(num_rings, detector_gain);
+  if (data.weighted) {
+    const Weights w = ring_weights(data);
     double total = 0.0;
-    for (int r = 0; r < num_rings; ++r)
-      for (int i = 0; i < qolm_vso_comrings.counts[r]; ++i)
-        total += w.of(qolm_vso_comrings.intensities[r][i]);
+    for (int r = 0; r < data.num_rings; ++r)
+      for (int i = 0; i < data.rings->counts[r]; ++i)
+        total += w.of(data.rings->intensities[r][i]);
     const double mean = total / n;
     scale = mean > 0.0 ? mean * mean : 1.0;
   }

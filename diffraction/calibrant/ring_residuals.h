@@ -1,8 +1,8 @@
 // What the ring fits share: the radial mismatch of a ring point with the
 // cone of its ring as a tilted detector sees it, the engine runs every ring
 // fit makes, and the estimate of the position error. The points are those
-// of qolm_vso_comrings, the controls those of qolm_vso_controlpowder;
-// lengths are metres, angles radians.
+// and controls of a fit reach its model function as the engine's first user
+// argument (VsoRingFitData); lengths are metres, angles radians.
 //
 // A point (x, y) of ring k lies on the cone of half-angle 2 theta_k about
 // the beam when R = L t_k, t_k = tan(2 theta_k), with
@@ -12,9 +12,28 @@
 // tau the tilt angle: the detector is inclined by tau along u.
 #pragma once
 
+#include <vector>
+
+#include "diffraction/calibrant/ring_search.h"
 #include "maths/least_squares.h"
 
-// The points of rings 1..num_rings.
+// The points and controls of one ring fit: what a ring-fit driver hands its
+// model function through the engine, so that a fit needs no shared state.
+struct VsoRingFitData {
+  const VsoComRings* rings = nullptr;
+  int num_rings = 0;
+  bool weighted = false;
+  float detector_gain = 1.0f;
+  const float* d_spacings = nullptr;  // of rings 1..num_rings; the calibrant fit's
+};
+
+// The data of a model function called with `argument1`: the record it
+// points to, or, when it is null (a direct call), the ring block with the
+// controls of qolm_vso_controlpowder.
+VsoRingFitData vso_ring_fit_data(const void* argument1);
+
+// The points of rings 1..num_rings of `rings` (of the ring block).
+int vso_ring_point_count(const VsoComRings& rings, int num_rings);
 int vso_ring_point_count(int num_rings);
 
 // R of the point at offset (dx, dy) from the beam centre; false when the
@@ -31,30 +50,33 @@ struct VsoConeFrame {
 // model[0 .. limit - 1]: R - L t_k, times sqrt(I / I1) when the fit is
 // weighted (I1 the intensity of the first point). A ring whose cones[k] is
 // false, or a point off the plane, gets the penalty residual.
-void vso_cone_residuals(const VsoConeFrame& frame, const double* tans, const bool* cones,
-                        int limit, float* model);
+void vso_cone_residuals(const VsoRingFitData& data, const VsoConeFrame& frame,
+                        const double* tans, const bool* cones, int limit, float* model);
 
-// One engine run over n residuals with the settings of every ring fit.
-void vso_ring_engine_run(int info_level, model_function function, int n, int npar,
-                         const int* constraints, const float* scales, float* parameters,
-                         float* model, int& fit_result, int& calls, int& status);
+// One engine run over n residuals with the settings of every ring fit;
+// `data` is the model function's first user argument.
+void vso_ring_engine_run(int info_level, model_function function, const VsoRingFitData& data,
+                         int n, int npar, const int* constraints, const float* scales,
+                         float* parameters, float* model, int& fit_result, int& calls,
+                         int& status);
 
 // The two runs of a ring fit, each warning "WARNING: Problem fitting the
 // powder pattern" when it stopped short; then the residuals at the returned
 // parameters (the engine's last evaluation may be a trial it refused):
 // their sum of squares, and the second run's calls, are reported as
 // "INFO: Number of function calls = " (an integer of calls_width) and
-// "INFO: Sum of squares = ".
-void vso_ring_fit_runs(int info_level, model_function function, int n, int npar,
-                       const int* constraints, const float* scales, float* parameters,
-                       int calls_width, double& sum, int& status);
+// "INFO: Sum of squares = ". The residuals at the returned parameters come
+// back in `residuals`.
+void vso_ring_fit_runs(int info_level, model_function function, const VsoRingFitData& data,
+                       int n, int npar, const int* constraints, const float* scales,
+                       float* parameters, int calls_width, double& sum,
+                       std::vector<float>& residuals, int& status);
 
 // The estimated coordinate radial position error of a fit of p quantities
 // to n points: 0 when sum <= 0, the undetermined marker when n <= p, else
 // sqrt(sum / (n - p)), divided by the mean weight of all points when the
 // fit was weighted.
-float vso_ring_position_error(double sum, int n, int p, bool weighted, int num_rings,
-                              float detector_gain);
+float vso_ring_position_error(double sum, int n, int p, const VsoRingFitData& data);
 
 // The tilt-plane rotation brought into -pi..pi by whole turns.
 float vso_wrap_rotation(float rho);
