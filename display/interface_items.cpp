@@ -1,6 +1,7 @@
 // The items every data interface shares.
 #include "display/interface_items.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "display/display_commands.h"
@@ -14,6 +15,8 @@
 #include "plot/curve_styles.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
+#include "maths/region_arithmetic.h"
+#include "services/memory.h"
 #include "services/status.h"
 #include "shell/exchange.h"
 
@@ -114,4 +117,23 @@ void vso_item_whole_region(GsPass& p, int&) {
   c.ystrelm = 1;
   c.xendelm = c.xnumdat;
   c.yendelm = c.ynumdat;
+}
+
+VsoOwnMask::~VsoOwnMask() {
+  int status = st_good_value;
+  if (mask != nullptr) io_free(mask, status);
+}
+
+void vso_ensure_mask(VsoDataSet& current, VsoDataSet& memory, VsoOwnMask& own, int& status) {
+  if (current.mask != nullptr) return;
+  bool* made = nullptr;
+  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
+  if (status != st_good_value) return;
+  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
+             made, status);
+  int release = st_good_value;
+  if (own.mask != nullptr) io_free(own.mask, release);
+  own.mask = made;
+  current.mask = made;
+  memory.mask = made;
 }

@@ -4,6 +4,20 @@
 
 #include "gui/interface_driver.h"
 
+// A mask an interface had to allocate, the program arrays having come
+// without one; released when replaced and at the end of the run.
+struct VsoOwnMask {
+  bool* mask = nullptr;
+  VsoOwnMask() = default;
+  VsoOwnMask(const VsoOwnMask&) = delete;
+  VsoOwnMask& operator=(const VsoOwnMask&) = delete;
+  ~VsoOwnMask();
+};
+
+// Should the current data have no mask, one is made, all false, for both
+// data sets and kept in `own`.
+void vso_ensure_mask(VsoDataSet& current, VsoDataSet& memory, VsoOwnMask& own, int& status);
+
 // The common drawings and click.
 // The current data over its region (vso_draw_region), the menu drawn after it.
 void vso_draw_plain(GsPass& pass, int& status);

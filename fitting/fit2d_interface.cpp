@@ -38,15 +38,8 @@ struct Fit2dKept {
 };
 Fit2dKept vso_2dfit_kept;
 
-// A mask this interface had to allocate, released at the end of the run.
-struct Fit2dMask {
-  bool* mask = nullptr;
-  ~Fit2dMask() {
-    int status = st_good_value;
-    if (mask != nullptr) io_free(mask, status);
-  }
-};
-Fit2dMask vso_2dfit_mask;
+// A mask this interface had to allocate.
+VsoOwnMask vso_2dfit_mask;
 
 Fit2dKept& kept(GsPass& p) { return gs_kept<Fit2dKept>(p); }
 
@@ -248,22 +241,6 @@ const GsItem fit2d_items[] = {
 
 const GsScreen fit2d_screen{{1, 1, 0, 4, 12, 10}, fit2d_draw, vso_click_data};
 
-// The program arrays come with a mask; should there be none, one is made
-// for both data sets, all false.
-void fit2d_ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (current.mask != nullptr) return;
-  bool* made = nullptr;
-  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
-  if (status != st_good_value) return;
-  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
-             made, status);
-  int release = st_good_value;
-  if (vso_2dfit_mask.mask != nullptr) io_free(vso_2dfit_mask.mask, release);
-  vso_2dfit_mask.mask = made;
-  current.mask = made;
-  memory.mask = made;
-}
-
 }  // namespace
 
 void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
@@ -282,7 +259,7 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   if (found_x == 0) k.x_beam = x;
   if (found_y == 0) k.y_beam = y;
   k.beam_known = k.beam_known || (found_x == 0 && found_y == 0);
-  fit2d_ensure_mask(current, memory, status);
+  vso_ensure_mask(current, memory, vso_2dfit_mask, status);
   if (status != st_good_value) return;
   GsPass pass(file_name, current, memory, fit2d_items, &k);
   pass.current_mask_shown = true;

@@ -45,15 +45,8 @@ struct KoftKept {
 };
 KoftKept vso_koft_kept;
 
-// A mask this interface had to allocate, released at the end of the run.
-struct KoftOwnMask {
-  bool* mask = nullptr;
-  ~KoftOwnMask() {
-    int status = st_good_value;
-    if (mask != nullptr) io_free(mask, status);
-  }
-};
-KoftOwnMask vso_koft_own_mask;
+// A mask this interface had to allocate.
+VsoOwnMask vso_koft_own_mask;
 
 const std::string welcome[10] = {"", "WELCOME TO THE KOFT", "", "(MULTIPLE 1-D FITTING)", "",
                                  "GUI PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
@@ -252,20 +245,6 @@ const GsItem koft_items[] = {
 
 const GsScreen koft_screen{{1, 1, 1, 4, 12, 10}, draw, vso_click_data};
 
-void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (current.mask != nullptr) return;
-  bool* made = nullptr;
-  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
-  if (status != st_good_value) return;
-  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
-             made, status);
-  int release = st_good_value;
-  if (vso_koft_own_mask.mask != nullptr) io_free(vso_koft_own_mask.mask, release);
-  vso_koft_own_mask.mask = made;
-  current.mask = made;
-  memory.mask = made;
-}
-
 void read_keys(VsoKoftSettings& s, int& status) {
   int result = 0;
   io_inq_rkeyvalue("KOFT_ITERATIONS", s.iters_per_param, result, status);
@@ -305,7 +284,7 @@ void vso_gui_koft(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
     io_write(" ", status);
     k.note_shown = true;
   }
-  ensure_mask(current, memory, status);
+  vso_ensure_mask(current, memory, vso_koft_own_mask, status);
   if (status != st_good_value) return;
   // The store is the shell's: only as many vectors as every one of its
   // arrays can hold.

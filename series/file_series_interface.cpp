@@ -16,15 +16,8 @@
 
 namespace {
 
-// A mask this interface had to allocate, released at the end of the run.
-struct SeriesMask {
-  bool* mask = nullptr;
-  ~SeriesMask() {
-    int status = st_good_value;
-    if (mask != nullptr) io_free(mask, status);
-  }
-};
-SeriesMask vso_fs_own_mask;
+// A mask this interface had to allocate.
+VsoOwnMask vso_fs_own_mask;
 
 const std::string fs_welcome[14] = {
     "",  "WELCOME TO THE FILE",          "", "SERIES PROCESSING GUI",
@@ -157,29 +150,13 @@ const GsItem menu_items[] = {
 
 const GsScreen screen{{1, 1, 0, 4, 12, 9}, draw, vso_click_data};
 
-// The program arrays come with a mask; should there be none, one is made
-// for both data sets, all unmasked.
-void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (current.mask != nullptr) return;
-  bool* made = nullptr;
-  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
-  if (status != st_good_value) return;
-  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
-             made, status);
-  int release = st_good_value;
-  if (vso_fs_own_mask.mask != nullptr) io_free(vso_fs_own_mask.mask, release);
-  vso_fs_own_mask.mask = made;
-  current.mask = made;
-  memory.mask = made;
-}
-
 void run_series_menu(const char* position, const SeriesScreen& kept, bool warn_on_entry,
                      std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                      int& status) {
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  ensure_mask(current, memory, status);
+  vso_ensure_mask(current, memory, vso_fs_own_mask, status);
   if (status != st_good_value) return;
   if (warn_on_entry) gs_fwarning(under_development, status);
   GsPass pass(file_name, current, memory, menu_items, &kept);

@@ -41,15 +41,8 @@ struct XtalKept {
 };
 XtalKept vso_xtal_kept;
 
-// A mask this interface had to allocate, released at the end of the run.
-struct XtalOwnMask {
-  bool* mask = nullptr;
-  ~XtalOwnMask() {
-    int status = st_good_value;
-    if (mask != nullptr) io_free(mask, status);
-  }
-};
-XtalOwnMask vso_xtal_own_mask;
+// A mask this interface had to allocate.
+VsoOwnMask vso_xtal_own_mask;
 
 // Kept while the interface runs.
 struct XtalVisit {
@@ -375,22 +368,6 @@ const std::string help_text[] = {
     "MASK: Define regions to be ignored in the peak search.",
 };
 
-// The program arrays come with a mask; should there be none, one is made
-// for both data sets, all false.
-void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (current.mask != nullptr) return;
-  bool* made = nullptr;
-  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
-  if (status != st_good_value) return;
-  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
-             made, status);
-  int release = st_good_value;
-  if (vso_xtal_own_mask.mask != nullptr) io_free(vso_xtal_own_mask.mask, release);
-  vso_xtal_own_mask.mask = made;
-  current.mask = made;
-  memory.mask = made;
-}
-
 }  // namespace
 
 long long vso_xtal_file_size(const std::string& file_name) {
@@ -408,7 +385,7 @@ void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSe
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
   XtalVisit visit;
-  ensure_mask(current, memory, status);
+  vso_ensure_mask(current, memory, vso_xtal_own_mask, status);
   if (status != st_good_value) return;
   visit.last_input = visit.last_attempt = visit.last_event = now();
   GsPass pass(file_name, current, memory, manual_items, &visit);

@@ -51,15 +51,8 @@ struct PowderKept {
 };
 PowderKept vso_pd_kept;
 
-// A mask this interface had to allocate, released at the end of the run.
-struct OwnMask {
-  bool* mask = nullptr;
-  ~OwnMask() {
-    int status = st_good_value;
-    if (mask != nullptr) io_free(mask, status);
-  }
-};
-OwnMask vso_pd_own_mask;
+// A mask this interface had to allocate.
+VsoOwnMask vso_pd_own_mask;
 
 const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
                                  "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
@@ -185,22 +178,6 @@ const GsItem menu_items[] = {
 
 const GsScreen screen{{1, 1, 0, 4, 12, 10}, draw, vso_click_data};
 
-// The program arrays come with a mask; should there be none, one is made
-// for both data sets, all false.
-void ensure_mask(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (current.mask != nullptr) return;
-  bool* made = nullptr;
-  io_malloc(static_cast<std::int64_t>(current.xmaxdat) * current.ymaxdat, made, status);
-  if (status != st_good_value) return;
-  ma_l1value(current.xmaxdat, current.ymaxdat, 1, 1, current.xmaxdat, current.ymaxdat, false,
-             made, status);
-  int release = st_good_value;
-  if (vso_pd_own_mask.mask != nullptr) io_free(vso_pd_own_mask.mask, release);
-  vso_pd_own_mask.mask = made;
-  current.mask = made;
-  memory.mask = made;
-}
-
 }  // namespace
 
 void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -214,7 +191,7 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                    g.tilt_angle, g.detector_rotation, status);
   vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                    g.tilt_angle, g.detector_rotation, status);
-  ensure_mask(current, memory, status);
+  vso_ensure_mask(current, memory, vso_pd_own_mask, status);
   if (status != st_good_value) return;
   GsPass pass(file_name, current, memory, menu_items, &g);
   pass.current_mask_shown = true;
