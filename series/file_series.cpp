@@ -141,3 +141,36 @@ std::string vso_fs_title(const VsoSeriesDefinition& s, int& status) {
 void vso_fs_clear(int& status) {
   if (window_open()) gs_background(status);
 }
+
+bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
+                             std::vector<float>& background, int& status) {
+  const std::string prompt[2] = {"SELECT FILE CONTAINING BACKGROUND IMAGE",
+                                 "(click on \"HELP\" for list of formats)"};
+  std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
+      y_axis(static_cast<std::size_t>(c.ymaxdat));
+  for (bool confirmed = false; !confirmed;) {
+    std::string name = file, texts[4];
+    float px = c.x_pixel_size, py = c.y_pixel_size;
+    int nx = 0, ny = 0;
+    bool read = false;
+    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
+                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
+                  texts[3], px, py, status);
+    if (status != st_good_value) return false;
+    const char* problem = !read                                   ? "NO BACKGROUND IMAGE INPUT"
+                          : nx != c.xnumdat || ny != c.ynumdat ? "THE BACKGROUND IMAGE IS THE WRONG SIZE"
+                                                               : nullptr;
+    if (problem != nullptr) {
+      const std::string lines[1] = {problem};
+      gs_fwarning(lines, status);
+      return false;
+    }
+    if (window_open())
+      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
+              ny, "Background", texts[1], texts[2], texts[3], status);
+    gs_inpl(true, false, true, true, "FILE O.K.", file_ok_help, yes_no, confirmed, status);
+    if (status != st_good_value) return false;
+    if (confirmed) file = used_text(name);
+  }
+  return true;
+}

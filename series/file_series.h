@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "services/data_set.h"
 
@@ -45,3 +46,11 @@ std::string vso_fs_title(const VsoSeriesDefinition& series, int& status);
 
 // Clears the graphics page, when there is a window to clear.
 void vso_fs_clear(int& status);
+
+// A background image of the current data's size, chosen in the file
+// selection tool starting from `file` (the name kept), shown when a window
+// is open and confirmed with "FILE O.K."; read into `background` (rows of
+// xmaxdat). False, with the status good, when none was read or it is of
+// another size (each with its warning box).
+bool vso_fs_input_background(std::string& file, const VsoDataSet& current,
+                             std::vector<float>& background, int& status);

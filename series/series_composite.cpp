@@ -119,42 +119,6 @@ void vso_gui_roi(VsoDataSet& current, VsoDataSet& memory, int& status) {
   gs_interface(roi_screen, pass, status);
 }
 
-// The background of the first image's size, into `background` (rows of
-// xmaxdat); false, with the status good, when none was read or it is of
-// another size.
-bool input_background(CompositeKept& kept, const VsoDataSet& c, std::vector<float>& background,
-                      int& status) {
-  const std::string prompt[2] = {"SELECT FILE CONTAINING BACKGROUND IMAGE",
-                                 "(click on \"HELP\" for list of formats)"};
-  std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
-      y_axis(static_cast<std::size_t>(c.ymaxdat));
-  for (bool confirmed = false; !confirmed;) {
-    std::string name = kept.background_file, texts[4];
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    int nx = 0, ny = 0;
-    bool read = false;
-    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
-                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
-                  texts[3], px, py, status);
-    if (status != st_good_value) return false;
-    const char* problem = !read                                   ? "NO BACKGROUND IMAGE INPUT"
-                          : nx != c.xnumdat || ny != c.ynumdat ? "THE BACKGROUND IMAGE IS THE WRONG SIZE"
-                                                               : nullptr;
-    if (problem != nullptr) {
-      const std::string lines[1] = {problem};
-      gs_fwarning(lines, status);
-      return false;
-    }
-    if (dg_find_slot(1) >= 0)
-      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
-              ny, "Background", texts[1], texts[2], texts[3], status);
-    const std::string help[1] = {"Enter \"YES\" if the file is O.K."};
-    gs_inpl(true, false, true, true, "FILE O.K.", help, yes_no, confirmed, status);
-    if (status != st_good_value) return false;
-    if (confirmed) kept.background_file = used_text(name);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -219,7 +183,7 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
     } catch (const std::bad_alloc&) {
       return st_set(st_mod_vso + st_code_malloc, position, status);
     }
-    if (!input_background(kept, c, background, status)) return;
+    if (!vso_fs_input_background(kept.background_file, c, background, status)) return;
   }
 
   // The grid, in 64-bit arithmetic: a large series at a small factor must

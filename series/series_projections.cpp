@@ -59,37 +59,7 @@ bool input_background(ProjectionsKept& kept, const VsoDataSet& c, std::vector<fl
   std::string value;
   io_inq_keyvalue("FS_PROJECTIONS_BACKGROUND_FILE", length, value, key_result, status);
   if (key_result == 0 && length > 0) kept.background_file = value.substr(0, length);
-  const std::string prompt[2] = {"SELECT FILE CONTAINING BACKGROUND IMAGE",
-                                 "(click on \"HELP\" for list of formats)"};
-  std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
-      y_axis(static_cast<std::size_t>(c.ymaxdat));
-  for (bool confirmed = false; !confirmed;) {
-    std::string name = kept.background_file, texts[4];
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    int nx = 0, ny = 0;
-    bool read = false;
-    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
-                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
-                  texts[3], px, py, status);
-    if (status != st_good_value) return false;
-    if (!read) {
-      const std::string lines[1] = {"NO BACKGROUND IMAGE INPUT"};
-      gs_fwarning(lines, status);
-      return false;
-    }
-    if (nx != c.xnumdat || ny != c.ynumdat) {
-      const std::string lines[1] = {"THE BACKGROUND IMAGE IS THE WRONG SIZE"};
-      gs_fwarning(lines, status);
-      return false;
-    }
-    if (window_open())
-      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
-              ny, "Background", texts[1], texts[2], texts[3], status);
-    const std::string help[1] = {"Enter \"YES\" if the file is O.K."};
-    gs_inpl(true, false, true, true, "FILE O.K.", help, yes_no, confirmed, status);
-    if (status != st_good_value) return false;
-    if (confirmed) kept.background_file = used_text(name);
-  }
+  if (!vso_fs_input_background(kept.background_file, c, background, status)) return false;
   io_set_keyvalue("FS_PROJECTIONS_BACKGROUND_FILE",
                   static_cast<int>(kept.background_file.size()), kept.background_file,
                   key_result, status);
