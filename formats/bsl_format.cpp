@@ -1,5 +1,6 @@
-// "BSL FORMAT" (BSL/OTOKO): a text header listing data-sets, each a binary
-// file of one or more images of 4-byte reals or 2-byte integers.
+// The BSL/OTOKO codec: header files and the images of their data-sets.
+#include "formats/bsl_format.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -7,37 +8,13 @@
 #include <vector>
 
 #include "formats/fixed_fields.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
-#include "gui/file_selection.h"
-#include "gui/value_input.h"
-#include "maths/region_arithmetic.h"
 #include "services/byte_order.h"
-#include "services/directories.h"
-#include "services/file_names.h"
-#include "services/file_series.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "services/text_files.h"
 
 namespace {
-
-constexpr int bsl_unit = 17;
-
-struct BslState {
-  int data_set = 0;  // the last chosen, proposed plus one next time
-  int image = 0;
-  std::string header_name = "A99000.BSL";
-};
-BslState bsl_state;
-
-struct DataSet {
-  int columns = 0, rows = 0, images = 0, byte_order = 0, type = 0;
-  std::string name;
-};
 
 std::string without_line_end(std::string line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -73,20 +50,20 @@ std::vector<std::string> split(const std::string& line) {
   return tokens;
 }
 
-// Reads the data-sets of the open header; an empty message when it is sound.
-std::string survey(std::vector<DataSet>& sets, int& status) {
+// The data-sets of the open header; an empty message when it is sound.
+std::string survey(int stream_id, std::vector<FioBslDataSet>& sets, int& status) {
   int result = 0;
   std::string line;
   for (int i = 0; i < 2; ++i) {
-    fio_asciireadc(fio_input_stream, 257, result, line);
+    fio_asciireadc(stream_id, 257, result, line);
     if (result != 0) return "WARNING: Could not input number of X-pixels";
   }
   while (true) {
-    fio_asciireadc(fio_input_stream, 257, result, line);
+    fio_asciireadc(stream_id, 257, result, line);
     if (result != 0) break;
     const std::vector<std::string> tokens = split(without_line_end(line));
     if (tokens.size() > 20) return "WARNING: Could not input header file information.";
-    DataSet set;
+    FioBslDataSet set;
     int* items[] = {&set.columns, &set.rows, &set.images, &set.byte_order, &set.type};
     const char* faults[] = {"WARNING: Could not input number of X-pixels",
                             "WARNING: Could not input number of Y-pixels",
@@ -103,7 +80,7 @@ std::string survey(std::vector<DataSet>& sets, int& status) {
       if (static_cast<std::size_t>(i) >= tokens.size() || !integer_token(tokens[i], *items[i]))
         return faults[i];
     }
-    fio_asciireadc(fio_input_stream, 257, result, line);
+    fio_asciireadc(stream_id, 257, result, line);
     if (result != 0) return "WARNING: Could not input header file information.";
     set.name = without_line_end(line);
     const std::size_t end = set.name.find_last_not_of(' ');
@@ -114,194 +91,56 @@ std::string survey(std::vector<DataSet>& sets, int& status) {
   return {};
 }
 
-void ask_number(bool gui, const char* prompt, int upper, const char* help_text, int& value,
-                int& status) {
-  const std::string help[] = {help_text};
-  const std::string range[] = {"Enter integer in range"};
-  (gui ? gs_inpi : io_inpi)(true, 1, upper, true, prompt, io_lines(help), io_lines(range), value,
-                            status);
-}
-
 }  // namespace
 
-void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                float* data, float* variance_values, std::string& title, std::string& xlabel,
-                std::string& ylabel, std::string& zlabel, float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_BSL V0.7";
+void fio_in_bslheader(int stream_id, std::vector<FioBslDataSet>& sets, std::string& fault,
+                      int& status) {
+  if (st_bad("Subroutine FIO_IN_BSLHEADER V0.1", status)) return;
+  sets.clear();
+  fault = survey(stream_id, sets, status);
+}
+
+void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, int xmaxdat,
+                        int ymaxdat, int& xnumdat, int& ynumdat, float* data, int& retstat,
+                        int& status) {
+  static constexpr const char* position = "Subroutine FIO_READ_BSL_IMAGE V0.1";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  BslState& s = bsl_state;
-
-  std::string path = file_name;
-  while (true) {
-    if (!gui) {
-      const std::string help[] = {"Name of input header file"};
-      const std::string errors[] = {"Unacceptable input"};
-      io_inpc(true, "INPUT FILE NAME", help, errors, 11, file_name, status);
-      if (status == st_escape_value) {
-        status = st_good_value;
-        retstat = -1;
-        return;
-      }
-      if (status != st_good_value) return void(retstat = 1);
-      int translated = 0;
-      io_trans_path(file_name, translated, path, status);
-      if (translated != 0) return void(retstat = translated);
-    }
-    int opened = 1, stream = 0;
-    fio_fileopen(path, "READ_ASCII", opened, stream, status);
-    if (status != st_good_value) return void(retstat = 1);
-    if (opened == 0) break;
-    io_write("WARNING: The entered file could not be opened (probably it doesn't exist)", status);
-    io_write("         (You can enter user escape (\\\\) to exit this command.)", status);
-    if (gui) return void(retstat = opened);
-  }
-
-  std::vector<DataSet> sets;
-  const std::string fault = survey(sets, status);
-  int closed = 0;
-  fio_fileclosec(fio_input_stream, closed);
-  if (!fault.empty()) {
-    io_write(fault, status);
-    io_write("         (Maybe wrong file type ?)", status);
-    return void(retstat = -1);
-  }
-  const int count = static_cast<int>(sets.size());
-  int set_number = s.data_set + 1 > count ? 1 : s.data_set + 1;
-  ask_number(gui, "DATA-SET (\"MEMORY\") NUMBER", count,
-             "Enter number of data-set (\"memory\") to input", set_number, status);
-  if (status == st_escape_value) {
-    status = st_good_value;
-    return void(retstat = -1);
-  }
-  if (status != st_good_value) return void(retstat = 1);
-  s.data_set = set_number;
-  const DataSet set = sets[set_number - 1];
-  if (set.columns > xmaxdat || set.rows > ymaxdat)
-    io_write("WARNING: Internal dimensions are too small to input all of the data", status);
-  if (set.type != 0 && set.type != 3 && set.type != 4) {
-    io_write("WARNING: File data type not presently supported", status);
-    return void(retstat = -1);
-  }
-  if (set.columns < 1 || set.rows < 1 || set.images < 1) {
-    io_write("WARNING: The header gives no image for this data-set", status);
-    return void(retstat = -1);
-  }
-  int image = s.image + 1 > set.images ? 1 : s.image + 1;
-  ask_number(gui, "IMAGE NUMBER", set.images,
-             "Enter number of image within the data-set (\"memory\") to input", image, status);
-  if (status == st_escape_value) {
-    status = st_good_value;
-    return void(retstat = -1);
-  }
-  if (status != st_good_value) return void(retstat = 1);
-  s.image = image;
-
-  std::string directory;
-  io_dirpath(path, directory, status);
-  std::string data_name = (directory + set.name).substr(0, 256);
+  retstat = fio_bsl_unreadable;
+  if (set.type != 0 && set.type != 3 && set.type != 4) return;
+  if (set.columns < 1 || set.rows < 1 || image < 1 || image > set.images) return;
   const bool swap = (set.byte_order == 0) != io_big_endian(status);
   const int value_size = set.type == 0 ? 4 : 2;
   const std::int64_t image_bytes =
       static_cast<std::int64_t>(set.columns) * set.rows * value_size;
   const std::int64_t start = 1 + (image - 1) * image_bytes;
-  int opened = 1, stream = 0;
-  fio_fileopen(data_name, "READ", opened, stream, status);
-  if (status != st_good_value) return void(retstat = 1);
-  if (opened != 0) {
-    io_write("WARNING: Error in opening binary image file:", status);
-    io_write("       " + data_name, status);
-    return void(retstat = opened);
-  }
   // A data file too short for the chosen image is refused before the
-  // current data are touched.
-  std::int64_t size = 0;
-  io_filesize(data_name, size, status);
-  if (size < start - 1 + image_bytes) {
-    fio_fileclosec(fio_input_stream, closed);
-    io_write("WARNING: The data file is shorter than the image it should hold", status);
-    return void(retstat = 1);
-  }
+  // array is touched.
+  const std::int64_t size = stream_id == fio_input_stream ? fio_input_file_size() : -1;
+  if (size < start - 1 + image_bytes) return void(retstat = fio_bsl_short);
   const int xend = std::min(set.columns, xmaxdat), yend = std::min(set.rows, ymaxdat);
   int nx = xnumdat, ny = ynumdat;
   int read_status = st_good_value;
   if (set.type == 0) {
     std::vector<float> buffer(1024);
-    fio_inp_2dr4(fio_input_stream, swap, false, false, false, set.columns, set.rows, 1, 1, xend,
-                 yend, 1, 1, start, 1024, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                 read_status);
+    fio_inp_2dr4(stream_id, swap, false, false, false, set.columns, set.rows, 1, 1, xend, yend,
+                 1, 1, start, 1024, buffer.data(), xmaxdat, ymaxdat, nx, ny, data, read_status);
   } else {
     std::vector<std::int16_t> buffer(2048);
-    fio_inp_2di2(fio_input_stream, swap, set.type == 3, false, false, false, set.columns,
-                 set.rows, 1, 1, xend, yend, 1, 1, start, 2048, buffer.data(), xmaxdat, ymaxdat,
-                 nx, ny, data, read_status);
+    fio_inp_2di2(stream_id, swap, set.type == 3, false, false, false, set.columns, set.rows, 1,
+                 1, xend, yend, 1, 1, start, 2048, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
+                 read_status);
   }
-  fio_fileclosec(fio_input_stream, closed);
-  if (read_status != st_good_value) {
-    io_write("WARNING: The image could not be read from the data file", status);
-    return void(retstat = 1);
-  }
+  if (read_status != st_good_value) return void(retstat = fio_bsl_read_failed);
   xnumdat = nx;
   ynumdat = ny;
-  if (closed != 0)
-    io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = data_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
-  overload_value = 1.7e38f;
   retstat = 0;
 }
 
-void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat, int xstrelm,
-                 int ystrelm, int xendelm, int yendelm, const float* data,
-                 const std::string& title, const std::string&, const std::string&,
-                 const std::string&, int& retstat, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_BSL V0.5";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  BslState& s = bsl_state;
-  const int columns = xendelm - xstrelm + 1, rows = yendelm - ystrelm + 1;
-
-  int opened = 1;
-  if (!gui) {
-    io_write("NOTE: The header file name should be of the form Ann000.XXX, where", status);
-    io_write("      A is any capital letter, nn is a number with two digits, and", status);
-    io_write("      XXX is a three character file extension.", status);
-    io_open_asciifile(true, "WRITE", bsl_unit, s.header_name, opened, status);
-    if (status != st_good_value || opened != 0) return void(retstat = opened != 0 ? opened : 1);
-  } else {
-    std::string name = input_file.empty() ? std::string() : input_file.substr(0, 1) + "01000";
-    io_outfile(false, name, ".bsl", "G99000.bsl", s.header_name, status);
-    const std::string titles[] = {"NAME OF BSL/OTOKO OUTPUT FILE"};
-    const std::string help[] = {"Click on, or enter name of output file"};
-    int result = 0;
-    gs_fileselection(titles, help, 3, 1, result, s.header_name, status);
-    if (status != st_good_value || result == 1 || result == 2) return void(retstat = 1);
-    io_open_asciifile(false, "WRITE", bsl_unit, s.header_name, opened, status);
-    if (opened != 0) return void(retstat = opened);
-  }
-
-  // The data file is the next member of the header's numbered series.
-  std::string translated, data_path;
-  int result = 0;
-  io_newfilename(s.header_name, 1, 0, result, data_path, status);
-  if (result != 0 || data_path == s.header_name) {
-    io_write("WARNING: Error creating name of output \"memory\" file, the file name", status);
-    io_write("         for header file is not valid.", status);
-    io_close_unit(bsl_unit);
-    return void(retstat = result != 0 ? result : 1);
-  }
-  std::string data_name;
-  io_nodirpath(data_path, data_name, status);
+void fio_write_bslheader(std::FILE* file, const std::string& title, int columns, int rows,
+                         const std::string& data_name, int& retstat, int& status) {
+  if (st_bad("Subroutine FIO_WRITE_BSLHEADER V0.1", status)) return;
   const std::size_t end = title.find_last_not_of(' ');
   std::string text = (end == std::string::npos ? std::string() : title.substr(0, end + 1)) + "\n";
   text += " \n";
@@ -311,24 +150,19 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   std::string padded = data_name;
   padded.resize(std::max<std::size_t>(80, padded.size()), ' ');
   text += padded + "\n";
-  std::FILE* header = io_unit_file(bsl_unit);
-  const bool header_written = std::fwrite(text.data(), 1, text.size(), header) == text.size() &&
-                              std::fflush(header) == 0;
-  io_close_unit(bsl_unit);
-  if (!header_written) {
-    io_write("WARNING: The header file could not be written", status);
-    return void(retstat = 2);
-  }
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+  retstat = written ? 0 : 2;
+}
 
-  int trans = 0;
-  io_trans_path(data_path, trans, translated, status);
-  io_open_asciifile(false, "WRITE", bsl_unit, translated, opened, status);
-  if (trans != 0 || opened != 0) {
-    io_write("WARNING: Error in opening image file", status);
-    io_write("WARNING: File open status = " + fio_field_i(opened, 6), status);
-    return void(retstat = 1);
-  }
-  std::FILE* file = io_unit_file(bsl_unit);
+void fio_write_bsl_image(std::FILE* file, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                         int xendelm, int yendelm, const float* data, int& retstat,
+                         int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_BSL_IMAGE V0.1";
+  if (st_bad(position, status)) return;
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
+  const int columns = xendelm - xstrelm + 1;
   bool written = true;
   for (int y = ystrelm; y <= yendelm && written; ++y) {
     const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
@@ -336,10 +170,5 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
               static_cast<std::size_t>(columns);
   }
   written = written && std::fflush(file) == 0;
-  io_close_unit(bsl_unit);
-  if (!written) {
-    io_write("WARNING: The image file could not be written", status);
-    return void(retstat = 2);
-  }
-  retstat = 0;
+  retstat = written ? 0 : 2;
 }

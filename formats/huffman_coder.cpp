@@ -1285,11 +1285,10 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
 
 }  // namespace
 
-void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,
-                  int& result) {
+void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
+                      std::uint16_t* image, int& result) {
   if (xmaxdat < 1 || ymaxdat < 1) return void(result = 1);
-  if (!io_file_in.open) return void(result = fio_huff_io);
-  std::FILE* file = io_file_in.file;
+  if (file == nullptr) return void(result = fio_huff_io);
   std::uint8_t head[24];
   if (std::fread(head, 1, sizeof head, file) != sizeof head)
     return void(result = fio_huff_bad_y_region);
@@ -1325,7 +1324,10 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
   // The stream straight from the file on the cores where its size is known,
   // else read on to the end of the file.
   const off_t stream_at = ftello(file);
-  const std::int64_t size = fio_input_file_size();
+  struct stat info {};
+  const std::int64_t size = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)
+                                ? static_cast<std::int64_t>(info.st_size)
+                                : -1;
   Bytes stream;
   if (stream_at >= 0 && size >= stream_at) {
     const std::size_t n = static_cast<std::size_t>(size - stream_at);
@@ -1351,6 +1353,12 @@ void fio_in_2di2c(int, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t
     case 3: result = decode_pixels<3>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
     default: result = decode_pixels<4>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
   }
+}
+
+void fio_in_2di2c(int file_id, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,
+                  int& result) {
+  const bool input = file_id == fio_input_stream && io_file_in.open;
+  fio_huffman_read(input ? io_file_in.file : nullptr, xmaxdat, ymaxdat, nx, ny, image, result);
 }
 
 void fio_huffman_piece_bits(std::int64_t bits) { piece_bits_wanted = bits; }

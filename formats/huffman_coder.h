@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 inline constexpr int fio_huffman_table_size = 512;
 
@@ -34,18 +35,32 @@ enum : int {
 };
 
 // Codes the region xstrelm..xendelm x ystrelm..yendelm (1-based) of `image`
-// (row stride xmaxdat) onto the open output stream. Mode 0 builds the code
-// into `lengths` and `codes` (at least max_symbol - min_symbol + 2 entries);
-// mode 1 codes with them as they stand. Nothing is written on a failure.
+// (row stride xmaxdat) onto `file`, open for writing, from its position on.
+// Mode 0 builds the code into `lengths` and `codes` (at least max_symbol -
+// min_symbol + 2 entries); mode 1 codes with them as they stand. Nothing is
+// written on a failure; a null file gives fio_huff_io.
+void fio_huffman_write(std::FILE* file, int mode, int predictor, int min_symbol, int max_symbol,
+                       int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                       int yendelm, const std::uint16_t* image, int* lengths, int* codes,
+                       int& result);
+
+// Decodes `file`, open for reading, from its position on into `image` (row
+// stride xmaxdat); nx, ny receive the size from the file. An image larger
+// than the array, a damaged table, a stream that ends early or holds bits
+// matching no code is refused (the array may then hold part of the image);
+// a null file gives fio_huff_io.
+void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
+                      std::uint16_t* image, int& result);
+
+// fio_huffman_write onto the stream `file_id`, which must be the open output
+// stream (fio_output_stream); any other id gives fio_huff_io.
 void fio_out_2di2c(int file_id, int mode, int predictor, int min_symbol, int max_symbol,
                    int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                    int yendelm, const std::uint16_t* image, int* lengths, int* codes,
                    int& result);
 
-// Decodes the open input stream (from its start) into `image` (row stride
-// xmaxdat); nx, ny receive the size from the file. An image larger than the
-// array, a damaged table, a stream that ends early or holds bits matching no
-// code is refused (the array may then hold part of the image).
+// fio_huffman_read from the stream `file_id`, which must be the open input
+// stream (fio_input_stream); any other id gives fio_huff_io.
 void fio_in_2di2c(int file_id, int xmaxdat, int ymaxdat, int& nx, int& ny,
                   std::uint16_t* image, int& result);
 

@@ -166,9 +166,10 @@ class SpanWriter {
 
 }  // namespace
 
-void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol, int xmaxdat,
-                   int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const std::uint16_t* image, int* lengths, int* codes, int& result) {
+void fio_huffman_write(std::FILE* file, int mode, int predictor, int min_symbol, int max_symbol,
+                       int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                       int yendelm, const std::uint16_t* image, int* lengths, int* codes,
+                       int& result) {
   if ((mode != 0 && mode != 1) || predictor < 1 || predictor > 4)
     return void(result = fio_huff_bad_mode);
   if (min_symbol <= -65535 || max_symbol > 65535 || max_symbol < min_symbol)
@@ -180,7 +181,7 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
     return void(result = fio_huff_bad_x_region);
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
     return void(result = fio_huff_bad_y_region);
-  if (!io_file_out.open) return void(result = fio_huff_io);
+  if (file == nullptr) return void(result = fio_huff_io);
 
   const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   const std::uint16_t* first =
@@ -202,7 +203,6 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   // and writing hold the file one at a time, and the writes have to wait
   // for the statistics: the room taken later would cost more than the
   // writes save.
-  std::FILE* file = io_file_out.file;
   const std::size_t head_bytes = 24 + 5 * static_cast<std::size_t>(entries);
   const off_t file_at = ftello(file);
   struct stat info {};
@@ -439,4 +439,14 @@ void fio_out_2di2c(int, int mode, int predictor, int min_symbol, int max_symbol,
   if (good && reserved > static_cast<off_t>(size))
     good = std::fflush(file) == 0 && ftruncate(fileno(file), file_at + static_cast<off_t>(size)) == 0;
   result = good ? 0 : fio_huff_io;
+}
+
+void fio_out_2di2c(int file_id, int mode, int predictor, int min_symbol, int max_symbol,
+                   int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                   int yendelm, const std::uint16_t* image, int* lengths, int* codes,
+                   int& result) {
+  const bool output = file_id == fio_output_stream && io_file_out.open;
+  fio_huffman_write(output ? io_file_out.file : nullptr, mode, predictor, min_symbol, max_symbol,
+                    xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, image, lengths, codes,
+                    result);
 }

@@ -26,11 +26,14 @@ bool rings_in_range(int max_rings, int num_rings) {
 
 void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
                    void* argument1, void*, void*, void*, int npar, const float* p, int, int, bool,
-                   int& termination, float* model, int&) {
+                   int& termination, float* model, int& status) {
   termination = 0;
+  const VsoRingFitData* fit =
+      vso_ring_fit_data(argument1, "Subroutine VSO_FUNPOWDER V0.3", termination, status);
+  if (fit == nullptr) return;
+  const VsoRingFitData& data = *fit;
   double tans[vso_max_rings] = {};
   bool cones[vso_max_rings] = {};
-  const VsoRingFitData data = vso_ring_fit_data(argument1);
   const int rings = std::min({data.num_rings, npar - geometry_parameters, vso_max_rings});
   for (int r = 0; r < rings; ++r) {
     const double two_theta = p[geometry_parameters + r];

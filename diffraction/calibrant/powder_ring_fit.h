@@ -32,7 +32,8 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
 
 // Model function: R - L tan(2 theta_k) per point (times sqrt(I / I1)
 // weighted). A ring angle outside 0..pi/2 has no cone on the detector and
-// its points get the penalty residual.
+// its points get the penalty residual. argument1 is the fit's
+// VsoRingFitData; without it the call is refused.
 void vso_funpowder(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
                    int xstrelm, int ystrelm, int xendelm, int yendelm, void* argument1,
                    void* argument2, void* argument3, void* argument4, int npar,

@@ -15,8 +15,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-VsoControlPowder qolm_vso_controlpowder;
-
 namespace {
 
 constexpr float degrees_per_radian = 180.0f / 3.1415925f;
@@ -71,9 +69,16 @@ bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t) {
 
 void vso_funcalibrant(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
                       void* argument1, void*, void*, void*, int, const float* p, int, int, bool,
-                      int& termination, float* model, int&) {
+                      int& termination, float* model, int& status) {
   termination = 0;
-  const VsoRingFitData data = vso_ring_fit_data(argument1);
+  const VsoRingFitData* fit =
+      vso_ring_fit_data(argument1, "Subroutine VSO_FUNCALIBRANT V0.2", termination, status);
+  if (fit == nullptr) return;
+  const VsoRingFitData& data = *fit;
+  if (data.d_spacings == nullptr && data.num_rings > 0) {
+    termination = 1;
+    return st_set(st_mod_vso + st_code_badstate, "Subroutine VSO_FUNCALIBRANT V0.2", status);
+  }
   double tans[vso_max_rings] = {};
   bool cones[vso_max_rings] = {};
   const double wavelength = p[3];
@@ -242,9 +247,12 @@ void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distan
 
 void vso_funpolarisation(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
                          void* argument1, void*, void*, void*, int, const float* p, int, int,
-                         bool, int& termination, float* model, int&) {
+                         bool, int& termination, float* model, int& status) {
   termination = 0;
-  const VsoRingFitData data = vso_ring_fit_data(argument1);
+  const VsoRingFitData* fit =
+      vso_ring_fit_data(argument1, "Subroutine VSO_FUNPOLARISATION V0.1", termination, status);
+  if (fit == nullptr) return;
+  const VsoRingFitData& data = *fit;
   const VsoComRings& rings = *data.rings;
   const double polarisation = std::clamp(double(p[0]), -1.0, 1.0);
   const double distance = p[1];

@@ -11,15 +11,6 @@
 
 #include "diffraction/calibrant/ring_search.h"
 
-// Controls of a ring fit, read by its model function when it is called
-// without a user argument (the drivers hand their own, ring_residuals.h).
-struct VsoControlPowder {
-  int num_rings = 0;
-  bool weighted = false;
-  float detector_gain = 1.0f;
-};
-extern VsoControlPowder qolm_vso_controlpowder;
-
 // The undetermined marker of an estimated position error.
 inline constexpr float vso_undetermined_error = -1.7e38f;
 
@@ -90,7 +81,8 @@ void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float*
                       int& status);
 
 // Model function: R - L t per point (times sqrt(I / I1) weighted) for the
-// parameters (X0, Y0, L, lambda, rho, tau).
+// parameters (X0, Y0, L, lambda, rho, tau). argument1 is the fit's
+// VsoRingFitData, its d-spacings included; without it the call is refused.
 void vso_funcalibrant(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
                       const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
                       void* argument1, void* argument2, void* argument3, void* argument4,
@@ -113,6 +105,9 @@ void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distan
 void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int unused,
                          float& polarisation, int& status);
 
+// Model function of the polarisation fit: I / p less its ring's mean for
+// (P, L); argument1 is the fit's VsoRingFitData, without it the call is
+// refused.
 void vso_funpolarisation(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
                          const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
                          void* argument1, void* argument2, void* argument3, void* argument4,

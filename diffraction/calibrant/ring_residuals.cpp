@@ -45,11 +45,13 @@ Weights ring_weights(const VsoRingFitData& data) {
 
 }  // namespace
 
-VsoRingFitData vso_ring_fit_data(const void* argument1) {
-  if (argument1) return *static_cast<const VsoRingFitData*>(argument1);
-  const VsoControlPowder& c = qolm_vso_controlpowder;
-  return {&qolm_vso_comrings, c.num_rings, c.weighted, c.detector_gain,
-          qolm_vso_comrings.d_spacings};
+const VsoRingFitData* vso_ring_fit_data(const void* argument1, const char* position,
+                                        int& termination, int& status) {
+  const auto* data = static_cast<const VsoRingFitData*>(argument1);
+  if (data != nullptr && data->rings != nullptr) return data;
+  termination = 1;
+  st_set(st_mod_vso + st_code_badstate, position, status);
+  return nullptr;
 }
 
 int vso_ring_point_count(const VsoComRings& rings, int num_rings) {

@@ -27,10 +27,11 @@ struct VsoRingFitData {
   const float* d_spacings = nullptr;  // of rings 1..num_rings; the calibrant fit's
 };
 
-// The data of a model function called with `argument1`: the record it
-// points to, or, when it is null (a direct call), the ring block with the
-// controls of qolm_vso_controlpowder.
-VsoRingFitData vso_ring_fit_data(const void* argument1);
+// The record a ring model function was handed as `argument1`. A call
+// without one is refused: `termination` is set non-zero (the engine ends the
+// fit), the status bad, and null comes back; the model is left alone.
+const VsoRingFitData* vso_ring_fit_data(const void* argument1, const char* position,
+                                        int& termination, int& status);
 
 // The points of rings 1..num_rings of `rings` (of the ring block).
 int vso_ring_point_count(const VsoComRings& rings, int num_rings);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/calibrant/powder_ring_fit.h"
 #include "diffraction/calibrant/ring_fits.h"
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/status.h"
 #include "tests/diffraction/cone_points.h"
@@ -59,15 +61,15 @@ Fitted fit(Fitted start, int rings, bool beam, bool distance, bool wavelength, b
 
 TEST(CalibrantFit, PointsOnTheConesHaveZeroResiduals) {
   fill_rings(truth, 4, 36);
-  qolm_vso_controlpowder = {4, false, 1.0f};
+  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, qolm_vso_comrings.d_spacings};
   for (int r = 0; r < 4; ++r) qolm_vso_comrings.d_spacings[r] = silicon[r];
   for (const bool weighted : {false, true}) {
-    qolm_vso_controlpowder.weighted = weighted;
+    data.weighted = weighted;
     const float p[6] = {float(truth.x0), float(truth.y0), float(truth.distance),
                         float(truth.wavelength), float(truth.rotation), float(truth.tilt)};
     std::vector<float> model(144, 1.0f);
     int termination = 7, status = good_status();
-    vso_funcalibrant(false, 144, 1, nullptr, nullptr, 1, 1, 144, 1, nullptr, nullptr, nullptr,
+    vso_funcalibrant(false, 144, 1, nullptr, nullptr, 1, 1, 144, 1, &data, nullptr, nullptr,
                      nullptr, 6, p, 144, 1, false, termination, model.data(), status);
     EXPECT_EQ(termination, 0);
     for (int i = 0; i < 144; ++i) EXPECT_NEAR(model[i], 0.0f, 1e-8f) << i << " " << weighted;
@@ -213,12 +215,12 @@ TEST(CalibrantFit, RingsWithoutAConeGiveFiniteResiduals) {
   }
   // A trial wavelength of 8 A: ring 1 still diffracts, the others cannot.
   fill_rings(truth, 4, 10);
-  qolm_vso_controlpowder = {4, false, 1.0f};
+  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, qolm_vso_comrings.d_spacings};
   const float p[6] = {0.05f, 0.05f, 0.1f, 4.0e-10f, 0.0f, 1.5f};
   std::vector<float> model(40);
   int termination = 0, status = good_status();
-  vso_funcalibrant(false, 40, 1, nullptr, nullptr, 1, 1, 40, 1, nullptr, nullptr, nullptr,
-                   nullptr, 6, p, 40, 1, false, termination, model.data(), status);
+  vso_funcalibrant(false, 40, 1, nullptr, nullptr, 1, 1, 40, 1, &data, nullptr, nullptr, nullptr,
+                   6, p, 40, 1, false, termination, model.data(), status);
   for (int i = 0; i < 40; ++i) EXPECT_TRUE(std::isfinite(model[i])) << i;
   for (int i = 10; i < 40; ++i) EXPECT_EQ(model[i], vso_ring_penalty) << i;
 }
@@ -310,7 +312,6 @@ TEST(RingOutliers, MarksAndCompacts) {
 
 // Ring intensities made as c_k p_i for a polarisation P.
 void polarised_rings(double P, const double* constants, int rings, int per_ring, float L) {
-  qolm_vso_controlpowder.num_rings = rings;
   for (int r = 0; r < rings; ++r) {
     const double radius = 0.02 * (r + 1);
     qolm_vso_comrings.search_radii[r] = static_cast<float>(radius);
@@ -375,3 +376,28 @@ TEST(PolarisationFit, FactorIsHeldWithinMinusOneToOne) {
 }
 
 }  // namespace
+
+// A ring model function called without its fit record refuses: an error
+// status, the engine told to stop, the model left alone.
+TEST(RingModelFunctions, WithoutTheirRecordRefuse) {
+  fill_rings(truth, 4, 10);
+  const model_function functions[] = {vso_funcalibrant, vso_funpolarisation, vso_funpowder};
+  const float p[9] = {0.05f, 0.05f, 0.1f, 1e-10f, 0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+  for (const model_function f : functions) {
+    std::vector<float> model(40, 7.0f);
+    int termination = 0, status = good_status();
+    f(false, 40, 1, nullptr, nullptr, 1, 1, 40, 1, nullptr, nullptr, nullptr, nullptr, 9, p, 40,
+      1, false, termination, model.data(), status);
+    EXPECT_NE(termination, 0);
+    EXPECT_NE(status, st_good_value);
+    for (float v : model) EXPECT_EQ(v, 7.0f);
+  }
+  // The calibrant fit also needs the d-spacings of its rings.
+  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, nullptr};
+  std::vector<float> model(40, 7.0f);
+  int termination = 0, status = good_status();
+  vso_funcalibrant(false, 40, 1, nullptr, nullptr, 1, 1, 40, 1, &data, nullptr, nullptr, nullptr,
+                   6, p, 40, 1, false, termination, model.data(), status);
+  EXPECT_NE(termination, 0);
+  EXPECT_NE(status, st_good_value);
+}

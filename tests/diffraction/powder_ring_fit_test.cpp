@@ -10,6 +10,7 @@
 
 #include "diffraction/calibrant/powder_ring_fit.h"
 #include "diffraction/calibrant/ring_fits.h"
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/status.h"
 #include "tests/diffraction/cone_points.h"
@@ -61,10 +62,10 @@ Fitted fit(Fitted start, int rings, bool beam, bool distance, bool tilt, bool re
 std::vector<float> residuals(int rings, const std::vector<float>& p) {
   int n = 0;
   for (int r = 0; r < rings; ++r) n += qolm_vso_comrings.counts[r];
-  qolm_vso_controlpowder = {rings, false, 1.0f};
+  VsoRingFitData data{&qolm_vso_comrings, rings, false, 1.0f, nullptr};
   std::vector<float> model(static_cast<std::size_t>(n), 1.0f);
   int termination = 7, status = good_status();
-  vso_funpowder(false, n, 1, nullptr, nullptr, 1, 1, n, 1, nullptr, nullptr, nullptr, nullptr,
+  vso_funpowder(false, n, 1, nullptr, nullptr, 1, 1, n, 1, &data, nullptr, nullptr, nullptr,
                 static_cast<int>(p.size()), p.data(), n, 1, false, termination, model.data(),
                 status);
   EXPECT_EQ(termination, 0);

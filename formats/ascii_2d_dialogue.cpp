@@ -1,0 +1,357 @@
+// The questions, forms and remembered settings of 2-D text input and
+// output, the form of the 1-D writers and the output formats' help.
+#include "formats/ascii_2d.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "formats/format_readers.h"
+#include "formats/raw_blocks.h"
+#include "gui/file_selection.h"
+#include "gui/forms.h"
+#include "gui/messages.h"
+#include "gui/value_input.h"
+#include "services/file_names.h"
+#include "services/pager.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+#include "services/text_files.h"
+
+namespace {
+
+std::string format(const char* pattern, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, values...);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+struct AsciiInputSettings {
+  int nx = 30, ny = 30, ignore = 0;
+};
+AsciiInputSettings ascii_in;
+
+void ask_integer(bool gui, int lower, int upper, std::string_view prompt, std::string_view help,
+                 std::string_view error, int& value, int& status) {
+  const std::string helps[] = {std::string(help)};
+  const std::string errors[] = {std::string(error)};
+  if (gui) gs_inpi(true, lower, upper, true, prompt, helps, errors, value, status);
+  else io_inpi(true, lower, upper, true, prompt, helps, errors, value, status);
+}
+
+}  // namespace
+
+void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
+                    int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
+                    float* data, float* variance_values, std::string& title,
+                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                    int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_2DASCII V0.4";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  retstat = 1;
+  const int unit = fio_unit_ascii_in;
+  int failed = 0;
+  io_open_asciifile(!gui, "READ", unit, file_name, failed, status);
+  if (status == st_escape_value) return;
+  if (status != st_good_value) return;
+  if (failed != 0) {
+    io_write("WARNING: File could not be opened successfully", status);
+    if (gui) {
+      const std::string warning[] = {"Problem occurred opening file"};
+      gs_fwarning(warning, status);
+    }
+    return;
+  }
+  std::FILE* file = io_unit_file(unit);
+  AsciiInputSettings& s = ascii_in;
+  const auto give_up = [&] { io_close_unit(unit); };
+
+  ask_integer(gui, 1, 10000000, "X NUMBER PIXELS",
+              "Number of data elements horizontally in each line of data",
+              "Enter integer in range", s.nx, status);
+  ask_integer(gui, 1, 10000000, "Y NUMBER PIXELS",
+              "Number of data elements vertically (number of lines)", "Enter integer in range",
+              s.ny, status);
+  if (status != st_good_value) return give_up();
+  if (s.nx > xmaxdat || s.ny > ymaxdat) {
+    if (gui) {
+      const std::string warning[] = {"Internal dimensions are too small to input all of the data"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Internal dimensions are too small to input all of the data", status);
+    }
+  }
+
+  io_write("Sample of start of the input file:", status);
+  {
+    FioLineReader sample(file);
+    std::string_view line;
+    for (int i = 0; i < 6 && sample.next(line); ++i) io_write(line, status);
+  }
+  std::rewind(file);
+  ask_integer(gui, 0, 1000,
+              gui ? "NUMBER OF LINES TO IGNORE (See text window)" : "NUMBER OF LINES TO IGNORE",
+              "Number of lines at the start of the file to ignore",
+              "Enter integer in given range", s.ignore, status);
+  if (status != st_good_value) return give_up();
+
+  // The values go to the data array only once all of them are read.
+  const int keep_x = std::min(s.nx, xmaxdat), keep_y = std::min(s.ny, ymaxdat);
+  std::vector<float> values;
+  const int read = fio_2dascii_values(file, s.nx, s.ny, s.ignore, keep_x, keep_y, values, status);
+  io_close_unit(unit);
+  if (read != 0) return;
+
+  for (int j = 0; j < keep_y; ++j) {
+    float* row = data + static_cast<std::int64_t>(j) * xmaxdat;
+    std::copy_n(values.data() + static_cast<std::size_t>(j) * keep_x, keep_x, row);
+    if (variances)
+      std::copy_n(row, keep_x, variance_values + static_cast<std::int64_t>(j) * xmaxdat);
+  }
+  xnumdat = keep_x;
+  ynumdat = keep_y;
+  for (int i = 0; i < keep_x; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < keep_y; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  title = file_name;
+  xlabel = "Columns";
+  ylabel = "Rows";
+  zlabel = "Intensity";
+  retstat = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+namespace {
+
+struct AsciiOutputSettings {
+  bool use_proposed = false;
+  bool integers = false;
+  std::string file_name = "venso.asc";
+};
+AsciiOutputSettings ascii_out;
+
+bool choose_output_name(bool gui, const std::string& input_file, std::string& name,
+                        int& status) {
+  if (!gui) {
+    const std::string help[] = {"Name of file to contain data"};
+    const std::string errors[] = {"Unacceptable input"};
+    io_inpc(true, "ASCII FILE NAME", help, errors, 11, ascii_out.file_name, status);
+    name = ascii_out.file_name;
+    return status == st_good_value;
+  }
+  io_outfile(false, input_file, ".asc", "data.asc", name, status);
+  const std::string help[] = {name, "is the default file for output in 2-D ASCII format.",
+                              "If this file is appropriate enter \"YES\". If you want",
+                              "to use a different file, enter \"NO\"."};
+  const std::string errors[] = {"Enter \"YES\" or \"NO\""};
+  gs_inpl(false, false, true, true, "USE:  " + name.substr(0, 74), help, errors,
+          ascii_out.use_proposed, status);
+  if (status != st_good_value) return false;
+  if (ascii_out.use_proposed) return true;
+  const std::string titles[] = {"SELECT OUTPUT FILE FOR", "2-D ASCII TEXT FORMAT"};
+  const std::string info[] = {"Use the file selection tool to select a directory",
+                              "and an output file to contain the data, storage in",
+                              "ASCII text format. By default such a file ends",
+                              "with the extension \".asc\""};
+  int selected = 0;
+  gs_fileselection(titles, info, 3, 0, selected, name, status);
+  if (status == st_good_value && selected != 0) status = st_escape_value;
+  return status == st_good_value;
+}
+
+}  // namespace
+
+void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
+                     int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
+                     int& failed, int& status) {
+  static constexpr const char* position = "Subroutine FIO_OUT_2DASCII V0.3";
+  if (st_bad(position, status)) return;
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
+  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
+  io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
+
+  std::string chosen;
+  if (!choose_output_name(gui, input_file, chosen, status)) return;
+  int translated = 0;
+  std::string name;
+  io_trans_path(chosen, translated, name, status);
+  if (translated != 0) {
+    failed = translated;
+    if (gui) {
+      const std::string warning[] = {"PROBLEM WITH FILE DIRECTORY PATH (NO DIRECTORY ?)"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
+    }
+    return;
+  }
+  const std::string help[] = {"Either rounded integers or floating point",
+                              "reals can be output."};
+  const std::string errors[] = {"Enter \"YES\" or \"NO\""};
+  if (gui)
+    gs_inpl(false, false, true, true, "OUTPUT INTEGERS (OTHERWISE REALS)", help, errors,
+            ascii_out.integers, status);
+  else
+    io_inpl(false, false, true, true, "OUTPUT INTEGERS (OTHERWISE REALS)", help, errors,
+            ascii_out.integers, status);
+  if (status != st_good_value) return;
+
+  int not_opened = 0;
+  io_open_asciifile(false, "WRITE", fio_unit_ascii_out, name, not_opened, status);
+  if (status != st_good_value) return;
+  if (not_opened != 0) {
+    failed = 1;
+    if (gui) {
+      const std::string warning[] = {"ERROR IN OPENING FILE"};
+      gs_fwarning(warning, status);
+    } else {
+      io_write("WARNING: Error in opening file", status);
+    }
+    return;
+  }
+  std::FILE* file = io_unit_file(fio_unit_ascii_out);
+  int written = 0;
+  fio_write_2dascii(file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                    ascii_out.integers, written, status);
+  io_close_unit(fio_unit_ascii_out);
+  if (written != 0) {
+    failed = 1;
+    io_write("ERROR: Failed to write the output file (the disk may be full)", status);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 1-D output form and output help
+
+void fio_inp_1dout(int xstrelm, int ystrelm, int xendelm, int yendelm, std::string& file_name,
+                   bool& output_rows, int& row, int& column, int& status) {
+  static constexpr const char* position = "Subroutine FIO_INP_1DOUT V0.3";
+  if (st_bad(position, status)) return;
+  const std::string title[] = {"OUTPUT FILE NAME AND", "ROW OR COLUMN TO OUTPUT"};
+  const std::string help[] = {"This size form allows you to specifythe output file name",
+                              "and whether to output a row or a column,",
+                              "and which row or column to output."};
+  constexpr int num_variables = 4;
+  constexpr int items = num_variables + 5;
+  std::array<std::string, items> labels{"FILE NAME", "OUTPUT ROWS", "ROW NUMBER",
+                                        "COLUMN NUMBER"};
+  const std::array<int, items> types{gs_form_text, gs_form_logical, gs_form_integer,
+                                     gs_form_integer};
+  const std::array<std::string, items> descriptions{
+      "SELECT FILE TO CONTAIN DATA", "OUTPUT ROWS (YES) OR COLUMNS (NO)",
+      "NUMBER OF ROW TO OUTPUT", "NUMBER OF COLUMN TO OUTPUT"};
+  std::array<std::string, items> prompts{
+      "Enter name of file to contain data",
+      "Enter \"YES\" to output a row, \"NO\" to output a column", "Number of row to output",
+      "Number of column to output"};
+  const std::array<bool, items> range_flags{false, false, true, true};
+  const std::array<int, items> lower{0, 0, ystrelm, xstrelm};
+  const std::array<int, items> upper{0, 0, yendelm, xendelm};
+  const std::array<float, items> real_limits{};
+  std::array<int, items> integers{0, 0, row, column};
+  std::array<bool, items> logicals{false, output_rows};
+  std::array<float, items> reals{};
+  std::array<std::string, items> texts{file_name.substr(0, 132)};
+  int result = 0;
+  gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
+          upper, real_limits, real_limits, integers, logicals, reals, texts, result, status);
+  if (status != st_good_value) return;
+  if (result == -1) {
+    status = st_escape_value;
+    return;
+  }
+  file_name = texts[0];
+  output_rows = logicals[1];
+  row = integers[2];
+  column = integers[3];
+}
+
+namespace {
+
+// The lines of the output help: line number (1-based) and text; the rest
+// of the 87 lines are blank.
+struct HelpLine {
+  int number;
+  const char* text;
+};
+
+constexpr HelpLine output_help[] = {
+    {3, "                 --------------------------------"},
+    {4, "                 VENSO FILE FORMAT OUTPUT CHOICES"},
+    {5, "                 --------------------------------"},
+    {7, "OUTPUT FORMATS"},
+    {8, "-------------"},
+    {10, "BINARY (UNFORMATTED)"},
+    {11, "--------------------"},
+    {13, "This allows flexible interactive output of binary"},
+    {14, "data into a 2-D array."},
+    {16, "BSL/OTOKO"},
+    {17, "---------"},
+    {19, "Daresbury BSL / Hamburg OTOKO:VUVEZI format. Creates"},
+    {20, "two output files per image. The first is an ASCII"},
+    {21, "header file, and the second is a binary dump of the"},
+    {22, "ROI with each pixel stored using IEEE reals. (The"},
+    {23, "endianness of the data does not seem to be well"},
+    {24, "defined in the format.)"},
+    {26, "ZELOPIN"},
+    {27, "-------"},
+    {29, "1-D row or column output for X/Y graph plotting."},
+    {30, "Simple ASCII format, suitable for editing and"},
+    {31, "input into many programs which need x/Y column"},
+    {32, "format data."},
+    {34, "DENZO MAR"},
+    {35, "---------"},
+    {37, "Output format for suitable for input to DENZO."},
+    {38, "Simulating the MarRearch '.image' format."},
+    {40, "VENSO STANDARD FORMAT"},
+    {41, "---------------------"},
+    {43, "Self-describing readable binary format which"},
+    {44, "uses IEEE real values to store the image data."},
+    {45, "For saving data to be re-input into VENSO."},
+    {47, "GSAS"},
+    {48, "----"},
+    {50, "1-D GSAS powder diffraction format. For"},
+    {51, "input to the \"General Structural"},
+    {52, "Analysis System\" (GSAS) e.g. for Rietveld"},
+    {53, "refinement."},
+    {55, "SPREAD SHEET"},
+    {56, "------------"},
+    {58, "ASCII, one line of the ROI in one record."},
+    {59, "Suitable for inputting into spread sheet"},
+    {60, "programs."},
+    {62, "TIFF 8 BIT"},
+    {63, "----------"},
+    {65, "TIFF integer pixel storage with 1 byte per pixel."},
+    {66, "Note: very limited dynamic range. Suitable for"},
+    {67, "storing data to be input into 'xv', 'photoshop',"},
+    {68, "etc."},
+    {70, "TIFF 16 BIT"},
+    {71, "-----------"},
+    {73, "TIFF integer pixel storage with 2 bytes per pixel."},
+    {74, "Better dynamic range, but many image presentation"},
+    {75, "programs won't input properly 16 bit TIFF."},
+    {77, "----------------"},
+    {78, "END OF HELP TEXT"},
+    {79, "----------------"},
+};
+
+constexpr int output_help_lines = 87;
+
+}  // namespace
+
+void fio_inp_outhelp(bool gui, int& status) {
+  if (st_bad("Subroutine FIO_INP_OUTHELP V0.2", status)) return;
+  std::vector<std::string> lines(output_help_lines);
+  for (const HelpLine& l : output_help) lines[static_cast<std::size_t>(l.number - 1)] = l.text;
+  gs_help_message(gui, lines, status);
+}
