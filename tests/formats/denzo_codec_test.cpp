@@ -9,8 +9,10 @@
 
 #include "format_fixtures.h"
 #include "formats/denzo_output.h"
+#include "formats/format_writers.h"
 #include "services/status.h"
 #include "services/text_files.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -91,3 +93,29 @@ TEST(DenzoCodec, RecordTooShortForTheHeaderWritesNothing) {
 }
 
 }  // namespace
+
+// The writers' entry points refuse a region outside the array before any
+// question or file: before, the DENZO writer left a header-only file and the
+// BSL writer read beyond the array.
+TEST(DenzoCodec, WritersRefuseABadRegionBeforeAsking) {
+  const std::vector<float> data(6, 1.0f);
+  struct Case {
+    int xs, ys, xe, ye, code;
+  };
+  for (const Case& c : {Case{1, 1, 4, 2, st_mod_fio + 5}, Case{1, 0, 3, 2, st_mod_fio + 6}}) {
+    int retstat = -7, status = st_good_value;
+    const std::string out = capture_stdout([&] {
+      fio_out_mar(false, "in.img", 3, 2, c.xs, c.ys, c.xe, c.ye, data.data(), retstat, status);
+    });
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(out, "");
+    retstat = -7;
+    status = st_good_value;
+    const std::string bsl = capture_stdout([&] {
+      fio_out_bsl(false, "in.img", 3, 2, c.xs, c.ys, c.xe, c.ye, data.data(), "t", "x", "y", "z",
+                  retstat, status);
+    });
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(bsl, "");
+  }
+}
