@@ -19,11 +19,6 @@
 namespace {
 
 const std::string menu_title[1] = {"DISPLAY MENU"};
-const std::string wait_title[1] = {"DISPLAY WAIT MENU"};
-const std::string wait_items[3] = {"EXIT", "?", "PRINT"};
-const std::string wait_helps[3] = {"EXIT: Exit from current display and continue",
-                                   "?: Display list of commands with short description",
-                                   "PRINT: Output current graphics to PostScript file"};
 
 const std::string dashes = "-------------------------------------------------------";
 const std::array<std::string, 60> help_text = [] {
@@ -191,6 +186,33 @@ const GsItem display_items[] = {
 
 const GsScreen screen{{1, 1, 0, 4, 12, 12}, draw, vso_click_always, false};
 
+// The wait menu: the picture stays under it, only the menu is drawn again.
+void keep_picture(GsPass&, int&) {}
+void no_click(GsPass& p, int&) { p.draw_data = p.draw_menu = false; }
+
+// The picture without the mask, whatever the caller showed.
+void print_shown(GsPass& p, int& status) {
+  std::string type = p.graphics_type;
+  VsoDataSet shown = p.current;
+  shown.mask = nullptr;
+  vso_print(true, type, shown, p.memory, status);
+}
+
+const GsItem wait_items[] = {
+    {"EXIT", "EXIT: Exit from current display and continue", gs_item_exit, false, true},
+    {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+    {"PRINT", "PRINT: Output current graphics to PostScript file", print_shown, false, false},
+};
+
+// Only a button answers, and any bad status, a user escape too, leaves the
+// menu with that status for the caller.
+GsScreen make_wait_screen() {
+  GsScreen s{{1, 1, 0, 3, 17, 8}, keep_picture, no_click, false};
+  s.escape_ends = true;
+  return s;
+}
+const GsScreen wait_screen = make_wait_screen();
+
 }  // namespace
 
 void vso_displayhelp(bool gui, int& status) {
@@ -201,42 +223,12 @@ void vso_displayhelp(bool gui, int& status) {
 void vso_continue(const std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
                   int& status) {
   if (st_bad("Subroutine VSO_CONTINUE V0.3", status)) return;
-  int format = 0;
-  gs_inq_windowformat(format, status);
-  bool draw_menu = true;
-  while (status == st_good_value) {
-    if (draw_menu) {
-      if (format == 1 || format == 3)
-        gs_set_menulayout(1, 1, 17, 8, status);
-      else
-        gs_set_menulayout(0, 3, 17, 8, status);
-      gs_fmenu(wait_title, wait_items, status);
-      draw_menu = false;
-    }
-    std::string choice = "null";
-    int input_type = 0;
-    float x = 0, y = 0;
-    gs_inp_menuchoice(wait_items, 1, input_type, choice, x, y, status);
-    if (io_dbdb.end_of_input) return st_def_system(status);
-    if (status != st_good_value) return;
-    if (input_type == 2) {
-      draw_menu = true;
-    } else if (input_type != 1 || choice == "null") {
-      // Waits again; typed input that answers nothing gives way.
-      if (input_type == -1 && !io_dbdb.inmacro) return;
-    } else if (choice == "EXIT") {
-      return;
-    } else if (choice == "?") {
-      gs_message(wait_helps, status);
-      draw_menu = true;
-    } else if (choice == "PRINT") {
-      std::string type = graphics_type;
-      VsoDataSet shown = current;
-      shown.mask = nullptr;
-      vso_print(true, type, shown, memory, status);
-      draw_menu = true;
-    }
-  }
+  std::string no_file;
+  GsPass pass(no_file, current, memory, wait_items);
+  pass.titles = {"DISPLAY WAIT MENU"};
+  pass.graphics_type = graphics_type;
+  pass.menu_mode = 1;
+  gs_interface(wait_screen, pass, status);
 }
 
 void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,

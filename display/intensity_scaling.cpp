@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "diffraction/geometry/geometry_record.h"
@@ -20,6 +21,7 @@
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -39,45 +41,25 @@
 
 namespace {
 
-constexpr int num_items = 12;
-constexpr int scale_item = 11;  // the logarithmic toggle, rewritten in place
-
-// Item texts and help lines, for the run: "?" lists the toggle's current form.
-struct ZscaleMenu {
-  std::array<std::string, num_items> items{
-      "EXIT",      "?",         "FULLY AUTOMATIC", "WEAK PEAKS",   "+ MAXIMUM",    "- MAXIMUM",
-      "+ MINIMUM", "- MINIMUM", "USER MIN/MAX",    "USER MINIMUM", "USER MAXIMUM", "LOG SCALE"};
-  std::array<std::string, num_items> helps{
-      "EXIT: Exit from this sub-menu",
-      "?: Display list of commands with short description",
-      "FULLY AUTOMATIC: Full range automatic scaling",
-      "WEAK PEAKS: Automatic scaling for weak diffraction peaks",
-      "+ MAXIMUM: Increase maximum display level by 11% of range",
-      "- MAXIMUM: Decrease maximum display level by 10% of range",
-      "+ MINIMUM: Increase minimum display level by 11% of range",
-      "- MINIMUM: Decrease minimum display level by 10% of range",
-      "USER MIN/MAX: User set minimum and maximum limits",
-      "USER MINIMUM: User set minimum, automatic full maximum",
-      "USER MAXIMUM: User set maximum, automatic full minimum",
-      "LOG SCALE: Logarithmic (or linear) image intensity scaling"};
-};
-ZscaleMenu vso_zscale_menu;
-
 // The menu's working values; an entry nested through a click on the colour
 // bar works on the same ones, and the outer menu goes on with what it left.
 struct ZscaleState {
-  int format = 0;
   bool logarithmic = false;
   int mode = 0;
   float minimum = 0.0f, maximum = 1.0f;
   bool bar_drawn = false;
   float bar_x1 = 0, bar_y1 = 0, bar_x2 = 0, bar_y2 = 0;
-  bool update_image = false, update_menu = true;
-  int input_type = 0;
-  std::string choice = "null";
-  float x = 0, y = 0;
+  std::span<const GsItem> items;  // the menu as last set, the toggle's form in it
+  bool draw_at_end = false;       // a click ended the menu: the data is drawn again
+  int entries = 0;                // counts the entries, to see a nested one
 };
 ZscaleState vso_zscale_state;
+
+// One entry's own: through the colour bar, and the first click on it.
+struct ZscaleVisit {
+  bool bar_mode = false;
+  float first_x = 0.0f;
+};
 
 // The keyboard command's own values, kept between calls.
 struct ZscaleCommand {
@@ -87,7 +69,6 @@ struct ZscaleCommand {
 };
 ZscaleCommand vso_zscale_command;
 
-const std::string title[1] = {"INTENSITY SCALING"};
 const std::string min_help[1] = {"Enter lowest data value in display range"};
 const std::string max_help[1] = {"Enter highest data value in display range"};
 const std::string real_error[1] = {"Enter valid real"};
@@ -95,20 +76,6 @@ constexpr char min_prompt[] = "MINIMUM DISPLAY VALUE";
 constexpr char max_prompt[] = "MAXIMUM DISPLAY VALUE";
 
 bool kernel_open() { return dg_db_system.open == dg_state_open; }
-
-void set_scale_item(bool logarithmic, bool on_entry) {
-  ZscaleMenu& m = vso_zscale_menu;
-  if (logarithmic) {
-    m.items[scale_item] = "LINEAR SCALE";
-    m.helps[scale_item] = on_entry
-                              ? "LINEAR SCALE: Linear (or logarithmic) image intensity scaling"
-                              : "LINEAR SCALE: Logarithmic or linear image intensity scaling";
-  } else {
-    m.items[scale_item] = "LOG SCALE";
-    m.helps[scale_item] = on_entry ? "LOG SCALE: Logarithmic (or linear) image intensity scaling"
-                                   : "LOG SCALE: Logarithmic or linear image intensity scaling";
-  }
-}
 
 // Logarithmic image scaling goes with a logarithmic y axis of graphs.
 void set_graph_log(bool logarithmic, int& status) {
@@ -143,6 +110,12 @@ void set_graph_range(int mode, float minimum, float maximum, int& status) {
     default:
       break;
   }
+}
+
+void apply_scale(int& status) {
+  const ZscaleState& s = vso_zscale_state;
+  gs_set_imagescale(s.mode, s.minimum, s.maximum, status);
+  set_graph_range(s.mode, s.minimum, s.maximum, status);
 }
 
 void store_keys(int mode, float minimum, float maximum, bool logarithmic, int& status) {
@@ -189,6 +162,164 @@ bool ask_limits(bool gui, int mode, float& minimum, float& maximum, int& status)
   return false;
 }
 
+// The menu.
+
+// The menu drawn again comes with the data, and after the drawing the limits
+// it used are read back.
+void draw_zscale(GsPass& p, int& status) {
+  ZscaleState& s = vso_zscale_state;
+  draw(p.current_mask_shown, p.current, status);
+  p.draw_menu = true;
+  gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
+  gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
+}
+
+void fully_automatic(GsPass&, int&) { vso_zscale_state.mode = 0; }
+void weak_peaks(GsPass&, int&) { vso_zscale_state.mode = 4; }
+
+// A step of the range's maximum or minimum, up by a ninth (so that a step
+// down by a tenth of the new range restores it), or down by a tenth.
+void step_limit(GsPass& p, int&) {
+  ZscaleState& s = vso_zscale_state;
+  const float range = s.maximum - s.minimum;
+  s.mode = 1;
+  if (p.choice == "+ MAXIMUM") s.maximum += 0.1111111f * range;
+  if (p.choice == "- MAXIMUM") s.maximum -= 0.1f * range;
+  if (p.choice == "+ MINIMUM") s.minimum += 0.1111111f * range;
+  if (p.choice == "- MINIMUM") s.minimum -= 0.1f * range;
+}
+
+// Values given before an escape are not applied: the next drawing reads
+// back the limits it used.
+void user_limits(int mode, int& status) {
+  ZscaleState& s = vso_zscale_state;
+  s.mode = mode;
+  float minimum = s.minimum, maximum = s.maximum;
+  if (ask_limits(true, s.mode, minimum, maximum, status)) {
+    s.minimum = minimum;
+    s.maximum = maximum;
+  }
+}
+void user_min_max(GsPass&, int& status) { user_limits(1, status); }
+void user_minimum(GsPass&, int& status) { user_limits(2, status); }
+void user_maximum(GsPass&, int& status) { user_limits(3, status); }
+
+void to_log(GsPass& p, int& status);
+void to_linear(GsPass& p, int& status);
+
+// The menu with its last item, the logarithmic toggle, in one of its forms.
+constexpr std::array<GsItem, 12> zscale_items(GsItem scale) {
+  return {{
+      {"EXIT", "EXIT: Exit from this sub-menu", gs_item_exit, false, true},
+      {"?", "?: Display list of commands with short description", gs_item_list, false, false},
+      {"FULLY AUTOMATIC", "FULLY AUTOMATIC: Full range automatic scaling", fully_automatic,
+       false, false},
+      {"WEAK PEAKS", "WEAK PEAKS: Automatic scaling for weak diffraction peaks", weak_peaks,
+       false, false},
+      {"+ MAXIMUM", "+ MAXIMUM: Increase maximum display level by 11% of range", step_limit,
+       false, false},
+      {"- MAXIMUM", "- MAXIMUM: Decrease maximum display level by 10% of range", step_limit,
+       false, false},
+      {"+ MINIMUM", "+ MINIMUM: Increase minimum display level by 11% of range", step_limit,
+       false, false},
+      {"- MINIMUM", "- MINIMUM: Decrease minimum display level by 10% of range", step_limit,
+       false, false},
+      {"USER MIN/MAX", "USER MIN/MAX: User set minimum and maximum limits", user_min_max, false,
+       false},
+      {"USER MINIMUM", "USER MINIMUM: User set minimum, automatic full maximum", user_minimum,
+       false, false},
+      {"USER MAXIMUM", "USER MAXIMUM: User set maximum, automatic full minimum", user_maximum,
+       false, false},
+      scale,
+  }};
+}
+// The toggle's help on entry differs from the one it has once used.
+constexpr auto log_on_entry = zscale_items(
+    {"LOG SCALE", "LOG SCALE: Logarithmic (or linear) image intensity scaling", to_log, false,
+     false});
+constexpr auto linear_on_entry = zscale_items(
+    {"LINEAR SCALE", "LINEAR SCALE: Linear (or logarithmic) image intensity scaling", to_linear,
+     false, false});
+constexpr auto log_toggled = zscale_items(
+    {"LOG SCALE", "LOG SCALE: Logarithmic or linear image intensity scaling", to_log, false,
+     false});
+constexpr auto linear_toggled = zscale_items(
+    {"LINEAR SCALE", "LINEAR SCALE: Logarithmic or linear image intensity scaling", to_linear,
+     false, false});
+
+void set_logarithmic(GsPass& p, bool logarithmic, int& status) {
+  ZscaleState& s = vso_zscale_state;
+  s.logarithmic = logarithmic;
+  if (kernel_open()) dg_set_logzscaling(logarithmic, status);
+  s.items = logarithmic ? std::span<const GsItem>(linear_toggled)
+                        : std::span<const GsItem>(log_toggled);
+  p.items = s.items;
+  set_graph_log(logarithmic, status);
+}
+void to_log(GsPass& p, int& status) { set_logarithmic(p, true, status); }
+void to_linear(GsPass& p, int& status) { set_logarithmic(p, false, status); }
+
+// The menu ends with the data drawn again.
+void end_drawn(GsPass& p) {
+  vso_zscale_state.draw_at_end = true;
+  p.carry_on = false;
+  p.draw_menu = false;
+}
+
+// Entered through the colour bar, a second click on the bar takes the range
+// between the two clicks and one elsewhere fully automatic scaling; else a
+// click gives the click information, which a click on the colour bar turns
+// into this menu again.
+void click_zscale(GsPass& p, int& status) {
+  ZscaleState& s = vso_zscale_state;
+  const ZscaleVisit& v = gs_kept<ZscaleVisit>(p);
+  const float xp = dg_wc2pc(true, p.x, status);
+  const float yp = dg_wc2pc(false, p.y, status);
+  const bool on_bar = v.bar_mode && s.bar_drawn && xp >= s.bar_x1 && xp <= s.bar_x2 &&
+                      yp >= s.bar_y1 && yp <= s.bar_y2;
+  if (on_bar) {
+    vso_cal_barrange(s.logarithmic, v.first_x, xp, s.bar_x1, s.bar_x2, s.minimum, s.maximum);
+    s.mode = 1;
+    end_drawn(p);
+  } else if (v.bar_mode) {
+    s.mode = 0;
+    end_drawn(p);
+  } else {
+    const int entries = s.entries;
+    vso_click(p.x, p.y, p.draw_data, p.draw_menu, p.current, p.memory, status);
+    // The menu nested through the colour bar drew itself over this one: the
+    // data follows what it left, and so does the toggle's form.
+    if (s.entries != entries) {
+      p.draw_data = s.draw_at_end;
+      s.draw_at_end = false;
+      p.items = s.items;
+    }
+  }
+}
+
+// After every choice taken with a good status, whatever it was: the scaling
+// takes effect, and the colour bar stays the answer only for the list and
+// a change of the window.
+void after_choice(GsPass& p, int& status) {
+  if (!p.dispatched) return;
+  ZscaleVisit& v = gs_kept<ZscaleVisit>(p);
+  // A typed answer that is no item, or no event, draws everything again.
+  if (p.choice.empty() && p.input_type != 0) p.draw_data = p.draw_menu = true;
+  if (status == st_good_value) apply_scale(status);
+  if (v.bar_mode && p.input_type != 2 && p.choice != "?") {
+    int off = st_good_value;
+    dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
+    v.bar_mode = false;
+  }
+}
+
+GsScreen make_zscale_screen() {
+  GsScreen s{{1, 1, 0, 3, 19, 15}, draw_zscale, click_zscale, false};
+  s.after_pass = after_choice;
+  return s;
+}
+const GsScreen zscale_screen = make_zscale_screen();
+
 }  // namespace
 
 void vso_cal_barrange(bool logarithmic, float a, float b, float bar_x1, float bar_x2,
@@ -229,149 +360,32 @@ void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first
                     VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad("Subroutine VSO_GUI_ZSCALE V0.9", status)) return;
   ZscaleState& s = vso_zscale_state;
-  ZscaleMenu& m = vso_zscale_menu;
-  gs_inq_windowformat(s.format, status);
-  bool bar_mode = colour_bar;
-  if (bar_mode) {
+  ++s.entries;
+  s.draw_at_end = false;
+  ZscaleVisit visit{colour_bar, first_x};
+  if (visit.bar_mode) {
     const float x = dg_pc2wc(true, first_x, status);
     const float y = dg_pc2wc(false, first_y, status);
     dg_set_rubberband(1, 1, x, y, status);
   }
   if (kernel_open()) dg_inq_logzscaling(s.logarithmic, status);
-  set_scale_item(s.logarithmic, true);
+  s.items = s.logarithmic ? std::span<const GsItem>(linear_on_entry)
+                          : std::span<const GsItem>(log_on_entry);
   gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
   gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
-  s.update_menu = true;
-  s.update_image = false;
-  bool carry_on = status == st_good_value;
-
-  while (carry_on) {
-    if (s.update_image) {
-      draw(mask_shown, current, status);
-      s.update_menu = true;
-      gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
-      gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
-    }
-    if (s.update_menu) {
-      if (s.format == 1 || s.format == 3)
-        gs_set_menulayout(1, 1, 19, 15, status);
-      else
-        gs_set_menulayout(0, 3, 19, 15, status);
-      gs_fmenu(title, m.items, status);
-    }
-    s.update_image = true;
-    s.update_menu = true;
-    bool values_wanted = false;
-    s.choice = "null";
-    gs_inp_menuchoice(m.items, 2, s.input_type, s.choice, s.x, s.y, status);
-    if (status == st_escape_value) {
-      st_def_system(status);
-      continue;
-    }
-    if (status != st_good_value) break;
-    // Nothing more can come: the menu gives way, as an EXIT would.
-    if (io_dbdb.end_of_input || (s.input_type == -1 && !io_dbdb.inmacro)) {
-      s.update_image = false;
-      s.update_menu = false;
-      carry_on = false;
-    }
-    const std::string choice = trimmed(s.choice);
-    bool keeps_bar_mode = false;
-    if (!carry_on) {
-    } else if (s.input_type == 2) {
-      keeps_bar_mode = true;
-    } else if (s.input_type == 0) {
-      const float xp = dg_wc2pc(true, s.x, status);
-      const float yp = dg_wc2pc(false, s.y, status);
-      const bool on_bar = bar_mode && s.bar_drawn && xp >= s.bar_x1 && xp <= s.bar_x2 &&
-                          yp >= s.bar_y1 && yp <= s.bar_y2;
-      if (on_bar) {
-        vso_cal_barrange(s.logarithmic, first_x, xp, s.bar_x1, s.bar_x2, s.minimum, s.maximum);
-        s.mode = 1;
-        s.update_menu = false;
-        carry_on = false;
-      } else if (bar_mode) {
-        s.mode = 0;
-        s.update_menu = false;
-        carry_on = false;
-      } else {
-        vso_click(s.x, s.y, s.update_image, s.update_menu, current, memory, status);
-      }
-    } else if (s.input_type == 1) {
-      const float range = s.maximum - s.minimum;
-      if (choice == "null") {
-      } else if (choice == "EXIT") {
-        s.update_image = false;
-        s.update_menu = false;
-        carry_on = false;
-      } else if (choice == "?") {
-        gs_message(m.helps, status);
-        keeps_bar_mode = true;
-      } else if (choice == "FULLY AUTOMATIC") {
-        s.mode = 0;
-      } else if (choice == "WEAK PEAKS") {
-        s.mode = 4;
-      } else if (choice == "+ MAXIMUM") {
-        s.mode = 1;
-        s.maximum += 0.1111111f * range;
-      } else if (choice == "- MAXIMUM") {
-        s.mode = 1;
-        s.maximum -= 0.1f * range;
-      } else if (choice == "+ MINIMUM") {
-        s.mode = 1;
-        s.minimum += 0.1111111f * range;
-      } else if (choice == "- MINIMUM") {
-        s.mode = 1;
-        s.minimum -= 0.1f * range;
-      } else if (choice == "USER MIN/MAX") {
-        s.mode = 1;
-        values_wanted = true;
-      } else if (choice == "USER MINIMUM") {
-        s.mode = 2;
-        values_wanted = true;
-      } else if (choice == "USER MAXIMUM") {
-        s.mode = 3;
-        values_wanted = true;
-      } else if (choice == "LOG SCALE") {
-        s.logarithmic = true;
-        if (kernel_open()) dg_set_logzscaling(true, status);
-        set_scale_item(true, false);
-        set_graph_log(true, status);
-      } else if (choice == "LINEAR SCALE") {
-        s.logarithmic = false;
-        if (kernel_open()) dg_set_logzscaling(false, status);
-        set_scale_item(false, false);
-        set_graph_log(false, status);
-      }
-    }
-    // Values given before an escape are not applied: the next drawing
-    // reads back the limits it used.
-    float minimum = s.minimum, maximum = s.maximum;
-    if (values_wanted && ask_limits(true, s.mode, minimum, maximum, status)) {
-      s.minimum = minimum;
-      s.maximum = maximum;
-    }
-    if (status == st_good_value) {
-      gs_set_imagescale(s.mode, s.minimum, s.maximum, status);
-      set_graph_range(s.mode, s.minimum, s.maximum, status);
-    }
-    if (status == st_escape_value) {
-      st_def_system(status);
-    } else if (status != st_good_value) {
-      carry_on = false;
-    }
-    if (!keeps_bar_mode && bar_mode) {
-      int off = st_good_value;
-      dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
-      bar_mode = false;
-    }
-  }
-  if (bar_mode) {
+  std::string no_file;
+  GsPass pass(no_file, current, memory, s.items, &visit);
+  pass.titles = {"INTENSITY SCALING"};
+  pass.current_mask_shown = mask_shown;
+  if (status == st_good_value) gs_interface(zscale_screen, pass, status);
+  if (visit.bar_mode) {
     int off = st_good_value;
     dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
   }
   if (status != st_good_value) return;
-  if (s.update_image) draw(mask_shown, current, status);
+  // Given way with nothing more to come (end of input, no event): as after EXIT.
+  if (pass.carry_on) apply_scale(status);
+  if (s.draw_at_end) draw(mask_shown, current, status);
   store_keys(s.mode, s.minimum, s.maximum, s.logarithmic, status);
 }
 

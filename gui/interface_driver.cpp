@@ -29,9 +29,23 @@ void draw_menu(const GsScreen& screen, const GsPass& p, int format,
 
 void warn_data_needed(int& status) { gs_fwarning(data_needed, status); }
 
+// The choice of modes 1 and 2: false when the interface must give way.
+bool take_choice(int mode, std::span<const std::string> names, int& input_type,
+                 std::string& choice, float& x, float& y, int& status) {
+  if (mode != 1) return gs_interface_choice(names, input_type, choice, x, y, status);
+  gs_inp_menuchoice(names, 1, input_type, choice, x, y, status);
+  if (io_dbdb.end_of_input) {
+    st_def_system(status);
+    return false;
+  }
+  return !(input_type == -1 && !io_dbdb.inmacro);
+}
+
 void dispatch(const GsScreen& screen, GsPass& p, int input_type, const std::string& choice,
               int& status) {
+  p.input_type = input_type;
   if (status != st_good_value) return;
+  p.dispatched = true;
   if (input_type == 2) return;  // the window changed: everything is drawn again
   if (input_type == 0) return screen.click(p, status);
   const GsItem* chosen = nullptr;
@@ -66,12 +80,20 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
     // The texts the choice is matched against are those of the menu drawn.
     names.clear();
     for (const GsItem& item : p.items) names.emplace_back(item.name);
-    if (p.draw_menu) draw_menu(screen, p, format, names, status);
+    if (p.draw_menu) {
+      if (screen.draw_menu != nullptr)
+        screen.draw_menu(p, names, status);
+      else
+        draw_menu(screen, p, format, names, status);
+    }
     p.draw_data = p.draw_menu = true;
     std::string choice = "null";
     int input_type = 0;
     p.x = p.y = 0.0f;
-    if (screen.poll != nullptr && (p.choice.clear(), screen.poll(p, status))) {
+    p.choice.clear();
+    p.input_type = -1;
+    p.dispatched = false;
+    if (screen.poll != nullptr && screen.poll(p, status)) {
       if (!p.choice.empty()) dispatch(screen, p, 1, std::string(p.choice), status);
     } else if (p.menu_mode == 10) {
       gs_inp_menuchoice(names, 10, input_type, choice, p.x, p.y, status);
@@ -85,12 +107,13 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
       dispatch(screen, p, input_type, choice, status);
     } else {
       // Ended input, or no pointer and no typed answer: the interface gives way.
-      const bool answered = gs_interface_choice(names, input_type, choice, p.x, p.y, status);
+      const bool answered =
+          take_choice(p.menu_mode, names, input_type, choice, p.x, p.y, status);
       if (io_dbdb.end_of_input) break;
       if (input_type == -1 && io_dbdb.sequence_run && screen.series_item != nullptr) {
         choice = screen.series_item;
         input_type = 1;
-      } else if (!answered) {
+      } else if (!answered && (screen.no_answer == nullptr || !screen.no_answer(p, status))) {
         break;
       }
       p.no_event = false;
@@ -100,6 +123,7 @@ void gs_interface(const GsScreen& screen, GsPass& p, int& status) {
       st_def_system(status);
       break;
     }
+    if (screen.after_pass != nullptr) screen.after_pass(p, status);
     if (screen.report_status) {
       if (status != st_good_value) st_out(status);
     } else if (status == st_escape_value && !screen.escape_ends) {

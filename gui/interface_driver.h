@@ -12,7 +12,8 @@
 // DEFINED" when there is none, else runs, and an item that keeps the image
 // leaves the data undrawn. After the pass a user escape is reset (back to
 // the menu), any other bad status ends the interface with that status, and
-// the end of input ends it with the status reset.
+// the end of input ends it with the status reset. A screen with rules of
+// its own keeps them in the hooks of GsScreen.
 #pragma once
 
 #include <any>
@@ -40,11 +41,16 @@ struct GsPass {
   std::span<const GsItem> items;     // the menu; an action may put another in place
   std::vector<std::string> titles;   // the menu's title lines
   std::any kept;                     // the screen's own kept state, by address
-  std::string choice;                // the item chosen
+  std::string choice;                // the item chosen in this pass; empty: none
   float x = 0.0f, y = 0.0f;          // the click that made the choice
+  // The event of the last choice: 1 typed or clicked text, 0 a click beside
+  // the buttons, 2 the window changed, -1 or -2 none.
+  int input_type = 0;
+  bool dispatched = false;  // the last choice came with a good status and was acted on
   bool draw_data = true, draw_menu = true, carry_on = true;
   // 10: the menu choice returns at once when nothing happened (a screen
-  // that polls); 2 waits for an event.
+  // that polls); 2 waits for an event; 1 waits for a button, a click
+  // beside them being no event.
   int menu_mode = 2;
   bool no_event = false;  // the last menu choice brought no event
 };
@@ -90,6 +96,17 @@ struct GsScreen {
   // During a file-series run an empty event chooses this item, so that the
   // run goes on with the next file; null: the empty event is as any other.
   const char* series_item = nullptr;
+  // When set, the screen draws its menu itself (its own region or layout)
+  // in place of the layout above and the standard menu region.
+  void (*draw_menu)(GsPass&, std::span<const std::string> names, int& status) = nullptr;
+  // When the choice brought nothing and nothing more can come (no event,
+  // no macro): when set and true, the pass goes on as after a choice of
+  // nothing; else the interface gives way.
+  bool (*no_answer)(GsPass&, int& status) = nullptr;
+  // After each pass that the end of input did not end, before the status
+  // rules: what the screen does after every choice, made or not
+  // (`dispatched` tells which).
+  void (*after_pass)(GsPass&, int& status) = nullptr;
 };
 
 // Runs the loop until an item clears `carry_on`, a bad status or the end

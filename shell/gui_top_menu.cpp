@@ -1,11 +1,13 @@
 // The GUI top menu: the scientific interfaces as buttons, and its help text.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "diffraction/diffraction_interfaces.h"
 #include "fitting/fitting_interfaces.h"
 #include "gui/graphics_open.h"
+#include "gui/interface_driver.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -27,63 +29,6 @@ namespace {
 using VsoInterface = void (*)(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                               int& status);
 
-void run_interface(VsoInterface interface, VsoShellState& s, int& status) {
-  interface(s.file_name, s.current, s.memory, status);
-}
-
-void run_koft(VsoShellState& s, int& status) {
-  vso_gui_koft(s.file_name, s.current, s.memory, s.max_vec_values, s.max_vectors, s.num_vectors,
-               s.str_vectors, s.end_vectors, s.vector_titles, vso_com_arrays.vectors, status);
-}
-
-constexpr int num_items = 15;
-
-struct MenuItem {
-  std::string_view item;
-  std::string_view help;
-};
-
-// The last item is set from the caller on every entry.
-constexpr std::array<MenuItem, num_items - 1> fixed_items = {{
-    {"?", "?: This help text, describing the menu choices"},
-    {"HELP", "HELP: Help text on this graphical menu"},
-    {"2-D FITTING", "2-D FITTING: Versatile fitting of 2-D functions to data"},
-    {"FILE SERIES", "FILE SERIES: Operations on a whole series of files"},
-    {"IMAGE PROCESSING (GENERAL)",
-     "IMAGE PROCESSING (GENERAL): Image I/O, display and manipulation"},
-    {"KEYBOARD INTERFACE", "KEYBOARD INTERFACE: Classic VENSO command line interface"},
-    {"MACROS / LOG FILE", "MACROS / LOG FILE: Create and run macros, and create log files"},
-    {"KOFT (MULTIPLE 1-D FITTING)",
-     "KOFT (MULTIPLE 1-D FITTING): Fit a 1-D model to every row of the data"},
-    {"ON-LINE CRYSTALLOGRAPHY", "ON-LINE CRYSTALLOGRAPHY: Live input, display, and statistics"},
-    {"POWDER DIFFRACTION (2-D)", "POWDER DIFFRACTION (2-D): Tilt determination and integration"},
-    {"RECIPROCAL SPACE MAPPING", "RECIPROCAL SPACE MAPPING: Transform series of diff. images"},
-    {"SAXS / GISAXS", "SAXS / GISAXS: Small Angle X-ray Scattering / Grazing Incidence"},
-    {"SET-UP", "SET-UP: Control of general VENSO set-up options"},
-    {"TEST", "TEST: Testing and simulation interface"},
-}};
-
-constexpr MenuItem exit_top_level{"EXIT VENSO", "EXIT VENSO: Finish VENSO session (au revoir)"};
-constexpr MenuItem exit_nested{"EXIT MENU", "EXIT MENU: Return to keyboard menu"};
-
-struct InterfaceItem {
-  std::string_view item;
-  VsoInterface interface;
-};
-
-// The interfaces that take the common argument list.
-constexpr InterfaceItem interface_items[] = {
-    {"2-D FITTING", vso_gui_2dfit},
-    {"FILE SERIES", vso_gui_fs},
-    {"IMAGE PROCESSING (GENERAL)", vso_gui_ip},
-    {"ON-LINE CRYSTALLOGRAPHY", vso_gui_xtallography},
-    {"POWDER DIFFRACTION (2-D)", vso_gui_pd},
-    {"RECIPROCAL SPACE MAPPING", vso_gui_reciprocal},
-    {"SAXS / GISAXS", vso_gui_saxs},
-    {"SET-UP", vso_gui_setup},
-    {"TEST", vso_gui_test},
-};
-
 // Kept between calls for the whole run.
 struct TopMenuStore {
   bool first_interface = true;  // no interface chosen from this menu yet
@@ -91,6 +36,16 @@ struct TopMenuStore {
   bool reset_answer = false;
 };
 TopMenuStore top_menu_store;
+
+// One call's own: the shell state and the page regions the menu is drawn in.
+struct TopMenuCall {
+  VsoShellState& s;
+  float mx1 = 0.0f, my1 = 0.0f, mx2 = 1.0f, my2 = 1.0f;  // the message region
+  float my_middle = 0.5f;                                 // its vertical middle
+  float gy2 = 1.0f;                                       // the top of the GUI region
+};
+
+TopMenuCall& call_of(GsPass& p) { return gs_kept<TopMenuCall>(p); }
 
 const std::string welcome_lines[9] = {
     "", "WELCOME TO VENSO GUI", "", "SELECT SCIENTIFIC INTERFACE",
@@ -134,6 +89,154 @@ void ask_yes_no(std::string_view prompt, std::string_view help_line, std::string
   gs_inpl(true, false, true, true, prompt, help, error, answer, question_status);
 }
 
+// The welcome in the upper half of the message region; the menu in its
+// lower half.
+void draw_welcome(GsPass& p, int& status) {
+  const TopMenuCall& k = call_of(p);
+  gs_prompt(false, welcome_lines, k.mx1, k.my_middle, k.mx2, k.my2, status);
+}
+
+void draw_top_menu(GsPass& p, std::span<const std::string> names, int& status) {
+  const TopMenuCall& k = call_of(p);
+  gs_set_menulayout(1, 1, 20, 30, status);
+  gs_menu(p.titles, names, k.mx1, k.my1, k.mx2, k.my_middle, status);
+  gs_update(status);
+}
+
+// A click beside the buttons chooses nothing: the page is drawn again.
+void no_choice(GsPass&, int&) {}
+
+// The top level asks before the session ends; a nested menu hands back to
+// the keyboard loop that called it.
+void exit_menu(GsPass& p, int& status) {
+  const TopMenuCall& k = call_of(p);
+  if (k.s.gui) {
+    gs_prompt(false, exit_request, k.mx1, k.my1, k.mx2, k.my_middle, status);
+    ask_yes_no("CONFIRM EXIT", "Enter \"YES\" to finish VENSO session",
+               "Click on \"YES\" or \"NO\"", top_menu_store.exit_answer);
+    if (top_menu_store.exit_answer) p.carry_on = false;
+  } else {
+    gs_prompt(false, control_returned, k.mx1, k.my1, k.mx2, k.my2, status);
+    gs_update(status);
+    p.carry_on = false;
+  }
+}
+
+// Entered from the keyboard loop with graphics off, the text is paged.
+void help(GsPass& p, int& status) { vso_guihelp(call_of(p).s.graphics, status); }
+
+void macros(GsPass&, int& status) { vso_gui_macros(status); }
+
+void keyboard(GsPass& p, int& status) {
+  const TopMenuCall& k = call_of(p);
+  gs_prompt(false, keyboard_note, k.mx1, k.gy2, k.mx2, k.my2, status);
+  const std::string transferred[1] = {"CONTROL TRANSFERRED TO TERMINAL WINDOW"};
+  gs_fprompt(transferred, status);
+  gs_update(status);
+  VsoGuiFlagFor nested(k.s.gui, true);
+  vso_keyboard(k.s, status);
+  top_menu_store.first_interface = false;
+}
+
+void koft(GsPass& p, int& status) {
+  VsoShellState& s = call_of(p).s;
+  vso_gui_koft(s.file_name, s.current, s.memory, s.max_vec_values, s.max_vectors, s.num_vectors,
+               s.str_vectors, s.end_vectors, s.vector_titles, vso_com_arrays.vectors, status);
+  top_menu_store.first_interface = false;
+}
+
+// The interfaces that take the common argument list.
+template <VsoInterface interface>
+void run_interface(GsPass& p, int& status) {
+  VsoShellState& s = call_of(p).s;
+  interface(s.file_name, s.current, s.memory, status);
+  top_menu_store.first_interface = false;
+}
+
+// Weak peaks are what on-line crystallography shows first.
+void xtallography(GsPass& p, int& status) {
+  if (top_menu_store.first_interface) gs_set_imagescale(4, 0.0f, 0.0f, status);
+  run_interface<vso_gui_xtallography>(p, status);
+}
+
+// The last item, the exit, is set from the caller on every entry.
+constexpr std::array<GsItem, 15> top_items(GsItem exit_item) {
+  return {{
+      {"?", "?: This help text, describing the menu choices", gs_item_list, false, false},
+      {"HELP", "HELP: Help text on this graphical menu", help, false, false},
+      {"2-D FITTING", "2-D FITTING: Versatile fitting of 2-D functions to data",
+       run_interface<vso_gui_2dfit>, false, false},
+      {"FILE SERIES", "FILE SERIES: Operations on a whole series of files",
+       run_interface<vso_gui_fs>, false, false},
+      {"IMAGE PROCESSING (GENERAL)",
+       "IMAGE PROCESSING (GENERAL): Image I/O, display and manipulation",
+       run_interface<vso_gui_ip>, false, false},
+      {"KEYBOARD INTERFACE", "KEYBOARD INTERFACE: Classic VENSO command line interface",
+       keyboard, false, false},
+      {"MACROS / LOG FILE", "MACROS / LOG FILE: Create and run macros, and create log files",
+       macros, false, false},
+      {"KOFT (MULTIPLE 1-D FITTING)",
+       "KOFT (MULTIPLE 1-D FITTING): Fit a 1-D model to every row of the data", koft, false,
+       false},
+      {"ON-LINE CRYSTALLOGRAPHY",
+       "ON-LINE CRYSTALLOGRAPHY: Live input, display, and statistics", xtallography, false,
+       false},
+      {"POWDER DIFFRACTION (2-D)",
+       "POWDER DIFFRACTION (2-D): Tilt determination and integration",
+       run_interface<vso_gui_pd>, false, false},
+      {"RECIPROCAL SPACE MAPPING",
+       "RECIPROCAL SPACE MAPPING: Transform series of diff. images",
+       run_interface<vso_gui_reciprocal>, false, false},
+      {"SAXS / GISAXS", "SAXS / GISAXS: Small Angle X-ray Scattering / Grazing Incidence",
+       run_interface<vso_gui_saxs>, false, false},
+      {"SET-UP", "SET-UP: Control of general VENSO set-up options",
+       run_interface<vso_gui_setup>, false, false},
+      {"TEST", "TEST: Testing and simulation interface", run_interface<vso_gui_test>, false,
+       false},
+      exit_item,
+  }};
+}
+constexpr auto top_level_items = top_items(
+    {"EXIT VENSO", "EXIT VENSO: Finish VENSO session (au revoir)", exit_menu, false, false});
+constexpr auto nested_items =
+    top_items({"EXIT MENU", "EXIT MENU: Return to keyboard menu", exit_menu, false, false});
+
+// Without graphics only typed input can choose, and none is coming; with
+// them the menu waits again, nothing redrawn.
+bool no_answer(GsPass& p, int& status) {
+  if (call_of(p).s.graphics) return true;
+  io_write("WARNING: Without graphics the menu can only be answered from a macro", status);
+  return false;
+}
+
+// The menu's own status rules, after every choice: a user escape only
+// brings the user back here, the position recorded on the way out kept for
+// the report; any other bad status is reported and the user decides
+// whether the session goes on.
+void after_choice(GsPass& p, int& status) {
+  // A choice that failed chose nothing: nothing is drawn again.
+  if (!p.dispatched) p.draw_data = p.draw_menu = false;
+  if (status == st_escape_value) status = st_good_value;
+  st_out(status);
+  if (status == st_good_value) return;
+  ask_yes_no("Bad \"status\": RESET \"status\" ?",
+             "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
+             top_menu_store.reset_answer);
+  if (top_menu_store.reset_answer)
+    st_def_system(status);
+  else
+    p.carry_on = false;
+}
+
+GsScreen make_screen() {
+  GsScreen s{{}, draw_welcome, no_choice};
+  s.draw_menu = draw_top_menu;
+  s.no_answer = no_answer;
+  s.after_pass = after_choice;
+  return s;
+}
+const GsScreen top_screen = make_screen();
+
 }  // namespace
 
 void vso_gui(VsoShellState& s, int& status) {
@@ -141,111 +244,17 @@ void vso_gui(VsoShellState& s, int& status) {
   if (st_bad(position, status)) return;
   vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
   if (status != st_good_value) return;
-  const MenuItem& exit_item = s.gui ? exit_top_level : exit_nested;
-  std::array<std::string, num_items> items, helps;
-  for (std::size_t i = 0; i < fixed_items.size(); ++i) {
-    items[i] = std::string(fixed_items[i].item);
-    helps[i] = std::string(fixed_items[i].help);
-  }
-  items.back() = std::string(exit_item.item);
-  helps.back() = std::string(exit_item.help);
-  const std::string title[1] = {"VENSO: SCIENTIFIC INTERFACES"};
-
-  float gx1 = 0.0f, gy1 = 0.0f, gx2 = 1.0f, gy2 = 1.0f;
-  gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
-  float mx1 = 0.0f, my1 = 0.0f, mx2 = 1.0f, my2 = 1.0f;
-  gs_inq_message(mx1, my1, mx2, my2, status);
-  const float my_middle = (my1 + my2) / 2.0f;
-
-  bool draw = true;
-  bool continue_menu = true;
-  while (continue_menu) {
-    if (draw) {
-      gs_prompt(false, welcome_lines, mx1, my_middle, mx2, my2, status);
-      gs_set_menulayout(1, 1, 20, 30, status);
-      gs_menu(title, items, mx1, my1, mx2, my_middle, status);
-      gs_update(status);
-    }
-    std::string chosen = "null";
-    draw = true;
-    int input_type = 0;
-    float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 2, input_type, chosen, x, y, status);
-    // Nothing more can be read: the run ends as after a confirmed exit.
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-    // Without graphics only typed input can choose, and none is coming.
-    if (input_type == -1 && !s.graphics && !io_dbdb.inmacro) {
-      io_write("WARNING: Without graphics the menu can only be answered from a macro", status);
-      break;
-    }
-    const std::string_view choice(chosen.data(), static_cast<std::size_t>(slen(chosen)));
-
-    bool interface_called = false;
-    if (input_type == 2) {
-      // The window changed: the page is drawn again.
-    } else if (choice == "null") {
-      draw = false;
-    } else if (choice == exit_item.item && s.gui) {
-      gs_prompt(false, exit_request, mx1, my1, mx2, my_middle, status);
-      ask_yes_no("CONFIRM EXIT", "Enter \"YES\" to finish VENSO session",
-                 "Click on \"YES\" or \"NO\"", top_menu_store.exit_answer);
-      if (top_menu_store.exit_answer) continue_menu = false;
-    } else if (choice == exit_item.item) {
-      gs_prompt(false, control_returned, mx1, my1, mx2, my2, status);
-      gs_update(status);
-      continue_menu = false;
-    } else if (choice == "?") {
-      gs_message(helps, status);
-    } else if (choice == "HELP") {
-      // Entered from the keyboard loop with graphics off, the text is paged.
-      vso_guihelp(s.graphics, status);
-    } else if (choice == "MACROS / LOG FILE") {
-      vso_gui_macros(status);
-    } else if (choice == "KEYBOARD INTERFACE") {
-      gs_prompt(false, keyboard_note, mx1, gy2, mx2, my2, status);
-      const std::string transferred[1] = {"CONTROL TRANSFERRED TO TERMINAL WINDOW"};
-      gs_fprompt(transferred, status);
-      gs_update(status);
-      VsoGuiFlagFor nested(s.gui, true);
-      vso_keyboard(s, status);
-      interface_called = true;
-    } else if (choice == "KOFT (MULTIPLE 1-D FITTING)") {
-      run_koft(s, status);
-      interface_called = true;
-    } else {
-      for (const InterfaceItem& entry : interface_items) {
-        if (choice != entry.item) continue;
-        // Weak peaks are what on-line crystallography shows first.
-        if (entry.item == "ON-LINE CRYSTALLOGRAPHY" && top_menu_store.first_interface)
-          gs_set_imagescale(4, 0.0f, 0.0f, status);
-        run_interface(entry.interface, s, status);
-        interface_called = true;
-        break;
-      }
-    }
-    if (interface_called) top_menu_store.first_interface = false;
-    if (io_dbdb.end_of_input) {
-      st_def_system(status);
-      break;
-    }
-
-    // A user escape only brings the user back here; the position recorded on
-    // the way out is kept for the report.
-    if (status == st_escape_value) status = st_good_value;
-    st_out(status);
-    if (status != st_good_value) {
-      ask_yes_no("Bad \"status\": RESET \"status\" ?",
-                 "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
-                 top_menu_store.reset_answer);
-      if (top_menu_store.reset_answer)
-        st_def_system(status);
-      else
-        continue_menu = false;
-    }
-  }
+  TopMenuCall call{s};
+  float gx1 = 0.0f, gy1 = 0.0f, gx2 = 1.0f;
+  gs_inq_guiregion(gx1, gy1, gx2, call.gy2, status);
+  gs_inq_message(call.mx1, call.my1, call.mx2, call.my2, status);
+  call.my_middle = (call.my1 + call.my2) / 2.0f;
+  GsPass pass(s.file_name, s.current, s.memory,
+              s.gui ? std::span<const GsItem>(top_level_items)
+                    : std::span<const GsItem>(nested_items),
+              &call);
+  pass.titles = {"VENSO: SCIENTIFIC INTERFACES"};
+  gs_interface(top_screen, pass, status);
 }
 
 namespace {

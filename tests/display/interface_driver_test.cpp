@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,84 @@ TEST(InterfaceDriver, APortraitWindowTakesItsOwnWidths) {
   gs_set_windowformat(saved, status);
 }
 
+// The hooks of a screen with rules of its own: each notes what it saw.
+void hook_menu(GsPass& p, std::span<const std::string> names, int&) {
+  note(p, ("menu" + std::to_string(names.size())).c_str());
+}
+void hook_after(GsPass& p, int& status) {
+  const std::string seen = "after(" + std::to_string(p.input_type) + "," +
+                           (p.dispatched ? "1," : "0,") + p.choice + "," +
+                           (status == st_good_value    ? "good"
+                            : status == st_escape_value ? "escape"
+                                                         : "bad") +
+                           ")";
+  note(p, seen.c_str());
+  // This screen's own rule: its bad status only brings the user back.
+  if (status == fake_bad_value) st_def_system(status);
+}
+int hook_answers = 0;  // how often the no-answer hook lets the menu wait again
+bool hook_no_answer(GsPass& p, int&) {
+  note(p, "no-answer");
+  return hook_answers-- > 0;
+}
+
+struct HookCase {
+  const char* name;
+  const char* typed;
+  bool in_macro;  // false: no event can come
+  int answers;
+  std::string ran;
+  int draws;
+  int status;
+};
+
+TEST(InterfaceDriver, TheHooksOfAScreenWithRulesOfItsOwn) {
+  GsScreen hooked{{}, draw, click};
+  hooked.draw_menu = hook_menu;
+  hooked.after_pass = hook_after;
+  hooked.no_answer = hook_no_answer;
+  const HookCase cases[] = {
+      {"the screen draws its own menu, and sees every pass after its choice", "KEEP\nEXIT\n",
+       true, 0, "menu10 keep after(1,1,KEEP,good) menu10 after(1,1,EXIT,good)", 1,
+       st_good_value},
+      {"a choice that failed is seen undispatched, with nothing chosen",
+       "\\\\\nESCAPE\nEXIT\n", true, 0,
+       "menu10 after(1,0,,escape) menu10 escape after(1,1,ESCAPE,escape) menu10 "
+       "after(1,1,EXIT,good)",
+       3, st_good_value},
+      {"the hook's status is the one the rules see", "FAIL\nKEEP\nEXIT\n", true, 0,
+       "menu10 fail after(1,1,FAIL,bad) menu10 keep after(1,1,KEEP,good) menu10 "
+       "after(1,1,EXIT,good)",
+       2, st_good_value},
+      {"with nothing to come the interface gives way when the hook says so", "", false, 0,
+       "menu10 no-answer", 1, st_good_value},
+      {"or waits again, nothing redrawn, as after a choice of nothing", "", false, 2,
+       "menu10 no-answer after(-1,1,,good) no-answer after(-1,1,,good) no-answer", 1,
+       st_good_value},
+  };
+  for (const HookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = with_piped_stdin(c.typed, [&] {
+      int status = st_good_value;
+      st_def_system(status);
+      io_dbdb.inmacro = io_dbdb.stdin_commands = c.in_macro;
+      hook_answers = c.answers;
+      std::string file_name = "none";
+      Sets sets(true, false);
+      FakeKept kept;
+      GsPass pass(file_name, sets.current, sets.memory, fake_menu, &kept);
+      gs_interface(hooked, pass, status);
+      std::string ran;
+      for (const std::string& r : kept.ran) ran += (ran.empty() ? "" : " ") + r;
+      std::printf("\nran [%s] draws %d status %d\n", ran.c_str(), kept.draws, status);
+    });
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "ran [%s] draws %d status %d", c.ran.c_str(),
+                  c.draws, c.status);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+  }
+}
+
 // A click outside the buttons goes to the screen's click routine with its
 // position; the pointer then gives out (a bad status), which ends the loop.
 struct InterfaceDriverWindow : KernelTest {};
@@ -253,6 +332,31 @@ TEST_F(InterfaceDriverWindow, AClickGoesToTheScreenAndAFailedPointerEndsTheLoop)
   EXPECT_NEAR(kept.click_x, 0.05f, 1e-4);
   EXPECT_NEAR(kept.click_y, 0.9f, 1e-4);
   EXPECT_EQ(kept.draws, 2);
+  scripted_queue = false;
+}
+
+}  // namespace
+
+namespace {
+
+// In menu mode 1 only a button answers: a click beside them is no event,
+// and the menu waits on until the pointer gives out.
+TEST_F(InterfaceDriverWindow, InModeOneAClickBesideTheButtonsIsNoEvent) {
+  open_active(1, 11);
+  gs_def_graphics(status);
+  gs_def_colours(status);
+  ASSERT_EQ(status, st_good_value);
+  scripted_queue = true;
+  scripted_events.push_back({0, 0.05f, 0.9f, ""});
+  std::string file_name = "none";
+  Sets sets(true, false);
+  FakeKept kept;
+  GsPass pass(file_name, sets.current, sets.memory, fake_menu, &kept);
+  pass.menu_mode = 1;
+  gs_interface(fake_screen, pass, status);
+  EXPECT_EQ(status, scripted_queue_empty);
+  EXPECT_TRUE(kept.ran.empty());
+  EXPECT_EQ(kept.draws, 1);
   scripted_queue = false;
 }
 

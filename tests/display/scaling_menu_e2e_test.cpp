@@ -69,3 +69,34 @@ TEST(ScalingMenu, ChoicesSetTheModeLimitsAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Input that ends in the menu, alone or within a question of it, ends the
+// menu as EXIT would: the run finishes, and what was chosen is kept.
+TEST(ScalingMenu, TheEndOfInputEndsTheMenu) {
+  struct Case {
+    const char* name;
+    std::string choices;
+    std::string mode, minimum;
+  };
+  const Case cases[] = {
+      {"after a choice", "WEAK PEAKS\n", "4", "0.0"},
+      {"within a question, the values given not applied", "USER MINIMUM\n", "2", "0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = {"-nogr", "-dim40x30", "-com"};
+    run.input = "CREATE DATA\n40\n30\nGUI\nPOWDER DIFFRACTION (2-D)\nZ-SCALING\n" + c.choices;
+    run.timeout = std::chrono::seconds(30);
+    const VensoResult r = run_venso(run);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    const std::string def = r.file("~/.venso.def");
+    EXPECT_EQ(key_value(def, "Z_SCALING_MODE"), c.mode) << def;
+    EXPECT_EQ(key_value(def, "Z_SCALING_MINIMUM"), c.minimum) << def;
+  }
+}
+
+}  // namespace
