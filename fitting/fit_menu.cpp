@@ -325,8 +325,18 @@ void cake(Visit& v, int& status) {
   io_write(hand_over, status);
   auto& g = v.s.geometry;
   bool shown = true, memory_shown = false;
-  vso_cake(false, g[2], g[3], v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g[0],
-           g[1], g[4], g[5], shown, memory_shown, v.current, v.memory, status);
+  VsoGeometry record;
+  record.x_beam = g[0];
+  record.y_beam = g[1];
+  record.distance = g[2];
+  record.wavelength = g[3];
+  record.tilt_rotation = g[4];
+  record.tilt_angle = g[5];
+  record.detector_rotation = g[6];
+  vso_cake(false, record, v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, shown,
+           memory_shown, v.current, v.memory, status);
+  g = {record.x_beam,        record.y_beam,     record.distance,         record.wavelength,
+       record.tilt_rotation, record.tilt_angle, record.detector_rotation};
 }
 
 void powder_diffraction(Visit& v, int& status) {

@@ -359,10 +359,12 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
 
   // The record: its distance and wavelength are the start values; the
   // rest is written back unchanged at the end.
-  bool defined = false;
-  float rec_x = 0.0f, rec_y = 0.0f, rec_rotation = 0.0f, rec_tilt = 0.0f, rec_detector = 0.0f;
-  vso_inq_geometry(defined, rec_x, rec_y, distance, wavelength, rec_rotation, rec_tilt,
-                   rec_detector, status);
+  VsoGeometry record;
+  record.distance = distance;
+  record.wavelength = wavelength;
+  vso_geometry_load(record, status);
+  distance = record.distance;
+  wavelength = record.wavelength;
   if (status != st_good_value) return;
 
   // The calibrant.
@@ -577,8 +579,9 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     io_write("INFO: Refined polarisation factor = " + f(refined_polarisation, 8, 5), status);
   }
 
-  vso_set_geometry(true, rec_x, rec_y, g.distance, g.wavelength, rec_rotation, rec_tilt,
-                   rec_detector, status);
+  record.distance = g.distance;
+  record.wavelength = g.wavelength;
+  vso_geometry_store_all(record, status);
   if (status != st_good_value) return;
   distance = g.distance;
   wavelength = g.wavelength;
@@ -587,4 +590,19 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   tilt_rotation = g.tilt_rotation;
   tilt_angle = g.tilt_angle;
   polarisation = refined_polarisation;
+}
+
+void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
+                   float detector_gain, float& polarisation, int& status) {
+  VsoDataSet& c = current;
+  VsoGeometry& g = geometry;
+  // The refinement takes the centre in metres.
+  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
+  vso_calibrant(true, c, memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
+                polarisation, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  if (!vso_geometry_pixels_usable(g)) return;
+  g.x_beam = x / c.x_pixel_size;
+  g.y_beam = y / c.y_pixel_size;
 }
