@@ -11,8 +11,8 @@
 // title and labels. return_code -1: a form was left without a result and
 // nothing was re-binned (an escape of the geometry form leaves the status
 // good); 0: the cake is in the memory. The sector (radians, metres), the
-// geometry (current's pixel sizes included) and the corrections are the
-// caller's and come back as edited (the record's pixel sizes are current's). "SCAN_TYPE", "MAXIMUM_D" and
+// geometry record (its pixel sizes are current's) and the corrections are
+// the caller's and come back as edited. "SCAN_TYPE", "MAXIMUM_D" and
 // "CAKE_DEFAULT_1_DEGREE" are read and written. Bad dimensions 110001 /
 // 110002, a bad region 110005 / 110006.
 void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,

@@ -121,8 +121,8 @@ bool refused(GsPass& p, int& status) {
 void draw(GsPass& p, int& status) {
   if (!p.current.defined) return gs_fprompt(no_data, status);
   draw_data(p.current_mask_shown, p.current, status);
-  if (vso_cake_screen.outline_shown) draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam,
-                                                 p.current, status);
+  if (vso_cake_screen.outline_shown)
+    draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
 }
 
 // Without data a click redraws nothing.
@@ -209,12 +209,14 @@ void sector_limit(GsPass& p, int& status) {
   if (status != st_good_value) return;
   const float xs = c.x_pixel_size, ys = c.y_pixel_size;
   if (start)
-    k.start_azimuth = clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
+    k.start_azimuth =
+        clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
   else if (end)
     k.end_azimuth = clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys)
                             : k.start_azimuth + whole_turn;
   else if (inner)
-    k.inner_limit = clicked ? vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
+    k.inner_limit =
+        clicked ? vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
   else if (clicked)
     // Without a clicked point the outer limit stays as it was.
     k.outer_limit = vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys);
@@ -337,8 +339,8 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
     io_inq_rkeyvalue("CAKE_END_AZIMUTH", k.end_azimuth, result, status);
     io_inq_rkeyvalue("CAKE_INNER_LIMIT", k.inner_limit, result, status);
     io_inq_rkeyvalue("CAKE_OUTER_LIMIT", k.outer_limit, result, status);
-    vso_inp_cake(geometry.x_beam, geometry.y_beam, k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit,
-                 current, status);
+    vso_inp_cake(geometry.x_beam, geometry.y_beam, k.start_azimuth, k.end_azimuth, k.inner_limit,
+                 k.outer_limit, current, status);
     if (status == st_escape_value) {
       st_def_system(status);
       return;

@@ -3,9 +3,7 @@
 #include "diffraction/geometry/geometry_record.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "gui/forms.h"
@@ -17,12 +15,6 @@ namespace {
 
 // The names the length check gives the first two keys.
 constexpr const char* length_names[2] = {"wavelength", "sample to detector distance"};
-
-// Equal to the last bit: a store compares what it would write with what
-// was loaded.
-bool same_bits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 struct FormRow {
   const char* label;
@@ -211,7 +203,7 @@ void vso_geometry_store(const VsoGeometry& g, int& status) {
   bool all = true;
   for (int k = 0; k < vso_geometry_values; ++k) {
     const float value = g.value(static_cast<VsoGeometryValue>(k));
-    write[k] = g.from_key[k] || !same_bits(value, g.loaded[k]);
+    write[k] = g.from_key[k] || value != g.loaded[k];
     all = all && write[k];
   }
   if (all) return vso_geometry_store_all(g, status);
