@@ -111,8 +111,8 @@ const std::string form_help[] = {
 }  // namespace
 
 const std::array<const char*, vso_geometry_values> vso_geometry_keys = {
-    "WAVELENGTH", "SAMPLE_DISTANCE",  "TILT_ROTATION", "TILT_ANGLE",
-    "DETECTOR_ROTATION", "X_BEAM_CENTRE", "Y_BEAM_CENTRE"};
+    "WAVELENGTH",        "SAMPLE_DISTANCE", "TILT_ROTATION", "TILT_ANGLE",
+    "DETECTOR_ROTATION", "X_BEAM_CENTRE",   "Y_BEAM_CENTRE"};
 
 float& VsoGeometry::value(VsoGeometryValue v) {
   switch (v) {
