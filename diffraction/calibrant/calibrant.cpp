@@ -22,7 +22,6 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -139,9 +138,9 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
                      y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
   if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
     return false;
-  if (io_geometry_length_usable("sample to detector distance", reals[0] / 1000.0f, status))
+  if (vso_geometry_length_usable(VsoGeometryValue::sample_distance, reals[0] / 1000.0f, status))
     distance = reals[0] / 1000.0f;
-  if (io_geometry_length_usable("wavelength", reals[1] / 1.0e10f, status))
+  if (vso_geometry_length_usable(VsoGeometryValue::wavelength, reals[1] / 1.0e10f, status))
     wavelength = reals[1] / 1.0e10f;
   x_pixel_size = reals[2] / 1.0e6f;
   y_pixel_size = reals[3] / 1.0e6f;
