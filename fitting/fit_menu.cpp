@@ -506,5 +506,11 @@ void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
       st_def_system(status);
     }
   }
-  if (status == st_good_value) vso_geometry_store(s.geometry, status);
+  // A partial write-back has always put the beam centre first.
+  using V = VsoGeometryValue;
+  if (status == st_good_value)
+    vso_geometry_store(s.geometry,
+                       {V::x_beam, V::y_beam, V::sample_distance, V::wavelength, V::tilt_rotation,
+                        V::tilt_angle, V::detector_rotation},
+                       status);
 }

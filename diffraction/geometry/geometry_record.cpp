@@ -197,7 +197,9 @@ void vso_geometry_store_all(const VsoGeometry& g, int& status) {
   }
 }
 
-void vso_geometry_store(const VsoGeometry& g, int& status) {
+void vso_geometry_store(const VsoGeometry& g,
+                        const std::array<VsoGeometryValue, vso_geometry_values>& partial_order,
+                        int& status) {
   if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
   std::array<bool, vso_geometry_values> write{};
   bool all = true;
@@ -207,12 +209,20 @@ void vso_geometry_store(const VsoGeometry& g, int& status) {
     all = all && write[k];
   }
   if (all) return vso_geometry_store_all(g, status);
-  for (int k = 0; k < vso_geometry_values; ++k) {
-    const auto v = static_cast<VsoGeometryValue>(k);
+  for (const VsoGeometryValue v : partial_order) {
+    const int k = static_cast<int>(v);
     if (!write[k] || !vso_geometry_length_usable(v, g.value(v), status)) continue;
     int result = 0;
     io_set_rkeyvalue(vso_geometry_keys[k], g.value(v), result, status);
   }
+}
+
+void vso_geometry_store(const VsoGeometry& g, int& status) {
+  using V = VsoGeometryValue;
+  vso_geometry_store(g,
+                     {V::wavelength, V::sample_distance, V::tilt_rotation, V::tilt_angle,
+                      V::detector_rotation, V::x_beam, V::y_beam},
+                     status);
 }
 
 void vso_gui_geometry(VsoGeometry& g, int& status) {

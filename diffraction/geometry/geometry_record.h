@@ -60,6 +60,11 @@ void vso_geometry_load(VsoGeometry& g, int& status);
 // since the load; the built-in defaults never pass for a measured geometry.
 // When every value qualifies this is `vso_geometry_store_all`.
 void vso_geometry_store(const VsoGeometry& g, int& status);
+// The same, a partial write in the given order (a road whose saved
+// settings files have always had its own order).
+void vso_geometry_store(const VsoGeometry& g,
+                        const std::array<VsoGeometryValue, vso_geometry_values>& partial_order,
+                        int& status);
 
 // Writes all seven keys in the key order (each write moves its key to the
 // end of the store); a distance or wavelength that is not usable is warned

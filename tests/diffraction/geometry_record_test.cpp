@@ -3,6 +3,7 @@
 // values giving the same store.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -63,6 +64,34 @@ TEST(GeometryRecord, LoadOverDefaultsAndStoreWhatChanged) {
     EXPECT_EQ(status, st_good_value) << c.name;
     EXPECT_EQ(geo_record_store_keys(), c.order) << c.name;
   }
+}
+
+// A road with its own order for a partial write keeps it; a whole write is
+// always in the key order.
+TEST(GeometryRecord, PartialWriteInTheRoadsOwnOrder) {
+  using V = VsoGeometryValue;
+  const std::array<V, vso_geometry_values> beam_first = {
+      V::x_beam,        V::y_beam,     V::sample_distance,  V::wavelength,
+      V::tilt_rotation, V::tilt_angle, V::detector_rotation};
+  io_database = IoDatabase{};
+  geo_record_set("WAVELENGTH", 1.0e-10f);
+  geo_record_set("X_BEAM_CENTRE", 10.0f);
+  VsoGeometry g = vso_geometry_interface_defaults();
+  int status = st_good_value;
+  vso_geometry_load(g, status);
+  g.distance = 0.2f;
+  vso_geometry_store(g, beam_first, status);
+  EXPECT_EQ(geo_record_store_keys(),
+            (std::vector<std::string>{"X_BEAM_CENTRE", "SAMPLE_DISTANCE", "WAVELENGTH"}));
+  io_database = IoDatabase{};
+  vso_geometry_store_all(g, status);
+  g.from_key.fill(true);
+  vso_geometry_store(g, beam_first, status);
+  EXPECT_EQ(geo_record_store_keys(),
+            (std::vector<std::string>{"WAVELENGTH", "SAMPLE_DISTANCE", "TILT_ROTATION",
+                                      "TILT_ANGLE", "DETECTOR_ROTATION", "X_BEAM_CENTRE",
+                                      "Y_BEAM_CENTRE"}));
+  EXPECT_EQ(status, st_good_value);
 }
 
 TEST(GeometryRecord, LoadKeepsDefaultsAndTellsWhatTheKeysHeld) {
