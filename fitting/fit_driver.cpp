@@ -39,10 +39,11 @@ void vso_fit_results(float x_pixel_size, float y_pixel_size, int xstrelm, int ys
                      VsoFitModel& model, int& status) {
   if (st_bad(position, status)) return;
   model.number_results = 0;
-  bool defined = false;
-  float xb = 0.0f, yb = 0.0f, distance = 0.315f, wavelength = 1.488e-10f, r = 0.0f, t = 0.0f,
-        d = 0.0f;
-  vso_inq_geometry(defined, xb, yb, distance, wavelength, r, t, d, status);
+  VsoGeometry geometry;
+  geometry.distance = 0.315f;
+  geometry.wavelength = 1.488e-10f;
+  vso_geometry_load(geometry, status);
+  const float distance = geometry.distance;
   std::vector<float> work(static_cast<std::size_t>(xendelm) * yendelm);
   const VsoLsqInc& block = qolm_vso_lsqinc;
   float xc = 0.0f, yc = 0.0f;

@@ -41,12 +41,6 @@ VsoFitMenuState vso_fit_state;
 
 namespace {
 
-// The geometry working copy: beam centre (pixels), distance, wavelength,
-// tilt-plane rotation, tilt angle, detector rotation.
-constexpr std::array<const char*, 7> geometry_keys = {
-    "X_BEAM_CENTRE", "Y_BEAM_CENTRE", "SAMPLE_DISTANCE", "WAVELENGTH",
-    "TILT_ROTATION", "TILT_ANGLE",    "DETECTOR_ROTATION"};
-
 struct Visit {
   VsoDataSet& current;
   VsoDataSet& memory;
@@ -96,7 +90,7 @@ void no_model(Visit& v, const char* warning, int& status) {
 void input_parameters(Visit& v, int& status) {
   VsoFitMenuState& s = v.s;
   bool written = false;
-  vso_parameters(s.geometry[0], s.geometry[1], v.current, s.model, qolm_vso_lsqinc,
+  vso_parameters(s.geometry.x_beam, s.geometry.y_beam, v.current, s.model, qolm_vso_lsqinc,
                  s.model_defined, v.memory.data, written, status);
   if (written && v.memory.data != nullptr) describe_memory(v, "Residuals", true, status);
   v.command = "OPTIMISE";
@@ -313,10 +307,10 @@ void two_theta_to_rings(Visit& v, int& status) {
   VsoDataSet& m = v.memory;
   auto& g = v.s.geometry;
   vso_2thetatorings(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
-                    c.x_axis, c.data, g[2], v.s.polarisation, v.s.polarisation_factor, g[0],
-                    g[1], g[4], g[5], m.defined, m.title, m.xlabel, m.ylabel, m.xnumdat,
-                    m.ynumdat, m.xstrelm, m.ystrelm, m.xendelm, m.yendelm, m.x_axis, m.y_axis,
-                    m.data, m.x_pixel_size, m.y_pixel_size, status);
+                    c.x_axis, c.data, g.distance, v.s.polarisation, v.s.polarisation_factor,
+                    g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, m.defined, m.title, m.xlabel,
+                    m.ylabel, m.xnumdat, m.ynumdat, m.xstrelm, m.ystrelm, m.xendelm, m.yendelm,
+                    m.x_axis, m.y_axis, m.data, m.x_pixel_size, m.y_pixel_size, status);
 }
 
 void cake(Visit& v, int& status) {
@@ -325,8 +319,8 @@ void cake(Visit& v, int& status) {
   io_write(hand_over, status);
   auto& g = v.s.geometry;
   bool shown = true, memory_shown = false;
-  vso_cake(false, g[2], g[3], v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g[0],
-           g[1], g[4], g[5], shown, memory_shown, v.current, v.memory, status);
+  vso_cake(false, g, v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, shown,
+           memory_shown, v.current, v.memory, status);
 }
 
 void powder_diffraction(Visit& v, int& status) {
@@ -338,12 +332,12 @@ void powder_diffraction(Visit& v, int& status) {
   int bins = 0;
   float step = 0.0f;
   std::string title = m.title, xlabel = m.xlabel, zlabel = m.zlabel;
-  vso_powderdiffraction(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                        c.x_axis, c.y_axis, c.data, c.mask, c.variances_exist, c.title,
-                        c.xmaxdat, c.x_pixel_size, c.y_pixel_size, g[2], v.s.polarisation,
-                        v.s.polarisation_factor, v.s.lorentz_type, g[0], g[1], g[4], g[5],
-                        v.s.detector_gain, bins, m.x_axis, m.data, m.variances, step, title,
-                        xlabel, zlabel, status);
+  vso_powderdiffraction(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis,
+                        c.y_axis, c.data, c.mask, c.variances_exist, c.title, c.xmaxdat,
+                        c.x_pixel_size, c.y_pixel_size, g.distance, v.s.polarisation,
+                        v.s.polarisation_factor, v.s.lorentz_type, g.x_beam, g.y_beam,
+                        g.tilt_rotation, g.tilt_angle, v.s.detector_gain, bins, m.x_axis, m.data,
+                        m.variances, step, title, xlabel, zlabel, status);
   if (status != st_good_value || bins < 1) return;
   m.title = title;
   m.xlabel = xlabel;
@@ -362,9 +356,10 @@ void rtheta(Visit& v, int& status) {
   std::string title, xlabel, ylabel;
   int na = v.s.azimuth_bins, nr = v.s.radial_bins;
   vso_rtheta(c.title, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
-             c.mask, c.x_pixel_size, c.y_pixel_size, m.xmaxdat, m.ymaxdat, g[2],
-             v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g[0], g[1], g[4], g[5],
-             na, nr, m.x_axis, m.y_axis, m.data, az, radial, title, xlabel, ylabel, status);
+             c.mask, c.x_pixel_size, c.y_pixel_size, m.xmaxdat, m.ymaxdat, g.distance,
+             v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g.x_beam, g.y_beam,
+             g.tilt_rotation, g.tilt_angle, na, nr, m.x_axis, m.y_axis, m.data, az, radial, title,
+             xlabel, ylabel, status);
   if (status != st_good_value) return;
   v.s.azimuth_bins = na;
   v.s.radial_bins = nr;
@@ -397,22 +392,14 @@ void radial_profile(Visit& v, int& status) {
 void silicon_calibration(Visit& v, int& status) {
   VsoDataSet& c = v.current;
   auto& g = v.s.geometry;
-  // The refinement takes the centre in metres.
-  float x = g[0] * c.x_pixel_size, y = g[1] * c.y_pixel_size;
-  vso_calibrant(false, c, v.memory, c.x_pixel_size, c.y_pixel_size, v.s.detector_gain, g[2],
-                v.s.polarisation_factor, x, y, g[3], g[4], g[5], status);
-  if (c.x_pixel_size > 0.0f && c.y_pixel_size > 0.0f) {
-    g[0] = x / c.x_pixel_size;
-    g[1] = y / c.y_pixel_size;
-  }
+  vso_calibrant(c, v.memory, g, v.s.detector_gain, v.s.polarisation_factor, status);
   v.command = "POWDER DIFFRACTION";
 }
 
 void tilt_centre(Visit& v, int& status) {
   VsoDataSet& c = v.current;
   auto& g = v.s.geometry;
-  vso_tiltcentre(false, c, c.x_pixel_size, c.y_pixel_size, v.s.detector_gain, g[2], g[3], g[0],
-                 g[1], g[4], g[5], status);
+  vso_tiltcentre(false, c, g, v.s.detector_gain, status);
   v.command = "POWDER DIFFRACTION";
 }
 
@@ -465,39 +452,6 @@ const FitCommand commands[] = {
 };
 constexpr int num_commands = static_cast<int>(std::size(commands));
 
-// Reads the geometry record over the working copy; `from_key` tells which
-// values the settings held.
-void read_geometry(VsoFitMenuState& s, std::array<bool, 7>& from_key, int& status) {
-  std::array<float, 7> g;
-  g.fill(NAN);
-  bool defined = false;
-  vso_inq_geometry(defined, g[0], g[1], g[2], g[3], g[4], g[5], g[6], status);
-  for (std::size_t i = 0; i < g.size(); ++i) {
-    from_key[i] = !std::isnan(g[i]);
-    if (from_key[i]) s.geometry[i] = g[i];
-  }
-}
-
-// Writes back the values that came from keys or that a tool changed; the
-// built-in defaults never pass for a measured geometry.
-void write_geometry(const VsoFitMenuState& s, const std::array<bool, 7>& from_key,
-                    const std::array<float, 7>& on_entry, int& status) {
-  if (status != st_good_value) return;
-  bool all = true;
-  std::array<bool, 7> write{};
-  for (std::size_t i = 0; i < write.size(); ++i) {
-    write[i] = from_key[i] || s.geometry[i] != on_entry[i];
-    all = all && write[i];
-  }
-  const auto& g = s.geometry;
-  if (all) return vso_set_geometry(true, g[0], g[1], g[2], g[3], g[4], g[5], g[6], status);
-  for (std::size_t i = 0; i < write.size(); ++i) {
-    if (!write[i]) continue;
-    int result = 0;
-    io_set_rkeyvalue(geometry_keys[i], g[i], result, status);
-  }
-}
-
 }  // namespace
 
 void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -514,9 +468,10 @@ void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
   VsoFitMenuState& s = vso_fit_state;
   std::string command = "INPUT PARAMETERS";
   if (!current.variances_exist) s.model.apply_weights = false;
-  std::array<bool, 7> from_key{};
-  read_geometry(s, from_key, status);
-  const std::array<float, 7> on_entry = s.geometry;
+  // The values that came from keys, or that a tool changes, are written
+  // back at the end; the built-in defaults never pass for a measured
+  // geometry.
+  vso_geometry_load(s.geometry, status);
 
   std::vector<std::string> items, helps;
   for (const FitCommand& f : commands) {
@@ -551,5 +506,11 @@ void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
       st_def_system(status);
     }
   }
-  write_geometry(s, from_key, on_entry, status);
+  // A partial write-back has always put the beam centre first.
+  using V = VsoGeometryValue;
+  if (status == st_good_value)
+    vso_geometry_store(s.geometry,
+                       {V::x_beam, V::y_beam, V::sample_distance, V::wavelength, V::tilt_rotation,
+                        V::tilt_angle, V::detector_rotation},
+                       status);
 }

@@ -6,7 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "fitting/fit_model.h"
+
+// Beam centre 1000, 1000; 0.315 m; 1.488 Angstrom; no tilt or rotation.
+inline VsoGeometry vso_fit_geometry_defaults() {
+  VsoGeometry g;
+  g.x_beam = 1000.0f;
+  g.y_beam = 1000.0f;
+  g.distance = 0.315f;
+  g.wavelength = 1.488e-10f;
+  return g;
+}
 
 struct VsoFitMenuState {
   VsoFitModel model;
@@ -18,9 +29,8 @@ struct VsoFitMenuState {
   bool maximum_likelihood = false;
   bool reverse_order = false;
   int continuation = 1;
-  // Beam centre X, Y (pixels), distance, wavelength (metres), tilt-plane
-  // rotation, tilt angle, detector rotation (radians).
-  std::array<float, 7> geometry = {1000.0f, 1000.0f, 0.315f, 1.488e-10f, 0.0f, 0.0f, 0.0f};
+  // The geometry working copy, from the keys where they hold it.
+  VsoGeometry geometry = vso_fit_geometry_defaults();
   bool polarisation = true;
   float polarisation_factor = 0.99f;
   int lorentz_type = 1;

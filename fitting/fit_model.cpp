@@ -38,11 +38,11 @@ int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 // Sample distance of the experimental geometry, for the row-line.
 float geometry_distance(int& status) {
-  bool defined = false;
-  float xb = 0.0f, yb = 0.0f, distance = 0.315f, wavelength = 1.488e-10f, r = 0.0f, t = 0.0f,
-        d = 0.0f;
-  vso_inq_geometry(defined, xb, yb, distance, wavelength, r, t, d, status);
-  return distance;
+  VsoGeometry g;
+  g.distance = 0.315f;
+  g.wavelength = 1.488e-10f;
+  vso_geometry_load(g, status);
+  return g.distance;
 }
 
 // The row-line's peak primitives, peaks then mirrors, from its twelve

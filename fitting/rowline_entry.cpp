@@ -55,13 +55,16 @@ void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
     return st_set(st_mod_vso + 5, position, status);
   if (c.ystrelm < 1 || c.yendelm > c.ymaxdat || c.ystrelm > c.yendelm)
     return st_set(st_mod_vso + 6, position, status);
-  bool defined = false;
   // Absent keys keep these: the centre given and the model's distance.
-  float x_beam = x_symmetry, y_beam = y_symmetry, distance = 0.315f, wavelength = 1.488e-10f,
-        tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   detector_rotation, status);
+  VsoGeometry geometry;
+  geometry.x_beam = x_symmetry;
+  geometry.y_beam = y_symmetry;
+  geometry.distance = 0.315f;
+  geometry.wavelength = 1.488e-10f;
+  vso_geometry_load(geometry, status);
   if (status != st_good_value) return;
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  const float distance = geometry.distance;
   x_symmetry = x_beam;
   y_symmetry = y_beam;
 

@@ -27,7 +27,7 @@ constexpr int max_clicks = 200;
 struct PeakEditor {
   VsoPeakList* list;
   bool draw_bad;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.1f, wavelength = 1.0e-10f;
+  VsoGeometry geometry;  // read from the keys on entry
 };
 
 const std::string help_text[] = {
@@ -99,8 +99,9 @@ void add_peaks(GsPass& p, int& status) {
   const int n = clicks(p, "CLICK ON PEAK CENTRES TO ADD", "Click on coordinates for new peaks",
                        x, y, status);
   if (n <= 0) return;
-  if (!vso_add_peaks(n, x.data(), y.data(), e.x_beam, e.y_beam, p.current.x_pixel_size,
-                     p.current.y_pixel_size, e.distance, e.wavelength, *e.list)) {
+  const VsoGeometry& g = e.geometry;
+  if (!vso_add_peaks(n, x.data(), y.data(), g.x_beam, g.y_beam, p.current.x_pixel_size,
+                     p.current.y_pixel_size, g.distance, g.wavelength, *e.list)) {
     static const std::string full[1] = {"PEAK LIST FULL: NO MORE PEAKS CAN BE STORED"};
     gs_fwarning(full, status);
   }
@@ -214,11 +215,10 @@ void vso_editpeaks(bool draw_bad, VsoDataSet& current, VsoDataSet& memory, VsoPe
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  PeakEditor editor{&list, draw_bad};
-  bool defined = false;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, rotation = 0.0f;
-  vso_inq_geometry(defined, editor.x_beam, editor.y_beam, editor.distance, editor.wavelength,
-                   tilt_rotation, tilt_angle, rotation, status);
+  PeakEditor editor{&list, draw_bad, VsoGeometry{}};
+  editor.geometry.distance = 0.1f;
+  editor.geometry.wavelength = 1.0e-10f;
+  vso_geometry_load(editor.geometry, status);
   std::string file_name;
   GsPass pass(file_name, current, memory, editor_items, &editor);
   pass.titles = {"EDIT PEAK LIST"};

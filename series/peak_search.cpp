@@ -421,12 +421,13 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
     return st_set(st_mod_vso + 6, search_position, status);
 
-  bool defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.1f, wavelength = 1.0e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   rotation, status);
+  VsoGeometry geometry;
+  geometry.distance = 0.1f;
+  geometry.wavelength = 1.0e-10f;
+  vso_geometry_load(geometry, status);
   if (status != st_good_value) return;
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  const float distance = geometry.distance, wavelength = geometry.wavelength;
 
   const int h = std::max(settings.min_spacing + 9, settings.box_size);
   const int w = xendelm - xstrelm + 1;

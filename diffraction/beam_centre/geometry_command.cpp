@@ -31,46 +31,44 @@ void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
 
   // Refilled at every call: nothing carries over but through the keys.
-  float x_beam = static_cast<float>(c.xstrelm + c.xendelm) * 0.5f;
-  float y_beam = static_cast<float>(c.ystrelm + c.yendelm) * 0.5f;
-  float distance = 0.2f, wavelength = 1.488e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  bool defined = false;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   detector_rotation, status);
+  VsoGeometry g;
+  g.x_beam = static_cast<float>(c.xstrelm + c.xendelm) * 0.5f;
+  g.y_beam = static_cast<float>(c.ystrelm + c.yendelm) * 0.5f;
+  g.distance = 0.2f;
+  g.wavelength = 1.488e-10f;
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  vso_geometry_load(g, status);
   if (status != st_good_value) return;
 
   // The menu reads no mask: the data are shown without it.
   VsoDataSet shown = c;
   shown.mask = nullptr;
-  float x_metres = x_beam * c.x_pixel_size, y_metres = y_beam * c.y_pixel_size;
+  float x_metres = g.x_beam * c.x_pixel_size, y_metres = g.y_beam * c.y_pixel_size;
   int method = 0;
   float radius_1 = 0, radius_2 = 0, angle = 0, error = 0;
   vso_beamcentre(gui, false, true, method, x_metres, y_metres, radius_1, radius_2, angle, error,
                  shown, status);
   if (status != st_good_value) return;
-  x_beam = x_metres / c.x_pixel_size;
-  y_beam = y_metres / c.y_pixel_size;
+  g.x_beam = x_metres / c.x_pixel_size;
+  g.y_beam = y_metres / c.y_pixel_size;
 
-  float x_pixel_size = c.x_pixel_size, y_pixel_size = c.y_pixel_size;
   if (gui) {
-    vso_gui_geometry(x_pixel_size, y_pixel_size, distance, wavelength, x_beam, y_beam,
-                     tilt_rotation, tilt_angle, status);
+    vso_gui_geometry(g, status);
   } else {
-    vso_inp_wavelength(false, wavelength, status);
-    vso_inp_sampledistance(false, distance, status);
-    vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
-    vso_inp_detectortilt(false, tilt_rotation, tilt_angle, status);
+    vso_inp_wavelength(false, g.wavelength, status);
+    vso_inp_sampledistance(false, g.distance, status);
+    vso_inp_pixelsizes(false, g.x_pixel_size, g.y_pixel_size, status);
+    vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
     if (status != st_good_value) return;
-    float degrees = detector_rotation * 180.0f / vso_pi;
+    float degrees = g.detector_rotation * 180.0f / vso_pi;
     io_inpr(true, -360.0f, 360.0f, true, "ROTATION OFFSET ANGLE OF DETECTOR (DEGREES)",
             rotation_help, rotation_error, degrees, status);
-    detector_rotation = degrees * vso_pi / 180.0f;
+    g.detector_rotation = degrees * vso_pi / 180.0f;
   }
   if (status != st_good_value) return;
-  vso_set_geometry(true, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   detector_rotation, status);
+  vso_geometry_store_all(g, status);
   if (status != st_good_value) return;
-  current.x_pixel_size = x_pixel_size;
-  current.y_pixel_size = y_pixel_size;
+  current.x_pixel_size = g.x_pixel_size;
+  current.y_pixel_size = g.y_pixel_size;
 }

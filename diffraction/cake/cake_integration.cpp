@@ -14,7 +14,6 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -137,9 +136,8 @@ float outer_d_spacing(float wavelength, float distance, float limit) {
 
 void vso_reset_cal_cake() { vso_cake_kept = CakeKept{}; }
 
-void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
-                  float& polarisation_factor, int& correction_type, float& x_beam,
-                  float& y_beam, float& tilt_rotation, float& tilt_angle, float& start_azimuth,
+void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+                  int& correction_type, float& start_azimuth,
                   float& end_azimuth, float& inner_limit, float& outer_limit, int& return_code,
                   VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
@@ -184,14 +182,21 @@ void vso_cal_cake(float& sample_distance, float& wavelength, bool& polarisation,
                                 1 << 30);
   }
 
-  vso_gui_geometry(c.x_pixel_size, c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam,
-                   tilt_rotation, tilt_angle, status);
+  // The data's pixel sizes are the record's.
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  vso_gui_geometry(geometry, status);
+  c.x_pixel_size = geometry.x_pixel_size;
+  c.y_pixel_size = geometry.y_pixel_size;
   if (status != st_good_value) {
     if (status == st_escape_value) st_def_system(status);
     return;
   }
   // The transform divides by both lengths: without them there is no cake.
-  if (!io_geometry_lengths_usable(sample_distance, wavelength, status)) return;
+  if (!vso_geometry_check(geometry, status)) return;
+  const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
 
   if (correction_type == 0)
     kept.geometrical_correction = false;

@@ -103,15 +103,10 @@ bool one_point(VsoDataSet& c, bool mask_shown, const char* prompt, io_lines help
 // The caller's geometry and flags for one visit of the screen.
 struct CakeVisit {
   bool gui;
-  float& sample_distance;
-  float& wavelength;
+  VsoGeometry& geometry;
   bool& polarisation;
   float& polarisation_factor;
   int& correction_type;
-  float& x_beam;
-  float& y_beam;
-  float& tilt_rotation;
-  float& tilt_angle;
 };
 
 CakeVisit& visit(GsPass& p) { return gs_kept<CakeVisit>(p); }
@@ -126,8 +121,8 @@ bool refused(GsPass& p, int& status) {
 void draw(GsPass& p, int& status) {
   if (!p.current.defined) return gs_fprompt(no_data, status);
   draw_data(p.current_mask_shown, p.current, status);
-  if (vso_cake_screen.outline_shown) draw_sector(false, visit(p).x_beam, visit(p).y_beam,
-                                                 p.current, status);
+  if (vso_cake_screen.outline_shown)
+    draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
 }
 
 // Without data a click redraws nothing.
@@ -145,13 +140,13 @@ void beam_centre(GsPass& p, int& status) {
   CakeVisit& v = visit(p);
   CakeScreenKept& k = vso_cake_screen;
   int method = 0;
-  float xm = v.x_beam * c.x_pixel_size, ym = v.y_beam * c.y_pixel_size;
+  float xm = v.geometry.x_beam * c.x_pixel_size, ym = v.geometry.y_beam * c.y_pixel_size;
   float r1 = 0, r2 = 0, angle = 0, error = 0;
   vso_beamcentre(true, true, true, method, xm, ym, r1, r2, angle, error, c, status);
   if (status != st_good_value) return;
-  v.x_beam = xm / c.x_pixel_size;
-  v.y_beam = ym / c.y_pixel_size;
-  draw_sector(k.outline_shown, v.x_beam, v.y_beam, c, status);
+  v.geometry.x_beam = xm / c.x_pixel_size;
+  v.geometry.y_beam = ym / c.y_pixel_size;
+  draw_sector(k.outline_shown, v.geometry.x_beam, v.geometry.y_beam, c, status);
   k.outline_shown = true;
 }
 
@@ -160,8 +155,7 @@ void integrate(GsPass& p, int& status) {
   CakeVisit& v = visit(p);
   CakeScreenKept& k = vso_cake_screen;
   int return_code = 0;
-  vso_cal_cake(v.sample_distance, v.wavelength, v.polarisation, v.polarisation_factor,
-               v.correction_type, v.x_beam, v.y_beam, v.tilt_rotation, v.tilt_angle,
+  vso_cal_cake(v.geometry, v.polarisation, v.polarisation_factor, v.correction_type,
                k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit, return_code,
                p.current, p.memory, status);
   if (status != st_good_value || return_code != 0) return;
@@ -190,7 +184,7 @@ void sector_limit(GsPass& p, int& status) {
   const bool start = p.choice == "START AZIMUTH", end = p.choice == "END AZIMUTH";
   const bool inner = p.choice == "INNER RADIUS";
   const bool band = (start || end) && window_open();
-  if (band) dg_set_rubberband(x11_id, 1, v.x_beam, v.y_beam, status);
+  if (band) dg_set_rubberband(x11_id, 1, v.geometry.x_beam, v.geometry.y_beam, status);
   const bool shown = p.current_mask_shown;
   float px = 0, py = 0;
   bool clicked = false;
@@ -215,16 +209,18 @@ void sector_limit(GsPass& p, int& status) {
   if (status != st_good_value) return;
   const float xs = c.x_pixel_size, ys = c.y_pixel_size;
   if (start)
-    k.start_azimuth = clicked ? vso_cake_azimuth(px, py, v.x_beam, v.y_beam, xs, ys) : 0.0f;
+    k.start_azimuth =
+        clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
   else if (end)
-    k.end_azimuth = clicked ? vso_cake_azimuth(px, py, v.x_beam, v.y_beam, xs, ys)
+    k.end_azimuth = clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys)
                             : k.start_azimuth + whole_turn;
   else if (inner)
-    k.inner_limit = clicked ? vso_cake_radius(px, py, v.x_beam, v.y_beam, xs, ys) : 0.0f;
+    k.inner_limit =
+        clicked ? vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
   else if (clicked)
     // Without a clicked point the outer limit stays as it was.
-    k.outer_limit = vso_cake_radius(px, py, v.x_beam, v.y_beam, xs, ys);
-  draw_sector(k.outline_shown, v.x_beam, v.y_beam, c, status);
+    k.outer_limit = vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys);
+  draw_sector(k.outline_shown, v.geometry.x_beam, v.geometry.y_beam, c, status);
   k.outline_shown = true;
 }
 
@@ -253,7 +249,7 @@ void mask(GsPass& p, int& status) {
   if (status != st_good_value) return;
   p.current_mask_shown = true;
   if (vso_cake_screen.outline_shown)
-    draw_sector(false, visit(p).x_beam, visit(p).y_beam, p.current, status);
+    draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
 }
 
 void aspect_ratio(GsPass& p, int& status) {
@@ -327,9 +323,8 @@ void vso_cakehelp(bool gui, int& status) {
   gs_help_message(gui, lines, status);
 }
 
-void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polarisation,
-              float& polarisation_factor, int& correction_type, float& x_beam, float& y_beam,
-              float& tilt_rotation, float& tilt_angle, bool& mask_shown,
+void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+              int& correction_type, bool& mask_shown,
               bool& memory_mask_shown, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAKE V0.19";
   if (st_bad(position, status)) return;
@@ -344,8 +339,8 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
     io_inq_rkeyvalue("CAKE_END_AZIMUTH", k.end_azimuth, result, status);
     io_inq_rkeyvalue("CAKE_INNER_LIMIT", k.inner_limit, result, status);
     io_inq_rkeyvalue("CAKE_OUTER_LIMIT", k.outer_limit, result, status);
-    vso_inp_cake(x_beam, y_beam, k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit,
-                 current, status);
+    vso_inp_cake(geometry.x_beam, geometry.y_beam, k.start_azimuth, k.end_azimuth, k.inner_limit,
+                 k.outer_limit, current, status);
     if (status == st_escape_value) {
       st_def_system(status);
       return;
@@ -355,12 +350,11 @@ void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polaris
     k.outline_shown = true;
   } else if (current.defined && current.xendelm > current.xstrelm &&
              current.yendelm > current.ystrelm) {
-    draw_sector(false, x_beam, y_beam, current, status);
+    draw_sector(false, geometry.x_beam, geometry.y_beam, current, status);
     k.outline_shown = true;
   }
 
-  CakeVisit v{gui,     sample_distance, wavelength, polarisation,  polarisation_factor,
-              correction_type, x_beam,  y_beam,     tilt_rotation, tilt_angle};
+  CakeVisit v{gui, geometry, polarisation, polarisation_factor, correction_type};
   std::string no_file;
   GsPass pass(no_file, current, memory, cake_items, &v);
   pass.current_mask_shown = mask_shown;

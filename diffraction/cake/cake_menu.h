@@ -3,6 +3,7 @@
 // an azimuth against radial distance, 2-theta, Q or D-spacing image.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // Runs the screen until "EXIT" or a bad status. The sector is defined
@@ -14,9 +15,8 @@
 // corrections and the two mask-shown flags are the caller's. `gui` FALSE:
 // called from the keyboard interface (help on the terminal; a closing
 // prompt says control is back there). Bad dimensions 110001 / 110002.
-void vso_cake(bool gui, float& sample_distance, float& wavelength, bool& polarisation,
-              float& polarisation_factor, int& correction_type, float& x_beam, float& y_beam,
-              float& tilt_rotation, float& tilt_angle, bool& mask_shown,
+void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+              int& correction_type, bool& mask_shown,
               bool& memory_mask_shown, VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The screen's help text: in the message window with `gui`, else paged on

@@ -22,7 +22,6 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -139,9 +138,9 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
                      y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
   if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
     return false;
-  if (io_geometry_length_usable("sample to detector distance", reals[0] / 1000.0f, status))
+  if (vso_geometry_length_usable(VsoGeometryValue::sample_distance, reals[0] / 1000.0f, status))
     distance = reals[0] / 1000.0f;
-  if (io_geometry_length_usable("wavelength", reals[1] / 1.0e10f, status))
+  if (vso_geometry_length_usable(VsoGeometryValue::wavelength, reals[1] / 1.0e10f, status))
     wavelength = reals[1] / 1.0e10f;
   x_pixel_size = reals[2] / 1.0e6f;
   y_pixel_size = reals[3] / 1.0e6f;
@@ -359,10 +358,12 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
 
   // The record: its distance and wavelength are the start values; the
   // rest is written back unchanged at the end.
-  bool defined = false;
-  float rec_x = 0.0f, rec_y = 0.0f, rec_rotation = 0.0f, rec_tilt = 0.0f, rec_detector = 0.0f;
-  vso_inq_geometry(defined, rec_x, rec_y, distance, wavelength, rec_rotation, rec_tilt,
-                   rec_detector, status);
+  VsoGeometry record;
+  record.distance = distance;
+  record.wavelength = wavelength;
+  vso_geometry_load(record, status);
+  distance = record.distance;
+  wavelength = record.wavelength;
   if (status != st_good_value) return;
 
   // The calibrant.
@@ -577,8 +578,9 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     io_write("INFO: Refined polarisation factor = " + f(refined_polarisation, 8, 5), status);
   }
 
-  vso_set_geometry(true, rec_x, rec_y, g.distance, g.wavelength, rec_rotation, rec_tilt,
-                   rec_detector, status);
+  record.distance = g.distance;
+  record.wavelength = g.wavelength;
+  vso_geometry_store_all(record, status);
   if (status != st_good_value) return;
   distance = g.distance;
   wavelength = g.wavelength;
@@ -587,4 +589,19 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   tilt_rotation = g.tilt_rotation;
   tilt_angle = g.tilt_angle;
   polarisation = refined_polarisation;
+}
+
+void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
+                   float detector_gain, float& polarisation, int& status) {
+  VsoDataSet& c = current;
+  VsoGeometry& g = geometry;
+  // The refinement takes the centre in metres.
+  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
+  vso_calibrant(true, c, memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
+                polarisation, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  if (!vso_geometry_pixels_usable(g)) return;
+  g.x_beam = x / c.x_pixel_size;
+  g.y_beam = y / c.y_pixel_size;
 }

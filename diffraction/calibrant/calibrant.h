@@ -3,6 +3,7 @@
 // tilt-plane rotation and tilt angle, and on request the polarisation.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // The settings that steer the refinement, kept for the run and mirrored in
@@ -40,3 +41,9 @@ void vso_calibrant(bool unused, VsoDataSet& current, VsoDataSet& memory, float& 
                    float& y_pixel_size, float detector_gain, float& distance,
                    float& polarisation, float& x_beam, float& y_beam, float& wavelength,
                    float& tilt_rotation, float& tilt_angle, int& status);
+
+// The same on an interface's record (beam centre in pixels, the pixel sizes
+// those of `current`). The centre is taken back only while both pixel sizes
+// are usable, so a zero size never turns it into a division by zero.
+void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
+                   float detector_gain, float& polarisation, int& status);

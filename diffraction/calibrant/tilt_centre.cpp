@@ -455,3 +455,13 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   y_beam = result.y / py;
   distance = result.distance;
 }
+
+void vso_tiltcentre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
+                    int& status) {
+  VsoGeometry& g = geometry;
+  vso_tiltcentre(gui, current, current.x_pixel_size, current.y_pixel_size, detector_gain,
+                 g.distance, g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
+                 status);
+  g.x_pixel_size = current.x_pixel_size;
+  g.y_pixel_size = current.y_pixel_size;
+}

@@ -4,6 +4,7 @@
 // pixels are never used.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // The settings that steer the refinement, kept for the run. Only the
@@ -33,3 +34,8 @@ extern VsoTiltControl vso_tilt_control;
 void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y_pixel_size,
                     float detector_gain, float& distance, float& wavelength, float& x_beam,
                     float& y_beam, float& tilt_rotation, float& tilt_angle, int& status);
+
+// The same on an interface's record; its pixel sizes are those of `current`,
+// which the geometry form edits.
+void vso_tiltcentre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
+                    int& status);

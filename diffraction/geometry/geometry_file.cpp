@@ -9,7 +9,6 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "formats/fixed_fields.h"
-#include "services/geometry_lengths.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -91,23 +90,20 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
     io_write("WARNING: Cannot open the geometry file \"" + file_name + "\" for output", status);
     return;
   }
-  bool defined = false;
-  float x_beam = (c.xstrelm + c.xendelm) * 0.5f;
-  float y_beam = (c.ystrelm + c.yendelm) * 0.5f;
-  float distance = 0.2f, wavelength = 1.488e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   detector_rotation, status);
+  VsoGeometry g;
+  g.x_beam = (c.xstrelm + c.xendelm) * 0.5f;
+  g.y_beam = (c.ystrelm + c.yendelm) * 0.5f;
+  g.distance = 0.2f;
+  g.wavelength = 1.488e-10f;
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  vso_geometry_load(g, status);
   std::string text = std::string(header) + "\n \n";
-  text += real_line("WAVELENGTH", wavelength);
-  text += real_line("SAMPLE_DISTANCE", distance);
-  text += real_line("TILT_ROTATION", tilt_rotation);
-  text += real_line("TILT_ANGLE", tilt_angle);
-  text += real_line("DETECTOR_ROTATION", detector_rotation);
-  text += real_line("X_BEAM_CENTRE", x_beam);
-  text += real_line("Y_BEAM_CENTRE", y_beam);
-  text += real_line("X_PIXEL_SIZE", c.x_pixel_size);
-  text += real_line("Y_PIXEL_SIZE", c.y_pixel_size);
+  // The record's keys in their order, then the pixel sizes.
+  for (int k = 0; k < vso_geometry_values; ++k)
+    text += real_line(vso_geometry_keys[k], g.value(static_cast<VsoGeometryValue>(k)));
+  text += real_line("X_PIXEL_SIZE", g.x_pixel_size);
+  text += real_line("Y_PIXEL_SIZE", g.y_pixel_size);
   text += integer_line("X_START_ELEMENT", c.xstrelm);
   text += integer_line("Y_START_ELEMENT", c.ystrelm);
   text += integer_line("X_END_ELEMENT", c.xendelm);
@@ -147,9 +143,6 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   // usable, so a bad region or pixel size never reaches the data set.
   float pixel_size[2] = {current.x_pixel_size, current.y_pixel_size};
   int region[4] = {current.xstrelm, current.ystrelm, current.xendelm, current.yendelm};
-  constexpr const char* real_keys[7] = {"WAVELENGTH",    "SAMPLE_DISTANCE",   "TILT_ROTATION",
-                                        "TILT_ANGLE",    "DETECTOR_ROTATION", "X_BEAM_CENTRE",
-                                        "Y_BEAM_CENTRE"};
   constexpr const char* pixel_keys[2] = {"X_PIXEL_SIZE", "Y_PIXEL_SIZE"};
   constexpr const char* region_keys[4] = {"X_START_ELEMENT", "Y_START_ELEMENT", "X_END_ELEMENT",
                                           "Y_END_ELEMENT"};
@@ -163,16 +156,13 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
     const std::string value = tokens[2].substr(0, token_length);
     bool number = false;
     bool known = false;
-    for (const char* k : real_keys) {
+    for (int r = 0; r < vso_geometry_values; ++r) {
+      const char* k = vso_geometry_keys[r];
       if (key != k) continue;
       known = true;
       float v = 0.0f;
       io_toktr(value, number, v, status);
-      const bool length = key == "WAVELENGTH" || key == "SAMPLE_DISTANCE";
-      if (number && length &&
-          !io_geometry_length_usable(key == "WAVELENGTH" ? "wavelength"
-                                                         : "sample to detector distance",
-                                     v, status))
+      if (number && !vso_geometry_length_usable(static_cast<VsoGeometryValue>(r), v, status))
         continue;
       if (number) {
         int key_result = 0;
@@ -184,7 +174,7 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       known = true;
       float v = 0.0f;
       io_toktr(value, number, v, status);
-      if (number && v > 0.0f && std::isfinite(v))
+      if (number && vso_geometry_pixels_usable(v, v))
         pixel_size[k] = v;
       else if (number)
         io_write("WARNING: " + key + " must be above 0; the line is ignored", status);

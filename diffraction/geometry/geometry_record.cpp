@@ -1,7 +1,9 @@
-// The experimental geometry record in the settings keys, and its form.
+// The experimental geometry record, its persistence in the settings keys,
+// its value checks and its form.
 #include "diffraction/geometry/geometry_record.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "gui/forms.h"
@@ -10,11 +12,6 @@
 #include "services/status.h"
 
 namespace {
-
-// The record's keys in the order they are read and written.
-constexpr const char* geometry_keys[7] = {"WAVELENGTH",        "SAMPLE_DISTANCE", "TILT_ROTATION",
-                                          "TILT_ANGLE",        "DETECTOR_ROTATION",
-                                          "X_BEAM_CENTRE",     "Y_BEAM_CENTRE"};
 
 // The names the length check gives the first two keys.
 constexpr const char* length_names[2] = {"wavelength", "sample to detector distance"};
@@ -27,6 +24,7 @@ struct FormRow {
   bool limited;
   float lower, upper;
   const char* key;
+  float VsoGeometry::*field;
 };
 
 constexpr float degrees = 180.0f / vso_pi;
@@ -34,27 +32,27 @@ constexpr float degrees = 180.0f / vso_pi;
 const FormRow form_rows[8] = {
     {"X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
      "Enter dimension of pixels horizontally, as displayed (micron", 1.0e6f, true, 0.001f,
-     10000.0f, "X_PIXEL_SIZE"},
+     10000.0f, "X_PIXEL_SIZE", &VsoGeometry::x_pixel_size},
     {"Y-PIXEL SIZE", "SIZE OF VERTICAL PIXELS (MICRONS)",
      "Enter dimension of pixels vertically, as displayed (microns)", 1.0e6f, true, 0.001f,
-     10000.0f, "Y_PIXEL_SIZE"},
+     10000.0f, "Y_PIXEL_SIZE", &VsoGeometry::y_pixel_size},
     {"DISTANCE", "SAMPLE TO DETECTOR DISTANCE (MM)", "Enter sample to detector distance (mm)",
-     1000.0f, true, 0.01f, 100000.0f, "SAMPLE_DISTANCE"},
+     1000.0f, true, 0.01f, 100000.0f, "SAMPLE_DISTANCE", &VsoGeometry::distance},
     {"WAVELENGTH", "WAVELENGTH (ANGSTROMS)",
      "Enter the wavelength of the radiation  in Angstrom units", 1.0e10f, true, 0.0001f,
-     10000.0f, "WAVELENGTH"},
+     10000.0f, "WAVELENGTH", &VsoGeometry::wavelength},
     {"X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
      "Enter X-pixel coordinate of centre of the direct beam", 1.0f, false, 0.0f, 0.0f,
-     "X_BEAM_CENTRE"},
+     "X_BEAM_CENTRE", &VsoGeometry::x_beam},
     {"Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
      "Enter Y-pixel coordinate of centre of the direct beam", 1.0f, false, 0.0f, 0.0f,
-     "Y_BEAM_CENTRE"},
+     "Y_BEAM_CENTRE", &VsoGeometry::y_beam},
     {"TILT ROTATION", "ROTATION ANGLE OF TILTING PLANE (DEGREES)",
      "Enter rotation angle of the plane in which the tilt occurs", degrees, true, -180.0f,
-     180.0f, "TILT_ROTATION"},
+     180.0f, "TILT_ROTATION", &VsoGeometry::tilt_rotation},
     {"ANGLE OF TILT", "ANGLE OF DETECTOR TILT IN PLANE (DEGREES)",
      "Enter angle of detector tilt within the tilt plane", degrees, true, -90.0f, 90.0f,
-     "TILT_ANGLE"},
+     "TILT_ANGLE", &VsoGeometry::tilt_angle},
 };
 
 // The order the edited values are written back to the keys.
@@ -112,44 +110,125 @@ const std::string form_help[] = {
 
 }  // namespace
 
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status) {
+const std::array<const char*, vso_geometry_values> vso_geometry_keys = {
+    "WAVELENGTH",        "SAMPLE_DISTANCE", "TILT_ROTATION", "TILT_ANGLE",
+    "DETECTOR_ROTATION", "X_BEAM_CENTRE",   "Y_BEAM_CENTRE"};
+
+float& VsoGeometry::value(VsoGeometryValue v) {
+  switch (v) {
+    case VsoGeometryValue::wavelength:
+      return wavelength;
+    case VsoGeometryValue::sample_distance:
+      return distance;
+    case VsoGeometryValue::tilt_rotation:
+      return tilt_rotation;
+    case VsoGeometryValue::tilt_angle:
+      return tilt_angle;
+    case VsoGeometryValue::detector_rotation:
+      return detector_rotation;
+    case VsoGeometryValue::x_beam:
+      return x_beam;
+    case VsoGeometryValue::y_beam:
+      break;
+  }
+  return y_beam;
+}
+
+float VsoGeometry::value(VsoGeometryValue v) const {
+  return const_cast<VsoGeometry&>(*this).value(v);
+}
+
+VsoGeometry vso_geometry_interface_defaults() {
+  VsoGeometry g;
+  g.x_beam = 500.0f;
+  g.y_beam = 500.0f;
+  g.distance = 0.315f;
+  g.wavelength = 1.54e-10f;
+  return g;
+}
+
+bool vso_geometry_length_usable(VsoGeometryValue v, float value, int& status) {
+  if (v != VsoGeometryValue::wavelength && v != VsoGeometryValue::sample_distance) return true;
+  return io_geometry_length_usable(length_names[static_cast<int>(v)], value, status);
+}
+
+bool vso_geometry_check(const VsoGeometry& g, int& status) {
+  return io_geometry_lengths_usable(g.distance, g.wavelength, status);
+}
+
+bool vso_geometry_pixels_usable(float x_pixel_size, float y_pixel_size) {
+  return x_pixel_size > 0.0f && std::isfinite(x_pixel_size) && y_pixel_size > 0.0f &&
+         std::isfinite(y_pixel_size);
+}
+
+bool vso_geometry_pixels_usable(const VsoGeometry& g) {
+  return vso_geometry_pixels_usable(g.x_pixel_size, g.y_pixel_size);
+}
+
+std::array<float, 8> vso_geometry_kernel_values(const VsoGeometry& g) {
+  return {g.x_pixel_size, g.y_pixel_size, g.distance,      g.wavelength,
+          g.x_beam,       g.y_beam,       g.tilt_rotation, g.tilt_angle};
+}
+
+void vso_geometry_load(VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
-  defined = true;
-  float* values[7] = {&wavelength, &sample_distance, &tilt_rotation, &tilt_angle,
-                      &detector_rotation, &x_beam, &y_beam};
-  for (int k = 0; k < 7; ++k) {
+  g.defined = true;
+  for (int k = 0; k < vso_geometry_values; ++k) {
+    const auto v = static_cast<VsoGeometryValue>(k);
+    g.from_key[k] = false;
     int result = 0;
-    float value = *values[k];
-    io_inq_rkeyvalue(geometry_keys[k], value, result, status);
-    if (result != 0) continue;
-    if (k < 2 && !io_geometry_length_usable(length_names[k], value, status)) continue;
-    *values[k] = value;
+    float value = g.value(v);
+    io_inq_rkeyvalue(vso_geometry_keys[k], value, result, status);
+    if (result == 0 && vso_geometry_length_usable(v, value, status)) {
+      g.value(v) = value;
+      g.from_key[k] = true;
+    }
+    g.loaded[k] = g.value(v);
   }
 }
 
-void vso_set_geometry(bool, float x_beam, float y_beam, float sample_distance, float wavelength,
-                      float tilt_rotation, float tilt_angle, float detector_rotation,
-                      int& status) {
+void vso_geometry_store_all(const VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
-  const float values[7] = {wavelength, sample_distance, tilt_rotation, tilt_angle,
-                           detector_rotation, x_beam, y_beam};
-  for (int k = 0; k < 7; ++k) {
-    if (k < 2 && !io_geometry_length_usable(length_names[k], values[k], status)) continue;
+  for (int k = 0; k < vso_geometry_values; ++k) {
+    const auto v = static_cast<VsoGeometryValue>(k);
+    if (!vso_geometry_length_usable(v, g.value(v), status)) continue;
     int result = 0;
-    io_set_rkeyvalue(geometry_keys[k], values[k], result, status);
+    io_set_rkeyvalue(vso_geometry_keys[k], g.value(v), result, status);
   }
 }
 
-void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_distance,
-                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
-                      float& tilt_angle, int& status) {
+void vso_geometry_store(const VsoGeometry& g,
+                        const std::array<VsoGeometryValue, vso_geometry_values>& partial_order,
+                        int& status) {
+  if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
+  std::array<bool, vso_geometry_values> write{};
+  bool all = true;
+  for (int k = 0; k < vso_geometry_values; ++k) {
+    const float value = g.value(static_cast<VsoGeometryValue>(k));
+    write[k] = g.from_key[k] || value != g.loaded[k];
+    all = all && write[k];
+  }
+  if (all) return vso_geometry_store_all(g, status);
+  for (const VsoGeometryValue v : partial_order) {
+    const int k = static_cast<int>(v);
+    if (!write[k] || !vso_geometry_length_usable(v, g.value(v), status)) continue;
+    int result = 0;
+    io_set_rkeyvalue(vso_geometry_keys[k], g.value(v), result, status);
+  }
+}
+
+void vso_geometry_store(const VsoGeometry& g, int& status) {
+  using V = VsoGeometryValue;
+  vso_geometry_store(g,
+                     {V::wavelength, V::sample_distance, V::tilt_rotation, V::tilt_angle,
+                      V::detector_rotation, V::x_beam, V::y_beam},
+                     status);
+}
+
+void vso_gui_geometry(VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_GUI_GEOMETRY V0.8", status)) return;
   constexpr int n = 8;
   constexpr int slots = n + 5;
-  float* values[n] = {&x_pixel_size, &y_pixel_size, &sample_distance, &wavelength,
-                      &x_beam,       &y_beam,       &tilt_rotation,   &tilt_angle};
   std::array<std::string, slots> labels, descriptions, prompts, texts;
   std::array<int, slots> types{}, ilower{}, iupper{}, ivalues{};
   std::array<float, slots> rlower{}, rupper{}, rvalues{};
@@ -164,7 +243,7 @@ void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_di
     limited[k] = row.limited;
     rlower[k] = row.lower;
     rupper[k] = row.upper;
-    rvalues[k] = *values[k] * row.factor;
+    rvalues[k] = g.*row.field * row.factor;
   }
   int result = 0;
   gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower, iupper,
@@ -177,12 +256,75 @@ void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_di
   for (int k = 0; k < n; ++k) {
     const float value = rvalues[k] / form_rows[k].factor;
     // Rows 2 and 3 are the distance and the wavelength.
-    const bool length = k == 2 || k == 3;
-    if (length && !io_geometry_length_usable(length_names[3 - k], value, status)) continue;
-    *values[k] = value;
+    const auto v = k == 2 ? VsoGeometryValue::sample_distance : VsoGeometryValue::wavelength;
+    if ((k == 2 || k == 3) && !vso_geometry_length_usable(v, value, status)) continue;
+    g.*form_rows[k].field = value;
   }
   for (int k : key_order) {
     int key_result = 0;
-    io_set_rkeyvalue(form_rows[k].key, *values[k], key_result, status);
+    io_set_rkeyvalue(form_rows[k].key, g.*form_rows[k].field, key_result, status);
   }
+}
+
+void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
+                      float& wavelength, float& tilt_rotation, float& tilt_angle,
+                      float& detector_rotation, int& status) {
+  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
+  VsoGeometry g;
+  g.x_beam = x_beam;
+  g.y_beam = y_beam;
+  g.distance = sample_distance;
+  g.wavelength = wavelength;
+  g.tilt_rotation = tilt_rotation;
+  g.tilt_angle = tilt_angle;
+  g.detector_rotation = detector_rotation;
+  vso_geometry_load(g, status);
+  defined = g.defined;
+  x_beam = g.x_beam;
+  y_beam = g.y_beam;
+  sample_distance = g.distance;
+  wavelength = g.wavelength;
+  tilt_rotation = g.tilt_rotation;
+  tilt_angle = g.tilt_angle;
+  detector_rotation = g.detector_rotation;
+}
+
+void vso_set_geometry(bool, float x_beam, float y_beam, float sample_distance, float wavelength,
+                      float tilt_rotation, float tilt_angle, float detector_rotation,
+                      int& status) {
+  if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
+  VsoGeometry g;
+  g.x_beam = x_beam;
+  g.y_beam = y_beam;
+  g.distance = sample_distance;
+  g.wavelength = wavelength;
+  g.tilt_rotation = tilt_rotation;
+  g.tilt_angle = tilt_angle;
+  g.detector_rotation = detector_rotation;
+  vso_geometry_store_all(g, status);
+}
+
+void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_distance,
+                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
+                      float& tilt_angle, int& status) {
+  if (st_bad("Subroutine VSO_GUI_GEOMETRY V0.8", status)) return;
+  VsoGeometry g;
+  g.x_pixel_size = x_pixel_size;
+  g.y_pixel_size = y_pixel_size;
+  g.distance = sample_distance;
+  g.wavelength = wavelength;
+  g.x_beam = x_beam;
+  g.y_beam = y_beam;
+  g.tilt_rotation = tilt_rotation;
+  g.tilt_angle = tilt_angle;
+  // The form changes the record only after "O.K.".
+  vso_gui_geometry(g, status);
+  x_pixel_size = g.x_pixel_size;
+  y_pixel_size = g.y_pixel_size;
+  sample_distance = g.distance;
+  wavelength = g.wavelength;
+  x_beam = g.x_beam;
+  y_beam = g.y_beam;
+  tilt_rotation = g.tilt_rotation;
+  tilt_angle = g.tilt_angle;
 }

@@ -16,7 +16,6 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
-#include "services/geometry_lengths.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -202,10 +201,8 @@ void vso_inq_integrate(int xmaxdat, int ymaxdat, int, int, int xstrelm, int ystr
   maximum_two_theta = std::atan2(outer_limit, sample_distance);
 }
 
-void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation,
-                   float& polarisation_factor, int& correction_type, float& x_beam,
-                   float& y_beam, float& tilt_rotation, float& tilt_angle, VsoDataSet& current,
-                   VsoDataSet& memory, int& status) {
+void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+                   int& correction_type, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_INTEGRATE V0.11";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
@@ -221,9 +218,13 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
   io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
 
   // The forms edit copies: a cancel leaves the caller's values as they were.
-  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
-  float distance = sample_distance, lambda = wavelength;
-  float xb = x_beam, yb = y_beam, rotation = tilt_rotation, tilt = tilt_angle;
+  // The data's pixel sizes are the record's.
+  VsoGeometry g = geometry;
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  float &x_size = g.x_pixel_size, &y_size = g.y_pixel_size;
+  float &distance = g.distance, &lambda = g.wavelength;
+  float &xb = g.x_beam, &yb = g.y_beam, &rotation = g.tilt_rotation, &tilt = g.tilt_angle;
   bool pol = polarisation;
   float factor = polarisation_factor;
   int correction = correction_type;
@@ -243,14 +244,12 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
   }
   if (status != st_good_value) return;
   // The geometry form has written the keys; the caller's copy follows them.
-  c.x_pixel_size = x_size;
-  c.y_pixel_size = y_size;
-  sample_distance = distance;
-  wavelength = lambda;
-  x_beam = xb;
-  y_beam = yb;
-  tilt_rotation = rotation;
-  tilt_angle = tilt;
+  c.x_pixel_size = g.x_pixel_size;
+  c.y_pixel_size = g.y_pixel_size;
+  geometry = g;
+  const float sample_distance = g.distance, wavelength = g.wavelength;
+  const float x_beam = g.x_beam, y_beam = g.y_beam;
+  const float tilt_rotation = g.tilt_rotation, tilt_angle = g.tilt_angle;
   polarisation = pol;
   polarisation_factor = factor;
   correction_type = correction;
@@ -259,7 +258,7 @@ void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation
   io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
 
   // The transform divides by both lengths: without them there is no scan.
-  if (!io_geometry_lengths_usable(sample_distance, wavelength, status)) return;
+  if (!vso_geometry_check(g, status)) return;
   // A D-spacing scan runs from the D-spacing at the outer limit up to the
   // maximum: a maximum below it leaves no bins.
   if (kept.scan_type == 3) {

@@ -3,6 +3,7 @@
 // distance, 2-theta, Q or D-spacing.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // The geometry form, then the integration control form. Proposes the outer
@@ -26,7 +27,5 @@ void vso_inq_integrate(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int x
 // the current data and the image the memory. The geometry and correction
 // values are the calling interface's own and may be edited by the forms.
 // "CANCEL" redraws the image and changes nothing else.
-void vso_integrate(float& sample_distance, float& wavelength, bool& polarisation,
-                   float& polarisation_factor, int& correction_type, float& x_beam,
-                   float& y_beam, float& tilt_rotation, float& tilt_angle, VsoDataSet& current,
-                   VsoDataSet& memory, int& status);
+void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+                   int& correction_type, VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -39,9 +39,7 @@ constexpr float detector_gain = 1.0f;
 
 // Values kept between visits for the run.
 struct PowderKept {
-  float x_beam = 500.0f, y_beam = 500.0f;
-  float distance = 0.315f, wavelength = 1.54e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
+  VsoGeometry geometry = vso_geometry_interface_defaults();
   bool polarisation = true;
   float polarisation_factor = 0.99f;
   int correction_type = 1;
@@ -93,15 +91,16 @@ void input(GsPass& p, int& status) {
 // The refinements take the centre in metres; the interface keeps pixels.
 void beam_centre(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = gs_kept<PowderKept>(p);
-  if (!(c.x_pixel_size > 0.0f) || !(c.y_pixel_size > 0.0f)) {
+  PowderKept& k = gs_kept<PowderKept>(p);
+  VsoGeometry& g = k.geometry;
+  if (!vso_geometry_pixels_usable(c.x_pixel_size, c.y_pixel_size)) {
     static const std::string sizes[1] = {"THE PIXEL SIZES MUST BE ABOVE ZERO"};
     return gs_fwarning(sizes, status);
   }
   float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
-  vso_beamcentre(true, true, true, g.beam_method, x, y, g.radius_1, g.radius_2, g.angle, g.error,
+  vso_beamcentre(true, true, true, k.beam_method, x, y, k.radius_1, k.radius_2, k.angle, k.error,
                  c, status);
-  if (status == st_good_value && g.beam_method > 0) {
+  if (status == st_good_value && k.beam_method > 0) {
     g.x_beam = x / c.x_pixel_size;
     g.y_beam = y / c.y_pixel_size;
   }
@@ -109,25 +108,22 @@ void beam_centre(GsPass& p, int& status) {
 
 void calibrant(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = gs_kept<PowderKept>(p);
-  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
-  vso_calibrant(true, c, p.memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
-                g.polarisation_factor, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
-  g.x_beam = x / c.x_pixel_size;
-  g.y_beam = y / c.y_pixel_size;
+  PowderKept& k = gs_kept<PowderKept>(p);
+  VsoGeometry& g = k.geometry;
+  vso_calibrant(c, p.memory, g, detector_gain, k.polarisation_factor, status);
 }
 
 void tilt(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  PowderKept& g = gs_kept<PowderKept>(p);
-  vso_tiltcentre(true, c, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
-                 g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, status);
+  PowderKept& k = gs_kept<PowderKept>(p);
+  VsoGeometry& g = k.geometry;
+  vso_tiltcentre(true, c, g, detector_gain, status);
 }
 
 void cake(GsPass& p, int& status) {
-  PowderKept& g = gs_kept<PowderKept>(p);
-  vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-           g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
+  PowderKept& k = gs_kept<PowderKept>(p);
+  VsoGeometry& g = k.geometry;
+  vso_cake(true, g, k.polarisation, k.polarisation_factor, k.correction_type,
            p.current_mask_shown, p.memory_mask_shown, p.current, p.memory, status);
 }
 
@@ -135,10 +131,10 @@ void cake(GsPass& p, int& status) {
 // the flags follow the data only when the sets were exchanged (not after a
 // cancel).
 void integrate(GsPass& p, int& status) {
-  PowderKept& g = gs_kept<PowderKept>(p);
+  PowderKept& k = gs_kept<PowderKept>(p);
+  VsoGeometry& g = k.geometry;
   const float* image = p.current.data;
-  vso_integrate(g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-                g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, p.current,
+  vso_integrate(g, k.polarisation, k.polarisation_factor, k.correction_type, p.current,
                 p.memory, status);
   if (status == st_good_value && p.current.data != image) vso_show_scan(p, status);
 }
@@ -185,18 +181,17 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  PowderKept& g = vso_pd_kept;
-  bool defined = false;
-  vso_inq_geometry(defined, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
-  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
+  PowderKept& k = vso_pd_kept;
+  VsoGeometry& g = k.geometry;
+  // The record is read once; entry and exit write all of it, so the keys
+  // exist from the first visit on.
+  vso_geometry_load(g, status);
+  vso_geometry_store_all(g, status);
   vso_ensure_mask(current, memory, vso_pd_own_mask, status);
   if (status != st_good_value) return;
-  GsPass pass(file_name, current, memory, menu_items, &g);
+  GsPass pass(file_name, current, memory, menu_items, &k);
   pass.current_mask_shown = true;
   gs_interface(screen, pass, status);
   if (status != st_good_value) return;
-  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
+  vso_geometry_store_all(g, status);
 }

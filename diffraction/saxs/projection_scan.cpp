@@ -125,9 +125,8 @@ bool bin_form(int scan_type, int xmaxdat, float& bin_size, int& num_bins, int& s
 
 }  // namespace
 
-void vso_gui_projection(bool use_mask, float& sample_distance, float& wavelength, float& x_beam,
-                        float& y_beam, float& tilt_rotation, float& tilt_angle,
-                        VsoDataSet& current, VsoDataSet& memory, int& status) {
+void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& current,
+                        VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
   if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
@@ -146,26 +145,25 @@ void vso_gui_projection(bool use_mask, float& sample_distance, float& wavelength
   if (kept.scan_type < 0 || kept.scan_type > 3) kept.scan_type = 2;
 
   float region_x[6] = {}, region_y[6] = {};
-  vso_inp_projection(use_mask, true, x_beam, y_beam, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                     c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, c.mask, c.title, c.xlabel,
-                     c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, region_x, region_y,
-                     status);
+  vso_inp_projection(use_mask, true, geometry.x_beam, geometry.y_beam, c.xmaxdat, c.ymaxdat,
+                     c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, c.mask,
+                     c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
+                     region_x, region_y, status);
   if (status != st_good_value) return;
 
-  // The geometry form edits copies, taken over once it is accepted.
-  float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
-  float distance = sample_distance, lambda = wavelength;
-  float xb = x_beam, yb = y_beam, rotation = tilt_rotation, tilt = tilt_angle;
-  vso_gui_geometry(x_size, y_size, distance, lambda, xb, yb, rotation, tilt, status);
+  // The geometry form changes the record only once it is accepted; the
+  // data's pixel sizes are the record's.
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  vso_gui_geometry(geometry, status);
   if (status != st_good_value) return;
-  c.x_pixel_size = x_size;
-  c.y_pixel_size = y_size;
-  sample_distance = distance;
-  wavelength = lambda;
-  x_beam = xb;
-  y_beam = yb;
-  tilt_rotation = rotation;
-  tilt_angle = tilt;
+  c.x_pixel_size = geometry.x_pixel_size;
+  c.y_pixel_size = geometry.y_pixel_size;
+  const float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
+  const float distance = geometry.distance, lambda = geometry.wavelength;
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  const float sample_distance = distance, wavelength = lambda;
+  const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
   if (!(x_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
   if (!(y_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
 

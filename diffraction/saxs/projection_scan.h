@@ -3,6 +3,7 @@
 // memory.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
 #include "services/data_set.h"
 
 // The region input (one end of the line; the other is its mirror image
@@ -16,6 +17,5 @@
 // own and follow the geometry form. Refuses dimensions below 1 (110001 /
 // 110002), pixel sizes not above 0 (110021 / 110022) and missing memory
 // arrays (a warning, nothing done).
-void vso_gui_projection(bool use_mask, float& sample_distance, float& wavelength, float& x_beam,
-                        float& y_beam, float& tilt_rotation, float& tilt_angle,
-                        VsoDataSet& current, VsoDataSet& memory, int& status);
+void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& current,
+                        VsoDataSet& memory, int& status);

@@ -39,9 +39,7 @@ constexpr const char* position = "Subroutine VSO_GUI_SAXS V0.12";
 
 // Values kept between visits for the run.
 struct SaxsKept {
-  float x_beam = 500.0f, y_beam = 500.0f;
-  float distance = 0.315f, wavelength = 1.54e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
+  VsoGeometry geometry = vso_geometry_interface_defaults();
   bool polarisation = true;
   float polarisation_factor = 0.99f;
   int correction_type = 1;
@@ -78,8 +76,9 @@ void input(GsPass& p, int& status) {
 // is chosen afresh on every visit.
 void beam_centre(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  SaxsKept& g = gs_kept<SaxsKept>(p);
-  if (!(c.x_pixel_size > 0.0f) || !(c.y_pixel_size > 0.0f)) {
+  SaxsKept& k = gs_kept<SaxsKept>(p);
+  VsoGeometry& g = k.geometry;
+  if (!vso_geometry_pixels_usable(c.x_pixel_size, c.y_pixel_size)) {
     static const std::string sizes[1] = {"THE PIXEL SIZES MUST BE ABOVE ZERO"};
     return gs_fwarning(sizes, status);
   }
@@ -95,9 +94,9 @@ void beam_centre(GsPass& p, int& status) {
 }
 
 void cake(GsPass& p, int& status) {
-  SaxsKept& g = gs_kept<SaxsKept>(p);
-  vso_cake(true, g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-           g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
+  SaxsKept& k = gs_kept<SaxsKept>(p);
+  VsoGeometry& g = k.geometry;
+  vso_cake(true, g, k.polarisation, k.polarisation_factor, k.correction_type,
            p.current_mask_shown, p.memory_mask_shown, p.current, p.memory, status);
 }
 
@@ -105,9 +104,9 @@ void normalise(GsPass&, int& status) { gs_fwarning(not_implemented, status); }
 void help(GsPass&, int& status) { vso_gui_saxshelp(true, status); }
 
 void projection(GsPass& p, int& status) {
-  SaxsKept& g = gs_kept<SaxsKept>(p);
-  vso_gui_projection(p.current_mask_shown, g.distance, g.wavelength, g.x_beam, g.y_beam,
-                     g.tilt_rotation, g.tilt_angle, p.current, p.memory, status);
+  SaxsKept& k = gs_kept<SaxsKept>(p);
+  VsoGeometry& g = k.geometry;
+  vso_gui_projection(p.current_mask_shown, g, p.current, p.memory, status);
   // Only a scan made now is exchanged (not the memory of earlier work
   // after a cancel).
   if (status == st_good_value && p.memory.defined) {
@@ -117,10 +116,10 @@ void projection(GsPass& p, int& status) {
 }
 
 void integrate(GsPass& p, int& status) {
-  SaxsKept& g = gs_kept<SaxsKept>(p);
+  SaxsKept& k = gs_kept<SaxsKept>(p);
+  VsoGeometry& g = k.geometry;
   const float* image = p.current.data;
-  vso_integrate(g.distance, g.wavelength, g.polarisation, g.polarisation_factor,
-                g.correction_type, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, p.current,
+  vso_integrate(g, k.polarisation, k.polarisation_factor, k.correction_type, p.current,
                 p.memory, status);
   // The flags follow the data only when the sets were exchanged.
   if (status == st_good_value && p.current.data != image) vso_show_scan(p, status);
@@ -148,7 +147,8 @@ void transforms(GsPass& p, int& status) {
 
 void spherical_mod(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  const SaxsKept& g = gs_kept<SaxsKept>(p);
+  const SaxsKept& k = gs_kept<SaxsKept>(p);
+  const VsoGeometry& g = k.geometry;
   vso_spherical_mod(c.xmaxdat, c.ymaxdat, c.title, c.xlabel, c.ylabel, c.zlabel, c.xnumdat,
                     c.ynumdat, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
                     g.x_beam, g.y_beam, c.data, status);
@@ -224,17 +224,16 @@ void vso_gui_saxs(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  SaxsKept& g = vso_saxs_kept;
+  SaxsKept& k = vso_saxs_kept;
+  VsoGeometry& g = k.geometry;
   int key_result = 0;
-  io_inq_lkeyvalue("REMEMBER_ROI", g.remember_roi, key_result, status);
-  bool defined = false;
-  vso_inq_geometry(defined, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
-  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
-  GsPass pass(file_name, current, memory, g.remember_roi ? forget_menu : remember_menu, &g);
+  io_inq_lkeyvalue("REMEMBER_ROI", k.remember_roi, key_result, status);
+  // The record is read once; entry and exit write all of it, so the keys
+  // exist from the first visit on.
+  vso_geometry_load(g, status);
+  vso_geometry_store_all(g, status);
+  GsPass pass(file_name, current, memory, k.remember_roi ? forget_menu : remember_menu, &k);
   pass.current_mask_shown = true;
   gs_interface(screen, pass, status);
-  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, g.detector_rotation, status);
+  vso_geometry_store_all(g, status);
 }
