@@ -718,6 +718,38 @@ inline float share_of(const VsoSpatialShare& k, int n) {
   for (int c = c1; c <= c2; ++c) o[c - 1] += vy * share_of(k, c - first);
 }
 
+// The two products pixel q adds: into its first output pixel (b) and its
+// second (a; nothing, as +0, for a pixel of one output pixel, which leaves
+// the sum as it is).
+[[gnu::always_inline]] inline void steady_parts(const VsoSpatialShare& k, float v, float fy,
+                                                float overload, float& a, float& b) {
+  const bool two = share_span(k) != 0;
+  if (v >= overload) {
+    b = v;
+    a = two ? v : 0.0f;
+    return;
+  }
+  const float vy = v * fy;
+  b = vy * k.f0;
+  a = two ? vy * k.f1 : 0.0f;
+}
+
+// A steady run added into the row from its first output pixel `o`: each
+// output pixel takes the second share of one pixel, then the first of the
+// next, as adding pixel by pixel gives, without a store read back.
+void steady_run(float* o, const VsoSpatialShare* x, const float* in, const float* fy,
+                std::uint32_t count, float overload) {
+  float a = 0.0f, b = 0.0f;
+  steady_parts(x[0], in[0], fy[0], overload, a, b);
+  o[0] += b;
+  for (std::uint32_t q = 1; q < count; ++q) {
+    const float before = a;
+    steady_parts(x[q], in[q], fy[q], overload, a, b);
+    o[q] = (o[q] + before) + b;
+  }
+  o[count] += a;
+}
+
 }  // namespace
 
 void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
@@ -875,14 +907,30 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
     }
   };
   constexpr int group = 32;
-  // Counted first, so that each row's runs and shares lie together.
+  // A run is neighbours in the input; a steady run is one of pixels of at
+  // most two output pixels inside the row, each starting one pixel after
+  // the one before: its output pixels each take the second share of one
+  // pixel and then the first of the next.
+  const std::size_t base = static_cast<std::size_t>(ys - 1) * width;
   std::vector<std::uint32_t> last(static_cast<std::size_t>(ymaxdat), 0xffffffffu);
+  std::vector<int> last_first(static_cast<std::size_t>(ymaxdat), no_share);
+  auto starts_run = [&](std::size_t row, std::uint32_t element) {
+    const VsoSpatialShare& kx = r.x_share.items[element - base];
+    const int first = share_first(kx);
+    const bool steady = share_span(kx) <= 1 && first >= 1 && first < xmaxdat;
+    const bool starts = last[row] == 0xffffffffu || element != last[row] + 1 ||
+                        steady != (last_first[row] != no_share) ||
+                        (steady && first != last_first[row] + 1);
+    last[row] = element;
+    last_first[row] = steady ? first : no_share;
+    return starts;
+  };
+  // Counted first, so that each row's runs and shares lie together.
   for_row_blocks(1, ymaxdat, group, [&](int o0, int o1) {
     visit(o0, o1, [&](int o, std::uint32_t element, const VsoSpatialShare&, int) {
       const std::size_t row = static_cast<std::size_t>(o - 1);
-      if (last[row] == 0xffffffffu || element != last[row] + 1) ++r.row_runs[row + 1];
+      if (starts_run(row, element)) ++r.row_runs[row + 1];
       ++r.row_shares[row + 1];
-      last[row] = element;
     });
   });
   for (std::size_t row = 1; row <= static_cast<std::size_t>(ymaxdat); ++row) {
@@ -898,14 +946,16 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
   std::vector<std::size_t> run_at(r.row_runs.begin(), r.row_runs.end() - 1);
   std::vector<std::size_t> share_at(r.row_shares.begin(), r.row_shares.end() - 1);
   std::fill(last.begin(), last.end(), 0xffffffffu);
+  std::fill(last_first.begin(), last_first.end(), no_share);
   for_row_blocks(1, ymaxdat, group, [&](int o0, int o1) {
     visit(o0, o1, [&](int o, std::uint32_t element, const VsoSpatialShare& sy, int n) {
       const std::size_t row = static_cast<std::size_t>(o - 1);
-      if (last[row] == 0xffffffffu || element != last[row] + 1)
-        r.runs.items[run_at[row]++] = VsoSpatialRun{element, 0};
+      if (starts_run(row, element)) {
+        const bool steady = last_first[row] != no_share;
+        r.runs.items[run_at[row]++] = VsoSpatialRun{element, steady ? vso_steady_run : 0u};
+      }
       ++r.runs.items[run_at[row] - 1].count;
       r.y_share.items[share_at[row]++] = share_of(sy, n);
-      last[row] = element;
     });
   });
   r.ready = true;
@@ -948,9 +998,14 @@ bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxda
       for (; run != end; ++run) {
         const float* in = data + run->first;
         const VsoSpatialShare* x = r.x_share.data() + (run->first - base);
-        for (std::uint32_t q = 0; q < run->count; ++q)
-          add_pixel(out, x[q], in[q], fy[q], over, xmaxdat);
-        fy += run->count;
+        const std::uint32_t count = run->count & ~vso_steady_run;
+        if ((run->count & vso_steady_run) != 0) {
+          steady_run(out + (share_first(x[0]) - 1), x, in, fy, count, over);
+        } else {
+          for (std::uint32_t q = 0; q < count; ++q)
+            add_pixel(out, x[q], in[q], fy[q], over, xmaxdat);
+        }
+        fy += count;
       }
     }
   });

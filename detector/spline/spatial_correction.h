@@ -67,8 +67,9 @@ struct VsoSpatialShare {
 };
 struct VsoSpatialRun {
   std::uint32_t first;  // element of the first input pixel, from 0
-  std::uint32_t count;
+  std::uint32_t count;  // with vso_steady_run for a run of steps of one output pixel
 };
+inline constexpr std::uint32_t vso_steady_run = 0x80000000u;
 // Memory for a table of `bytes`, left unset, in large pages where the
 // system has them (first touching a table of small pages costs more than
 // making it). Throws std::bad_alloc.
