@@ -58,8 +58,9 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
 // with their Y share of the row; each input pixel its X shares. An image is
 // then re-binned row by row (rows on several cores, each written by one),
 // every output pixel receiving the same products in the same order as from
-// the direct re-binning. For 2048 x 2048 pixels and a smooth distortion
-// about 90 MB: 12 bytes a pixel in X, 4 bytes a pixel and output row in Y.
+// the direct re-binning. 12 bytes a pixel in X, 4 bytes a pixel and output
+// row in Y, 8 a run: 84 MB for 2048 x 2048 pixels and a smooth distortion
+// of a few pixels (each pixel reaching about two output rows).
 struct VsoSpatialShare {
   std::int32_t first_m;  // 4 x first output pixel + last - first
   float f0;              // share of the first
