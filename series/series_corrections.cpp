@@ -135,6 +135,21 @@ void correct_spatial(const VsoSeriesCorrections& c, VsoDataSet& current, VsoData
   memory.defined = true;
 }
 
+// The re-binning tables made once for the series from the first image's
+// axes; every image with the same axes is re-binned through them. Where
+// they cannot be made the images are re-binned directly, which then meets
+// and reports any fault itself.
+void prepare_spatial(VsoSeriesCorrections& c, const VsoDataSet& current) {
+  const bool no_position = st_inq_position().find_first_not_of(' ') == std::string::npos;
+  int prepared = st_good_value;
+  vso_prepare_spatial_rebin(c.function, current.xmaxdat, current.ymaxdat, current.x_axis,
+                            current.y_axis, 1, 1, c.xnumdat, c.ynumdat, spatial_rows_per_block,
+                            c.rebin, prepared);
+  if (prepared == st_good_value) return;
+  c.rebin = VsoSpatialRebin{};
+  if (no_position) st_def_system(prepared);
+}
+
 }  // namespace
 
 bool vso_fs_invert_flat(int xnumdat, int ynumdat, int row, float* flat) {
@@ -266,10 +281,7 @@ bool vso_fs_prepare_corrections(VsoSeriesCorrections& c, VsoDataSet& current,
     c.spatial = true;
     one_line(gs_fprompt, "1ST IMAGE: CORRECTING SPATIAL DISTORTION", status);
     io_write("INFO: 1st image: Spatial distortion correction", status);
-    // The re-binning is not prepared for the series: applying the prepared
-    // edge centres (12 bytes a pixel read back per image) measured slower
-    // than evaluating the splines block by block in cache. A caller may
-    // still set `rebin`; it is used when it matches the image's axes.
+    prepare_spatial(c, current);
     correct_spatial(c, current, memory, status);
     if (status != st_good_value) return false;
     // The variances of the memory do not describe the re-binned images.

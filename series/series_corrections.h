@@ -23,7 +23,7 @@ struct VsoSeriesCorrections {
 
 // Asks for the corrections, reads the correction files, corrects the first
 // image (in `current`; with the spatial correction the re-binned image goes
-// to `memory`). False when the command is to end: a cancel (status good),
+// to `memory`, through re-binning tables made here once for the series). False when the command is to end: a cancel (status good),
 // a correction image of another size, a failed allocation or spline file
 // (each in a warning box, status good), or a bad status. A correction image
 // that cannot be read is reported and left out for the series.

@@ -1,6 +1,10 @@
 // INTEGRATE of a file series: every image corrected, re-binned to a 1-D
 // scan with the geometry and integration choices made once, drawn, saved
 // when asked, and stacked as one row of a 2-D result.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -59,6 +63,20 @@ void show(std::initializer_list<std::string> lines, int& status) {
 }
 
 bool window_open() { return dg_find_slot(1) >= 0; }
+
+// Asks the system to start reading a regular file into its cache, so that
+// the coming read of it overlaps the integration of the image before. The
+// file is not read here: its data, header and messages come from the
+// ordinary input in their turn (that input keeps state of the run and
+// reads through shared units, so it stays on this thread).
+void read_ahead(const std::string& name) {
+  struct stat info {};
+  if (name.empty() || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  close(fd);
+}
 
 // The mask and region every file is integrated with, set on the corrected
 // first image (the memory's copy when it was re-binned).
@@ -188,6 +206,10 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
         vso_fs_correct(corrections, c, memory, status);
         if (status != st_good_value) break;
       }
+    }
+    if (k < nfiles) {
+      int named = st_good_value;
+      read_ahead(vso_fs_name(s, vso_fs_number(s, k), named));
     }
     if (!c.defined) {
       io_write("WARNING: File not input: " + name, status);

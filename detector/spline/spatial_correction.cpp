@@ -1,8 +1,11 @@
 #include "detector/spline/spatial_correction.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -345,6 +348,41 @@ bool make_grid(int xs, int ys, int xe, int ye, int nb, float hx, float hy,
 
 using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, float*, Counts&);
 
+void say_half_widths(float hx, float hy) {
+  std::printf("x_half, y_half = %12.6f%12.6f\n", hx, hy);
+  std::fflush(stdout);
+}
+
+void say_progress(int every, int total, int rows_done, int& status) {
+  for (int n = every; n <= rows_done; n += every)
+    io_write("INFO: Number of rows re-binned = " + iw(n, 6) + " (" +
+                 iw(static_cast<int>(100.0f * static_cast<float>(n) / static_cast<float>(total)), 3) +
+                 "%)",
+             status);
+}
+
+void say_times(float elapsed0, float cpu0, int& status) {
+  float elapsed1 = 0.0f, cpu1 = 0.0f;
+  io_times(elapsed1, cpu1, status);
+  io_write("INFO: Time for correction = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds", status);
+  io_write("INFO: CPU Time for correction = " + fixed(cpu1 - cpu0, 12, 2) + " seconds", status);
+}
+
+void say_ignored(bool edge_centres, const Counts& counts, int& status) {
+  const char* what = edge_centres ? " input pixels have been ignored, because they require"
+                                  : " triangles have been ignored, because they require";
+  const char* into = edge_centres ? "         re-binning into more than four output pixels"
+                                  : "         re-binning into more than three output pixels";
+  if (counts.x > 0) {
+    io_write("WARNING: " + iw(counts.x, 10) + what, status);
+    io_write(std::string(into) + " (X-direction).", status);
+  }
+  if (counts.y > 0) {
+    io_write("WARNING: " + iw(counts.y, 10) + what, status);
+    io_write(std::string(into) + " (Y-direction).", status);
+  }
+}
+
 // The re-binning shared by both algorithms: geometry, blocks on the cores,
 // progress and timing lines, warnings.
 void rebin_through_splines(const char* position, bool edge_centres, int xstrelm, int ystrelm,
@@ -357,10 +395,7 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
     return;
   const float hx = half_width(x_axis, xstrelm, xendelm, xmaxdat);
   const float hy = half_width(y_axis, ystrelm, yendelm, ymaxdat);
-  if (edge_centres) {
-    std::printf("x_half, y_half = %12.6f%12.6f\n", hx, hy);
-    std::fflush(stdout);
-  }
+  if (edge_centres) say_half_widths(hx, hy);
   // Pixel coordinates come from the axis step; a step that does not
   // increase has no pixel grid to re-bin onto.
   if (!(hx > 0.0f && std::isfinite(hx))) return st_set(vso_bad_xregion, position, status);
@@ -437,46 +472,43 @@ void rebin_through_splines(const char* position, bool edge_centres, int xstrelm,
   const int every = edge_centres ? 500 : 200;
   const int total = ye - ys + 1;
   const int rows_done = std::min(total, done * rows_per_block);
-  for (int n = every; n <= rows_done; n += every)
-    io_write("INFO: Number of rows re-binned = " + iw(n, 6) + " (" +
-                 iw(static_cast<int>(100.0f * static_cast<float>(n) / static_cast<float>(total)), 3) +
-                 "%)",
-             status);
+  say_progress(every, total, rows_done, status);
   if (done < blocks) {
     status = state[static_cast<std::size_t>(done)].status;
     st_save(position);
     return;
   }
-  float elapsed1 = 0.0f, cpu1 = 0.0f;
-  io_times(elapsed1, cpu1, status);
-  io_write("INFO: Time for correction = " + fixed(elapsed1 - elapsed0, 12, 2) + " seconds", status);
-  io_write("INFO: CPU Time for correction = " + fixed(cpu1 - cpu0, 12, 2) + " seconds", status);
-  const char* what = edge_centres ? " input pixels have been ignored, because they require"
-                                  : " triangles have been ignored, because they require";
-  const char* into = edge_centres ? "         re-binning into more than four output pixels"
-                                  : "         re-binning into more than three output pixels";
-  if (counts.x > 0) {
-    io_write("WARNING: " + iw(counts.x, 10) + what, status);
-    io_write(std::string(into) + " (X-direction).", status);
-  }
-  if (counts.y > 0) {
-    io_write("WARNING: " + iw(counts.y, 10) + what, status);
-    io_write(std::string(into) + " (Y-direction).", status);
-  }
+  say_times(elapsed0, cpu0, status);
+  say_ignored(edge_centres, counts, status);
 }
 
-// Writes the corrected pixel size and clips the region of interest to the
-// function's valid region (xs..xe, ys..ye; empty when it lies outside).
-bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
-                  const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,
-                  int xendelm, int yendelm, int& xs, int& ys, int& xe, int& ye, int& status) {
+void say_pixel_size(float x_pixel_size, float y_pixel_size, int& status) {
   io_write("INFO: The corrected pixel dimension in X is " +
-               fixed(function.x_pixel_size * 1000000.0, 12, 4) + " microns",
+               fixed(x_pixel_size * 1000000.0, 12, 4) + " microns",
            status);
   io_write("INFO: The corrected pixel dimension in Y is " +
-               fixed(function.y_pixel_size * 1000000.0, 12, 4) + " microns",
+               fixed(y_pixel_size * 1000000.0, 12, 4) + " microns",
            status);
   io_write("", status);
+}
+
+void say_outside_valid(float x_min, float y_min, float x_max, float y_max, int& status) {
+  io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
+  io_write("spline. Pixels outside the valid region will be ignored.", status);
+  io_write("INFO: The valid region of the spline correction function is:", status);
+  io_write("      (" + fixed(x_min, 8, 2) + ", " + fixed(y_min, 8, 2) + ") to (" +
+               fixed(x_max, 8, 2) + ", " + fixed(y_max, 8, 2) + ")",
+           status);
+}
+
+// Writes the corrected pixel size (when `speak`) and clips the region of
+// interest to the function's valid region (xs..xe, ys..ye; empty when it
+// lies outside); `outside` when it reached beyond.
+bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
+                  const float* x_axis, const float* y_axis, int xstrelm, int ystrelm,
+                  int xendelm, int yendelm, int& xs, int& ys, int& xe, int& ye, int& status,
+                  bool speak = true, bool* outside = nullptr) {
+  if (speak) say_pixel_size(function.x_pixel_size, function.y_pixel_size, status);
 
   // The pixel range of the valid region, through the axis values.
   float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
@@ -490,15 +522,10 @@ bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxda
   };
   const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
   const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
-  if (xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye) {
-    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-    io_write("spline. Pixels outside the valid region will be ignored.", status);
-    io_write("INFO: The valid region of the spline correction function is:", status);
-    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
-                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
-                 ")",
-             status);
-  }
+  const bool beyond = xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye;
+  if (outside != nullptr) *outside = beyond;
+  if (beyond && speak)
+    say_outside_valid(function.x_min, function.y_min, function.x_max, function.y_max, status);
   xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
   ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
   return true;
@@ -613,6 +640,118 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
   }
 }
 
+
+void* vso_spatial_table_memory(std::size_t bytes) {
+  constexpr std::size_t large = std::size_t(2) << 20;
+  void* p = nullptr;
+  if (bytes >= large) {
+    const std::size_t whole = (bytes + large - 1) / large * large;
+    p = std::aligned_alloc(large, whole);
+    if (p != nullptr) madvise(p, whole, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(std::max<std::size_t>(bytes, 1));
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void VsoSpatialTableFree::operator()(void* p) const noexcept { std::free(p); }
+
+std::size_t VsoSpatialRebin::bytes() const {
+  return x_share.size * sizeof(VsoSpatialShare) + y_share.size * sizeof(float) +
+         runs.size * sizeof(VsoSpatialRun) +
+         (row_runs.capacity() + row_shares.capacity()) * sizeof(std::size_t) +
+         (x_axis.capacity() + y_axis.capacity()) * sizeof(float);
+}
+
+namespace {
+
+// No footprint: the pixel adds nothing.
+constexpr std::int32_t no_share = INT32_MIN;
+
+// The shares as kept: the first pixel, the span and what the re-binning
+// needs to give every share back with the same arithmetic.
+VsoSpatialShare keep_share(bool any, const Shares& s) {
+  VsoSpatialShare k{no_share, 0.0f, 0.0f};
+  if (!any) return k;
+  const int m = s.last - s.first;
+  k.first_m = s.first * 4 + m;
+  k.f0 = s.f[0];
+  k.f1 = m >= 1 ? s.f[1] : 0.0f;
+  return k;
+}
+
+inline int share_first(const VsoSpatialShare& k) { return k.first_m >> 2; }
+inline int share_span(const VsoSpatialShare& k) { return k.first_m & 3; }
+
+// Share n of the pixel's footprint: the last of a span above one is the
+// rest left after the first and the inner ones, taken away in the order
+// the shares are made.
+inline float share_of(const VsoSpatialShare& k, int n) {
+  const int m = share_span(k);
+  if (n == 0) return k.f0;
+  if (m == 1 || n < m) return k.f1;
+  float rest = 1.0f - k.f0;
+  for (int t = 1; t < m; ++t) rest -= k.f1;
+  return rest;
+}
+
+// One input pixel added into output row `o` (xmaxdat wide), as the direct
+// re-binning adds it into that row.
+[[gnu::always_inline]] inline void add_pixel(float* o, const VsoSpatialShare& k, float v,
+                                             float fy, float overload, int xmaxdat) {
+  const int first = share_first(k), m = share_span(k);
+  const float vy = v * fy;
+  // Most pixels: one or two output pixels inside the row, a finite value.
+  // A lone one adds its share 0 (f1) to its neighbour too, which leaves
+  // that sum as it is: a sum started at +0 never becomes -0.
+  if (m <= 1 && first >= 1 && first < xmaxdat && v < overload && std::isfinite(vy)) {
+    o[first - 1] += vy * k.f0;
+    o[first] += vy * k.f1;
+    return;
+  }
+  const int c1 = std::max(first, 1), c2 = std::min(first + m, xmaxdat);
+  if (v >= overload) {
+    for (int c = c1; c <= c2; ++c) o[c - 1] += v;
+    return;
+  }
+  for (int c = c1; c <= c2; ++c) o[c - 1] += vy * share_of(k, c - first);
+}
+
+// The two products pixel q adds: into its first output pixel (b) and its
+// second (a; nothing, as +0, for a pixel of one output pixel, which leaves
+// the sum as it is).
+[[gnu::always_inline]] inline void steady_parts(const VsoSpatialShare& k, float v, float fy,
+                                                float overload, float& a, float& b) {
+  const bool two = share_span(k) != 0;
+  if (v >= overload) {
+    b = v;
+    a = two ? v : 0.0f;
+    return;
+  }
+  const float vy = v * fy;
+  b = vy * k.f0;
+  a = two ? vy * k.f1 : 0.0f;
+}
+
+// A steady run added into the row from its first output pixel `o`: each
+// output pixel takes the second share of one pixel, then the first of the
+// next, as adding pixel by pixel gives, without a store read back.
+void steady_run(float* o, const VsoSpatialShare* x, const float* in, const float* fy,
+                std::uint32_t count, float overload) {
+  float a = 0.0f, b = 0.0f;
+  steady_parts(x[0], in[0], fy[0], overload, a, b);
+  o[0] += b;
+  for (std::uint32_t q = 1; q < count; ++q) {
+    const float before = a;
+    steady_parts(x[q], in[q], fy[q], overload, a, b);
+    o[q] = (o[q] + before) + b;
+  }
+  o[count] += a;
+}
+
+}  // namespace
+
 void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
                                const float* x_axis, const float* y_axis, int xstrelm,
                                int ystrelm, int xendelm, int yendelm, int block_size,
@@ -622,68 +761,203 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
   if (block_size < 1) return;
   if (!check_region(position, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, status))
     return;
+  // Elements are kept as 32-bit numbers.
+  if (static_cast<unsigned long long>(xmaxdat) * static_cast<unsigned long long>(ymaxdat) >
+      0xffffffffULL)
+    return;
+  VsoSpatialRebin r;
   int xs = 0, ys = 0, xe = 0, ye = 0;
   if (!valid_region(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
-                    yendelm, xs, ys, xe, ye, status))
+                    yendelm, xs, ys, xe, ye, status, false, &r.outside_valid))
     return;
   const float hx = half_width(x_axis, xstrelm, xendelm, xmaxdat);
   const float hy = half_width(y_axis, ystrelm, yendelm, ymaxdat);
   if (!(hx > 0.0f && std::isfinite(hx))) return st_set(vso_bad_xregion, position, status);
   if (!(hy > 0.0f && std::isfinite(hy))) return st_set(vso_bad_yregion, position, status);
 
-  VsoSpatialRebin r;
   r.xmaxdat = xmaxdat, r.ymaxdat = ymaxdat;
   r.xendelm = xendelm, r.yendelm = yendelm;
   r.xs = xs, r.ys = ys, r.xe = xe, r.ye = ye;
-  r.x_axis.assign(x_axis, x_axis + xmaxdat);
-  r.y_axis.assign(y_axis, y_axis + ymaxdat);
+  r.x_half = hx, r.y_half = hy;
+  r.x_pixel_size = function.x_pixel_size, r.y_pixel_size = function.y_pixel_size;
+  r.x_min = function.x_min, r.y_min = function.y_min;
+  r.x_max = function.x_max, r.y_max = function.y_max;
+  try {
+    r.x_axis.assign(x_axis, x_axis + xmaxdat);
+    r.y_axis.assign(y_axis, y_axis + ymaxdat);
+    r.row_runs.assign(static_cast<std::size_t>(ymaxdat) + 1, 0);
+    r.row_shares.assign(static_cast<std::size_t>(ymaxdat) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (xe < xs || ye < ys) {
+    r.ready = true;
+    rebin = std::move(r);
+    return;
+  }
+
   const int nb = std::max(block_size, 2);
-  r.rows_per_block = nb - 1;
-  if (xe >= xs && ye >= ys) {
-    Grid g;
-    if (!make_grid(xs, ys, xe, ye, nb, hx, hy, function.x_distortion, function.y_distortion,
-                   xmaxdat, ymaxdat, x_axis, y_axis, g, status))
-      return;
-    r.blocks = (ye - ys + r.rows_per_block) / r.rows_per_block;
+  Grid g;
+  if (!make_grid(xs, ys, xe, ye, nb, hx, hy, function.x_distortion, function.y_distortion,
+                 xmaxdat, ymaxdat, x_axis, y_axis, g, status))
+    return;
+  const int rows_per_block = nb - 1;
+  const int blocks = (ye - ys + rows_per_block) / rows_per_block;
+  const std::size_t width = static_cast<std::size_t>(xmaxdat);
+  const std::size_t rows = static_cast<std::size_t>(ye - ys + 1);
+  VsoSpatialTable<VsoSpatialShare> y_of_pixel;
+  // Without the room the caller re-bins each image directly.
+  try {
+    r.x_share.make(rows * width);
+    y_of_pixel.make(rows * width);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+
+  // Every pixel's shares, block by block as the direct re-binning makes
+  // its edge points, with the output rows each block reaches.
+  struct Band {
+    int lo = 1, hi = 0;
+    int status = st_good_value;
+    Counts counts;
+  };
+  std::vector<Band> band(static_cast<std::size_t>(blocks));
+  // The output rows each input row reaches.
+  std::vector<int> reach_lo(rows, ymaxdat + 1), reach_hi(rows, 0);
+  for_row_blocks(0, blocks - 1, 1, [&](int b0, int b1) {
+    Corners& c = thread_corners();
+    thread_local std::vector<float> centres;
     const std::size_t ne = static_cast<std::size_t>(g.ne);
-    const std::size_t rows = static_cast<std::size_t>(ye - ys + 1);
-    // Without the room the caller re-bins each image directly.
-    try {
-      r.xc.resize(rows * ne);
-      r.yb.resize(rows * (ne - 1));
-      r.yt.resize(rows * (ne - 1));
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    struct Band {
-      int lo = 1, hi = 0;
-      int status = st_good_value;
-    };
-    std::vector<Band> band(static_cast<std::size_t>(r.blocks));
-    for_row_blocks(0, r.blocks - 1, 1, [&](int b0, int b1) {
-      Corners& c = thread_corners();
-      for (int b = b0; b <= b1; ++b) {
-        Band& st = band[static_cast<std::size_t>(b)];
-        block_corners(g, ys + b * r.rows_per_block, true, c, st.status);
-        if (st.status != st_good_value) continue;
-        if (!block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
-        for (int row = 0; row < c.rows; ++row) {
-          const std::size_t at = static_cast<std::size_t>(c.r0 + row - ys);
-          edge_centres_of_row(g, c, row, r.xc.data() + at * ne, r.yb.data() + at * (ne - 1),
-                              r.yt.data() + at * (ne - 1));
+    centres.resize(3 * ne);
+    float* xc = centres.data();
+    float* yb = xc + ne;
+    float* yt = yb + ne;
+    for (int b = b0; b <= b1; ++b) {
+      Band& st = band[static_cast<std::size_t>(b)];
+      block_corners(g, ys + b * rows_per_block, true, c, st.status);
+      if (st.status != st_good_value) continue;
+      if (!block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
+      for (int row = 0; row < c.rows; ++row) {
+        edge_centres_of_row(g, c, row, xc, yb, yt);
+        const std::size_t at = static_cast<std::size_t>(c.r0 + row - ys) * width;
+        for (int i = xs; i <= xe; ++i) {
+          const int k = i - xs;
+          Shares sx{}, sy{};
+          bool ix, iy;
+          const bool any_x = shares(xc[k], xc[k + 1], xmaxdat, sx, ix);
+          const bool any_y = shares(yb[k], yt[k], ymaxdat, sy, iy);
+          st.counts.x += ix;
+          st.counts.y += iy;
+          r.x_share.items[at + static_cast<std::size_t>(i - 1)] = keep_share(any_x && any_y, sx);
+          y_of_pixel.items[at + static_cast<std::size_t>(i - 1)] = keep_share(any_x && any_y, sy);
+          if (any_x && any_y) {
+            const std::size_t j = static_cast<std::size_t>(c.r0 + row - ys);
+            reach_lo[j] = std::min(reach_lo[j], std::max(sy.first, 1));
+            reach_hi[j] = std::min(std::max(reach_hi[j], sy.last), ymaxdat);
+          }
         }
       }
-    });
-    for (const Band& st : band)
-      if (st.status != st_good_value) {
-        status = st.status;
-        st_save(position);
-        return;
-      }
-    for (int b = 0; b + 2 < r.blocks; ++b)
-      if (band[static_cast<std::size_t>(b)].hi >= band[static_cast<std::size_t>(b) + 2].lo)
-        r.apart = false;
+    }
+  });
+  bool apart = true;
+  for (const Band& st : band) {
+    if (st.status != st_good_value) {
+      status = st.status;
+      st_save(position);
+      return;
+    }
+    r.ignored_x += st.counts.x;
+    r.ignored_y += st.counts.y;
   }
+  for (int b = 0; b + 2 < blocks; ++b)
+    if (band[static_cast<std::size_t>(b)].hi >= band[static_cast<std::size_t>(b) + 2].lo)
+      apart = false;
+
+  // The order the direct re-binning adds blocks into a row: even blocks
+  // before odd ones when they run side by side, else one after another.
+  std::vector<int> order;
+  if (apart) {
+    for (int b = 0; b < blocks; b += 2) order.push_back(b);
+    for (int b = 1; b < blocks; b += 2) order.push_back(b);
+  } else {
+    for (int b = 0; b < blocks; ++b) order.push_back(b);
+  }
+  // Visits the (pixel, output row) pairs of output rows o0..o1 in that
+  // order; the rows are made in groups on the cores, each group scanning
+  // only the input rows that reach it.
+  auto visit = [&](int o0, int o1, auto&& emit) {
+    for (int b : order) {
+      const int r0 = ys + b * rows_per_block;
+      const int r1 = std::min(r0 + rows_per_block - 1, ye);
+      for (int j = r0; j <= r1; ++j) {
+        const std::size_t jr = static_cast<std::size_t>(j - ys);
+        if (reach_hi[jr] < o0 || reach_lo[jr] > o1) continue;
+        const std::size_t at = jr * width;
+        for (int i = xs; i <= xe; ++i) {
+          const VsoSpatialShare& sy = y_of_pixel.items[at + static_cast<std::size_t>(i - 1)];
+          if (sy.first_m == no_share) continue;
+          const int first = share_first(sy);
+          const int p1 = std::max({first, 1, o0});
+          const int p2 = std::min({first + share_span(sy), ymaxdat, o1});
+          const std::uint32_t element = static_cast<std::uint32_t>(
+              static_cast<std::size_t>(j - 1) * width + static_cast<std::size_t>(i - 1));
+          for (int o = p1; o <= p2; ++o) emit(o, element, sy, o - first);
+        }
+      }
+    }
+  };
+  constexpr int group = 32;
+  // A run is neighbours in the input; a steady run is one of pixels of at
+  // most two output pixels inside the row, each starting one pixel after
+  // the one before: its output pixels each take the second share of one
+  // pixel and then the first of the next.
+  const std::size_t base = static_cast<std::size_t>(ys - 1) * width;
+  std::vector<std::uint32_t> last(static_cast<std::size_t>(ymaxdat), 0xffffffffu);
+  std::vector<int> last_first(static_cast<std::size_t>(ymaxdat), no_share);
+  auto starts_run = [&](std::size_t row, std::uint32_t element) {
+    const VsoSpatialShare& kx = r.x_share.items[element - base];
+    const int first = share_first(kx);
+    const bool steady = share_span(kx) <= 1 && first >= 1 && first < xmaxdat;
+    const bool starts = last[row] == 0xffffffffu || element != last[row] + 1 ||
+                        steady != (last_first[row] != no_share) ||
+                        (steady && first != last_first[row] + 1);
+    last[row] = element;
+    last_first[row] = steady ? first : no_share;
+    return starts;
+  };
+  // Counted first, so that each row's runs and shares lie together.
+  for_row_blocks(1, ymaxdat, group, [&](int o0, int o1) {
+    visit(o0, o1, [&](int o, std::uint32_t element, const VsoSpatialShare&, int) {
+      const std::size_t row = static_cast<std::size_t>(o - 1);
+      if (starts_run(row, element)) ++r.row_runs[row + 1];
+      ++r.row_shares[row + 1];
+    });
+  });
+  for (std::size_t row = 1; row <= static_cast<std::size_t>(ymaxdat); ++row) {
+    r.row_runs[row] += r.row_runs[row - 1];
+    r.row_shares[row] += r.row_shares[row - 1];
+  }
+  try {
+    r.runs.make(r.row_runs.back());
+    r.y_share.make(r.row_shares.back());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  std::vector<std::size_t> run_at(r.row_runs.begin(), r.row_runs.end() - 1);
+  std::vector<std::size_t> share_at(r.row_shares.begin(), r.row_shares.end() - 1);
+  std::fill(last.begin(), last.end(), 0xffffffffu);
+  std::fill(last_first.begin(), last_first.end(), no_share);
+  for_row_blocks(1, ymaxdat, group, [&](int o0, int o1) {
+    visit(o0, o1, [&](int o, std::uint32_t element, const VsoSpatialShare& sy, int n) {
+      const std::size_t row = static_cast<std::size_t>(o - 1);
+      if (starts_run(row, element)) {
+        const bool steady = last_first[row] != no_share;
+        r.runs.items[run_at[row]++] = VsoSpatialRun{element, steady ? vso_steady_run : 0u};
+      }
+      ++r.runs.items[run_at[row] - 1].count;
+      r.y_share.items[share_at[row]++] = share_of(sy, n);
+    });
+  });
   r.ready = true;
   rebin = std::move(r);
 }
@@ -696,57 +970,54 @@ bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxda
       !std::equal(r.x_axis.begin(), r.x_axis.end(), x_axis) ||
       !std::equal(r.y_axis.begin(), r.y_axis.end(), y_axis))
     return false;
+  // The lines and their order are those of the direct correction.
+  say_pixel_size(r.x_pixel_size, r.y_pixel_size, status);
+  if (r.outside_valid) say_outside_valid(r.x_min, r.y_min, r.x_max, r.y_max, status);
   int result = 0;
   float key_value = overload;
   io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);
   if (result == 0) overload = key_value;
-  if (status != st_good_value) return false;
+  say_half_widths(r.x_half, r.y_half);
+  io_write("INFO: Starting to correct data for spatial distortion", status);
+  float elapsed0 = 0.0f, cpu0 = 0.0f;
+  io_times(elapsed0, cpu0, status);
 
-  std::fill_n(memory_data, static_cast<std::size_t>(xmaxdat) * ymaxdat, 0.0f);
-  Grid g;
-  g.xs = r.xs, g.ys = r.ys, g.xe = r.xe, g.ye = r.ye;
-  g.ne = r.xe - r.xs + 2;
-  g.xmaxdat = xmaxdat, g.ymaxdat = ymaxdat;
-  const std::size_t ne = static_cast<std::size_t>(std::max(g.ne, 1));
-  std::vector<Counts> counts(static_cast<std::size_t>(r.blocks));
-  // The blocks in the order and grouping the direct re-binning uses, so
-  // every output pixel receives the same sums in the same order.
   const float over = overload;
-  auto run_block = [&](int b) {
-    const int r0 = r.ys + b * r.rows_per_block;
-    const int r1 = std::min(r0 + r.rows_per_block - 1, r.ye);
-    Counts& n = counts[static_cast<std::size_t>(b)];
-    for (int j = r0; j <= r1; ++j) {
-      const std::size_t at = static_cast<std::size_t>(j - r.ys);
-      rebin_edge_row(g, j, r.xc.data() + at * ne, r.yb.data() + at * (ne - 1),
-                     r.yt.data() + at * (ne - 1), data, over, memory_data, n);
+  const std::size_t width = static_cast<std::size_t>(xmaxdat);
+  const std::size_t base = static_cast<std::size_t>(std::max(r.ys, 1) - 1) * width;
+  const bool empty = r.xe < r.xs || r.ye < r.ys;
+  // Each output row gathers its runs; 16 rows a block on the cores.
+  for_row_blocks(1, ymaxdat, 16, [&](int o0, int o1) {
+    for (int o = o0; o <= o1; ++o) {
+      float* out = memory_data + static_cast<std::size_t>(o - 1) * width;
+      std::fill_n(out, width, 0.0f);
+      if (empty) continue;
+      const float* fy = r.y_share.data() + r.row_shares[static_cast<std::size_t>(o - 1)];
+      const VsoSpatialRun* run = r.runs.data() + r.row_runs[static_cast<std::size_t>(o - 1)];
+      const VsoSpatialRun* end = r.runs.data() + r.row_runs[static_cast<std::size_t>(o)];
+      for (; run != end; ++run) {
+        const float* in = data + run->first;
+        const VsoSpatialShare* x = r.x_share.data() + (run->first - base);
+        const std::uint32_t count = run->count & ~vso_steady_run;
+        if ((run->count & vso_steady_run) != 0) {
+          steady_run(out + (share_first(x[0]) - 1), x, in, fy, count, over);
+        } else {
+          for (std::uint32_t q = 0; q < count; ++q)
+            add_pixel(out, x[q], in[q], fy[q], over, xmaxdat);
+        }
+        fy += count;
+      }
     }
-  };
-  if (r.apart) {
-    for (int parity = 0; parity < 2; ++parity)
-      for_row_blocks(0, (r.blocks - parity + 1) / 2 - 1, 1, [&](int k0, int k1) {
-        for (int k = k0; k <= k1; ++k) run_block(2 * k + parity);
-      });
-  } else {
-    for (int b = 0; b < r.blocks; ++b) run_block(b);
+  });
+  if (!empty) {
+    say_progress(500, r.ye - r.ys + 1, r.ye - r.ys + 1, status);
+    say_times(elapsed0, cpu0, status);
+    Counts counts;
+    counts.x = r.ignored_x;
+    counts.y = r.ignored_y;
+    say_ignored(true, counts, status);
   }
   extend_axis(x_axis, r.xendelm, xmaxdat, memory_x_axis);
   extend_axis(y_axis, r.yendelm, ymaxdat, memory_y_axis);
-
-  Counts total;
-  for (const Counts& n : counts) total.x += n.x, total.y += n.y;
-  const char* into = "         re-binning into more than four output pixels";
-  if (total.x > 0) {
-    io_write("WARNING: " + iw(total.x, 10) +
-                 " input pixels have been ignored, because they require",
-             status);
-    io_write(std::string(into) + " (X-direction).", status);
-  }
-  if (total.y > 0) {
-    io_write("WARNING: " + iw(total.y, 10) +
-                 " input pixels have been ignored, because they require",
-             status);
-    io_write(std::string(into) + " (Y-direction).", status);
-  }
   return true;
 }

@@ -12,6 +12,9 @@
 // number of threads.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "detector/spline/distortion_function.h"
@@ -50,30 +53,77 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
 
 // The edge-centre re-binning of one geometry (distortion function, array
 // size, axes, region of interest, block size), made once for a series of
-// images that share it: the displaced edge centres of every pixel of the
-// corrected region, 12 bytes per pixel (4 in X, 8 in Y), besides both axes.
+// images that share it. Each output row keeps the input pixels that reach
+// it, as runs of neighbours in the order the direct re-binning adds them,
+// with their Y share of the row; each input pixel its X shares. An image is
+// then re-binned row by row (rows on several cores, each written by one),
+// every output pixel receiving the same products in the same order as from
+// the direct re-binning. 12 bytes a pixel in X, 4 bytes a pixel and output
+// row in Y, 8 a run: 84 MB for 2048 x 2048 pixels and a smooth distortion
+// of a few pixels (each pixel reaching about two output rows).
+struct VsoSpatialShare {
+  std::int32_t first_m;  // 4 x first output pixel + last - first
+  float f0;              // share of the first
+  float f1;              // of the second when last - first is 1, else of each inner one
+};
+struct VsoSpatialRun {
+  std::uint32_t first;  // element of the first input pixel, from 0
+  std::uint32_t count;  // with vso_steady_run for a run of steps of one output pixel
+};
+inline constexpr std::uint32_t vso_steady_run = 0x80000000u;
+// Memory for a table of `bytes`, left unset, in large pages where the
+// system has them (first touching a table of small pages costs more than
+// making it). Throws std::bad_alloc.
+void* vso_spatial_table_memory(std::size_t bytes);
+struct VsoSpatialTableFree {
+  void operator()(void* p) const noexcept;
+};
+// A table of plain records, unset when made: the cores that fill it touch
+// its pages first.
+template <typename T>
+struct VsoSpatialTable {
+  std::unique_ptr<T[], VsoSpatialTableFree> items;
+  std::size_t size = 0;
+  void make(std::size_t n) {
+    items.reset(static_cast<T*>(vso_spatial_table_memory(n * sizeof(T))));
+    size = n;
+  }
+  T* data() const { return items.get(); }
+};
 struct VsoSpatialRebin {
   bool ready = false;
   int xmaxdat = 0, ymaxdat = 0;
   int xendelm = 0, yendelm = 0;
   int xs = 0, ys = 0, xe = 0, ye = 0;  // corrected region
-  int rows_per_block = 1, blocks = 0;
-  bool apart = true;                   // blocks two apart reach no common row
   std::vector<float> x_axis, y_axis;   // the axes it was made for
-  std::vector<float> xc, yb, yt;       // per row: xe - xs + 2, then xe - xs + 1 each
+  // What the direct correction writes besides the image.
+  float x_half = 0.0f, y_half = 0.0f;
+  float x_pixel_size = 0.0f, y_pixel_size = 0.0f;
+  float x_min = 0.0f, y_min = 0.0f, x_max = 0.0f, y_max = 0.0f;
+  bool outside_valid = false;
+  long long ignored_x = 0, ignored_y = 0;
+  // Output row r (from 1): runs row_runs[r - 1] .. row_runs[r] - 1, their
+  // pixels' Y shares from y_share[row_shares[r - 1]] on.
+  std::vector<std::size_t> row_runs, row_shares;
+  VsoSpatialTable<VsoSpatialRun> runs;
+  VsoSpatialTable<float> y_share;
+  VsoSpatialTable<VsoSpatialShare> x_share;  // rows ys..ye, xmaxdat a row
+  std::size_t bytes() const;
 };
 
 // Makes `rebin` for what vso_corr_spatial would do without prompts with a
-// positive block size (writing the same pixel size and valid region lines).
-// A block size below 1 (the corner re-binning) leaves it not ready.
+// positive block size, writing nothing. A block size below 1 (the corner
+// re-binning), arrays of more than 2**32 elements or a failed allocation
+// leave it not ready.
 void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
                                const float* x_axis, const float* y_axis, int xstrelm,
                                int ystrelm, int xendelm, int yendelm, int block_size,
                                VsoSpatialRebin& rebin, int& status);
 
-// The memory as vso_corr_spatial without prompts gives it, bit for bit,
-// from a prepared re-binning. False, with nothing changed, when `rebin` is
-// not ready or was made for another array size or other axes.
+// The memory and the lines vso_corr_spatial without prompts gives, bit for
+// bit, from a prepared re-binning (only the two times may differ). False,
+// with nothing changed or written, when `rebin` is not ready or was made
+// for another array size or other axes.
 bool vso_corr_spatial_prepared(const VsoSpatialRebin& rebin, int xmaxdat, int ymaxdat,
                                const float* x_axis, const float* y_axis, const float* data,
                                float& overload, float* memory_x_axis, float* memory_y_axis,

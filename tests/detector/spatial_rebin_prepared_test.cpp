@@ -2,9 +2,11 @@
 // correction: the same memory bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "detector/spline/spatial_correction.h"
@@ -138,6 +140,77 @@ TEST(SpatialRebinPrepared, RefusesWhatItWasNotMadeFor) {
                                          out.data.data(), status));
   EXPECT_TRUE(out == untouched);
   EXPECT_EQ(status, st_good_value);
+}
+
+
+// The lines both roads write, without the two times.
+std::string prepared_lines_without_times(const std::string& out) {
+  std::string kept, line;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = std::min(out.find('\n', at), out.size());
+    line = out.substr(at, end - at);
+    if (line.find("Time for correction") == std::string::npos) kept += line + "\n";
+    at = end + 1;
+  }
+  return kept;
+}
+
+TEST(SpatialRebinPrepared, SameImageAndLinesAtTheEdgesAndWithOddValues) {
+  const PreparedCase cases[] = {
+      {"no distortion: each pixel onto itself, the last column too", 37, 35,
+       constant_function(37, 35, 0.0f, 0.0f), 40, 1, 1, 37, 35},
+      {"whole-pixel shift past the right and top edges", 30, 28,
+       constant_function(30, 28, 1.0f, 2.0f), 7, 1, 1, 30, 28},
+      {"many row groups and blocks side by side", 150, 140, smooth_function(150, 140, 2.5f, 6),
+       40, 1, 1, 150, 140},
+      {"region outside the valid region", 50, 44,
+       valid_part(smooth_function(50, 44, 1.0f, 4), 60.0f, 3.0f), 8, 1, 1, 50, 44},
+  };
+  for (const PreparedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreparedImage im(c.nx, c.ny, 21);
+    // Values that do not behave: not a number, both infinities, minus zero.
+    im.data[std::size_t(c.nx) * 5 + 9] = std::nanf("");
+    im.data[std::size_t(c.nx) * 9 + 4] = -INFINITY;
+    im.data[std::size_t(c.nx) * 11 + 14] = INFINITY;
+    im.data[std::size_t(c.nx) * 12 + 3] = -0.0f;
+    im.data[std::size_t(c.nx) * 13 - 1] = -250.0f;
+    int status = st_good_value;
+    int block = c.block;
+    float overload = 1.0e5f;
+    Corrected direct(c.nx, c.ny);
+    set_row_block_threads(4);
+    testing::internal::CaptureStdout();
+    vso_corr_spatial(true, c.function, c.nx, c.ny, im.x.data(), im.y.data(), im.data.data(), c.xs,
+                     c.ys, c.xe, c.ye, block, overload, direct.x.data(), direct.y.data(),
+                     direct.data.data(), status);
+    const std::string direct_out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, st_good_value);
+
+    VsoSpatialRebin rebin;
+    testing::internal::CaptureStdout();
+    vso_prepare_spatial_rebin(c.function, c.nx, c.ny, im.x.data(), im.y.data(), c.xs, c.ys, c.xe,
+                              c.ye, c.block, rebin, status);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_TRUE(rebin.ready);
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(threads);
+      set_row_block_threads(threads);
+      Corrected prepared(c.nx, c.ny);
+      float over = 1.0e5f;
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(vso_corr_spatial_prepared(rebin, c.nx, c.ny, im.x.data(), im.y.data(),
+                                            im.data.data(), over, prepared.x.data(),
+                                            prepared.y.data(), prepared.data.data(), status));
+      const std::string prepared_out = testing::internal::GetCapturedStdout();
+      ASSERT_EQ(status, st_good_value);
+      EXPECT_TRUE(prepared == direct);
+      EXPECT_EQ(prepared_lines_without_times(prepared_out),
+                prepared_lines_without_times(direct_out));
+    }
+  }
+  set_row_block_threads(0);
 }
 
 }  // namespace
