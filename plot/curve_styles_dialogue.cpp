@@ -11,17 +11,12 @@
 #include "gui/messages.h"
 #include "plot/colours.h"
 #include "plot/curve_styles.h"
+#include "plot/plot_kept.h"
 #include "plot/style_dialogues.h"
 #include "services/prompts.h"
 #include "services/status.h"
 
 namespace {
-
-// Kept for the run; only this dialogue uses them.
-struct CurveRange {
-  int first = 1, last = 1;
-};
-CurveRange remembered_range;
 
 struct Styles {
   bool line = true, markers = false, errors = false;
@@ -108,7 +103,7 @@ class Form {
 
 // The control form until its range is accepted; false after "CANCEL".
 bool control_form(int n, Styles& s, int& status) {
-  CurveRange& r = remembered_range;
+  VsoPlotKept::CurveRange& r = vso_plot_kept().curve_range;
   while (status == st_good_value) {
     Form f({"CURVES OUTPUT STYLES", "CONTROL FORM"},
            {"Curve Output Styles", "",
@@ -276,7 +271,7 @@ void gs_inp_curvestyles(bool gui, int& status) {
   if (st_bad("Subroutine GS_INP_CURVESTYLES V0.4", status)) return;
   int n = 40;
   gs_inq_maxcurves(n, status);
-  CurveRange& r = remembered_range;
+  VsoPlotKept::CurveRange& r = vso_plot_kept().curve_range;
   Styles s;
   gs_inq_curvestyle(r.first, s.line, s.markers, s.errors, status);
 
