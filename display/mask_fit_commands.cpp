@@ -23,7 +23,8 @@ void vso_maskstats(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     for (int i = xstrelm - 1; i < xendelm; ++i) masked += m[i] ? 1 : 0;
   }
   const float percentage = 100.0f * static_cast<float>(masked) / static_cast<float>(total);
-  io_write("INFO: Total number of elements in active data region = " + io_integer_field(total, 8), status);
+  io_write("INFO: Total number of elements in active data region = " + io_integer_field(total, 8),
+           status);
   io_write("      Number of masked elements = " + io_integer_field(masked, 8), status);
   io_write("      Number of unmasked elements = " + io_integer_field(total - masked, 8), status);
   // Twelve characters, so that a region masked whole prints its 100 %.

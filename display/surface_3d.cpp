@@ -382,7 +382,9 @@ void fast_or_normal(GsPass& p, int& status) {
   set_fast_item(kept.normal_mode);
 }
 
-void style(GsPass& p, int& status) { vso_3dstyle(vso_display_kept().surface.normal_mode, p.current, status); }
+void style(GsPass& p, int& status) {
+  vso_3dstyle(vso_display_kept().surface.normal_mode, p.current, status);
+}
 
 // The surface has no mask or variances to print.
 void print(GsPass& p, int& status) {

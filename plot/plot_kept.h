@@ -4,12 +4,13 @@
 #pragma once
 
 struct VsoPlotKept {
+  // The range of CURVES OUTPUT STYLES.
   struct CurveRange {
     int first = 1, last = 1;
-  } curve_range;                        // CURVES OUTPUT STYLES
-  int general_colour = 1;               // GENERAL LINE / TEXT COLOUR
-  int annotation_label = 1;             // next NUMBER OF ANNOTATION LABEL
-  int arrow = 1;                        // next NUMBER OF ARROW
+  } curve_range;
+  int general_colour = 1;    // GENERAL LINE / TEXT COLOUR
+  int annotation_label = 1;  // the next NUMBER OF ANNOTATION LABEL
+  int arrow = 1;             // the next NUMBER OF ARROW
 };
 
 // The record of the run.

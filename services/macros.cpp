@@ -145,7 +145,8 @@ void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, i
   }
   io_dbdb.do_depth = 1;
   std::FILE* file = io_unit_file(unit);
-  do_loop() = {d.name, start, end, step, io_dbdb.macro_line, file != nullptr ? std::ftell(file) : 0};
+  do_loop() = {d.name, start, end, step, io_dbdb.macro_line,
+               file != nullptr ? std::ftell(file) : 0};
   set_loop_variable(start, status);
   next_line(unit, line, status);
 }

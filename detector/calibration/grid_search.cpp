@@ -50,7 +50,9 @@ void first_defaults(GridSearchState& p, int& status) {
   p.first_call = false;
 }
 
-std::string fixed(float value, int width, int decimals) { return io_fixed_text(value, width, decimals); }
+std::string fixed(float value, int width, int decimals) {
+  return io_fixed_text(value, width, decimals);
+}
 std::string integer(long long value, int width) { return io_integer_text(value, width); }
 
 // A general-format field of width w with d significant digits: fixed point

@@ -75,7 +75,9 @@ Sums spacings(const Peaks& p, bool along_x, int nx, int ny) {
   return s;
 }
 
-std::string fixed(float value, int width, int decimals) { return io_fixed_text(value, width, decimals); }
+std::string fixed(float value, int width, int decimals) {
+  return io_fixed_text(value, width, decimals);
+}
 
 // "INFO: <what> = size +- spread microns" for a set of spacings; false
 // (with a warning) when there are none.

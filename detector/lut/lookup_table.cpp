@@ -29,7 +29,9 @@ namespace {
 constexpr int edge_rows = 40;             // edge rows a spline block evaluates
 constexpr int block_rows = edge_rows - 1;  // pixel rows it serves
 
-std::string fixed(double value, int width, int decimals) { return io_fixed_text(value, width, decimals); }
+std::string fixed(double value, int width, int decimals) {
+  return io_fixed_text(value, width, decimals);
+}
 std::string iw(long long value, int width) { return io_integer_text(value, width); }
 
 bool check_table(const char* position, int xmaxdat, int ymaxdat, int xmax_lut, int ymax_lut,
