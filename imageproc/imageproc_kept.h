@@ -3,8 +3,6 @@
 // (or a fresh start) can put every default back with one reset.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
-
 struct VsoImageprocKept {
   // CADD, CDIV, CMULT, SET PIXEL VALUE, 1-D INTERPOLATE, POWER, THRESHOLD.
   struct {
@@ -38,7 +36,7 @@ struct VsoImageprocKept {
   struct {
     float distance = 0.2f, wavelength = 1.488e-10f, tilt_rotation = 0.0f, tilt = 0.0f;
     float rotation = 0.0f, x_beam = 0.0f, y_beam = 0.0f;
-    float two_theta = 5.0f * (vso_pi / 180.0f), maximum = 500.0f, width = 2.0f;
+    float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
   } powderring;
   // OFFSET AND SCALE.
   struct {
