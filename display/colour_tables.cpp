@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
+#include "display/display_kept.h"
 #include "display/interface_items.h"
 #include "display/options.h"
 #include "graphics/colour_table.h"
@@ -22,12 +23,6 @@
 #include "services/status.h"
 
 namespace {
-
-// Steps turned since the table was last built: a rebuilt table carries no
-// rotation, so "DEFAULT" must not take back an older one.
-int rotation_total = 0;
-
-
 
 const std::vector<std::string> colours_help_text = {
     "--------------------------------------------",
@@ -163,7 +158,7 @@ void colour_table(GsPass& p, int& status) {
     if (p.choice == colour_items[k].name) v.choice = k - first_table_item + 1;
   gs_set_lutchoice(v.choice, v.levels, status);
   gs_colours(status);
-  if (status == st_good_value) rotation_total = 0;
+  if (status == st_good_value) vso_display_kept().lut_rotation = 0;
   if (!v.redraws) no_redraw(p, status);
 }
 
@@ -192,11 +187,11 @@ void rotate(GsPass& p, int& status) {
   int step = 0;
   for (const RotationStep& r : rotation_steps)
     if (p.choice == r.item) step = r.step;
-  if (p.choice == "DEFAULT") step = -rotation_total;
+  if (p.choice == "DEFAULT") step = -vso_display_kept().lut_rotation;
   if (step == 0) return no_redraw(p, status);
   dg_rotatelut(step, status);
   if (status != st_good_value) return;
-  rotation_total += step;
+  vso_display_kept().lut_rotation += step;
   if (!gs_kept<RotationVisit>(p).redraws) no_redraw(p, status);
 }
 
@@ -214,9 +209,9 @@ const GsScreen rotation_screen{{1, 1, 0, 10, 19, 7}, vso_draw_plain, no_redraw, 
 
 }  // namespace
 
-int vso_inq_lutrotation() { return rotation_total; }
+int vso_inq_lutrotation() { return vso_display_kept().lut_rotation; }
 
-void vso_reset_lutrotation() { rotation_total = 0; }
+void vso_reset_lutrotation() { vso_display_kept().lut_rotation = 0; }
 
 void vso_colourshelp(bool gui, int& status) {
   if (status != st_good_value) return;

@@ -2,6 +2,7 @@
 // over whatever the graphics show.
 #include "diffraction/cake/cake_region.h"
 #include "display/display_commands.h"
+#include "display/display_kept.h"
 #include "graphics/kernel_state.h"
 #include "gui/graphics_open.h"
 #include "services/settings_store.h"
@@ -11,9 +12,10 @@ void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_DRAW_CAKE_CMD V0.2", status)) return;
   // Kept from one command to the next: a key that is not set leaves the
   // value the previous command drew with.
-  static float start_azimuth = 0.0f, end_azimuth = 0.0f;
-  static float inner_limit = 0.0f, outer_limit = 0.0f;
-  static float x_beam = 0.0f, y_beam = 0.0f;
+  VsoDisplayKept::DrawCake& kept = vso_display_kept().draw_cake;
+  float &start_azimuth = kept.start_azimuth, &end_azimuth = kept.end_azimuth;
+  float &inner_limit = kept.inner_limit, &outer_limit = kept.outer_limit;
+  float &x_beam = kept.x_beam, &y_beam = kept.y_beam;
   int result = 0;
   io_inq_rkeyvalue("CAKE_START_AZIMUTH", start_azimuth, result, status);
   io_inq_rkeyvalue("CAKE_END_AZIMUTH", end_azimuth, result, status);

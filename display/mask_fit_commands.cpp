@@ -1,32 +1,13 @@
 #include "display/mask_fit_commands.h"
 
-#include <cstdio>
 #include <string>
 
 #include "display/mask_tools.h"
 #include "plot/colours.h"
 #include "plot/image_display.h"
+#include "services/number_text.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-
-namespace {
-
-// A number in a field of `width` characters, or `width` asterisks when it
-// does not fit.
-std::string field(double value, int width, int decimals) {
-  char text[64];
-  const int used = std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-  if (used < 0 || used > width) return std::string(static_cast<std::size_t>(width), '*');
-  return text;
-}
-std::string field(long long value, int width) {
-  char text[64];
-  const int used = std::snprintf(text, sizeof text, "%*lld", width, value);
-  if (used < 0 || used > width) return std::string(static_cast<std::size_t>(width), '*');
-  return text;
-}
-
-}  // namespace
 
 void vso_maskstats(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                    const bool* mask, int& status) {
@@ -42,11 +23,12 @@ void vso_maskstats(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     for (int i = xstrelm - 1; i < xendelm; ++i) masked += m[i] ? 1 : 0;
   }
   const float percentage = 100.0f * static_cast<float>(masked) / static_cast<float>(total);
-  io_write("INFO: Total number of elements in active data region = " + field(total, 8), status);
-  io_write("      Number of masked elements = " + field(masked, 8), status);
-  io_write("      Number of unmasked elements = " + field(total - masked, 8), status);
+  io_write("INFO: Total number of elements in active data region = " + io_integer_field(total, 8),
+           status);
+  io_write("      Number of masked elements = " + io_integer_field(masked, 8), status);
+  io_write("      Number of unmasked elements = " + io_integer_field(total - masked, 8), status);
   // Twelve characters, so that a region masked whole prints its 100 %.
-  io_write("      Percentage of masked elements = " + field(percentage, 12, 8), status);
+  io_write("      Percentage of masked elements = " + io_fixed_field(percentage, 12, 8), status);
 }
 
 void vso_maskcolour(int& status) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "display/display_commands.h"
+#include "display/display_kept.h"
 #include "display/intensity_scaling.h"
 #include "display/interface_items.h"
 #include "display/mask_1d.h"
@@ -19,12 +20,6 @@
 #include "services/status.h"
 
 namespace {
-
-// The mask file named last in the run, offered by LOAD MASK and SAVE MASK.
-struct MaskMenuKept {
-  std::string file_name = "venso.msk";
-};
-MaskMenuKept vso_mask_menu;
 
 constexpr int x11_id = 1;
 
@@ -101,13 +96,13 @@ void load_mask(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   int retstat = 0;
   fio_in_mask(gs_kept<MaskPass>(p).gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat,
-              vso_mask_menu.file_name, retstat, c.mask, status);
+              vso_display_kept().mask_file_name, retstat, c.mask, status);
 }
 void save_mask(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   int retstat = 0;
   fio_out_mask(gs_kept<MaskPass>(p).gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat,
-               vso_mask_menu.file_name, retstat, c.mask, status);
+               vso_display_kept().mask_file_name, retstat, c.mask, status);
 }
 
 void draw(GsPass& p, int& status) {

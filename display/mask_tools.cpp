@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "display/display_kept.h"
 #include "display/mask_kernels.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr float pi = 3.14159265359f;
 constexpr float two_pi = 6.28318530718f;
-
-// What the tools remember for the run.
-struct MaskToolsKept {
-  float arc_width = 9.0f;
-  bool less_than = true;
-  float threshold = 1.0f;
-  int growth_cycles = 1;
-};
-MaskToolsKept vso_mask_tools;
 
 const std::string peak_lines[] = {"Click on coordinates to define centre of",
                                   "circular regions to mask-out. Click in prompt",
@@ -162,7 +154,7 @@ void vso_maskarc(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_a
     return;
   }
 
-  MaskToolsKept& k = vso_mask_tools;
+  VsoDisplayKept::MaskTools& k = vso_display_kept().mask_tools;
   float width = k.arc_width;
   const std::string help[] = {"Enter number of pixels for width of masking arc"};
   const std::string error[] = {"Enter integer within given range"};
@@ -214,7 +206,7 @@ void vso_maskthreshold(bool gui, int xmaxdat, int ymaxdat, int xstrelm, int ystr
     io_write("         MASK\" before this command.", status);
     io_write("", status);
   }
-  MaskToolsKept& k = vso_mask_tools;
+  VsoDisplayKept::MaskTools& k = vso_display_kept().mask_tools;
   bool less_than = k.less_than;
   const std::string comparison_help[] = {
       "\"YES\" if mask elements are to be selected by a lesser than comparison", "(exclusive),",
@@ -265,7 +257,7 @@ void vso_maskgrow(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, 
   if (st_bad(position, status)) return;
   if (vso_mask_region_bad(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
-  MaskToolsKept& k = vso_mask_tools;
+  VsoDisplayKept::MaskTools& k = vso_display_kept().mask_tools;
   int result = 0, stored = k.growth_cycles;
   io_inq_ikeyvalue("MASK_GROWTH_CYCLES", stored, result, status);
   if (status != st_good_value) return;

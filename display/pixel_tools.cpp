@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diffraction/geometry/geometry_record.h"
+#include "display/display_kept.h"
 #include "display/display_tools.h"
 #include "formats/fixed_fields.h"
 #include "gui/coordinate_input.h"
@@ -35,12 +36,6 @@ const std::string distance_help[1] = {"Click on 2 X/Y coordinates"};
 const std::string threshold_help[1] = {"Enter threshold value for counting pixels"};
 const std::string real_error[1] = {"Enter valid real"};
 constexpr char point_column[] = "      .";
-
-// The run's threshold of SATURATED.
-struct SaturatedKept {
-  float threshold = 65534.0f;
-};
-SaturatedKept vso_saturated_kept;
 
 bool region_ok(const char* position, const VsoDataSet& c, bool with_region, int& status) {
   if (st_bad(position, status)) return false;
@@ -238,11 +233,11 @@ void vso_saturated(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_SATURATED V0.3";
   const VsoDataSet& c = current;
   if (!region_ok(position, c, true, status)) return;
-  float threshold = vso_saturated_kept.threshold;
+  float threshold = vso_display_kept().saturated_threshold;
   gs_inpr(false, 0.0f, 0.0f, true, "THRESHOLD VALUE (INCLUSIVE)", threshold_help, real_error,
           threshold, status);
   if (status != st_good_value) return;
-  vso_saturated_kept.threshold = threshold;
+  vso_display_kept().saturated_threshold = threshold;
   int count = 0;
   ma_saturated(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
                threshold, count, status);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_kept.h"
 #include "display/display_tools.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
@@ -37,14 +38,6 @@ constexpr int max_vertices = 199;
 const std::string polygon_help[3] = {"Click on points to define an arbitrary polygon",
                                      "region, in which various statistics will be",
                                      "calculated."};
-
-// What links successive calls: the mean of the last polygon that held
-// pixels, and the mean as the previous call left it.
-struct PolygonKept {
-  double mean = 0.0;
-  double previous = 0.0;
-};
-PolygonKept vso_polygon_kept;
 
 bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
@@ -139,7 +132,7 @@ void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
     }
   }
 
-  PolygonKept& kept = vso_polygon_kept;
+  VsoDisplayKept::Polygon& kept = vso_display_kept().polygon;
   if (count > 0) kept.mean = sum / static_cast<double>(count);
   const double mean = kept.mean;
   const double sigma =

@@ -98,7 +98,7 @@ void vso_print(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDat
 
 void vso_xygraph(bool interactive, VsoDataSet& current, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_XYGRAPH V0.4", status)) return;
-  static bool answer = true;
+  bool answer = true;
   const VsoDataSet& c = current;
   bool x_errors = false, y_errors = false;
   gs_inq_errorbars(x_errors, y_errors, status);

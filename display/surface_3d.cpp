@@ -12,6 +12,7 @@
 #include <string>
 
 #include "display/display_commands.h"
+#include "display/display_kept.h"
 #include "display/display_tools.h"
 #include "display/interface_items.h"
 #include "graphics/colour_table.h"
@@ -33,17 +34,7 @@ constexpr float degree = 3.14159265f / 180.0f;
 constexpr float two_pi = 2.0f * 3.14159265f;
 constexpr int fast_limit = 50;
 
-// What lasts for the run: the angles, the mode, and the 3-D resolution
-// limit of normal mode, kept apart from the fast mode's 50 so that "NORMAL"
-// finds it again on a later entry.
-struct SurfaceKept {
-  bool normal_mode = true;
-  int normal_colours = 30;
-  float longitude = 30.0f * degree;
-  float elevation = 60.0f * degree;
-  int normal_limit = 0;  // 0: not yet read
-};
-SurfaceKept vso_surface_kept;
+using SurfaceKept = VsoDisplayKept::Surface;
 
 constexpr int num_items = 21;
 constexpr int log_item = 17, fast_item = 18;
@@ -104,7 +95,6 @@ struct StyleMenu {
       {"TOP IMAGE", "", toggle, false, false},
       {"LOW IMAGE", "", toggle, false, false},
   }};
-  int colour_levels = 0;  // last answer to "COLOUR LEVELS"; 0 before any
 };
 StyleMenu vso_style_menu;
 
@@ -213,19 +203,18 @@ void limits(GsPass& p, int& status) {
   static const std::string limit_help[1] = {"Enter maximum number of pixels"};
   static const std::string levels_help[1] = {"Enter number of colour levels"};
   StyleVisit& v = gs_kept<StyleVisit>(p);
-  StyleMenu& m = vso_style_menu;
   int limit = v.surface_limit;
   gs_inpi(true, 10, 1000, true, "MAXIMUM OUTPUT DIMENSION", limit_help, integer_error, limit,
           status);
-  int wanted = m.colour_levels;
+  int wanted = vso_display_kept().surface.colour_levels;
   gs_inpi(true, 1, std::max(1, v.last - v.first + 1), true, "COLOUR LEVELS", levels_help,
           integer_error, wanted, status);
   if (status != st_good_value) return;
-  m.colour_levels = wanted;
+  vso_display_kept().surface.colour_levels = wanted;
   if (!v.normal_mode) return;
   v.surface_limit = limit;
   gs_set_pixellimits(v.image_limit, limit, status);
-  vso_surface_kept.normal_limit = limit;
+  vso_display_kept().surface.normal_limit = limit;
   dg_set_imagerange(v.first, std::min(v.first + wanted - 1, v.last), status);
   gs_set_lutchoice(v.choice, std::min(wanted, v.levels), status);
   gs_colours(status);
@@ -285,7 +274,7 @@ SurfaceVisit& visit(GsPass& p) { return gs_kept<SurfaceVisit>(p); }
 
 void view(GsPass& p, int& status) {
   SurfaceVisit& v = visit(p);
-  const SurfaceKept& kept = vso_surface_kept;
+  const SurfaceKept& kept = vso_display_kept().surface;
   gs_set_3dview(v.cx, v.cy, v.cz, kept.longitude, kept.elevation, 30.0f * v.r, -v.r, -v.r, v.r,
                 v.r, v.s, status);
   draw_surface(p.current, status);
@@ -298,7 +287,7 @@ void draw_view(GsPass& p, int& status) {
 }
 
 void turn(float step) {
-  float& longitude = vso_surface_kept.longitude;
+  float& longitude = vso_display_kept().surface.longitude;
   longitude += step;
   if (step > 0.0f && longitude >= two_pi) longitude -= two_pi;
   if (step < 0.0f && longitude < 0.0f) longitude += two_pi;
@@ -306,7 +295,7 @@ void turn(float step) {
 
 void view_step(GsPass& p, int&) {
   SurfaceVisit& v = visit(p);
-  SurfaceKept& kept = vso_surface_kept;
+  SurfaceKept& kept = vso_display_kept().surface;
   const std::string& c = p.choice;
   if (c == "+ROT.")
     turn(10.0f * degree);
@@ -340,8 +329,8 @@ void default_view(GsPass& p, int&) {
   v.cy = v.entry_cy;
   v.cz = 0.0f;
   v.r = v.entry_r;
-  vso_surface_kept.longitude = 30.0f * degree;
-  vso_surface_kept.elevation = 60.0f * degree;
+  vso_display_kept().surface.longitude = 30.0f * degree;
+  vso_display_kept().surface.elevation = 60.0f * degree;
   v.s = height_scale(v.logarithmic, v.r, v.zmin, v.zmax);
 }
 
@@ -355,7 +344,7 @@ void full_turn(GsPass& p, int& status) {
 void angle(GsPass&, int& status) {
   static const std::string rotation_help[1] = {"Enter view rotation angle, around image"};
   static const std::string elevation_help[1] = {"Enter view elevation angle"};
-  SurfaceKept& kept = vso_surface_kept;
+  SurfaceKept& kept = vso_display_kept().surface;
   float longitude = kept.longitude / degree, elevation = kept.elevation / degree;
   gs_inpr(true, -360.0f, 360.0f, true, "VIEW ROTATION ANGLE", rotation_help, real_error,
           longitude, status);
@@ -380,7 +369,7 @@ void log_scaling(GsPass& p, int& status) {
 
 void fast_or_normal(GsPass& p, int& status) {
   SurfaceVisit& v = visit(p);
-  SurfaceKept& kept = vso_surface_kept;
+  SurfaceKept& kept = vso_display_kept().surface;
   kept.normal_mode = p.choice == "NORMAL";
   if (kept.normal_mode) {
     gs_set_pixellimits(v.image_limit, kept.normal_limit, status);
@@ -393,7 +382,9 @@ void fast_or_normal(GsPass& p, int& status) {
   set_fast_item(kept.normal_mode);
 }
 
-void style(GsPass& p, int& status) { vso_3dstyle(vso_surface_kept.normal_mode, p.current, status); }
+void style(GsPass& p, int& status) {
+  vso_3dstyle(vso_display_kept().surface.normal_mode, p.current, status);
+}
 
 // The surface has no mask or variances to print.
 void print(GsPass& p, int& status) {
@@ -422,8 +413,9 @@ void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   dg_inq_imagerange(v.first, v.last, status);
   gs_inq_lutchoice(v.choice, v.levels, status);
   gs_inq_pixellimits(v.image_limit, v.surface_limit, status);
-  if (m.colour_levels < 1 || m.colour_levels > v.last - v.first + 1)
-    m.colour_levels = std::clamp(v.levels, 1, std::max(1, v.last - v.first + 1));
+  int& colour_levels = vso_display_kept().surface.colour_levels;
+  if (colour_levels < 1 || colour_levels > v.last - v.first + 1)
+    colour_levels = std::clamp(v.levels, 1, std::max(1, v.last - v.first + 1));
   set_style_item(0, v.lines);
   set_style_item(1, v.fill);
   set_style_item(2, v.walls);
@@ -441,7 +433,7 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   constexpr const char* position = "Subroutine VSO_3DSURFACE V0.9";
   VsoDataSet& c = current;
   if (!region_ok(position, c, status)) return;
-  SurfaceKept& kept = vso_surface_kept;
+  SurfaceKept& kept = vso_display_kept().surface;
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);
   set_log_item(logarithmic, false);

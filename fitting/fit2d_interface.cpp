@@ -9,6 +9,7 @@
 
 #include "display/interface_items.h"
 #include "fitting/fit_driver.h"
+#include "fitting/fitting_kept.h"
 #include "fitting/koft_forms.h"
 #include "fitting/fitting_interfaces.h"
 #include "fitting/model_entry.h"
@@ -24,19 +25,7 @@
 
 namespace {
 
-struct Fit2dKept {
-  VsoFitModel model;
-  float x_beam = 1000.0f, y_beam = 1000.0f;
-  // The beam centre is written back only when it came from the keys.
-  bool beam_known = false;
-  bool model_defined = false;
-  bool results_defined = false;
-  std::vector<std::string> results;
-  std::vector<float> parameter_errors = std::vector<float>(vso_max_parameters, 0.0f);
-  // The set-up form's information level, which the model does not hold.
-  int info_level = 0;
-};
-Fit2dKept vso_2dfit_kept;
+using Fit2dKept = VsoFittingKept::Fit2d;
 
 // A mask this interface had to allocate.
 VsoOwnMask vso_2dfit_mask;
@@ -249,7 +238,7 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  Fit2dKept& k = vso_2dfit_kept;
+  Fit2dKept& k = vso_fitting_kept().fit2d;
   int found = 0;
   io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);
   float x = k.x_beam, y = k.y_beam;

@@ -20,6 +20,7 @@
 #include "fitting/fit_menu.h"
 #include "fitting/fit_setup.h"
 #include "fitting/fitting_commands.h"
+#include "fitting/fitting_kept.h"
 #include "fitting/model_file.h"
 #include "fitting/normalisation.h"
 #include "fitting/parameter_edit.h"
@@ -37,7 +38,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-VsoFitMenuState vso_fit_state;
 
 namespace {
 
@@ -465,7 +465,7 @@ void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
     return st_set(st_mod_vso + 6, position, status);
 
-  VsoFitMenuState& s = vso_fit_state;
+  VsoFitMenuState& s = vso_fitting_kept().fit_menu;
   std::string command = "INPUT PARAMETERS";
   if (!current.variances_exist) s.model.apply_weights = false;
   // The values that came from keys, or that a tool changes, are written

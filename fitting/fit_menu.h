@@ -38,4 +38,3 @@ struct VsoFitMenuState {
   int azimuth_bins = 0;
   int radial_bins = 0;
 };
-extern VsoFitMenuState vso_fit_state;

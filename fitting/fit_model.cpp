@@ -6,6 +6,7 @@
 
 #include "diffraction/geometry/geometry_record.h"
 #include "fitting/feature_tiles.h"
+#include "fitting/fitting_kept.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
@@ -29,10 +30,6 @@ constexpr float cutoff = 4.0f;
 constexpr int mode = 1;
 constexpr float least = 1.0e-37f;
 constexpr int chebyshev_capacity = 40;
-
-// The symmetry centre that shared-centre features use; kept from call to
-// call as the last centre-defining feature evaluated left it.
-float kept_x_centre = 0.0f, kept_y_centre = 0.0f;
 
 int nint(float v) { return static_cast<int>(std::lround(v)); }
 
@@ -201,8 +198,9 @@ void vso_feature(float x_pixel_size, float y_pixel_size, int feature, int max_pa
   vso_feature_values(feature, values, descriptions, num_parameters, f);
   const float distance = vso_feature_needs_distance(f) ? geometry_distance(status) : 0.0f;
   std::vector<VsoPrimitive> primitives;
+  VsoFittingKept& kept = vso_fitting_kept();
   vso_feature_primitives(f, x_pixel_size, y_pixel_size, x_order, y_order, x_min_poly, y_min_poly,
-                         x_max_poly, y_max_poly, distance, kept_x_centre, kept_y_centre,
+                         x_max_poly, y_max_poly, distance, kept.x_centre, kept.y_centre,
                          primitives, status);
   const VsoTarget target{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis};
   for (const VsoPrimitive& primitive : primitives) vso_add_primitive(primitive, target, model, status);
@@ -320,6 +318,7 @@ void vso_funvenso(bool, int xmaxdat, int ymaxdat, const float*, const bool*, int
     needs_distance = needs_distance || vso_feature_needs_distance(features[static_cast<std::size_t>(f - 1)]);
   }
   const float distance = needs_distance ? geometry_distance(status) : 0.0f;
-  vso_evaluate_features(features, block, distance, kept_x_centre, kept_y_centre, target, model,
+  VsoFittingKept& kept = vso_fitting_kept();
+  vso_evaluate_features(features, block, distance, kept.x_centre, kept.y_centre, target, model,
                         status);
 }

@@ -10,6 +10,7 @@
 #include "display/display_commands.h"
 #include "display/interface_items.h"
 #include "fitting/fitting_interfaces.h"
+#include "fitting/fitting_kept.h"
 #include "fitting/koft_display.h"
 #include "fitting/koft_forms.h"
 #include "fitting/koft_help.h"
@@ -34,16 +35,7 @@
 
 namespace {
 
-// What the interface keeps for the run.
-struct KoftKept {
-  VsoKoftModel model;
-  VsoKoftSettings settings;
-  VsoKoftResults results;
-  bool note_shown = false;
-  int fit_xstrelm = 1, fit_xendelm = 1;  // the region of the last fit
-  VsoKoftVectors vectors;
-};
-KoftKept vso_koft_kept;
+using KoftKept = VsoFittingKept::Koft;
 
 // A mask this interface had to allocate.
 VsoOwnMask vso_koft_own_mask;
@@ -271,7 +263,7 @@ void vso_gui_koft(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  KoftKept& k = vso_koft_kept;
+  KoftKept& k = vso_fitting_kept().koft;
   read_keys(k.settings, status);
   if (!k.note_shown) {
     io_write(" ", status);

@@ -11,6 +11,7 @@
 #include "maths/least_squares.h"
 #include "maths/levenberg_marquardt.h"
 #include "maths/profiles_1d.h"
+#include "services/number_text.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr float koft_pi = 3.1415925f;
 constexpr float root_two_pi = 2.50663f;
-
-std::string format_e(float value, int width, int decimals) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%*.*E", width, decimals, static_cast<double>(value));
-  return text;
-}
 
 std::vector<int> constraint_codes(const VsoKoftModel& model) {
   std::vector<int> c(static_cast<std::size_t>(std::max(model.num_params, 1)), 0);
@@ -90,14 +85,14 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
     for (int j = 0; j < m.num_params; ++j) {
       std::string name = m.names[j];
       name.resize(10, ' ');
-      lines.push_back(name + " " + format_e(out[j], 12, 5));
+      lines.push_back(name + " " + io_scientific_text(out[j], 12, 5));
       v.values[static_cast<std::size_t>(j) * v.max_values + (row - 1)] = out[j];
     }
     run.results.defined = true;
     for (int r = 0; r < m.num_results; ++r) {
       std::string name = m.result_names[r];
       name.resize(10, ' ');
-      lines.push_back(name + " " + format_e(m.result_values[r], 10, 3));
+      lines.push_back(name + " " + io_scientific_text(m.result_values[r], 10, 3));
       v.values[static_cast<std::size_t>(m.num_params + r) * v.max_values + (row - 1)] =
           m.result_values[r];
     }

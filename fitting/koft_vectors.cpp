@@ -1,4 +1,5 @@
 // The vectors menu.
+#include "fitting/fitting_kept.h"
 #include "fitting/koft_vectors.h"
 
 #include <algorithm>
@@ -17,12 +18,7 @@
 
 namespace {
 
-// Kept for the run: the vector last shown and the file name of the menu.
-struct VectorsMenuState {
-  int current = 0;
-  std::string file_name = "vector.dat";
-};
-VectorsMenuState vso_vec_state;
+VsoFittingKept::KoftVectorsMenu& menu_kept() { return vso_fitting_kept().koft_vectors_menu; }
 
 // One visit: the store, the sample axis and the vector as a one-row data set.
 struct VectorsKept {
@@ -31,7 +27,7 @@ struct VectorsKept {
   float y_half = 0.5f;
 };
 
-int chosen() { return vso_vec_state.current; }
+int chosen() { return menu_kept().current; }
 
 // The vector shown, described as a one-row data set over its defined samples.
 void describe(GsPass& p) {
@@ -83,7 +79,7 @@ void input(GsPass& p, int& status) {
   int nx = 0, ny = 0;
   std::string title, xlabel, ylabel, zlabel;
   float xsize = 1.0f, ysize = 1.0f;
-  fio_gui_input(prompt, 0, s.max_values, 1, false, read, vso_vec_state.file_name, nx, ny,
+  fio_gui_input(prompt, 0, s.max_values, 1, false, read, menu_kept().file_name, nx, ny,
                 x.data(), y.data(), values.data(), nullptr, title, xlabel, ylabel, zlabel, xsize,
                 ysize, status);
   if (status != st_good_value || !read || nx < 1) return;
@@ -98,7 +94,7 @@ void input(GsPass& p, int& status) {
 void output(GsPass& p, int& status) {
   describe(p);
   const VsoDataSet& d = p.current;
-  fio_gui_output(vso_vec_state.file_name, d.xmaxdat, 1, d.xstrelm, 1, d.xendelm, 1, d.x_axis,
+  fio_gui_output(menu_kept().file_name, d.xmaxdat, 1, d.xstrelm, 1, d.xendelm, 1, d.x_axis,
                  d.y_axis, d.data, nullptr, d.title, "Samples", "N.A.", "Value", false, 1.0f,
                  1.0f, status);
 }
@@ -170,14 +166,14 @@ void vso_gui_vectors(VsoKoftVectors& s, int& status) {
   }
   VectorsKept kept{&s, std::vector<float>(static_cast<std::size_t>(s.max_values))};
   for (int i = 0; i < s.max_values; ++i) kept.samples[i] = 1.0f + static_cast<float>(i);
-  int v = vso_vec_state.current % defined + 1;
+  int v = menu_kept().current % defined + 1;
   const std::string help[1] = {"Enter number of vector to view, output, etc."};
   const std::string range[1] = {"Enter integer within given range"};
   gs_inpi(true, 1, defined, true, "NUMBER OF VECTOR", help, range, v, status);
   if (status != st_good_value) return;
-  vso_vec_state.current = v;
+  menu_kept().current = v;
   VsoDataSet vector, unused;
-  std::string file_name = vso_vec_state.file_name;
+  std::string file_name = menu_kept().file_name;
   GsPass pass(file_name, vector, unused, vector_items, &kept);
   pass.titles = {"VECTORS MENU"};
   describe(pass);

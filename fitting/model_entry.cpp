@@ -1,6 +1,7 @@
 // The graphical entry of a 2-D fit model: the "PEAK TYPE:" menu that
 // measures features by clicks on the displayed data, and the build of the
 // model's parameter list from what was measured.
+#include "fitting/fitting_kept.h"
 #include "fitting/model_entry.h"
 
 #include <algorithm>
@@ -463,7 +464,7 @@ void vso_gui_parameters(bool gui, float x_beam, float y_beam, VsoDataSet& curren
   // The residual copy is the caller's work array only once a model came of
   // it: an escape leaves the array as it was.
   std::vector<float> residual(c.data, c.data + static_cast<std::size_t>(c.xmaxdat) * c.ymaxdat);
-  static VsoModelSketch sketch;
+  VsoModelSketch& sketch = vso_fitting_kept().sketch;
   sketch.x_symmetry = x_beam;
   sketch.y_symmetry = y_beam;
   vso_inputmodel(current, residual.data(), sketch, status);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fitting/fitting_kept.h"
 #include "formats/fixed_fields.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int unit = 17;
 constexpr char header[] = "! VENSO Fit Model Parameter File";
-
-std::string save_name = "venso.mdl";
-std::string load_name = "venso.mdl";
 
 std::string index_text(int i) { return i < 100 ? fio_field_i(i, 2) : std::to_string(i); }
 
@@ -57,6 +55,7 @@ bool counts_sound(const VsoFitModel& m, const VsoLsqInc& b) {
 }  // namespace
 
 void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status) {
+  std::string& save_name = vso_fitting_kept().model_save_name;
   if (st_bad("Subroutine VSO_SAVEMODEL V0.3", status)) return;
   const std::string help[1] = {"Enter Name of file to save model parameters"};
   const std::string error[1] = {"Unacceptable input"};
@@ -100,6 +99,7 @@ void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status
 }
 
 void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status) {
+  std::string& load_name = vso_fitting_kept().model_load_name;
   if (st_bad("Subroutine VSO_LOADMODEL V0.4", status)) return;
   const std::string help[1] = {"Enter name of a file written by SAVE MODEL"};
   const std::string error[1] = {"Unacceptable input"};

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "fitting/fitting_kept.h"
 #include "maths/region_check.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-
-namespace {
-bool horizontal = true;
-}  // namespace
 
 void vso_uninormalise(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                       int yendelm, bool variances_exist, const float* data, const bool* mask,
@@ -24,6 +21,7 @@ void vso_uninormalise(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xe
     return st_set(st_mod_vso + 5, position, status);
   if (yendelm > ymaxdat || ystrelm > yendelm || ystrelm < 1)
     return st_set(st_mod_vso + 6, position, status);
+  bool& horizontal = vso_fitting_kept().horizontal_normalisation;
   const std::string help[1] = {"\"YES\" if normalisation for horizontal direction, \"NO\" for vertical"};
   const std::string error[1] = {"Enter \"YES\" or \"NO\""};
   io_inpl(true, false, true, true, "HORIZONTAL NORMALISATION", help, error, horizontal, status);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fitting/fitting_commands.h"
+#include "fitting/fitting_kept.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int max_surface_points = 500;
 constexpr int surface_window_id = 1;
-
-// The closeness answered last; the next call offers it again.
-float vso_surface_closeness = 100.0f;
 
 // The mean of the data over the 3 x 3 pixels round the clicked one, cut at
 // element 1 and at the end of the region (the mask is not consulted).
@@ -101,11 +99,11 @@ void vso_surface(VsoDataSet& current, VsoDataSet& memory, int& status) {
   const std::string closeness_help[] = {
       "Enter required maximum RMS discrepancy between data and fit"};
   const std::string closeness_error[] = {"Enter real number"};
-  float closeness = vso_surface_closeness;
+  float closeness = vso_fitting_kept().surface_closeness;
   io_inpr(true, 0.0f, 1.7e38f, true, "RMS CLOSENESS OF FIT", closeness_help, closeness_error,
           closeness, status);
   if (status != st_good_value) return;
-  vso_surface_closeness = closeness;
+  vso_fitting_kept().surface_closeness = closeness;
 
   int fit_failed = 1;
   float sum_squares = 0.0f;

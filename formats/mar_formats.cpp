@@ -15,6 +15,7 @@
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
 #include "services/geometry_lengths.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -55,11 +56,7 @@ float real_word(const std::vector<unsigned char>& b, int i) {
 }
 
 // A real in w columns with d decimals; asterisks when it does not fit.
-std::string fixed(double value, int w, int d) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%*.*f", w, d, value);
-  return n > w || n < 0 ? std::string(static_cast<std::size_t>(w), '*') : std::string(text);
-}
+std::string fixed(double value, int w, int d) { return io_fixed_field(value, w, d); }
 
 void close_input() {
   int result = 0;

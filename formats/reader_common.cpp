@@ -8,6 +8,7 @@
 #include "formats/tarvo_format.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -94,9 +95,4 @@ void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {
   }
 }
 
-std::string fio_iw(long long value, int width) {
-  char text[32];
-  const int n = std::snprintf(text, sizeof text, "%*lld", width, value);
-  if (n > width) return std::string(static_cast<std::size_t>(width), '*');
-  return text;
-}
+std::string fio_iw(long long value, int width) { return io_integer_field(value, width); }

@@ -13,6 +13,7 @@
 #include "formats/stream_io.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -51,11 +52,7 @@ int items(const std::string& line, std::vector<std::string>& tokens, int& status
   return n;
 }
 
-std::string e14(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(value));
-  return text;
-}
+std::string e14(float value) { return io_scientific_text(value, 14, 7); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "gui/coordinate_input.h"
 #include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
+#include "gui/gui_kept.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -41,9 +42,6 @@ namespace {
 constexpr int x11_id = 1;
 constexpr int magnified = 21;  // pixels across the magnified view
 constexpr char twoclick_position[] = "Subroutine GS_INP_TWOCLICK V0.2";
-
-// The lasting input mode: false one-click, true two-click.
-bool two_click_mode = false;
 
 // What the inputs are given about the displayed data and where they draw.
 struct Shown {
@@ -325,7 +323,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
     if (redraw) redraw_data(d, entered, x, y, join, status);
     if (redraw || redraw_panel) {
       const std::string items[4] = {"CANCEL", "HELP", "KEYBOARD",
-                                    two_click_mode ? "ONE CLICK" : "TWO CLICK"};
+                                    vso_gui_kept().two_click_mode ? "ONE CLICK" : "TWO CLICK"};
       if (d.glass()) dark_panel(x1, y1, x1 + s, y2, status);
       gs_prompt(open_ended, lines, d.glass() ? x1 + s : x1, y1, x2 - s, y2, status);
       draw_menu(io_lines(items, d.two_d() ? 4 : 3), 9, x2 - s, y1, x2, y2, status);
@@ -335,7 +333,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
     gs_fillstyle(1, 2, status);
     gs_linestyle(1, 1.0f, 5, status);
     const std::string items[4] = {"CANCEL", "HELP", "KEYBOARD",
-                                  two_click_mode ? "ONE CLICK" : "TWO CLICK"};
+                                  vso_gui_kept().two_click_mode ? "ONE CLICK" : "TWO CLICK"};
     int type = 0;
     std::string choice;
     float cx = 0, cy = 0;
@@ -369,14 +367,14 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
         }
         redraw_panel = true;
       } else if (choice == "TWO CLICK" || choice == "ONE CLICK") {
-        two_click_mode = choice == "TWO CLICK";
+        vso_gui_kept().two_click_mode = choice == "TWO CLICK";
         redraw_panel = true;
       }
     } else if (type == 0) {
       cx = snapped(cx, rx1, rx2);
       cy = snapped(cy, ry1, ry2);
       if (cx >= rx1 && cx <= rx2 && cy >= ry1 && cy <= ry2) {
-        if (two_click_mode && d.two_d()) {
+        if (vso_gui_kept().two_click_mode && d.two_d()) {
           gs_inp_twoclick(mask_display, spyglass, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
                           yendelm, data, mask, x_axis, y_axis, title, xlabel, ylabel, zlabel, x1,
                           y1, x2, y2, prompt, help, cx, cy, max_points, wanted, entered, x, y,

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "services/number_text.h"
+
 // A value as the macro and log lines hold it: one digit before the point,
 // seven after, in 14 characters.
-inline std::string exponent_form(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(v));
-  return text;
-}
+inline std::string exponent_form(float v) { return io_scientific_text(v, 14, 7); }
 
 // A value as the pointer dialogues show it, in 14 characters.
 inline std::string fourteen(float v) {

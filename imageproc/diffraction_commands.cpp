@@ -13,6 +13,7 @@
 #include "gui/postscript_output.h"
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "plot/curve_styles.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
@@ -49,11 +50,14 @@ constexpr long long most_spots = 20'000'000;
 void vso_difpattern(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_DIFPATTERN V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static float length[3] = {0.02606f, 0.03852f, 0.00148f};
-  static float theta[3] = {88.34f, 90.275f, 2.8891f};
-  static float phi[3] = {0.0f, 74.417f, -0.24f};
-  static int low[3] = {-1, -1, -30}, high[3] = {1, 1, 30};
-  static bool overlay = true, hard_copy = true;
+  auto& kept = vso_imageproc_kept().difpattern;
+  auto& length = kept.length;
+  auto& theta = kept.theta;
+  auto& phi = kept.phi;
+  auto& low = kept.low;
+  auto& high = kept.high;
+  bool& overlay = kept.overlay;
+  bool& hard_copy = kept.hard_copy;
   const VsoDataSet& c = current;
 
   io_write(" ", status);
@@ -179,9 +183,11 @@ void vso_difpattern(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERRING V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float distance = 0.2f, wavelength = 1.488e-10f, tilt_rotation = 0.0f, tilt = 0.0f;
-  static float rotation = 0.0f, x_beam = 0.0f, y_beam = 0.0f;
-  static float two_theta = 5.0f * degree, maximum = 500.0f, width = 2.0f;
+  auto& kept = vso_imageproc_kept().powderring;
+  float &distance = kept.distance, &wavelength = kept.wavelength;
+  float &tilt_rotation = kept.tilt_rotation, &tilt = kept.tilt;
+  float &rotation = kept.rotation, &x_beam = kept.x_beam, &y_beam = kept.y_beam;
+  float &two_theta = kept.two_theta, &maximum = kept.maximum, &width = kept.width;
   VsoDataSet& c = current;
   bool defined = false;
   vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt, rotation,

@@ -8,6 +8,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
 #include "services/prompts.h"
@@ -52,8 +53,8 @@ void vso_blur(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_BLUR V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static int xbox = 2;
-  static int ybox = 2;
+  int& xbox = vso_imageproc_kept().filters.blur_xbox;
+  int& ybox = vso_imageproc_kept().filters.blur_ybox;
   const VsoDataSet& c = current;
   const std::string error[] = {"Number of pixels must be postive"};
   const std::string x_help[] = {"Number of pixels in \"top-hat\" in X-direction"};
@@ -75,8 +76,8 @@ void vso_medianfilter(bool gui, VsoDataSet& current, VsoDataSet& memory, int& st
   static constexpr const char* position = "Subroutine VSO_MEDIANFILTER V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static int xbox = 3;
-  static int ybox = 3;
+  int& xbox = vso_imageproc_kept().filters.median_xbox;
+  int& ybox = vso_imageproc_kept().filters.median_ybox;
   const VsoDataSet& c = current;
   const std::string error[] = {"Enter integer within given range"};
   const std::string x_help[] = {"Size of filter window in X-direction"};
@@ -98,11 +99,11 @@ void vso_spatialfilter(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_SPATIALFILTER V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static bool low_pass = true;
-  static int type = 3;
+  auto& kept = vso_imageproc_kept().filters;
+  bool& low_pass = kept.low_pass;
+  int& type = kept.type;
   // K(i, j) at kernel[(j - 1) * 3 + i - 1], i the X index.
-  static float kernel[9] = {0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f,
-                            0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f};
+  auto& kernel = kept.kernel;
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   const std::string low_help[] = {"\"YES\" for low-pass filtering, \"NO\" for high-pass filtering"};
   const std::string type_help[] = {"Type 1 filters the least, type 3 the most: (4 =user defined)"};

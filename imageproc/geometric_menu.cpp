@@ -15,6 +15,7 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/region_arithmetic.h"
 #include "services/io_state.h"
 #include "services/status.h"
@@ -28,23 +29,18 @@ const std::string geometric_help_text[] = {
 const std::string geometric_welcome[] = {"", "WELCOME TO THE GENERAL", "", "IMAGE PROCESSING GUI",
                                          "", "GEOMETRIC SUB-MENU", "", "", "", ""};
 
-// The FLIP answers and the completion code of the memory commands, kept for
-// the run.
-bool flip_left_right = true;
-bool flip_top_bottom = true;
-int completion = 0;
-
 void flip(VsoDataSet& c, int& status) {
   const std::string errors[] = {"\"YES\" or \"NO\""};
-  bool left_right = flip_left_right, top_bottom = flip_top_bottom;
+  auto& kept = vso_imageproc_kept().geometric_menu;
+  bool left_right = kept.flip_left_right, top_bottom = kept.flip_top_bottom;
   const std::string lr_help[] = {"Click \"YES\" to reverse the elements horizontally"};
   gs_inpl(false, false, true, true, "FLIP LEFT / RIGHT", lr_help, errors, left_right, status);
   if (status != st_good_value) return;
-  flip_left_right = left_right;
+  kept.flip_left_right = left_right;
   const std::string tb_help[] = {"Click \"YES\" to reverse the elements vertically"};
   gs_inpl(false, false, true, true, "FLIP TOP / BOTTOM", tb_help, errors, top_bottom, status);
   if (status != st_good_value) return;
-  flip_top_bottom = top_bottom;
+  kept.flip_top_bottom = top_bottom;
   const bool variances = c.variances_exist && c.variances != nullptr;
   for (const bool left : {true, false}) {
     if (left ? !left_right : !top_bottom) continue;
@@ -65,6 +61,7 @@ void flip_item(GsPass& p, int& status) { flip(p.current, status); }
 // then exchanged into view.
 void into_memory(void (*command)(bool, int&, VsoDataSet&, VsoDataSet&, int&), GsPass& p,
                  int& status) {
+  int& completion = vso_imageproc_kept().geometric_menu.completion;
   completion = -1;
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);
   command(true, completion, p.current, p.memory, status);

@@ -3,13 +3,13 @@
 // area-exact move of the region into the memory. Centre and shift are in
 // pixel coordinates and pixels.
 #include <algorithm>
-#include <array>
 #include <string>
 
-#include "gui/forms.h"
+#include "gui/form_rows.h"
 #include "gui/message_boxes.h"
 #include "imageproc/command_support.h"
 #include "imageproc/geometric_menu.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/image_moves.h"
 #include "services/memory.h"
 #include "services/status.h"
@@ -17,13 +17,6 @@
 #include "shell/program_arrays.h"
 
 namespace {
-
-// The answers of the run: the centre starts at the middle of the first
-// region the form is used on.
-bool first_use = true;
-float centre_x = 0.0f, centre_y = 0.0f;
-float angle = 0.0f;  // radians
-float shift_x = 0.0f, shift_y = 0.0f;
 
 constexpr float form_pi = 3.1415925f;
 
@@ -34,6 +27,13 @@ void vso_transform(bool, int& result, VsoDataSet& current, VsoDataSet& memory, i
   if (!vso_region_ok(position, current, status)) return;
   VsoDataSet& c = current;
   if (!vso_memory_arrays_ok(memory, status)) return;
+  // The answers of the run: the centre starts at the middle of the first
+  // region the form is used on.
+  auto& kept = vso_imageproc_kept().geometric_menu;
+  bool& first_use = kept.first_use;
+  float &centre_x = kept.centre_x, &centre_y = kept.centre_y;
+  float& angle = kept.angle;  // radians
+  float &shift_x = kept.shift_x, &shift_y = kept.shift_y;
   if (first_use) {
     centre_x = static_cast<float>(c.xstrelm - 1 + c.xendelm) * 0.5f;
     centre_y = static_cast<float>(c.ystrelm - 1 + c.yendelm) * 0.5f;
@@ -43,68 +43,43 @@ void vso_transform(bool, int& result, VsoDataSet& current, VsoDataSet& memory, i
   const std::string title[] = {"ROTATION PARAMETER", "CONTROL FORM"};
   const std::string text[] = {"Enter rotation centre, angle of rotation,",
                               "and output region limits"};
-  std::array<std::string, n + 5> names = {
-      "X-PIXEL SIZE",  "Y-PIXEL SIZE",  "X-CENTRE",    "Y-CENTRE",    "ANGLE",    "X-TRANSLATION",
-      "Y-TRANSLATION", "X-START OUT",   "Y-START OUT", "X-END OUT",   "Y-END OUT"};
-  const std::array<int, n> types = {gs_form_real,    gs_form_real,    gs_form_real,
-                                    gs_form_real,    gs_form_real,    gs_form_real,
-                                    gs_form_real,    gs_form_integer, gs_form_integer,
-                                    gs_form_integer, gs_form_integer};
-  const std::string descriptions[n] = {"SIZE OF HORIZONTAL PIXELS (MICRONS)",
-                                       "SIZE OF VERTICAL PIXELS (MICRONS)",
-                                       "X-CENTRE OF ROTATION (PIXELS)",
-                                       "Y-CENTRE OF ROTATION (PIXELS)",
-                                       "ROTATION ANGLE (DEGREES)",
-                                       "X-COMPONENT OF TRANSLATION VECTOR",
-                                       "Y-COMPONENT OF TRANSLATION VECTOR",
-                                       "STARTING PIXEL OF OUTPUT REGION (X)",
-                                       "STARTING PIXEL OF OUTPUT REGION (Y)",
-                                       "END PIXEL OF OUTPUT REGION (X)",
-                                       "END PIXEL OF OUTPUT REGION (Y)"};
-  std::array<std::string, n + 5> helps = {
-      "Enter dimension of pixels horizontally, as displayed (micron",
-      "Enter dimension of pixels vertically, as displayed (microns)",
-      "X-coordinate of centre of rotation (pixels)",
-      "Y-coordinate of centre of rotation (pixels)",
-      "Angle of rotation anticlockwise (degrees)",
-      "Number of pixels to translate horizontally",
-      "Number of pixels to translate vertically",
-      "Minimum pixel of output region (horizontally)",
-      "Minimum pixel of output region (vertically)",
-      "Maximum pixel of output region (horizontally)",
-      "Maximum pixel of output region (vertically)"};
-  const std::array<bool, n> enforced = {true,  true, false, false, true, false,
-                                        false, true, true,  true,  true};
-  const std::array<int, n> int_lower = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
-  const std::array<int, n> int_upper = {0, 0, 0, 0, 0, 0, 0, c.xmaxdat, c.ymaxdat, c.xmaxdat,
-                                        c.ymaxdat};
-  const std::array<float, n> real_lower = {0.001f, 0.001f, 0.0f, 0.0f, -360.0f, 0.0f,
-                                           0.0f,   0.0f,   0.0f, 0.0f, 0.0f};
-  const std::array<float, n> real_upper = {10000.0f, 10000.0f, 0.0f, 0.0f, 360.0f, 0.0f,
-                                           0.0f,     0.0f,     0.0f, 0.0f, 0.0f};
-  std::array<int, n> integers = {0, 0, 0, 0, 0, 0, 0, 1, 1, c.xmaxdat, c.ymaxdat};
-  std::array<bool, n> logicals{};
-  std::array<float, n> reals = {c.x_pixel_size * 1.0e6f,
-                                c.y_pixel_size * 1.0e6f,
-                                centre_x,
-                                centre_y,
-                                angle * 180.0f / form_pi,
-                                shift_x,
-                                shift_y,
-                                0.0f,
-                                0.0f,
-                                0.0f,
-                                0.0f};
-  std::array<std::string, n> texts{};
+  GsFormRow rows[n] = {
+      gs_real_row("X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
+                  "Enter dimension of pixels horizontally, as displayed (micron", true, 0.001f,
+                  10000.0f, c.x_pixel_size * 1.0e6f),
+      gs_real_row("Y-PIXEL SIZE", "SIZE OF VERTICAL PIXELS (MICRONS)",
+                  "Enter dimension of pixels vertically, as displayed (microns)", true, 0.001f,
+                  10000.0f, c.y_pixel_size * 1.0e6f),
+      gs_real_row("X-CENTRE", "X-CENTRE OF ROTATION (PIXELS)",
+                  "X-coordinate of centre of rotation (pixels)", false, 0.0f, 0.0f, centre_x),
+      gs_real_row("Y-CENTRE", "Y-CENTRE OF ROTATION (PIXELS)",
+                  "Y-coordinate of centre of rotation (pixels)", false, 0.0f, 0.0f, centre_y),
+      gs_real_row("ANGLE", "ROTATION ANGLE (DEGREES)", "Angle of rotation anticlockwise (degrees)",
+                  true, -360.0f, 360.0f, angle * 180.0f / form_pi),
+      gs_real_row("X-TRANSLATION", "X-COMPONENT OF TRANSLATION VECTOR",
+                  "Number of pixels to translate horizontally", false, 0.0f, 0.0f, shift_x),
+      gs_real_row("Y-TRANSLATION", "Y-COMPONENT OF TRANSLATION VECTOR",
+                  "Number of pixels to translate vertically", false, 0.0f, 0.0f, shift_y),
+      gs_integer_row("X-START OUT", "STARTING PIXEL OF OUTPUT REGION (X)",
+                     "Minimum pixel of output region (horizontally)", true, 1, c.xmaxdat, 1),
+      gs_integer_row("Y-START OUT", "STARTING PIXEL OF OUTPUT REGION (Y)",
+                     "Minimum pixel of output region (vertically)", true, 1, c.ymaxdat, 1),
+      gs_integer_row("X-END OUT", "END PIXEL OF OUTPUT REGION (X)",
+                     "Maximum pixel of output region (horizontally)", true, 1, c.xmaxdat,
+                     c.xmaxdat),
+      gs_integer_row("Y-END OUT", "END PIXEL OF OUTPUT REGION (Y)",
+                     "Maximum pixel of output region (vertically)", true, 1, c.ymaxdat,
+                     c.ymaxdat),
+  };
   int form_result = 0;
-  gs_form(title, text, n, names, types, descriptions, helps, enforced, int_lower, int_upper,
-          real_lower, real_upper, integers, logicals, reals, texts, form_result, status);
+  gs_form_rows(title, text, rows, form_result, status);
   if (status != st_good_value) return;
   if (form_result == -1) {
     status = st_escape_value;
     return;
   }
-  const int xs = integers[7], ys = integers[8], xe = integers[9], ye = integers[10];
+  const int xs = rows[7].integer_value, ys = rows[8].integer_value;
+  const int xe = rows[9].integer_value, ye = rows[10].integer_value;
   // An output region that ends before it starts is an input mistake: the
   // form's other answers are kept, the memory is left alone.
   if (xe < xs || ye < ys) {
@@ -112,13 +87,13 @@ void vso_transform(bool, int& result, VsoDataSet& current, VsoDataSet& memory, i
     vso_warn(true, lines, status);
     return;
   }
-  c.x_pixel_size = reals[0] / 1.0e6f;
-  c.y_pixel_size = reals[1] / 1.0e6f;
-  centre_x = reals[2];
-  centre_y = reals[3];
-  angle = reals[4] * form_pi / 180.0f;
-  shift_x = reals[5];
-  shift_y = reals[6];
+  c.x_pixel_size = rows[0].real_value / 1.0e6f;
+  c.y_pixel_size = rows[1].real_value / 1.0e6f;
+  centre_x = rows[2].real_value;
+  centre_y = rows[3].real_value;
+  angle = rows[4].real_value * form_pi / 180.0f;
+  shift_x = rows[5].real_value;
+  shift_y = rows[6].real_value;
   const std::string wait[] = {"TRANSFORMING: Please wait"};
   gs_fprompt(wait, status);
   float elapsed0 = 0.0f, cpu0 = 0.0f, elapsed1 = 0.0f, cpu1 = 0.0f;

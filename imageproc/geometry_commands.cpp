@@ -7,6 +7,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/region_arithmetic.h"
 #include "maths/rotate_rebin.h"
 #include "services/prompts.h"
@@ -56,7 +57,7 @@ void vso_extend(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_flip(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_FLIP V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static bool left_right = true;
+  bool& left_right = vso_imageproc_kept().geometry.flip_left_right;
   const std::string help[] = {
       "\"YES\" for reflection in vertical plane, \"NO\" for reflection in horizontal"};
   const std::string error[] = {"Enter \"YES\" or \"NO\""};
@@ -127,10 +128,10 @@ void vso_rebin(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, i
   result = -1;
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static float xfactor = 2.0f;
-  static float yfactor = 2.0f;
-  static float xreference = 0.0f;
-  static float yreference = 0.0f;
+  float& xfactor = vso_imageproc_kept().geometry.xfactor;
+  float& yfactor = vso_imageproc_kept().geometry.yfactor;
+  float& xreference = vso_imageproc_kept().geometry.xreference;
+  float& yreference = vso_imageproc_kept().geometry.yreference;
   const VsoDataSet& c = current;
   const int width = c.xendelm - c.xstrelm + 1;
   const int height = c.yendelm - c.ystrelm + 1;

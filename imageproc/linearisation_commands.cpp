@@ -7,6 +7,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -29,9 +30,9 @@ constexpr int fuji_most_bits = 16;
 void vso_fuji(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_FUJI V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static int sensitivity = 10000;
-  static float latitude = 5.0f;
-  static int bits = 16;
+  int& sensitivity = vso_imageproc_kept().linearisation.sensitivity;
+  float& latitude = vso_imageproc_kept().linearisation.latitude;
+  int& bits = vso_imageproc_kept().linearisation.bits;
   const char* const explanation[] = {
       " ",
       "WARNING: User input has changed",
@@ -92,13 +93,13 @@ void vso_fuji(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_linearise(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_LINEARISE V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static float unit_density = 128.0f;
-  static float granularity = 3.7f;
-  static float fog = 0.16f;
-  static float saturation = 254.0f;
-  static float exponent = 0.6f;
-  static float aperture = 2500.0f;
-  static float correction = 0.07f;
+  float& unit_density = vso_imageproc_kept().linearisation.unit_density;
+  float& granularity = vso_imageproc_kept().linearisation.granularity;
+  float& fog = vso_imageproc_kept().linearisation.fog;
+  float& saturation = vso_imageproc_kept().linearisation.saturation;
+  float& exponent = vso_imageproc_kept().linearisation.exponent;
+  float& aperture = vso_imageproc_kept().linearisation.aperture;
+  float& correction = vso_imageproc_kept().linearisation.correction;
   const VsoDataSet& c = current;
   const bool with_variances = c.variances_exist && c.variances != nullptr;
   const std::string error[] = {"Enter value within given range"};

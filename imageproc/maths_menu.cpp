@@ -1,5 +1,6 @@
 // The MATHS sub-menu: each operation changes the region of the current data
 // in place and the next pass shows the result.
+#include "imageproc/imageproc_kept.h"
 #include "imageproc/maths_menu.h"
 
 #include <cstddef>
@@ -24,11 +25,6 @@ namespace {
 const std::string maths_help_text[] = {
     "     Welcome to the VENSO  Mathematical operations menu.", "",
     "The commands here allow you to perform maths operations."};
-
-// Scalar defaults, kept for the run.
-float add_constant = 1.0f;
-float divide_constant = 0.5f;
-float multiply_constant = 2.0f;
 
 bool ask_constant(const char* prompt, const char* help, float& value, int& status) {
   const std::string helps[] = {help};
@@ -64,6 +60,7 @@ void help(GsPass&, int& status) { gs_message(maths_help_text, status); }
 
 void scalar_add(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
+  float& add_constant = vso_imageproc_kept().maths_menu.add_constant;
   if (ask_constant("ADDITION CONSTANT", "Enter value to add to active data region",
                    add_constant, status) &&
       add_constant != 0.0f)
@@ -80,6 +77,7 @@ void scale_region(VsoDataSet& c, float f, int& status) {
 }
 
 void scalar_divide(GsPass& p, int& status) {
+  float& divide_constant = vso_imageproc_kept().maths_menu.divide_constant;
   if (!ask_constant("DIVISION CONSTANT", "Enter value to divide active data region",
                     divide_constant, status))
     return;
@@ -92,6 +90,7 @@ void scalar_divide(GsPass& p, int& status) {
 }
 
 void scalar_multiply(GsPass& p, int& status) {
+  float& multiply_constant = vso_imageproc_kept().maths_menu.multiply_constant;
   if (ask_constant("MULTIPLICATION CONSTANT", "Enter value to multiple active data region",
                    multiply_constant, status))
     scale_region(p.current, multiply_constant, status);

@@ -15,6 +15,7 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "imageproc/command_support.h"
+#include "imageproc/imageproc_kept.h"
 #include "imageproc/maths_menu.h"
 #include "maths/region_arithmetic.h"
 #include "services/io_state.h"
@@ -24,7 +25,7 @@
 namespace {
 
 // The factor of the run; the key, when it exists, replaces it on entry.
-float scale_factor = 1.0f;
+float& scale_factor() { return vso_imageproc_kept().maths_menu.scale_factor; }
 
 const std::vector<std::string> scaled_help_text = {
     "",
@@ -120,14 +121,14 @@ void ok(GsPass& p, int& status) {
   gs_kept<ScaledKept>(p).apply = true;
   gs_item_exit(p, status);
 }
-void factor(GsPass&, int& status) { ask_factor(scale_factor, status); }
+void factor(GsPass&, int& status) { ask_factor(scale_factor(), status); }
 void help(GsPass&, int& status) { vso_gui_scaledsubhelp(true, status); }
-void up_1(GsPass&, int&) { scale_factor *= 1.01f; }
-void up_10(GsPass&, int&) { scale_factor *= 1.1f; }
-void up_50(GsPass&, int&) { scale_factor *= 1.5f; }
-void down_1(GsPass&, int&) { scale_factor /= 1.01f; }
-void down_9(GsPass&, int&) { scale_factor /= 1.1f; }
-void down_33(GsPass&, int&) { scale_factor /= 1.5f; }
+void up_1(GsPass&, int&) { scale_factor() *= 1.01f; }
+void up_10(GsPass&, int&) { scale_factor() *= 1.1f; }
+void up_50(GsPass&, int&) { scale_factor() *= 1.5f; }
+void down_1(GsPass&, int&) { scale_factor() /= 1.01f; }
+void down_9(GsPass&, int&) { scale_factor() /= 1.1f; }
+void down_33(GsPass&, int&) { scale_factor() /= 1.5f; }
 void z_scaling(GsPass& p, int& status) {
   vso_gui_zscale(false, false, p.x, p.y, p.current, p.memory, status);
 }
@@ -136,10 +137,10 @@ void z_scaling(GsPass& p, int& status) {
 void draw(GsPass& p, int& status) {
   ScaledKept& k = gs_kept<ScaledKept>(p);
   const VsoDataSet& c = k.current;
-  vso_scaledbis(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, scale_factor,
+  vso_scaledbis(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, scale_factor(),
                 c.data, p.memory.data, k.nx, k.ny, k.difference.data());
   vso_draw_region(p.current, status);
-  p.titles = {"SCALING = " + vso_field_g(scale_factor, 14, 7)};
+  p.titles = {"SCALING = " + vso_field_g(scale_factor(), 14, 7)};
   p.draw_menu = true;
 }
 
@@ -193,7 +194,7 @@ void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
   int result = 0;
-  io_inq_rkeyvalue("MATHS_SUB_SCALE_FACTOR", scale_factor, result, status);
+  io_inq_rkeyvalue("MATHS_SUB_SCALE_FACTOR", scale_factor(), result, status);
   const int nx = c.xendelm - c.xstrelm + 1, ny = c.yendelm - c.ystrelm + 1;
   if (nx < 1 || ny < 1) {
     const std::string failed[] = {"Failed to allocate temporary memory"};
@@ -214,7 +215,7 @@ void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {
   shown.variances_exist = false;
   shown.defined = true;
 
-  float& f = scale_factor;
+  float& f = scale_factor();
   ask_factor(f, status);
   if (status == st_escape_value) st_def_system(status);
   if (status != st_good_value) return;

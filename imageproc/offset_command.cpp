@@ -5,6 +5,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -28,10 +29,11 @@ void vso_offset(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_OFFSET V0.1";
   if (!vso_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static bool scaling_known = true;
-  static float scale = 2.9f, separation = 100.0f;
-  static float first_lower = 100.0f, first_saturation = 840.0f;
-  static float second_lower = 100.0f, second_saturation = 290.0f;
+  auto& kept = vso_imageproc_kept().offset;
+  bool& scaling_known = kept.scaling_known;
+  float &scale = kept.scale, &separation = kept.separation;
+  float &first_lower = kept.first_lower, &first_saturation = kept.first_saturation;
+  float &second_lower = kept.second_lower, &second_saturation = kept.second_saturation;
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   const std::string real[] = {"Enter real number"};
   {

@@ -1,24 +1,25 @@
 // "POLARISATION EFFECT": each value of the region multiplied by the
 // polarisation factor of its pixel on a flat detector square to the beam.
-#include <array>
 #include <cstddef>
 #include <string>
 
 #include "diffraction/geometry/geometry_record.h"
-#include "gui/forms.h"
+#include "gui/form_rows.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 
 void vso_polarisation(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POLARISATION V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static float polarisation = 0.96f;
-  static float x_beam = 0.0f, y_beam = 0.0f, distance = 0.0f;
+  auto& kept = vso_imageproc_kept().polarisation;
+  float& polarisation = kept.polarisation;
+  float &x_beam = kept.x_beam, &y_beam = kept.y_beam, &distance = kept.distance;
   VsoDataSet& c = current;
   float gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
   gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
@@ -32,43 +33,35 @@ void vso_polarisation(VsoDataSet& current, VsoDataSet&, int& status) {
   const std::string title[] = {"CONTROL OF POLARISATION EFFECT", "PARAMETERS"};
   const std::string help[] = {"Enter the polarisation factor, the pixel sizes, the distance and",
                               "the beam centre, then \"O.K.\""};
-  std::array<std::string, n + 5> names = {"POLARISATION", "X PIXEL SIZE",  "Y PIXEL SIZE",
-                                          "DISTANCE",     "X-BEAM CENTRE", "Y-BEAM CENTRE"};
-  const std::array<int, n> types = {gs_form_real, gs_form_real, gs_form_real,
-                                    gs_form_real, gs_form_real, gs_form_real};
-  const std::string descriptions[n] = {"POLARISATION FACTOR",
-                                       "SIZE OF PIXEL IN X-DIRECTION (MICRONS)",
-                                       "SIZE OF PIXEL IN Y-DIRECTION (MICRONS)",
-                                       "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
-                                       "X-PIXEL COORDINATE OF DIRECT BEAM",
-                                       "Y-PIXEL COORDINATE OF DIRECT BEAM"};
-  std::array<std::string, n + 5> helps = {
-      "Enter ratio of horizontal to vertical polarisation",
-      "Enter horizontal size of pixelsin microns",
-      "Enter vertical size of pixelsin microns",
-      "Enter sample to detector distance (mm)",
-      "Enter X-pixel coordinate of centre of the direct beam",
-      "Enter Y-pixel coordinate of centre of the direct beam"};
-  const std::array<bool, n> enforced = {true, true, true, true, false, false};
-  const std::array<int, n> integer_limits{};
-  const std::array<float, n> lower = {-1.0f, 0.0001f, 0.0001f, 0.1f, 0.0f, 0.0f};
-  const std::array<float, n> upper = {1.0f, 1.0e6f, 1.0e6f, 10000.0f, 0.0f, 0.0f};
-  std::array<int, n> integers{};
-  std::array<bool, n> logicals{};
-  std::array<float, n> values = {polarisation,         c.x_pixel_size * 1.0e6f,
-                                 c.y_pixel_size * 1.0e6f, distance * 1000.0f,
-                                 x_beam,               y_beam};
-  std::array<std::string, n> texts{};
+  GsFormRow rows[n] = {
+      gs_real_row("POLARISATION", "POLARISATION FACTOR",
+                  "Enter ratio of horizontal to vertical polarisation", true, -1.0f, 1.0f,
+                  polarisation),
+      gs_real_row("X PIXEL SIZE", "SIZE OF PIXEL IN X-DIRECTION (MICRONS)",
+                  "Enter horizontal size of pixelsin microns", true, 0.0001f, 1.0e6f,
+                  c.x_pixel_size * 1.0e6f),
+      gs_real_row("Y PIXEL SIZE", "SIZE OF PIXEL IN Y-DIRECTION (MICRONS)",
+                  "Enter vertical size of pixelsin microns", true, 0.0001f, 1.0e6f,
+                  c.y_pixel_size * 1.0e6f),
+      gs_real_row("DISTANCE", "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
+                  "Enter sample to detector distance (mm)", true, 0.1f, 10000.0f,
+                  distance * 1000.0f),
+      gs_real_row("X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
+                  "Enter X-pixel coordinate of centre of the direct beam", false, 0.0f, 0.0f,
+                  x_beam),
+      gs_real_row("Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
+                  "Enter Y-pixel coordinate of centre of the direct beam", false, 0.0f, 0.0f,
+                  y_beam),
+  };
   int result = 0;
-  gs_form(title, help, n, names, types, descriptions, helps, enforced, integer_limits,
-          integer_limits, lower, upper, integers, logicals, values, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value || result == -1) return;
-  polarisation = values[0];
-  c.x_pixel_size = values[1] / 1.0e6f;
-  c.y_pixel_size = values[2] / 1.0e6f;
-  distance = values[3] / 1000.0f;
-  x_beam = values[4];
-  y_beam = values[5];
+  polarisation = rows[0].real_value;
+  c.x_pixel_size = rows[1].real_value / 1.0e6f;
+  c.y_pixel_size = rows[2].real_value / 1.0e6f;
+  distance = rows[3].real_value / 1000.0f;
+  x_beam = rows[4].real_value;
+  y_beam = rows[5].real_value;
 
   if (gx1 < gx2 && gy1 < gy2) {
     const std::string working[] = {"WORKING: CALCULATING POLARISATION",

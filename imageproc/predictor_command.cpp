@@ -11,6 +11,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "services/status.h"
 
 namespace {
@@ -122,8 +123,8 @@ void vso_predictor(bool gui, VsoDataSet& current, VsoDataSet& memory, int& statu
   static constexpr const char* position = "Subroutine VSO_PREDICTOR V0.1";
   if (!vso_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static int algorithm = 1;
-  static int iterations = 4;
+  int& algorithm = vso_imageproc_kept().predictor.algorithm;
+  int& iterations = vso_imageproc_kept().predictor.iterations;
   const std::string help[] = {
       "Enter choice of predictor algorithm:",
       "",

@@ -4,6 +4,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/filters.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_arithmetic.h"
@@ -48,10 +49,11 @@ void vso_gaussian(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_GAUSSIAN V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   const VsoDataSet& c = current;
-  static float intensity = 1000.0f;
-  static float angle = 0.0f;  // radians
-  static float sigma1 = 50.0f;
-  static float sigma2 = 25.0f;
+  auto& kept = vso_imageproc_kept().simulation;
+  float& intensity = kept.intensity;
+  float& angle = kept.angle;  // radians
+  float& sigma1 = kept.sigma1;
+  float& sigma2 = kept.sigma2;
   const std::string real_error[] = {"Must be valid real number"};
   float xcentre = (c.x_axis[c.xstrelm - 1] + c.x_axis[c.xendelm - 1]) * 0.5f;
   float ycentre = (c.y_axis[c.ystrelm - 1] + c.y_axis[c.yendelm - 1]) * 0.5f;
@@ -87,8 +89,8 @@ void vso_symfun(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_SYMFUN V0.1";
   if (!vso_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static float xcentre = 0.0f;
-  static float ycentre = 0.0f;
+  float& xcentre = vso_imageproc_kept().simulation.symfun_xcentre;
+  float& ycentre = vso_imageproc_kept().simulation.symfun_ycentre;
   const std::string real_error[] = {"Enter real number"};
   const std::string x_help[] = {"X-centre for radial profile"};
   const std::string y_help[] = {"Y-centre for radial profile"};

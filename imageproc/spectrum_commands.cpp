@@ -6,6 +6,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/autocorrelation.h"
 #include "maths/fft_2d.h"
 #include "maths/region_arithmetic.h"
@@ -161,7 +162,7 @@ void vso_autocorrelation(bool, VsoDataSet& current, VsoDataSet& memory, int& sta
   static constexpr const char* position = "Subroutine VSO_AUTOCORRELATION V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static bool centre = true;
+  bool& centre = vso_imageproc_kept().autocorrelation_centre;
   io_write(" ", status);
   io_write("NOTE: At present only circular autocorrelation is offered, and", status);
   io_write("      this is restricted to numbers of elements which are powers", status);

@@ -17,6 +17,7 @@
 #include "gui/value_input.h"
 #include "imageproc/command_support.h"
 #include "imageproc/image_interfaces.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/peaks_2d.h"
 #include "maths/random.h"
 #include "maths/region_arithmetic.h"
@@ -57,8 +58,10 @@ void to_standard_output(const std::string& line) {
 void vso_triangle(VsoDataSet& current, int& status) {
   static constexpr const char* position = "Subroutine VSO_TRIANGLE V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static int vx[3] = {15, 15, 5}, vy[3] = {2, 19, 10};
-  static float constant = 1.0f;
+  auto& kept = vso_imageproc_kept().triangle;
+  auto& vx = kept.vx;
+  auto& vy = kept.vy;
+  float& constant = kept.constant;
   VsoDataSet& c = current;
   const char* ordinal[3] = {"1ST", "2ND", "3RD"};
   const char* name[3] = {"first", "second", "third"};

@@ -1,15 +1,15 @@
 // MOVE/ROTATE and REFLECT: the region of interest rotated and shifted, or
 // mirrored in a line, and re-binned into the memory.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "gui/coordinate_input.h"
-#include "gui/forms.h"
+#include "gui/form_rows.h"
 #include "gui/message_boxes.h"
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/image_moves.h"
 #include "maths/plane_geometry.h"
 #include "maths/rotate_rebin.h"
@@ -53,13 +53,14 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_MOVE V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static bool direct = true;
-  static float angle = 0.0f;  // radians
-  static float xshift = 0.0f, yshift = 0.0f;
-  static float in1x = 100.0f, in1y = 100.0f, in2x = 200.0f, in2y = 100.0f;
-  static float out1x = 200.0f, out1y = 100.0f, out2x = 200.0f, out2y = 200.0f;
-  static int sub_pixels = 0;
-  static float xcentre = 0.0f, ycentre = 0.0f;
+  auto& kept = vso_imageproc_kept().transform;
+  bool& direct = kept.direct;
+  float& angle = kept.angle;  // radians
+  float &xshift = kept.xshift, &yshift = kept.yshift;
+  float &in1x = kept.in1x, &in1y = kept.in1y, &in2x = kept.in2x, &in2y = kept.in2y;
+  float &out1x = kept.out1x, &out1y = kept.out1y, &out2x = kept.out2x, &out2y = kept.out2y;
+  int& sub_pixels = kept.sub_pixels;
+  float &xcentre = kept.xcentre, &ycentre = kept.ycentre;
   const VsoDataSet& c = current;
 
   const std::string method_help[] = {
@@ -208,7 +209,8 @@ void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory,
   static constexpr const char* position = "Subroutine VSO_REFLECT V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
   if (!vso_memory_arrays_ok(memory, status)) return;
-  static float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+  auto& kept = vso_imageproc_kept().transform;
+  float &x1 = kept.reflect_x1, &y1 = kept.reflect_y1, &x2 = kept.reflect_x2, &y2 = kept.reflect_y2;
   const VsoDataSet& c = current;
   int sub_pixels = 0;
   int xs = c.xstrelm, ys = c.ystrelm, xe = c.xendelm, ye = c.yendelm;
@@ -228,36 +230,29 @@ void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory,
     }
     const std::string title[] = {"OUTPUT REGION", "CONTROL FORM"};
     const std::string text[] = {"Enter pixel limits of the", "output region"};
-    std::array<std::string, 9> names = {"X-START OUT", "Y-START OUT", "X-END OUT", "Y-END OUT"};
-    const std::array<int, 9> types = {gs_form_integer, gs_form_integer, gs_form_integer,
-                                      gs_form_integer};
-    const std::string descriptions[9] = {
-        "STARTING PIXEL OF OUTPUT REGION (X)", "STARTING PIXEL OF OUTPUT REGION (Y)",
-        "END PIXEL OF OUTPUT REGION (X)", "END PIXEL OF OUTPUT REGION (Y)"};
-    std::array<std::string, 9> helps = {"Minimum pixel of output region (horizontally)",
-                                        "Minimum pixel of output region (vertically)",
-                                        "Maximum pixel of output region (horizontally)",
-                                        "Maximum pixel of output region (vertically)"};
-    const std::array<bool, 9> enforced = {true, true, true, true};
-    const std::array<int, 9> lower = {1, 1, 1, 1};
-    const std::array<int, 9> upper = {c.xmaxdat, c.ymaxdat, c.xmaxdat, c.ymaxdat};
-    const std::array<float, 9> real_limits{};
-    std::array<int, 9> values = {1, 1, c.xmaxdat, c.ymaxdat};
-    std::array<bool, 9> logicals{};
-    std::array<float, 9> reals{};
-    std::array<std::string, 9> texts{};
+    GsFormRow rows[] = {
+        gs_integer_row("X-START OUT", "STARTING PIXEL OF OUTPUT REGION (X)",
+                       "Minimum pixel of output region (horizontally)", true, 1, c.xmaxdat, 1),
+        gs_integer_row("Y-START OUT", "STARTING PIXEL OF OUTPUT REGION (Y)",
+                       "Minimum pixel of output region (vertically)", true, 1, c.ymaxdat, 1),
+        gs_integer_row("X-END OUT", "END PIXEL OF OUTPUT REGION (X)",
+                       "Maximum pixel of output region (horizontally)", true, 1, c.xmaxdat,
+                       c.xmaxdat),
+        gs_integer_row("Y-END OUT", "END PIXEL OF OUTPUT REGION (Y)",
+                       "Maximum pixel of output region (vertically)", true, 1, c.ymaxdat,
+                       c.ymaxdat),
+    };
     int form_result = 0;
-    gs_form(title, text, 4, names, types, descriptions, helps, enforced, lower, upper,
-            real_limits, real_limits, values, logicals, reals, texts, form_result, status);
+    gs_form_rows(title, text, rows, form_result, status);
     if (status != st_good_value) return;
     if (form_result == -1) {
       status = st_escape_value;
       return;
     }
-    xs = values[0];
-    ys = values[1];
-    xe = values[2];
-    ye = values[3];
+    xs = rows[0].integer_value;
+    ys = rows[1].integer_value;
+    xe = rows[2].integer_value;
+    ye = rows[3].integer_value;
     if (xe < xs || ye < ys) {
       const std::string lines[] = {"THE END OF THE OUTPUT REGION", "IS BEFORE ITS START"};
       vso_warn(true, lines, status);

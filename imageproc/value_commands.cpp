@@ -6,6 +6,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_extremes.h"
 #include "maths/statistics.h"
@@ -41,7 +42,7 @@ inline std::size_t at(const VsoDataSet& s, int x, int y) {
 void vso_cadd(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_CADD V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float constant = 1.0f;
+  float& constant = vso_imageproc_kept().values.add_constant;
   const std::string help[] = {"Enter real value to add to active data region"};
   io_inpr(false, 0.0f, 0.0f, true, "ADDITION CONSTANT", help, real_error, constant, status);
   if (status != st_good_value || constant == 0.0f) return;
@@ -53,7 +54,7 @@ void vso_cadd(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_cdiv(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_CDIV V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float divisor = 1.0f;
+  float& divisor = vso_imageproc_kept().values.divisor;
   const std::string help[] = {"Enter real value to divide the active data region"};
   io_inpr(false, 0.0f, 0.0f, true, "DIVISION CONSTANT", help, real_error, divisor, status);
   if (status != st_good_value) return;
@@ -68,7 +69,7 @@ void vso_cdiv(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_cmult(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_CMULT V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float factor = 2.9f;
+  float& factor = vso_imageproc_kept().values.factor;
   const std::string help[] = {"Enter real value to multiply the region of interest"};
   io_inpr(false, 0.0f, 0.0f, true, "MULTIPLICATION CONSTANT", help, real_error, factor, status);
   if (status != st_good_value || factor == 1.0f) return;
@@ -84,8 +85,8 @@ void vso_pixel_value(VsoDataSet& current, VsoDataSet&, int& status) {
     io_write("WARNING: No data region is defined, so no pixel can be set", status);
     return;
   }
-  static int x = 0;
-  static int y = 0;
+  int& x = vso_imageproc_kept().values.pixel_x;
+  int& y = vso_imageproc_kept().values.pixel_y;
   const std::string range_error[] = {"Enter integer within given range"};
   const std::string x_help[] = {"Enter the X (horizontal) direction indice of the pixel to set"};
   const std::string y_help[] = {"Enter the Y (vertical) direction indice of the pixel to set"};
@@ -106,9 +107,9 @@ void vso_1dinterpolate(VsoDataSet& current, VsoDataSet&, int& status) {
     return;
   }
   if (!vso_region_ok(position, current, status)) return;
-  static float reference = 1.0f;
-  static float scaling_point = 100.0f;
-  static float relative = 1.02f;
+  float& reference = vso_imageproc_kept().values.reference;
+  float& scaling_point = vso_imageproc_kept().values.scaling_point;
+  float& relative = vso_imageproc_kept().values.relative;
   const std::string help[] = {
       "Enter the relative scaling to apply at the entered scaling coordinate.",
       "This is relative to 1.0 at the reference coordinate.e.g. If you want",
@@ -214,7 +215,7 @@ void vso_normalise(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_power(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWER V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float power = 2.0f;
+  float& power = vso_imageproc_kept().values.power;
   const std::string help[] = {"Enter power by which data elements are to be exponented"};
   vso_ask_real(gui, false, 0.0f, 0.0f, "ENTER POWER", help, real_error, power, status);
   if (status != st_good_value) return;
@@ -247,8 +248,8 @@ void vso_power(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_threshold(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_THRESHOLD V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  static float minimum = -1.7e38f;
-  static float maximum = 1.7e38f;
+  float& minimum = vso_imageproc_kept().values.minimum;
+  float& maximum = vso_imageproc_kept().values.maximum;
   const std::string lower_help[] = {"Values below this value are set to this threshold value"};
   vso_ask_real(gui, true, -1.7e38f, 1.7e38f, "MINIMUM THRESHOLD VALUE", lower_help,
                real_value_error, minimum, status);

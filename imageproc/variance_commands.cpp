@@ -6,6 +6,7 @@
 
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
+#include "imageproc/imageproc_kept.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -40,8 +41,8 @@ void to_standard_output(const std::string& line) {
 void vso_variances(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_VARIANCES V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static float saturation = 254.0f;
-  static float fog = 80.0f;
+  float& saturation = vso_imageproc_kept().variances.saturation;
+  float& fog = vso_imageproc_kept().variances.fog;
   const std::string error[] = {"Enter real number"};
   const std::string s_help[] = {"Enter maximum value of reliable range"};
   const std::string f_help[] = {"Enter lower limit of reliable \"Poisson\" range"};
@@ -90,11 +91,11 @@ void vso_variances(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_selectpixel(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_SELECTPIXEL V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  static bool greater = true;
-  static float decision = 16382.5f;
-  static bool multiply = true;
-  static float operand = 0.0f;
-  static float overload = 0.0f;
+  bool& greater = vso_imageproc_kept().variances.greater;
+  float& decision = vso_imageproc_kept().variances.decision;
+  bool& multiply = vso_imageproc_kept().variances.multiply;
+  float& operand = vso_imageproc_kept().variances.operand;
+  float& overload = vso_imageproc_kept().variances.overload;
   int result = 0;
   float stored = overload;
   io_inq_rkeyvalue("#OVERLOAD_VALUE", stored, result, status);

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "maths/maths_kept.h"
 #include "maths/region_check.h"
 
 namespace {
 
-// The arguments of the last set-up or test, for ma_ga05c.
-struct Ga05Last {
-  int n = 0, mode = 1, iw = 0, lnd = 0;
-  const float* w = nullptr;
-  const std::int16_t* lw = nullptr;
-  const float *x = nullptr, *y = nullptr, *curve_a = nullptr, *curve_b = nullptr,
-              *curve_c = nullptr;
-};
-Ga05Last ga05_last;
+using Ga05Last = VsoMathsKept::Ga05Last;
 
 constexpr int pair_limit = 32767;  // the largest value a 16-bit pair element holds
 
@@ -168,7 +161,7 @@ void test_point(float px, float py, float& result, int n, const float* w, int iw
 
 int ma_ga05a(int n, int mode, float* w, int iw, std::int16_t* lw, int lnd, const float* x,
              const float* y, const float* curve_a, const float* curve_b, const float* curve_c) {
-  ga05_last = {n, mode, iw, lnd, w, lw, x, y, curve_a, curve_b, curve_c};
+  vso_maths_kept().ga05_last = {n, mode, iw, lnd, w, lw, x, y, curve_a, curve_b, curve_c};
   if (n < 1 || x[0] != x[n - 1] || y[0] != y[n - 1]) return report(ma_ga05_open, lw, lnd);
   const int q = iw / 4;
   const Boundary poly{n, x, y};
@@ -273,12 +266,12 @@ int ma_ga05a(int n, int mode, float* w, int iw, std::int16_t* lw, int lnd, const
 void ma_ga05b(float px, float py, float& result, int n, int mode, const float* w, int iw,
               const std::int16_t* lw, int lnd, const float* x, const float* y,
               const float* curve_a, const float* curve_b, const float* curve_c) {
-  ga05_last = {n, mode, iw, lnd, w, lw, x, y, curve_a, curve_b, curve_c};
+  vso_maths_kept().ga05_last = {n, mode, iw, lnd, w, lw, x, y, curve_a, curve_b, curve_c};
   test_point(px, py, result, n, w, iw, lw, lnd, x, y);
 }
 
 void ma_ga05c(float px, float py, float& result) {
-  const Ga05Last& g = ga05_last;
+  const Ga05Last& g = vso_maths_kept().ga05_last;
   if (g.w == nullptr) {
     result = ma_ga05_none;
     return;

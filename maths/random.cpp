@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "maths/maths_kept.h"
 #include "maths/region_check.h"
 #include "services/row_blocks.h"
 #include "services/terminal_output.h"
@@ -23,15 +24,7 @@ constexpr int m3 = 243000, a3 = 4561, c3 = 51349;
 constexpr float rm1 = std::bit_cast<float>(0x3681742Eu);  // 1 / 259200
 constexpr float rm2 = std::bit_cast<float>(0x36F98E96u);  // 1 / 134456
 
-// State of the generator for the whole run, and the seed of the Poisson
-// draws.
-struct RandomState {
-  bool initialised = false;
-  int i1 = 0, i2 = 0, i3 = 0;
-  std::array<float, 97> table{};
-  int poisson_seed = 1;
-};
-RandomState random_state;
+using RandomState = VsoMathsKept::Random;
 
 int step(int i, int a, int c, int m) { return (a * i + c) % m; }
 
@@ -59,7 +52,7 @@ void initialise(RandomState& st, int seed) {
 float rounded(double v) { return static_cast<float>(v); }
 
 // A uniform deviate drawn with the Poisson seed.
-float uniform(int& status) { return ma_rand1(random_state.poisson_seed, status); }
+float uniform(int& status) { return ma_rand1(vso_maths_kept().random.poisson_seed, status); }
 
 // A standard normal deviate (Box-Muller); a first deviate of exactly 0 is
 // drawn again, since its logarithm is infinite.
@@ -191,7 +184,7 @@ double poisson_deviate(double lambda, RowGenerator& g) {
 
 float ma_rand1(int& seed, int& status) {
   if (st_bad("Subroutine Ma_rand1 V0.3", status)) return -1.0f;
-  RandomState& st = random_state;
+  RandomState& st = vso_maths_kept().random;
   if (seed < 0 || !st.initialised) {
     initialise(st, seed);
     seed = 1;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "services/number_text.h"
+
 namespace {
 
 // Code of the tests of one axis: the region must lie inside every dimension
@@ -49,8 +51,5 @@ void ma_write_stdout(std::string_view text) {
 }
 
 std::string ma_format_int(std::int64_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width)
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  return digits;
+  return io_integer_text(static_cast<long long>(value), width);
 }

@@ -3,25 +3,21 @@
 // parameter forms or prompt by prompt. The first curve's styles are shown;
 // what is accepted goes to every curve of the range.
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "gui/forms.h"
+#include "gui/form_rows.h"
 #include "gui/messages.h"
 #include "plot/colours.h"
 #include "plot/curve_styles.h"
+#include "plot/plot_kept.h"
 #include "plot/style_dialogues.h"
 #include "services/prompts.h"
 #include "services/status.h"
 
 namespace {
-
-// Kept for the run; only this dialogue uses them.
-struct CurveRange {
-  int first = 1, last = 1;
-};
-CurveRange remembered_range;
 
 struct Styles {
   bool line = true, markers = false, errors = false;
@@ -35,56 +31,31 @@ struct Styles {
   float box_width = 1.0f;
 };
 
-// One parameter form of at most six variables; the arrays leave room for
-// the five buttons the form adds behind them.
+// One parameter form of at most six variables, a row per variable.
 class Form {
  public:
-  static constexpr int slots = 11;
   Form(std::vector<std::string> title, std::vector<std::string> info)
       : title_(std::move(title)), info_(std::move(info)) {}
 
-  int add(int type, const char* label, const char* description, const char* help) {
-    const int k = n_++;
-    labels_[k] = label;
-    types_[k] = type;
-    descriptions_[k] = description;
-    prompts_[k] = help;
-    return k;
-  }
   int add_integer(const char* label, const char* description, const char* help, int lower,
                   int upper, int value) {
-    const int k = add(gs_form_integer, label, description, help);
-    limited_[k] = true;
-    ilower_[k] = lower;
-    iupper_[k] = upper;
-    ivalues_[k] = value;
-    return k;
+    return add(gs_integer_row(label, description, help, true, lower, upper, value));
   }
   int add_real(const char* label, const char* description, const char* help, float lower,
                float upper, float value) {
-    const int k = add(gs_form_real, label, description, help);
-    limited_[k] = true;
-    rlower_[k] = lower;
-    rupper_[k] = upper;
-    rvalues_[k] = value;
-    return k;
+    return add(gs_real_row(label, description, help, true, lower, upper, value));
   }
   int add_logical(const char* label, const char* description, const char* help, bool value) {
-    const int k = add(gs_form_logical, label, description, help);
-    lvalues_[k] = value;
-    return k;
+    return add(gs_logical_row(label, description, help, value));
   }
   int add_colour(const char* label, const char* description, const char* help, int value) {
-    const int k = add(gs_form_colour, label, description, help);
-    ivalues_[k] = value;
-    return k;
+    return add(gs_integer_row(label, description, help, false, 0, 0, value, gs_form_colour));
   }
 
   // True after "O.K."; "CANCEL" sets the user escape.
   bool show(int& status) {
     int result = 0;
-    gs_form(title_, info_, n_, labels_, types_, descriptions_, prompts_, limited_, ilower_, iupper_,
-            rlower_, rupper_, ivalues_, lvalues_, rvalues_, texts_, result, status);
+    gs_form_rows(title_, info_, rows_, result, status);
     if (status != st_good_value) return false;
     if (result == -1) {
       status = st_escape_value;
@@ -92,23 +63,22 @@ class Form {
     }
     return true;
   }
-  int integer(int k) const { return ivalues_[k]; }
-  float real(int k) const { return rvalues_[k]; }
-  bool logical(int k) const { return lvalues_[k]; }
+  int integer(int k) const { return rows_[static_cast<std::size_t>(k)].integer_value; }
+  float real(int k) const { return rows_[static_cast<std::size_t>(k)].real_value; }
+  bool logical(int k) const { return rows_[static_cast<std::size_t>(k)].logical_value; }
 
  private:
+  int add(GsFormRow row) {
+    rows_.push_back(std::move(row));
+    return static_cast<int>(rows_.size()) - 1;
+  }
   std::vector<std::string> title_, info_;
-  int n_ = 0;
-  std::array<std::string, slots> labels_, descriptions_, prompts_, texts_;
-  std::array<int, slots> types_{}, ilower_{}, iupper_{}, ivalues_{};
-  std::array<float, slots> rlower_{}, rupper_{}, rvalues_{};
-  bool limited_[slots] = {};
-  bool lvalues_[slots] = {};
+  std::vector<GsFormRow> rows_;
 };
 
 // The control form until its range is accepted; false after "CANCEL".
 bool control_form(int n, Styles& s, int& status) {
-  CurveRange& r = remembered_range;
+  VsoPlotKept::CurveRange& r = vso_plot_kept().curve_range;
   while (status == st_good_value) {
     Form f({"CURVES OUTPUT STYLES", "CONTROL FORM"},
            {"Curve Output Styles", "",
@@ -276,7 +246,7 @@ void gs_inp_curvestyles(bool gui, int& status) {
   if (st_bad("Subroutine GS_INP_CURVESTYLES V0.4", status)) return;
   int n = 40;
   gs_inq_maxcurves(n, status);
-  CurveRange& r = remembered_range;
+  VsoPlotKept::CurveRange& r = vso_plot_kept().curve_range;
   Styles s;
   gs_inq_curvestyle(r.first, s.line, s.markers, s.errors, status);
 

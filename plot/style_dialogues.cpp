@@ -5,6 +5,7 @@
 //
 // The prompt ranges are those the setters accept: fonts 1 and 2 only, and
 // factors that must be above 0 start at the smallest value offered.
+#include "plot/plot_kept.h"
 #include "plot/style_dialogues.h"
 
 #include <algorithm>
@@ -276,7 +277,7 @@ void gs_inp_lticks(int& status) {
 
 void gs_inp_acolours(int& status) {
   if (st_bad("Subroutine GS_INP_ACOLOURS V0.1", status)) return;
-  static int colour = 1;
+  int& colour = vso_plot_kept().general_colour;
   gs_inp_colour("GENERAL LINE / TEXT COLOUR", true, colour, status);
   gs_mset_colours(colour, status);
 }
@@ -347,7 +348,7 @@ void gs_inp_ylabelstyle(int& status) {
 
 void gs_inp_alabelstyles(int& status) {
   if (st_bad("Subroutine GS_INP_ALABELSTYLES V0.1", status)) return;
-  static int remembered = 1;
+  int& remembered = vso_plot_kept().annotation_label;
   int n = gs_max_curves;
   gs_inq_maxcurves(n, status);
   int label = std::clamp(remembered, 1, std::max(n, 1));
@@ -370,7 +371,7 @@ void gs_inp_alabelstyles(int& status) {
 
 void gs_inp_arrowstyles(int& status) {
   if (st_bad("Subroutine GS_INP_ARROWSTYLES V0.1", status)) return;
-  static int remembered = 1;
+  int& remembered = vso_plot_kept().arrow;
   int n = gs_max_curves;
   gs_inq_maxcurves(n, status);
   int arrow = std::clamp(remembered, 1, std::max(n, 1));

@@ -6,6 +6,7 @@
 
 #include "services/menu_choice.h"
 #include "services/prompts.h"
+#include "services/services_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/variables.h"
@@ -58,7 +59,7 @@ constexpr int max_text_answer = 132;
 
 void io_variable(int& status) {
   if (st_bad("Subroutine IO_VARIABLE V0.7", status)) return;
-  static int last_number = 0;
+  int& last_number = vso_services_kept().last_variable;
 
   // The default name: the variable after the last one defined, wrapping.
   int count = 0;

@@ -14,6 +14,7 @@
 #include "services/io_state.h"
 #include "services/memory.h"
 #include "services/prompts.h"
+#include "services/services_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -31,15 +32,7 @@ constexpr int max_tokens = 10;
 constexpr std::size_t max_token_length = 20;
 
 // The one open DO loop of the input macro.
-struct DoLoop {
-  std::string name;
-  int value = 0;
-  int end = 0;
-  int step = 1;
-  int do_line = 0;  // macro line number of the DO statement
-  long body = 0;    // file position of the loop's first line
-};
-DoLoop do_loop;
+VsoServicesKept::DoLoop& do_loop() { return vso_services_kept().do_loop; }
 
 // A blank name that may not be asked for is refused with 10033.
 bool name_given(const std::string& file_name, bool may_ask, const char* position, int& status) {
@@ -120,7 +113,7 @@ DoParts do_parts(const std::array<std::string, max_tokens>& tokens, int count) {
 
 void set_loop_variable(int value, int& status) {
   int retstat = 0;
-  io_set_variable(do_loop.name, 'i', value, false, 0.0f, 0, "", retstat, status);
+  io_set_variable(do_loop().name, 'i', value, false, 0.0f, 0, "", retstat, status);
 }
 
 // A DO statement: checks it, opens the loop and returns the loop's first
@@ -152,7 +145,8 @@ void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, i
   }
   io_dbdb.do_depth = 1;
   std::FILE* file = io_unit_file(unit);
-  do_loop = {d.name, start, end, step, io_dbdb.macro_line, file != nullptr ? std::ftell(file) : 0};
+  do_loop() = {d.name, start, end, step, io_dbdb.macro_line,
+               file != nullptr ? std::ftell(file) : 0};
   set_loop_variable(start, status);
   next_line(unit, line, status);
 }
@@ -164,18 +158,19 @@ void end_of_loop(int unit, std::string& line, int& status) {
     st_set(st_mod_io + st_code_badstate, nesting_position, status);
     return;
   }
-  const std::int64_t next = static_cast<std::int64_t>(do_loop.value) + do_loop.step;
+  VsoServicesKept::DoLoop& loop = do_loop();
+  const std::int64_t next = static_cast<std::int64_t>(loop.value) + loop.step;
   const bool going_on =
-      (do_loop.step > 0 && next <= do_loop.end) || (do_loop.step < 0 && next >= do_loop.end);
+      (loop.step > 0 && next <= loop.end) || (loop.step < 0 && next >= loop.end);
   if (!going_on) {
     io_dbdb.do_depth -= 1;
     next_line(unit, line, status);
     return;
   }
-  do_loop.value = static_cast<int>(next);
-  set_loop_variable(do_loop.value, status);
-  if (std::FILE* file = io_unit_file(unit)) std::fseek(file, do_loop.body, SEEK_SET);
-  io_dbdb.macro_line = do_loop.do_line;
+  loop.value = static_cast<int>(next);
+  set_loop_variable(loop.value, status);
+  if (std::FILE* file = io_unit_file(unit)) std::fseek(file, loop.body, SEEK_SET);
+  io_dbdb.macro_line = loop.do_line;
   next_line(unit, line, status);
 }
 

@@ -13,6 +13,8 @@
 #include "detector/calibration/peak_distortions.h"
 #include "detector/calibration/vignetting.h"
 #include "services/memory.h"
+#include "services/number_text.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -49,15 +51,9 @@ void first_defaults(GridSearchState& p, int& status) {
 }
 
 std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
-std::string integer(long long value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width, value);
-  return text;
-}
+std::string integer(long long value, int width) { return io_integer_text(value, width); }
 
 // A general-format field of width w with d significant digits: fixed point
 // and four trailing blanks for 0.1 <= |v| < 10^d, else 0.ddE+nn.

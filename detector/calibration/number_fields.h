@@ -6,25 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/number_text.h"
+
 // Integer right-aligned in `width` characters.
-inline std::string vso_int_field(int value, int width) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%*d", width, value);
-  return out;
-}
+inline std::string vso_int_field(int value, int width) { return io_integer_text(value, width); }
 
 // Fixed point with `decimals` decimals in `width` characters.
 inline std::string vso_fixed_field(float value, int width, int decimals) {
-  char out[64];
-  std::snprintf(out, sizeof out, "%*.*f", width, decimals, static_cast<double>(value));
-  return out;
+  return io_fixed_text(value, width, decimals);
 }
 
 // One digit before the point and `digits` after, as 1.23450E-02.
 inline std::string vso_sci_field(float value, int width, int digits) {
-  char out[64];
-  std::snprintf(out, sizeof out, "%*.*E", width, digits, static_cast<double>(value));
-  return out;
+  return io_scientific_text(value, width, digits);
 }
 
 // "0." and `digits` significant digits, as 0.12345E-01 (-0.12345E-01).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detector/calibration/grid_peaks.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -75,9 +76,7 @@ Sums spacings(const Peaks& p, bool along_x, int nx, int ny) {
 }
 
 std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
 
 // "INFO: <what> = size +- spread microns" for a set of spacings; false

@@ -16,6 +16,8 @@
 #include "maths/spline_surface_eval.h"
 #include "maths/triangle_rebin.h"
 #include "services/memory.h"
+#include "services/number_text.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/settings_store.h"
@@ -28,15 +30,9 @@ constexpr int edge_rows = 40;             // edge rows a spline block evaluates
 constexpr int block_rows = edge_rows - 1;  // pixel rows it serves
 
 std::string fixed(double value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
-std::string iw(long long value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width, value);
-  return text;
-}
+std::string iw(long long value, int width) { return io_integer_text(value, width); }
 
 bool check_table(const char* position, int xmaxdat, int ymaxdat, int xmax_lut, int ymax_lut,
                  int xnum_lut, int ynum_lut, int& status) {

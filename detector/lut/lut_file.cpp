@@ -12,6 +12,8 @@
 #include "detector/spline/distortion_function.h"
 #include "formats/stream_io.h"
 #include "services/file_names.h"
+#include "services/number_text.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -26,18 +28,10 @@ constexpr std::string_view first_line = "DISTORTION CORRECTION LOOK-UP TABLE V02
 constexpr std::string_view last_line = "!!! END OF HEADER SECTION !!!";
 constexpr const char* flat_title = "Inverse Flat-Field Response Image";
 
-std::string iw(long long value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width, value);
-  return text;
-}
+std::string iw(long long value, int width) { return io_integer_text(value, width); }
 
 // A real in 14 characters: sign place, one digit, point, 7 digits, exponent.
-std::string real14(float value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%14.7E", static_cast<double>(value));
-  return text;
-}
+std::string real14(float value) { return io_scientific_text(value, 14, 7); }
 
 // The output block: bytes gathered and written 1024 at a time.
 struct OutBlock {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/number_text.h"
 #include "services/status.h"
 #include "services/text_files.h"
 #include "services/terminal_output.h"
@@ -20,11 +21,7 @@ constexpr std::string_view first_line = "SPATIAL DISTORTION SPLINE INTERPOLATION
 constexpr std::string_view inverse_line =
     "DISTORTION FUNCTION FROM IDEAL TO DISTORTED GRID, MEASURED ON IDEAL";
 
-std::string i6(int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%6d", value);
-  return text;
-}
+std::string i6(int value) { return io_integer_text(value, 6); }
 
 // The lines of a file, in order.
 std::vector<std::string> file_lines(const VsoDistortionFunction& f) {

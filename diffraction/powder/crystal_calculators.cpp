@@ -7,6 +7,8 @@
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry_commands.h"
 #include "services/menu_choice.h"
+#include "services/number_text.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -17,18 +19,10 @@ constexpr float pi = 3.1415925f;
 constexpr double pi_d = 3.141592653589793;
 constexpr float kev_angstrom = 12.39852f;
 
-std::string f12_5(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%12.5f", static_cast<double>(value));
-  return text;
-}
+std::string f12_5(float value) { return io_fixed_text(value, 12, 5); }
 
 // 1PE12.5: one digit before the point, five after, a four-character exponent.
-std::string e12_5(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%12.5E", value);
-  return text;
-}
+std::string e12_5(double value) { return io_scientific_text(value, 12, 5); }
 
 // Bragg's law values kept for the run, in SI units.
 struct BraggValues {

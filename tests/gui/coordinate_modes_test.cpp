@@ -15,6 +15,7 @@
 #include "graphics/transform.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
+#include "gui/gui_kept.h"
 #include "gui/menus.h"
 #include "plot/colours.h"
 #include "plot/plot_settings.h"
@@ -190,6 +191,23 @@ TEST_F(Modes, TwoClickModeLastsAndMapsBackThroughTheAxis) {
   input(n, n, false, false, 1, num, &x, &y);
   ASSERT_EQ(status, st_good_value);
   EXPECT_NEAR(x, 2.0f, 1e-3);
+}
+
+TEST_F(Modes, TheKeptResetGoesBackToOneClick) {
+  script({item(4, 3), click(page_x(1.2f), page_y(1.3f)), click(0.05f, 0.05f)});
+  int num = 1;
+  float x = 0, y = 0;
+  input(n, n, false, false, 1, num, &x, &y);
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_TRUE(vso_gui_kept().two_click_mode);
+  vso_gui_kept_reset();
+  EXPECT_FALSE(vso_gui_kept().two_click_mode);
+  // One click gives the point at once, with no magnified view.
+  script({click(page_x(2), page_y(2))});
+  input(n, n, false, false, 1, num, &x, &y);
+  ASSERT_EQ(status, st_good_value);
+  EXPECT_NEAR(x, 2.0f, 1e-3);
+  EXPECT_EQ(count("realcells"), 0);
 }
 
 TEST_F(Modes, CancelLeavesTheCountAlone) {

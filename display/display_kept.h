@@ -1,0 +1,53 @@
+// What the display commands keep for the run: viewing angles, mask tool
+// answers, the last file names and thresholds. One record, so a test (or a
+// fresh start) can put every default back with one reset.
+#pragma once
+
+#include <string>
+
+struct VsoDisplayKept {
+  // The 3-D surface: the angles (radians), the mode and the resolution limit
+  // of normal mode, kept apart from the fast mode's 50 so that "NORMAL" finds
+  // it again on a later entry; the last answer to "COLOUR LEVELS".
+  struct Surface {
+    bool normal_mode = true;
+    int normal_colours = 30;
+    float longitude = 30.0f * (3.14159265f / 180.0f);
+    float elevation = 60.0f * (3.14159265f / 180.0f);
+    int normal_limit = 0;   // 0: not yet read
+    int colour_levels = 0;  // 0 before any answer
+  } surface;
+  // Polygon statistics: the mean of the last polygon that held pixels, and
+  // the mean as the previous call left it.
+  struct Polygon {
+    double mean = 0.0;
+    double previous = 0.0;
+  } polygon;
+  // The mask tools.
+  struct MaskTools {
+    float arc_width = 9.0f;
+    bool less_than = true;
+    float threshold = 1.0f;
+    int growth_cycles = 1;
+  } mask_tools;
+  // The mask file named last, offered by LOAD MASK and SAVE MASK.
+  std::string mask_file_name = "venso.msk";
+  // The threshold of SATURATED.
+  float saturated_threshold = 65534.0f;
+  // Colour table steps turned since the table was last built: a rebuilt
+  // table carries no rotation, so "DEFAULT" must not take back an older one.
+  int lut_rotation = 0;
+  // DRAW CAKE: a key that is not set leaves the value the previous command
+  // drew with.
+  struct DrawCake {
+    float start_azimuth = 0.0f, end_azimuth = 0.0f;
+    float inner_limit = 0.0f, outer_limit = 0.0f;
+    float x_beam = 0.0f, y_beam = 0.0f;
+  } draw_cake;
+};
+
+// The record of the run.
+VsoDisplayKept& vso_display_kept();
+
+// Every kept value back to its value at the start of the run.
+void vso_display_kept_reset();

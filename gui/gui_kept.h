@@ -1,0 +1,16 @@
+// What the GUI toolkit keeps for the run between calls beyond its design
+// records (gs_db_form, gs_fileselection_memory, ...): the lasting coordinate
+// input mode. One record, so a test (or a fresh start) can put it back with
+// one reset.
+#pragma once
+
+struct VsoGuiKept {
+  // The lasting coordinate input mode: false one-click, true two-click.
+  bool two_click_mode = false;
+};
+
+// The record of the run.
+VsoGuiKept& vso_gui_kept();
+
+// Every kept value back to its value at the start of the run.
+void vso_gui_kept_reset();
