@@ -307,8 +307,8 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
 
   std::string path;
-  if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(), path,
-                status)) {
+  if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(),
+                path, status)) {
     if (status == st_good_value)
       io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
     return;

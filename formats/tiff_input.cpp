@@ -49,6 +49,7 @@ void close_input() {
 
 // The region and re-binning form of the GUI; false when it was cancelled.
 bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  KeptRegion& kept = kept_region();
   static const std::string title[] = {"INPUT REGION AND RE-BIN FACTOR FORM"};
   static const std::string help[] = {
       "This form allows you to specify the size and position of",
@@ -67,7 +68,7 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
   while (true) {
     // The form opens on the whole image (as much of it as the arrays hold)
     // at full resolution, whatever was chosen before.
-    kept_region() = KeptRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
+    kept = KeptRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
     std::array<std::string, items> labels{"X-START", "Y-START", "X-END", "Y-END", "X RE-BIN",
                                           "Y RE-BIN"};
     std::array<int, items> types{};
@@ -87,8 +88,8 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
     const std::array<int, items> lower{1, 1, 1, 1, 1, 1};
     const std::array<int, items> upper{width, length, width, length, width, length};
     const std::array<float, items> real_limits{};
-    std::array<int, items> values{kept_region().xstart,  kept_region().ystart,  kept_region().xend,
-                                  kept_region().yend,    kept_region().xfactor, kept_region().yfactor};
+    std::array<int, items> values{kept.xstart,  kept.ystart,  kept.xend,
+                                  kept.yend,    kept.xfactor, kept.yfactor};
     std::array<bool, items> logicals{};
     std::array<float, items> reals{};
     std::array<std::string, items> texts{};
@@ -96,12 +97,12 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
     gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
             upper, real_limits, real_limits, values, logicals, reals, texts, result, status);
     if (status != st_good_value || result == -1) return false;
-    kept_region() = KeptRegion{values[0], values[1], values[2], values[3], values[4], values[5]};
-    if (kept_region().xend < kept_region().xstart || kept_region().yend < kept_region().ystart) {
+    kept = KeptRegion{values[0], values[1], values[2], values[3], values[4], values[5]};
+    if (kept.xend < kept.xstart || kept.yend < kept.ystart) {
       const std::string warning[] = {"INPUT REGION IMPOSSIBLY DEFINED"};
       gs_fwarning(warning, status);
-    } else if ((kept_region().xend - kept_region().xstart + 1) / kept_region().xfactor > xmaxdat ||
-               (kept_region().yend - kept_region().ystart + 1) / kept_region().yfactor > ymaxdat) {
+    } else if ((kept.xend - kept.xstart + 1) / kept.xfactor > xmaxdat ||
+               (kept.yend - kept.ystart + 1) / kept.yfactor > ymaxdat) {
       const std::string warning[] = {"INPUT REGION TOO LARGE FOR ARRAYS"};
       gs_fwarning(warning, status);
     } else {
@@ -112,33 +113,34 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
 
 // The six region prompts of the keyboard; false when the status went bad.
 bool region_prompts(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  KeptRegion& kept = kept_region();
   static const std::string x_rebin_help[] = {"Number of pixels for rebinning in X-direction"};
   static const std::string y_rebin_help[] = {"Number of pixels for rebinning in Y-direction"};
   static const std::string rebin_error[] = {"Number of pixels must be postive"};
   static const std::string pixel_help[] = {"Enter number of pixel of region of image to input"};
   static const std::string pixel_error[] = {"Value must be within given range"};
   while (true) {
-    kept_region().xfactor = std::clamp(kept_region().xfactor, 1, width);
-    kept_region().yfactor = std::clamp(kept_region().yfactor, 1, length);
-    io_inpi(true, 1, width, true, "X REBIN NUMBER", x_rebin_help, rebin_error, kept_region().xfactor,
+    kept.xfactor = std::clamp(kept.xfactor, 1, width);
+    kept.yfactor = std::clamp(kept.yfactor, 1, length);
+    io_inpi(true, 1, width, true, "X REBIN NUMBER", x_rebin_help, rebin_error, kept.xfactor,
             status);
-    io_inpi(true, 1, length, true, "Y REBIN NUMBER", y_rebin_help, rebin_error, kept_region().yfactor,
+    io_inpi(true, 1, length, true, "Y REBIN NUMBER", y_rebin_help, rebin_error, kept.yfactor,
             status);
     io_inpi(false, 0, 0, true, "LEFT-HAND PIXEL OF IMAGE REGION", pixel_help, pixel_error,
-            kept_region().xstart, status);
+            kept.xstart, status);
     io_inpi(false, 0, 0, true, "LOWER PIXEL OF IMAGE REGION", pixel_help, pixel_error,
-            kept_region().ystart, status);
-    const int x_limit = last_that_fits(kept_region().xstart, xmaxdat, kept_region().xfactor);
-    const int y_limit = last_that_fits(kept_region().ystart, ymaxdat, kept_region().yfactor);
-    kept_region().xend = std::min(width, x_limit);
-    kept_region().yend = std::min(length, y_limit);
-    io_inpi(true, kept_region().xstart, x_limit, true, "RIGHT-HAND PIXEL OF IMAGE REGION", pixel_help,
-            pixel_error, kept_region().xend, status);
-    io_inpi(true, kept_region().ystart, y_limit, true, "UPPER PIXEL OF IMAGE REGION", pixel_help,
-            pixel_error, kept_region().yend, status);
+            kept.ystart, status);
+    const int x_limit = last_that_fits(kept.xstart, xmaxdat, kept.xfactor);
+    const int y_limit = last_that_fits(kept.ystart, ymaxdat, kept.yfactor);
+    kept.xend = std::min(width, x_limit);
+    kept.yend = std::min(length, y_limit);
+    io_inpi(true, kept.xstart, x_limit, true, "RIGHT-HAND PIXEL OF IMAGE REGION", pixel_help,
+            pixel_error, kept.xend, status);
+    io_inpi(true, kept.ystart, y_limit, true, "UPPER PIXEL OF IMAGE REGION", pixel_help,
+            pixel_error, kept.yend, status);
     if (status != st_good_value) return false;
-    if ((static_cast<std::int64_t>(kept_region().xend) - kept_region().xstart + 1) / kept_region().xfactor <= xmaxdat &&
-        (static_cast<std::int64_t>(kept_region().yend) - kept_region().ystart + 1) / kept_region().yfactor <= ymaxdat)
+    if ((static_cast<std::int64_t>(kept.xend) - kept.xstart + 1) / kept.xfactor <= xmaxdat &&
+        (static_cast<std::int64_t>(kept.yend) - kept.ystart + 1) / kept.yfactor <= ymaxdat)
       return true;
     io_write("WARNING: Program arrays are not large enough to hold requested image.", status);
     io_write("Redefine smaller region (or change array sizes).", status);
@@ -192,6 +194,7 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
                std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_IQ V0.12";
   if (st_bad(position, status)) return;
+  KeptRegion& kept = kept_region();
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
 
@@ -231,12 +234,12 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
   bool x_whole = false, y_whole = false;
   if (!input_options) {
     // The region last chosen, as much of it as the arrays hold.
-    x_whole = kept_region().xend == 0;
-    y_whole = kept_region().yend == 0;
-    kept_region().xend = std::min(x_whole ? width : kept_region().xend,
-                         last_that_fits(kept_region().xstart, xmaxdat, kept_region().xfactor));
-    kept_region().yend = std::min(y_whole ? length : kept_region().yend,
-                         last_that_fits(kept_region().ystart, ymaxdat, kept_region().yfactor));
+    x_whole = kept.xend == 0;
+    y_whole = kept.yend == 0;
+    kept.xend = std::min(x_whole ? width : kept.xend,
+                         last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
+    kept.yend = std::min(y_whole ? length : kept.yend,
+                         last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
   } else if (gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
                  : !region_prompts(width, length, xmaxdat, ymaxdat, status)) {
     return close_input();
@@ -247,13 +250,13 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
     gs_fprompt(prompt, status);
     gs_update(status);
   }
-  fio_in_iqrimage(fio_input_stream, 1, mirror, square_law, xmaxdat, ymaxdat, kept_region().xstart,
-                  kept_region().ystart, kept_region().xend, kept_region().yend, kept_region().xfactor, kept_region().yfactor, result, xnumdat,
+  fio_in_iqrimage(fio_input_stream, 1, mirror, square_law, xmaxdat, ymaxdat, kept.xstart,
+                  kept.ystart, kept.xend, kept.yend, kept.xfactor, kept.yfactor, result, xnumdat,
                   ynumdat, data, status);
   close_input();
   // A region of the whole image stays one for the next file.
-  if (x_whole) kept_region().xend = 0;
-  if (y_whole) kept_region().yend = 0;
+  if (x_whole) kept.xend = 0;
+  if (y_whole) kept.yend = 0;
   if (status != st_good_value) return;
   for (const ReadWarning& w : read_warnings)
     if (w.result == result) return io_write(w.text, status);
@@ -263,9 +266,9 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
     ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
              status);
   for (int i = 0; i < xnumdat; ++i)
-    x_axis[i] = static_cast<float>(kept_region().xstart - 1) + (static_cast<float>(i) + 0.5f) * kept_region().xfactor;
+    x_axis[i] = static_cast<float>(kept.xstart - 1) + (static_cast<float>(i) + 0.5f) * kept.xfactor;
   for (int j = 0; j < ynumdat; ++j)
-    y_axis[j] = static_cast<float>(kept_region().ystart - 1) + (static_cast<float>(j) + 0.5f) * kept_region().yfactor;
+    y_axis[j] = static_cast<float>(kept.ystart - 1) + (static_cast<float>(j) + 0.5f) * kept.yfactor;
   title = file_name;
   xlabel = "Columns";
   ylabel = "Rows";
