@@ -9,6 +9,7 @@
 
 #include "formats/file_type.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -144,8 +145,8 @@ int read_frame(const Block& b, int xsize, int ysize, std::int64_t offset, int xm
   return closed;
 }
 
-int princeton_last = 0;
-int photometrics_last = 0;
+int& princeton_last() { return vso_formats_kept().princeton_last; }
+int& photometrics_last() { return vso_formats_kept().photometrics_last; }
 
 }  // namespace
 
@@ -188,7 +189,7 @@ void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
   report_size(xsize, ysize, xmaxdat, ymaxdat, status);
   io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
   int frame = 1;
-  if (!choose_frame(gui, frames, princeton_last, frame, status)) return fio_close_input();
+  if (!choose_frame(gui, frames, princeton_last(), frame, status)) return fio_close_input();
   const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * widths[type];
   Block b{widths[type]};
   b.real = type == 0;
@@ -252,7 +253,7 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
   report_size(xsize, ysize, xmaxdat, ymaxdat, status);
   io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
   int frame = 1;
-  if (!choose_frame(gui, frames, photometrics_last, frame, status)) return fio_close_input();
+  if (!choose_frame(gui, frames, photometrics_last(), frame, status)) return fio_close_input();
   retstat = read_frame(Block{2}, xsize, ysize, header_length + (frame - 1) * frame_bytes,
                        xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
                        data, variance_values, title, xlabel, ylabel, zlabel, status);

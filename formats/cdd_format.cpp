@@ -25,6 +25,7 @@
 #include "formats/cdd_format.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
 #include "services/file_replace.h"
@@ -53,8 +54,8 @@ std::FILE* open_input(const std::string& name, int& status) {
   return file;
 }
 
-std::string saved_input_name = "venso.cdd";
-std::string saved_output_name = "venso.cdd";
+std::string& saved_input_name() { return vso_formats_kept().cdd_input_name; }
+std::string& saved_output_name() { return vso_formats_kept().cdd_output_name; }
 
 // Appends nibbles to the byte stream, the first of each byte in its low half.
 class NibbleWriter {
@@ -306,8 +307,8 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
 
   std::string path;
-  if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name, path,
-                status)) {
+  if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(),
+                path, status)) {
     if (status == st_good_value)
       io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
     return;
@@ -363,12 +364,12 @@ void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynu
   std::string path;
   while (!file) {
     const bool named = ask_name("DATA FILE NAME", "Name of file containing compressed diffraction data",
-                                saved_input_name, path, status);
+                                saved_input_name(), path, status);
     if (status != st_good_value) return;
     if (named) file.reset(open_input(path, status));
     if (!file) io_write("Error in opening file, Please retype name", status);
   }
-  read_cdd(file.get(), saved_input_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis,
+  read_cdd(file.get(), saved_input_name(), xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis,
            y_axis, data, variance_values, title, xlabel, ylabel, zlabel, status);
 }
 

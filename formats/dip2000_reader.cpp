@@ -9,6 +9,7 @@
 
 #include "formats/band_reads.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "formats/record_files.h"
 #include "services/byte_order.h"
@@ -25,11 +26,8 @@ constexpr int dip_size = 2500;
 constexpr int dip_record = 2 * dip_size;
 constexpr int dip_unit = 10;
 
-struct DipState {
-  std::string file_name = "fetestn001.ipf";
-  bool swap = false;
-};
-DipState dip_state;
+using DipState = VsoFormatsKept::DipState;
+DipState& dip_state() { return vso_formats_kept().dip2000; }
 
 inline float decode(std::uint16_t stored) {
   const auto v = static_cast<float>(static_cast<std::int16_t>(stored));
@@ -46,7 +44,7 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  DipState& s = dip_state;
+  DipState& s = dip_state();
 
   const std::string help[] = {"Name of file containing data set"};
   const std::string errors[] = {"Unacceptable input"};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/record_files.h"
 #include "maths/region_arithmetic.h"
 #include "services/directories.h"
@@ -19,12 +20,8 @@ namespace {
 constexpr int dolv_unit = 8;
 constexpr int largest_size = 10000;
 
-struct DolvState {
-  std::string file_name = "0015.new";
-  int xsize = 2404, ysize = 2044;
-  int xrebin = 2, yrebin = 2;
-};
-DolvState dolv_state;
+using DolvState = VsoFormatsKept::DolvState;
+DolvState& dolv_state() { return vso_formats_kept().dolv; }
 
 }  // namespace
 
@@ -36,7 +33,7 @@ void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& yn
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  DolvState& s = dolv_state;
+  DolvState& s = dolv_state();
   const std::string limits[] = {"Must be within defined limits"};
 
   while (true) {

@@ -15,6 +15,7 @@
 #include "formats/band_reads.h"
 #include "formats/detector_headers.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -33,12 +34,8 @@ namespace {
 constexpr int gas_unit = 9;
 constexpr int gas_record = 512;
 
-struct GasState {
-  std::string header_name = "tubu129";
-  int last_frame = 0;
-  bool signed_values = false;
-};
-GasState gas_state;
+using GasState = VsoFormatsKept::GasState;
+GasState& gas_state() { return vso_formats_kept().gas2d; }
 
 struct GasHeader {
   int bits = 0, xsize = 0, ysize = 0, frames = 0;
@@ -154,7 +151,7 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  GasState& s = gas_state;
+  GasState& s = gas_state();
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
 
   std::string header_name = gui ? file_name : s.header_name;

@@ -7,6 +7,7 @@
 
 #include "formats/file_type.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/gui_image_io.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
@@ -195,13 +196,8 @@ const std::array<GuiFormat, 18> gui_formats{{
 
 // The run's state of the input: the last format, whether a sequence can be
 // stepped, and the overload value of the last input.
-struct GuiInputState {
-  std::string format;
-  bool sequence = false;
-  int retstat = 0;
-  float overload = 1.7e38f;
-};
-GuiInputState gui_input_state;
+using GuiInputState = VsoFormatsKept::GuiInputState;
+GuiInputState& gui_input_state() { return vso_formats_kept().gui_input; }
 
 void warn(io_lines lines, int& status) { gs_fwarning(lines, status); }
 
@@ -216,7 +212,7 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  GuiInputState& state = gui_input_state;
+  GuiInputState& state = gui_input_state();
   const bool input_options = file_step == 0;
   std::string name = std::string(used_part(file_name));
 

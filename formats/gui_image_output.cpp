@@ -5,6 +5,7 @@
 
 #include "formats/ascii_2d.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/gui_image_io.h"
 #include "formats/own_format.h"
 #include "graphics/devices.h"
@@ -46,11 +47,8 @@ const std::array<std::string, 17> format_helps{
 
 // The run's output state: the last format chosen and the output file name
 // the writers that take one propose next.
-struct GuiOutputState {
-  std::string format;
-  std::string output_file;
-};
-GuiOutputState gui_output_state;
+using GuiOutputState = VsoFormatsKept::GuiOutputState;
+GuiOutputState& gui_output_state() { return vso_formats_kept().gui_output; }
 
 }  // namespace
 
@@ -109,7 +107,7 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  GuiOutputState& state = gui_output_state;
+  GuiOutputState& state = gui_output_state();
   std::string format = state.format;
   fio_inp_output(format, status);
   if (status == st_escape_value) {

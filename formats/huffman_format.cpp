@@ -9,6 +9,7 @@
 #include "formats/fixed_fields.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/huffman_coder.h"
 #include "formats/stream_io.h"
 #include "maths/region_arithmetic.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-struct HuffmanState {
-  std::string input_name = "test.huf";
-  std::string output_name = "test.huf";
-  int predictor = 1;
-  int mode = 0;
-  // The code of the last mode-0 output, used again in mode 1.
-  std::vector<int> lengths = std::vector<int>(fio_huffman_table_size, 0);
-  std::vector<int> codes = std::vector<int>(fio_huffman_table_size, 0);
-};
-HuffmanState huffman_state;
+using HuffmanState = VsoFormatsKept::HuffmanState;
+HuffmanState& huffman_state() { return vso_formats_kept().huffman; }
 
 const char* decoder_failure(int result) {
   switch (result) {
@@ -77,7 +70,7 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  HuffmanState& s = huffman_state;
+  HuffmanState& s = huffman_state();
 
   const std::string help[] = {"Name of file containing Huffman compressed data"};
   const std::string errors[] = {"Unacceptable input"};
@@ -135,7 +128,7 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  HuffmanState& s = huffman_state;
+  HuffmanState& s = huffman_state();
   io_write(" ", status);
   io_write("WARNING: THIS IS ONLY FOR TEST PURPOSES", status);
   io_write(" ", status);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
 #include "services/geometry_lengths.h"
@@ -69,7 +70,7 @@ void make_one_row(InputCall& c) {
   c.ylabel.clear();
 }
 
-bool tarvo_note_shown = false;
+bool& tarvo_note_shown() { return vso_formats_kept().tarvo_note_shown; }
 
 const std::string tarvo_note[] = {
     "INFO: Problems caused by  the  \"KRIV data format\"  are unfortunately far too",
@@ -88,13 +89,13 @@ const std::string tarvo_note[] = {
 };
 
 void read_tarvo(InputCall& c) {
-  if (!tarvo_note_shown) {
+  if (!tarvo_note_shown()) {
     io_write("", c.status);
     for (const std::string& line : tarvo_note) io_write(line, c.status);
     io_write("", c.status);
     io_write("INFO: imgCIF/CBF is a format developed with support of the IUCr,", c.status);
     io_write("      to try to end this sort of problem.", c.status);
-    tarvo_note_shown = true;
+    tarvo_note_shown() = true;
   }
   io_write("", c.status);
   fio_in_tarvo(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input, c.xnumdat,
@@ -268,12 +269,8 @@ std::string first_default(int xmaxdat, int ymaxdat) {
 }
 
 // The run's state of the command.
-struct InputState {
-  bool first_call = true;
-  std::string format;
-  float overload = 0.0f;
-};
-InputState input_state;
+using InputState = VsoFormatsKept::InputState;
+InputState& input_state() { return vso_formats_kept().keyboard_input; }
 
 void failure_banner(std::string_view middle, int& status) {
   static constexpr const char* rule =
@@ -296,7 +293,7 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  InputState& state = input_state;
+  InputState& state = input_state();
   if (state.first_call) {
     state.format = first_default(xmaxdat, ymaxdat);
     state.first_call = false;
@@ -363,15 +360,7 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
 
 void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status) {
   if (st_bad("Subroutine FIO_OVERRIDE_GEOMETRY V0.2", status)) return;
-  struct Overrides {
-    bool wavelength = false;
-    float default_wavelength = 0.0f;
-    bool distance = false;
-    float default_distance = 0.0f;
-    bool pixel_sizes = false;
-    float default_x = 0.0f, default_y = 0.0f;
-  };
-  static Overrides o;
+  VsoFormatsKept::Overrides& o = vso_formats_kept().geometry_overrides;
   int result = 0;
   io_inq_lkeyvalue("OVERRIDE_WAVELENGTH", o.wavelength, result, status);
   io_inq_rkeyvalue("DEFAULT_WAVELENGTH", o.default_wavelength, result, status);

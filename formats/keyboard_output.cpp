@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
 #include "services/menu_choice.h"
@@ -32,18 +33,13 @@ struct OutputCall {
 };
 
 // The run's state of the command.
-struct OutputState {
-  std::string format = "VENSO STANDARD FORMAT";
-  bool header_files = true;
-  int tiff_bits = 16;
-  std::string output_file = "venso.dat";
-};
-OutputState output_state;
+using OutputState = VsoFormatsKept::OutputState;
+OutputState& output_state() { return vso_formats_kept().keyboard_output; }
 
 void write_binary(OutputCall& c, int data_type) {
   fio_out_binary(false, c.input_file, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye, c.data,
                  c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                 output_state.header_files, data_type, c.retstat, c.status);
+                 output_state().header_files, data_type, c.retstat, c.status);
 }
 
 // The 1-D writers of one row or column share their argument list.
@@ -51,7 +47,7 @@ template <auto writer>
 void write_one_dimensional(OutputCall& c) {
   writer(false, c.input_file, false, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye, c.x_axis,
          c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel,
-         c.variances, output_state.output_file, c.retstat, c.status);
+         c.variances, output_state().output_file, c.retstat, c.status);
 }
 
 struct OutputFormat {
@@ -100,7 +96,7 @@ const std::array<OutputFormat, 19> output_formats{{
      }},
     {"GSAS", "GSAS: GSAS powder diffraction format", write_one_dimensional<fio_out_gsas>},
     {"HEADER FILES", "HEADER FILES: Output ASCII header file with \"BINARY\" file",
-     [](OutputCall&) { output_state.header_files = true; }},
+     [](OutputCall&) { output_state().header_files = true; }},
     {"HUFFMAN", "HUFFMAN: TEST ROUTINE FOR TESTING HUFFMAN CODING",
      [](OutputCall& c) {
        fio_out_huffman(false, c.input_file, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye,
@@ -112,26 +108,26 @@ const std::array<OutputFormat, 19> output_formats{{
      [](OutputCall& c) {
        fio_out_tarvo(false, c.input_file, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye, c.data,
                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                     output_state.output_file, c.retstat, c.status);
+                     output_state().output_file, c.retstat, c.status);
      }},
     {"MCA FORMAT", "MCA FORMAT: ASCII 8 columns per line g10.3 data only",
      [](OutputCall& c) {
        fio_out_mca(c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye, c.data, c.status);
      }},
     {"NO HEADER FILES", "NO HEADER FILES: No ASCII header files with \"BINARY\" files",
-     [](OutputCall&) { output_state.header_files = false; }},
+     [](OutputCall&) { output_state().header_files = false; }},
     {"PowderCIF", "PowderCIF: ASCII CIF output using Powder CIF dictionary",
      write_one_dimensional<fio_out_powdercif>},
     {"SPREAD SHEET", "SPREAD SHEET: ASCII, one line of ADR in one record",
      [](OutputCall& c) {
        fio_out_spread(false, c.input_file, false, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye,
-                      c.data, output_state.output_file, c.retstat, c.status);
+                      c.data, output_state().output_file, c.retstat, c.status);
      }},
     {"TIFF INTEGERS", "TIFF INTEGERS: Simple 1 or 2-byte output (no compression)",
      [](OutputCall& c) {
        fio_out_tiff(false, c.input_file, c.xmaxdat, c.ymaxdat, c.xs, c.ys, c.xe, c.ye, c.data,
                     c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                    output_state.tiff_bits, c.status);
+                    output_state().tiff_bits, c.status);
      }},
 }};
 
@@ -153,7 +149,7 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
     helps[i] = output_formats[i].help;
   }
   const std::string errors[] = {"Enter one of available choices"};
-  std::string choice = output_state.format;
+  std::string choice = output_state().format;
   io_menu(true, "FILE FORMAT", helps, errors, items, static_cast<int>(items.size()), choice,
           status);
   if (status != st_good_value) return;
@@ -166,7 +162,7 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
                   variances_exist, x_pixel_size, y_pixel_size, retstat, status};
   for (const OutputFormat& f : output_formats) {
     if (io_upper(choice) != io_upper(f.item)) continue;
-    output_state.format = f.item;
+    output_state().format = f.item;
     f.write(call);
     break;
   }

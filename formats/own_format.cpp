@@ -4,6 +4,7 @@
 
 #include "formats/fff_readers.h"
 #include "formats/fff_records.h"
+#include "formats/formats_kept.h"
 #include "formats/record_files.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
@@ -36,7 +37,7 @@ void read_axis(int unit, bool swap, const char* name, int maxdim, int number, fl
   if (state != 0 && number > 0) pixel_centres(std::min(number, maxdim), axis);
 }
 
-std::string saved_output_name = "venso.vso";
+std::string& saved_output_name() { return vso_formats_kept().own_output_name; }
 
 // Opens a file of 512-byte records on the unit of these files; false (with
 // the warning and retstat 1) when it does not open.
@@ -190,14 +191,14 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
   retstat = 1;
 
   if (gui) {
-    io_outfile(false, input_file, ".vso", "venso.vso", saved_output_name, status);
-    const std::string help[] = {saved_output_name,
+    io_outfile(false, input_file, ".vso", "venso.vso", saved_output_name(), status);
+    const std::string help[] = {saved_output_name(),
                                 "is the default file for output in VENSO format.",
                                 "If this file is appropriate enter \"YES\". If you want",
                                 "to use a different file, enter \"NO\"."};
     const std::string errors[] = {"Enter \"YES\" or \"NO\""};
     bool use_it = true;
-    gs_inpl(false, false, true, true, "USE " + saved_output_name.substr(0, 76), help, errors,
+    gs_inpl(false, false, true, true, "USE " + saved_output_name().substr(0, 76), help, errors,
             use_it, status);
     if (status != st_good_value) return;
     if (!use_it) {
@@ -207,7 +208,7 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
                                   "VENSO standard format. Normally such a file ends",
                                   "with the extension \".vso\"."};
       int selected = 0;
-      gs_fileselection(titles, info, 3, 0, selected, saved_output_name, status);
+      gs_fileselection(titles, info, 3, 0, selected, saved_output_name(), status);
       if (status != st_good_value) return;
       if (selected != 0) {
         retstat = selected;
@@ -217,13 +218,13 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
   } else {
     const std::string help[] = {"Name of file to contain output data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, saved_output_name, status);
+    io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, saved_output_name(), status);
     if (status != st_good_value) return;
   }
 
   int translated = 0;
   std::string name;
-  io_trans_path(saved_output_name, translated, name, status);
+  io_trans_path(saved_output_name(), translated, name, status);
   if (translated != 0) {
     io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
     retstat = translated;

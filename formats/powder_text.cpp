@@ -11,6 +11,7 @@
 #include "formats/fixed_fields.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
@@ -53,11 +54,7 @@ float element(const float* data, int xmaxdat, int x, int y) {
 }
 
 // The kept row-or-column choice of a 1-D writer.
-struct LineChoice {
-  bool rows = true;
-  int row = 1;
-  int column = 1;
-};
+using LineChoice = VsoFormatsKept::LineChoice;
 
 // One row or column of the region: its values and the axis values at its ends.
 struct Line {
@@ -136,12 +133,14 @@ bool gui_output_name(const std::string& input_file, const char* extension, const
   return status == st_good_value && result == 0;
 }
 
-LineChoice gsas_choice, cif_choice, cam_choice;
-std::string pds_output_name = "scan.pds";
-std::string cam_name = "cerius.3cam";
-std::string mca_name = "mca.dat";
-float mca_scale = 1.0f;
-bool spread_answer = true;
+LineChoice& gsas_choice() { return vso_formats_kept().gsas_choice; }
+LineChoice& cif_choice() { return vso_formats_kept().cif_choice; }
+LineChoice& cam_choice() { return vso_formats_kept().cam_choice; }
+std::string& pds_output_name() { return vso_formats_kept().pds_output_name; }
+std::string& cam_name() { return vso_formats_kept().cam_name; }
+std::string& mca_name() { return vso_formats_kept().mca_name; }
+float& mca_scale() { return vso_formats_kept().mca_scale; }
+bool& spread_answer() { return vso_formats_kept().spread_answer; }
 
 void file_output_error(int code, int& status) {
   io_write("WARNING: Error during file output: System dependent status = " +
@@ -161,7 +160,7 @@ void fio_out_pds(float count_scale, const std::string& title, float start_angle,
   if (points < 1 || points > array_size) return st_set(st_mod_fio + 5, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, pds_output_name, opened, status);
+  io_open_asciifile(true, "WRITE", text_unit, pds_output_name(), opened, status);
   if (status != st_good_value || opened != 0) return;
 
   const float degrees = 180.0f / 3.1415926f;
@@ -320,7 +319,7 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  LineChoice& c = gsas_choice;
+  LineChoice& c = gsas_choice();
   fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
   int opened = 1;
   if (!gui) {
@@ -399,7 +398,7 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  LineChoice& c = cif_choice;
+  LineChoice& c = cif_choice();
   fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
   int opened = 1;
   retstat = 1;
@@ -483,9 +482,9 @@ void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, cam_name, opened, status);
+  io_open_asciifile(true, "WRITE", text_unit, cam_name(), opened, status);
   if (status != st_good_value || opened != 0) return;
-  LineChoice& c = cam_choice;
+  LineChoice& c = cam_choice();
   fit_choice(c, false, xstrelm, ystrelm, xendelm, yendelm);
   ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
 
@@ -519,7 +518,7 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, mca_name, opened, status);
+  io_open_asciifile(true, "WRITE", text_unit, mca_name(), opened, status);
   if (status != st_good_value || opened != 0) return;
   float minimum = 0.0f, maximum = 0.0f;
   io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
@@ -528,9 +527,9 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   io_write("INFO: Maximum data value = " + fio_field_g(maximum, 12, 5, true), status);
   const std::string help[] = {"Enter scaling value by which all data values will be divided"};
   const std::string errors[] = {"Enter real number"};
-  float scale = mca_scale;
+  float scale = mca_scale();
   io_inpr(false, 0.0f, 0.0f, true, "SCALING (DIVISION) CONSTANT", help, errors, scale, status);
-  if (status == st_good_value) mca_scale = scale;
+  if (status == st_good_value) mca_scale() = scale;
 
   std::FILE* file = io_unit_file(text_unit);
   std::string text;
@@ -540,7 +539,7 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat;
     for (int x = xstrelm; x <= xendelm; ++x) {
       // A zero constant leaves the values unscaled rather than infinite.
-      fio_append_f(text, mca_scale != 0.0f ? row[x - 1] / mca_scale : row[x - 1], 10, 3);
+      fio_append_f(text, mca_scale() != 0.0f ? row[x - 1] / mca_scale() : row[x - 1], 10, 3);
       if (++on_line == 8) {
         text += '\n';
         on_line = 0;
@@ -574,10 +573,10 @@ void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int
     const std::string help[] = {"\"YES\" to output data, \"NO\" to quit option"};
     const std::string errors[] = {"Enter \"YES\" or \"NO\""};
     (gui ? gs_inpl : io_inpl)(true, false, true, true, "OUTPUT FILE", io_lines(help), io_lines(errors),
-                              spread_answer, status);
+                              spread_answer(), status);
     if (status != st_good_value) return;
   }
-  if (!spread_answer) return;
+  if (!spread_answer()) return;
   int opened = 1;
   if (gui && !automatic) {
     io_outfile(false, input_file, ".spr", "spread.spr", output_file, status);

@@ -10,6 +10,7 @@
 
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
 #include "gui/file_selection.h"
@@ -109,15 +110,8 @@ void fio_gui_in_data(int& xnum, int& ynum, std::string& data_type, bool& signed_
 
 namespace {
 
-struct BinaryInputSettings {
-  bool first_call = true;
-  int nx = 0, ny = 0;
-  std::string data_type = "INTEGER (2-BYTE)";
-  int start_byte = 1;
-  bool swap = false;
-  bool is_signed = false;
-};
-BinaryInputSettings binary_in;
+using BinaryInputSettings = VsoFormatsKept::BinaryInputSettings;
+BinaryInputSettings& binary_in() { return vso_formats_kept().binary_input; }
 
 void read_binary_keys(BinaryInputSettings& s, int& status) {
   int length = 0, result = 0;
@@ -235,7 +229,7 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  BinaryInputSettings& s = binary_in;
+  BinaryInputSettings& s = binary_in();
   if (s.first_call) {
     s.nx = xmaxdat;
     s.ny = ymaxdat;
@@ -323,11 +317,8 @@ namespace {
 // Records longer than this cannot be written by the record writer.
 constexpr int binary_record_limit = 12000;
 
-struct BinaryOutputSettings {
-  std::string file_name = "venso.bin";
-  bool big_endian = true;
-};
-BinaryOutputSettings binary_out;
+using BinaryOutputSettings = VsoFormatsKept::BinaryOutputSettings;
+BinaryOutputSettings& binary_out() { return vso_formats_kept().binary_output; }
 
 // One row per record when it fits; otherwise records of as many whole values
 // as fit, the values following each other without padding.
@@ -431,9 +422,9 @@ bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout&
   const std::array<int, items> upper{0, binary_record_limit, 0, 100000, 0, 0, 0};
   const std::array<float, items> real_limits{};
   std::array<int, items> integers{0, l.record_length, 0, l.first_record};
-  std::array<bool, items> logicals{false, false, l.padding, false, binary_out.big_endian};
+  std::array<bool, items> logicals{false, false, l.padding, false, binary_out().big_endian};
   std::array<float, items> reals{};
-  std::array<std::string, items> texts{binary_out.file_name};
+  std::array<std::string, items> texts{binary_out().file_name};
   while (true) {
     show_data_range(minimum, maximum, status);
     reals[5] = std::min(0.0f, minimum);
@@ -451,11 +442,11 @@ bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout&
     const std::string warning[] = {"THE SCALING RANGE IS INVALID"};
     gs_fwarning(warning, status);
   }
-  binary_out.file_name = texts[0];
+  binary_out().file_name = texts[0];
   l.record_length = integers[1];
   l.padding = logicals[2];
   l.first_record = integers[3];
-  binary_out.big_endian = logicals[4];
+  binary_out().big_endian = logicals[4];
   l.lower = reals[5];
   l.upper = reals[6];
   return true;
@@ -487,7 +478,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
   io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
              status);
   if (gui) {
-    io_outfile(false, input_file, ".bin", "venso.bin", binary_out.file_name, status);
+    io_outfile(false, input_file, ".bin", "venso.bin", binary_out().file_name, status);
     l.padding = whole_rows;
     if (!binary_form(minimum, maximum, s, l, status)) {
       if (status == st_escape_value) retstat = -1;
@@ -497,7 +488,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     const std::string text_errors[] = {"Unacceptable input"};
     const std::string limit_errors[] = {"Must be within defined limits"};
     const std::string name_help[] = {"Name of file to contain dump of data"};
-    io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 11, binary_out.file_name, status);
+    io_inpc(true, "BINARY FILE NAME", name_help, text_errors, 11, binary_out().file_name, status);
     const std::string length_help[] = {"Length of fixed length records in file in bytes"};
     // A record holds at least one value.
     io_inpi(true, s, binary_record_limit, true, "RECORD LENGTH (BYTES)", length_help,
@@ -517,7 +508,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
         "YES for big endian integer (Sun/HP/SG), NO for little endian (VAX, PC)"};
     const std::string yes_no[] = {"Enter YES or NO"};
     io_inpl(true, false, true, true, "BIG ENDIAN FORMAT INTEGERS", endian_help, yes_no,
-            binary_out.big_endian, status);
+            binary_out().big_endian, status);
     // The range is asked before the file is opened, so that an escape here
     // leaves any existing file alone.
     show_data_range(minimum, maximum, status);
@@ -542,7 +533,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
 
   int translated = 0;
   std::string name;
-  io_trans_path(binary_out.file_name, translated, name, status);
+  io_trans_path(binary_out().file_name, translated, name, status);
   if (translated != 0) {
     if (gui) {
       const std::string warning[] = {"PROBLEM WITH FILE DIRECTORY PATH (NO DIRECTORY ?)"};
@@ -554,7 +545,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
     return;
   }
   l.value_size = s;
-  l.big_endian = binary_out.big_endian;
+  l.big_endian = binary_out().big_endian;
   fio_write_binary_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, l,
                         retstat, status);
   if (status != st_good_value) return;
@@ -573,7 +564,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
   }
   if (header_files)
     fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
-                       l.lower, l.upper, s, false, binary_out.big_endian, s == 4,
+                       l.lower, l.upper, s, false, binary_out().big_endian, s == 4,
                        l.record_length, l.first_record, l.padding, x_pixel_size, y_pixel_size,
                        status);
 }

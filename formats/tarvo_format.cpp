@@ -8,6 +8,7 @@
 
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
 #include "gui/file_selection.h"
@@ -120,7 +121,7 @@ int element_size(Element e) {
 }
 
 // The wanted image number is offered again at the next read of the run.
-int tarvo_wanted_image = 1;
+int& tarvo_wanted_image() { return vso_formats_kept().tarvo_wanted_image; }
 
 // Bytes of the input stream from a position on, read in blocks of the
 // header size; a short last block is used as far as it goes.
@@ -220,7 +221,7 @@ bool take_key(bool gui, std::string key, std::string value, TarvoHeaderState& h,
     if (!ok) conversion_warning(key, value, status);
   } else if (key == "IMAGE") {
     integer_value(key, value, h.image, status);
-    if (gui) tarvo_wanted_image = h.image;
+    if (gui) tarvo_wanted_image() = h.image;
   } else if (key == "SIZE") {
     int size = -1;
     integer_value(key, value, size, status);
@@ -310,7 +311,7 @@ bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
       if (!in.next(c)) {
         if (take_the_only_one()) return true;
         if (numbers.size() > 1) {
-          io_write("WARNING: Image number " + io_itoc(tarvo_wanted_image) +
+          io_write("WARNING: Image number " + io_itoc(tarvo_wanted_image()) +
                        " is not in the file; the image numbers found are:" +
                        image_numbers(numbers),
                    status);
@@ -322,7 +323,7 @@ bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
     } while (c != '{');
     h.size = -1;
     if (scan_header(gui, in, h, status) == Scan::failed) return false;
-    if (h.image == tarvo_wanted_image) return true;
+    if (h.image == tarvo_wanted_image()) return true;
     if (h.image != -1) {
       numbers.push_back(h.image);
       if (found.empty()) found.push_back({h, in});
@@ -374,7 +375,7 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
       retstat = opened;
       return;
     }
-    tarvo_wanted_image = 1;
+    tarvo_wanted_image() = 1;
   } else {
     const std::string help[] = {"Name of file containing \"TARVO\" (KRIV sub-set) format data"};
     const std::string errors[] = {"Unacceptable input"};
@@ -395,7 +396,7 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     }
     const std::string image_help[] = {"Index number of required image"};
     const std::string image_errors[] = {"Enter valid integer within given range"};
-    io_inpi(true, 0, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image,
+    io_inpi(true, 0, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image(),
             status);
     if (status != st_good_value) return close_input();
   }

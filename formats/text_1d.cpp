@@ -10,6 +10,7 @@
 
 #include "formats/file_type.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
 #include "services/menu_choice.h"
@@ -26,12 +27,8 @@ constexpr int free_unit = 8;
 constexpr std::size_t line_room = 256;
 constexpr std::size_t token_room = 30;
 
-struct FreeFormatState {
-  std::string file_name = "source.scan";
-  int lines_ignored = 0;
-  int characters_ignored = 0;
-};
-FreeFormatState free_state;
+using FreeFormatState = VsoFormatsKept::FreeFormatState;
+FreeFormatState& free_state() { return vso_formats_kept().free_format; }
 
 // The tokens of a line (blanks, commas and tabs divide), each cut to 30
 // characters.
@@ -80,7 +77,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   static constexpr const char* position = "Subroutine FIO_IN_FREEFORMAT V0.6";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  FreeFormatState& s = free_state;
+  FreeFormatState& s = free_state();
   if (!used_part(message).empty()) io_write(message, status);
 
   int opened = 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
 #include "formats/tiff_reader.h"
@@ -28,10 +29,8 @@ namespace {
 // upwards from its bottom row). An end of 0 stands for the image's own
 // width or length, so that files read without the dialogue are read whole
 // until a region is chosen.
-struct KeptRegion {
-  int xstart = 1, ystart = 1, xend = 0, yend = 0, xfactor = 1, yfactor = 1;
-};
-KeptRegion kept;
+using KeptRegion = VsoFormatsKept::KeptRegion;
+KeptRegion& kept_region() { return vso_formats_kept().tiff_region; }
 
 int clamp_int(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
@@ -50,6 +49,7 @@ void close_input() {
 
 // The region and re-binning form of the GUI; false when it was cancelled.
 bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  KeptRegion& kept = kept_region();
   static const std::string title[] = {"INPUT REGION AND RE-BIN FACTOR FORM"};
   static const std::string help[] = {
       "This form allows you to specify the size and position of",
@@ -113,6 +113,7 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
 
 // The six region prompts of the keyboard; false when the status went bad.
 bool region_prompts(int width, int length, int xmaxdat, int ymaxdat, int& status) {
+  KeptRegion& kept = kept_region();
   static const std::string x_rebin_help[] = {"Number of pixels for rebinning in X-direction"};
   static const std::string y_rebin_help[] = {"Number of pixels for rebinning in Y-direction"};
   static const std::string rebin_error[] = {"Number of pixels must be postive"};
@@ -193,6 +194,7 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
                std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_IQ V0.12";
   if (st_bad(position, status)) return;
+  KeptRegion& kept = kept_region();
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
 

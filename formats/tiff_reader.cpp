@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/band_reads.h"
+#include "formats/formats_kept.h"
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
 #include "services/status.h"
@@ -147,8 +148,8 @@ void warn_bad_mark(int& status) {
 }
 
 // The byte order of the last good header, kept from call to call.
-bool imagesize_big_endian = false;
-bool iqrimage_big_endian = false;
+bool& imagesize_big_endian() { return vso_formats_kept().imagesize_big_endian; }
+bool& iqrimage_big_endian() { return vso_formats_kept().iqrimage_big_endian; }
 
 void explain_bad_header(const unsigned char* header, int& status) {
   static const char* const before[] = {
@@ -485,8 +486,8 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
   result = 0;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
-  if (!byte_order_mark(header, imagesize_big_endian)) result = 3;
-  const bool big_endian = imagesize_big_endian;
+  if (!byte_order_mark(header, imagesize_big_endian())) result = 3;
+  const bool big_endian = imagesize_big_endian();
   if (!version_42(header, big_endian, 10, status)) result = 3;
   if (result == 3) return explain_bad_header(header, status);
 
@@ -535,11 +536,11 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
   result = 0;
-  if (!byte_order_mark(header, iqrimage_big_endian)) {
+  if (!byte_order_mark(header, iqrimage_big_endian())) {
     warn_bad_mark(status);
     result = 3;
   }
-  const bool big_endian = iqrimage_big_endian;
+  const bool big_endian = iqrimage_big_endian();
   if (!version_42(header, big_endian, 12, status)) {
     io_write("         (this should equal 42)", status);
     result = 3;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/tiff_writer.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
@@ -31,17 +32,14 @@ namespace {
 constexpr int record_length = fio_tiff_header_length;
 constexpr float huge_real = 1.7e38f;
 
-struct TiffOutputState {
-  std::string file_name = "venso.tif";
-  bool use_proposed = false;  // the last answer of the GUI question
-};
-TiffOutputState tiff_output;
+using TiffOutputState = VsoFormatsKept::TiffOutputState;
+TiffOutputState& tiff_output() { return vso_formats_kept().tiff_output; }
 
 // Keyboard: the file name and the pixel type (written back to `bits`).
 bool ask_name_and_type(int& bits, int& status) {
   static const std::string name_help[] = {"Name of file to contain image data in TIFF format"};
   static const std::string name_error[] = {"Unacceptable input"};
-  io_inpc(true, "NAME OF TIFF OUTPUT FILE", name_help, name_error, 11, tiff_output.file_name,
+  io_inpc(true, "NAME OF TIFF OUTPUT FILE", name_help, name_error, 11, tiff_output().file_name,
           status);
   static const std::string choices[] = {"1 BYTE UNSIGNED INTEGERS", "2 BYTE UNSIGNED INTEGERS",
                                         "4 BYTE FLOATING POINT REALS"};
@@ -78,13 +76,13 @@ bool choose_file_gui(const std::string& input_file, int& status) {
                               "If this file is appropriate enter \"YES\". If you want",
                               "to use a different file, enter \"NO\"."};
   static const std::string errors[] = {"Enter \"YES\" or \"NO\""};
-  bool use_it = tiff_output.use_proposed;
+  bool use_it = tiff_output().use_proposed;
   gs_inpl(false, false, true, true, ("USE:  " + proposed).substr(0, 80), help, errors, use_it,
           status);
   if (status != st_good_value) return false;
-  tiff_output.use_proposed = use_it;
+  tiff_output().use_proposed = use_it;
   if (use_it) {
-    tiff_output.file_name = proposed;
+    tiff_output().file_name = proposed;
     return true;
   }
   static const std::string titles[] = {"SELECT OUTPUT FILE FOR", "TIFF FORMAT"};
@@ -93,7 +91,7 @@ bool choose_file_gui(const std::string& input_file, int& status) {
                                      "TIFF format. Normally such a file ends",
                                      "with the extension \".tif\" or \".tiff\"."};
   int selected = 0;
-  gs_fileselection(titles, info, 3, 0, selected, tiff_output.file_name, status);
+  gs_fileselection(titles, info, 3, 0, selected, tiff_output().file_name, status);
   return status == st_good_value && selected == 0;
 }
 
@@ -164,7 +162,7 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
 
   int translated = 0;
   std::string name;
-  io_trans_path(tiff_output.file_name, translated, name, status);
+  io_trans_path(tiff_output().file_name, translated, name, status);
   if (translated != 0)
     return io_write("WARNING: Problem with file directory path (directory doesn't exist ?)",
                     status);

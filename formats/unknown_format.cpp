@@ -12,6 +12,7 @@
 
 #include "formats/fixed_fields.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "maths/fft_1d.h"
 #include "services/binary_arrays.h"
 #include "services/byte_order.h"
@@ -27,12 +28,8 @@ namespace {
 constexpr int unknown_unit = 8;
 constexpr int record_bytes = 512;
 
-struct UnknownState {
-  std::string file_name = "test.dat";
-  int lower_limit = 200;
-  bool input = true;
-};
-UnknownState unknown_state;
+using UnknownState = VsoFormatsKept::UnknownState;
+UnknownState& unknown_state() { return vso_formats_kept().unknown; }
 
 std::int64_t largest_power_of_two(std::int64_t v) {
   std::int64_t p = 1;
@@ -111,7 +108,7 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
   if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  UnknownState& s = unknown_state;
+  UnknownState& s = unknown_state();
   // Until an image is read the current data are left alone; the reader's
   // failures show as a size of 0.
   xnumdat = ynumdat = 0;

@@ -9,6 +9,7 @@
 #include "formats/ascii_2d.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
 #include "maths/region_arithmetic.h"
@@ -26,12 +27,8 @@ namespace {
 constexpr int zelopin_unit = 17;
 constexpr int line_room = 132;
 
-struct ZelopinOutput {
-  bool rows = true;
-  int row = 1;
-  int column = 1;
-};
-ZelopinOutput zelopin_output;
+using ZelopinOutput = VsoFormatsKept::ZelopinOutput;
+ZelopinOutput& zelopin_output() { return vso_formats_kept().zelopin; }
 
 // The next line without its line end; false at the end of the file.
 bool next_line(std::string& line) {
@@ -160,7 +157,7 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
     return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
     return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
-  ZelopinOutput& o = zelopin_output;
+  ZelopinOutput& o = zelopin_output();
   if (xendelm == xstrelm) o.rows = false;
   else if (yendelm == ystrelm) o.rows = true;
   if (o.row < ystrelm || o.row > yendelm) o.row = ystrelm;

@@ -11,6 +11,7 @@
 #include "services/terminal_output.h"
 #include "shell/array_dimensions.h"
 #include "shell/internal_memory.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -53,10 +54,11 @@ void vso_blockcopy(bool, VsoDataSet& set, VsoDataSet&, int& status) {
   vso_check_dimensions(xmaxdat, ymaxdat, position, status);
   if (status != st_good_value) return;
   // Kept from one call to the next.
-  static bool to_memory = true;
-  static int memory = 1;
-  static int out_x = 1;
-  static int out_y = 1;
+  VsoShellKept::BlockCopy& kept = vso_shell_kept().block_copy;
+  bool& to_memory = kept.to_memory;
+  int& memory = kept.memory;
+  int& out_x = kept.out_x;
+  int& out_y = kept.out_y;
 
   const int count = vso_internaldb.count;
   if (count < 1) {

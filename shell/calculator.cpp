@@ -27,13 +27,14 @@
 #include "services/text_to_number.h"
 #include "services/tokens.h"
 #include "services/variables.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
 using Value = std::complex<float>;
 using Wide = std::complex<double>;
 
-constexpr int stack_capacity = 50;
+constexpr int stack_capacity = VsoShellKept::Calculator::stack_capacity;
 // The single-precision value of pi one unit in the last place below the
 // nearest, as the degree conversions use it.
 constexpr double calc_pi = static_cast<double>(3.1415925f);
@@ -41,19 +42,9 @@ constexpr double radians_per_degree = calc_pi / 180.0;
 constexpr double wavelength_energy = 12.39852;  // keV x Angstrom
 constexpr double log10_of_e = 0.4342944819032518;
 
-// Kept for the whole run: leaving and entering again finds the same values.
-struct CalcState {
-  std::array<Value, stack_capacity> stack{};
-  int depth = 0;
-  Value memory{};
-  std::array<Value, 4> registers{};
-  int variable_counter = 0;
-};
+using CalcState = VsoShellKept::Calculator;
 
-CalcState& calc_state() {
-  static CalcState state;
-  return state;
-}
+CalcState& calc_state() { return vso_shell_kept().calculator; }
 
 enum class Op {
   help,

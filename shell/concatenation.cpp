@@ -7,20 +7,12 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/variables.h"
+#include "shell/shell_kept.h"
 #include "shell/text_commands.h"
 
 namespace {
 
 constexpr std::size_t text_length = 256;
-
-struct ConcatenationStore {
-  std::string first = "venso.";
-  std::string second = "vso";
-  int first_length = 6;
-  int second_length = 3;
-  std::string variable = "#FILE_OUT";
-};
-ConcatenationStore store;
 
 // One text answer; an empty answer keeps the default and its length.
 void ask_text(const char* prompt, std::string& text, int& length, int& status) {
@@ -37,6 +29,7 @@ void ask_text(const char* prompt, std::string& text, int& length, int& status) {
 
 void vso_concatenation(int& status) {
   if (st_bad("Subroutine VSO_CONCATENATION V0.1", status)) return;
+  VsoShellKept::Concatenation& store = vso_shell_kept().concatenation;
   ask_text("ENTER FIRST STRING", store.first, store.first_length, status);
   ask_text("ENTER SECOND STRING", store.second, store.second_length, status);
   if (status != st_good_value) return;

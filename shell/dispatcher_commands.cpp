@@ -37,16 +37,12 @@
 #include "shell/key_actions.h"
 #include "shell/program_arrays.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
 // The dispatcher's storage for the whole run.
-struct KeysubStore {
-  std::string input_macro = "venso.mac";   // offered by "MACRO" and "SEQUENCE"
-  std::string output_macro = "venso.mac";  // offered by "START MACRO"
-  std::string log_file;                    // offered by "OPEN LOG"
-};
-KeysubStore keysub_store;
+VsoShellKept::Keysub& keysub_kept() { return vso_shell_kept().keysub; }
 
 // Names stored under "COLOUR_TABLE", by colour-table choice 1 to 11.
 constexpr std::array<std::string_view, 11> colour_table_names = {
@@ -403,8 +399,8 @@ void open_log(VsoKeyCall&, int& status) {
     io_write("WARNING: Log file is already open", status);
     return;
   }
-  keysub_store.log_file = "venso.log";
-  io_open_logfile(true, keysub_store.log_file, status);
+  keysub_kept().log_file = "venso.log";
+  io_open_logfile(true, keysub_kept().log_file, status);
 }
 
 void close_log(VsoKeyCall& call, int& status) {
@@ -417,19 +413,19 @@ void close_log(VsoKeyCall& call, int& status) {
   }
 }
 
-void macro(VsoKeyCall&, int& status) { io_open_inmacro(true, keysub_store.input_macro, status); }
+void macro(VsoKeyCall&, int& status) { io_open_inmacro(true, keysub_kept().input_macro, status); }
 
 void start_macro(VsoKeyCall&, int& status) {
-  io_open_outmacro(false, true, keysub_store.output_macro, status);
+  io_open_outmacro(false, true, keysub_kept().output_macro, status);
 }
 
 // "MACRO" then offers the macro just recorded.
 void stop_macro(VsoKeyCall&, int& status) {
   io_close_outmacro(status);
-  keysub_store.input_macro = keysub_store.output_macro;
+  keysub_kept().input_macro = keysub_kept().output_macro;
 }
 
-void sequence(VsoKeyCall&, int& status) { vso_sequence(keysub_store.input_macro, status); }
+void sequence(VsoKeyCall&, int& status) { vso_sequence(keysub_kept().input_macro, status); }
 
 // ---- Work space and mask.
 

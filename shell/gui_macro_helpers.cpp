@@ -13,6 +13,7 @@
 #include "services/terminal_output.h"
 #include "services/tokens.h"
 #include "shell/gui_macro_helpers.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void vso_gui_macroshelp(bool graphics, int& status) {
 
 void vso_open_outmacro(std::string& file_name, int& status) {
   if (st_bad("Subroutine VSO_OPEN_OUTMACRO V0.1", status)) return;
-  static bool last_answer = false;
+  bool& last_answer = vso_shell_kept().outmacro_last_answer;
   static const std::string titles[2] = {"SELECT OUTPUT FILE FOR", "STORING THE MACRO"};
   static const std::string help[3] = {
       "Use the file selection tool to select a directory and",
@@ -131,8 +132,8 @@ void vso_open_outmacro(std::string& file_name, int& status) {
 
 void vso_open_log(int& status) {
   if (st_bad("Subroutine VSO_OPEN_LOG V0.1", status)) return;
-  static bool last_answer = false;
-  static std::string log_name = "venso.log";
+  bool& last_answer = vso_shell_kept().log_last_answer;
+  std::string& log_name = vso_shell_kept().log_name;
   static const std::string titles[2] = {"SELECT OUTPUT FILE FOR", "SAVING THE LOG RECORD"};
   static const std::string help[3] = {
       "Use the file selection tool to select a directory and",

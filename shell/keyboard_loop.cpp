@@ -16,6 +16,7 @@
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
 #include "shell/interfaces.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ void vso_keyboard(VsoShellState& s, int& status) {
   if (st_bad(position, status)) return;
   vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
   if (status != st_good_value) return;
-  static std::string display_command = "IMAGE";
-  static std::string graphics_type;
+  std::string& display_command = vso_shell_kept().display_command;
+  std::string& graphics_type = vso_shell_kept().graphics_type;
   if (!s.gui) graphics_type = "banner";
   const std::string guidance[2] = {"Please enter one of the available menu choices",
                                    "Enter ? for list of menu choices"};

@@ -23,6 +23,7 @@
 #include "shell/gui_macro_helpers.h"
 #include "shell/shell_commands.h"
 #include "shell/sequence_steps.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ void vso_gui_sequence(std::string& macro_name, int& status) {
     if (!define_series(s, macro_name, status)) return;
     s.macro_name = macro_name;
     io_dbdb.sequence_run = true;
-    vso_sequence_running = VsoSequenceKind::file_series;
-  } else if (vso_sequence_running == VsoSequenceKind::counted_loop) {
+    vso_shell_kept().sequence_running = VsoSequenceKind::file_series;
+  } else if (vso_shell_kept().sequence_running == VsoSequenceKind::counted_loop) {
     // A counted loop's macro that ended in this menu goes on with its loop.
     vso_sequence(macro_name, status);
     return;

@@ -13,6 +13,7 @@
 #include "services/terminal_output.h"
 #include "shell/gui_macro_helpers.h"
 #include "shell/gui_submenus.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ const std::string page[22] = {
 };
 
 // The file names offered next, kept between visits.
-struct MacrosKept {
-  std::string record_name = "venso.mac";
-  std::string replay_name = "venso.mac";
-};
+using MacrosKept = VsoShellKept::Macros;
 
 void help(GsPass&, int& status) { vso_gui_macroshelp(true, status); }
 void create_macro(GsPass& p, int& status) {
@@ -88,7 +86,7 @@ const GsScreen screen = make_screen();
 
 void vso_gui_macros(int& status) {
   if (st_bad("Subroutine VSO_GUI_MACROS V0.4", status)) return;
-  static MacrosKept kept;
+  MacrosKept& kept = vso_shell_kept().macros;
   // The menu works on no data.
   std::string no_file;
   VsoDataSet no_current, no_memory;

@@ -11,6 +11,7 @@
 #include "services/terminal_output.h"
 #include "shell/macro_text.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_kept.h"
 
 namespace {
 constexpr int max_message_lines = 100;
@@ -36,7 +37,7 @@ void vso_message(VsoDataSet&, VsoDataSet&, int& status) {
 
 void vso_sleep(int& status) {
   if (st_bad("Subroutine VSO_SLEEP V0.2", status)) return;
-  static float seconds = 1.0f;
+  float& seconds = vso_shell_kept().sleep_seconds;
   const std::string help[1] = {"Enter number of seconds to pause"};
   const std::string error[1] = {"Enter a value within the given range"};
   io_inpr(true, 0.0f, 1000.0f, true, "LENGTH OF PAUSE (seconds)", help, error, seconds, status);

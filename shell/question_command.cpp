@@ -25,6 +25,7 @@
 #include "services/variables.h"
 #include "shell/macro_text.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -51,24 +52,7 @@ constexpr int max_help_lines = 100;
 constexpr std::size_t string_length = 256;
 
 // The definition, remembered for the whole run.
-struct Question {
-  std::string type = "INTEGER VALUE";
-  std::string prompt;
-  bool use_gui = true;
-  bool give_default = false;
-  int ivalue = 0;
-  float rvalue = 0.0f;
-  bool lvalue = false;
-  std::string svalue;
-  int slength = 0;
-  bool restrict_range = false;
-  int ilower = 0, iupper = 0;
-  float rlower = 0.0f, rupper = 0.0f;
-  std::vector<std::string> help;
-  std::string name = "#VALUE";
-  std::string yname = "#Y1";
-  float ycoordinate = 0.0f;
-};
+using Question = VsoShellKept::Question;
 
 Kind kind_of(const std::string& word) {
   for (const DataType& t : data_types)
@@ -275,7 +259,7 @@ void write_lines(std::initializer_list<const char*> lines) {
 
 void vso_question(VsoDataSet& current, VsoDataSet&, int& status) {
   if (st_bad("Subroutine VSO_QUESTION V0.5", status)) return;
-  static Question q;
+  Question& q = vso_shell_kept().question;
   q.type = "INTEGER VALUE";
   define(q, status);
   if (status != st_good_value) return;

@@ -20,52 +20,16 @@
 #include "shell/gui_macro_helpers.h"
 #include "shell/sequence_steps.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
-constexpr int max_sequence_variables = 20;
+constexpr int max_sequence_variables = VsoShellKept::Sequence::max_variables;
 
-struct LoopVariable {
-  std::string name;
-  char type = 's';
-  std::string base;
-  bool fixed_length = true;
-  int characters = 3;
-  bool arithmetic = false;
-  float multiplier = 1.0f;
-  float constant = 0.0f;
-  std::string extension;
-};
+using LoopVariable = VsoShellKept::LoopVariable;
+using SequenceDefinition = VsoShellKept::Sequence;
 
-struct SequenceDefinition {
-  int start = 1;
-  int end = 10;
-  int step = 1;
-  int num_variables = 2;
-  int counter = 1;
-  std::string macro_name;  // the macro of the running loop
-  std::array<LoopVariable, max_sequence_variables> variables;
-
-  SequenceDefinition() {
-    // "#IN", "#OUT", "#VARIABLE", then the same three with _2, _3 ...
-    const char* const stems[3] = {"#IN", "#OUT", "#VAR"};
-    for (int i = 0; i < max_sequence_variables; ++i) {
-      LoopVariable& v = variables[static_cast<std::size_t>(i)];
-      const int group = i / 3 + 1;
-      v.name = group == 1 ? (i == 2 ? std::string("#VARIABLE") : stems[i])
-                          : std::string(stems[i % 3]) + "_" + std::to_string(group);
-    }
-    variables[2].type = 'i';
-    variables[0].base = variables[1].base = "lys1_";
-    variables[0].extension = ".pmi";
-    variables[1].extension = ".cor";
-  }
-};
-
-SequenceDefinition& definition() {
-  static SequenceDefinition d;
-  return d;
-}
+SequenceDefinition& definition() { return vso_shell_kept().sequence; }
 
 const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
 
@@ -277,7 +241,7 @@ void vso_inp_datatype(bool show_default, char& type, int& status) {
       {"STRING VALUE", "STRING VALUE: (Same as \"CHARACTER STRING VALUE\")", 's'},
       {"INVALID (STRING)", "INVALID (STRING)", 's'},
   };
-  static std::string item = "CHARACTER STRING VALUE";
+  std::string& item = vso_shell_kept().datatype_item;
   if (show_default) {
     switch (type) {
       case 'i': item = items[3].word; break;
@@ -315,8 +279,8 @@ void vso_sequence(std::string& macro_name, int& status) {
     if (!ask_variables(d, status)) return;
     d.macro_name = macro_name;
     io_dbdb.sequence_run = true;
-    vso_sequence_running = VsoSequenceKind::counted_loop;
-  } else if (vso_sequence_running == VsoSequenceKind::file_series) {
+    vso_shell_kept().sequence_running = VsoSequenceKind::counted_loop;
+  } else if (vso_shell_kept().sequence_running == VsoSequenceKind::file_series) {
     // A file-series macro that ended at the keyboard goes on with its files.
     vso_file_series_step(status);
     return;

@@ -14,6 +14,7 @@
 #include "services/terminal_output.h"
 #include "services/tokens.h"
 #include "services/variables.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ int vso_sequence_next(int counter, int first, int last, int step) {
   return first == last ? last + 1 : counter + step;
 }
 
-VsoSequenceKind vso_sequence_running = VsoSequenceKind::counted_loop;
-
-VsoFileSeries& vso_file_series() {
-  static VsoFileSeries s;
-  return s;
-}
+VsoFileSeries& vso_file_series() { return vso_shell_kept().file_series; }
 
 void vso_file_series_step(int& status) {
   VsoFileSeries& s = vso_file_series();

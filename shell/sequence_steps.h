@@ -6,9 +6,8 @@
 
 // The two sequences share the one sequence flag of io_dbdb; this says which
 // of them set it, so that a replay ending in the other's menu goes on with
-// the sequence that is running.
+// the sequence that is running (kept in the shell's record).
 enum class VsoSequenceKind { counted_loop, file_series };
-extern VsoSequenceKind vso_sequence_running;
 
 // Lets the user choose a variable's data type from a menu; `type` holds the
 // letter ("i", "r", "l", "s") offered as default and receives the choice.
@@ -29,7 +28,7 @@ void vso_sequence_count(int counter, int& status);
 // value.
 int vso_sequence_next(int counter, int first, int last, int step);
 
-// The series, remembered for the whole run.
+// The series, remembered for the whole run (in the shell's record).
 struct VsoFileSeries {
   std::string first_name;
   std::string last_name;

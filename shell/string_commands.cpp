@@ -9,6 +9,7 @@
 #include "services/terminal_output.h"
 #include "services/tokens.h"
 #include "services/variables.h"
+#include "shell/shell_kept.h"
 #include "shell/text_commands.h"
 
 namespace {
@@ -50,11 +51,12 @@ const std::string change_notes[] = {
 
 void vso_filesequence(int& status) {
   if (st_bad("Subroutine VSO_FILESEQUENCE V0.3", status)) return;
-  static std::string first_file = "venso_999.vso";
-  static std::string last_file = "venso_001.vso";
-  static int start = 0, end = 0, step = 0, num_digits = 0;
-  static bool variable_width = false;
-  static std::string prefix, postfix, extension;
+  VsoShellKept::FileSequence& kept = vso_shell_kept().file_sequence;
+  std::string& first_file = kept.first_file;
+  std::string& last_file = kept.last_file;
+  int &start = kept.start, &end = kept.end, &step = kept.step, &num_digits = kept.num_digits;
+  bool& variable_width = kept.variable_width;
+  std::string &prefix = kept.prefix, &postfix = kept.postfix, &extension = kept.extension;
 
   static const std::string help[] = {"Enter file name"};
   static const std::string error[] = {"Enter text"};

@@ -10,6 +10,7 @@
 #include "services/tokens.h"
 #include "services/variables.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -33,10 +34,11 @@ std::string used(const std::string& text, int length) {
 
 void vso_i2c(int& status) {
   if (st_bad("Subroutine VSO_I2C V0.2", status)) return;
-  static int value = 1;
-  static bool variable_length = false;
-  static int characters = 3;
-  static std::string name = "#CVALUE";
+  VsoShellKept::I2c& kept = vso_shell_kept().i2c;
+  int& value = kept.value;
+  bool& variable_length = kept.variable_length;
+  int& characters = kept.characters;
+  std::string& name = kept.name;
   {
     const std::string help[1] = {"Enter integer value to convert"};
     const std::string error[1] = {"Enter a valid integer"};
@@ -98,8 +100,8 @@ void vso_listvariables(int& status) {
 
 void vso_undefine(int& status) {
   if (st_bad("Subroutine VSO_UNDEFINE V0.2", status)) return;
-  static int number = 1;
-  static std::string name;
+  int& number = vso_shell_kept().undefine.number;
+  std::string& name = vso_shell_kept().undefine.name;
   int count = 0;
   int retstat = 0;
   IoValue v;
