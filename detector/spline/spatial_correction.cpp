@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/spline/valid_region.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_check.h"
 #include "maths/spline_surface_eval.h"
@@ -478,31 +479,9 @@ bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxda
            status);
   io_write("", status);
 
-  // The pixel range of the valid region, through the axis values.
-  float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_min, px_min, status);
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_max, px_max, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_min, py_min, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_max, py_max, status);
-  if (status != st_good_value) return false;
-  auto whole = [](float p, int n) {
-    return static_cast<int>(std::clamp(p, 0.0f, static_cast<float>(n)));
-  };
-  const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
-  const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
-  if (xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye) {
-    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-    io_write("spline. Pixels outside the valid region will be ignored.", status);
-    io_write("INFO: The valid region of the spline correction function is:", status);
-    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
-                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
-                 ")",
-             status);
-  }
-  xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
-  ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
-  return true;
-
+  vso_spline_valid_region(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
+                          yendelm, xs, ys, xe, ye, status);
+  return status == st_good_value;
 }
 
 // The memory's axes continue past the region by its last step (one unit for
