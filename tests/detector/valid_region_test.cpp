@@ -64,9 +64,10 @@ TEST(SplineValidRegion, ClipsTheRegionThroughItsOwnAxisValues) {
         out.find("WARNING: Active Data Region (ADR) extends outside valid region of") !=
         std::string::npos;
     EXPECT_EQ(warned, c.warned) << out;
-    if (c.warned)
+    if (c.warned) {
       EXPECT_NE(out.find("INFO: The valid region of the spline correction function is:"),
                 std::string::npos);
+    }
   }
 }
 
