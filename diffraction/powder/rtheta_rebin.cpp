@@ -58,8 +58,9 @@ struct RthetaPixel {
   bool whole_turn;
 };
 
-// Rows whose geometry is worked out together.
-constexpr int wave_rows = 64;
+// Rows whose geometry is worked out together: two a thread, so that the
+// pixels of a wave stay in the cache until they are shared.
+int wave_rows_for_threads() { return 2 * row_block_threads(); }
 
 // The pixels of row y that reach a bin, in column order; returns the least
 // polarisation divisor among them (1.7e38 for none).
@@ -162,6 +163,7 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   const int rows = yendelm - ystrelm + 1;
   // The geometry of a wave of rows is worked out on the cores, then shared
   // row by row in order, each pixel as a single pass over the region would.
+  const int wave_rows = wave_rows_for_threads();
   std::vector<std::vector<RthetaPixel>> wave;
   std::vector<float> minima(static_cast<std::size_t>(wave_rows));
   for (int y0 = ystrelm; y0 <= yendelm; y0 += wave_rows) {
