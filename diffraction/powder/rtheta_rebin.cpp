@@ -165,6 +165,9 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   // row by row in order, each pixel as a single pass over the region would.
   const int wave_rows = wave_rows_for_threads();
   std::vector<std::vector<RthetaPixel>> wave;
+  // A pixel's azimuth bins: at most Na + 1 (fewer than Na bins wide), or Na.
+  std::vector<float> parts(static_cast<std::size_t>(na) + 2);
+  std::vector<int> columns(parts.size());
   std::vector<float> minima(static_cast<std::size_t>(wave_rows));
   for (int y0 = ystrelm; y0 <= yendelm; y0 += wave_rows) {
     const int y1 = std::min(yendelm, y0 + wave_rows - 1);
@@ -183,19 +186,31 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       const auto slot = static_cast<std::size_t>(y - y0);
       minimum = std::min(minimum, minima[slot]);
       for (const RthetaPixel& px : wave[slot]) {
+        // The azimuth parts and their wrapped bins are the same for every
+        // radial bin of the pixel.
+        const int count_a = px.last_a - px.first_a + 1;
+        if (static_cast<std::size_t>(count_a) > parts.size()) {
+          parts.resize(static_cast<std::size_t>(count_a));
+          columns.resize(parts.size());
+        }
+        for (int a = px.first_a, m = 0; a <= px.last_a; ++a, ++m) {
+          parts[static_cast<std::size_t>(m)] =
+              px.whole_turn
+                  ? 1.0f / static_cast<float>(na)
+                  : vso_bin_part_of_width(a, px.first_a, px.last_a, px.lo_a, px.hi_a, px.w_a);
+          int k = a % na;
+          if (k <= 0) k += na;
+          columns[static_cast<std::size_t>(m)] = k - 1;
+        }
         for (int b = px.b0; b <= px.b1; ++b) {
           const float fr = vso_bin_part_of_width(b, px.first, px.last, px.lo, px.hi, px.w);
           float* wrow = weight + static_cast<std::size_t>(b - 1) * work_stride;
           float* rrow = result + static_cast<std::size_t>(b - 1) * out_stride;
-          for (int a = px.first_a; a <= px.last_a; ++a) {
-            const float fa = px.whole_turn ? 1.0f / static_cast<float>(na)
-                                           : vso_bin_part_of_width(a, px.first_a, px.last_a,
-                                                                   px.lo_a, px.hi_a, px.w_a);
-            int k = a % na;
-            if (k <= 0) k += na;
-            const float f = fr * fa;
-            wrow[k - 1] += f;
-            rrow[k - 1] += px.value * f;
+          for (int m = 0; m < count_a; ++m) {
+            const float f = fr * parts[static_cast<std::size_t>(m)];
+            const int k = columns[static_cast<std::size_t>(m)];
+            wrow[k] += f;
+            rrow[k] += px.value * f;
           }
         }
       }
