@@ -161,31 +161,24 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                           sample_distance * sample_distance, dr, dphi, na, nr};
   float minimum = 1.7e38f;
   const int rows = yendelm - ystrelm + 1;
-  // The geometry of a wave of rows is worked out on the cores, then shared
-  // row by row in order, each pixel as a single pass over the region would.
+  // The geometry of a wave of rows is worked out on the cores while the
+  // wave before it is shared, row by row in order, each pixel as a single
+  // pass over the region would; two waves are kept, one being filled.
   const int wave_rows = wave_rows_for_threads();
-  std::vector<std::vector<RthetaPixel>> wave;
+  // Only the dearer geometry (arctangents of the radial extent, or the
+  // polarisation) gains from the cores more than their hand-over costs.
+  const bool spread = equal_angle || polarisation;
+  std::vector<std::vector<RthetaPixel>> waves[2];
+  std::vector<float> minima[2];
   // A pixel's azimuth bins: at most Na + 1 (fewer than Na bins wide), or Na.
   std::vector<float> parts(static_cast<std::size_t>(na) + 2);
   std::vector<int> columns(parts.size());
-  std::vector<float> minima(static_cast<std::size_t>(wave_rows));
-  for (int y0 = ystrelm; y0 <= yendelm; y0 += wave_rows) {
-    const int y1 = std::min(yendelm, y0 + wave_rows - 1);
-    try {
-      wave.resize(static_cast<std::size_t>(wave_rows));
-      for_row_blocks(y0, y1, 1, [&](int r0, int r1) {
-        for (int y = r0; y <= r1; ++y) {
-          const auto slot = static_cast<std::size_t>(y - y0);
-          minima[slot] = rtheta_row_geometry(frame, y, wave[slot]);
-        }
-      });
-    } catch (const std::bad_alloc&) {
-      return st_set(st_mod_vso + st_code_malloc, position, status);
-    }
+  std::vector<int> lines_due;  // progress lines, written between waves
+  auto share_wave = [&](int buffer, int y0, int y1) {
     for (int y = y0; y <= y1; ++y) {
       const auto slot = static_cast<std::size_t>(y - y0);
-      minimum = std::min(minimum, minima[slot]);
-      for (const RthetaPixel& px : wave[slot]) {
+      minimum = std::min(minimum, minima[buffer][slot]);
+      for (const RthetaPixel& px : waves[buffer][slot]) {
         // The azimuth parts and their wrapped bins are the same for every
         // radial bin of the pixel.
         const int count_a = px.last_a - px.first_a + 1;
@@ -215,14 +208,52 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         }
       }
       const int done = y - ystrelm + 1;
-      if (done % progress_rows == 0) {
+      if (done % progress_rows == 0) lines_due.push_back(done);
+    }
+  };
+  try {
+    for (int b = 0; b < 2; ++b) {
+      waves[b].resize(static_cast<std::size_t>(wave_rows));
+      minima[b].resize(static_cast<std::size_t>(wave_rows));
+    }
+    // Block 0 shares the wave in `buffer` (none at the first), blocks 1.. fill
+    // the other with the rows from `next`.
+    int buffer = 1, y0 = ystrelm - wave_rows, y1 = ystrelm - 1;
+    for (;;) {
+      const int next = y1 + 1;
+      const int next_end = std::min(yendelm, next + wave_rows - 1);
+      const int filled = next <= yendelm ? next_end - next + 1 : 0;
+      if (filled == 0 && y0 < ystrelm) break;
+      const int into = 1 - buffer;
+      auto blocks = [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k) {
+          if (k == 0) {
+            if (y0 >= ystrelm) share_wave(buffer, y0, y1);
+            continue;
+          }
+          const auto slot = static_cast<std::size_t>(k - 1);
+          minima[into][slot] = rtheta_row_geometry(frame, next + k - 1, waves[into][slot]);
+        }
+      };
+      if (spread)
+        for_row_blocks(0, filled, 1, [&](int k0, int k1) { blocks(k0, k1); });
+      else
+        blocks(0, filled);
+      for (int done : lines_due) {
         char line[80];
         std::snprintf(line, sizeof line, "INFO: Number of rows treated = %6d (%3d%%)", done,
                       static_cast<int>(100.0f * static_cast<float>(done) /
                                        static_cast<float>(rows)));
         io_write(line, status);
       }
+      lines_due.clear();
+      if (filled == 0) break;
+      buffer = into;
+      y0 = next;
+      y1 = next_end;
     }
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
   }
   if (polarisation) {
     write_minimum_factor(minimum, status);
