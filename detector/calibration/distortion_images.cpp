@@ -10,6 +10,7 @@
 
 #include "detector/calibration/grid_peaks.h"
 #include "detector/calibration/number_fields.h"
+#include "detector/spline/valid_region.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "maths/plane_geometry.h"
@@ -175,30 +176,10 @@ void vso_cal_distortion(const VsoDistortionFunction& function, const VsoDataSet&
   if (status != st_good_value) return;
   x_wanted = answer;
 
-  // The valid region in pixels. Limits on pixel edges give whole pixel
-  // coordinates, which single precision may leave a hair short of them.
-  float px_min = 0.0f, py_min = 0.0f, px_max = 0.0f, py_max = 0.0f;
-  ma_dc2pixc(xmaxdat, xe, current.x_axis, function.x_min, px_min, status);
-  ma_dc2pixc(xmaxdat, xe, current.x_axis, function.x_max, px_max, status);
-  ma_dc2pixc(ymaxdat, ye, current.y_axis, function.y_min, py_min, status);
-  ma_dc2pixc(ymaxdat, ye, current.y_axis, function.y_max, py_max, status);
+  int cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  vso_spline_valid_region(function, xmaxdat, ymaxdat, current.x_axis, current.y_axis, xs, ys, xe,
+                          ye, cx1, cy1, cx2, cy2, status);
   if (status != st_good_value) return;
-  const int first_x = static_cast<int>(px_min + 1.0e-3f) + 1;
-  const int first_y = static_cast<int>(py_min + 1.0e-3f) + 1;
-  const int last_x = static_cast<int>(px_max + 1.0e-3f);
-  const int last_y = static_cast<int>(py_max + 1.0e-3f);
-  if (xs < first_x || ys < first_y || xe > last_x || ye > last_y) {
-    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-    io_write("spline. Pixels outside the valid region will be ignored.", status);
-    io_write("INFO: The valid region of the spline correction function is:", status);
-    io_write("      (" + vso_fixed_field(function.x_min, 8, 2) + ", " +
-                 vso_fixed_field(function.y_min, 8, 2) + ") to (" +
-                 vso_fixed_field(function.x_max, 8, 2) + ", " +
-                 vso_fixed_field(function.y_max, 8, 2) + ")",
-             status);
-  }
-  const int cx1 = std::max(xs, first_x), cx2 = std::min(xe, last_x);
-  const int cy1 = std::max(ys, first_y), cy2 = std::min(ye, last_y);
   if (cx1 > cx2) return st_set(vso_bad_xregion, position, status);
   if (cy1 > cy2) return st_set(vso_bad_yregion, position, status);
 

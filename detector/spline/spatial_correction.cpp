@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/spline/valid_region.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_check.h"
 #include "maths/spline_surface_eval.h"
@@ -492,15 +493,6 @@ void say_pixel_size(float x_pixel_size, float y_pixel_size, int& status) {
   io_write("", status);
 }
 
-void say_outside_valid(float x_min, float y_min, float x_max, float y_max, int& status) {
-  io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-  io_write("spline. Pixels outside the valid region will be ignored.", status);
-  io_write("INFO: The valid region of the spline correction function is:", status);
-  io_write("      (" + fixed(x_min, 8, 2) + ", " + fixed(y_min, 8, 2) + ") to (" +
-               fixed(x_max, 8, 2) + ", " + fixed(y_max, 8, 2) + ")",
-           status);
-}
-
 // Writes the corrected pixel size (when `speak`) and clips the region of
 // interest to the function's valid region (xs..xe, ys..ye; empty when it
 // lies outside); `outside` when it reached beyond.
@@ -510,26 +502,14 @@ bool valid_region(const VsoDistortionFunction& function, int xmaxdat, int ymaxda
                   bool speak = true, bool* outside = nullptr) {
   if (speak) say_pixel_size(function.x_pixel_size, function.y_pixel_size, status);
 
-  // The pixel range of the valid region, through the axis values.
-  float px_min = 0.0f, px_max = 0.0f, py_min = 0.0f, py_max = 0.0f;
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_min, px_min, status);
-  ma_dc2pixc(xmaxdat, xendelm, x_axis, function.x_max, px_max, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_min, py_min, status);
-  ma_dc2pixc(ymaxdat, yendelm, y_axis, function.y_max, py_max, status);
+  bool beyond = false;
+  vso_spline_valid_limits(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
+                          yendelm, xs, ys, xe, ye, beyond, status);
   if (status != st_good_value) return false;
-  auto whole = [](float p, int n) {
-    return static_cast<int>(std::clamp(p, 0.0f, static_cast<float>(n)));
-  };
-  const int vxs = whole(px_min, xendelm) + 1, vxe = whole(px_max, xendelm);
-  const int vys = whole(py_min, yendelm) + 1, vye = whole(py_max, yendelm);
-  const bool beyond = xstrelm < vxs || ystrelm < vys || xendelm > vxe || yendelm > vye;
   if (outside != nullptr) *outside = beyond;
   if (beyond && speak)
-    say_outside_valid(function.x_min, function.y_min, function.x_max, function.y_max, status);
-  xs = std::max(xstrelm, vxs), xe = std::min(xendelm, vxe);
-  ys = std::max(ystrelm, vys), ye = std::min(yendelm, vye);
+    vso_say_outside_valid(function.x_min, function.y_min, function.x_max, function.y_max, status);
   return true;
-
 }
 
 // The memory's axes continue past the region by its last step (one unit for
@@ -972,7 +952,7 @@ bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxda
     return false;
   // The lines and their order are those of the direct correction.
   say_pixel_size(r.x_pixel_size, r.y_pixel_size, status);
-  if (r.outside_valid) say_outside_valid(r.x_min, r.y_min, r.x_max, r.y_max, status);
+  if (r.outside_valid) vso_say_outside_valid(r.x_min, r.y_min, r.x_max, r.y_max, status);
   int result = 0;
   float key_value = overload;
   io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);

@@ -25,6 +25,7 @@
 #endif
 
 #include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_kernel_terms.h"
 #include "formats/fixed_fields.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -202,14 +203,6 @@ int bin_of(float pos, int n) {
   return static_cast<int>(pos) + 1;
 }
 
-// The fraction of [s, e] in bin k of the range first..last, r = 1 / (e - s)
-// (one division a pixel rather than one a bin).
-float bin_fraction(int k, int first, int last, float s, float e, float r) {
-  if (k == first) return std::min(1.0f, (static_cast<float>(k) - s) * r);
-  if (k == last) return std::min(1.0f, (e - static_cast<float>(k - 1)) * r);
-  return std::min(1.0f, r);
-}
-
 struct Geometry {
   int xmaxdat, xstrelm, xendelm;
   int scan_type, nr, na;
@@ -375,7 +368,7 @@ inline void spread(double* row, double* wrow, int first, float value, float s, f
   const int i1 = bin_of(s, nr), i2 = bin_of(e, nr);
   const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
   for (int i = ilo; i <= ihi; ++i) {
-    const float f = bin_fraction(i, i1, i2, s, e, r);
+    const float f = vso_bin_part(i, i1, i2, s, e, r);
     if (!(f > 0.0f)) continue;
     row[i - 1 - first] += double(value * f);
     if constexpr (weights) wrow[i - 1 - first] += double(f);
@@ -397,13 +390,13 @@ void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int
   float fr[8];
   const bool few = ihi - ilo < 8;
   if (few)
-    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = bin_fraction(i, i1, i2, s1, e1, r);
+    for (int i = ilo; i <= ihi; ++i) fr[i - ilo] = vso_bin_part(i, i1, i2, s1, e1, r);
   for (int j = jlo; j <= jhi; ++j) {
-    const float f_a = bin_fraction(j, j1, j2, s2, e2, r2);
+    const float f_a = vso_bin_part(j, j1, j2, s2, e2, r2);
     double* row = sums + (j - 1 - jlo0) * stride;
     double* wrow = weights ? wsums + (j - 1 - jlo0) * stride : nullptr;
     for (int i = ilo; i <= ihi; ++i) {
-      const float f_r = few ? fr[i - ilo] : bin_fraction(i, i1, i2, s1, e1, r);
+      const float f_r = few ? fr[i - ilo] : vso_bin_part(i, i1, i2, s1, e1, r);
       const float f = f_r * f_a;
       if (!(f > 0.0f)) continue;
       row[i - 1 - ilo0] += double(value * f);
@@ -483,10 +476,9 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
     float* radius_of = radii.data();
     for (int n = 0; n < width; ++n) {
       const float dx = xsize * (static_cast<float>(xstrelm + n) - 0.5f - xbeam);
-      const float xr = c * dx - sn * dy;
-      const float yr = sn * dx + c * dy;
-      const float den = distance + xr * sin_tau;
-      radius_of[n] = (cos2_tau * xr * xr + yr * yr) / (den * den);
+      float xr, yr;
+      vso_tilt_plane(c, sn, dx, dy, xr, yr);
+      radius_of[n] = vso_radius_ratio_squared(xr, yr, cos2_tau, sin_tau, distance);
     }
     square_roots(radius_of, width);
     for (int n = 0; n < width; ++n) radius_of[n] = distance * radius_of[n];
@@ -593,9 +585,8 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       const float* dxm = dxs.data();
       float* p = divisors.data();
       for (int m = 0; m < count; ++m) {
-        const float cos2 = d2 / (d2 + rad[m] * rad[m]);
-        const float sin2 = 1.0f - cos2;
-        p[m] = 0.5f * (1.0f + cos2 - factor_p * cos_twice_azimuth(dxm[m], dy) * sin2);
+        p[m] = vso_polarisation_divisor(vso_cos2_two_theta(d2, rad[m]),
+                                        cos_twice_azimuth(dxm[m], dy), factor_p);
       }
       for (int m = 0; m < count; ++m) {
         ext[m].p = p[m];
@@ -637,7 +628,7 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
 
       // A pixel with no part above 0 is left out.
       const float r = inverse_widths[static_cast<std::size_t>(m)];
-      const float fa_first = in_one ? 1.0f : bin_fraction(jlo, j1, j2, s2, e2, 1.0f / w2);
+      const float fa_first = in_one ? 1.0f : vso_bin_part(jlo, j1, j2, s2, e2, 1.0f / w2);
       const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
       UsualParts usual{};
       const bool is_usual = whole && usual_parts(s1, e1, r, nr, usual);
@@ -647,9 +638,9 @@ float build_block(const Geometry& g, const bool* mask, const float* data, int y0
       } else {
         const float r2 = 1.0f / w2;
         for (int j = jlo; j <= jhi && !any; ++j) {
-          const float f_a = in_one ? 1.0f : bin_fraction(j, j1, j2, s2, e2, r2);
+          const float f_a = in_one ? 1.0f : vso_bin_part(j, j1, j2, s2, e2, r2);
           for (int i = ilo; i <= ihi && !any; ++i)
-            any = bin_fraction(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+            any = vso_bin_part(i, i1, i2, s1, e1, r) * f_a > 0.0f;
         }
       }
       if (!any) continue;
@@ -967,10 +958,10 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   if (st_bad(position, status)) return;
   auto fail = [&](int code) { st_set(st_mod_vso + code, position, status); };
   const int nr = num_radial, na = num_azimuthal;
-  if (xmaxdat <= 0 || xmaxout <= 0 || xmaxwork <= 0) return fail(1);
-  if (ymaxdat <= 0 || ymaxout <= 0 || ymaxwork <= 0) return fail(2);
-  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat) return fail(5);
-  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat) return fail(6);
+  if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
+                               std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,
+                               ystrelm, xendelm, yendelm, status))
+    return;
   if (nr < 1 || nr > xmaxwork || nr > xmaxdat || nr > xmaxout) return fail(5);
   if (!(start_azimuth >= -vso_pi && start_azimuth <= vso_pi)) return fail(45);
   if (!(start_azimuth <= end_azimuth)) return fail(13);
@@ -1012,7 +1003,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   g.sin_tau = sinf_d(tilt_angle);
   const float cos_tau = cosf_d(tilt_angle);
   g.cos2_tau = cos_tau * cos_tau;
-  g.rp = ((x_pixel_size + y_pixel_size) / 2.0f) * 0.564189612865448f;
+  g.rp = vso_pixel_disc_radius(x_pixel_size, y_pixel_size);
   g.delta_phi = delta_phi;
   g.frame = frame;
 
@@ -1066,8 +1057,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
       for (int i = 1; i <= nr; ++i) {
         const float angle =
             frame.two_theta_in + static_cast<float>(i - 1) * frame.delta_two_theta;
-        const float c = cosf_d(angle);
-        correction[static_cast<std::size_t>(i - 1)] = 1.0f / (c * c * c);
+        correction[static_cast<std::size_t>(i - 1)] = vso_flat_lorentz(cosf_d(angle));
       }
     }
     rebin(cache, data, polarisation, !shared, put_row);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "detector/spline/valid_region.h"
 #include "diffraction/powder/radial_binning.h"
 #include "maths/bicubic_spline.h"
-#include "maths/plane_geometry.h"
 #include "services/memory.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
@@ -20,10 +20,6 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_xdim = st_mod_vso + 1;
-constexpr int bad_ydim = st_mod_vso + 2;
-constexpr int bad_xregion = st_mod_vso + 5;
-constexpr int bad_yregion = st_mod_vso + 6;
 constexpr int bad_step = st_mod_vso + 14;
 constexpr int bad_spline_columns = st_mod_ma + 5;
 
@@ -105,12 +101,9 @@ void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
                       float* variances, float* weights, int& status) {
   static constexpr const char* position = "Subroutine VSO_CORR2_RADIAL V0.8";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
+                               xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const float sx = function.x_pixel_size, sy = function.y_pixel_size;
   if (!(sx > 0.0f) || !(sy > 0.0f) || !(sample_distance > 0.0f) || !(bin_step > 0.0f))
     return st_set(bad_step, position, status);
@@ -217,12 +210,9 @@ void vso_sradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  float* weights, int& status) {
   static constexpr const char* position = "Subroutine VSO_SRADIAL V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
+                               xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
 
   SradialAnswers& kept = answers();
   VsoDistortionFunction function;
@@ -243,27 +233,10 @@ void vso_sradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
            status);
   io_write(" ", status);
 
-  float px_lo = 0.0f, px_hi = 0.0f, py_lo = 0.0f, py_hi = 0.0f;
-  ma_dc2pixc(xmaxdat, xmaxdat, x_axis, function.x_min, px_lo, status);
-  ma_dc2pixc(xmaxdat, xmaxdat, x_axis, function.x_max, px_hi, status);
-  ma_dc2pixc(ymaxdat, ymaxdat, y_axis, function.y_min, py_lo, status);
-  ma_dc2pixc(ymaxdat, ymaxdat, y_axis, function.y_max, py_hi, status);
+  int x_lo = 0, y_lo = 0, x_hi = 0, y_hi = 0;
+  vso_spline_valid_region(function, xmaxdat, ymaxdat, x_axis, y_axis, xstrelm, ystrelm, xendelm,
+                          yendelm, x_lo, y_lo, x_hi, y_hi, status);
   if (status != st_good_value) return;
-  int x_lo = static_cast<int>(px_lo) + 1, x_hi = static_cast<int>(px_hi);
-  int y_lo = static_cast<int>(py_lo) + 1, y_hi = static_cast<int>(py_hi);
-  if (xstrelm < x_lo || ystrelm < y_lo || xendelm > x_hi || yendelm > y_hi) {
-    io_write("WARNING: Active Data Region (ADR) extends outside valid region of", status);
-    io_write("spline. Pixels outside the valid region will be ignored.", status);
-    io_write("INFO: The valid region of the spline correction function is:", status);
-    io_write("      (" + fixed(function.x_min, 8, 2) + ", " + fixed(function.y_min, 8, 2) +
-                 ") to (" + fixed(function.x_max, 8, 2) + ", " + fixed(function.y_max, 8, 2) +
-                 ")",
-             status);
-  }
-  x_lo = std::max(xstrelm, x_lo);
-  y_lo = std::max(ystrelm, y_lo);
-  x_hi = std::min(xendelm, x_hi);
-  y_hi = std::min(yendelm, y_hi);
 
   const std::string overload_help[] = {
       "In order to avoid over-loaded pixels being re-binned and their intensity",

@@ -1,12 +1,15 @@
 #include "diffraction/powder/powder_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "diffraction/integration/cake_kernel_terms.h"
 #include "diffraction/powder/distortion_radial.h"
+#include "diffraction/powder/radial_binning.h"
+#include "diffraction/powder/radial_command.h"
 #include "diffraction/powder/tilted_radial.h"
 #include "formats/format_writers.h"
 #include "services/menu_choice.h"
@@ -15,13 +18,10 @@
 #include "services/terminal_output.h"
 #include "services/tokens.h"
 
+using namespace powder_detail;
+
 namespace {
 
-constexpr float pi = 3.1415925f;
-constexpr int bad_xdim = st_mod_vso + 1;
-constexpr int bad_ydim = st_mod_vso + 2;
-constexpr int bad_xregion = st_mod_vso + 5;
-constexpr int bad_yregion = st_mod_vso + 6;
 constexpr int bad_lorentz = st_mod_vso + 17;
 
 const std::string yes_no_error[] = {"Enter \"YES\" or \"NO\""};
@@ -37,12 +37,6 @@ struct PowderAnswers {
 PowderAnswers& answers() {
   static PowderAnswers a;
   return a;
-}
-
-std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
 }
 
 }  // namespace
@@ -118,40 +112,16 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
                            int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERDIFFRACTION V0.18";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
+                               xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   PowderAnswers& kept = answers();
 
-  io_write("INFO: The current pixel coordinates for the beam centre = " + fixed(x_beam, 10, 3) +
-               fixed(y_beam, 10, 3),
-           status);
-  io_write("INFO: The current pixel sizes (microns) = " + fixed(x_pixel_size * 1.0e6f, 10, 3) +
-               fixed(y_pixel_size * 1.0e6f, 10, 3),
-           status);
-  io_write("INFO: The current sample to detector distance (millimetres) = " +
-               fixed(sample_distance * 1000.0f, 10, 3),
-           status);
-  io_write("INFO: The rotation angle of the tilt plane = " +
-               fixed(tilt_rotation * 180.0f / pi, 8, 3),
-           status);
-  io_write("INFO: The tilt angle of the detector = " + fixed(tilt_angle * 180.0f / pi, 8, 3),
-           status);
-
-  const std::string change_help[] = {"YES: to specific new values for parameters"};
-  io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", change_help,
-          yes_no_error, kept.change_geometry, status);
+  write_geometry(x_beam, y_beam, x_pixel_size, y_pixel_size, sample_distance, tilt_rotation,
+                 tilt_angle, status);
+  ask_geometry_change(kept.change_geometry, x_beam, y_beam, x_pixel_size, y_pixel_size,
+                      sample_distance, tilt_rotation, tilt_angle, status);
   if (status != st_good_value) return;
-  if (kept.change_geometry) {
-    vso_inp_beamcentre(false, x_beam, y_beam, status);
-    vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
-    vso_inp_sampledistance(false, sample_distance, status);
-    vso_inp_detectortilt(false, tilt_rotation, tilt_angle, status);
-    if (status != st_good_value) return;
-  }
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
 
   const std::string angle_help[] = {

@@ -10,10 +10,11 @@
 #include <functional>
 #include <vector>
 
+#include "diffraction/integration/cake_kernel_terms.h"
+
 namespace powder_detail {
 
 inline constexpr float pi = 3.1415925f;
-inline constexpr float inverse_root_pi = 0.564189612865448f;
 
 struct RadialGeometry {
   float c = 1.0f, s = 0.0f, cos2_tilt = 1.0f, sin_tilt = 0.0f;
@@ -33,7 +34,7 @@ struct RadialGeometry {
         cos2_tilt(std::cos(tilt_angle) * std::cos(tilt_angle)),
         sin_tilt(std::sin(tilt_angle)),
         distance(d),
-        pixel_radius(((x_size + y_size) * 0.5f) * inverse_root_pi),
+        pixel_radius(vso_pixel_disc_radius(x_size, y_size)),
         step(bin_step),
         radial_width(2.0f * pixel_radius / bin_step),
         equal_angle(angle),
@@ -42,10 +43,9 @@ struct RadialGeometry {
         max_bins(bins) {}
 
   float equivalent_radius(float dx, float dy) const {
-    const float xt = c * dx - s * dy;
-    const float yt = s * dx + c * dy;
-    const float w = distance + xt * sin_tilt;
-    return distance * std::sqrt((cos2_tilt * xt * xt + yt * yt) / (w * w));
+    float xt, yt;
+    vso_tilt_plane(c, s, dx, dy, xt, yt);
+    return distance * std::sqrt(vso_radius_ratio_squared(xt, yt, cos2_tilt, sin_tilt, distance));
   }
 };
 
@@ -99,23 +99,14 @@ inline void bin_pixel(const RadialGeometry& g, float dx, float dy, float intensi
   if (g.polarisation && (std::fabs(dx) > 1.0e-6f || std::fabs(dy) > 1.0e-6f)) {
     const float phi = std::atan2(dy, dx);
     const float d2 = g.distance * g.distance;
-    const float cos2 = d2 / (d2 + r * r);
-    const float p =
-        0.5f * (1.0f + cos2 - g.polarisation_factor * std::cos(2.0f * phi) * (1.0f - cos2));
+    const float p = vso_polarisation_divisor(vso_cos2_two_theta(d2, r), std::cos(2.0f * phi),
+                                             g.polarisation_factor);
     sums.min_factor = std::min(sums.min_factor, p);
     value /= p;
   }
   const float inverse_w = 1.0f / w;
   for (int b = b0; b <= b1; ++b) {
-    float f;
-    if (b == first) {
-      f = (static_cast<float>(b) - lo) * inverse_w;
-    } else if (b == last) {
-      f = (hi - static_cast<float>(b - 1)) * inverse_w;
-    } else {
-      f = inverse_w;
-    }
-    f = std::min(1.0f, f);
+    const float f = vso_bin_part(b, first, last, lo, hi, inverse_w);
     const std::size_t i = static_cast<std::size_t>(b - 1);
     sums.value[i] += static_cast<double>(value) * f;
     sums.weight[i] += f;

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 #include <vector>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "diffraction/integration/cake_kernel_terms.h"
 #include "diffraction/powder/powder_command.h"
 #include "diffraction/powder/radial_binning.h"
+#include "diffraction/powder/radial_command.h"
 #include "services/prompts.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -18,8 +21,6 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_xdim = st_mod_vso + 1;
-constexpr int bad_ydim = st_mod_vso + 2;
 constexpr int bad_xregion = st_mod_vso + 5;
 constexpr int bad_yregion = st_mod_vso + 6;
 constexpr int bad_step = st_mod_vso + 14;
@@ -38,23 +39,83 @@ RthetaAnswers& answers() {
   return a;
 }
 
-std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
-}
+// What R/THETA's per-pixel geometry depends on.
+struct RthetaFrame {
+  const RadialGeometry& g;
+  int xmaxdat, xstrelm, xendelm;
+  const float* data;
+  const bool* mask;
+  bool equal_angle, polarisation;
+  float polarisation_factor, x_pixel_size, y_pixel_size, x_beam, y_beam, d2, dr, dphi;
+  int na, nr;
+};
 
-// Fraction of bin b of an extent lo..hi (width w) whose bins run first..last.
-inline float fraction(int b, int first, int last, float lo, float hi, float w) {
-  float f;
-  if (b == first) {
-    f = (static_cast<float>(b) - lo) / w;
-  } else if (b == last) {
-    f = (hi - static_cast<float>(b - 1)) / w;
-  } else {
-    f = 1.0f / w;
+// A pixel that reaches a bin: its radial and azimuthal extents (bin units),
+// their bins, and its value with the polarisation correction.
+struct RthetaPixel {
+  float lo, hi, w, lo_a, hi_a, w_a, value;
+  int first, last, b0, b1, first_a, last_a;
+  bool whole_turn;
+};
+
+// Rows whose geometry is worked out together: two a thread, so that the
+// pixels of a wave stay in the cache until they are shared.
+int wave_rows_for_threads() { return 2 * row_block_threads(); }
+
+// The pixels of row y that reach a bin, in column order; returns the least
+// polarisation divisor among them (1.7e38 for none).
+float rtheta_row_geometry(const RthetaFrame& f, int y, std::vector<RthetaPixel>& out) {
+  out.clear();
+  const RadialGeometry& g = f.g;
+  float minimum = 1.7e38f;
+  const float dy = f.y_pixel_size * (static_cast<float>(y) - 0.5f - f.y_beam);
+  const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(f.xmaxdat);
+  for (int x = f.xstrelm; x <= f.xendelm; ++x) {
+    const std::size_t i = row + static_cast<std::size_t>(x - 1);
+    if (f.mask[i]) continue;
+    const float dx = f.x_pixel_size * (static_cast<float>(x) - 0.5f - f.x_beam);
+    const float r = g.equivalent_radius(dx, dy);
+    if (!(r > 0.0f)) continue;  // on the beam centre: no azimuth
+    RthetaPixel p;
+    if (f.equal_angle) {
+      p.lo = std::atan2(r - g.pixel_radius, g.distance) / f.dr;
+      p.hi = std::atan2(r + g.pixel_radius, g.distance) / f.dr;
+      p.w = p.hi - p.lo;
+    } else {
+      p.lo = (r - g.pixel_radius) / f.dr;
+      p.hi = (r + g.pixel_radius) / f.dr;
+      p.w = g.radial_width;
+    }
+    if (!std::isfinite(p.lo) || !std::isfinite(p.hi) || !(p.w > 0.0f)) continue;
+    if (p.lo >= static_cast<float>(f.nr)) continue;
+    p.first = static_cast<int>(std::max(p.lo, -2.0f)) + 1;
+    p.last = static_cast<int>(std::min(p.hi, static_cast<float>(f.nr) + 1.0f)) + 1;
+    p.b0 = std::max(1, p.first);
+    p.b1 = std::min(p.last, f.nr);
+    if (p.b0 > p.b1) continue;
+
+    // The azimuth once, for the polarisation and the azimuth bins both.
+    const float azimuth =
+        std::fabs(dx) >= 1.0e-8f || std::fabs(dy) >= 1.0e-8f ? std::atan2(dy, dx) : 0.0f;
+    p.value = f.data[i];
+    if (f.polarisation && (std::fabs(dx) > 1.0e-6f || std::fabs(dy) > 1.0e-6f)) {
+      const float divisor = vso_polarisation_divisor(
+          vso_cos2_two_theta(f.d2, r), std::cos(2.0f * azimuth), f.polarisation_factor);
+      minimum = std::min(minimum, divisor);
+      p.value /= divisor;
+    }
+    float phi = azimuth;
+    if (phi < 0.0f) phi += two_pi;
+    const float h = g.pixel_radius / r;
+    p.lo_a = (phi - h) / f.dphi;
+    p.hi_a = (phi + h) / f.dphi;
+    p.w_a = p.hi_a - p.lo_a;
+    p.whole_turn = !(p.w_a < static_cast<float>(f.na));
+    p.first_a = p.whole_turn ? 1 : static_cast<int>(p.lo_a) + 1;
+    p.last_a = p.whole_turn ? f.na : static_cast<int>(p.hi_a) + 1;
+    out.push_back(p);
   }
-  return std::min(1.0f, f);
+  return minimum;
 }
 
 }  // namespace
@@ -69,12 +130,10 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  float* result, int& status) {
   static constexpr const char* position = "Subroutine VSO_RTHETA2 V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || xmaxout <= 0 || xmaxwork <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0 || ymaxout <= 0 || ymaxwork <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
+                               std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,
+                               ystrelm, xendelm, yendelm, status))
+    return;
   // The bins must fit the result as well as the work array.
   if (num_azimuthal < 1 || num_azimuthal > xmaxwork || num_azimuthal > xmaxout)
     return st_set(bad_xregion, position, status);
@@ -97,75 +156,104 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     std::fill_n(weight + static_cast<std::size_t>(b) * work_stride, na, 0.0f);
   }
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
+  const RthetaFrame frame{g, xmaxdat, xstrelm, xendelm, data, mask, equal_angle, polarisation,
+                          polarisation_factor, x_pixel_size, y_pixel_size, x_beam, y_beam,
+                          sample_distance * sample_distance, dr, dphi, na, nr};
   float minimum = 1.7e38f;
   const int rows = yendelm - ystrelm + 1;
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float dy = y_pixel_size * (static_cast<float>(y) - 0.5f - y_beam);
-    for (int x = xstrelm; x <= xendelm; ++x) {
-      const std::size_t i =
-          static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(xmaxdat) + (x - 1);
-      if (mask[i]) continue;
-      const float dx = x_pixel_size * (static_cast<float>(x) - 0.5f - x_beam);
-      const float r = g.equivalent_radius(dx, dy);
-      if (!(r > 0.0f)) continue;  // on the beam centre: no azimuth
-      float lo, hi, w;
-      if (equal_angle) {
-        lo = std::atan2(r - g.pixel_radius, sample_distance) / dr;
-        hi = std::atan2(r + g.pixel_radius, sample_distance) / dr;
-        w = hi - lo;
-      } else {
-        lo = (r - g.pixel_radius) / dr;
-        hi = (r + g.pixel_radius) / dr;
-        w = g.radial_width;
-      }
-      if (!std::isfinite(lo) || !std::isfinite(hi) || !(w > 0.0f)) continue;
-      if (lo >= static_cast<float>(nr)) continue;
-      const int first = static_cast<int>(std::max(lo, -2.0f)) + 1;
-      const int last = static_cast<int>(std::min(hi, static_cast<float>(nr) + 1.0f)) + 1;
-      const int b0 = std::max(1, first), b1 = std::min(last, nr);
-      if (b0 > b1) continue;
-
-      float value = data[i];
-      if (polarisation && (std::fabs(dx) > 1.0e-6f || std::fabs(dy) > 1.0e-6f)) {
-        const float d2 = sample_distance * sample_distance;
-        const float cos2 = d2 / (d2 + r * r);
-        const float p = 0.5f * (1.0f + cos2 - polarisation_factor *
-                                                  std::cos(2.0f * std::atan2(dy, dx)) *
-                                                  (1.0f - cos2));
-        minimum = std::min(minimum, p);
-        value /= p;
-      }
-      float phi = 0.0f;
-      if (std::fabs(dx) >= 1.0e-8f || std::fabs(dy) >= 1.0e-8f) phi = std::atan2(dy, dx);
-      if (phi < 0.0f) phi += two_pi;
-      const float h = g.pixel_radius / r;
-      const float lo_a = (phi - h) / dphi, hi_a = (phi + h) / dphi;
-      const float w_a = hi_a - lo_a;
-      const bool whole_turn = !(w_a < static_cast<float>(na));
-      const int first_a = whole_turn ? 1 : static_cast<int>(lo_a) + 1;
-      const int last_a = whole_turn ? na : static_cast<int>(hi_a) + 1;
-      for (int b = b0; b <= b1; ++b) {
-        const float fr = fraction(b, first, last, lo, hi, w);
-        float* wrow = weight + static_cast<std::size_t>(b - 1) * work_stride;
-        float* rrow = result + static_cast<std::size_t>(b - 1) * out_stride;
-        for (int a = first_a; a <= last_a; ++a) {
-          const float fa =
-              whole_turn ? 1.0f / static_cast<float>(na) : fraction(a, first_a, last_a, lo_a, hi_a, w_a);
+  // The geometry of a wave of rows is worked out on the cores while the
+  // wave before it is shared, row by row in order, each pixel as a single
+  // pass over the region would; two waves are kept, one being filled.
+  const int wave_rows = wave_rows_for_threads();
+  // Only the dearer geometry (arctangents of the radial extent, or the
+  // polarisation) gains from the cores more than their hand-over costs.
+  const bool spread = equal_angle || polarisation;
+  std::vector<std::vector<RthetaPixel>> waves[2];
+  std::vector<float> minima[2];
+  // A pixel's azimuth bins: at most Na + 1 (fewer than Na bins wide), or Na.
+  std::vector<float> parts(static_cast<std::size_t>(na) + 2);
+  std::vector<int> columns(parts.size());
+  std::vector<int> lines_due;  // progress lines, written between waves
+  auto share_wave = [&](int buffer, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      const auto slot = static_cast<std::size_t>(y - y0);
+      minimum = std::min(minimum, minima[buffer][slot]);
+      for (const RthetaPixel& px : waves[buffer][slot]) {
+        // The azimuth parts and their wrapped bins are the same for every
+        // radial bin of the pixel.
+        const int count_a = px.last_a - px.first_a + 1;
+        if (static_cast<std::size_t>(count_a) > parts.size()) {
+          parts.resize(static_cast<std::size_t>(count_a));
+          columns.resize(parts.size());
+        }
+        for (int a = px.first_a, m = 0; a <= px.last_a; ++a, ++m) {
+          parts[static_cast<std::size_t>(m)] =
+              px.whole_turn
+                  ? 1.0f / static_cast<float>(na)
+                  : vso_bin_part_of_width(a, px.first_a, px.last_a, px.lo_a, px.hi_a, px.w_a);
           int k = a % na;
           if (k <= 0) k += na;
-          const float f = fr * fa;
-          wrow[k - 1] += f;
-          rrow[k - 1] += value * f;
+          columns[static_cast<std::size_t>(m)] = k - 1;
+        }
+        for (int b = px.b0; b <= px.b1; ++b) {
+          const float fr = vso_bin_part_of_width(b, px.first, px.last, px.lo, px.hi, px.w);
+          float* wrow = weight + static_cast<std::size_t>(b - 1) * work_stride;
+          float* rrow = result + static_cast<std::size_t>(b - 1) * out_stride;
+          for (int m = 0; m < count_a; ++m) {
+            const float f = fr * parts[static_cast<std::size_t>(m)];
+            const int k = columns[static_cast<std::size_t>(m)];
+            wrow[k] += f;
+            rrow[k] += px.value * f;
+          }
         }
       }
+      const int done = y - ystrelm + 1;
+      if (done % progress_rows == 0) lines_due.push_back(done);
     }
-    const int done = y - ystrelm + 1;
-    if (done % progress_rows == 0) {
-      char line[80];
-      std::snprintf(line, sizeof line, "INFO: Number of rows treated = %6d (%3d%%)", done,
-                    static_cast<int>(100.0f * static_cast<float>(done) / static_cast<float>(rows)));
-      io_write(line, status);
+  };
+  try {
+    for (int b = 0; b < 2; ++b) {
+      waves[b].resize(static_cast<std::size_t>(wave_rows));
+      minima[b].resize(static_cast<std::size_t>(wave_rows));
     }
+    // Block 0 shares the wave in `buffer` (none at the first), blocks 1.. fill
+    // the other with the rows from `next`.
+    int buffer = 1, y0 = ystrelm - wave_rows, y1 = ystrelm - 1;
+    for (;;) {
+      const int next = y1 + 1;
+      const int next_end = std::min(yendelm, next + wave_rows - 1);
+      const int filled = next <= yendelm ? next_end - next + 1 : 0;
+      if (filled == 0 && y0 < ystrelm) break;
+      const int into = 1 - buffer;
+      auto blocks = [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k) {
+          if (k == 0) {
+            if (y0 >= ystrelm) share_wave(buffer, y0, y1);
+            continue;
+          }
+          const auto slot = static_cast<std::size_t>(k - 1);
+          minima[into][slot] = rtheta_row_geometry(frame, next + k - 1, waves[into][slot]);
+        }
+      };
+      if (spread)
+        for_row_blocks(0, filled, 1, [&](int k0, int k1) { blocks(k0, k1); });
+      else
+        blocks(0, filled);
+      for (int done : lines_due) {
+        char line[80];
+        std::snprintf(line, sizeof line, "INFO: Number of rows treated = %6d (%3d%%)", done,
+                      static_cast<int>(100.0f * static_cast<float>(done) /
+                                       static_cast<float>(rows)));
+        io_write(line, status);
+      }
+      lines_due.clear();
+      if (filled == 0) break;
+      buffer = into;
+      y0 = next;
+      y1 = next_end;
+    }
+  } catch (const std::bad_alloc&) {
+    return st_set(st_mod_vso + st_code_malloc, position, status);
   }
   if (polarisation) {
     write_minimum_factor(minimum, status);
@@ -177,8 +265,7 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     float* rrow = result + static_cast<std::size_t>(b - 1) * out_stride;
     float factor = 1.0f;
     if (equal_angle && lorentz_type == 1) {
-      const float c = std::cos(static_cast<float>(b - 1) * dr);
-      factor = 1.0f / (c * c * c);
+      factor = vso_flat_lorentz(std::cos(static_cast<float>(b - 1) * dr));
     }
     for (int a = 0; a < na; ++a) rrow[a] = wrow[a] > 0.01f ? rrow[a] / wrow[a] * factor : 0.0f;
   }
@@ -195,44 +282,22 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
                 std::string& result_ylabel, int& status) {
   static constexpr const char* position = "Subroutine VSO_RTHETA V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || xmaxout <= 0 || ymaxout <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, ymaxout}), ymaxdat, xmaxdat,
+                               ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   RthetaAnswers& kept = answers();
 
   io_write(" ", status);
   io_write("WARNING : This option is still in a developmental stage ", status);
   io_write("          User input will change, check results carefully", status);
   io_write(" ", status);
-  io_write("INFO: The current pixel coordinates for the beam centre = " + fixed(x_beam, 10, 3) +
-               fixed(y_beam, 10, 3),
-           status);
-  io_write("INFO: The current pixel sizes (microns) = " + fixed(x_pixel_size * 1.0e6f, 10, 3) +
-               fixed(y_pixel_size * 1.0e6f, 10, 3),
-           status);
-  io_write("INFO: The current sample to detector distance (millimetres) = " +
-               fixed(sample_distance * 1000.0f, 10, 3),
-           status);
-  io_write("INFO: The rotation angle of the tilt plane = " +
-               fixed(tilt_rotation * 180.0f / pi, 8, 3),
-           status);
-  io_write("INFO: The tilt angle of the detector = " + fixed(tilt_angle * 180.0f / pi, 8, 3),
-           status);
+  write_geometry(x_beam, y_beam, x_pixel_size, y_pixel_size, sample_distance, tilt_rotation,
+                 tilt_angle, status);
+  if (!ask_geometry_change(kept.change_geometry, x_beam, y_beam, x_pixel_size, y_pixel_size,
+                           sample_distance, tilt_rotation, tilt_angle, status))
+    return;
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   const std::string in_range[] = {"Must be within given range"};
-  const std::string change_help[] = {"YES: to specific new values for parameters"};
-  io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", change_help, yes_no,
-          kept.change_geometry, status);
-  if (status != st_good_value) return;
-  if (kept.change_geometry) {
-    vso_inp_beamcentre(false, x_beam, y_beam, status);
-    vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
-    vso_inp_sampledistance(false, sample_distance, status);
-    vso_inp_detectortilt(false, tilt_rotation, tilt_angle, status);
-  }
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
   if (status != st_good_value) return;
 

@@ -29,7 +29,10 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
 // near the beam centre that its extent spans a whole turn is spread evenly
 // over every azimuth bin. Errors: dimensions 110001 / 110002, region or
 // bin numbers beyond the arrays 110005 / 110006, an outer limit, pixel size
-// or distance that is not positive 110014.
+// or distance that is not positive 110014, no memory for the geometry of a
+// wave of rows 111002. That geometry is worked out on several cores; the
+// sharing into the sums keeps the row order of one pass over the pixels, so
+// the result does not depend on the number of threads.
 void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  const float* data, const bool* mask, bool conserve_intensity, bool equal_angle,
                  float x_beam, float y_beam, float tilt_rotation, float tilt_angle,

@@ -13,9 +13,7 @@ using namespace powder_detail;
 namespace {
 
 constexpr int bad_xdim = st_mod_vso + 1;
-constexpr int bad_ydim = st_mod_vso + 2;
 constexpr int bad_xregion = st_mod_vso + 5;
-constexpr int bad_yregion = st_mod_vso + 6;
 constexpr int bad_step = st_mod_vso + 14;
 
 }  // namespace
@@ -29,12 +27,9 @@ void vso_tiltradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
                     float* weights, int& status) {
   static constexpr const char* position = "Subroutine VSO_TILTRADIAL V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat <= 0 || max_bins <= 0) return st_set(bad_xdim, position, status);
-  if (ymaxdat <= 0) return st_set(bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
+                               xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   if (!(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f) || !(sample_distance > 0.0f) ||
       !(bin_step > 0.0f))
     return st_set(bad_step, position, status);
@@ -79,8 +74,7 @@ void vso_lorentz(int lorentz_type, bool variances_wanted, int array_length, int 
   if (num_points <= 0 || num_points > array_length) return st_set(bad_xregion, position, status);
   if (lorentz_type != 1) return;
   for (int i = 0; i < num_points; ++i) {
-    const float c = std::cos(x_values[i] * pi / 180.0f);
-    const float f = 1.0f / (c * c * c);
+    const float f = vso_flat_lorentz(std::cos(x_values[i] * pi / 180.0f));
     values[i] *= f;
     if (variances_wanted) variances[i] *= f * f;
   }
