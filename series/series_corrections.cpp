@@ -13,10 +13,12 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "maths/region_arithmetic.h"
+#include "maths/region_check.h"
 #include "plot/background.h"
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "services/memory.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -104,6 +106,27 @@ void subtract_dark(const VsoSeriesCorrections& c, VsoDataSet& current, int& stat
 void multiply_flat(const VsoSeriesCorrections& c, VsoDataSet& current, int& status) {
   ma_rmultiply(c.row, c.ynumdat + 1, 1, 1, c.xnumdat, c.ynumdat, c.flat.data(),
                current.xmaxdat, current.ymaxdat, current.data, status);
+}
+
+// Dark current and flat field in one pass over the image, each pixel as
+// the subtraction and then the multiplication give it.
+void dark_and_flat(const VsoSeriesCorrections& c, VsoDataSet& current, int& status) {
+  if (!ma_regions_ok("Subroutine MA_RSUBTRACT V0.1", c.row, c.ynumdat + 1, current.xmaxdat,
+                     current.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, status) ||
+      !ma_regions_ok("Subroutine MA_RMULTIPLY V0.1", c.row, c.ynumdat + 1, current.xmaxdat,
+                     current.ymaxdat, 1, 1, c.xnumdat, c.ynumdat, status))
+    return;
+  const std::size_t row = static_cast<std::size_t>(c.row);
+  const std::size_t width = static_cast<std::size_t>(current.xmaxdat);
+  const int nx = c.xnumdat;
+  for_row_blocks(1, c.ynumdat, ma_block_rows(1, nx, sizeof(float)), [&](int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      const float* d = c.dark.data() + static_cast<std::size_t>(y - 1) * row;
+      const float* f = c.flat.data() + static_cast<std::size_t>(y - 1) * row;
+      float* a = current.data + static_cast<std::size_t>(y - 1) * width;
+      for (int i = 0; i < nx; ++i) a[i] = (a[i] - d[i]) * f[i];
+    }
+  });
 }
 
 // The image re-binned through the distortion spline into the memory, which
@@ -297,11 +320,14 @@ bool vso_fs_prepare_corrections(VsoSeriesCorrections& c, VsoDataSet& current,
 void vso_fs_correct(const VsoSeriesCorrections& c, VsoDataSet& current, VsoDataSet& memory,
                     int& status) {
   if (status != st_good_value) return;
-  if (!c.dark.empty()) {
+  if (!c.dark.empty() && !c.flat.empty()) {
+    io_write("INFO: Subtracting dark current image", status);
+    io_write("INFO: Applying flat-field correction", status);
+    dark_and_flat(c, current, status);
+  } else if (!c.dark.empty()) {
     io_write("INFO: Subtracting dark current image", status);
     subtract_dark(c, current, status);
-  }
-  if (!c.flat.empty()) {
+  } else if (!c.flat.empty()) {
     io_write("INFO: Applying flat-field correction", status);
     multiply_flat(c, current, status);
   }

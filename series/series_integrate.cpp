@@ -30,7 +30,6 @@
 #include "series/series_corrections.h"
 #include "series/series_integration.h"
 #include "services/file_names.h"
-#include "services/geometry_lengths.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -43,7 +42,6 @@ namespace {
 // What the command keeps between its uses within a run.
 struct FsIntegrateKept {
   VsoScanChoices scan;
-  float detector_rotation = 0.0f;
   VsoSeriesDefinition series;
 };
 FsIntegrateKept vso_fsi_kept;
@@ -175,6 +173,7 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
   const int nfiles = vso_fs_count(s), bins = scan.bins;
   const int nx = corrections.xnumdat, ny = corrections.ynumdat;
   const bool spatial = corrections.spatial;
+  const VsoGeometry& g = scan.geometry;
   const std::string label = scan_labels[scan.scan_type];
   std::vector<float> work;
   try {
@@ -220,9 +219,9 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     io_write("INFO: Integrating data", status);
     vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
                   spatial ? memory.data : c.data, c.mask, scan.conserve_intensity,
-                  scan.scan_type, scan.maximum_d, scan.x_pixel_size, scan.y_pixel_size,
-                  scan.distance, scan.wavelength, scan.x_beam, scan.y_beam, 0.0f, 360.0f, 0.0f,
-                  scan.outer_limit, scan.tilt_rotation, scan.tilt_angle, bins, 1,
+                  scan.scan_type, scan.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance,
+                  g.wavelength, g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, scan.outer_limit,
+                  g.tilt_rotation, g.tilt_angle, bins, 1,
                   scan.polarisation, scan.polarisation_factor, scan.correction_type, bins, 1,
                   bins, 1, azimuth_width, step, start, work.data(), row, status);
     if (status != st_good_value) break;
@@ -248,8 +247,8 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     int retstat = 0;
     // The variance arrays hold the image's, not the scan's: none are written.
     fio_gui_out(output, scan.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
-                nullptr, c.title, label, c.ylabel, "Intensity", false, scan.wavelength,
-                scan.distance, step, azimuth_width, used, retstat, status);
+                nullptr, c.title, label, c.ylabel, "Intensity", false, g.wavelength,
+                g.distance, step, azimuth_width, used, retstat, status);
   }
 }
 
@@ -260,10 +259,8 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
   if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
   FsIntegrateKept& kept = vso_fsi_kept;
-  VsoScanChoices& g = kept.scan;
-  bool geometry_defined = false;
-  vso_inq_geometry(geometry_defined, g.x_beam, g.y_beam, g.distance, g.wavelength,
-                   g.tilt_rotation, g.tilt_angle, kept.detector_rotation, status);
+  VsoScanChoices& scan = kept.scan;
+  vso_geometry_load(scan.geometry, status);
 
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);
@@ -287,17 +284,18 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
 
   // The integration choices, edited as a copy: a cancel keeps the kept ones.
   int key_result = 0;
-  io_inq_ikeyvalue("SCAN_TYPE", g.scan_type, key_result, status);
-  io_inq_rkeyvalue("MAXIMUM_D", g.maximum_d, key_result, status);
-  VsoScanChoices edited = g;
-  edited.x_pixel_size = c.x_pixel_size;
-  edited.y_pixel_size = c.y_pixel_size;
+  io_inq_ikeyvalue("SCAN_TYPE", scan.scan_type, key_result, status);
+  io_inq_rkeyvalue("MAXIMUM_D", scan.maximum_d, key_result, status);
+  VsoScanChoices edited = scan;
+  VsoGeometry& e = edited.geometry;
+  e.x_pixel_size = c.x_pixel_size;
+  e.y_pixel_size = c.y_pixel_size;
   float maximum_two_theta = 0.0f, bin_width = 0.0f, maximum_q = 0.0f;
   bool geometrical = edited.correction_type == 1;
   vso_inq_integrate(c.xmaxdat, c.ymaxdat, nx, ny, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                    edited.x_pixel_size, edited.y_pixel_size, edited.distance, edited.wavelength,
-                    edited.x_beam, edited.y_beam, edited.tilt_rotation, edited.tilt_angle,
-                    edited.outer_limit, edited.scan_type, edited.maximum_d,
+                    e.x_pixel_size, e.y_pixel_size, e.distance, e.wavelength, e.x_beam,
+                    e.y_beam, e.tilt_rotation, e.tilt_angle, edited.outer_limit,
+                    edited.scan_type, edited.maximum_d,
                     edited.conserve_intensity, edited.polarisation, edited.polarisation_factor,
                     geometrical, maximum_two_theta, edited.bins, edited.correction_type,
                     bin_width, maximum_q, status);
@@ -306,23 +304,24 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return;
   }
   if (status != st_good_value) return;
-  g = edited;
-  io_set_ikeyvalue("SCAN_TYPE", g.scan_type, key_result, status);
-  io_set_rkeyvalue("MAXIMUM_D", g.maximum_d, key_result, status);
+  scan = edited;
+  const VsoGeometry& g = scan.geometry;
+  io_set_ikeyvalue("SCAN_TYPE", scan.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", scan.maximum_d, key_result, status);
   // The transform divides by both lengths: without them there are no scans.
-  if (!io_geometry_lengths_usable(g.distance, g.wavelength, status)) return;
-  if (g.scan_type == 3) {
-    const double half_angle = 0.5 * std::atan2(double(g.outer_limit), double(g.distance));
+  if (!vso_geometry_check(g, status)) return;
+  if (scan.scan_type == 3) {
+    const double half_angle = 0.5 * std::atan2(double(scan.outer_limit), double(g.distance));
     const double outer_d = double(g.wavelength) * 1.0e10 / (2.0 * std::sin(half_angle));
-    if (!(outer_d < double(g.maximum_d))) {
+    if (!(outer_d < double(scan.maximum_d))) {
       const std::string lines[2] = {"! MAXIMUM D-SPACING MUST BE GREATER THAN",
                                     "THE D-SPACING AT THE OUTER LIMIT !"};
       return gs_fwarning(lines, status);
     }
   }
-  if (!output_choice(g, s.first_file, status)) return;
+  if (!output_choice(scan, s.first_file, status)) return;
 
-  const int bins = g.bins;
+  const int bins = scan.bins;
   std::vector<float> result, axis;
   try {
     result.assign(static_cast<std::size_t>(bins) * static_cast<std::size_t>(nfiles), 0.0f);
@@ -332,7 +331,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   }
   vso_fs_clear(status);
   show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
-  vso_fs_integrate_files(s, corrections, g, c, memory, result, axis, status);
+  vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, status);
   if (status != st_good_value) return;
 
   ma_rcopy(bins, nfiles, result.data(), 1, 1, bins, nfiles, c.xmaxdat, c.ymaxdat, c.data, status);
@@ -345,7 +344,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   // The variances left are an image's: they do not describe the scans.
   if (c.variances_exist && c.variances != nullptr)
     ma_rvalue(c.xmaxdat, c.ymaxdat, 1, 1, bins, nfiles, 0.0f, c.variances, status);
-  c.xlabel = scan_labels[g.scan_type];
+  c.xlabel = scan_labels[scan.scan_type];
   c.ylabel = "Scan Number";
   c.zlabel = "Intensity";
   c.xstrelm = 1;
@@ -356,8 +355,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ynumdat = nfiles;
   c.title = title;
   c.defined = true;
-  vso_set_geometry(true, g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
-                   g.tilt_angle, kept.detector_rotation, status);
+  vso_geometry_store_all(g, status);
   c.x_pixel_size = g.x_pixel_size;
   c.y_pixel_size = g.y_pixel_size;
 }

@@ -5,16 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "series/file_series.h"
 #include "series/series_corrections.h"
 #include "services/data_set.h"
 
+// The series' starting geometry before any key is read: beam centre 512,
+// 512 pixels; 0.315 m; 1 Angstrom (above 0, as Q and D divide by it); no
+// tilt; pixels of 100 microns.
+inline VsoGeometry vso_scan_geometry_defaults() {
+  VsoGeometry g;
+  g.x_beam = g.y_beam = 512.0f;
+  g.distance = 0.315f;
+  g.wavelength = 1.0e-10f;
+  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
+  return g;
+}
+
 // The geometry and integration choices made once for the whole series.
 struct VsoScanChoices {
-  float x_beam = 512.0f, y_beam = 512.0f;  // pixels
-  float distance = 0.315f;                 // metres
-  float wavelength = 1.0e-10f;             // metres; above 0, as Q and D divide by it
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f;  // radians
+  VsoGeometry geometry = vso_scan_geometry_defaults();
   int scan_type = 1;  // 0 radial, 1 2-theta, 2 Q, 3 D-spacing
   float maximum_d = 20.0f;
   bool conserve_intensity = false;
@@ -23,7 +33,6 @@ struct VsoScanChoices {
   int correction_type = 1;  // 1 flat-detector geometrical correction
   float outer_limit = 0.0f;  // metres
   int bins = 0;
-  float x_pixel_size = 1.0e-4f, y_pixel_size = 1.0e-4f;  // metres
   bool save = true;      // each scan to a file named after its image
   std::string extension = "int";
   std::string format;    // the output format's name

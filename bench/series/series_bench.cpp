@@ -103,8 +103,8 @@ struct SeriesFixture {
     c.function.x_distortion = bench_spline(3.0f, 0.2f);
     c.function.y_distortion = bench_spline(2.5f, 0.9f);
 
-    scan.x_beam = scan.y_beam = 1024.0f;
-    scan.distance = 0.2f;
+    scan.geometry.x_beam = scan.geometry.y_beam = 1024.0f;
+    scan.geometry.distance = 0.2f;
     scan.outer_limit = std::hypot(1024.0f, 1024.0f) * 1e-4f;
     scan.bins = 1448;
     scan.save = false;
@@ -192,6 +192,7 @@ void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
   BenchThreads threads(static_cast<int>(state.range(0)));
   SeriesFixture& f = series_fixture();
   const VsoScanChoices& s = f.scan;
+  const VsoGeometry& g = s.geometry;
   std::vector<float> work(s.bins), scan(s.bins);
   for (auto _ : state) {
     int status = st_good_value;
@@ -200,9 +201,9 @@ void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
       float width = 0.0f, step = 0.0f, start = 0.0f;
       const VsoDataSet& c = f.current;
       vso_cal2_cake(N, N, 1, 1, N, N, c.data, c.mask, s.conserve_intensity, s.scan_type,
-                    s.maximum_d, s.x_pixel_size, s.y_pixel_size, s.distance, s.wavelength,
-                    s.x_beam, s.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit, s.tilt_rotation,
-                    s.tilt_angle, s.bins, 1, s.polarisation, s.polarisation_factor,
+                    s.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance, g.wavelength,
+                    g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit, g.tilt_rotation,
+                    g.tilt_angle, s.bins, 1, s.polarisation, s.polarisation_factor,
                     s.correction_type, s.bins, 1, s.bins, 1, width, step, start, work.data(),
                     scan.data(), status);
     }
@@ -222,6 +223,7 @@ void BM_ReferenceReadCorrectIntegrate(benchmark::State& state) {
   BenchThreads threads(static_cast<int>(state.range(0)));
   SeriesFixture& f = series_fixture();
   const VsoScanChoices& s = f.scan;
+  const VsoGeometry& g = s.geometry;
   const VsoSeriesCorrections& k = f.corrections;
   std::vector<float> work(s.bins), scan(s.bins);
   for (auto _ : state) {
@@ -236,9 +238,9 @@ void BM_ReferenceReadCorrectIntegrate(benchmark::State& state) {
                        N, block, overload, f.mx.data(), f.my.data(), f.memory.data(), status);
       float width = 0.0f, step = 0.0f, start = 0.0f;
       vso_cal2_cake(N, N, 1, 1, N, N, f.memory.data(), f.current.mask, s.conserve_intensity,
-                    s.scan_type, s.maximum_d, s.x_pixel_size, s.y_pixel_size, s.distance,
-                    s.wavelength, s.x_beam, s.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit,
-                    s.tilt_rotation, s.tilt_angle, s.bins, 1, s.polarisation,
+                    s.scan_type, s.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance,
+                    g.wavelength, g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit,
+                    g.tilt_rotation, g.tilt_angle, s.bins, 1, s.polarisation,
                     s.polarisation_factor, s.correction_type, s.bins, 1, s.bins, 1, width, step,
                     start, work.data(), scan.data(), status);
     }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -639,7 +640,7 @@ void VsoSpatialTableFree::operator()(void* p) const noexcept { std::free(p); }
 
 std::size_t VsoSpatialRebin::bytes() const {
   return x_share.size * sizeof(VsoSpatialShare) + y_share.size * sizeof(float) +
-         runs.size * sizeof(VsoSpatialRun) +
+         runs.size * sizeof(VsoSpatialRun) + x_wide.capacity() * sizeof(VsoSpatialWide) +
          (row_runs.capacity() + row_shares.capacity()) * sizeof(std::size_t) +
          (x_axis.capacity() + y_axis.capacity()) * sizeof(float);
 }
@@ -649,45 +650,77 @@ namespace {
 // No footprint: the pixel adds nothing.
 constexpr std::int32_t no_share = INT32_MIN;
 
+// A pixel over more than two output pixels, its shares kept aside until
+// every pixel's are made and their place in the wide table is known.
+struct WideShare {
+  std::size_t at;
+  VsoSpatialWide shares;
+};
+
 // The shares as kept: the first pixel, the span and what the re-binning
-// needs to give every share back with the same arithmetic.
-VsoSpatialShare keep_share(bool any, const Shares& s) {
-  VsoSpatialShare k{no_share, 0.0f, 0.0f};
+// needs to give every share back with the same arithmetic. Two shares are
+// made as f and 1 - f, so the second is made again from the first.
+VsoSpatialShare keep_share(bool any, const Shares& s, std::size_t at,
+                           std::vector<WideShare>& wide) {
+  VsoSpatialShare k{no_share, 0u};
   if (!any) return k;
   const int m = s.last - s.first;
   k.first_m = s.first * 4 + m;
-  k.f0 = s.f[0];
-  k.f1 = m >= 1 ? s.f[1] : 0.0f;
+  if (m >= 2)
+    wide.push_back(WideShare{at, {s.f[0], s.f[1]}});
+  else
+    k.bits = std::bit_cast<std::uint32_t>(s.f[0]);
   return k;
+}
+
+// Every pixel's wide shares into one table, its number in the pixel's slot.
+void place_wide(std::vector<std::vector<WideShare>>& parts, VsoSpatialShare* table,
+                std::vector<VsoSpatialWide>& wide) {
+  std::size_t n = 0;
+  for (const auto& part : parts) n += part.size();
+  wide.reserve(n);
+  for (auto& part : parts) {
+    for (const WideShare& w : part) {
+      table[w.at].bits = static_cast<std::uint32_t>(wide.size());
+      wide.push_back(w.shares);
+    }
+    part = {};
+  }
 }
 
 inline int share_first(const VsoSpatialShare& k) { return k.first_m >> 2; }
 inline int share_span(const VsoSpatialShare& k) { return k.first_m & 3; }
+// The first share of a pixel over one or two output pixels.
+inline float share_f0(const VsoSpatialShare& k) { return std::bit_cast<float>(k.bits); }
 
 // Share n of the pixel's footprint: the last of a span above one is the
 // rest left after the first and the inner ones, taken away in the order
 // the shares are made.
-inline float share_of(const VsoSpatialShare& k, int n) {
+inline float share_of(const VsoSpatialShare& k, const VsoSpatialWide* wide, int n) {
   const int m = share_span(k);
-  if (n == 0) return k.f0;
-  if (m == 1 || n < m) return k.f1;
-  float rest = 1.0f - k.f0;
-  for (int t = 1; t < m; ++t) rest -= k.f1;
+  if (m <= 1) return n == 0 ? share_f0(k) : 1.0f - share_f0(k);
+  const VsoSpatialWide& w = wide[k.bits];
+  if (n == 0) return w[0];
+  if (n < m) return w[1];
+  float rest = 1.0f - w[0];
+  for (int t = 1; t < m; ++t) rest -= w[1];
   return rest;
 }
 
 // One input pixel added into output row `o` (xmaxdat wide), as the direct
 // re-binning adds it into that row.
-[[gnu::always_inline]] inline void add_pixel(float* o, const VsoSpatialShare& k, float v,
-                                             float fy, float overload, int xmaxdat) {
+[[gnu::always_inline]] inline void add_pixel(float* o, const VsoSpatialShare& k,
+                                             const VsoSpatialWide* wide, float v, float fy,
+                                             float overload, int xmaxdat) {
   const int first = share_first(k), m = share_span(k);
   const float vy = v * fy;
   // Most pixels: one or two output pixels inside the row, a finite value.
   // A lone one adds its share 0 (f1) to its neighbour too, which leaves
   // that sum as it is: a sum started at +0 never becomes -0.
   if (m <= 1 && first >= 1 && first < xmaxdat && v < overload && std::isfinite(vy)) {
-    o[first - 1] += vy * k.f0;
-    o[first] += vy * k.f1;
+    const float f0 = share_f0(k);
+    o[first - 1] += vy * f0;
+    o[first] += vy * (m == 1 ? 1.0f - f0 : 0.0f);
     return;
   }
   const int c1 = std::max(first, 1), c2 = std::min(first + m, xmaxdat);
@@ -695,7 +728,7 @@ inline float share_of(const VsoSpatialShare& k, int n) {
     for (int c = c1; c <= c2; ++c) o[c - 1] += v;
     return;
   }
-  for (int c = c1; c <= c2; ++c) o[c - 1] += vy * share_of(k, c - first);
+  for (int c = c1; c <= c2; ++c) o[c - 1] += vy * share_of(k, wide, c - first);
 }
 
 // The two products pixel q adds: into its first output pixel (b) and its
@@ -710,8 +743,9 @@ inline float share_of(const VsoSpatialShare& k, int n) {
     return;
   }
   const float vy = v * fy;
-  b = vy * k.f0;
-  a = two ? vy * k.f1 : 0.0f;
+  const float f0 = share_f0(k);
+  b = vy * f0;
+  a = two ? vy * (1.0f - f0) : 0.0f;
 }
 
 // A steady run added into the row from its first output pixel `o`: each
@@ -804,6 +838,8 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
   std::vector<Band> band(static_cast<std::size_t>(blocks));
   // The output rows each input row reaches.
   std::vector<int> reach_lo(rows, ymaxdat + 1), reach_hi(rows, 0);
+  std::vector<std::vector<WideShare>> x_wide(static_cast<std::size_t>(blocks)),
+      y_wide_of(static_cast<std::size_t>(blocks));
   for_row_blocks(0, blocks - 1, 1, [&](int b0, int b1) {
     Corners& c = thread_corners();
     thread_local std::vector<float> centres;
@@ -828,8 +864,9 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
           const bool any_y = shares(yb[k], yt[k], ymaxdat, sy, iy);
           st.counts.x += ix;
           st.counts.y += iy;
-          r.x_share.items[at + static_cast<std::size_t>(i - 1)] = keep_share(any_x && any_y, sx);
-          y_of_pixel.items[at + static_cast<std::size_t>(i - 1)] = keep_share(any_x && any_y, sy);
+          const std::size_t e = at + static_cast<std::size_t>(i - 1);
+          r.x_share.items[e] = keep_share(any_x && any_y, sx, e, x_wide[std::size_t(b)]);
+          y_of_pixel.items[e] = keep_share(any_x && any_y, sy, e, y_wide_of[std::size_t(b)]);
           if (any_x && any_y) {
             const std::size_t j = static_cast<std::size_t>(c.r0 + row - ys);
             reach_lo[j] = std::min(reach_lo[j], std::max(sy.first, 1));
@@ -839,6 +876,13 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
       }
     }
   });
+  std::vector<VsoSpatialWide> y_wide;
+  try {
+    place_wide(x_wide, r.x_share.data(), r.x_wide);
+    place_wide(y_wide_of, y_of_pixel.data(), y_wide);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   bool apart = true;
   for (const Band& st : band) {
     if (st.status != st_good_value) {
@@ -935,7 +979,7 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
         r.runs.items[run_at[row]++] = VsoSpatialRun{element, steady ? vso_steady_run : 0u};
       }
       ++r.runs.items[run_at[row] - 1].count;
-      r.y_share.items[share_at[row]++] = share_of(sy, n);
+      r.y_share.items[share_at[row]++] = share_of(sy, y_wide.data(), n);
     });
   });
   r.ready = true;
@@ -966,6 +1010,7 @@ bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxda
   const std::size_t width = static_cast<std::size_t>(xmaxdat);
   const std::size_t base = static_cast<std::size_t>(std::max(r.ys, 1) - 1) * width;
   const bool empty = r.xe < r.xs || r.ye < r.ys;
+  const VsoSpatialWide* wide = r.x_wide.data();
   // Each output row gathers its runs; 16 rows a block on the cores.
   for_row_blocks(1, ymaxdat, 16, [&](int o0, int o1) {
     for (int o = o0; o <= o1; ++o) {
@@ -983,7 +1028,7 @@ bool vso_corr_spatial_prepared(const VsoSpatialRebin& r, int xmaxdat, int ymaxda
           steady_run(out + (share_first(x[0]) - 1), x, in, fy, count, over);
         } else {
           for (std::uint32_t q = 0; q < count; ++q)
-            add_pixel(out, x[q], in[q], fy[q], over, xmaxdat);
+            add_pixel(out, x[q], wide, in[q], fy[q], over, xmaxdat);
         }
         fy += count;
       }

@@ -12,6 +12,7 @@
 // number of threads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,14 +59,18 @@ void vso_corr_spatial(bool no_prompts, const VsoDistortionFunction& function, in
 // with their Y share of the row; each input pixel its X shares. An image is
 // then re-binned row by row (rows on several cores, each written by one),
 // every output pixel receiving the same products in the same order as from
-// the direct re-binning. 12 bytes a pixel in X, 4 bytes a pixel and output
-// row in Y, 8 a run: 84 MB for 2048 x 2048 pixels and a smooth distortion
+// the direct re-binning. 8 bytes a pixel in X, 4 bytes a pixel and output
+// row in Y, 8 a run: 67 MB for 2048 x 2048 pixels and a smooth distortion
 // of a few pixels (each pixel reaching about two output rows).
 struct VsoSpatialShare {
   std::int32_t first_m;  // 4 x first output pixel + last - first
-  float f0;              // share of the first
-  float f1;              // of the second when last - first is 1, else of each inner one
+  // The share of the first output pixel as float bits; when last - first
+  // is above 1, the number of the pixel's {first, inner} shares in the
+  // wide table instead. The second of two shares is made as 1 - the first,
+  // so it is not kept.
+  std::uint32_t bits;
 };
+using VsoSpatialWide = std::array<float, 2>;
 struct VsoSpatialRun {
   std::uint32_t first;  // element of the first input pixel, from 0
   std::uint32_t count;  // with vso_steady_run for a run of steps of one output pixel
@@ -108,6 +113,7 @@ struct VsoSpatialRebin {
   VsoSpatialTable<VsoSpatialRun> runs;
   VsoSpatialTable<float> y_share;
   VsoSpatialTable<VsoSpatialShare> x_share;  // rows ys..ye, xmaxdat a row
+  std::vector<VsoSpatialWide> x_wide;        // of pixels over more than two
   std::size_t bytes() const;
 };
 

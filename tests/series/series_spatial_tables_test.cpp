@@ -70,8 +70,8 @@ struct SpatialTablesSeries {
     c.function = smooth_function(float(sst_n), float(sst_n), 1.8f, 5);
     c.spatial = true;
 
-    scan.x_beam = scan.y_beam = 36.0f;
-    scan.distance = 0.05f;
+    scan.geometry.x_beam = scan.geometry.y_beam = 36.0f;
+    scan.geometry.distance = 0.05f;
     scan.outer_limit = 40.0f * 1e-4f;
     scan.bins = 50;
     scan.save = false;
