@@ -97,12 +97,12 @@ const std::vector<std::string> colours_help_text = {
 
 bool region_ok(const char* position, const VsoDataSet& c, int& status) {
   if (st_bad(position, status)) return false;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status), false;
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status), false;
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status), false;
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status), false;
   if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(st_mod_vso + 5, position, status), false;
+    return st_set(vso_bad_xregion, position, status), false;
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(st_mod_vso + 6, position, status), false;
+    return st_set(vso_bad_yregion, position, status), false;
   return true;
 }
 

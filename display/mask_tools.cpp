@@ -278,7 +278,7 @@ void vso_maskgrow(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, 
     vso_cal_maskgrow(xmaxdat, ymaxdat, xnumdat, ynumdat, xstrelm, ystrelm, xendelm, yendelm,
                      cycles, mask);
   } catch (const std::bad_alloc&) {
-    st_set(st_mod_vso + st_code_malloc, position, status);
+    st_set(vso_no_memory, position, status);
   }
 }
 

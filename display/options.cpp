@@ -131,12 +131,12 @@ void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
   static constexpr const char* position = "Subroutine VSO_OPTIONS V0.1";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   OptionsKept kept;
   bool colour_bar = true;
   gs_inq_lut(colour_bar, kept.second, status);

@@ -43,8 +43,8 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
                         float* x_corners, float* y_corners, int& status) {
   constexpr const char* position = "Subroutine VSO_INP_PROJECTION V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
 
   // Up to two points per question, in data coordinates as given.
   const auto ask = [&](const char* prompt, io_lines help, int wanted, float* x, float* y) {

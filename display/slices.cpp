@@ -28,11 +28,11 @@ const std::string arc_help[6] = {"In order to define an arc, three coordinates m
 bool dimensions_ok(const char* position, const VsoDataSet& c, int& status) {
   if (st_bad(position, status)) return false;
   if (c.xmaxdat < 1) {
-    st_set(st_mod_vso + 1, position, status);
+    st_set(vso_bad_xdim, position, status);
     return false;
   }
   if (c.ymaxdat < 1) {
-    st_set(st_mod_vso + 2, position, status);
+    st_set(vso_bad_ydim, position, status);
     return false;
   }
   return true;

@@ -43,10 +43,10 @@ void vso_zoomin(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_ZOOMIN V0.7";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(st_mod_vso + 5, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(st_mod_vso + 6, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
+  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
   char line[96];
 
   if (c.xendelm != c.xstrelm && c.yendelm != c.ystrelm) {
@@ -108,8 +108,8 @@ void vso_full(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_FULL V0.3";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xendelm < c.xstrelm) return st_set(st_mod_vso + 5, position, status);
-  if (c.yendelm < c.ystrelm) return st_set(st_mod_vso + 6, position, status);
+  if (c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
+  if (c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
   const auto whole = [&c] {
     c.xstrelm = 1;
     c.ystrelm = 1;

@@ -16,10 +16,10 @@ namespace {
 bool region_ok(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
                int xendelm, int yendelm, int& status) {
   if (st_bad(position, status)) return false;
-  if (xmaxdat < 1) st_set(st_mod_vso + 1, position, status);
-  else if (ymaxdat < 1) st_set(st_mod_vso + 2, position, status);
-  else if (xendelm > xmaxdat || xendelm < xstrelm || xstrelm < 1) st_set(st_mod_vso + 5, position, status);
-  else if (yendelm > ymaxdat || yendelm < ystrelm || ystrelm < 1) st_set(st_mod_vso + 6, position, status);
+  if (xmaxdat < 1) st_set(vso_bad_xdim, position, status);
+  else if (ymaxdat < 1) st_set(vso_bad_ydim, position, status);
+  else if (xendelm > xmaxdat || xendelm < xstrelm || xstrelm < 1) st_set(vso_bad_xregion, position, status);
+  else if (yendelm > ymaxdat || yendelm < ystrelm || ystrelm < 1) st_set(vso_bad_yregion, position, status);
   return status == st_good_value;
 }
 

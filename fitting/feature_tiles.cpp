@@ -141,9 +141,9 @@ void chebyshev_rows(const VsoPrimitive& p, bool add, int xmaxdat, int, int xstar
                     int& status) {
   static constexpr const char* position = "Subroutine MA_CAL_2DCHEBYSHEV V0.4";
   if (status != st_good_value) return;
-  if (!(p.xmin < p.xmax)) return ma_fail(ma_bad_relation, position, status);
+  if (!(p.xmin < p.xmax)) return ma_fail(ma_bad_xrelation, position, status);
   if (!(p.ymin < p.ymax) && !(p.ymin == p.ymax && p.ky == 0))
-    return ma_fail(ma_bad_relation + 1, position, status);
+    return ma_fail(ma_bad_xrelation + 1, position, status);
   const int n = xend - xstart + 1;
   std::vector<float> xb, yb, row_sum(add ? static_cast<std::size_t>(n) : 0);
   chebyshev_basis(x_axis, xstart, xend, p.xmin, p.xmax, p.kx, xb);

@@ -236,8 +236,8 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
                    int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_2DFIT V0.9";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   Fit2dKept& k = vso_fitting_kept().fit2d;
   int found = 0;
   io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);

@@ -14,10 +14,6 @@
 namespace {
 
 constexpr const char* position = "Subroutine VSO_LSQVENSO V0.9";
-constexpr int bad_xdim = st_mod_vso + st_argcode(st_kind_dimension, 1);
-constexpr int bad_ydim = st_mod_vso + st_argcode(st_kind_dimension, 2);
-constexpr int bad_xregion = st_mod_vso + st_argcode(st_kind_region, 1);
-constexpr int bad_yregion = st_mod_vso + st_argcode(st_kind_region, 2);
 
 constexpr float two_pi = 6.2831850f;
 
@@ -126,13 +122,13 @@ void vso_lsqvenso(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxd
                   float* model_array, bool& fitted, int& status) {
   fitted = false;
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat ||
       model.total_params > vso_max_parameters || model.total_params < 0)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+    return st_set(vso_bad_yregion, position, status);
 
   // The engine needs a non-zero scale for every parameter it varies.
   for (int i = 0; i < model.total_params; ++i) {

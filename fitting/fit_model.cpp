@@ -16,15 +16,8 @@ VsoLsqInc qolm_vso_lsqinc;
 
 namespace {
 
-constexpr int bad_xdim = st_mod_vso + st_argcode(st_kind_dimension, 1);     // 110001
-constexpr int bad_ydim = st_mod_vso + st_argcode(st_kind_dimension, 2);     // 110002
-constexpr int bad_xregion = st_mod_vso + st_argcode(st_kind_region, 1);     // 110005
-constexpr int bad_yregion = st_mod_vso + st_argcode(st_kind_region, 2);     // 110006
-constexpr int bad_xorder = st_mod_vso + st_argcode(st_kind_internal, 1);    // 110009
-constexpr int bad_yorder = st_mod_vso + st_argcode(st_kind_internal, 2);    // 110010
-constexpr int bad_relation = st_mod_vso + st_argcode(st_kind_relation, 1);  // 110013
-constexpr int bad_real1 = st_mod_vso + st_argcode(st_kind_real, 1);         // 110021
-constexpr int bad_real2 = st_mod_vso + st_argcode(st_kind_real, 2);         // 110022
+constexpr int bad_xorder = vso_bad_xlimit;
+constexpr int bad_yorder = vso_bad_ylimit;
 
 constexpr float cutoff = 4.0f;
 constexpr int mode = 1;
@@ -158,7 +151,7 @@ void vso_feature_primitives(const VsoFeatureValues& f, float x_pixel_size, float
     case vso_type_rowline: {
       const int lowest = nint(p[1]), highest = nint(p[2]);
       if (lowest < -vso_max_rowline_order || highest > vso_max_rowline_order)
-        return st_set(bad_xregion, position, status);
+        return st_set(vso_bad_xregion, position, status);
       x_centre = p[3];
       y_centre = p[4];
       std::array<float, 2 * vso_max_rowline_order + 1> intensities{};
@@ -187,13 +180,13 @@ void vso_feature(float x_pixel_size, float y_pixel_size, int feature, int max_pa
                  int& status) {
   static constexpr const char* position = "Subroutine VSO_FEATURE V0.6";
   if (st_bad(position, status)) return;
-  if (max_parameters < 1 || xmaxdat < 1) return st_set(bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (max_parameters < 1 || xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (num_parameters < 0 || num_parameters > max_parameters || xstrelm < 1 ||
       xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
+    return st_set(vso_bad_yregion, position, status);
   VsoFeatureValues f;
   vso_feature_values(feature, values, descriptions, num_parameters, f);
   const float distance = vso_feature_needs_distance(f) ? geometry_distance(status) : 0.0f;
@@ -210,9 +203,9 @@ void vso_funtype(int max_parameters, const int* descriptions, int num_parameters
                  int& type, int& index, int& status) {
   static constexpr const char* position = "Subroutine VSO_FUNTYPE V0.2";
   if (st_bad(position, status)) return;
-  if (max_parameters < 1) return st_set(bad_xdim, position, status);
+  if (max_parameters < 1) return st_set(vso_bad_xdim, position, status);
   if (num_parameters < 1 || num_parameters > max_parameters)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   type = 0;
   index = 0;
   for (int i = 0; i < num_parameters; ++i) {
@@ -233,14 +226,14 @@ void vso_rowline(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxda
                  const float* y_axis, float* model, int& status) {
   static constexpr const char* position = "Subroutine VSO_ROWLINE V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1 || max_order < 1) return st_set(bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (xmaxdat < 1 || max_order < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat || lowest < -max_order ||
       highest > max_order || lowest > max_order || highest < -max_order)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(bad_yregion, position, status);
-  if (highest < lowest) return st_set(bad_relation, position, status);
+    return st_set(vso_bad_yregion, position, status);
+  if (highest < lowest) return st_set(vso_bad_xrelation, position, status);
   const float distance = geometry_distance(status);
   std::vector<VsoPrimitive> primitives;
   rowline_primitives(x_pixel_size, y_pixel_size, distance, lowest, highest, x_centre, y_centre,
@@ -260,9 +253,9 @@ void vso_cal_projection(float distance, float x_pixel_size, float y_pixel_size, 
   static constexpr const char* position = "Subroutine VSO_CAL_PROJECTION V0.1";
   if (st_bad(position, status)) return;
   constexpr float half_pi = 1.5707963f;
-  if (!(distance > 0.0f) || !(x_pixel_size > 0.0f)) return st_set(bad_real1, position, status);
+  if (!(distance > 0.0f) || !(x_pixel_size > 0.0f)) return st_set(vso_bad_xreal, position, status);
   if (!(y_pixel_size > 0.0f) || !(std::fabs(a) <= half_pi) || !(std::fabs(b) <= half_pi))
-    return st_set(bad_real2, position, status);
+    return st_set(vso_bad_yreal, position, status);
   const float ta = distance * std::tan(a);
   const float tb = distance * std::tan(b) / std::cos(a);
   x = x_centre + (ux * tb - uy * ta) / x_pixel_size;
@@ -275,11 +268,11 @@ void vso_pgauint(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  float sigma_angular, float* work, float& integral, int& status) {
   static constexpr const char* position = "Subroutine VSO_PGAUINT V0.2";
   if (st_bad(position, status)) return;
-  if (ymaxdat < 1) return st_set(bad_ydim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(bad_yregion, position, status);
+    return st_set(vso_bad_yregion, position, status);
   ma_rvalue(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, 0.0f, work, status);
   ma_2dpolargau(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, height,
                 x_peak, y_peak, x_centre, y_centre, sigma_radial, sigma_angular, cutoff, mode,
@@ -309,7 +302,7 @@ void vso_funvenso(bool, int xmaxdat, int ymaxdat, const float*, const bool*, int
                          ystrelm - yoffset, xendelm - xoffset, yendelm - yoffset,
                          block.x_axis + xoffset, block.y_axis + yoffset};
   if (xmaxdat < 1 || ymaxdat < 1 || block.x_axis == nullptr || block.y_axis == nullptr)
-    return st_set(bad_xdim, position, status);
+    return st_set(vso_bad_xdim, position, status);
   std::vector<VsoFeatureValues> features(static_cast<std::size_t>(std::max(block.number_features, 0)));
   const int* descriptions = static_cast<const int*>(argument3);
   bool needs_distance = false;

@@ -67,10 +67,10 @@ void vso_koftdisplay(const VsoDataSet& c, const float* model_array, int s, int e
                      std::span<const std::string> lines, int& status) {
   static constexpr const char* position = "Subroutine VSO_KOFTDISPLAY V0.3";
   if (st_bad(position, status)) return;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (s < 1 || e < s || e > c.xmaxdat || model.num_params > vso_koft_max_parameters ||
       row < 1 || row > c.ymaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   // Graphics turned off: nothing to draw on.
   if (dg_db_system.open != 1) return;
   const std::size_t offset = static_cast<std::size_t>(row - 1) * c.xmaxdat;

@@ -297,11 +297,11 @@ void vso_1dinitialise(VsoDataSet& current, VsoDataSet& memory, int row, VsoKoftM
   static constexpr const char* position = "Subroutine VSO_1DINITIALISE V0.4";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat || row < 1 ||
       row > c.ymaxdat || memory.data == nullptr)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.xendelm <= c.xstrelm) {
     const std::string lines[3] = {"The data is only 1 column wide !",
                                   "If the data is a vertical column, use",

@@ -174,10 +174,10 @@ void vso_koft_fit_row(const VsoKoftModel& model, const VsoKoftBlock& block,
                       float* sigma_row, VsoKoftFitOutcome& outcome, int& status) {
   static constexpr const char* position = "Subroutine VSO_LSQKOFT V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat ||
       model.num_params > vso_koft_max_parameters)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   const double limit = std::round(static_cast<double>(model.num_params) * iters_per_param);
   const int max_calls = static_cast<int>(std::clamp(limit, 1.0, 2.0e9));
   const bool use_weights = weighted && variance_row != nullptr && sigma_row != nullptr;
@@ -202,7 +202,7 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
   static constexpr const char* position = "Subroutine VSO_KOFT_FIT_ROWS V0.1";
   if (st_bad(position, status)) return;
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > current.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   const int rows = yendelm - ystrelm + 1, npar = model.num_params;
   parameters.assign(static_cast<std::size_t>(rows) * std::max(npar, 1), 0.0f);
   outcomes.assign(static_cast<std::size_t>(rows), {});
@@ -290,13 +290,13 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
   static constexpr const char* position = "Subroutine VSO_KOFTOPTIMISE V0.5";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat ||
       model.num_params > vso_koft_max_parameters || memory.data == nullptr)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   Run run{gui, model, settings, current, memory, vectors, results, graphics_type,
           qolm_vso_lsqkoftinc, constraint_codes(model), {}, std::max(settings.display_frequency, 1)};
   if (refused(run, status)) return;

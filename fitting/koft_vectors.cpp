@@ -157,8 +157,8 @@ void vso_gui_vechelp(bool gui, int& status) {
 void vso_gui_vectors(VsoKoftVectors& s, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_VECTORS V0.2";
   if (st_bad(position, status)) return;
-  if (s.max_values < 1) return st_set(st_mod_vso + 1, position, status);
-  if (s.max_vectors < 1) return st_set(st_mod_vso + 2, position, status);
+  if (s.max_values < 1) return st_set(vso_bad_xdim, position, status);
+  if (s.max_vectors < 1) return st_set(vso_bad_ydim, position, status);
   const int defined = std::min(*s.num_vectors, s.max_vectors);
   if (defined < 1) {
     const std::string none[1] = {"No vectors have been defined"};

@@ -413,12 +413,12 @@ void vso_inputmodel(VsoDataSet& current, float* residual, VsoModelSketch& sketch
   static constexpr const char* position = "Subroutine VSO_INPUTMODEL V0.6";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xendelm > c.xmaxdat || c.xstrelm > c.xendelm)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.yendelm > c.ymaxdat || c.ystrelm > c.yendelm)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   sketch.polynomial = false;
   sketch.num_peaks = 0;
   sketch.rowline_defined = false;
@@ -438,9 +438,9 @@ void vso_gui_parameters(bool gui, float x_beam, float y_beam, VsoDataSet& curren
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
   if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   if (!gui) {
     static const char* const notes[] = {
         "",

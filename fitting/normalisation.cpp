@@ -15,12 +15,12 @@ void vso_uninormalise(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xe
   static constexpr const char* position = "Subroutine VSO_UNINORMALISE V0.3";
   done = false;
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm > xmaxdat || xstrelm > xendelm || xstrelm < 1)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (yendelm > ymaxdat || ystrelm > yendelm || ystrelm < 1)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   bool& horizontal = vso_fitting_kept().horizontal_normalisation;
   const std::string help[1] = {"\"YES\" if normalisation for horizontal direction, \"NO\" for vertical"};
   const std::string error[1] = {"Enter \"YES\" or \"NO\""};

@@ -134,8 +134,8 @@ void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel
   static constexpr const char* position = "Subroutine VSO_PARAMETERS V0.4";
   residuals_written = false;
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   const std::string items[] = {"FILE", "GRAPHICALLY"};
   const std::string helps[] = {"FILE: Input from a file",
                                "GRAPHICALLY: Input through interactive graphics"};

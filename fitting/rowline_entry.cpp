@@ -49,12 +49,12 @@ void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
   static constexpr const char* position = "Subroutine VSO_INPUTROWLINE V0.4";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xendelm > c.xmaxdat || c.xstrelm > c.xendelm)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.yendelm > c.ymaxdat || c.ystrelm > c.yendelm)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   // Absent keys keep these: the centre given and the model's distance.
   VsoGeometry geometry;
   geometry.x_beam = x_symmetry;
@@ -111,7 +111,7 @@ void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
           status);
   if (status != st_good_value) return;
   if (!(distance > 0.0f) || !(c.x_pixel_size > 0.0f) || !(c.y_pixel_size > 0.0f))
-    return st_set(st_mod_vso + 21, position, status);
+    return st_set(vso_bad_xreal, position, status);
 
   rotation *= re_degree;
   sigma_angular *= re_degree;

@@ -52,12 +52,12 @@ void vso_surface(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_SURFACE V0.5";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm || c.xstrelm < 1)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm || c.ystrelm < 1)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   if (memory.data == nullptr) {
     io_write("WARNING: No memory arrays exist: the command needs the memory", status);
     return;

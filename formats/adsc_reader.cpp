@@ -201,8 +201,8 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
                  float& overload_value, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_ADSC V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   retstat = fio_open_reader_file(gui, "ADSC DETECTOR DATA FILE NAME",
                                  "Name of file containing ADSC detector format data",

@@ -54,8 +54,8 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
                     int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_2DASCII V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
   const int unit = fio_unit_ascii_in;
   int failed = 0;

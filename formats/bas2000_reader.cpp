@@ -163,8 +163,8 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
                     float& x_pixel_size, float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BAS2000 V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   if (gui) {
     if (fio_open_input(file_name, "READ_ASCII", status) != 0) {

@@ -126,8 +126,8 @@ void fio_in_overbruker(int stream_id, std::int64_t table_start_byte, int noverfl
                        float* data, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_OVERBRUKER V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 0;
   if (noverfl <= 0) return;
   if (ncols <= 0) {

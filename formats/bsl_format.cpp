@@ -105,8 +105,8 @@ void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, int 
                         int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_BSL_IMAGE V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = fio_bsl_unreadable;
   if (set.type != 0 && set.type != 3 && set.type != 4) return;
   if (set.columns < 1 || set.rows < 1 || image < 1 || image > set.images) return;

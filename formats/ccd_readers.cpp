@@ -157,8 +157,8 @@ void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
                       std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_PRINCETON V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
                      status);
   if (retstat != 0) return;
@@ -206,8 +206,8 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
                          std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_PHOTOMETRICS V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   int opened = 0;
   if (gui) {
     opened = fio_open_input(file_name, "READ", status);
@@ -266,8 +266,8 @@ void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
                       std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HAMAMATSU V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
                      status);
   if (retstat != 0) return;

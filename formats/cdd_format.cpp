@@ -299,12 +299,12 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  const float* data, const std::string&, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_CDD V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+    return st_set(fio_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+    return st_set(fio_bad_yregion, position, status);
 
   std::string path;
   if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(),
@@ -318,7 +318,7 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   std::vector<std::int32_t> pixels;
   if (!integer_region(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, pixels, status)) {
     io_write("WARNING: The image cannot be stored in this format: no file written", status);
-    return st_set(st_mod_fio + st_argcode(st_kind_value, 1), position, status);
+    return st_set(fio_bad_xvalue, position, status);
   }
   const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   char text[80];
@@ -347,7 +347,7 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (!io_close_replacement_stream(file, replacement, written)) {
     io_write("ERROR: Failed to output the compressed data (the disk may be full)", status);
-    st_set(st_mod_fio + st_code_write, position, status);
+    st_set(fio_write_failed, position, status);
   }
 }
 
@@ -357,8 +357,8 @@ void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynu
                 std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_CDD V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   File file;
   std::string path;
@@ -379,8 +379,8 @@ void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool v
                   std::string& ylabel, std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_CDD V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   xnumdat = ynumdat = 0;
   File file(open_input(file_name, status));
   if (!file) return io_write("WARNING: Error in opening file", status);

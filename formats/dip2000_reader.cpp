@@ -42,8 +42,8 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
                     std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_DIP2000 V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   DipState& s = dip_state();
 
   const std::string help[] = {"Name of file containing data set"};

@@ -31,8 +31,8 @@ void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& yn
                  std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_DOLV V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   DolvState& s = dolv_state();
   const std::string limits[] = {"Must be within defined limits"};
 

@@ -38,7 +38,7 @@ void report_write_failure(std::int64_t record, const char* position, int& status
   io_write("ERROR: Failed to write record " + std::to_string(record) +
                " of the output file (the disk may be full, or not writable)",
            status);
-  st_set(st_mod_fio + st_code_write, position, status);
+  st_set(fio_write_failed, position, status);
 }
 
 void write_record(int unit, const Record& r, int& record, const char* position, int& status) {
@@ -54,7 +54,7 @@ void encode_value(std::string_view name, char type, int bits, int length, char* 
   if (st_bad(position, status)) return;
   const int at = put_header(used_part(name), 0, std::string_view(&type, 1), 8, length, record);
   if (at < 0) {
-    st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
+    st_set(fio_bad_xlimit, position, status);
     return;
   }
   put_hex(record + at, bits);
@@ -77,15 +77,15 @@ struct ArrayShape {
 
 bool check_region(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   ArrayShape& shape, const char* position, int& status) {
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status), false;
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status), false;
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status), false;
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status), false;
   shape.nx = std::max(0, xendelm - xstrelm + 1);
   shape.ny = std::max(0, yendelm - ystrelm + 1);
   if (shape.nx == 0 || shape.ny == 0) return true;
   if (xstrelm < 1 || xendelm > xmaxdat)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status), false;
+    return st_set(fio_bad_xregion, position, status), false;
   if (ystrelm < 1 || yendelm > ymaxdat)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status), false;
+    return st_set(fio_bad_yregion, position, status), false;
   return true;
 }
 
@@ -96,7 +96,7 @@ void write_array_header(int unit, std::string_view name, std::string_view type, 
   const int at = put_header(used_part(name), static_cast<int>(records), type, 32, fff_record_length,
                             r.data());
   if (at < 0) {
-    st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
+    st_set(fio_bad_xlimit, position, status);
     return;
   }
   put_hex(r.data() + at, bits);
@@ -216,7 +216,7 @@ void io_encode_string(std::string_view name, std::string_view text, int length, 
   std::string_view t = used_part(text);
   const int room = length - 1 - (static_cast<int>(n.size()) + 19);
   if (room < 0) {
-    st_set(st_mod_fio + st_argcode(st_kind_internal, 1), position, status);
+    st_set(fio_bad_xlimit, position, status);
     return;
   }
   if (static_cast<int>(t.size()) > room) t = t.substr(0, static_cast<std::size_t>(room));
@@ -314,7 +314,7 @@ void io_fwrite_carray(int unit, std::string_view name, int, int first, int last,
   if (st_bad(position, status)) return;
   const int n = std::max(0, last - first + 1);
   if (n > 0 && (first < 1 || last > static_cast<int>(strings.size()))) {
-    st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+    st_set(fio_bad_xregion, position, status);
     return;
   }
   int m = 0;

@@ -129,13 +129,13 @@ void fio_in_gas4(int unit, int image, bool swap, bool signed_values, bool header
                  int xmaxdat, int ymaxdat, int xsize, int ysize, float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_GAS4 V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   if (xsize < 1 || xsize > xmaxdat)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+    return st_set(fio_bad_xregion, position, status);
   if (ysize < 1 || ysize > ymaxdat)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
-  if (image < 1) return st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    return st_set(fio_bad_yregion, position, status);
+  if (image < 1) return st_set(fio_bad_xinteger, position, status);
   // The image starts at its own byte, whatever the record boundaries, and
   // at 64-bit offsets.
   const std::int64_t offset = (header_record ? gas_record : 0) +
@@ -149,8 +149,8 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
                   std::string& ylabel, std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_GAS2D V0.14";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GasState& s = gas_state();
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
 

@@ -210,8 +210,8 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
                    std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_INPUT V0.56";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GuiInputState& state = gui_input_state();
   const bool input_options = file_step == 0;
   std::string name = std::string(used_part(file_name));

@@ -105,8 +105,8 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
                     float x_pixel_size, float y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_OUTPUT V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GuiOutputState& state = gui_output_state();
   std::string format = state.format;
   fio_inp_output(format, status);
@@ -136,8 +136,8 @@ void fio_gui_out(const std::string& input_file, const std::string& format, bool 
                  int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_OUT V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 0;
   const std::string_view name = used_part(format);
   const std::string& in = input_file;

@@ -68,8 +68,8 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
                     std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HUFFMAN V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   HuffmanState& s = huffman_state();
 
   const std::string help[] = {"Name of file containing Huffman compressed data"};
@@ -126,8 +126,8 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
                      int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_HUFFMAN V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   HuffmanState& s = huffman_state();
   io_write(" ", status);
   io_write("WARNING: THIS IS ONLY FOR TEST PURPOSES", status);

@@ -291,8 +291,8 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
                float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_INPUT V0.56";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   InputState& state = input_state();
   if (state.first_call) {
     state.format = first_default(xmaxdat, ymaxdat);

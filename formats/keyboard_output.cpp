@@ -140,8 +140,8 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
                 bool variances_exist, float x_pixel_size, float y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUTPUT V0.32";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   std::array<std::string, output_formats.size()> items, helps;
   for (std::size_t i = 0; i < output_formats.size(); ++i) {

@@ -174,8 +174,8 @@ void fio_in_mar345(int, bool swap, int xmaxdat, int ymaxdat, const std::string&,
                    float& x_pixel_size, float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_MAR345 V0.12";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   std::vector<unsigned char> header;
   if (!read_at(0, 64, swap, header, read_status)) return header_problem(status);
@@ -225,8 +225,8 @@ void fio_in_oldmar(bool packed, int, bool swap, int xmaxdat, int ymaxdat, std::s
                    int& read_status, int& xnumdat, int& ynumdat, float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_OLDMAR V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   // The header row must hold its fields, and no image plate is wider than
   // the longest row.
@@ -295,8 +295,8 @@ void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool, std::stri
                 float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_MAR V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
   if (!gui) {
     static const std::string help[] = {"Name of file containing data set"};

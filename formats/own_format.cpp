@@ -63,8 +63,8 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
                   float& overload_value, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_VENSO V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   std::string name = file_name;
   if (!name_given) {
@@ -186,8 +186,8 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
                    float x_pixel_size, float y_pixel_size, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_VENSO V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
 
   if (gui) {
@@ -244,8 +244,8 @@ void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat
                           int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_VENSO_FILE V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   if (!open_venso(file_name, "WRITE", retstat, status)) return;
   const int unit = fio_unit_venso;
 
@@ -278,7 +278,7 @@ void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat
   const bool written = status == st_good_value;
   if (!fio_close_recordfile(unit) && written) {
     io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
-    st_set(st_mod_fio + st_code_write, position, status);
+    st_set(fio_write_failed, position, status);
   }
   retstat = status == st_good_value ? 0 : 2;
 }

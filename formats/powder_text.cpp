@@ -156,8 +156,8 @@ void fio_out_pds(float count_scale, const std::string& title, float start_angle,
                  const float* pixel_counts, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_PDS V0.3";
   if (st_bad(position, status)) return;
-  if (array_size < 1) return st_set(st_mod_fio + 1, position, status);
-  if (points < 1 || points > array_size) return st_set(st_mod_fio + 5, position, status);
+  if (array_size < 1) return st_set(fio_bad_xdim, position, status);
+  if (points < 1 || points > array_size) return st_set(fio_bad_xregion, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
   io_open_asciifile(true, "WRITE", text_unit, pds_output_name(), opened, status);
@@ -187,7 +187,7 @@ void fio_out_pds(float count_scale, const std::string& title, float start_angle,
   const bool written = put_text(text_unit, text);
   if (!close_text(text_unit) || !written) {
     io_write("WARNING: The PDS file could not be written completely", status);
-    st_set(st_mod_fio + st_code_write, position, status);
+    st_set(fio_write_failed, position, status);
   }
 }
 
@@ -199,7 +199,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   (void)variances;
   retstat = 1;
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   int opened = 1;
   io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
   if (status != st_good_value || opened != 0) return;
@@ -317,8 +317,8 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
                   int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_GSAS V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   LineChoice& c = gsas_choice();
   fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
   int opened = 1;
@@ -396,8 +396,8 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
                        int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_POWDERCIF V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   LineChoice& c = cif_choice();
   fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
   int opened = 1;
@@ -465,7 +465,7 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
   const int kept = status;
   written = put_text(text_unit, text) && written;
   if (!close_text(text_unit) || !written) {
-    if (kept == st_good_value) st_set(st_mod_fio + st_code_write, position, status);
+    if (kept == st_good_value) st_set(fio_write_failed, position, status);
     return;
   }
   retstat = 0;
@@ -478,8 +478,8 @@ void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
                   const std::string&, bool, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_3CAM V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
   io_open_asciifile(true, "WRITE", text_unit, cam_name(), opened, status);
@@ -514,8 +514,8 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_MCA V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
   io_open_asciifile(true, "WRITE", text_unit, mca_name(), opened, status);
@@ -561,8 +561,8 @@ void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int
                     const float* data, std::string& output_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_SPREAD V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
   const int n = xendelm - xstrelm + 1, m = yendelm - ystrelm + 1;
   if (!automatic) {

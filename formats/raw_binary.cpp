@@ -49,9 +49,9 @@ void fio_out_headerfile(const std::string& binary_file, const std::string& title
   static constexpr const char* position = "Subroutine FIO_OUT_HEADERFILE V0.4";
   if (st_bad(position, status)) return;
   if (xstrelm < 1 || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+    return st_set(fio_bad_xregion, position, status);
   if (ystrelm < 1 || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+    return st_set(fio_bad_yregion, position, status);
   std::string name = fio_headerfile_name(binary_file);
   int failed = 0;
   io_open_asciifile(false, "WRITE", fio_unit_binary_info, name, failed, status);
@@ -267,7 +267,7 @@ void fio_read_headerfile(const std::string& binary_file, std::string& title, std
                       float& y_pixel_size, int& start_byte, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HEADERFILE V0.5";
   if (st_bad(position, status)) return;
-  if (used_part(binary_file).empty()) return st_set(st_mod_fio + 33, position, status);
+  if (used_part(binary_file).empty()) return st_set(fio_bad_xtext, position, status);
   std::string name = fio_headerfile_name(binary_file);
   int failed = 0, stream = 0;
   fio_openfile(false, "READ_ASCII", name, failed, stream, status);
@@ -373,7 +373,7 @@ void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxda
                  l.start_byte, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data, status);
   }
   // A short read leaves the partial image unannounced.
-  if (status == st_mod_io + st_code_baddata) {
+  if (status == io_bad_data) {
     st_def_system(status);
     return;
   }

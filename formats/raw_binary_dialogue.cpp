@@ -227,8 +227,8 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
                    int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BINARY V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   BinaryInputSettings& s = binary_in();
   if (s.first_call) {
     s.nx = xmaxdat;
@@ -464,7 +464,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
   if (st_bad(position, status)) return;
   // The dimensions are refused first, then the value size, then the region.
   if (xmaxdat >= 1 && ymaxdat >= 1 && data_type != 2 && data_type != 4)
-    return st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    return st_set(fio_bad_xinteger, position, status);
   if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   const int s = data_type;

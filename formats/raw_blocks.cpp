@@ -114,7 +114,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
   fio_filepreadc(file_id, (start_byte - 1) + s * xnum * (static_cast<std::int64_t>(r1) - 1), 0,
                  0, fio_swap_none, result, got, buffer);
   if (result != 0) {
-    st_set(st_mod_io + st_code_baddata, kind.position, status);
+    st_set(io_bad_data, kind.position, status);
     return;
   }
   if (x_rebin != 1 || y_rebin != 1 || transpose) {
@@ -153,7 +153,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
         });
     if (!read || fseeko(io_file_in.file, static_cast<off_t>(first_byte + row_bytes * rows_wanted),
                         SEEK_SET) != 0) {
-      st_set(st_mod_io + st_code_baddata, kind.position, status);
+      st_set(io_bad_data, kind.position, status);
       return;
     }
     xnumdat = keep_x;
@@ -175,7 +175,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
       // The bytes are swapped as they are converted, not in a pass of their own.
       fio_filereadc(file_id, n * s, n * s, fio_swap_none, result, got, buffer);
       if (result != 0) {
-        st_set(st_mod_io + st_code_baddata, kind.position, status);
+        st_set(io_bad_data, kind.position, status);
         return;
       }
       for_row_blocks(0, rows - 1, row_block, [&](int y0, int y1) {
@@ -201,7 +201,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
     fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
                   buffer);
     if (result != 0) {
-      st_set(st_mod_io + st_code_baddata, kind.position, status);
+      st_set(io_bad_data, kind.position, status);
       return;
     }
     std::int64_t at = 0;
@@ -316,7 +316,7 @@ void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
     fio_filewrealc(file_id, n, n, row, result, written);
     if (result != 0) {
       io_write("ERROR: Failed to write the data to the output file", status);
-      st_set(st_mod_fio + st_code_write, position, status);
+      st_set(fio_write_failed, position, status);
       return;
     }
   }

@@ -43,7 +43,7 @@ void fio_open_recordfile(std::string_view file_name, std::string_view mode, int 
   static constexpr const char* position = "Subroutine FIO_OPEN_RECORDFILE V0.1";
   if (st_bad(position, status)) return;
   if (unit < 1 || unit > io_max_unit || record_length < 1) {
-    st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    st_set(fio_bad_xinteger, position, status);
     return;
   }
   result = 1;

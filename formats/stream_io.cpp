@@ -280,7 +280,7 @@ void fio_fileopen(std::string_view file_name, std::string_view mode, int& result
   if (st_bad(position, status)) return;
   const int used = slen(file_name);
   if (used == 0) {
-    st_set(st_mod_fio + 33, position, status);
+    st_set(fio_bad_xtext, position, status);
     return;
   }
   const std::string name(file_name.substr(0, static_cast<std::size_t>(std::min(used, 255))));
@@ -289,7 +289,7 @@ void fio_fileopen(std::string_view file_name, std::string_view mode, int& result
   for (std::size_t i = 0; i < open_modes.size(); ++i)
     if (word == open_modes[i].word) code = static_cast<int>(i) + 1;
   if (code == 0) {
-    st_set(st_mod_fio + st_argcode(st_kind_integer, 1), position, status);
+    st_set(fio_bad_xinteger, position, status);
     return;
   }
   fio_fileopenc(name.c_str(), code, result, stream_id);

@@ -53,11 +53,11 @@ void fio_add_tarvostring(int, std::string_view key, std::string_view value, int&
   static constexpr const char* position = "Subroutine FIO_ADD_TARVOSTRING V0.2";
   if (st_bad(position, status)) return;
   const std::string_view k = cut_text(key), v = cut_text(value);
-  if (k.empty()) return st_set(st_mod_fio + 33, position, status);
+  if (k.empty()) return st_set(fio_bad_xtext, position, status);
   const std::string line = std::string(k) + " = " + std::string(v) + ";\n";
   TarvoHeader& h = tarvo_header;
   if (h.position + static_cast<int>(line.size()) > tarvo_lines_end)
-    return st_set(st_mod_fio + st_code_shortstr, position, status);
+    return st_set(fio_short_string, position, status);
   std::copy(line.begin(), line.end(), h.buffer.begin() + h.position);
   h.position += static_cast<int>(line.size());
 }
@@ -364,8 +364,8 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
                   float& overload_value, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_TARVO V0.22";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   int opened = 0, stream = 0;
   if (gui) {
@@ -468,7 +468,7 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     }
   }
   close_input();
-  if (status == st_mod_io + st_code_baddata) {
+  if (status == io_bad_data) {
     st_def_system(status);
     io_write("WARNING: The image data could not be read whole: image not input", status);
     return;
@@ -570,7 +570,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
   bool failed = header_written != 0;
   if (failed) {
     io_write("ERROR: Failed to write the header to the output file", status);
-    st_set(st_mod_fio + st_code_write, position, status);
+    st_set(fio_write_failed, position, status);
   }
   if (xstrelm == 1 && xendelm == xmaxdat && !failed) {
     // Whole rows lie one after another in the array: one transfer.
@@ -581,7 +581,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
                    written);
     if (result != 0) {
       io_write("ERROR: Failed to write the data to the output file", status);
-      st_set(st_mod_fio + st_code_write, position, status);
+      st_set(fio_write_failed, position, status);
     }
   } else {
     fio_out_2dr4(stream, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
@@ -596,7 +596,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
     fio_fileclosec(fio_output_stream, closed);
   if (closed != 0 && !failed) {
     io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
-    st_set(st_mod_fio + st_code_write, position, status);
+    st_set(fio_write_failed, position, status);
     failed = true;
   }
   retstat = failed ? 2 : 0;

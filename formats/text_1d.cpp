@@ -76,7 +76,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
                        float* y_values, std::string& file_name, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_FREEFORMAT V0.6";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   FreeFormatState& s = free_state();
   if (!used_part(message).empty()) io_write(message, status);
 
@@ -150,7 +150,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   int y_column = std::max(x_column + 1, 1);
   const std::string y_help[] = {"Enter number of column of numbers containing Y-values"};
   io_inpi(true, 1, 80, true, "COLUMN NUMBER FOR Y-COORDINATES", y_help, range, y_column, status);
-  if (status == st_mod_io + st_code_eof) st_def_system(status);
+  if (status == io_eof) st_def_system(status);
   if (status != st_good_value) {
     io_close_unit(free_unit);
     xnumdat = 0;
@@ -189,7 +189,7 @@ void fio_in_1dascii(const std::string& file_name, int max_values, int& retstat,
                     int& num_values, float* values, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_1DASCII V0.2";
   if (st_bad(position, status)) return;
-  if (max_values < 1) return st_set(st_mod_fio + 1, position, status);
+  if (max_values < 1) return st_set(fio_bad_xdim, position, status);
   retstat = fio_open_input(file_name, "READ_ASCII", status);
   if (retstat != 0) {
     io_write("WARNING: Problem opening input file", status);

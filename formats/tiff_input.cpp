@@ -195,8 +195,8 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
   static constexpr const char* position = "Subroutine FIO_IN_IQ V0.12";
   if (st_bad(position, status)) return;
   KeptRegion& kept = kept_region();
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   retstat = 1;
   if (gui) {

@@ -68,12 +68,12 @@ std::int64_t entry_value(const unsigned char* entry, bool big_endian, int& statu
     std::snprintf(line, sizeof line, "WARNING: TIFF Integer tag contains %8lld values",
                   static_cast<long long>(count));
     io_write(line, status);
-    status = st_mod_fio + st_code_baddata;
+    status = fio_bad_data;
     return 0;
   }
   const FieldType* t = integer_type(type);
   if (t == nullptr) {
-    status = st_mod_fio + st_code_baddata;
+    status = fio_bad_data;
     return 0;
   }
   return tiff_value(entry + 8, t->width, big_endian, !t->is_signed);
@@ -424,14 +424,14 @@ void fio_tread_bytes(int file_id, std::int64_t offset, int buffer_size, int n,
                      unsigned char* buffer, int& status) {
   static constexpr const char* position = "Subroutine FIO_TREAD_BYTES V0.5";
   if (st_bad(position, status)) return;
-  if (buffer_size < 1) return st_set(st_mod_fio + 1, position, status);
-  if (n < 0 || n > buffer_size) return st_set(st_mod_fio + 5, position, status);
+  if (buffer_size < 1) return st_set(fio_bad_xdim, position, status);
+  if (n < 0 || n > buffer_size) return st_set(fio_bad_xregion, position, status);
   int result = 0;
   std::int64_t got = 0;
   fio_filepreadc(file_id, offset, buffer_size, n, fio_swap_none, result, got, buffer);
   // A short read would leave earlier bytes in the buffer to be taken as
   // this file's.
-  if (result != 0 || got < n) st_set(st_mod_fio + st_code_baddata, position, status);
+  if (result != 0 || got < n) st_set(fio_bad_data, position, status);
 }
 
 int fio_tiff_integer(const unsigned char* bytes, int n, bool big_endian, bool is_unsigned) {
@@ -460,7 +460,7 @@ void fio_tiff_ints(int file_id, const unsigned char* entry, bool big_endian, int
     if (status != st_good_value) st_save(position);
     return;
   }
-  if (type != 3 && type != 4) return st_set(st_mod_fio + st_code_baddata, position, status);
+  if (type != 3 && type != 4) return st_set(fio_bad_data, position, status);
   const int width = type == 3 ? 2 : 4;
   if (n * width <= 4) {
     values[0] = entry_u16(entry, 8, big_endian);
@@ -482,7 +482,7 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
                         int& status) {
   static constexpr const char* position = "Subroutine  FIO_TIFF_IMAGESIZE V0.7";
   if (st_bad("Subroutine FIO_TIFF_IMAGESIZE V0.7", status)) return;
-  if (image <= 0) return st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+  if (image <= 0) return st_set(io_bad_xinteger, position, status);
   result = 0;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
@@ -518,17 +518,17 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
                      int& status) {
   static constexpr const char* position = "Subroutine  FIO_IN_IQRIMAGE V0.27";
   if (st_bad("Subroutine FIO_IN_IQRIMAGE V0.27", status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
-  if (image < 1) return st_set(st_mod_fio + 17, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (image < 1) return st_set(fio_bad_xinteger, position, status);
   const auto too_wide = [](int start, int end, int factor, int maxdat) {
     return start < 1 || end < start ||
            (factor >= 1 && (static_cast<std::int64_t>(end) - start + 1) / factor > maxdat);
   };
-  if (too_wide(xstart, xend, x_rebin, xmaxdat)) return st_set(st_mod_fio + 13, position, status);
-  if (too_wide(ystart, yend, y_rebin, ymaxdat)) return st_set(st_mod_fio + 14, position, status);
-  if (x_rebin < 1) return st_set(st_mod_fio + 17, position, status);
-  if (y_rebin < 1) return st_set(st_mod_fio + 18, position, status);
+  if (too_wide(xstart, xend, x_rebin, xmaxdat)) return st_set(fio_bad_xrelation, position, status);
+  if (too_wide(ystart, yend, y_rebin, ymaxdat)) return st_set(fio_bad_yrelation, position, status);
+  if (x_rebin < 1) return st_set(fio_bad_xinteger, position, status);
+  if (y_rebin < 1) return st_set(fio_bad_yinteger, position, status);
 
   // Every failure below that is not an argument fault leaves a non-zero
   // result, so that no caller takes the array for a new image.

@@ -210,5 +210,5 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
     io_write("       or your quota, are full.", status);
   }
   retstat = write_failed != 0 ? 2 : 0;
-  if (status == st_good_value && retstat == 2) st_set(st_mod_fio + st_code_write, position, status);
+  if (status == st_good_value && retstat == 2) st_set(fio_write_failed, position, status);
 }

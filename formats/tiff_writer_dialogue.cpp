@@ -137,14 +137,14 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
                   int& bits_per_sample, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_TIFF V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (bits_per_sample != 8 && bits_per_sample != 16 && bits_per_sample != -32)
-    return st_set(st_mod_vso + 17, position, status);
+    return st_set(vso_bad_xinteger, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+    return st_set(vso_bad_yregion, position, status);
 
   if (gui ? !choose_file_gui(input_file, status) : !ask_name_and_type(bits_per_sample, status))
     return;

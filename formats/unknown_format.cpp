@@ -106,8 +106,8 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
                     int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_UNKNOWN V0.6";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   UnknownState& s = unknown_state();
   // Until an image is read the current data are left alone; the reader's
   // failures show as a size of 0.

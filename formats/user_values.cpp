@@ -12,8 +12,8 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
                  std::string& ylabel, std::string& zlabel, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_USER V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   io_write("", status);
   io_write("INFO: Continue entering numbers as required, then use \"USER ESCAPE\"", status);

@@ -59,7 +59,7 @@ void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_nam
                     std::string& zlabel, float&, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_ZELOPIN V0.8";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
 
   int result = 1, stream_id = 0;
   fio_openfile(!gui, "READ_ASCII", file_name, result, stream_id, status);
@@ -151,12 +151,12 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
                      int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_ZELOPIN V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 1), position, status);
+    return st_set(fio_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, 2), position, status);
+    return st_set(fio_bad_yregion, position, status);
   ZelopinOutput& o = zelopin_output();
   if (xendelm == xstrelm) o.rows = false;
   else if (yendelm == ystrelm) o.rows = true;
@@ -229,7 +229,7 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
   io_close_unit(zelopin_unit);
   if (!ok) {
     io_write("ERROR: Problem writing the output file (disk full?)", status);
-    st_set(st_mod_vso + st_code_write, position, status);
+    st_set(vso_write_failed, position, status);
     retstat = 2;
     return;
   }

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int dg_bad_integer = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
-constexpr int dg_bad_real = st_mod_dg + st_argcode(st_kind_real, 1);        // 130021
-
 // Stores a changed value and sends it to every active workstation; an
 // unchanged value sends nothing, and a diverted one (raster mode) is only kept.
 template <typename T, typename Send>
@@ -25,7 +22,7 @@ void set_attribute(T value, T& current, bool diverted, const char* x11_position,
 // Refuses a value outside lo..hi with 130017; true when it is inside.
 bool in_range(int value, int lo, int hi, const char* position, int& status) {
   if (value >= lo && value <= hi) return true;
-  st_set(dg_bad_integer, position, status);
+  st_set(dg_bad_xinteger, position, status);
   return false;
 }
 
@@ -63,7 +60,7 @@ void dg_fillcolour(int index, int& status) {
   if (st_bad(position, status)) return;
   if (index < 0 || index > 255) {
     show_value("Error: colour_index = %10d\n", index);
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   // The raster's fill byte may have been written directly since; it takes
@@ -108,7 +105,7 @@ void dg_textfont(int font, int& status) {
   if (st_bad(position, status)) return;
   if (font < 1 || font > 2) {
     show_value("font_index = %6d\n", font);
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   set_attribute(font, dg_db_textatts.font, false, "Subroutine DG_X11_TEXTFONT V0.2", status,
@@ -120,7 +117,7 @@ void dg_textcolour(int index, int& status) {
   if (st_bad(position, status)) return;
   if (index < 0 || index > 255) {
     show_value("colour_index = %6d\n", index);
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   set_attribute(index, dg_db_textatts.colour, false, "Function DG_X11_TEXTCOLOUR V0.3", status,
@@ -131,7 +128,7 @@ void dg_textheight(float height, int& status) {
   static constexpr char position[] = "Subroutine DG_TEXTHEIGHT V0.3";
   if (st_bad(position, status)) return;
   if (!(height > 0.0f)) {
-    st_set(dg_bad_real, position, status);
+    st_set(dg_bad_xreal, position, status);
     return;
   }
   const DgDbTransform& t = dg_db_transform;

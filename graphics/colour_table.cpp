@@ -74,11 +74,11 @@ void dg_colours(int entries, int first, int last, const float* table, int& statu
   static constexpr char position[] = "Subroutine DG_COLOURS V0.1";
   if (st_bad(position, status)) return;
   if (entries < 1) {
-    st_set(st_mod_dg + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(dg_bad_ydim, position, status);
     return;
   }
   if (first < 0 || last < first || last > 255 || last >= entries) {
-    st_set(st_mod_dg + st_argcode(st_kind_integer, 1), position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   std::copy(table + 3 * first, table + 3 * (last + 1),

@@ -38,7 +38,7 @@ bool x11_open(const DgDeviceType& type, int, int& status) {
   dg_x11_open(type.format, c.shared_cells, c.private_size, width, height, result);
   if (result != 0) {
     io_write("WARNING: X-11 workstation not opened successfully (DG_OPEN_WK)", status);
-    st_set(st_mod_dg + st_code_x11, "Subroutine DG_X11_OPEN V0.7", status);
+    st_set(dg_no_window, "Subroutine DG_X11_OPEN V0.7", status);
     return false;
   }
   dg_x11_colourrange(c.min_index, c.max_index, c.min_image, c.max_image);

@@ -158,5 +158,5 @@ void dg_dispatch(int min_state, int failure, std::string_view position, int& sta
   }
 }
 
-inline constexpr int dg_failed = st_mod_dg + 1;             // 130001
-inline constexpr int dg_failed_other = st_mod_dg + st_code_other;  // 139999
+inline constexpr int dg_failed = dg_bad_xdim;
+inline constexpr int dg_failed_other = dg_other;

@@ -7,12 +7,8 @@
 
 namespace {
 
-constexpr int dg_bad_xdim = st_mod_dg + st_argcode(st_kind_dimension, 1);     // 130001
-constexpr int dg_bad_ydim = st_mod_dg + st_argcode(st_kind_dimension, 2);     // 130002
-constexpr int dg_bad_xregion = st_mod_dg + st_argcode(st_kind_region, 1);     // 130005
-constexpr int dg_bad_yregion = st_mod_dg + st_argcode(st_kind_region, 2);     // 130006
-constexpr int dg_bad_xcount = st_mod_dg + st_argcode(st_kind_integer, 1);     // 130017
-constexpr int dg_bad_ycount = st_mod_dg + st_argcode(st_kind_integer, 2);     // 130018
+constexpr int dg_bad_xcount = dg_bad_xinteger;
+constexpr int dg_bad_ycount = dg_bad_yinteger;
 
 // Refuses with `code` unless the condition holds.
 bool holds(bool condition, int code, const char* position, int& status) {

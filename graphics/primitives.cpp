@@ -7,12 +7,10 @@
 
 namespace {
 
-constexpr int dg_bad_integer = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
-
 // Refuses fewer than `least` points with 130017.
 bool enough_points(int n, int least, const char* position, int& status) {
   if (n >= least) return true;
-  st_set(dg_bad_integer, position, status);
+  st_set(dg_bad_xinteger, position, status);
   return false;
 }
 

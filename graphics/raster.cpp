@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int dg_bad_integer = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
-constexpr int dg_bad_internal = st_mod_dg + st_argcode(st_kind_internal, 1);  // 130009
 constexpr int page_cells = 950;  // raster cells per page unit of a PostScript page
 constexpr int max_fill_vertices = 19;
 
@@ -214,12 +212,12 @@ void dg_bmaxsetregion(int width, int height, int c1, int r1, int c2, int r2,
                       int& y2, int& status) {
   static constexpr char position[] = "Subroutine DG_BMAXSETREGION V0.2";
   if (st_bad(position, status)) return;
-  if (width < 1) return st_set(st_mod_ma + st_argcode(st_kind_dimension, 1), position, status);
-  if (height < 1) return st_set(st_mod_ma + st_argcode(st_kind_dimension, 2), position, status);
+  if (width < 1) return st_set(ma_bad_xdim, position, status);
+  if (height < 1) return st_set(ma_bad_ydim, position, status);
   if (c1 < 1 || c1 > c2 || c2 > width)
-    return st_set(st_mod_ma + st_argcode(st_kind_region, 1), position, status);
+    return st_set(ma_bad_xregion, position, status);
   if (r1 < 1 || r1 > r2 || r2 > height)
-    return st_set(st_mod_ma + st_argcode(st_kind_region, 2), position, status);
+    return st_set(ma_bad_yregion, position, status);
   const auto at = [&](int c, int r) {
     return static_cast<int>(raster[static_cast<std::ptrdiff_t>(r - 1) * width + (c - 1)]);
   };
@@ -272,7 +270,7 @@ void dg_ras_pl(int n, const float* x, const float* y, int width, int height,
                std::uint8_t* raster, int& status) {
   static constexpr char position[] = "Function DG_RAS_PL V0.4";
   if (st_bad(position, status)) return;
-  if (n < 2) return st_set(dg_bad_integer, position, status);
+  if (n < 2) return st_set(dg_bad_xinteger, position, status);
   const DgDbRastermode& r = dg_db_rastermode;
   const auto value = static_cast<std::uint8_t>(r.line_colour & 0xFF);
   // Segments are cut a little outside the raster, so that a far end costs
@@ -293,8 +291,8 @@ void dg_ras_fa(int n, const float* x, const float* y, int width, int height,
                std::uint8_t* raster, int& status) {
   static constexpr char position[] = "Subroutine DG_RAS_FA V0.4";
   if (st_bad(position, status)) return;
-  if (n < 3) return st_set(dg_bad_integer, position, status);
-  if (n > max_fill_vertices) return st_set(dg_bad_internal, position, status);
+  if (n < 3) return st_set(dg_bad_xinteger, position, status);
+  if (n > max_fill_vertices) return st_set(dg_bad_xlimit, position, status);
   const DgDbRastermode& r = dg_db_rastermode;
   float xs[max_fill_vertices + 1], ys[max_fill_vertices + 1];
   float ymin = 1.7e38f, ymax = -1.7e38f;

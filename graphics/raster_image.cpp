@@ -67,12 +67,12 @@ void dg_ras_3dmimage(bool use_mask, float lower, float upper, float x1, float y1
                      std::uint8_t* raster, int& status) {
   static constexpr char position[] = "Subroutine DG_RAS_3DMIMAGE V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1 || width < 1) return st_set(st_mod_dg + 1, position, status);
-  if (ymaxdat < 1 || height < 1) return st_set(st_mod_dg + 2, position, status);
+  if (xmaxdat < 1 || width < 1) return st_set(dg_bad_xdim, position, status);
+  if (ymaxdat < 1 || height < 1) return st_set(dg_bad_ydim, position, status);
   if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat)
-    return st_set(st_mod_dg + 5, position, status);
+    return st_set(dg_bad_xregion, position, status);
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
-    return st_set(st_mod_dg + 6, position, status);
+    return st_set(dg_bad_yregion, position, status);
 
   const DgDbRastermode& r = dg_db_rastermode;
   const DgDbColours& colours = dg_db_colours;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int dg_bad_external = st_mod_dg + st_argcode(st_kind_external, 1);  // 130037
 constexpr int table_rows = 4096;
 
 // Whether the long edge of the last triangle with height was its left side.
@@ -75,7 +74,7 @@ void dg_ras_trixlimits(int xl, int yl, int xm, int ym, int xh, int yh, int rows,
                        int* right, int& status) {
   static constexpr char position[] = "Function DG_RAS_TRIXLIMITS V0.1";
   if (st_bad(position, status)) return;
-  if (yh - yl + 1 > rows) return st_set(dg_bad_external, position, status);
+  if (yh - yl + 1 > rows) return st_set(dg_bad_xexternal, position, status);
   if (yh == yl) {
     left[0] = std::min({xl, xm, xh});
     right[0] = std::max({xl, xm, xh});

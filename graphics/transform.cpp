@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int dg_x_order = st_mod_dg + st_argcode(st_kind_relation, 1);  // 130013
-constexpr int dg_y_order = st_mod_dg + st_argcode(st_kind_relation, 2);  // 130014
+constexpr int dg_x_order = dg_bad_xrelation;
+constexpr int dg_y_order = dg_bad_yrelation;
 
 // The raster keeps the same mapping times its size S: a point maps to the
 // cell S times its page coordinate.
@@ -92,7 +92,7 @@ void dg_unitytransform(bool save, int& status) {
     return;
   }
   if (!u.saved) {
-    st_set(st_mod_dg + st_code_badstate, position, status);
+    st_set(dg_bad_state, position, status);
     return;
   }
   dg_datawindow(u.wx1, u.wy1, u.wx2, u.wy2, status);

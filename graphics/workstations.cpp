@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int dg_bad_integer = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
-
 // Slot of an id for the state changes; writes the unknown-id error.
 int known_slot(int id, const char* unknown) {
   const int slot = dg_find_slot(id);
@@ -23,7 +21,7 @@ void change_state(int id, int from, int to, const char* position, const char* un
                   const char* already, const char* not_open, int& status) {
   if (st_bad(position, status)) return;
   if (id < 1) {
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   const int slot = known_slot(id, unknown);
@@ -40,7 +38,7 @@ void dg_open(int option, int& status) {
   static constexpr char position[] = "Subroutine DG_OPEN V0.10";
   if (st_bad(position, status)) return;
   if (option != 0) {
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   DgDbSystem& sys = dg_db_system;
@@ -113,7 +111,7 @@ void dg_open_wk(int id, int connection, int device_type, int& status) {
   static constexpr char position[] = "Subroutine DG_OPEN_WK V0.7";
   if (st_bad(position, status)) return;
   if (id < 1) {
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   DgDbSystem& sys = dg_db_system;
@@ -131,7 +129,7 @@ void dg_open_wk(int id, int connection, int device_type, int& status) {
   for (int k = 0; k < dg_max_workstations && slot < 0; ++k)
     if (sys.state[static_cast<std::size_t>(k)] == dg_state_free) slot = k;
   if (slot < 0) {
-    st_set(st_mod_dg + st_code_wkid, position, status);
+    st_set(dg_bad_workstation, position, status);
     return;
   }
 
@@ -164,7 +162,7 @@ void dg_close_wk(int id, int& status) {
   static constexpr char position[] = "Subroutine DG_CLOSE_WK V0.2";
   if (st_bad(position, status)) return;
   if (id < 1) {
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   const int slot = known_slot(id, "ERROR: Workstation ID is unknown (DG_CLOSE_WK)");
@@ -221,7 +219,7 @@ void dg_set_resolution(int resolution, int& status) {
   static constexpr char position[] = "Subroutine DG_SET_RESOLUTION V0.1";
   if (st_bad(position, status)) return;
   if (resolution < 1) {
-    st_set(dg_bad_integer, position, status);
+    st_set(dg_bad_xinteger, position, status);
     return;
   }
   dg_db_resolution = resolution;

@@ -61,7 +61,7 @@ void gs_open_ps(const std::string& file_name, int& status) {
     io_write(line, status);
     io_write("       (This value is system dependent; see system documentation.)", status);
     io_write(" ", status);
-    return st_set(st_mod_io + st_code_open, position, status);
+    return st_set(io_open_failed, position, status);
   }
   dg_open_wk(ps_id, ps_unit, device_type, status);
   if (status != st_good_value) {

@@ -70,12 +70,12 @@ void gs_inp_unzoom(int x_max, int y_max, int& xstrelm, int& ystrelm, int& xendel
                    int& status) {
   constexpr const char* position = "Subroutine GS_INP_UNZOOM V0.3";
   if (st_bad(position, status)) return;
-  if (x_max < 1) return st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
-  if (y_max < 1) return st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+  if (x_max < 1) return st_set(vso_bad_xdim, position, status);
+  if (y_max < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm > x_max || xendelm < xstrelm)
-    return st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (yendelm > y_max || yendelm < ystrelm)
-    return st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+    return st_set(vso_bad_yregion, position, status);
   if (xstrelm == xendelm || ystrelm == yendelm) {
     bool x_min_auto = true, y_min_auto = true, x_max_auto = true, y_max_auto = true;
     gs_inq_autoddr(x_min_auto, y_min_auto, x_max_auto, y_max_auto, status);

@@ -9,13 +9,10 @@
 
 #include "services/data_set.h"
 #include "services/line_input.h"
+#include "services/status.h"
 
 // Status values of the image processing commands.
-inline constexpr int vso_bad_xdim = 110001;
-inline constexpr int vso_bad_ydim = 110002;
-inline constexpr int vso_bad_xregion = 110005;
-inline constexpr int vso_bad_yregion = 110006;
-inline constexpr int vso_bad_one_row = 110017;
+inline constexpr int vso_bad_one_row = vso_bad_xinteger;
 
 // The status on entry and the array dimensions: 110001, 110002. False when
 // the routine must return (the position is recorded).

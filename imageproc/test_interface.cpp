@@ -155,8 +155,8 @@ void vso_gui_test(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
                   int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_TEST V0.1";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   GsPass pass(file_name, current, memory, test_items);
   gs_interface(screen, pass, status);
 }

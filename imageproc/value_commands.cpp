@@ -158,7 +158,7 @@ void vso_divide(VsoDataSet& current, VsoDataSet& memory, int& status) {
     }
   }
   if (zero_divisor && status == st_good_value)
-    st_set(st_mod_ma + st_code_divzero, position, status);
+    st_set(ma_warn_divzero, position, status);
 }
 
 void vso_logarithm(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {

@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr int bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);    // 20018
-constexpr int bad_yrelation = st_mod_ma + st_argcode(st_kind_relation, 2);  // 20014
-constexpr int bad_xexternal = st_mod_ma + st_argcode(st_kind_external, 1);  // 20037
-constexpr int too_few_points = st_mod_ma + st_code_algorithm;               // 21014
+constexpr int too_few_points = ma_bad_algorithm;
 
 // Normalised abscissa; 0 (the middle) for an empty range, which a one-line
 // fit has in Y.
@@ -52,8 +49,8 @@ int polynomial_code(int option, int point_dimension, int n, int rows, int column
   if (point_dimension < 1) return ma_bad_xdim;
   if (columns < 1) return ma_bad_ydim;
   if (k < 0 || k >= rows || k >= columns) return ma_bad_xregion;
-  if (n < 2 || n > point_dimension || option != 0) return ma_bad_integer;
-  if (point_work_length < n || coefficient_work_length < k + 1) return bad_xexternal;
+  if (n < 2 || n > point_dimension || option != 0) return ma_bad_xinteger;
+  if (point_work_length < n || coefficient_work_length < k + 1) return ma_bad_xexternal;
   return 0;
 }
 
@@ -63,7 +60,7 @@ int polynomial_code(int option, int point_dimension, int n, int rows, int column
 int points_code(bool weighted, int n, const float* x, const float* w, int k) {
   if (weighted)
     for (int m = 0; m < n; ++m)
-      if (w[m] < 0.0f) return ma_bad_real;
+      if (w[m] < 0.0f) return ma_bad_xreal;
   bool decreasing = false;
   int distinct = 0;
   float last = 0.0f;
@@ -74,7 +71,7 @@ int points_code(bool weighted, int n, const float* x, const float* w, int k) {
     last = x[m];
   }
   if (distinct <= k) return too_few_points;
-  if (decreasing) return ma_bad_real;
+  if (decreasing) return ma_bad_xreal;
   return 0;
 }
 
@@ -90,7 +87,7 @@ void ma_polynomial(bool weighted, bool range_from_data, int option, int point_di
   int code = polynomial_code(option, point_dimension, n, rows, columns, k, point_work_length,
                              coefficient_work_length);
   if (code == 0) code = points_code(weighted, n, x, w, k);
-  if (code == 0 && !range_from_data && !(xmin < xmax)) code = ma_bad_relation;
+  if (code == 0 && !range_from_data && !(xmin < xmax)) code = ma_bad_xrelation;
   if (code != 0) {
     ma_fail(code, position, status);
     return;
@@ -178,7 +175,7 @@ void ma_1dchebyshev(bool weighted, bool range_from_data, int option, int point_d
   else if (order < 0 || order >= coefficient_dimension)
     code = ma_bad_xregion;
   else if (n < 2 || n > point_dimension || option != 0)
-    code = ma_bad_integer;
+    code = ma_bad_xinteger;
   if (code != 0) {
     ma_fail(code, position, status);
     return;
@@ -207,11 +204,11 @@ void ma_cal_polynomial(bool add, float xmin, float xmax, int coefficient_dimensi
   } else if (n < 1 || n > point_dimension) {
     ma_write_stdout("num_coordinates, max_coordinates = " + ma_format_int(n, 6) +
                     ma_format_int(point_dimension, 6));
-    code = bad_xexternal;
+    code = ma_bad_xexternal;
   } else if (!(xmin < xmax)) {
-    code = ma_bad_real;
+    code = ma_bad_xreal;
   } else if (order < 0 || order >= coefficient_dimension) {
-    code = ma_bad_integer;
+    code = ma_bad_xinteger;
   }
   if (code != 0) {
     ma_fail(code, position, status);
@@ -234,11 +231,11 @@ void ma_2dchebyshev(bool weighted, int option, int line_dimension, int number_li
   else if (y_coefficient_dimension < 1)
     code = ma_bad_ydim;
   else if (kx < 0 || kx >= x_coefficient_dimension)
-    code = ma_bad_integer;
+    code = ma_bad_xinteger;
   else if (ky < 0 || ky >= y_coefficient_dimension)
-    code = bad_yinteger;
+    code = ma_bad_yinteger;
   else if (number_lines < 1 || number_lines > line_dimension)
-    code = ma_bad_integer;
+    code = ma_bad_xinteger;
   std::int64_t total = 0;
   int longest = 0;
   if (code == 0) {
@@ -350,9 +347,9 @@ void ma_cal_2dchebyshev(bool add, float xmin, float ymin, float xmax, float ymax
   else if (int c = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm))
     code = st_mod_ma + c;
   else if (!(xmin < xmax))
-    code = ma_bad_relation;
+    code = ma_bad_xrelation;
   else if (!(ymin < ymax) && !(ymin == ymax && ky == 0))
-    code = bad_yrelation;
+    code = ma_bad_yrelation;
   if (code != 0) {
     ma_fail(code, position, status);
     return;

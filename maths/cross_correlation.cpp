@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);  // 20018
-
 // Checks shared by both searches: status, dimensions, region, used size.
 bool search_ok(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
                int xendelm, int yendelm, int xmaxtemplate, int ymaxtemplate, int nx, int ny,
@@ -89,11 +87,11 @@ void ma_bestcentre(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
                  ymaxtemplate, nx, ny, status))
     return;
   if (ox < 1) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   if (oy < 1) {
-    ma_fail(bad_yinteger, position, status);
+    ma_fail(ma_bad_yinteger, position, status);
     return;
   }
   std::vector<int> columns(static_cast<std::size_t>(nx)), rows(static_cast<std::size_t>(ny));

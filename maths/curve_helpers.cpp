@@ -39,7 +39,7 @@ void ma_cubspline(float x1, float y1, float slope1, float x2, float y2, float sl
   constexpr char position[] = "Subroutine MA_CUBSPLINE V0.1";
   if (st_bad(position, status)) return;
   if (std::fabs(x1 - x2) < tiny) {
-    ma_fail(ma_bad_relation, position, status);
+    ma_fail(ma_bad_xrelation, position, status);
     return;
   }
   // Hermite form about x1: y(0) = y1, y'(0) = slope1, y(h) = y2, y'(h) = slope2.

@@ -222,9 +222,9 @@ bool transform_args_ok(const char* position, int data_dimension, int n, int tabl
   else if (n > data_dimension)
     value = ma_bad_xregion;
   else if (2 * static_cast<std::int64_t>(n) > table_dimension)
-    value = ma_bad_relation;
+    value = ma_bad_xrelation;
   else if (!ma_power_of_two(n) || n > ma_fft_max_length)
-    value = st_mod_ma + st_argcode(st_kind_power2, 1);
+    value = ma_bad_xpower2;
   if (value == 0) return true;
   ma_fail(value, position, status);
   return false;
@@ -344,7 +344,7 @@ void ma_expnt(int table_dimension, int table_length, int interval, float* table,
   if (st_bad(position, status)) return;
   if (table_dimension < 1) return ma_fail(ma_bad_xdim, position, status);
   if (table_length > table_dimension) return ma_fail(ma_bad_xregion, position, status);
-  if (interval < 1) return ma_fail(ma_bad_integer, position, status);
+  if (interval < 1) return ma_fail(ma_bad_xinteger, position, status);
   const int n = table_length / 2, half = n / 2, quarter = n / 4;
   float* w = table;  // entry k at elements 2k, 2k + 1 (from 0)
   w[0] = 1.0f;

@@ -16,8 +16,8 @@ namespace {
 
 using namespace ma_fft_kernels;
 
-constexpr int not_power_x = st_mod_ma + st_argcode(st_kind_power2, 1);  // 20025
-constexpr int not_power_y = st_mod_ma + st_argcode(st_kind_power2, 2);  // 20026
+constexpr int not_power_x = ma_bad_xpower2;
+constexpr int not_power_y = ma_bad_ypower2;
 constexpr int table_interval = 16;
 
 bool x_length_ok(int nx) { return ma_power_of_two(nx) && nx <= ma_fft_max_length; }

@@ -5,9 +5,6 @@
 
 #include "maths/region_check.h"
 
-inline constexpr int ma_bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);    // 20018
-inline constexpr int ma_bad_xexternal = st_mod_ma + st_argcode(st_kind_external, 1);  // 20037
-
 // Low and high half-widths of a box of n elements.
 constexpr int ma_box_low(int n) { return (n - 1) / 2; }
 constexpr int ma_box_high(int n) { return n / 2; }
@@ -34,7 +31,7 @@ inline bool ma_filter_ok(std::string_view entry, std::string_view position, int 
 // The box sizes of a filter: below 1 gives 20017 (X) or 20018 (Y).
 inline bool ma_boxes_ok(std::string_view position, int xbox, int ybox, int& status) {
   if (xbox < 1) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return false;
   }
   if (ybox < 1) {

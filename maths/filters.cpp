@@ -198,7 +198,7 @@ void ma_sconvolution(int xmaxdat, int ymaxdat, const float* input, int xstrelm, 
     return;
   // Sizes beyond the kernel array would read past it.
   if (kx > xmaxkernel) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   if (ky > ymaxkernel) {
@@ -224,11 +224,11 @@ void ma_symfun(float step, int profile_dimension, int number_values, const float
                  false, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   if ((mode != 0 && mode != 1) || number_values < 1 || number_values > profile_dimension) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   if (!(step > 0.0f)) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   const int n = number_values;

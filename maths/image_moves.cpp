@@ -204,7 +204,7 @@ void ma_sub2drot90(int xmaxdat, int ymaxdat, const float* array, int xstrelm, in
                             xmaxout, ymaxout, status))
     return;
   const int q = quarter_turns;
-  if (q < 1 || q > 3) return ma_fail(ma_bad_integer, position, status);
+  if (q < 1 || q > 3) return ma_fail(ma_bad_xinteger, position, status);
   ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   if (status != st_good_value) return;
   if (q == 2) {

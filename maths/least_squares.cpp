@@ -87,7 +87,7 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (max_fun_calls < 1) {
     ma_write_stdout("max_fun_calls = " + ma_format_int(max_fun_calls, 10));
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   const int xneed = model_in_data_pixels ? xendelm : xendelm - xstrelm + 1;
@@ -144,7 +144,7 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
   {
     FitMemory memory;
     if (!memory.obtain(npar, fit.nvar, fit.ndata)) {
-      st_set(st_mod_io + st_code_malloc, position, status);
+      st_set(io_no_memory, position, status);
       fit_result = ma_fit_no_memory;
       return;
     }

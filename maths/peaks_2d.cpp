@@ -76,11 +76,11 @@ bool rotated_ok(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return false;
   if (sigma1 <= 0.0f || sigma2 <= 0.0f || cutoff <= 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return false;
   }
   if (!peak_mode(mode)) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return false;
   }
   return true;
@@ -139,11 +139,11 @@ void ma_2dpolargau(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   if (sigma_radial < 0.0f || sigma_angular < 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   if (!peak_mode(mode)) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   if (sigma_radial == 0.0f || sigma_angular == 0.0f) return;

@@ -145,7 +145,7 @@ void ma_reflect(float x1, float y1, float x2, float y2, float xp, float yp, floa
   static constexpr const char* position = "Subroutine MA_REFLECT V0.1";
   if (st_bad(position, status)) return;
   if (x1 == x2 && y1 == y2) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   int result = 0;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr float two_pi = std::bit_cast<float>(0x40C90FDAu);   // 6.283185
 constexpr float half_pi = std::bit_cast<float>(0x3FC90FDAu);  // 1.5707963
-constexpr int ma_bad_yreal = st_mod_ma + st_argcode(st_kind_real, 2);  // 20022
-constexpr int ma_other = st_mod_ma + st_code_other;                   // 29999
 
 // Pixel number of a position, held to 1 .. limit.
 int pixel_of(double p, int limit) {
@@ -42,7 +40,7 @@ bool slice_args_ok(const char* position, int xmaxdat, int ymaxdat, int max_point
   else if (ymaxdat < 1)
     value = ma_bad_ydim;
   else if (!(xs >= 0.0f && xs <= xmaxdat && xe >= 0.0f && xe <= xmaxdat))
-    value = ma_bad_real;
+    value = ma_bad_xreal;
   else if (!(ys >= 0.0f && ys <= ymaxdat && ye >= 0.0f && ye <= ymaxdat))
     value = ma_bad_yreal;
   if (value == 0) return true;
@@ -132,7 +130,7 @@ void ma_radial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
   else if (const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm))
     value = st_mod_ma + code;
   else if (method != 0 && method != 1)
-    value = ma_bad_integer;
+    value = ma_bad_xinteger;
   if (value != 0) return ma_fail(value, position, status);
 
   // Sums in double: the variance is a difference of large sums.
@@ -198,7 +196,7 @@ void ma_projection(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   else if (const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm))
     value = st_mod_ma + code;
   else if ((xk[0] == xk[1] && yk[0] == yk[1]) || !(bin_width > 0.0f) || !(rho > 0.0))
-    value = ma_bad_real;
+    value = ma_bad_xreal;
   if (value != 0) return ma_fail(value, position, status);
 
   const double ax = static_cast<double>(xk[1]) - xk[0], ay = static_cast<double>(yk[1]) - yk[0];

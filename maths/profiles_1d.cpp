@@ -71,11 +71,11 @@ float ma_gaussian(float distance, int mode, int& status) {
   static constexpr const char* position = "Function Ma_gaussian V0.2";
   if (st_bad(position, status)) return -1.0f;
   if (distance < 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return 0.0f;
   }
   if (!profile_mode(mode)) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return 0.0f;
   }
   if (mode == 9) return rounded_exp(-distance * distance * 0.5f);
@@ -89,11 +89,11 @@ void ma_1dgaussian(int xmaxdat, int xstrelm, int xendelm, float intensity, float
   static constexpr const char* position = "Subroutine MA_1DGAUSSIAN V0.1";
   if (!profile_ok(position, xmaxdat, xstrelm, xendelm, status)) return;
   if (sigma <= 0.0f || cutoff <= 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   if (!profile_mode(mode)) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   const int lo = ma_truncate(centre - sigma * cutoff);
@@ -110,11 +110,11 @@ void ma_1dlorentzian(int xmaxdat, int xstrelm, int xendelm, float intensity, flo
   static constexpr const char* position = "Subroutine MA_1DLORENTZIAN V0.1";
   if (!profile_ok(position, xmaxdat, xstrelm, xendelm, status)) return;
   if (hwhm <= 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   if (!profile_mode(mode)) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return;
   }
   if (mode == 9) {
@@ -138,7 +138,7 @@ void ma_1dvoigtian(int xmaxdat, int xstrelm, int xendelm, float intensity, float
   static constexpr const char* position = "Subroutine MA_1DVOIGTIAN V0.1";
   if (!profile_ok(position, xmaxdat, xstrelm, xendelm, status)) return;
   if (sigma < 0.0f || gamma < 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   if (sigma < 1.0e-10f) {
@@ -167,7 +167,7 @@ void ma_1dexpdecay(int xmaxdat, int xstrelm, int xendelm, float amplitude, float
   static constexpr const char* position = "Subroutine MA_1DEXPDECAY V0.1";
   if (!profile_ok(position, xmaxdat, xstrelm, xendelm, status)) return;
   if (half_life <= 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   const float ln2 = static_cast<float>(std::log(2.0));
@@ -180,7 +180,7 @@ void ma_1dsinusoidal(int xmaxdat, int xstrelm, int xendelm, float amplitude, flo
   static constexpr const char* position = "Subroutine MA_1DSINUSOIDAL V0.1";
   if (!profile_ok(position, xmaxdat, xstrelm, xendelm, status)) return;
   if (period <= 0.0f) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return;
   }
   for (int i = xstrelm; i <= xendelm; ++i) {

@@ -202,7 +202,7 @@ int ma_poisson(float mean, int& status) {
   static constexpr const char* position = "Function Ma_poisson V0.1";
   if (st_bad(position, status)) return -1;
   if (!(mean >= 0.0f)) {
-    ma_fail(ma_bad_real, position, status);
+    ma_fail(ma_bad_xreal, position, status);
     return 0;
   }
   const float v = poisson_value(mean, status);

@@ -171,7 +171,7 @@ void ma_threshold(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   static constexpr const char* position = "Subroutine MA_THRESHOLD V0.1";
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (lower_flag && upper_flag && lower > upper) {
-    ma_fail(ma_bad_relation, position, status);
+    ma_fail(ma_bad_xrelation, position, status);
     return;
   }
   ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array, [&](float* a, int n) {

@@ -22,18 +22,6 @@
 #include "services/status.h"
 
 // Status values of the maths library.
-inline constexpr int ma_bad_xdim = st_mod_ma + st_argcode(st_kind_dimension, 1);      // 20001
-inline constexpr int ma_bad_ydim = st_mod_ma + st_argcode(st_kind_dimension, 2);      // 20002
-inline constexpr int ma_bad_xregion = st_mod_ma + st_argcode(st_kind_region, 1);      // 20005
-inline constexpr int ma_bad_yregion = st_mod_ma + st_argcode(st_kind_region, 2);      // 20006
-inline constexpr int ma_bad_xlimit = st_mod_ma + st_argcode(st_kind_internal, 1);     // 20009
-inline constexpr int ma_bad_ylimit = st_mod_ma + st_argcode(st_kind_internal, 2);     // 20010
-inline constexpr int ma_bad_relation = st_mod_ma + st_argcode(st_kind_relation, 1);   // 20013
-inline constexpr int ma_bad_integer = st_mod_ma + st_argcode(st_kind_integer, 1);     // 20017
-inline constexpr int ma_bad_real = st_mod_ma + st_argcode(st_kind_real, 1);           // 20021
-inline constexpr int ma_bad_yexternal = st_mod_ma + st_argcode(st_kind_external, 2);  // 20038
-inline constexpr int ma_warn_divzero = st_mod_ma + st_code_divzero;                   // 21003
-inline constexpr int ma_warn_logzero = st_mod_ma + st_code_logzero;                   // 21004
 
 // Single-precision values the library uses as markers, by their bits.
 inline constexpr float ma_big = std::bit_cast<float>(0x7EFFC99Eu);      // 1.7e38

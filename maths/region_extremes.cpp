@@ -103,7 +103,7 @@ int ma_exdigit(int value, int digit_position, int& status) {
   static constexpr const char* position = "Function Ma_exdigit V0.2";
   if (st_bad(position, status)) return -1;
   if (digit_position < 1 || digit_position > 10) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return -1;
   }
   int divisor = 1;

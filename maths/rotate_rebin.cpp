@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int ma_bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);  // 20018
-constexpr int ma_bad_yreal = st_mod_ma + st_argcode(st_kind_real, 2);        // 20022
-
 // Rotation by `angle` about (xc, yc) and the shift, as an affine map whose
 // origin is the image of the lower-left corner of the first input pixel.
 ma_affine rotation_map(int xstrelm, int ystrelm, float xc, float yc, float angle, float xshift,
@@ -304,7 +301,7 @@ void ma_rrotate(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int y
   if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                             xmaxout, ymaxout, status))
     return;
-  if (x_sub < 1) return ma_fail(ma_bad_integer, position, status);
+  if (x_sub < 1) return ma_fail(ma_bad_xinteger, position, status);
   if (y_sub < 1) return ma_fail(ma_bad_yinteger, position, status);
   ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   if (status != st_good_value) return;
@@ -321,7 +318,7 @@ void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int 
   if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                             xmaxout, ymaxout, status))
     return;
-  if (x_sub < 0) return ma_fail(ma_bad_integer, position, status);
+  if (x_sub < 0) return ma_fail(ma_bad_xinteger, position, status);
   if (y_sub < 0) return ma_fail(ma_bad_yinteger, position, status);
   float ox = 0.0f, oy = 0.0f;
   ma_reflect(x1, y1, x2, y2, static_cast<float>(xstrelm - 1), static_cast<float>(ystrelm - 1),
@@ -350,7 +347,7 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
     return;
   if (const int code = ma_region_code(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout))
     return ma_fail(st_mod_ma + code, position, status);
-  if (!(x_factor >= 0.00001f && x_factor <= 10.0f)) return ma_fail(ma_bad_real, position, status);
+  if (!(x_factor >= 0.00001f && x_factor <= 10.0f)) return ma_fail(ma_bad_xreal, position, status);
   if (!(y_factor >= 0.00001f && y_factor <= 10.0f)) return ma_fail(ma_bad_yreal, position, status);
   ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   if (status != st_good_value) return;
@@ -397,7 +394,7 @@ void ma_rrebin(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                             xmaxout, ymaxout, status))
     return;
-  if (x_factor < 1) return ma_fail(ma_bad_integer, position, status);
+  if (x_factor < 1) return ma_fail(ma_bad_xinteger, position, status);
   if (y_factor < 1) return ma_fail(ma_bad_yinteger, position, status);
   xendout = xstrout + (xendelm - xstrelm + 1) / x_factor - 1;
   yendout = ystrout + (yendelm - ystrelm + 1) / y_factor - 1;

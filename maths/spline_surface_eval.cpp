@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int ma_warn_order = st_mod_ma + st_code_order;  // 21012
+constexpr int ma_warn_order = ma_bad_order;
 
 // The position moved into the knot range [t(4), t(n - 3)].
 inline float clamp_to_knots(const float* t, int n, float v) {
@@ -63,7 +63,7 @@ void ma_cal_2dncubspline(int mode, int xmax_knots, int xnum_knots, const float* 
     if (line) ma_write_stdout(line);
     ma_fail(value, position, status);
   };
-  if (mode != 0 && mode != 1) return fail(ma_bad_integer, nullptr);
+  if (mode != 0 && mode != 1) return fail(ma_bad_xinteger, nullptr);
   if (xmax_knots < 1 || xmaxdat < 1 || max_coefficients < 1) return fail(ma_bad_xdim, nullptr);
   if (ymax_knots < 1 || ymaxdat < 1) return fail(ma_bad_ydim, nullptr);
   if (xnum_knots < 8 || xnum_knots > xmax_knots) return fail(ma_bad_xregion, "xnum_knots wrong");
@@ -160,7 +160,7 @@ void ma_sinterpolate(int method, bool weighted, float closeness, int max_points,
   if (max_points < 1) return ma_fail(ma_bad_xdim, position, status);
   if (const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm))
     return ma_fail(st_mod_ma + code, position, status);
-  if (method != 0) return ma_fail(ma_bad_integer, position, status);
+  if (method != 0) return ma_fail(ma_bad_xinteger, position, status);
 
   const int m = num_points;
   if (!weighted) std::fill(weights, weights + std::max(m, 0), 1.0f);
@@ -189,7 +189,7 @@ void ma_sinterpolate(int method, bool weighted, float closeness, int max_points,
     wrk1.resize(lwrk1);
     wrk2.resize(lwrk2);
   } catch (const std::bad_alloc&) {
-    return ma_fail(st_mod_io + st_code_malloc, position, status);
+    return ma_fail(io_no_memory, position, status);
   }
   int nx = 0, ny = 0, ier = 0;
   surfit(0, m, x, y, z, weights, xb, xe, yb, ye, 3, 3, s, nest, nest, nest, 1.0e-6f, nx,
@@ -214,7 +214,7 @@ void ma_sinterpolate(int method, bool weighted, float closeness, int max_points,
     ywork.resize(4 * static_cast<std::size_t>(yendelm));
     yintervals.resize(4 * static_cast<std::size_t>(yendelm));
   } catch (const std::bad_alloc&) {
-    return ma_fail(st_mod_io + st_code_malloc, position, status);
+    return ma_fail(io_no_memory, position, status);
   }
   ma_cal_2dncubspline(1, nx, nx, tx.data(), ny, ny, ty.data(), (nx - 4) * (ny - 4), c.data(),
                       xmaxdat, xpositions, ymaxdat, ypositions, xstrelm, ystrelm, xendelm,

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int bad_yinteger = st_mod_ma + st_argcode(st_kind_integer, 2);  // 20018
-
 struct Moments {
   float maximum, minimum, mean, total, rms, sigma, skewness;
 };
@@ -71,11 +69,11 @@ bool blocks_ok(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int 
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return false;
   if (xblock < 1 || xblock > xendelm - xstrelm + 1) {
-    ma_fail(ma_bad_integer, position, status);
+    ma_fail(ma_bad_xinteger, position, status);
     return false;
   }
   if (yblock < 1 || yblock > yendelm - ystrelm + 1) {
-    ma_fail(bad_yinteger, position, status);
+    ma_fail(ma_bad_yinteger, position, status);
     return false;
   }
   return true;
@@ -212,7 +210,7 @@ void ma_1dintercorr(int xmaxdat, int xstrelm, int xendelm, float position1, floa
   if (!ma_region_ok(position, xmaxdat, 1, xstrelm, 1, xendelm, 1, status)) return;
   // Equal positions would divide by zero over the whole row.
   if (position1 == position2) {
-    ma_fail(ma_bad_relation, position, status);
+    ma_fail(ma_bad_xrelation, position, status);
     return;
   }
   const float span = position2 - position1;

@@ -4,17 +4,17 @@
 
 #include "services/status.h"
 
-inline constexpr int gs_bad_size = st_mod_gs + st_argcode(st_kind_dimension, 1);      // 140001
-inline constexpr int gs_bad_count = st_mod_gs + st_argcode(st_kind_region, 1);        // 140005
-inline constexpr int gs_bad_count2 = st_mod_gs + st_argcode(st_kind_region, 2);       // 140006
-inline constexpr int gs_bad_points = st_mod_gs + st_argcode(st_kind_internal, 1);     // 140009
-inline constexpr int gs_bad_x_order = st_mod_gs + st_argcode(st_kind_relation, 1);    // 140013
-inline constexpr int gs_bad_y_order = st_mod_gs + st_argcode(st_kind_relation, 2);    // 140014
-inline constexpr int gs_bad_integer = st_mod_gs + st_argcode(st_kind_integer, 1);     // 140017
-inline constexpr int gs_bad_integer2 = st_mod_gs + st_argcode(st_kind_integer, 2);    // 140018
-inline constexpr int gs_bad_real = st_mod_gs + st_argcode(st_kind_real, 1);           // 140021
-inline constexpr int gs_bad_real2 = st_mod_gs + st_argcode(st_kind_real, 2);          // 140022
-inline constexpr int gs_bad_name = st_mod_gs + st_argcode(st_kind_text, 1);           // 140033
+inline constexpr int gs_bad_size = gs_bad_xdim;
+inline constexpr int gs_bad_count = gs_bad_xregion;
+inline constexpr int gs_bad_count2 = gs_bad_yregion;
+inline constexpr int gs_bad_points = gs_bad_xlimit;
+inline constexpr int gs_bad_x_order = gs_bad_xrelation;
+inline constexpr int gs_bad_y_order = gs_bad_yrelation;
+inline constexpr int gs_bad_integer = gs_bad_xinteger;
+inline constexpr int gs_bad_integer2 = gs_bad_yinteger;
+inline constexpr int gs_bad_real = gs_bad_xreal;
+inline constexpr int gs_bad_real2 = gs_bad_yreal;
+inline constexpr int gs_bad_name = gs_bad_xtext;
 
 // The colour numbers 1..15 of the named-colour table, the text fonts the
 // kernel draws and the line types it knows. Setters refuse anything else,

@@ -218,7 +218,7 @@ void gs_3drmcellarray(bool use_mask, float x1, float y1, float z1, float x2, flo
                       const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
                       float minimum, float maximum, int& status) {
   if (st_bad("Subroutine GS_3DRMCELLARRAY V0.2", status)) return;
-  if (xmaxdat <= 0) return st_set(st_mod_dg + 1, "Function GS_3DRMCELLARRAY V0.2", status);
+  if (xmaxdat <= 0) return st_set(dg_bad_xdim, "Function GS_3DRMCELLARRAY V0.2", status);
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);
   if (logarithmic) {
@@ -309,7 +309,7 @@ void gs_3surface(float rotation, float elevation, float height_scale, int xmaxda
   if (logarithmic) {
     if (zhi <= 0.0f) {
       io_write("WARNING: Logarithmic scaling demanded of data which is all below zero !", status);
-      return st_set(st_mod_gs + st_code_logzero, position, status);
+      return st_set(gs_warn_logzero, position, status);
     }
     zhi = std::log10(zhi);
     zlo = zlo > 0.0f ? std::log10(zlo) : std::min(0.0f, zhi - 6.0f);

@@ -154,8 +154,8 @@ void run_series_menu(const char* position, const SeriesScreen& kept, bool warn_o
                      std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                      int& status) {
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   vso_ensure_mask(current, memory, vso_fs_own_mask, status);
   if (status != st_good_value) return;
   if (warn_on_entry) gs_fwarning(under_development, status);

@@ -309,8 +309,8 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
                         bool& draw_bad, int& status) {
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (memory.data == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the smoothed image", status);
     return;

@@ -142,7 +142,7 @@ const GsScreen editor_screen{{1, 1, 1, 3, 13, 17}, draw, vso_click_data};
 void vso_draw_peaks(bool draw_bad, const VsoPeakList& list, int& status) {
   static constexpr const char* position = "Subroutine VSO_DRAW_PEAKS V0.3";
   if (st_bad(position, status)) return;
-  if (list.capacity < 1) return st_set(st_mod_vso + 1, position, status);
+  if (list.capacity < 1) return st_set(vso_bad_xdim, position, status);
   if (dg_find_slot(1) < 0) return;
   float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
   gs_inq_dddr(x1, y1, x2, y2, status);
@@ -213,8 +213,8 @@ void vso_editpeaks(bool draw_bad, VsoDataSet& current, VsoDataSet& memory, VsoPe
                    int& status) {
   static constexpr const char* position = "Subroutine VSO_EDITPEAKS V0.4";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   PeakEditor editor{&list, draw_bad, VsoGeometry{}};
   editor.geometry.distance = 0.1f;
   editor.geometry.wavelength = 1.0e-10f;

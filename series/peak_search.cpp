@@ -314,11 +314,11 @@ void search_strip(int integrate, const VsoPeakSettings& set, int xmaxdat, int ym
 bool settings_refused(int integrate, const VsoPeakSettings& set, const char* position,
                       int& status) {
   if ((integrate != 0 && integrate != 1) || set.blur_size < 1) {
-    st_set(st_mod_vso + 17, position, status);
+    st_set(vso_bad_xinteger, position, status);
     return true;
   }
   if (set.min_spacing <= set.blur_size) {
-    st_set(st_mod_vso + 13, position, status);
+    st_set(vso_bad_xrelation, position, status);
     return true;
   }
   return false;
@@ -336,11 +336,11 @@ void vso_peakstrip(int integrate, bool use_mask, const VsoPeakSettings& settings
                    int& status) {
   if (st_bad(strip_position, status)) return;
   if (xmaxdat < 1 || work.columns < 1 || list.capacity < 1)
-    return st_set(st_mod_vso + 1, strip_position, status);
-  if (ymaxdat < 1 || work.rows < 1) return st_set(st_mod_vso + 2, strip_position, status);
+    return st_set(vso_bad_xdim, strip_position, status);
+  if (ymaxdat < 1 || work.rows < 1) return st_set(vso_bad_ydim, strip_position, status);
   if (settings_refused(integrate, settings, strip_position, status)) return;
   if (work.columns < xendelm - xstrelm + 1 || work.rows < settings.box_size)
-    return st_set(st_mod_vso + 38, strip_position, status);
+    return st_set(vso_bad_yexternal, strip_position, status);
   const Classed classed =
       class_strip(use_mask, settings, xmaxdat, mask, smoothed, xstrelm, xendelm, yendelm, s, work);
   search_strip(integrate, settings, xmaxdat, ymaxdat, data, smoothed, xstrelm, ystrelm, xendelm,
@@ -354,8 +354,8 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float strip_mean, float& peak_x, float& peak_y, float& intensity,
                        float& sigma, int& status) {
   if (st_bad(integrate_position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, integrate_position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, integrate_position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, integrate_position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, integrate_position, status);
   const int w = work.columns;
   const int c = x - xstrelm + 1;
   Stats window;
@@ -413,13 +413,13 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
                     const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
                     float* smoothed, int& overflow, VsoPeakList& list, int& status) {
   if (st_bad(search_position, status)) return;
-  if (xmaxdat < 1 || list.capacity < 1) return st_set(st_mod_vso + 1, search_position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, search_position, status);
+  if (xmaxdat < 1 || list.capacity < 1) return st_set(vso_bad_xdim, search_position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, search_position, status);
   if (settings_refused(integrate, settings, search_position, status)) return;
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_vso + 5, search_position, status);
+    return st_set(vso_bad_xregion, search_position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_vso + 6, search_position, status);
+    return st_set(vso_bad_yregion, search_position, status);
 
   VsoGeometry geometry;
   geometry.distance = 0.1f;
@@ -464,7 +464,7 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
     work.reserve(static_cast<std::size_t>(slots));
     for (int k = 0; k < slots; ++k) work.emplace_back(w, h);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, search_position, status);
+    return st_set(io_no_memory, search_position, status);
   }
   std::vector<int> peaks_after(strips.size(), 0);
   for (std::size_t first = 0; first < strips.size() && status == st_good_value && overflow == 0;

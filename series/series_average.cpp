@@ -27,8 +27,8 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_AVERAGE V0.5";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   VsoSeriesDefinition& s = vso_average_series;
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;
@@ -45,7 +45,7 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
     x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
     y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   vso_fs_clear(status);
   gs_fprompt(started, status);

@@ -126,8 +126,8 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   CompositeKept& kept = vso_composite_kept;
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);
@@ -181,7 +181,7 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
       background.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(c.ymaxdat),
                         0.0f);
     } catch (const std::bad_alloc&) {
-      return st_set(st_mod_vso + st_code_malloc, position, status);
+      return st_set(vso_no_memory, position, status);
     }
     if (!vso_fs_input_background(kept.background_file, c, background, status)) return;
   }
@@ -232,7 +232,7 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
     x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
     y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   for (int j = 1; j <= ny0; ++j)
     std::copy(c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat,

@@ -256,8 +256,8 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FSINTEGRATE V0.9";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   FsIntegrateKept& kept = vso_fsi_kept;
   VsoScanChoices& scan = kept.scan;
   vso_geometry_load(scan.geometry, status);

@@ -87,8 +87,8 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
   VsoDataSet& m = memory;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
       m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
     return gs_warn_no_memory(status);
@@ -122,7 +122,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
       background.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(c.ymaxdat),
                         0.0f);
     } catch (const std::bad_alloc&) {
-      return st_set(st_mod_vso + st_code_malloc, position, status);
+      return st_set(vso_no_memory, position, status);
     }
     if (!input_background(kept, c, background, status)) return;
   }
@@ -197,7 +197,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
         weights.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
         variance_sums.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
       } catch (const std::bad_alloc&) {
-        st_set(st_mod_vso + st_code_malloc, position, status);
+        st_set(vso_no_memory, position, status);
         break;
       }
       for (int i = 1; i <= c.xmaxdat; ++i) c.x_axis[i - 1] = static_cast<float>(i) - 0.5f;

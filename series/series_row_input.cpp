@@ -27,8 +27,8 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FSINPUT V0.4";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr ||
       memory.xmaxdat != c.xmaxdat || memory.ymaxdat != c.ymaxdat)
     return gs_warn_no_memory(status);
@@ -60,7 +60,7 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   try {
     rows.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(count), 0.0f);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   for (int j = 1; j <= count && status == st_good_value; ++j) {
     const std::string name =

@@ -382,8 +382,8 @@ void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSe
                           int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_XTALLOGRAPHY V0.29";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   XtalVisit visit;
   vso_ensure_mask(current, memory, vso_xtal_own_mask, status);
   if (status != st_good_value) return;

@@ -71,17 +71,17 @@ bool reader_fault(int xnum, int ynum, int xstart, int ystart, int xend, int yend
     st_set(code, position, status);
     return true;
   };
-  if (xmaxdat <= 0) return refuse(st_mod_vso + st_argcode(st_kind_dimension, 1));
-  if (ymaxdat <= 0) return refuse(st_mod_vso + st_argcode(st_kind_dimension, 2));
-  if (xnum <= 0 || xstart <= 0) return refuse(st_mod_vso + st_argcode(st_kind_integer, 1));
-  if (ynum <= 0 || ystart <= 0) return refuse(st_mod_vso + st_argcode(st_kind_integer, 2));
-  if (xend > xnum || xstart > xend) return refuse(st_mod_vso + st_argcode(st_kind_region, 1));
-  if (yend > ynum || ystart > yend) return refuse(st_mod_vso + st_argcode(st_kind_region, 2));
+  if (xmaxdat <= 0) return refuse(vso_bad_xdim);
+  if (ymaxdat <= 0) return refuse(vso_bad_ydim);
+  if (xnum <= 0 || xstart <= 0) return refuse(vso_bad_xinteger);
+  if (ynum <= 0 || ystart <= 0) return refuse(vso_bad_yinteger);
+  if (xend > xnum || xstart > xend) return refuse(vso_bad_xregion);
+  if (yend > ynum || ystart > yend) return refuse(vso_bad_yregion);
   if (x_binning <= 0 || record_length <= 0 || start_byte <= 0)
-    return refuse(st_mod_vso + st_argcode(st_kind_integer, 1));
-  if (y_binning <= 0) return refuse(st_mod_vso + st_argcode(st_kind_integer, 2));
+    return refuse(vso_bad_xinteger);
+  if (y_binning <= 0) return refuse(vso_bad_yinteger);
   if (static_cast<std::int64_t>(buffer_length) * value_size < record_length)
-    return refuse(st_mod_vso + st_argcode(st_kind_relation, 1));
+    return refuse(vso_bad_xrelation);
   if (x_binning != 1 || y_binning != 1) {
     io_write("ERROR: Re-binning on input not yet implemented", status);
     return refuse(st_code_other);
@@ -100,7 +100,7 @@ void read_region(std::FILE* file, bool swap, bool signed_values, const ReadRegio
   const std::int64_t rows = region.last_row - region.first_row + 1;
   const std::int64_t offset = start_byte - 1 + size * xnum * (region.first_row - 1);
   if (file == nullptr || ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    st_set(st_mod_io + st_code_read, position, status);
+    st_set(io_read_failed, position, status);
     return;
   }
   const std::int64_t total = xnum * rows;
@@ -490,26 +490,26 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
   const auto refuse_record_length = [&] {
     std::printf("record_length = %6d\n", record_length);
     std::fflush(stdout);
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
   };
   if (record_length < 1) {
     refuse_record_length();
     return;
   }
   if (record_length > max_record_length) {
-    st_set(st_mod_io + st_argcode(st_kind_internal, 1), position, status);
+    st_set(io_bad_xlimit, position, status);
     return;
   }
   const char type = data_type.empty() ? ' ' : data_type.front();
   const bool integers = type == 'I' || type == 'i';
   if (!integers && type != 'R' && type != 'r') {
-    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+    st_set(io_bad_xtext, position, status);
     return;
   }
   if (num_bytes != 1 && num_bytes != 2 && num_bytes != 4) {
     std::printf("ERROR: Unsupported data type: num_bytes = %6d\n", num_bytes);
     std::fflush(stdout);
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
     return;
   }
   // Real output is always of 4-byte values; a record holds at least one.
@@ -546,7 +546,7 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
     std::printf("ERROR: The limits of the range give no scale: lower = %g, upper = %g\n",
                 static_cast<double>(lower), static_cast<double>(upper));
     std::fflush(stdout);
-    st_set(st_mod_io + st_argcode(st_kind_relation, 1), position, status);
+    st_set(io_bad_xrelation, position, status);
     return;
   }
 

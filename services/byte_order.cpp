@@ -47,7 +47,7 @@ void io_recl(int& bytes_per_unit, int& status) {
   }
   io_write("ERROR: The record length unit of this operating system is not known;", status);
   io_write("       it must be supplied before fixed-length record files can be used", status);
-  st_set(st_mod_io + st_code_os, position, status);
+  st_set(io_unknown_os, position, status);
 }
 
 void io_iswap(int& first, int& second, int& status) {

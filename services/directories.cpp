@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int text_fault = st_mod_io + st_argcode(st_kind_text, 1);
-
 // The system-name tables; a code outside them leaves the name unchanged.
 constexpr const char* os_names[] = {"IBM-AIX",     "DEC-UNIX",  "HP-UX-9", "HP-UX-10",
                                     "SG-IRIX",     "SG-IRIX64", "LINUX",   "SUN-OS",
@@ -48,12 +46,12 @@ std::string_view listed_name(std::string_view names, std::span<const int> start_
 bool listing_fault(int max_files, int num_files, std::span<const int> start_positions,
                    std::size_t flags, const char* position, int& status) {
   if (max_files <= 1) {
-    st_set(text_fault, position, status);
+    st_set(io_bad_xtext, position, status);
     return true;
   }
   const std::size_t n = static_cast<std::size_t>(std::max(num_files, 0));
   if (num_files > max_files || start_positions.size() < n + 1 || flags < n) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(io_bad_xdim, position, status);
     return true;
   }
   return false;
@@ -116,7 +114,7 @@ void io_fileexist(std::string_view file_name, bool& exists, int& kind, int& resu
   const std::string_view text = used_part(file_name);
   const int start = io_start(text);
   if (start < 1) {
-    st_set(text_fault, position, status);
+    st_set(io_bad_xtext, position, status);
     return;
   }
   const std::string name(text.substr(static_cast<std::size_t>(start - 1)));
@@ -135,7 +133,7 @@ void io_filesize(std::string_view file_name, std::int64_t& size, int& status) {
   if (st_bad(position, status)) return;
   const std::string_view text = used_part(file_name);
   if (io_start(text) < 1) {
-    st_set(text_fault, position, status);
+    st_set(io_bad_xtext, position, status);
     return;
   }
   const std::string name(text);
@@ -168,7 +166,7 @@ void io_directory(bool files, std::string_view directory, int max_files, int& re
   static constexpr const char* position = "Subroutine IO_DIRECTORY V0.2";
   if (st_bad(position, status)) return;
   if (max_files < 0 || start_positions.size() < static_cast<std::size_t>(max_files) + 1) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(io_bad_xdim, position, status);
     return;
   }
   std::fill(names.begin(), names.end(), ' ');
@@ -237,7 +235,7 @@ bool io_filetype(std::string_view name, std::string_view file_type, int& status)
   const std::string_view text = used_part(name);
   const std::string_view type = used_part(file_type);
   if (text.empty() || type.empty()) {
-    st_set(text_fault, position, status);
+    st_set(io_bad_xtext, position, status);
     return false;
   }
   const std::size_t dot = text.rfind('.');
@@ -264,7 +262,7 @@ bool io_stringmatch(std::string_view text, std::string_view pattern, int& status
   const std::string_view t = used_part(text);
   const std::string_view q = used_part(pattern);
   if (t.empty() || q.empty()) {
-    st_set(text_fault, position, status);
+    st_set(io_bad_xtext, position, status);
     return false;
   }
   if (q.find('*') == std::string_view::npos) return t == q;

@@ -120,7 +120,7 @@ void io_filename(std::string_view prefix, int number, bool fixed_width, int num_
   static constexpr const char* position = "Subroutine IO_FILENAME V0.2";
   if (st_bad(position, status)) return;
   if (fixed_width && num_digits < 0) {
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
     return;
   }
   std::string number_text;

@@ -37,14 +37,14 @@ VsoServicesKept::DoLoop& do_loop() { return vso_services_kept().do_loop; }
 // A blank name that may not be asked for is refused with 10033.
 bool name_given(const std::string& file_name, bool may_ask, const char* position, int& status) {
   if (slen(file_name) != 0 || may_ask) return true;
-  st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+  st_set(io_bad_xtext, position, status);
   return false;
 }
 
 bool opened_ok(int result, int& status, const char* position) {
   if (status != st_good_value) return false;  // a user escape at the name prompt
   if (result == 0) return true;
-  st_set(st_mod_io + st_code_open, position, status);
+  st_set(io_open_failed, position, status);
   return false;
 }
 
@@ -59,7 +59,7 @@ void syntax_error(const char* message, int& status) {
   char number[64];
   std::snprintf(number, sizeof number, "       Line number = %8d", io_dbdb.macro_line);
   io_write(number, status);
-  st_set(st_mod_io + st_code_macro, read_position, status);
+  st_set(io_macro_syntax, read_position, status);
 }
 
 // An integer loop limit: a constant, an integer variable or an integer
@@ -140,7 +140,7 @@ void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, i
   if (!loop_value(step_text, step))
     return syntax_error("ERROR: Syntax error; Step value of \"DO\" loop incorrect", status);
   if (io_dbdb.do_depth == 1) {
-    st_set(st_mod_io + st_code_badstate, nesting_position, status);
+    st_set(io_bad_state, nesting_position, status);
     return;
   }
   io_dbdb.do_depth = 1;
@@ -155,7 +155,7 @@ void do_statement(int unit, const std::array<std::string, max_tokens>& tokens, i
 // the ENDDO when the loop is done.
 void end_of_loop(int unit, std::string& line, int& status) {
   if (io_dbdb.do_depth == 0) {
-    st_set(st_mod_io + st_code_badstate, nesting_position, status);
+    st_set(io_bad_state, nesting_position, status);
     return;
   }
   VsoServicesKept::DoLoop& loop = do_loop();

@@ -28,12 +28,12 @@ namespace {
 void allocate(const char* position, std::int64_t bytes, void*& address, bool zeroed, int& status) {
   if (st_bad(position, status)) return;
   if (bytes < 1) {
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
     return;
   }
   int result = -1;
   io_mallocc(bytes, address, result, zeroed);
-  if (result != 0) st_set(st_mod_io + st_code_malloc, position, status);
+  if (result != 0) st_set(io_no_memory, position, status);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void io_times(float& elapsed, float& cpu, int& status) {
   if (st_bad("Subroutine IO_TIMES V0.1", status)) return;
   int result = 0;
   io_timesc(elapsed, cpu, result);
-  if (result != 0) st_set(st_mod_io + st_code_other, "Subroutine IO_TIMESC V0.1", status);
+  if (result != 0) st_set(io_other, "Subroutine IO_TIMESC V0.1", status);
 }
 
 void io_sleepc(float seconds) {

@@ -27,11 +27,11 @@ const std::string no_match_warning[] = {
 // The checks shared by the menu and the matching.
 bool bad_choices(io_lines choices, int num_choices, const char* position, int& status) {
   if (choices.empty()) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(io_bad_xdim, position, status);
     return true;
   }
   if (num_choices < 1 || num_choices > static_cast<int>(choices.size())) {
-    st_set(st_mod_io + st_argcode(st_kind_region, 1), position, status);
+    st_set(io_bad_xregion, position, status);
     return true;
   }
   return false;

@@ -139,15 +139,15 @@ void io_vtoc(float value, int max_chars, int decimals, bool keep_point, bool dro
   constexpr std::string_view position = "Subroutine IO_VTOC V0.1";
   if (st_bad(position, status)) return;
   if (max_chars < 1 || decimals < 0) {
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
     return;
   }
   if (decimals > max_chars) {
-    st_set(st_mod_io + st_argcode(st_kind_relation, 1), position, status);
+    st_set(io_bad_xrelation, position, status);
     return;
   }
   if (max_chars > io_vtoc_max_length) {
-    st_set(st_mod_io + st_argcode(st_kind_internal, 1), position, status);
+    st_set(io_bad_xlimit, position, status);
     return;
   }
 

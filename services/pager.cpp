@@ -191,11 +191,11 @@ void io_search_token(io_lines lines, int num_lines, std::string_view search, int
   if (st_bad(position, status)) return;
   const int declared = static_cast<int>(lines.size());
   if (declared <= 0) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(io_bad_xdim, position, status);
     return;
   }
   if (num_lines < 1 || num_lines > declared || start_line < 1 || start_line > num_lines) {
-    st_set(st_mod_io + st_argcode(st_kind_region, 1), position, status);
+    st_set(io_bad_xregion, position, status);
     return;
   }
   found = false;

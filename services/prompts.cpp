@@ -156,7 +156,7 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
               const char* position) {
   if (st_bad(position, status)) return;
   if (help.empty() || errors.empty()) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(io_bad_xdim, position, status);
     return;
   }
   const TextMode m = text_mode(mode);

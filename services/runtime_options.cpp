@@ -147,7 +147,7 @@ void io_getargs(int max_slots, int length, int& count, std::vector<std::string>&
                 int& status) {
   if (st_bad("Subroutine IO_GETARGS V0.6", status)) return;
   if (max_slots < 1) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), "Subroutine IO_GETARGS V0.6", status);
+    st_set(io_bad_xdim, "Subroutine IO_GETARGS V0.6", status);
     return;
   }
   const std::vector<std::string>& all = program_args();

@@ -99,3 +99,6 @@ inline void st_set(int value, std::string_view position, int& status) {
   status = value;
   st_save(position);
 }
+
+// The named values.
+#include "services/status_codes.h"

@@ -62,7 +62,7 @@ void io_write_file(int unit, std::string_view text, int& status) {
   io_write(line, status);
   io_write("       (This value is system dependent; see system documentation.)", status);
   io_write(" ", status);
-  st_set(st_mod_io + st_code_write, "Subroutine IO_WRITE_FILE V0.3", status);
+  st_set(io_write_failed, "Subroutine IO_WRITE_FILE V0.3", status);
 }
 
 void io_writena_file(int unit, std::string_view text, int& status) {
@@ -77,7 +77,7 @@ void io_open_logfile(bool may_ask, std::string& file_name, int& status) {
   static constexpr const char* position = "Subroutine IO_OPEN_LOGFILE V0.1";
   if (st_bad(position, status)) return;
   if (slen(file_name) == 0 && !may_ask) {
-    st_set(st_mod_io + st_argcode(st_kind_text, 1), position, status);
+    st_set(io_bad_xtext, position, status);
     return;
   }
   if (io_dbdb.log_open) return;
@@ -85,7 +85,7 @@ void io_open_logfile(bool may_ask, std::string& file_name, int& status) {
   io_open_asciifile(may_ask, "DIRECT", io_unit_log, file_name, result, status);
   if (status != st_good_value) return;
   if (result != 0) {
-    st_set(st_mod_io + st_code_open, position, status);
+    st_set(io_open_failed, position, status);
     return;
   }
   io_dbdb.log_open = true;

@@ -80,7 +80,7 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
   static constexpr const char* position = "Subroutine IO_OPEN_ASCIIFILE V0.4";
   if (st_bad(position, status)) return;
   if (!valid_unit(unit)) {
-    st_set(st_mod_io + st_argcode(st_kind_integer, 1), position, status);
+    st_set(io_bad_xinteger, position, status);
     return;
   }
   const bool reading = mode == "READ";
@@ -132,7 +132,7 @@ void io_read_file(int unit, std::string& line, int& status) {
   line.clear();
   std::FILE* file = io_unit_file(unit);
   if (file == nullptr) {
-    st_set(st_mod_io + st_code_eof, position, status);
+    st_set(io_eof, position, status);
     return;
   }
   int c = 0;
@@ -146,7 +146,7 @@ void io_read_file(int unit, std::string& line, int& status) {
   }
   if (!any) {
     line.clear();
-    st_set(st_mod_io + st_code_eof, position, status);
+    st_set(io_eof, position, status);
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -116,7 +116,7 @@ void io_tokens(std::string_view text, int max_tokens, bool& all_returned, int& n
                std::span<std::string> tokens, int& status) {
   if (st_bad("Subroutine IO_TOKENS V0.1", status)) return;
   if (max_tokens < 1 || static_cast<std::size_t>(max_tokens) > tokens.size()) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 1), "Subroutine IO_TOKENS V0.1", status);
+    st_set(io_bad_xdim, "Subroutine IO_TOKENS V0.1", status);
     return;
   }
   num_tokens = 0;

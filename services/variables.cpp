@@ -124,7 +124,7 @@ void io_varkillstr(int k, int& status) {
   static constexpr const char* position = "Subroutine IO_SET_VARKILLSTR V0.1";
   if (st_bad(position, status)) return;
   if (k < 1 || k > io_vstrings.count) {
-    st_set(st_mod_io + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(io_bad_ydim, position, status);
     return;
   }
   std::copy(io_vstrings.starts.begin() + k, io_vstrings.starts.begin() + io_vstrings.count,

@@ -7,9 +7,9 @@
 void vso_check_dimensions(int xmaxdat, int ymaxdat, std::string_view position, int& status) {
   if (status != st_good_value) return;
   if (xmaxdat < 1)
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(vso_bad_xdim, position, status);
   else if (ymaxdat < 1)
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(vso_bad_ydim, position, status);
 }
 
 bool vso_dimensions_fit(long long xmaxdat, long long ymaxdat) {

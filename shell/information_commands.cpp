@@ -83,13 +83,13 @@ void vso_pixelregion(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_PIXELREGION V0.2";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(vso_bad_xdim, position, status);
   } else if (ymaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(vso_bad_ydim, position, status);
   } else if (xendelm > xmaxdat || xendelm < xstrelm) {
-    st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+    st_set(vso_bad_xregion, position, status);
   } else if (yendelm > ymaxdat || yendelm < ystrelm) {
-    st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+    st_set(vso_bad_yregion, position, status);
   }
   if (status != st_good_value) return;
   const std::string error[1] = {"Enter integer within given range"};

@@ -166,11 +166,11 @@ void vso_internalmemory(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_INTERNALMEMORY V0.2";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(vso_bad_xdim, position, status);
     return;
   }
   if (ymaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(vso_bad_ydim, position, status);
     return;
   }
   list_memories(status);

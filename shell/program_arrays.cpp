@@ -45,11 +45,11 @@ void vso_arrays(int xmaxdat, int ymaxdat, int max_vec_values, int max_vectors,
   static constexpr const char* position = "Subroutine VSO_ARRAYS V0.7";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(vso_bad_xdim, position, status);
     return;
   }
   if (ymaxdat < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 2), position, status);
+    st_set(vso_bad_ydim, position, status);
     return;
   }
   mask_allocated = true;
@@ -63,7 +63,7 @@ void vso_arrays(int xmaxdat, int ymaxdat, int max_vec_values, int max_vectors,
     std::snprintf(line, sizeof line, "WARNING: Program arrays of %d x %d elements are too large",
                   xmaxdat, ymaxdat);
     io_write(line, status);
-    st_set(st_mod_io + st_code_malloc, position, status);
+    st_set(io_no_memory, position, status);
     return;
   }
 
@@ -111,7 +111,7 @@ void vso_axes(int dimension, int n, float start, float increment, float* axis, i
   static constexpr const char* position = "Subroutine VSO_AXES V0.1";
   if (st_bad(position, status)) return;
   if (dimension < 1) {
-    st_set(st_mod_vso + st_argcode(st_kind_dimension, 1), position, status);
+    st_set(vso_bad_xdim, position, status);
     return;
   }
   for (int i = 0; i < n; ++i) axis[i] = start + static_cast<float>(i) * increment;

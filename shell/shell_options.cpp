@@ -226,7 +226,7 @@ void vso_mset_options(int& xmaxdat, int& ymaxdat, bool& data_defined, bool& memo
 
   if (open_graphics) {
     gs_open_graphics(status);
-    if (status == st_mod_dg + st_code_x11) {
+    if (status == dg_no_window) {
       st_def_system(status);
       gui = false;
       graphics = false;

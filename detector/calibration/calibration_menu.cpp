@@ -374,7 +374,7 @@ void build_table(CalCall& c, int& status) {
   if (!s.lut.allocated() &&
       !s.lut.allocate(vso_lut_size(s.function.x_max, cur.xmaxdat),
                       vso_lut_size(s.function.y_max, cur.ymaxdat)))
-    return st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+    return st_set(io_no_memory, "Subroutine VSO_CALIBRATION V2.29", status);
   s.lut.lut_defined = false;
   const VsoDistortionFunction& f = s.function;
   vso_sdlut(f.x_min, f.y_min, f.x_max, f.y_max, f.x_distortion, f.y_distortion, cur.xmaxdat,
@@ -416,7 +416,7 @@ void load_table(CalCall& c, int& status) {
   CalibrationState& s = vso_cal_state;
   c.command = "FAST CORRECTION";
   if (!s.lut.allocated() && !s.lut.allocate(c.current.xmaxdat, c.current.ymaxdat))
-    return st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+    return st_set(io_no_memory, "Subroutine VSO_CALIBRATION V2.29", status);
   vso_inp_dclut(c.file_name, s.return_state, s.lut_x_pixel_size, s.lut_y_pixel_size, s.lut,
                 c.current, s.flat_field_stored, status);
 }
@@ -543,7 +543,7 @@ void allocate_arrays(int& status) {
     s.x_distortions.swap(xd);
     s.y_distortions.swap(yd);
   } catch (const std::bad_alloc&) {
-    st_set(st_mod_io + st_code_malloc, "Subroutine VSO_CALIBRATION V2.29", status);
+    st_set(io_no_memory, "Subroutine VSO_CALIBRATION V2.29", status);
     return;
   }
   s.max_x = s.max_y = 200;

@@ -231,7 +231,7 @@ void vso_cal2_distortion(int first_x, int first_y, int last_x, int last_y,
     x_intervals.resize(static_cast<std::size_t>(last_x));
     y_intervals.resize(static_cast<std::size_t>(last_y));
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   ma_cal_2dncubspline(1, static_cast<int>(spline.tx.size()), spline.nx, spline.tx.data(),
                       static_cast<int>(spline.ty.size()), spline.ny, spline.ty.data(),

@@ -174,7 +174,7 @@ void vso_calibrate2dgrid(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int
       pixel_template.assign(static_cast<std::size_t>(n) * n, 0.0f);
       sub_template.assign(static_cast<std::size_t>(m) * m, 0.0f);
     } catch (const std::bad_alloc&) {
-      return st_set(st_mod_io + st_code_malloc, position, status);
+      return st_set(io_no_memory, position, status);
     }
     vso_caltemplate(n, n, n, n, p.sigma, 1, pixel_template.data(), status);
     vso_caltemplate(m, m, m, m, p.sigma, p.subpixels, sub_template.data(), status);

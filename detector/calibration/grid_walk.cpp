@@ -37,7 +37,7 @@ bool walk_ok(const char* position, const VsoGridSearch& g, int max_xpeaks, int m
   else if (g.ystrelm < 1 || g.yendelm > g.ymaxdat || g.ystrelm > g.yendelm)
     code = ma_bad_yregion;
   else if (g.subpixels < 1 || g.distance < 1)
-    code = ma_bad_integer;
+    code = ma_bad_xinteger;
   if (code == 0) return true;
   ma_fail(code, position, status);
   return false;
@@ -230,7 +230,7 @@ void vso_findline(const VsoGridSearch& g, int arm, int max_xpeaks, int max_ypeak
                   int& status) {
   static constexpr const char* position = "Subroutine VSO_FINDLINE V0.3";
   if (!walk_ok(position, g, max_xpeaks, max_ypeaks, status)) return;
-  if (arm < 0 || arm > 3) return ma_fail(ma_bad_integer, position, status);
+  if (arm < 0 || arm > 3) return ma_fail(ma_bad_xinteger, position, status);
   const int m = max_xpeaks, n = max_ypeaks;
   const Walker w{g, m, n, x_peaks, y_peaks, last_value, num_found};
   struct Arm {
@@ -363,8 +363,8 @@ void vso_findrotate(int xmaxdat, int ymaxdat, int xendelm, int yendelm, const fl
   if (ymaxdat < 1 || max_ypeaks < 1) return ma_fail(ma_bad_ydim, position, status);
   if (nx > max_xpeaks) return ma_fail(ma_bad_xregion, position, status);
   if (ny > max_ypeaks) return ma_fail(ma_bad_yregion, position, status);
-  if (left >= nx) return ma_fail(ma_bad_relation, position, status);
-  if (down >= ny) return ma_fail(ma_bad_relation + 1, position, status);
+  if (left >= nx) return ma_fail(ma_bad_xrelation, position, status);
+  if (down >= ny) return ma_fail(ma_bad_xrelation + 1, position, status);
   const int m = max_xpeaks;
   for (int j = 1; j <= ny; ++j) {
     const int sj = j - down < 1 ? j - down + max_ypeaks : j - down;

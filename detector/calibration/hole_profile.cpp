@@ -72,7 +72,7 @@ void vso_learnprofile(const VsoDataSet& current, int max_xpeaks, int max_ypeaks,
   try {
     sum.assign(static_cast<std::size_t>(n) * n, 0.0);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   const int h = (n + 1) / 2;
   for (int j = 1; j <= ny; ++j)

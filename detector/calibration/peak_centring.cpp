@@ -136,7 +136,7 @@ void vso_findcentre(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
     return ma_fail(ma_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
     return ma_fail(ma_bad_yregion, position, status);
-  if (subpixels < 1 || distance < 1) return ma_fail(ma_bad_integer, position, status);
+  if (subpixels < 1 || distance < 1) return ma_fail(ma_bad_xinteger, position, status);
 
   // The trial pixels lie symmetrically about the pixel holding the position.
   int kx = static_cast<int>(std::floor(x)) + 1, ky = static_cast<int>(std::floor(y)) + 1;

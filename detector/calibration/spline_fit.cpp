@@ -54,7 +54,7 @@ int fit_component(FitWork& f, int m, const float* z, float s, float x_min, float
     try {
       f.wrk2.resize(static_cast<std::size_t>(ier));
     } catch (const std::bad_alloc&) {
-      st_set(st_mod_io + st_code_malloc, fit_position, status);
+      st_set(io_no_memory, fit_position, status);
       return ier;
     }
     f.lwrk2 = ier;
@@ -154,7 +154,7 @@ void vso_vensogrid(int max_xpeaks, int max_ypeaks, int nx, int ny, float d, floa
     f.wrk2.resize(static_cast<std::size_t>(std::max(f.lwrk1, f.lwrk2)));
     f.iwrk.resize(static_cast<std::size_t>(f.kwrk));
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, fit_position, status);
+    return st_set(io_no_memory, fit_position, status);
   }
 
   int m = 0;

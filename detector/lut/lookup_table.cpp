@@ -432,7 +432,7 @@ void vso_sdlut(float, float, float, float, const bicubic_spline& x_distortion,
   try {
     g.xedge.resize(static_cast<std::size_t>(xnum_lut) + 1);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   for (int k = 0; k < xnum_lut; ++k) g.xedge[k] = x_axis[k] - hx;
   g.xedge[xnum_lut] = x_axis[xnum_lut - 1] + hx;

@@ -148,7 +148,7 @@ void vso_flatfield(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     coefficients.resize(max_order + 1);
   } catch (const std::bad_alloc&) {
     io_write("ERROR: No enough virtual memory for operation", status);
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
 
   for (const std::string& line : explanation) io_write(line, status);
@@ -222,7 +222,7 @@ void vso_flatfield(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     profile.resize(static_cast<std::size_t>(n) + 1);
   } catch (const std::bad_alloc&) {
     io_write("ERROR: No enough virtual memory for operation", status);
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   if (!vso_calprofile(s.distance, x_pixel_size, s.absorption, xmin, xmax, max_order, order,
                       coefficients.data(), n, profile.data(), status)) {

@@ -102,7 +102,7 @@ void vso_clinearise(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
     residuals.resize(max_order + 1);
     coefficients.resize(max_order + 1);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   int num_points = 0;
 

@@ -96,7 +96,7 @@ void vso_polynomial(int order_limit, int max_points, int n, const float* x, cons
       current.resize(static_cast<std::size_t>(num_orders));
       previous.resize(static_cast<std::size_t>(num_orders));
     } catch (const std::bad_alloc&) {
-      return st_set(st_mod_io + st_code_malloc, position, status);
+      return st_set(io_no_memory, position, status);
     }
     std::fill(weights, weights + n, 1.0f);
     int indicator = 0;
@@ -126,7 +126,7 @@ void vso_polyfit(int max_points, int n, const float* x, const float* y, int max_
     graph_x.resize(2 * static_cast<std::size_t>(num_fitted));
     graph_y.resize(2 * static_cast<std::size_t>(num_fitted));
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
   static const std::string accept_help[] = {
       "Enter \"YES\" to accept this fit, \"NO\" to try another order of fit"};

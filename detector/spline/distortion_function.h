@@ -7,6 +7,7 @@
 #include <string>
 
 #include "maths/bicubic_spline.h"
+#include "services/status.h"
 
 struct VsoDistortionFunction {
   float x_min = 0.0f, y_min = 0.0f, x_max = 0.0f, y_max = 0.0f;  // valid region
@@ -17,12 +18,8 @@ struct VsoDistortionFunction {
 };
 
 // Status values of the detector subsystem.
-inline constexpr int vso_bad_xdim = 110001;
-inline constexpr int vso_bad_ydim = 110002;
-inline constexpr int vso_bad_xregion = 110005;
-inline constexpr int vso_bad_yregion = 110006;
-inline constexpr int vso_bad_number = 111008;  // a value of a file that is no number
-inline constexpr int vso_bad_write = 111010;   // a file could not be written whole
+inline constexpr int vso_bad_number = vso_read_error;  // a value of a file that is no number
+inline constexpr int vso_bad_write = vso_write_failed;  // a file could not be written whole
 
 // One E14.7 field: blank or minus, "0.", seven digits, "E+nn".
 std::string vso_e14_7(float value);

@@ -525,15 +525,15 @@ void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centr
                     float& position_error, VsoDataSet& current, int& status) {
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   // The centre is carried in metres and shown in pixels: both sizes divide.
-  if (!(c.x_pixel_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
-  if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
+  if (!(c.x_pixel_size > 0.0f)) return st_set(vso_bad_xreal, position, status);
+  if (!(c.y_pixel_size > 0.0f)) return st_set(vso_bad_yreal, position, status);
 
   BeamCall call{gui,    mask_shown, fit_details, current,  beam_centre_method,
                 x_beam, y_beam,     radius_1,    radius_2, angle,

@@ -118,8 +118,8 @@ void vso_lsqgaussian(int xmaxdat, int ymaxdat, const float* data, int first_x, i
                      int& fit_result, float& mean_squares, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQGAUSSIAN V0.6";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
 
   float parameters[num_parameters] = {x_centre, y_centre, intensity, sigma_1,
                                       sigma_2,  angle,    background};
@@ -136,7 +136,7 @@ void vso_lsqgaussian(int xmaxdat, int ymaxdat, const float* data, int first_x, i
                                         root_scale(3.0f, background)};
   const int columns = last_x - first_x + 1;
   const int rows = last_y - first_y + 1;
-  if (columns < 1 || rows < 1) return st_set(st_mod_vso + 5, position, status);
+  if (columns < 1 || rows < 1) return st_set(vso_bad_xregion, position, status);
   std::vector<float> model(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
   int constraints[num_parameters] = {};
   int calls = 0;
@@ -168,12 +168,12 @@ void vso_beamgaussian(int xmaxdat, int ymaxdat, const float* data, int xstrelm, 
                       float& x_centre, float& y_centre, int& status) {
   constexpr const char* position = "Subroutine VSO_BEAMGAUSSIAN V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
 
   const int cx = std::clamp(x_pixel, xstrelm, xendelm);
   const int cy = std::clamp(y_pixel, ystrelm, yendelm);

@@ -90,9 +90,9 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
                    float& y_centre, float& radius, float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQCIRCLE V0.4";
   if (st_bad(position, status)) return;
-  if (max_points < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_points < 1) return st_set(vso_bad_xdim, position, status);
   if (n < 3 || n > max_points || n > vso_max_circle_points)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
 
   float sx = 0.0f, sy = 0.0f;
   for (int i = 0; i < n; ++i) {
@@ -107,7 +107,7 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
   // Coincident points give no radius and no scale for the engine to work in.
   if (!(r0 > 0.0f) || !std::isfinite(r0)) {
     io_write("WARNING: The coordinates coincide: no circle can be fitted", status);
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   }
 
   copy_points(n, x, y);
@@ -127,9 +127,9 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
                     float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQELLIPSE V0.4";
   if (st_bad(position, status)) return;
-  if (max_points < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_points < 1) return st_set(vso_bad_xdim, position, status);
   if (n < 5 || n > max_points || n > vso_max_circle_points)
-    return st_set(st_mod_vso + 17, position, status);
+    return st_set(vso_bad_xinteger, position, status);
 
   float xc = 0.0f, yc = 0.0f, r = 0.0f, circle_error = 0.0f;
   vso_lsqcircle(max_points, n, x, y, xc, yc, r, circle_error, status);

@@ -21,14 +21,14 @@ void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_GEOMETRY V0.8";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
-  if (!(c.x_pixel_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
-  if (!(c.y_pixel_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
+    return st_set(vso_bad_yregion, position, status);
+  if (!(c.x_pixel_size > 0.0f)) return st_set(vso_bad_xreal, position, status);
+  if (!(c.y_pixel_size > 0.0f)) return st_set(vso_bad_yreal, position, status);
 
   // Refilled at every call: nothing carries over but through the keys.
   VsoGeometry g;

@@ -94,8 +94,8 @@ void vso_lsq1dsymmetry(int xmaxdat, int first, int last, const float* profile, c
                        float& symmetry_point, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQ1DSYMMETRY V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (first < 1 || first > last || last > xmaxdat) return st_set(st_mod_vso + 5, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (first < 1 || first > last || last > xmaxdat) return st_set(vso_bad_xregion, position, status);
 
   float parameters[1] = {static_cast<float>(first + last - 1) * 0.5f};
   const float scales[1] = {5.0f};
@@ -117,8 +117,8 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
                     int& status) {
   constexpr const char* position = "Subroutine VSO_PROJECTFIT V0.2";
   if (st_bad(position, status)) return;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
 
   float xc[6] = {}, yc[6] = {};
   vso_inp_projection(mask_shown, false, 0.0f, 0.0f, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
@@ -138,7 +138,7 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
   if (status != st_good_value) return;
   if (n < 3) {
     io_write("WARNING: The projection is too short to show a symmetry", status);
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   }
   ma_tophatcon(c.xmaxdat, 1, projected.data(), 1, 1, n, 1, 5, 1, false, c.xmaxdat, 1,
                smoothed.data(), status);

@@ -143,12 +143,12 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   return_code = -1;
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the cake", status);
@@ -329,7 +329,7 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
     weight.resize(bins);
     cake.resize(bins);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   float azimuth_width = 0.0f, delta = 0.0f, scan_start = 0.0f;
   vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,

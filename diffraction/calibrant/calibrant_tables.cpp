@@ -192,7 +192,7 @@ void vso_read_dspacings(const std::string& file_name, int max_values, int& retst
                         int& num_values, float* d_spacings, int& status) {
   constexpr const char* position = "Subroutine VSO_CALIBRANT_USER V0.2";
   if (st_bad(position, status)) return;
-  if (max_values < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_values < 1) return st_set(vso_bad_xdim, position, status);
   num_values = 0;
   std::vector<float> lines(lines_looked_at, std::numeric_limits<float>::quiet_NaN());
   int num_lines = 0;
@@ -208,7 +208,7 @@ void vso_calibrant_user(int max_values, int& cancel, int& num_values, float* d_s
                         int& status) {
   constexpr const char* position = "Subroutine VSO_CALIBRANT_USER V0.2";
   if (st_bad(position, status)) return;
-  if (max_values < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_values < 1) return st_set(vso_bad_xdim, position, status);
   int length = 0, found = 0;
   std::string held;
   io_inq_keyvalue("CALIBRANT_USER_FILE", length, held, found, status);

@@ -50,13 +50,13 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
                    float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQPOWDER V0.8";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
-  if (!rings_in_range(max_rings, num_rings)) return st_set(st_mod_vso + 9, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
+  if (!rings_in_range(max_rings, num_rings)) return st_set(vso_bad_xlimit, position, status);
   const VsoRingFitData data{&qolm_vso_comrings, num_rings, weighted, detector_gain, nullptr};
   const int n = vso_ring_point_count(num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
-    return st_set(st_mod_vso + 9999, position, status);
+    return st_set(vso_other, position, status);
   }
 
   const int npar = geometry_parameters + num_rings;
@@ -91,8 +91,8 @@ void vso_fitpowder(bool full_info, int max_rings, int num_rings, bool weighted,
                    float& tilt_angle, float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_FITPOWDER V0.4";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
-  if (!rings_in_range(max_rings, num_rings)) return st_set(st_mod_vso + 9, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
+  if (!rings_in_range(max_rings, num_rings)) return st_set(vso_bad_xlimit, position, status);
   const auto fit = [&] {
     vso_lsqpowder(full_info, max_rings, num_rings, weighted, detector_gain, refine_beam,
                   refine_distance, refine_tilt, distance, x_beam, y_beam, two_thetas,

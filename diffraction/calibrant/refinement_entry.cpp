@@ -14,12 +14,12 @@
 #include "services/status.h"
 
 bool vso_refused_region(const VsoDataSet& c, const char* position, int& status) {
-  if (c.xmaxdat < 1) st_set(st_mod_vso + 1, position, status);
-  else if (c.ymaxdat < 1) st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) st_set(vso_bad_xdim, position, status);
+  else if (c.ymaxdat < 1) st_set(vso_bad_ydim, position, status);
   else if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    st_set(st_mod_vso + 5, position, status);
+    st_set(vso_bad_xregion, position, status);
   else if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    st_set(st_mod_vso + 6, position, status);
+    st_set(vso_bad_yregion, position, status);
   else return false;
   return true;
 }

@@ -39,9 +39,9 @@ void vso_tiltdisplay(float x_pixel_size, float y_pixel_size, int max_points, int
                      int& status) {
   constexpr const char* position = "Subroutine VSO_TILTDISPLAY V0.3";
   if (st_bad(position, status)) return;
-  if (max_points < 1) return st_set(st_mod_vso + 1, position, status);
-  if (max_rings < 1) return st_set(st_mod_vso + 2, position, status);
-  if (num_rings < 1 || num_rings > max_rings) return st_set(st_mod_vso + 6, position, status);
+  if (max_points < 1) return st_set(vso_bad_xdim, position, status);
+  if (max_rings < 1) return st_set(vso_bad_ydim, position, status);
+  if (num_rings < 1 || num_rings > max_rings) return st_set(vso_bad_yregion, position, status);
   for (int r = 0; r < num_rings; ++r) {
     const std::size_t column = static_cast<std::size_t>(r) * static_cast<std::size_t>(max_points);
     for (int p = 0; p < counts[r] && p < max_points; ++p)

@@ -77,7 +77,7 @@ void vso_funcalibrant(bool, int, int, const float*, const bool*, int, int, int x
   const VsoRingFitData& data = *fit;
   if (data.d_spacings == nullptr && data.num_rings > 0) {
     termination = 1;
-    return st_set(st_mod_vso + st_code_badstate, "Subroutine VSO_FUNCALIBRANT V0.2", status);
+    return st_set(vso_bad_state, "Subroutine VSO_FUNCALIBRANT V0.2", status);
   }
   double tans[vso_max_rings] = {};
   bool cones[vso_max_rings] = {};
@@ -101,7 +101,7 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
   const int n = vso_ring_point_count(*data.rings, data.num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
-    return st_set(st_mod_vso + 9999, lsq_position, status);
+    return st_set(vso_other, lsq_position, status);
   }
   const int constraints[6] = {c.refine_beam ? 0 : 1,     c.refine_beam ? 0 : 1,
                               c.refine_distance ? 0 : 1, c.refine_wavelength ? 0 : 1,
@@ -109,7 +109,7 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
   const auto refined = std::count(constraints, constraints + 6, 0);
   if (strict && n < refined) {
     io_write("ERROR: Too few coordinates for the refined quantities", status);
-    return st_set(st_mod_vso + 9999, lsq_position, status);
+    return st_set(vso_other, lsq_position, status);
   }
 
   const VsoCalibrantGeometry& g = geometry;
@@ -129,7 +129,7 @@ void fit_calibrant(const VsoCalibrantFitControl& c, VsoComRings& points, int num
                    const float* d_spacings, bool strict, VsoCalibrantGeometry& geometry,
                    std::vector<float>& residuals, float& position_error, int& status) {
   if (num_rings < 0 || num_rings > vso_max_rings)
-    return st_set(st_mod_vso + 9, lsq_position, status);
+    return st_set(vso_bad_xlimit, lsq_position, status);
   const VsoRingFitData data{&points, num_rings, c.weighted, c.detector_gain, d_spacings};
   VsoCalibrantGeometry g = geometry;
   float error = position_error;
@@ -182,9 +182,9 @@ void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float*
                       float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
                       float& tilt_angle, float& position_error, int& status) {
   if (st_bad(lsq_position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, lsq_position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, lsq_position, status);
   if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(st_mod_vso + 9, lsq_position, status);
+    return st_set(vso_bad_xlimit, lsq_position, status);
   std::copy(d_spacings, d_spacings + num_rings, qolm_vso_comrings.d_spacings);
   VsoCalibrantFitControl c;
   c.full_info = full_info;
@@ -211,9 +211,9 @@ void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float*
                       float& tilt_angle, float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_FITCALIBRANT V0.5";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
   if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(st_mod_vso + 9, lsq_position, status);
+    return st_set(vso_bad_xlimit, lsq_position, status);
   std::copy(d_spacings, d_spacings + num_rings, qolm_vso_comrings.d_spacings);
   VsoCalibrantFitControl c;
   c.full_info = full_info;
@@ -238,9 +238,9 @@ void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distan
                       float tilt_angle, float position_error, float reject_limit, int& status) {
   constexpr const char* position = "Subroutine VSO_RINGOUTLIERS V0.2";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
   if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(st_mod_vso + 9, position, status);
+    return st_set(vso_bad_xlimit, position, status);
   ring_outliers(qolm_vso_comrings, full_info, num_rings, distance, x_beam, y_beam, two_thetas,
                 tilt_rotation, tilt_angle, position_error, reject_limit, status);
 }
@@ -281,13 +281,13 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
                          int& status) {
   constexpr const char* position = "Subroutine VSO_LSQPOLARISATION V0.1";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
   if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(st_mod_vso + 9, position, status);
+    return st_set(vso_bad_xlimit, position, status);
   const int n = vso_ring_point_count(num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
-    return st_set(st_mod_vso + 9999, position, status);
+    return st_set(vso_other, position, status);
   }
   const VsoComRings& rings = qolm_vso_comrings;
   std::string line;

@@ -126,8 +126,8 @@ void vso_inpradia(const VsoDataSet& current, bool full_info, float x_pixel_size,
                   float* radii, int& status) {
   constexpr const char* position = "Subroutine VSO_INPRADIA V0.7";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(st_mod_vso + 1, position, status);
-  if (!(radius_1 > 0.0f)) return st_set(st_mod_vso + 21, position, status);
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
+  if (!(radius_1 > 0.0f)) return st_set(vso_bad_xreal, position, status);
   const float px = x_pixel_size, py = y_pixel_size, w = half_width;
   draw_ellipse(px, py, x_beam, y_beam, radius_1, radius_2, angle, red, status);
   draw_ellipse(px, py, x_beam, y_beam, radius_1 - w, radius_2 - w, angle, white, status);

@@ -50,7 +50,7 @@ const VsoRingFitData* vso_ring_fit_data(const void* argument1, const char* posit
   const auto* data = static_cast<const VsoRingFitData*>(argument1);
   if (data != nullptr && data->rings != nullptr) return data;
   termination = 1;
-  st_set(st_mod_vso + st_code_badstate, position, status);
+  st_set(vso_bad_state, position, status);
   return nullptr;
 }
 

@@ -39,19 +39,19 @@ bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
                   int num_sections, int max_points, float x_pixel_size, float y_pixel_size,
                   bool write_line, const char* position, int& status) {
   if (xmaxdat < 1 || max_points < 5) {
-    st_set(st_mod_vso + 1, position, status);
+    st_set(vso_bad_xdim, position, status);
     return false;
   }
   if (ymaxdat < 1) {
-    st_set(st_mod_vso + 2, position, status);
+    st_set(vso_bad_ydim, position, status);
     return false;
   }
   if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat) {
-    st_set(st_mod_vso + 5, position, status);
+    st_set(vso_bad_xregion, position, status);
     return false;
   }
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat) {
-    st_set(st_mod_vso + 6, position, status);
+    st_set(vso_bad_yregion, position, status);
     return false;
   }
   if (num_sections < 4 || num_sections > max_points || num_sections > vso_max_ring_points) {
@@ -59,15 +59,15 @@ bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
       std::printf("ERROR: num_sections, max_coordinates = %8d%8d\n", num_sections, max_points);
       std::fflush(stdout);
     }
-    st_set(st_mod_vso + 17, position, status);
+    st_set(vso_bad_xinteger, position, status);
     return false;
   }
   if (!(x_pixel_size > 0.0f)) {
-    st_set(st_mod_vso + 21, position, status);
+    st_set(vso_bad_xreal, position, status);
     return false;
   }
   if (!(y_pixel_size > 0.0f)) {
-    st_set(st_mod_vso + 22, position, status);
+    st_set(vso_bad_yreal, position, status);
     return false;
   }
   return true;
@@ -446,11 +446,11 @@ void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystre
                     max_points, x_pixel_size, y_pixel_size, true, position, status))
     return;
   if (max_rings < 1 || num_rings < 0 || num_rings > max_rings)
-    return st_set(st_mod_vso + 9, position, status);
+    return st_set(vso_bad_xlimit, position, status);
 
   const float a = (x_pixel_size + y_pixel_size) * 0.5f;
   const double bins = std::isfinite(half_width) ? 2.0 * double(half_width) / a : -1.0;
-  if (bins > most_bins) return st_set(st_mod_vso + 17, position, status);
+  if (bins > most_bins) return st_set(vso_bad_xinteger, position, status);
   const int nb = bins > 0.0 ? static_cast<int>(static_cast<float>(2.0f * half_width / a)) + 1 : 1;
   // One pair of work arrays per ring, so that the rings can be searched at
   // the same time; each ring is searched whole by one thread, so the points
@@ -461,7 +461,7 @@ void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystre
     value_sums.resize(cells * static_cast<std::size_t>(std::max(num_rings, 1)));
     weight_sums.resize(value_sums.size());
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_io + st_code_malloc, position, status);
+    return st_set(io_no_memory, position, status);
   }
 
   if (full_info) {

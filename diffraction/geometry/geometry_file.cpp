@@ -71,11 +71,11 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
   if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat) {
-    st_set(st_mod_vso + st_argcode(st_kind_region, 1), position, status);
+    st_set(vso_bad_xregion, position, status);
     return;
   }
   if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat) {
-    st_set(st_mod_vso + st_argcode(st_kind_region, 2), position, status);
+    st_set(vso_bad_yregion, position, status);
     return;
   }
   std::string& name = vso_geometry_file_names.save;

@@ -1065,7 +1065,7 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     const long builds = cache.builds;
     cache = CakeCache{};
     cache.builds = builds;
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   progress_lines(yendelm - ystrelm + 1, status);
   if (polarisation) {

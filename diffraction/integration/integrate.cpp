@@ -109,8 +109,8 @@ void vso_inq_integrate(int xmaxdat, int ymaxdat, int, int, int xstrelm, int ystr
                        int& correction_type, float&, float&, int& status) {
   static constexpr const char* position = "Subroutine VSO_INQ_INTEGRATE V0.6";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   vso_gui_geometry(x_pixel_size, y_pixel_size, sample_distance, wavelength, x_beam, y_beam,
                    tilt_rotation, tilt_angle, status);
   if (status != st_good_value) return;
@@ -206,8 +206,8 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   static constexpr const char* position = "Subroutine VSO_INTEGRATE V0.11";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;
@@ -282,7 +282,7 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   try {
     work.assign(static_cast<std::size_t>(std::max(nr, 1)), 0.0f);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   // The scan is built aside and copied into the memory only when complete,
   // so that a failure leaves the memory as it was.

@@ -20,8 +20,8 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_step = st_mod_vso + 14;
-constexpr int bad_spline_columns = st_mod_ma + 5;
+constexpr int bad_step = vso_bad_yrelation;
+constexpr int bad_spline_columns = ma_bad_xregion;
 
 // Kept between calls: the defaults of the next one.
 struct SradialAnswers {

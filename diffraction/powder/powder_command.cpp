@@ -22,7 +22,7 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_lorentz = st_mod_vso + 17;
+constexpr int bad_lorentz = vso_bad_xinteger;
 
 const std::string yes_no_error[] = {"Enter \"YES\" or \"NO\""};
 const std::string range_error[] = {"Must be within given range"};

@@ -68,8 +68,8 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float& x_pixel_size, float& y_pixel_size, int& status) {
   static constexpr const char* position = "Subroutine VSO_2THETATORINGS V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm - xstrelm < 2 || yendelm - ystrelm > 1) {
     io_write("WARNING: The 2-theta scan needs to be defined in the X-direction", status);
     io_write("         whereas the input data appears to be defined in the", status);
@@ -223,14 +223,14 @@ void vso_addpowderring(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        int& status) {
   static constexpr const char* position = "Subroutine VSO_ADDPOWDERRING V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_ma + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_ma + 2, position, status);
+  if (xmaxdat < 1) return st_set(ma_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(ma_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat)
-    return st_set(st_mod_ma + 5, position, status);
+    return st_set(ma_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
-    return st_set(st_mod_ma + 6, position, status);
+    return st_set(ma_bad_yregion, position, status);
   if (!(width > 0.0f) || !(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f))
-    return st_set(st_mod_ma + 21, position, status);
+    return st_set(ma_bad_xreal, position, status);
   const float t = std::tan(two_theta);
   const float c = std::cos(tilt_rotation), s = std::sin(tilt_rotation);
   const float sin_t = std::sin(tilt_angle), cos_t = std::cos(tilt_angle);

@@ -21,9 +21,7 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_xregion = st_mod_vso + 5;
-constexpr int bad_yregion = st_mod_vso + 6;
-constexpr int bad_step = st_mod_vso + 14;
+constexpr int bad_step = vso_bad_yrelation;
 constexpr float two_pi = 6.283185f;
 
 struct RthetaAnswers {
@@ -136,9 +134,9 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     return;
   // The bins must fit the result as well as the work array.
   if (num_azimuthal < 1 || num_azimuthal > xmaxwork || num_azimuthal > xmaxout)
-    return st_set(bad_xregion, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (num_radial < 1 || num_radial > ymaxwork || num_radial > ymaxout)
-    return st_set(bad_yregion, position, status);
+    return st_set(vso_bad_yregion, position, status);
   const float limit = equal_angle ? maximum_2theta : maximum_radius;
   if (!(limit > 0.0f) || !(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f) ||
       !(sample_distance > 0.0f))
@@ -253,7 +251,7 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       y1 = next_end;
     }
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   if (polarisation) {
     write_minimum_factor(minimum, status);

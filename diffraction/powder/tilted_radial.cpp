@@ -12,9 +12,7 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_xdim = st_mod_vso + 1;
-constexpr int bad_xregion = st_mod_vso + 5;
-constexpr int bad_step = st_mod_vso + 14;
+constexpr int bad_step = vso_bad_yrelation;
 
 }  // namespace
 
@@ -70,8 +68,8 @@ void vso_lorentz(int lorentz_type, bool variances_wanted, int array_length, int 
                  const float* x_values, float* values, float* variances, int& status) {
   static constexpr const char* position = "Subroutine VSO_LORENTZ V0.2";
   if (st_bad(position, status)) return;
-  if (array_length <= 0) return st_set(bad_xdim, position, status);
-  if (num_points <= 0 || num_points > array_length) return st_set(bad_xregion, position, status);
+  if (array_length <= 0) return st_set(vso_bad_xdim, position, status);
+  if (num_points <= 0 || num_points > array_length) return st_set(vso_bad_xregion, position, status);
   if (lorentz_type != 1) return;
   for (int i = 0; i < num_points; ++i) {
     const float f = vso_flat_lorentz(std::cos(x_values[i] * pi / 180.0f));

@@ -105,19 +105,19 @@ void vso_cal_gisaxs(bool use_mask, int scan_type, float x_beam, float y_beam,
                     float* axis, float* out_data, float* out_variances, float* work,
                     int& status) {
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1 || out_dim < 1) return st_set(st_mod_ma + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_ma + 2, position, status);
+  if (xmaxdat < 1 || out_dim < 1) return st_set(ma_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(ma_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(st_mod_ma + 5, position, status);
+    return st_set(ma_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(st_mod_ma + 6, position, status);
-  if (n < 1 || n > out_dim) return st_set(st_mod_ma + 13, position, status);
-  if (scan_type < 0 || scan_type > 3) return st_set(st_mod_ma + 17, position, status);
-  if (!(x_pixel_size > 0.0f)) return st_set(st_mod_ma + 21, position, status);
-  if (!(y_pixel_size > 0.0f)) return st_set(st_mod_ma + 22, position, status);
-  if (!(bin_size > 0.0f)) return st_set(st_mod_ma + 23, position, status);
-  if (!(sample_distance > 0.0f)) return st_set(st_mod_ma + 24, position, status);
-  if (scan_type >= 2 && !(wavelength > 0.0f)) return st_set(st_mod_ma + 25, position, status);
+    return st_set(ma_bad_yregion, position, status);
+  if (n < 1 || n > out_dim) return st_set(ma_bad_xrelation, position, status);
+  if (scan_type < 0 || scan_type > 3) return st_set(ma_bad_xinteger, position, status);
+  if (!(x_pixel_size > 0.0f)) return st_set(ma_bad_xreal, position, status);
+  if (!(y_pixel_size > 0.0f)) return st_set(ma_bad_yreal, position, status);
+  if (!(bin_size > 0.0f)) return st_set(ma_bad_zreal, position, status);
+  if (!(sample_distance > 0.0f)) return st_set(ma_bad_wreal, position, status);
+  if (scan_type >= 2 && !(wavelength > 0.0f)) return st_set(ma_bad_xpower2, position, status);
   scratch = 0;
 
   const double xs = x_pixel_size, ys = y_pixel_size, d = sample_distance;

@@ -58,12 +58,12 @@ void vso_1dtransforms(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xe
   static constexpr const char* position = "Subroutine VSO_1DTRANSFORMS V0.5";
   transformed = false;
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xendelm < xstrelm)
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm > ymaxdat || yendelm < ystrelm)
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   if (ystrelm != yendelm) {
     static const std::string warning[1] = {"THE DATA IS NOT 1-D !"};
     gs_fwarning(warning, status);

@@ -129,8 +129,8 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
                         VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (memory.data == nullptr || memory.x_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;
@@ -164,8 +164,8 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
   const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
   const float sample_distance = distance, wavelength = lambda;
   const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
-  if (!(x_size > 0.0f)) return st_set(st_mod_vso + 21, position, status);
-  if (!(y_size > 0.0f)) return st_set(st_mod_vso + 22, position, status);
+  if (!(x_size > 0.0f)) return st_set(vso_bad_xreal, position, status);
+  if (!(y_size > 0.0f)) return st_set(vso_bad_yreal, position, status);
 
   if (!control_form(kept, status)) {
     if (status == st_good_value) status = st_escape_value;
@@ -214,7 +214,7 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
     variances.assign(nb, 0.0f);
     work.assign(nb, 0.0f);
   } catch (const std::bad_alloc&) {
-    return st_set(st_mod_vso + st_code_malloc, position, status);
+    return st_set(vso_no_memory, position, status);
   }
   int scratch = 0;
   const bool with_variances = c.variances_exist && memory.variances != nullptr;

@@ -222,8 +222,8 @@ const GsScreen screen{{1, 1, 0, 4, 15, 14}, draw, vso_click_data};
 
 void vso_gui_saxs(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   SaxsKept& k = vso_saxs_kept;
   VsoGeometry& g = k.geometry;
   int key_result = 0;

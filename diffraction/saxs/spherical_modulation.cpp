@@ -21,11 +21,11 @@ void vso_cal_spherical_mod(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
                            float* data, int& status) {
   static constexpr const char* position = "Subroutine VSO_SPHERICAL_MOD V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm < xstrelm || yendelm < ystrelm) return;
-  if (xstrelm < 1 || xendelm > xmaxdat) return st_set(st_mod_vso + 5, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat) return st_set(st_mod_vso + 6, position, status);
+  if (xstrelm < 1 || xendelm > xmaxdat) return st_set(vso_bad_xregion, position, status);
+  if (ystrelm < 1 || yendelm > ymaxdat) return st_set(vso_bad_yregion, position, status);
   // sin(a - am) = (dy cos am - dx sin am) / |(dx, dy)|: no angle per pixel.
   const double cos_m = std::cos(static_cast<double>(meridian_angle));
   const double sin_m = std::sin(static_cast<double>(meridian_angle));
@@ -53,12 +53,12 @@ void vso_spherical_mod(int xmaxdat, int ymaxdat, const std::string& title,
                        float x_beam, float y_beam, float* data, int& status) {
   static constexpr const char* position = "Subroutine VSO_SPHERICAL_MOD V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm >= xstrelm && (xstrelm < 1 || xendelm > xmaxdat))
-    return st_set(st_mod_vso + 5, position, status);
+    return st_set(vso_bad_xregion, position, status);
   if (yendelm >= ystrelm && (ystrelm < 1 || yendelm > ymaxdat))
-    return st_set(st_mod_vso + 6, position, status);
+    return st_set(vso_bad_yregion, position, status);
   const bool window = dg_find_slot(1) >= 0;
   if (window) {
     gs_mark(x_beam, y_beam, 2.0f, status);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int dg_bad_value = st_mod_dg + st_argcode(st_kind_real, 1);  // 130021
+constexpr int dg_bad_value = dg_bad_xreal;
 
 // Refuses a value outside its range with 130021.
 bool accepted(bool in_range, const char* position, int& status) {
@@ -83,7 +83,7 @@ void dg_ps_textheight(float height, int& status) {
   const int size = static_cast<int>(height * static_cast<float>(dg_ps_region.size) + 0.5f);
   if (size < 1) {
     io_write("WARNING: Attempt to set zero or negative height text characters", status);
-    st_set(st_mod_dg + st_code_other, position, status);
+    st_set(dg_other, position, status);
     return;
   }
   dg_db_textatts.ps_font_size = size;

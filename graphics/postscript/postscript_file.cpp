@@ -279,11 +279,11 @@ void dg_ps_transform(float x1, float y1, float x2, float y2, float vx1, float vy
   static constexpr char position[] = "Function DG_PS_TRANSFORM V0.1";
   if (st_bad(position, status)) return;
   if (!(x1 < x2) || !(vx1 < vx2)) {
-    st_set(st_mod_dg + st_argcode(st_kind_relation, 1), position, status);
+    st_set(dg_bad_xrelation, position, status);
     return;
   }
   if (!(y1 < y2) || !(vy1 < vy2)) {
-    st_set(st_mod_dg + st_argcode(st_kind_relation, 2), position, status);
+    st_set(dg_bad_yrelation, position, status);
     return;
   }
   DgPsRegion& r = dg_ps_region;

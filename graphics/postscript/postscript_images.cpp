@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int dg_bad_xdim = st_mod_dg + st_argcode(st_kind_dimension, 1);  // 130001
 constexpr int cells_per_line = 39;
 constexpr int table_entries_per_line = 13;
 
@@ -302,7 +301,7 @@ void dg_ps_rmca(bool use_mask, float x1, float y1, float x2, float y2, int xmaxd
   }
   const DgDbColours& c = dg_db_colours;
   if (c.log_zscaling && (minimum < 0.0f || !(maximum > minimum))) {
-    st_set(st_mod_dg + st_code_logzero, position, status);
+    st_set(dg_warn_logzero, position, status);
     return;
   }
   const Blocks b = blocks(nx, ny);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int dg_bad_count = st_mod_dg + st_argcode(st_kind_integer, 1);  // 130017
+constexpr int dg_bad_count = dg_bad_xinteger;
 constexpr float tolerance = 0.0001f;  // data coordinates; "within" is strictly below
 
 bool within(float a, float b) { return std::fabs(a - b) < tolerance; }
@@ -127,11 +127,11 @@ void dg_ps_clip(bool on, float x1, float y1, float x2, float y2, int& status) {
   static constexpr char position[] = "Function DG_PS_CLIP V0.1";
   if (st_bad(position, status)) return;
   if (!(x2 > x1)) {
-    st_set(st_mod_dg + st_argcode(st_kind_relation, 1), position, status);
+    st_set(dg_bad_xrelation, position, status);
     return;
   }
   if (!(y2 > y1)) {
-    st_set(st_mod_dg + st_argcode(st_kind_relation, 2), position, status);
+    st_set(dg_bad_yrelation, position, status);
     return;
   }
   if (!on) {
