@@ -8,6 +8,7 @@
 #include "display/display_tools.h"
 #include "display/interface_items.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
@@ -96,8 +97,6 @@ void row_graph(const VsoDataSet& c, int& status) {
   gs_update(status);
 }
 
-bool window_open() { return dg_find_slot(1) >= 0; }
-
 // The views of a surface need two columns at least.
 bool columns(const VsoDataSet& c) { return c.xendelm > c.xstrelm; }
 bool at_least_three_rows(const VsoDataSet& c) { return columns(c) && c.yendelm - c.ystrelm > 1; }
@@ -151,7 +150,7 @@ void saturated(GsPass& p, int& status) { vso_saturated(p.current, p.memory, stat
 
 void draw(GsPass& p, int& status) {
   const VsoDataSet& c = p.current;
-  if (window_open())
+  if (dg_window_open())
     gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
             c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
   p.graphics_type = "image";

@@ -8,6 +8,7 @@
 #include "display/interface_items.h"
 #include "display/options.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -86,7 +87,7 @@ const GsScreen screen{{1, 1, 1, 2, 15, 22}, draw, vso_click_always, false};
 }  // namespace
 
 void vso_draw_region(const VsoDataSet& c, int& status) {
-  if (status != st_good_value || dg_find_slot(1) < 0) return;
+  if (status != st_good_value || !dg_window_open()) return;
   gs_plot(c.xmaxdat, c.ymaxdat, c.data, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm, c.xendelm,
           c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
   gs_update(status);

@@ -20,6 +20,7 @@
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/interface_driver.h"
 #include "gui/menus.h"
@@ -130,7 +131,7 @@ std::string trimmed(std::string_view text) { return std::string(used_part(text))
 
 // Without a window (graphics off, answers typed) there is nothing to draw in.
 void draw(bool mask_shown, const VsoDataSet& c, int& status) {
-  if (dg_find_slot(1) < 0) return;
+  if (!dg_window_open()) return;
   gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, mask_shown ? c.mask : nullptr, c.x_axis,
            c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
            c.zlabel, status);

@@ -9,6 +9,7 @@
 #include "display/zoom.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/region_input.h"
@@ -34,7 +35,7 @@ void vso_draw_image_or_welcome(GsPass& p, std::span<const std::string> welcome,
     gs_inq_message(mx1, my1, mx2, my2, status);
     return gs_prompt(false, welcome, mx1, my1, mx2, my2, status);
   }
-  if (dg_find_slot(1) >= 0)
+  if (dg_window_open())
     gs_mplot(p.current_mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis,
              c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel,
              status);

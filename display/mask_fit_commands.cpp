@@ -51,16 +51,16 @@ void vso_maskmemory(const std::string&, const std::string& xlabel, const std::st
                     float* memory_y_axis, float* memory_data, int& status) {
   static constexpr const char* position = "Subroutine VSO_MASKMEMORY V0.2";
   if (st_bad(position, status)) return;
-  int code = 0;
+  int fault = 0;
   if (xmaxdat < 1)
-    code = 1;
+    fault = vso_bad_xdim;
   else if (ymaxdat < 1)
-    code = 2;
+    fault = vso_bad_ydim;
   else if (xnumdat > xmaxdat)
-    code = 5;
+    fault = vso_bad_xregion;
   else if (ynumdat > ymaxdat)
-    code = 6;
-  if (code != 0) return st_set(st_mod_vso + code, position, status);
+    fault = vso_bad_yregion;
+  if (fault != 0) return st_set(fault, position, status);
   for (int j = 0; j < ynumdat; ++j) {
     const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(xmaxdat);
     for (int i = 0; i < xnumdat; ++i) memory_data[row + i] = mask[row + i] ? 1.0f : 0.0f;

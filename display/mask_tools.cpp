@@ -60,17 +60,17 @@ bool clicked_points(int xmaxdat, int ymaxdat, const float* x_axis, const float* 
 
 bool vso_mask_region_bad(const char* position, int xmaxdat, int ymaxdat, int xstrelm,
                          int ystrelm, int xendelm, int yendelm, int& status) {
-  int code = 0;
+  int fault = 0;
   if (xmaxdat < 1)
-    code = 1;
+    fault = vso_bad_xdim;
   else if (ymaxdat < 1)
-    code = 2;
+    fault = vso_bad_ydim;
   else if (xendelm > xmaxdat || xendelm < xstrelm)
-    code = 5;
+    fault = vso_bad_xregion;
   else if (yendelm > ymaxdat || yendelm < ystrelm)
-    code = 6;
-  if (code != 0) st_set(st_mod_vso + code, position, status);
-  return code != 0;
+    fault = vso_bad_yregion;
+  if (fault != 0) st_set(fault, position, status);
+  return fault != 0;
 }
 
 void vso_maskpeaks(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,

@@ -19,6 +19,7 @@
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -39,7 +40,6 @@ const std::string polygon_help[3] = {"Click on points to define an arbitrary pol
                                      "region, in which various statistics will be",
                                      "calculated."};
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
 std::string g(double v) { return fio_field_g(v, 12, 5, true); }
 
@@ -49,16 +49,16 @@ void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_GSTATISTICS V0.7";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  int code = 0;
+  int fault = 0;
   if (c.xmaxdat < 1)
-    code = 1;
+    fault = vso_bad_xdim;
   else if (c.ymaxdat < 1)
-    code = 2;
+    fault = vso_bad_ydim;
   else if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    code = 5;
+    fault = vso_bad_xregion;
   else if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    code = 6;
-  if (code != 0) return st_set(st_mod_vso + code, position, status);
+    fault = vso_bad_yregion;
+  if (fault != 0) return st_set(fault, position, status);
 
   float mx1 = 0, my1 = 0, mx2 = 1, my2 = 1;
   gs_inq_message(mx1, my1, mx2, my2, status);
@@ -80,7 +80,7 @@ void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
   }
   vx[static_cast<std::size_t>(n)] = vx[0];
   vy[static_cast<std::size_t>(n)] = vy[0];
-  if (window_open()) {
+  if (dg_window_drawable()) {
     gs_linestyle(1, 1.0f, 3, status);
     dg_polyline(n + 1, vx.data(), vy.data(), status);
   }
@@ -159,13 +159,10 @@ void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
     lines.push_back("Integrated intensity minus previous average = " + g(background));
     lines.push_back("Square root of above = " + g(std::sqrt(std::fabs(background))));
   }
-  // Straight to standard output: the listing is neither paged nor logged.
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string text = (k == 0 ? "INFO: " : "      ") + std::string(used_part(lines[k]));
-    std::fputs(text.c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
+  // Not paged: the listing is written whole.
+  int said = st_good_value;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    io_put((k == 0 ? "INFO: " : "      ") + std::string(used_part(lines[k])) + '\n', said);
   gs_set_message(mx1, my1, mx2, std::max(my1 + 0.1f, std::min(0.3f, my2)), status);
   gs_message(lines, status);
 

@@ -7,6 +7,7 @@
 #include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/value_input.h"
@@ -17,8 +18,6 @@
 #include "services/terminal_output.h"
 
 namespace {
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
 const std::string one_end_help[2] = {"Click on a coordinates to define the end of the",
                                      "projection line of the 1-D scan."};
@@ -66,13 +65,13 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
     // held to the edge of the data as a data coordinate would be.
     float l1x = 0, l1y = 0, l2x = 0, l2y = 0;
     if (centre_given) {
-      if (window_open()) {
+      if (dg_window_drawable()) {
         gs_mark(x_centre, y_centre, 2.0f, status);
         dg_set_rubberband(1, 1, x_centre, y_centre, status);
       }
       float px[2] = {}, py[2] = {};
       ask("ENTER END OF PROJECTION LINE (ONE COORDINATE)", one_end_help, 1, px, py);
-      if (window_open()) {
+      if (dg_window_drawable()) {
         int off = st_good_value;
         dg_set_rubberband(1, 0, 0.0f, 0.0f, off);
       }
@@ -82,7 +81,7 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
       to_pixels(px[0], py[0], l2x, l2y);
       l1x = 2.0f * cx - l2x;
       l1y = 2.0f * cy - l2y;
-      if (window_open()) {
+      if (dg_window_drawable()) {
         gs_linestyle(1, 1.0f, 3, status);
         gs_line(2.0f * x_centre - px[0], 2.0f * y_centre - py[0], px[0], py[0], status);
       }
@@ -123,7 +122,7 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
     y_corners[3] = l1y + d[1][1];
     x_corners[4] = x_corners[0];
     y_corners[4] = y_corners[0];
-    if (window_open()) {
+    if (dg_window_drawable()) {
       float dx[5] = {}, dy[5] = {};
       for (int k = 0; k < 5; ++k) {
         ma_pc2dc(xmaxdat, xendelm, x_axis, x_corners[k], dx[k], status);
@@ -136,7 +135,7 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
     gs_inpl(false, false, false, true, "IS THE DEFINED PROJECTION REGION O.K.", confirm_help,
             confirm_error, accepted, status);
     if (status != st_good_value) return;
-    if (!accepted && window_open())
+    if (!accepted && dg_window_drawable())
       gs_mplot(mask_shown, xmaxdat, ymaxdat, data, mask, x_axis, y_axis, xstrelm, ystrelm,
                xendelm, yendelm, title, xlabel, ylabel, zlabel, status);
   }

@@ -7,6 +7,7 @@
 
 #include "display/display_tools.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "maths/plane_geometry.h"
 #include "maths/profiles.h"
@@ -103,7 +104,7 @@ void vso_store_profile(const std::string& prefix, const std::string& name, VsoDa
   io_write("INFO: The \"" + name + "\" is stored in the memory", status);
 
   // Without a window there is no graph to look at.
-  if (dg_find_slot(1) < 0) return;
+  if (!dg_window_open()) return;
   // The variances are kept; the graph shows their roots as error bars.
   std::vector<float> errors;
   if (with_variances) {

@@ -122,17 +122,17 @@ const std::string integer_error[1] = {"Enter valid integer"};
 
 bool region_ok(const char* position, const VsoDataSet& c, int& status) {
   if (st_bad(position, status)) return false;
-  int code = 0;
+  int fault = 0;
   if (c.xmaxdat < 1)
-    code = 1;
+    fault = vso_bad_xdim;
   else if (c.ymaxdat < 1)
-    code = 2;
+    fault = vso_bad_ydim;
   else if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    code = 5;
+    fault = vso_bad_xregion;
   else if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    code = 6;
-  if (code == 0) return true;
-  st_set(st_mod_vso + code, position, status);
+    fault = vso_bad_yregion;
+  if (fault == 0) return true;
+  st_set(fault, position, status);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "formats/bruker_header.h"
 #include "formats/stream_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/messages.h"
@@ -129,7 +130,7 @@ void choose_from_menu(int& retstat, std::string& format, int& status) {
   }
   const std::string title[] = {"SELECT FILE FORMAT:"};
   // Without a window the menu is answered from the keyboard: nothing to clear.
-  if (dg_find_slot(1) >= 0) gs_background(status);
+  if (dg_window_open()) gs_background(status);
   while (status == st_good_value) {
     int window_format = 0;
     gs_inq_windowformat(window_format, status);

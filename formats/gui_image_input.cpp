@@ -236,8 +236,8 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
     if (!recognise(status)) return;
   } else if (file_step == fio_given_file) {
     if (!recognise(status)) return;
-    std::printf("File format = %-80s\n", state.format.c_str());
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("File format = %-80s\n", state.format.c_str()), said);
   } else {
     if (!state.sequence) {
       static const std::string line[1] = {"CAN'T INPUT ANOTHER FILE IN AN UNDEFINED SEQUENCE"};

@@ -21,6 +21,8 @@
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
 #include "services/row_blocks.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
 
 namespace {
 
@@ -1296,10 +1298,11 @@ void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& n
   ny = get_be32(head + 4);
   const int predictor = get_be32(head + 12);
   const int min_symbol = get_be32(head + 16), max_symbol = get_be32(head + 20);
-  std::printf("Image size = %i by %i pixels\n", nx, ny);
-  std::printf("predictor, min_symbol, max_symbol = %i %i %i\n", predictor, min_symbol,
-              max_symbol);
-  std::fflush(stdout);
+  int said = st_good_value;  // written whatever the caller's status
+  io_put(io_format("Image size = %i by %i pixels\n", nx, ny), said);
+  io_put(io_format("predictor, min_symbol, max_symbol = %i %i %i\n", predictor, min_symbol,
+                   max_symbol),
+         said);
   if (static_cast<std::uint32_t>(max_symbol) - static_cast<std::uint32_t>(min_symbol) > 2046u ||
       min_symbol <= -65535)
     return void(result = fio_huff_table_size);

@@ -28,13 +28,13 @@ std::uint32_t get_word(const std::uint8_t* at) {
 
 bool bad_arguments(const char* position, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                    int& status) {
-  int code = 0;
-  if (xmaxdat < 1) code = 1;
-  else if (ymaxdat < 1) code = 2;
-  else if (xnumdat < 1 || xnumdat > xmaxdat) code = 13;
-  else if (ynumdat < 1 || ynumdat > ymaxdat) code = 14;
-  if (code != 0) st_set(st_mod_fio + code, position, status);
-  return code != 0;
+  int fault = 0;
+  if (xmaxdat < 1) fault = fio_bad_xdim;
+  else if (ymaxdat < 1) fault = fio_bad_ydim;
+  else if (xnumdat < 1 || xnumdat > xmaxdat) fault = fio_bad_xrelation;
+  else if (ynumdat < 1 || ynumdat > ymaxdat) fault = fio_bad_yrelation;
+  if (fault != 0) st_set(fault, position, status);
+  return fault != 0;
 }
 
 // Chooses and opens the file; false with the return state set when the call

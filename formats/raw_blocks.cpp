@@ -91,7 +91,8 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
   if (st_bad(kind.position, status)) return;
   const int x_range = st_argcode(st_kind_region, 1), y_range = st_argcode(st_kind_region, 2);
   const int x_value = st_argcode(st_kind_integer, 1), y_value = st_argcode(st_kind_integer, 2);
-  if (!check(xmaxdat >= 1, 1, kind, status) || !check(ymaxdat >= 1, 2, kind, status) ||
+  if (!check(xmaxdat >= 1, st_argcode(st_kind_dimension, 1), kind, status) ||
+      !check(ymaxdat >= 1, st_argcode(st_kind_dimension, 2), kind, status) ||
       !check(xnum >= 1, x_value, kind, status) || !check(ynum >= 1, y_value, kind, status) ||
       !check(xstart >= 1, x_value, kind, status) || !check(ystart >= 1, y_value, kind, status) ||
       !check(xend <= xnum, x_range, kind, status) || !check(yend <= ynum, y_range, kind, status) ||
@@ -293,13 +294,13 @@ void fio_inp_2dr4(int file_id, bool swap, bool x_reverse, bool y_reverse, bool t
 
 bool fio_bad_region(const char* position, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
                     int xendelm, int yendelm, int& status) {
-  int code = 0;
-  if (xmaxdat < 1) code = 1;
-  else if (ymaxdat < 1) code = 2;
-  else if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm) code = st_argcode(st_kind_region, 1);
-  else if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm) code = st_argcode(st_kind_region, 2);
-  if (code != 0) st_set(st_mod_fio + code, position, status);
-  return code != 0;
+  int fault = 0;
+  if (xmaxdat < 1) fault = fio_bad_xdim;
+  else if (ymaxdat < 1) fault = fio_bad_ydim;
+  else if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm) fault = fio_bad_xregion;
+  else if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm) fault = fio_bad_yregion;
+  if (fault != 0) st_set(fault, position, status);
+  return fault != 0;
 }
 
 void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,

@@ -42,11 +42,9 @@ constexpr std::array<OpenMode, 4> open_modes{{
     {"WRITE_ASCII", "w", false},
 }};
 
-// Messages of this layer go to standard output only, never to the log file.
 void stream_message(const char* text) {
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put(std::string(text) + '\n', said);
 }
 
 // Writes n items of `size` bytes to the open output stream; on a short write
@@ -57,8 +55,8 @@ void write_items(const void* buffer, std::size_t size, std::int64_t n, const cha
   written = static_cast<std::int64_t>(
       std::fwrite(buffer, size, static_cast<std::size_t>(n), io_file_out.file));
   if (written < n) {
-    std::printf(message, errno);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format(message, errno), said);
     result = 3;
     return;
   }

@@ -178,11 +178,11 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   static constexpr const char* position = "Subroutine FIO_WRITE_TIFF_FILE V0.1";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1 || ymaxdat < 1)
-    return st_set(st_mod_fio + (xmaxdat < 1 ? 1 : 2), position, status);
+    return st_set(xmaxdat < 1 ? fio_bad_xdim : fio_bad_ydim, position, status);
   if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm || ystrelm < 1 || yendelm > ymaxdat ||
       ystrelm > yendelm)
-    return st_set(st_mod_fio + st_argcode(st_kind_region, xstrelm < 1 || xendelm > xmaxdat ||
-                                                               xstrelm > xendelm ? 1 : 2),
+    return st_set(xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm ? fio_bad_xregion
+                                                                        : fio_bad_yregion,
                   position, status);
   const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
   // Written as a new file: nothing of an older, longer file stays behind

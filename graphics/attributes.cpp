@@ -5,6 +5,8 @@
 
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
 
 namespace {
 
@@ -27,8 +29,8 @@ bool in_range(int value, int lo, int hi, const char* position, int& status) {
 }
 
 void show_value(const char* format, int value) {
-  std::printf(format, value);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put(io_format(format, value), said);
 }
 
 }  // namespace

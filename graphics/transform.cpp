@@ -5,6 +5,7 @@
 
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -60,8 +61,9 @@ void dg_datawindow(float x1, float y1, float x2, float y2, int& status) {
   static constexpr char position[] = "Function DG_DATAWINDOW V0.4";
   if (st_bad(position, status)) return;
   if (!(x1 < x2)) {
-    std::printf("ERROR: DG_DATAWINDOW:\n       x_min_wc, x_max_wc = %g %g\n", x1, x2);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("ERROR: DG_DATAWINDOW:\n       x_min_wc, x_max_wc = %g %g\n", x1, x2),
+           said);
   }
   if (!increasing(x1, y1, x2, y2, position, status)) return;
   if (!dg_system_open("ERROR: Daro Graphics system is not open (DG_OPEN_WK)")) return;
@@ -121,14 +123,16 @@ void dg_inq_scaling(float& x_scale, float& y_scale, int& status) {
   if (!dg_system_open("ERROR: Daro Graphics system is not open (DG_INQ_SCALING)")) return;
   const DgDbTransform& t = dg_db_transform;
   if (!(t.wx2 > t.wx1)) {
-    std::printf("DG_INQ_SCALING: ERROR\ndg_wc_xmax = %g\ndg_wc_xmin = %g\n", t.wx2, t.wx1);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("DG_INQ_SCALING: ERROR\ndg_wc_xmax = %g\ndg_wc_xmin = %g\n", t.wx2, t.wx1),
+           said);
     return;
   }
   x_scale = (t.vx2 - t.vx1) / (t.wx2 - t.wx1);
   if (!(t.wy2 > t.wy1)) {
-    std::printf("DG_INQ_SCALING: ERROR\ndg_wc_ymax = %g\ndg_wc_ymin = %g\n", t.wy2, t.wy1);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("DG_INQ_SCALING: ERROR\ndg_wc_ymax = %g\ndg_wc_ymin = %g\n", t.wy2, t.wy1),
+           said);
     return;
   }
   y_scale = (t.vy2 - t.vy1) / (t.wy2 - t.wy1);

@@ -246,3 +246,9 @@ void dg_inq_colourmapping(int& mapping, int& depth, int& status) {
     return d.inq_colourmapping != nullptr ? d.inq_colourmapping(mapping, depth, s) : 0;
   });
 }
+
+bool dg_window_open() { return dg_find_slot(1) >= 0; }
+
+bool dg_window_drawable() { return dg_db_system.open == 1 && dg_window_open(); }
+
+bool dg_x11_open() { return dg_db_openwk.x11 != 0; }

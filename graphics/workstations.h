@@ -44,3 +44,13 @@ void dg_inq_maxpc(int id, float& x_extent, float& y_extent, int& status);
 // Colour mapping of the active X11 workstation: 1 colour map, 2 true
 // colour, and the depth in bits; unchanged when none is active.
 void dg_inq_colourmapping(int& mapping, int& depth, int& status);
+
+// The three questions callers ask about the one graphics window, which the
+// program opens as workstation 1:
+// the window is recorded in the workstation table (still true after the
+// system closes while the window stays recorded);
+bool dg_window_open();
+// the system is open and the window recorded: drawing reaches it;
+bool dg_window_drawable();
+// an X11 workstation is open, whatever its id.
+bool dg_x11_open();

@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/coordinate_values.h"
 #include "gui/graphics_open.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr int x11_id = 1;
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
 void echo_points(bool to_macro, int n, const float* x, const float* y, int& status) {
   if (to_macro && io_dbdb.outmacro_open) {
@@ -94,7 +93,7 @@ void gs_inp_coordinates(float x1, float y1, float x2, float y2, std::string_view
   if (!(y1 < y2)) return st_set(gs_bad_y_order, position, status);
   if (help.empty()) return st_set(gs_bad_integer, position, status);
   if (num_points > max_points) return st_set(gs_bad_count, position, status);
-  if (io_dbdb.inmacro || !window_open()) return typed_points(max_points, num_points, x, y, status);
+  if (io_dbdb.inmacro || !dg_window_drawable()) return typed_points(max_points, num_points, x, y, status);
 
   const bool open_ended = num_points <= 0;
   std::string lines[2] = {used_text(prompt).substr(0, 80), "(Click here to finish)"};
@@ -168,7 +167,7 @@ void gs_inp_pc(float x1, float y1, float x2, float y2, std::string_view prompt, 
   if (!(y1 < y2)) return st_set(gs_bad_y_order, position, status);
   if (help.empty()) return st_set(gs_bad_integer, position, status);
   bool pointer = false;
-  if (io_dbdb.inmacro || !window_open()) {
+  if (io_dbdb.inmacro || !dg_window_drawable()) {
     static const std::string x_help[1] = {"X-page coordinate (GRAPHICAL INPUT)"};
     static const std::string y_help[1] = {"Y-page coordinate (GRAPHICAL INPUT)"};
     static const std::string real_error[1] = {"Enter valid real value"};

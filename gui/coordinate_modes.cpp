@@ -64,8 +64,6 @@ struct Shown {
   float side() const { return std::min(y2 - y1, (x2 - x1) / 4.0f); }
 };
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
 // Macro recording is held off while the pointer dialogue runs, so that only
 // the typed form of its answer reaches the macro.
 class RecordingPause {
@@ -295,7 +293,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
   if (!(y1 < y2)) return st_set(gs_bad_y_order, position, status);
   if (help.empty()) return st_set(gs_bad_integer, position, status);
   if (num_points > max_points) return st_set(gs_bad_count, position, status);
-  if (io_dbdb.inmacro || !window_open())
+  if (io_dbdb.inmacro || !dg_window_drawable())
     return typed_points(max_points, num_points, x, y, position, status);
 
   const Shown d{mask_display, spyglass, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,

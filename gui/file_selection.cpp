@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/postscript_output.h"
@@ -42,8 +43,6 @@ constexpr int max_directories = 2000;
 constexpr int directory_store = 65535;
 // Climbs from an unreadable start directory before the tool gives up.
 constexpr int max_climbs = 64;
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
 // What lives from call to call: the directory and top line each class
 // ended with, the extension type, the filter pattern and the labels.
@@ -677,7 +676,7 @@ void gs_fileselection(io_lines title, io_lines help, int mode, int confirm, int&
   if (st_bad(position, status)) return;
   if (title.size() > 10) return st_set(gs_bad_count, position, status);
   if (mode < 0 || mode > 4) return st_set(gs_bad_integer, position, status);
-  if (io_dbdb.inmacro || !window_open()) return ask_name(result, file_name, status);
+  if (io_dbdb.inmacro || !dg_window_drawable()) return ask_name(result, file_name, status);
 
   const bool recording = io_dbdb.outmacro_open;
   io_dbdb.outmacro_open = false;

@@ -9,6 +9,7 @@
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/transform.h"
+#include "graphics/workstations.h"
 #include "gui/file_selection.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr int x11_id = 1;
 constexpr int max_variables = 20;
 constexpr const char* click_text = "Click on variable to change, or 'O.K.'";
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
 std::string unpadded(std::string_view text) {
   const std::string t = used_text(text);
@@ -129,7 +128,7 @@ void gs_draw_form(int longest_label, io_lines title, int num_variables,
   if (n < 0 || n > max_items || n + 5 > max_items || static_cast<int>(types.size()) < n ||
       static_cast<int>(value_texts.size()) < n || static_cast<int>(descriptions.size()) < n)
     return st_set(gs_bad_count, position, status);
-  if (!window_open()) return;
+  if (!dg_window_drawable()) return;
   int format = 0;
   gs_inq_windowformat(format, status);
   compute_boxes();
@@ -281,14 +280,14 @@ class FormRun {
   }
   void draw(int& status) {
     // Macro input answers a form without a window to draw it in.
-    if (!window_open()) return;
+    if (!dg_window_drawable()) return;
     gs_draw_form(longest_, a_.title, a_.n, a_.labels, a_.types, value_texts_, a_.descriptions,
                  status);
   }
   // The variable's value text built again and its field drawn.
   void show_value(int i, int& status) {
     rebuild(i);
-    if (!window_open()) return;
+    if (!dg_window_drawable()) return;
     const GsDbForm& f = gs_db_form;
     draw_value(a_.types[static_cast<std::size_t>(i)], row_box(f.values, i + 1, a_.n, f.gy),
                value_texts_[static_cast<std::size_t>(i)], status);
@@ -323,7 +322,7 @@ bool FormRun::edit(int i, int& status) {
       break;
     }
     case gs_form_logical:
-      if (io_dbdb.inmacro || io_dbdb.outmacro_open || !window_open()) {
+      if (io_dbdb.inmacro || io_dbdb.outmacro_open || !dg_window_drawable()) {
         static const std::string error[1] = {"Enter \"YES\" or \"NO\""};
         bool value = a_.logicals[k];
         gs_inpl(ranged, a_.real_lower[k] != 0.0f, a_.real_upper[k] != 0.0f, true, prompt,
@@ -439,8 +438,8 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
   const std::span<const std::string> items(labels.data(), need + 5);
   // Without a window and without input from a macro nothing can show the
   // form or answer it: it returns as after "O.K." with the values given.
-  if (!window_open() && !io_dbdb.inmacro) result = 0;
-  while (status == st_good_value && (window_open() || io_dbdb.inmacro)) {
+  if (!dg_window_drawable() && !io_dbdb.inmacro) result = 0;
+  while (status == st_good_value && (dg_window_drawable() || io_dbdb.inmacro)) {
     std::string choice = "null";
     int type = 0;
     float x = 0, y = 0;
@@ -462,7 +461,7 @@ void gs_form(io_lines title, io_lines help, int num_variables, std::span<std::st
     } else if (type == -1) {
       // Control came back from a macro with no answer for the form: it
       // waits for the pointer now.
-      if (!window_open()) {
+      if (!dg_window_drawable()) {
         result = -1;
         break;
       }

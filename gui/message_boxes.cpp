@@ -26,8 +26,6 @@ namespace {
 
 constexpr int x11_id = 1;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
 int rect_fault(float x1, float y1, float x2, float y2) {
   if (!(x1 < x2)) return gs_bad_x_order;
   if (!(y1 < y2)) return gs_bad_y_order;
@@ -66,7 +64,7 @@ void gs_prompt(bool button_look, io_lines lines, float x1, float y1, float x2, f
   constexpr const char* position = "Subroutine GS_PROMPT V0.5";
   if (st_bad(position, status)) return;
   // No window (graphics off, or it could not open): nothing to draw in.
-  if (!window_open()) return;
+  if (!dg_window_drawable()) return;
   if (const int fault = rect_fault(x1, y1, x2, y2)) return st_set(fault, position, status);
   dg_unitytransform(true, status);
   const int outline = button_look ? 1 : 5, fill = button_look ? 6 : 2, text = button_look ? 5 : 1;
@@ -94,7 +92,7 @@ void gs_fprompt(io_lines lines, int& status) {
 }
 
 void gs_pprompt(io_lines lines, int& status) {
-  if (st_bad("Subroutine GS_PPROMPT V0.2", status) || !window_open()) return;
+  if (st_bad("Subroutine GS_PPROMPT V0.2", status) || !dg_window_drawable()) return;
   float x_extent = dg_page_short, y_extent = dg_page_long;
   dg_inq_maxpc(x11_id, x_extent, y_extent, status);
   gs_prompt(false, lines, 0.0f, 0.0f, x_extent, y_extent, status);
@@ -105,7 +103,7 @@ void gs_continue(io_lines lines, int& status) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   gs_inq_guiregion(x1, y1, x2, y2, status);
   gs_prompt(true, lines, x1, y1, x2, y2, status);
-  if (status != st_good_value || !window_open()) return;
+  if (status != st_good_value || !dg_window_drawable()) return;
   int type = 0, event_wk = 0;
   std::string text;
   float x = 0, y = 0;
@@ -123,7 +121,7 @@ void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& sta
   constexpr const char* position = "Subroutine GS_WARNING V0.4";
   if (st_bad(position, status)) return;
   // With no window to show it in, the warning is told on the terminal.
-  if (!window_open()) {
+  if (!dg_window_drawable()) {
     for (const std::string& line : lines) io_write(line, status);
     return;
   }

@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -35,8 +36,6 @@ constexpr int save_unit = 16;
 
 // The file SAVE writes; the name last entered is the next default.
 std::string gs_message_file = "help.txt";
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
 
 std::string_view used_part(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
@@ -293,7 +292,7 @@ void gs_message(io_lines lines, int& status) {
   constexpr const char* position = "Subroutine GS_MESSAGE V0.7";
   if (st_bad(position, status)) return;
   // With no window to show it in, the text is told on the terminal.
-  if (!window_open()) {
+  if (!dg_window_drawable()) {
     for (const std::string& line : lines) io_write(line, status);
     return;
   }
@@ -361,7 +360,7 @@ void gs_message(io_lines lines, int& status) {
 void gs_help_message(bool gui, io_lines lines, int& status) {
   if (status != st_good_value) return;
   if (!gui) return io_text(lines, status);
-  if (!window_open()) return gs_message(lines, status);
+  if (!dg_window_drawable()) return gs_message(lines, status);
   int font = 1;
   dg_inq_textfont(font, status);
   dg_textfont(2, status);

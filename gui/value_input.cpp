@@ -32,8 +32,6 @@ namespace {
 
 constexpr int x11_id = 1;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(x11_id) >= 0; }
-
 // A number written without its leading and trailing blanks.
 std::string unpadded(const std::string& text) {
   const std::size_t start = text.find_first_not_of(' ');
@@ -231,7 +229,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
     if (io_dbdb.outmacro_open) io_backspace_outmacro(status);
   }
   int put_back = st_good_value;
-  if (shown && window_open()) dg_set_update(x11_id, put_back);
+  if (shown && dg_window_drawable()) dg_set_update(x11_id, put_back);
 }
 
 }  // namespace
@@ -239,7 +237,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
 void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines errors, int mode,
              int& length, std::string& value, int& status) {
   if (st_bad("Subroutine GS_INPS V0.5", status)) return;
-  if (!window_open()) return io_inps(show_default, prompt, help, errors, mode, length, value, status);
+  if (!dg_window_drawable()) return io_inps(show_default, prompt, help, errors, mode, length, value, status);
   if (io_dbdb.inmacro) {
     static const std::string macro_error[1] = {"Error in macro input of a character string"};
     return io_inps(show_default, prompt, help, macro_error, mode, length, value, status);
@@ -281,7 +279,7 @@ void gs_inpc(bool show_default, std::string_view prompt, io_lines help, io_lines
 void gs_inpi(bool range_check, int lower, int upper, bool show_default, std::string_view prompt,
              io_lines help, io_lines errors, int& value, int& status) {
   if (st_bad("Subroutine GS_INPI V0.5", status)) return;
-  if (!window_open()) return io_inpi(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  if (!dg_window_drawable()) return io_inpi(range_check, lower, upper, show_default, prompt, help, errors, value, status);
   number_box(range_check, lower, upper, show_default, prompt, help, errors,
              "WARNING: Input value: cannot convert to a integer number", value,
              [](std::string_view t, bool& found, int& v, int& st) { io_tokti(t, found, v, st); },
@@ -292,7 +290,7 @@ void gs_inpi(bool range_check, int lower, int upper, bool show_default, std::str
 void gs_inpr(bool range_check, float lower, float upper, bool show_default, std::string_view prompt,
              io_lines help, io_lines errors, float& value, int& status) {
   if (st_bad("Subroutine GS_INPR V0.5", status)) return;
-  if (!window_open()) return io_inpr(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  if (!dg_window_drawable()) return io_inpr(range_check, lower, upper, show_default, prompt, help, errors, value, status);
   number_box(range_check, lower, upper, show_default, prompt, help, errors,
              "WARNING: Input value: cannot convert to a real number", value,
              [](std::string_view t, bool& found, float& v, int& st) { io_toktr(t, found, v, st); },
@@ -303,7 +301,7 @@ void gs_inpr(bool range_check, float lower, float upper, bool show_default, std:
 void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::string_view prompt,
              io_lines help, io_lines errors, bool& value, int& status) {
   if (st_bad("Subroutine GS_INPL V0.5", status)) return;
-  if (!window_open()) return io_inpl(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  if (!dg_window_drawable()) return io_inpl(range_check, lower, upper, show_default, prompt, help, errors, value, status);
   const SavedMenuRecord saved(4);
   gs_set_menulayout(0, 2, 40, 6, status);
   const std::string title[1] = {used_text(prompt)};

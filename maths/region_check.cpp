@@ -1,6 +1,10 @@
 #include "maths/region_check.h"
 
 #include <cstdio>
+#include <string>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
 
 #include "services/number_text.h"
 
@@ -44,10 +48,8 @@ bool ma_regions_ok(std::string_view position, int xmaxdat1, int ymaxdat1, int xm
 }
 
 void ma_write_stdout(std::string_view text) {
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put(std::string(text) + '\n', said);
 }
 
 std::string ma_format_int(std::int64_t value, int width) {

@@ -197,11 +197,11 @@ void gs_set_idr(float x1, float y1, float x2, float y2, int& status) {
   constexpr const char* position = "Subroutine GS_SET_IDR V0.2";
   if (st_bad(position, status)) return;
   if (x1 > x2 || y1 > y2) {
-    std::printf("GS_SET_IDR: Bad image data region\nxminidr = %g\nyminidr = %g\nxmaxidr = "
-                "%g\nymaxidr = %g\n",
-                static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2),
-                static_cast<double>(y2));
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("GS_SET_IDR: Bad image data region\nxminidr = %g\nyminidr = %g\nxmaxidr = "
+                     "%g\nymaxidr = %g\n",
+                     static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2),
+                     static_cast<double>(y2)), said);
     return st_set(x1 > x2 ? gs_bad_x_order : gs_bad_y_order, position, status);
   }
   gs_idr.region = {x1, y1, x2, y2};

@@ -6,6 +6,7 @@
 
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/file_selection.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -38,8 +39,6 @@ const std::string increment_help[6] = {
 const std::string in_range[1] = {"Enter integer in range"};
 const std::string no_sequence[1] = {"COULD NOT DEDUCE REQUIRED FILE SEQUENCE"};
 
-bool window_open() { return dg_find_slot(1) >= 0; }
-
 // One input of the first file; true when it was read. A reader that fails
 // after writing part of the arrays leaves the data undefined.
 bool input_first(std::string& file_name, VsoDataSet& c, int& status) {
@@ -69,7 +68,7 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& s, VsoDataSet& current,
   s.first_file.clear();
   for (bool confirmed = false; !confirmed;) {
     if (!input_first(chosen, current, status) || status != st_good_value) return;
-    if (window_open())
+    if (dg_window_open())
       gs_plot(current.xmaxdat, current.ymaxdat, current.data, current.x_axis, current.y_axis,
               current.xstrelm, current.ystrelm, current.xendelm, current.yendelm,
               current.title, current.xlabel, current.ylabel, current.zlabel, status);
@@ -139,7 +138,7 @@ std::string vso_fs_title(const VsoSeriesDefinition& s, int& status) {
 }
 
 void vso_fs_clear(int& status) {
-  if (window_open()) gs_background(status);
+  if (dg_window_open()) gs_background(status);
 }
 
 bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
@@ -165,7 +164,7 @@ bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
       gs_fwarning(lines, status);
       return false;
     }
-    if (window_open())
+    if (dg_window_open())
       gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
               ny, "Background", texts[1], texts[2], texts[3], status);
     gs_inpl(true, false, true, true, "FILE O.K.", file_ok_help, yes_no, confirmed, status);

@@ -1,5 +1,6 @@
 // The peak search command: its control form, the search, the peaks file
 // and the statistics tables.
+#include "graphics/workstations.h"
 #include "series/peak_control.h"
 
 #include <array>
@@ -208,7 +209,7 @@ bool run_form(PeakControl& c, bool& draw_bad, std::string& output_name, int& sta
 }
 
 void redraw_image(const VsoDataSet& c, int& status) {
-  if (dg_find_slot(1) < 0 || !c.defined) return;
+  if (!dg_window_open() || !c.defined) return;
   gs_mplot(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
            c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }

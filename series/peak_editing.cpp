@@ -1,4 +1,5 @@
 // Drawing and editing the peak list.
+#include "graphics/workstations.h"
 #include "series/peak_editing.h"
 
 #include <string>
@@ -70,7 +71,7 @@ const std::string help_text[] = {
 };
 
 void draw(GsPass& p, int& status) {
-  if (!p.current.defined || dg_find_slot(1) < 0) return;
+  if (!p.current.defined || !dg_window_open()) return;
   vso_draw_image_or_welcome(p, {}, status);
   const PeakEditor& e = gs_kept<PeakEditor>(p);
   if (e.list->num_peaks > 0) vso_draw_peaks(e.draw_bad, *e.list, status);
@@ -143,7 +144,7 @@ void vso_draw_peaks(bool draw_bad, const VsoPeakList& list, int& status) {
   static constexpr const char* position = "Subroutine VSO_DRAW_PEAKS V0.3";
   if (st_bad(position, status)) return;
   if (list.capacity < 1) return st_set(vso_bad_xdim, position, status);
-  if (dg_find_slot(1) < 0) return;
+  if (!dg_window_open()) return;
   float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
   gs_inq_dddr(x1, y1, x2, y2, status);
   gs_markerstyle(cross, 0.5f, red, status);

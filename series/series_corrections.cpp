@@ -9,6 +9,7 @@
 #include "detector/spline/spatial_correction.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -43,7 +44,7 @@ void one_line(void (*show)(io_lines, int&), const char* line, int& status) {
 
 // The pause lets the prompt be read; without a window there is nothing to read.
 void pause_shown(float seconds, int& status) {
-  if (dg_find_slot(1) >= 0) io_sleep(seconds, status);
+  if (dg_window_open()) io_sleep(seconds, status);
 }
 
 enum class ImageRead { read, not_read, wrong_size, failed };

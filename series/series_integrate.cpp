@@ -18,6 +18,7 @@
 #include "display/display_commands.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -60,7 +61,6 @@ void show(std::initializer_list<std::string> lines, int& status) {
   gs_update(status);
 }
 
-bool window_open() { return dg_find_slot(1) >= 0; }
 
 // Asks the system to start reading a regular file into its cache, so that
 // the coming read of it overlaps the integration of the image before. The
@@ -86,7 +86,7 @@ void mask_and_region(bool spatial, VsoDataSet& current, VsoDataSet& memory, int&
                                "", ""};
   gs_pprompt(page, status);
   gs_update(status);
-  if (window_open()) io_sleep(2.0f, status);
+  if (dg_window_open()) io_sleep(2.0f, status);
   if (!spatial) return vso_mask(true, current, memory, status);
   VsoDataSet view = current;
   view.data = memory.data;
@@ -231,7 +231,7 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     }
     c.xlabel = label;
     c.zlabel = "Intensity";
-    if (window_open())
+    if (dg_window_open())
       gs_xysgraph(bins, 1, bins, axis.data(), row, name, label, "Intensity", status);
     if (!scan.save) continue;
     std::string output;

@@ -11,6 +11,7 @@
 #include "display/projection_input.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/interface_driver.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -41,8 +42,6 @@ struct ProjectionsKept {
 ProjectionsKept vso_fsp_kept;
 
 const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
-
-bool window_open() { return dg_find_slot(1) >= 0; }
 
 void show(const std::string& first, const std::string& second, int& status) {
   const std::string lines[2] = {first, second};
@@ -185,7 +184,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
                    m.xmaxdat, m.ymaxdat, m.data, status);
     }
     if (!region_defined) {
-      if (window_open())
+      if (dg_window_open())
         gs_plot(m.xmaxdat, m.ymaxdat, m.data, m.x_axis, m.y_axis, 1, 1, m.xnumdat, m.ynumdat,
                 c.title, c.xlabel, c.ylabel, c.zlabel, status);
       vso_inp_projection(false, false, 0.0f, 0.0f, m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat,
@@ -218,7 +217,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
     if (variances)
       std::copy(variance_sums.begin(), variance_sums.end(),
                 c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat);
-    if (window_open())
+    if (dg_window_open())
       gs_xysgraph(c.xmaxdat, 1, bins, c.x_axis, row, name, c.xlabel, "Intensity", status);
     std::string output;
     int named = 0;

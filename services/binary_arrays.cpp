@@ -488,8 +488,8 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
   if (st_bad(position, status)) return;
   if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status)) return;
   const auto refuse_record_length = [&] {
-    std::printf("record_length = %6d\n", record_length);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("record_length = %6d\n", record_length), said);
     st_set(io_bad_xinteger, position, status);
   };
   if (record_length < 1) {
@@ -507,8 +507,8 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
     return;
   }
   if (num_bytes != 1 && num_bytes != 2 && num_bytes != 4) {
-    std::printf("ERROR: Unsupported data type: num_bytes = %6d\n", num_bytes);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("ERROR: Unsupported data type: num_bytes = %6d\n", num_bytes), said);
     st_set(io_bad_xinteger, position, status);
     return;
   }
@@ -543,9 +543,9 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
   }
   if (integers &&
       (num_bytes == 4 ? std::max(std::fabs(lower), std::fabs(upper)) == 0.0f : lower == upper)) {
-    std::printf("ERROR: The limits of the range give no scale: lower = %g, upper = %g\n",
-                static_cast<double>(lower), static_cast<double>(upper));
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("ERROR: The limits of the range give no scale: lower = %g, upper = %g\n",
+                     static_cast<double>(lower), static_cast<double>(upper)), said);
     st_set(io_bad_xrelation, position, status);
     return;
   }

@@ -15,6 +15,7 @@
 #include "services/file_names.h"
 #include "services/line_input.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/tokens.h"
 
 namespace {
@@ -58,27 +59,27 @@ bool listing_fault(int max_files, int num_files, std::span<const int> start_posi
 }
 
 void report_stat_failure(int error, const char* entry_name) {
+  int said = st_good_value;
   switch (error) {
     case EACCES:
-      std::printf("WARNING: in io_directoryc from stat: EACCES\n");
-      std::printf("         Problem file/directory = %s \n", entry_name);
+      io_put("WARNING: in io_directoryc from stat: EACCES\n", said);
+      io_put(io_format("         Problem file/directory = %s \n", entry_name), said);
       break;
     case EBADF:
-      std::printf("WARNING: in io_directoryc from stat: EBADF\n");
+      io_put("WARNING: in io_directoryc from stat: EBADF\n", said);
       break;
     case ENAMETOOLONG:
-      std::printf("WARNING: in io_directoryc from stat: ENAMETOOLONG\n");
+      io_put("WARNING: in io_directoryc from stat: ENAMETOOLONG\n", said);
       break;
     case ENOENT:
       break;  // removed while being listed
     case ENOTDIR:
-      std::printf("ERROR: in io_directoryc from stat: ENOTDIR\n");
+      io_put("ERROR: in io_directoryc from stat: ENOTDIR\n", said);
       break;
     default:
-      std::printf("ERROR: in io_directoryc from stat: unknown ??\n");
+      io_put("ERROR: in io_directoryc from stat: unknown ??\n", said);
       break;
   }
-  std::fflush(stdout);
 }
 
 // The first 132 characters of two names, blank-padded, by character code.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/tokens.h"
 
 void io_mallocc(std::int64_t bytes, void*& address, int& result, bool zeroed) {
@@ -56,8 +57,8 @@ void io_free(void* address, int& status) {
 void io_timesc(float& elapsed, float& cpu, int& result) {
   const long ticks = sysconf(_SC_CLK_TCK);
   if (ticks <= 0) {
-    std::fputs("ERROR: Number of CPU clock ticks per second is unknown", stdout);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put("ERROR: Number of CPU clock ticks per second is unknown", said);
     result = 2;
     return;
   }
@@ -107,7 +108,7 @@ void io_system(std::string_view command, int& result, int& status) {
 }
 
 void io_detachc() {
-  std::fputs("ERROR: Shared memory is not available owing to errors in Mac OSX\n", stdout);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put("ERROR: Shared memory is not available owing to errors in Mac OSX\n", said);
   std::exit(0);
 }

@@ -147,8 +147,8 @@ bool put_line(std::FILE* file, std::string_view text) {
 }
 
 void report_open_failure(int open_result) {
-  std::printf("IO_OPEN_ASCIIFILE retstat = %6d\n", open_result);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put(io_format("IO_OPEN_ASCIIFILE retstat = %6d\n", open_result), said);
 }
 
 // Writes the header and the lasting entries to the open unit; false on any

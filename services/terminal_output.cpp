@@ -1,6 +1,7 @@
 #include "services/terminal_output.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,15 @@ void log_copy(std::string_view text, bool line_end) {
   }
 }
 
+// The text as it stands, to the log while it is open.
+void put_log(std::string_view text) {
+  if (!io_dbdb.log_open) return;
+  if (std::FILE* log = io_unit_file(io_unit_log)) {
+    std::fwrite(text.data(), 1, text.size(), log);
+    std::fflush(log);
+  }
+}
+
 }  // namespace
 
 void io_write(std::string_view text, int& status) {
@@ -45,6 +55,34 @@ void io_writena(std::string_view text, int& status) {
   put_text(stdout, text, false);
   std::fflush(stdout);
   log_copy(text, false);
+}
+
+void io_put(std::string_view text, int& status) {
+  if (st_bad("Subroutine IO_PUT V0.1", status)) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  put_log(text);
+}
+
+void io_put_error(std::string_view text, int& status) {
+  if (st_bad("Subroutine IO_PUT_ERROR V0.1", status)) return;
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  put_log(text);
+}
+
+std::string io_format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }
 
 void io_write_file(int unit, std::string_view text, int& status) {

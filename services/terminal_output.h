@@ -4,6 +4,7 @@
 // through io_writena; while the log file is open both copy to it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // One line on the terminal (an empty text gives a line of one blank).
@@ -11,6 +12,15 @@ void io_write(std::string_view text, int& status);
 
 // The text on the terminal without ending the line (nothing when empty).
 void io_writena(std::string_view text, int& status);
+
+// The text exactly as given, no blank taken off and no line end added, on
+// the terminal, or on the error stream with io_put_error, and in the log:
+// for the messages whose exact form the line routines would change.
+void io_put(std::string_view text, int& status);
+void io_put_error(std::string_view text, int& status);
+
+// A text formed as by printf, for the messages built in that form.
+[[gnu::format(printf, 1, 2)]] std::string io_format(const char* format, ...);
 
 // One line to the text file open on `unit`; a failed write gives 11010.
 void io_write_file(int unit, std::string_view text, int& status);

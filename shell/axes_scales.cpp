@@ -61,11 +61,11 @@ void vso_axesscales(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   if (status != st_good_value) return;
   int fault = 0;
   if (xendelm > xmaxdat || xendelm < xstrelm)
-    fault = st_argcode(st_kind_region, 1);
+    fault = vso_bad_xregion;
   else if (yendelm > ymaxdat || yendelm < ystrelm)
-    fault = st_argcode(st_kind_region, 2);
+    fault = vso_bad_yregion;
   if (fault != 0) {
-    st_set(st_mod_vso + fault, position, status);
+    st_set(fault, position, status);
     return;
   }
 

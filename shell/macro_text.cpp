@@ -29,4 +29,3 @@ bool vso_read_text_lines(int max_lines, std::string_view help_line,
   return escaped;
 }
 
-bool vso_graphics_open() { return dg_db_openwk.x11 != 0; }

@@ -19,6 +19,3 @@ void vso_record_macro_line(std::string_view line);
 bool vso_read_text_lines(int max_lines, std::string_view help_line,
                          std::vector<std::string>& lines, int& status);
 
-// True while the X11 graphics window is open; with graphics off the
-// commands use the terminal alone.
-bool vso_graphics_open();

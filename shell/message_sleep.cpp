@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/graphics_open.h"
+#include "graphics/workstations.h"
 #include "gui/message_boxes.h"
 #include "services/memory.h"
 #include "services/prompts.h"
@@ -27,7 +28,7 @@ void vso_message(VsoDataSet&, VsoDataSet&, int& status) {
   vso_record_macro_line("%!*\\");
   vso_record_macro_line("%!*\\ End of message text");
   vso_record_macro_line("%!*\\");
-  if (vso_graphics_open()) {
+  if (dg_x11_open()) {
     gs_fprompt(lines, status);
     gs_update(status);
   } else {

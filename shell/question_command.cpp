@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/primitives.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
@@ -222,7 +223,7 @@ char ask(Question& q, bool graphical, const VsoDataSet& d, int& status) {
       return 'l';
     case Kind::coordinate:
       // Whatever the definition says, only open graphics can show the data.
-      ask_coordinate(q, help, vso_graphics_open(), d, status);
+      ask_coordinate(q, help, dg_x11_open(), d, status);
       return 'r';
     case Kind::input_file:
     case Kind::output_file:
@@ -273,7 +274,7 @@ void vso_question(VsoDataSet& current, VsoDataSet&, int& status) {
                "              INTERACTIVE INPUT REQUIRED FOR THE MACRO",
                "      !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"});
   // With the graphics off the question is never put in the window.
-  const bool graphical = q.use_gui && vso_graphics_open();
+  const bool graphical = q.use_gui && dg_x11_open();
   const Kind kind = kind_of(q.type);
   const char letter = ask(q, graphical, current, status);
   const bool answered = status == st_good_value;

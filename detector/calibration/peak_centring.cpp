@@ -7,6 +7,7 @@
 
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -24,7 +25,6 @@ namespace {
 
 // The marks and arrows need the window; without graphics the clicks are
 // typed and nothing is drawn.
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
 // One click on the shown part; no click given counts as an escape.
 void click(const float* data, int xmaxdat, int ymaxdat, int x1, int y1, int x2, int y2,
@@ -51,7 +51,7 @@ void vso_initgridsearch(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int 
   const int xc = (xstrelm + xendelm) / 2, yc = (ystrelm + yendelm) / 2;
   const int x1 = std::max(xstrelm, xc - h), x2 = std::min(xendelm, xc + h);
   const int y1 = std::max(ystrelm, yc - h), y2 = std::min(yendelm, yc + h);
-  const bool drawn = window_open();
+  const bool drawn = dg_window_drawable();
   if (drawn)
     gs_2dimage(xmaxdat, ymaxdat, data, x_axis, y_axis, x1, y1, x2, y2, title, xlabel, ylabel,
                zlabel, status);

@@ -12,6 +12,7 @@
 #include "detector/spline/distortion_function.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "maths/region_check.h"
@@ -84,8 +85,6 @@ bool choose_peaks(const Peaks& p, const char* x_prompt, const char* y_prompt, Sh
     }
   }
 }
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
 // One click over the region; no click given counts as an escape.
 void click(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -229,7 +228,7 @@ void vso_falsepeak(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
     return st_set(vso_bad_yregion, position, status);
 
-  const bool drawn = window_open();
+  const bool drawn = dg_window_drawable();
   if (drawn)
     gs_2dimage(xmaxdat, ymaxdat, data, x_axis, y_axis, xstrelm, ystrelm, xendelm, yendelm, title,
                xlabel, ylabel, zlabel, status);

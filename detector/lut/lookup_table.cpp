@@ -801,8 +801,8 @@ void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable&
   static constexpr const char* position = "Subroutine VSO_CORR_FAST V0.4";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1 || table.xmax_lut < 1) {
-    std::printf("xmaxdat, xmax_lut = %6d%6d\n", xmaxdat, table.xmax_lut);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("xmaxdat, xmax_lut = %6d%6d\n", xmaxdat, table.xmax_lut), said);
     return st_set(vso_bad_xdim, position, status);
   }
   if (ymaxdat < 1 || table.ymax_lut < 1) return st_set(vso_bad_ydim, position, status);

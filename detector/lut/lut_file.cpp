@@ -235,9 +235,9 @@ void vso_out_dclut(const std::string& input_file, float x_pixel_size, float y_pi
   if (table.xnum_lut != xnumdat || table.ynum_lut != ynumdat) {
     io_write("ERROR: The defined size of the data is not the same as the size of the", status);
     io_write("       look-up table.", status);
-    std::printf("xnum_lut, ynum_lut = %8d%8d xnumdat, ynumdat = %8d%8d\n", table.xnum_lut,
-                table.ynum_lut, xnumdat, ynumdat);
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("xnum_lut, ynum_lut = %8d%8d xnumdat, ynumdat = %8d%8d\n", table.xnum_lut,
+                     table.ynum_lut, xnumdat, ynumdat), said);
     return;
   }
 
@@ -353,8 +353,8 @@ void vso_in2dclut(const std::string& file_name, int& retstat, float& x_pixel_siz
     std::string found = field(end_line, 1, 29);
     for (char& c : found)
       if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    std::printf("%s\n", found.c_str());
-    std::fflush(stdout);
+    int said = st_good_value;
+    io_put(io_format("%s\n", found.c_str()), said);
     return fail("");
   }
   if (nx > table.xmax_lut || ny > table.ymax_lut)

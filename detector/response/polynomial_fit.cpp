@@ -75,12 +75,14 @@ void vso_polynomial(int order_limit, int max_points, int n, const float* x, cons
                     float& xmax, int& order, float* coefficients, int& status) {
   static constexpr const char* position = "Subroutine VSO_POLYNOMIAL V0.3";
   if (st_bad(position, status)) return;
-  if (max_points <= 0 || max_order <= 0) return st_set(1, position, status);
-  if (n > max_points) return st_set(5, position, status);
-  if (n < 2) return st_set(17, position, status);
+  // The plain argument codes, with no module number.
+  if (max_points <= 0 || max_order <= 0)
+    return st_set(st_argcode(st_kind_dimension, 1), position, status);
+  if (n > max_points) return st_set(st_argcode(st_kind_region, 1), position, status);
+  if (n < 2) return st_set(st_argcode(st_kind_integer, 1), position, status);
   if (!(x[0] < x[n - 1])) {
     io_write("WARNING: The scan must span more than one X-value to be fitted", status);
-    return st_set(17, position, status);
+    return st_set(st_argcode(st_kind_integer, 1), position, status);
   }
   xmin = x[0];
   xmax = x[n - 1];

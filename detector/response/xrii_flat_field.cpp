@@ -56,7 +56,7 @@ bool vso_calabsorption(float detection_radius, float detection_thickness, float 
   static constexpr const char* position = "Subroutine VSO_CALABSORPTION V0.2";
   if (st_bad(position, status)) return false;
   if (n <= 0) {
-    st_set(1, position, status);
+    st_set(st_argcode(st_kind_dimension, 1), position, status);
     return false;
   }
   const float step = x_pixel_size / detection_radius;

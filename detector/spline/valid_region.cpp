@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "maths/plane_geometry.h"
+#include "services/number_text.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-std::string f8_2(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%8.2f", static_cast<double>(value));
-  return text;
-}
+std::string f8_2(float value) { return io_fixed_text(value, 8, 2); }
 
 // The whole pixels below a pixel coordinate of an axis of n values; a
 // coordinate that is not a number (axis values out of order) counts as 0.

@@ -14,6 +14,7 @@
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/interface_driver.h"
@@ -161,8 +162,6 @@ struct BeamCentreKept {
 };
 BeamCentreKept vso_beam_kept;
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
 
 void warn(const char* text, int& status) {
@@ -171,7 +170,7 @@ void warn(const char* text, int& status) {
 }
 
 void draw_data(bool mask_shown, const VsoDataSet& c, int& status) {
-  if (!window_open()) return;
+  if (!dg_window_drawable()) return;
   gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
            c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }
@@ -183,7 +182,7 @@ void report(float x_beam, float y_beam, const VsoDataSet& c, int& status) {
                g14(y_beam * 1000.0f) + ")",
            status);
   io_write("INFO: Beam/symmetry centre (pixels) = (" + g14(x) + ", " + g14(y) + ")", status);
-  if (!window_open()) return;
+  if (!dg_window_drawable()) return;
   gs_mark(x, y, 2.0f, status);
   gs_update(status);
 }

@@ -15,6 +15,7 @@
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/transform.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "maths/filters.h"
@@ -31,8 +32,6 @@
 #include "services/terminal_output.h"
 
 namespace {
-
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
 
 void prompt(const char* text, int& status) {
   const std::string lines[1] = {text};
@@ -145,7 +144,7 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
   if (status != st_good_value) return;
 
   const float y_axis_one = 0.5f;
-  if (window_open())
+  if (dg_window_drawable())
     gs_mplot(false, c.xmaxdat, 1, smoothed.data(), nullptr, positions.data(), &y_axis_one, 1, 1,
              n, 1, "Projection", "Pixels", c.ylabel, c.zlabel, status);
   // One byte per element for the mask editor and the engine.
@@ -163,7 +162,7 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
   vso_lsq1dsymmetry(c.xmaxdat, first, last, smoothed.data(), mask_1d.get(), s, status);
   if (status != st_good_value) return;
 
-  if (window_open()) {
+  if (dg_window_drawable()) {
     float x1 = 0, y1 = 0, x2 = 1, y2 = 1;
     gs_inq_dddr(x1, y1, x2, y2, status);
     dg_clipwindow(x1, y1, x2, y2, status);

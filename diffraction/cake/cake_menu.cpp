@@ -13,6 +13,7 @@
 #include "display/interface_items.h"
 #include "graphics/devices.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/interface_driver.h"
@@ -71,10 +72,9 @@ const std::string no_data[10] = {"", "THERE IS NO DATA",        "", "IN THE MAIN
                                  "", ""};
 const std::string returned[1] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
 
-bool window_open() { return dg_find_slot(x11_id) >= 0; }
 
 void draw_data(bool mask_shown, VsoDataSet& c, int& status) {
-  if (!window_open()) return;
+  if (!dg_window_open()) return;
   gs_mplot(mask_shown, c.xmaxdat, c.ymaxdat, c.data, mask_shown ? c.mask : nullptr, c.x_axis,
            c.y_axis, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel,
            c.zlabel, status);
@@ -183,7 +183,7 @@ void sector_limit(GsPass& p, int& status) {
   CakeScreenKept& k = vso_cake_screen;
   const bool start = p.choice == "START AZIMUTH", end = p.choice == "END AZIMUTH";
   const bool inner = p.choice == "INNER RADIUS";
-  const bool band = (start || end) && window_open();
+  const bool band = (start || end) && dg_window_open();
   if (band) dg_set_rubberband(x11_id, 1, v.geometry.x_beam, v.geometry.y_beam, status);
   const bool shown = p.current_mask_shown;
   float px = 0, py = 0;

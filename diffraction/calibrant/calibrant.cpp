@@ -17,6 +17,7 @@
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
@@ -215,7 +216,7 @@ class Refinement {
       vso_ring_tan2theta(g_.wavelength, pass_d_[k], t);
       const float r = static_cast<float>(g_.distance * t);
       qolm_vso_comrings.search_radii[k] = r;
-      if (!vso_window_open()) continue;
+      if (!dg_window_drawable()) continue;
       float xc = g_.x_beam, yc = g_.y_beam, r1 = r, r2 = r, angle = angle_;
       if (follow_cones_) cone_ellipse(t, xc, yc, r1, r2, angle);
       vso_ellipse(px_, py_, xc, yc, r1, r2, angle, red, status);
@@ -247,7 +248,7 @@ class Refinement {
   // then the cones of the whole current geometry, as the fit models them,
   // so that the band stays centred on rings that a tilt moves off circles.
   void search(bool integrated, int& status) {
-    if (vso_window_open()) gs_update(status);
+    if (dg_window_drawable()) gs_update(status);
     VsoComRings& rings = qolm_vso_comrings;
     if (follow_cones_) {
       vso_findcones(control().full_info, c_.xmaxdat, c_.ymaxdat, c_.xstrelm, c_.ystrelm,
@@ -266,7 +267,7 @@ class Refinement {
   }
 
   void mark(int& status) {
-    if (!vso_window_open() || pass_count_ < 1) return;
+    if (!dg_window_drawable() || pass_count_ < 1) return;
     VsoComRings& rings = qolm_vso_comrings;
     vso_tiltdisplay(px_, py_, vso_max_ring_points, vso_max_rings, pass_count_, rings.counts,
                     &rings.x[0][0], &rings.y[0][0], status);
@@ -485,7 +486,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   ref.pass_count_ = 1;
   ref.pass_d_[0] = kept.d_spacings[0];
   qolm_vso_comrings.search_radii[0] = (r1 + r2) * 0.5f;
-  if (vso_window_open()) {
+  if (dg_window_drawable()) {
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1, r2, angle, red, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 - w, r2 - w, angle, white, status);
     vso_ellipse(px, py, g.x_beam, g.y_beam, r1 + w, r2 + w, angle, white, status);
@@ -565,7 +566,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
 
   ref.choose_rings(ref.pass_count_);
   ref.predict(0, true, status);
-  if (vso_window_open()) gs_update(status);
+  if (dg_window_drawable()) gs_update(status);
 
   float refined_polarisation = polarisation;
   if (s.refine_polarisation) {

@@ -11,6 +11,7 @@
 #include "formats/text_1d.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/interface_driver.h"
@@ -109,8 +110,6 @@ std::string_view trimmed(std::string_view s) {
   return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
-bool window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
 // What the menu gives back: the chosen name, blank-padded.
 struct CalibrantVisit {
   std::string& name;
@@ -122,7 +121,7 @@ void no_redraw(GsPass& p) { p.draw_data = p.draw_menu = false; }
 
 void draw(GsPass& p, int& status) {
   const VsoDataSet& c = p.current;
-  if (window_open())
+  if (dg_window_drawable())
     gs_mplot(p.current_mask_shown, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis,
              c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel,
              status);

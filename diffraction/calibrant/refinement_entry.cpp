@@ -8,6 +8,7 @@
 
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
@@ -61,10 +62,8 @@ bool vso_control_form(io_lines title, io_lines help, std::span<const VsoFormFiel
   return true;
 }
 
-bool vso_window_open() { return dg_db_system.open == 1 && dg_find_slot(1) >= 0; }
-
 void vso_redraw_image(const VsoDataSet& c, int& status) {
-  if (!vso_window_open()) return;
+  if (!dg_window_drawable()) return;
   gs_2dmimage(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
               c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
 }

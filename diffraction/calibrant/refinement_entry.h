@@ -48,9 +48,6 @@ bool vso_control_form(io_lines title, io_lines help, std::span<const VsoFormFiel
                       std::span<int> integers, std::span<bool> logicals, std::span<float> reals,
                       int& status);
 
-// True while the graphics window is open.
-bool vso_window_open();
-
 // The current data drawn again (with its mask) when the window is open.
 void vso_redraw_image(const VsoDataSet& current, int& status);
 

@@ -10,6 +10,7 @@
 #include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
 #include "formats/fixed_fields.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -22,7 +23,7 @@ constexpr int max_other_rings = 14;
 
 void draw_ellipse(float px, float py, float xc, float yc, float r1, float r2, float angle,
                   int colour, int& status) {
-  if (vso_window_open()) vso_ellipse(px, py, xc, yc, r1, r2, angle, colour, status);
+  if (dg_window_drawable()) vso_ellipse(px, py, xc, yc, r1, r2, angle, colour, status);
 }
 
 // Clicks on the displayed data: up to max_points (wanted 0), or exactly

@@ -56,8 +56,8 @@ bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
   }
   if (num_sections < 4 || num_sections > max_points || num_sections > vso_max_ring_points) {
     if (write_line) {
-      std::printf("ERROR: num_sections, max_coordinates = %8d%8d\n", num_sections, max_points);
-      std::fflush(stdout);
+      int said = st_good_value;
+      io_put(io_format("ERROR: num_sections, max_coordinates = %8d%8d\n", num_sections, max_points), said);
     }
     st_set(vso_bad_xinteger, position, status);
     return false;

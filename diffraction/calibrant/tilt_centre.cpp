@@ -16,6 +16,7 @@
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
+#include "graphics/workstations.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -350,7 +351,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                   c.data, c.mask, px, py, xc, yc, vso_max_rings, n, rings.search_radii, w,
                   s.num_sections, false, vso_max_ring_points, rings.counts, &rings.x[0][0],
                   &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0], status);
-    if (status == st_good_value && vso_window_open())
+    if (status == st_good_value && dg_window_drawable())
       vso_tiltdisplay(px, py, vso_max_ring_points, vso_max_rings, n, rings.counts,
                       &rings.x[0][0], &rings.y[0][0], status);
   };

@@ -11,6 +11,7 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -237,7 +238,7 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
                     edited.scan_bin_width, edited.maximum_q, status);
   if (status == st_escape_value) {
     st_def_system(status);
-    if (dg_find_slot(1) >= 0)
+    if (dg_window_open())
       gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
                c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
     return;

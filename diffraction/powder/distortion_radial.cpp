@@ -11,6 +11,7 @@
 #include "diffraction/powder/radial_binning.h"
 #include "maths/bicubic_spline.h"
 #include "services/memory.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -40,10 +41,9 @@ VsoDistortionBlocks last_blocks;
 // the binning to fill the cores.
 constexpr int wave_rows = 240;
 
+// Takes a float so that a double argument is narrowed first, as before.
 std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
 
 // The cubic B-spline basis of one axis at a run of positions: four values

@@ -71,7 +71,8 @@ void vso_inp_polarisation(bool& polarisation, float& polarisation_factor, int& l
             polarisation_factor, status);
     if (status != st_good_value) return;
   }
-  std::fputs("Ready for input of Lorentz Geometry\n", stdout);
+  int said = st_good_value;  // written whatever the status
+  io_put("Ready for input of Lorentz Geometry\n", said);
   std::fflush(stdout);
   const std::string choices[] = {"NONE", "PARTIAL POWDER (2-THETA SCAN)"};
   const std::string menu_help[] = {

@@ -1,10 +1,10 @@
 #include "diffraction/powder/radial_command.h"
 
-#include <cstdio>
 #include <string>
 
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/powder/radial_binning.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -13,10 +13,9 @@ namespace powder_detail {
 
 namespace {
 
+// Takes a float so that a double argument is narrowed first, as before.
 std::string fixed(float value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "graphics/devices.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"
 #include "gui/messages.h"
@@ -59,7 +60,7 @@ void vso_spherical_mod(int xmaxdat, int ymaxdat, const std::string& title,
     return st_set(vso_bad_xregion, position, status);
   if (yendelm >= ystrelm && (ystrelm < 1 || yendelm > ymaxdat))
     return st_set(vso_bad_yregion, position, status);
-  const bool window = dg_find_slot(1) >= 0;
+  const bool window = dg_window_open();
   if (window) {
     gs_mark(x_beam, y_beam, 2.0f, status);
     dg_set_rubberband(1, 1, x_beam, y_beam, status);

@@ -12,6 +12,8 @@
 #include "graphics/x11/x11_driver.h"
 #include "graphics/x11/x11_messages.h"
 #include "graphics/x11/x11_state.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
 
 DgX11Db dg_x11_db;
 
@@ -394,8 +396,8 @@ int dg_x11_image_offset(const char* colour_name, int mode, int& offset) {
 int dg_x11_error(Display* display, XErrorEvent* event) {
   char text[81] = {};
   XGetErrorText(display, event->error_code, text, 80);
-  std::fprintf(stderr, "ERROR: X-11 Error code:\n       %s\n", text);
-  std::fflush(stderr);
+  int said = st_good_value;
+  io_put_error(io_format("ERROR: X-11 Error code:\n       %s\n", text), said);
   return 0;
 }
 

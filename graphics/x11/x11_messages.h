@@ -1,14 +1,15 @@
-// Messages of the X11 back end go straight to the standard output (not to
-// the log file), flushed so that they keep their place among the lines
-// written through the terminal-output routine.
+// Messages of the X11 back end, whole lines as given.
 #pragma once
 
 #include <cstdio>
+#include <string>
+
+#include "services/status.h"
+#include "services/terminal_output.h"
 
 inline void x11_say(const char* line) {
-  std::fputs(line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  int said = st_good_value;
+  io_put(std::string(line) + '\n', said);
 }
 
 template <typename... Args>

@@ -10,6 +10,7 @@
 #include "graphics/x11/x11_messages.h"
 #include "graphics/x11/x11_state.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/tokens.h"
 
 namespace {
@@ -160,9 +161,10 @@ void Dg_x11_loadfont(double height) {
     return;
 
   if (s.first_font_warning) {
-    std::fprintf(stderr, "NOTE: Font at height %i points out found, using X-11 font 6x10 instead\n",
-                 pixels);
-    std::fflush(stderr);
+    int said = st_good_value;
+    io_put_error(
+        io_format("NOTE: Font at height %i points out found, using X-11 font 6x10 instead\n", pixels),
+        said);
     s.first_font_warning = 0;
   }
   if (load_named("6x10")) return;
