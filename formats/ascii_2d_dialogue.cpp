@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "gui/file_selection.h"
 #include "gui/forms.h"
@@ -32,10 +33,8 @@ std::string format(const char* pattern, auto... values) {
 // ---------------------------------------------------------------------------
 // Input
 
-struct AsciiInputSettings {
-  int nx = 30, ny = 30, ignore = 0;
-};
-AsciiInputSettings ascii_in;
+using AsciiInputSettings = VsoFormatsKept::AsciiInputSettings;
+AsciiInputSettings& ascii_in() { return vso_formats_kept().ascii_in; }
 
 void ask_integer(bool gui, int lower, int upper, std::string_view prompt, std::string_view help,
                  std::string_view error, int& value, int& status) {
@@ -71,7 +70,7 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
     return;
   }
   std::FILE* file = io_unit_file(unit);
-  AsciiInputSettings& s = ascii_in;
+  AsciiInputSettings& s = ascii_in();
   const auto give_up = [&] { io_close_unit(unit); };
 
   ask_integer(gui, 1, 10000000, "X NUMBER PIXELS",
@@ -132,20 +131,16 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
 
 namespace {
 
-struct AsciiOutputSettings {
-  bool use_proposed = false;
-  bool integers = false;
-  std::string file_name = "venso.asc";
-};
-AsciiOutputSettings ascii_out;
+using AsciiOutputSettings = VsoFormatsKept::AsciiOutputSettings;
+AsciiOutputSettings& ascii_out() { return vso_formats_kept().ascii_out; }
 
 bool choose_output_name(bool gui, const std::string& input_file, std::string& name,
                         int& status) {
   if (!gui) {
     const std::string help[] = {"Name of file to contain data"};
     const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "ASCII FILE NAME", help, errors, 11, ascii_out.file_name, status);
-    name = ascii_out.file_name;
+    io_inpc(true, "ASCII FILE NAME", help, errors, 11, ascii_out().file_name, status);
+    name = ascii_out().file_name;
     return status == st_good_value;
   }
   io_outfile(false, input_file, ".asc", "data.asc", name, status);
@@ -154,9 +149,9 @@ bool choose_output_name(bool gui, const std::string& input_file, std::string& na
                               "to use a different file, enter \"NO\"."};
   const std::string errors[] = {"Enter \"YES\" or \"NO\""};
   gs_inpl(false, false, true, true, "USE:  " + name.substr(0, 74), help, errors,
-          ascii_out.use_proposed, status);
+          ascii_out().use_proposed, status);
   if (status != st_good_value) return false;
-  if (ascii_out.use_proposed) return true;
+  if (ascii_out().use_proposed) return true;
   const std::string titles[] = {"SELECT OUTPUT FILE FOR", "2-D ASCII TEXT FORMAT"};
   const std::string info[] = {"Use the file selection tool to select a directory",
                               "and an output file to contain the data, storage in",
@@ -200,10 +195,10 @@ void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int y
   const std::string errors[] = {"Enter \"YES\" or \"NO\""};
   if (gui)
     gs_inpl(false, false, true, true, "OUTPUT INTEGERS (OTHERWISE REALS)", help, errors,
-            ascii_out.integers, status);
+            ascii_out().integers, status);
   else
     io_inpl(false, false, true, true, "OUTPUT INTEGERS (OTHERWISE REALS)", help, errors,
-            ascii_out.integers, status);
+            ascii_out().integers, status);
   if (status != st_good_value) return;
 
   int not_opened = 0;
@@ -222,7 +217,7 @@ void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int y
   std::FILE* file = io_unit_file(fio_unit_ascii_out);
   int written = 0;
   fio_write_2dascii(file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                    ascii_out.integers, written, status);
+                    ascii_out().integers, written, status);
   io_close_unit(fio_unit_ascii_out);
   if (written != 0) {
     failed = 1;

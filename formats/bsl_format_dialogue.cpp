@@ -8,6 +8,7 @@
 
 #include "formats/fixed_fields.h"
 #include "formats/format_readers.h"
+#include "formats/formats_kept.h"
 #include "formats/format_writers.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-struct BslState {
-  int data_set = 0;  // the last chosen, proposed plus one next time
-  int image = 0;
-  std::string header_name = "A99000.BSL";
-};
-BslState bsl_state;
+using BslState = VsoFormatsKept::BslState;
+BslState& bsl_state() { return vso_formats_kept().bsl; }
 
 void ask_number(bool gui, const char* prompt, int upper, const char* help_text, int& value,
                 int& status) {
@@ -47,9 +44,9 @@ void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string&
                 std::string& ylabel, std::string& zlabel, float& overload_value, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BSL V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  BslState& s = bsl_state;
+  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
+  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  BslState& s = bsl_state();
 
   std::string path = file_name;
   while (true) {
@@ -163,7 +160,7 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   if (st_bad(position, status)) return;
   if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
-  BslState& s = bsl_state;
+  BslState& s = bsl_state();
   const int columns = xendelm - xstrelm + 1, rows = yendelm - ystrelm + 1;
 
   int opened = 1;

@@ -8,6 +8,7 @@
 
 #include "formats/fixed_fields.h"
 #include "formats/format_writers.h"
+#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-std::string denzo_name = "venso.corr";
-bool denzo_big_endian = true;
+std::string& denzo_name() { return vso_formats_kept().denzo_name; }
+bool& denzo_big_endian() { return vso_formats_kept().denzo_big_endian; }
 
 void gui_warning(const char* line, int& status) {
   const std::string lines[] = {line};
@@ -74,7 +75,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   retstat = 0;
 
   if (gui) {
-    io_outfile(false, input_file, ".cor", "venso.cor", denzo_name, status);
+    io_outfile(false, input_file, ".cor", "venso.cor", denzo_name(), status);
     float minimum = 0.0f, maximum = 0.0f;
     io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
                status);
@@ -144,10 +145,10 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
       lower = minimum < 0.0f ? minimum : 0.0f;
       upper = maximum > 65535.0f ? maximum : 65535.0f;
       int ivalues[room] = {0, record_length};
-      bool lvalues[room] = {false, false, denzo_big_endian};
+      bool lvalues[room] = {false, false, denzo_big_endian()};
       float rvalues[room] = {0.0f, 0.0f, 0.0f, lower, upper};
       std::vector<std::string> tvalues(room);
-      tvalues[0] = denzo_name;
+      tvalues[0] = denzo_name();
       int result = 0;
       gs_form(title, help, variables, labels, types, descriptions, prompts, range_flags, ilower,
               iupper, rlower, rupper, ivalues, lvalues, rvalues, tvalues, result, status);
@@ -156,9 +157,9 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
         status = st_escape_value;
         return;
       }
-      denzo_name = tvalues[0];
+      denzo_name() = tvalues[0];
       record_length = ivalues[1];
-      denzo_big_endian = lvalues[2];
+      denzo_big_endian() = lvalues[2];
       lower = rvalues[3];
       upper = rvalues[4];
       if (lower < upper) break;
@@ -167,7 +168,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   } else {
     const std::string name_help[] = {"Name of file to contain data for later input to DENZO"};
     const std::string name_errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", name_help, name_errors, 1, denzo_name, status);
+    io_inpc(true, "OUTPUT FILE NAME", name_help, name_errors, 1, denzo_name(), status);
     const std::string length_help[] = {"Length of fixed length records in file in bytes"};
     const std::string length_errors[] = {"Must be within defined limits"};
     io_inpi(true, 1, fio_denzo_longest_record, true, "RECORD LENGTH (BYTES)", length_help, length_errors,
@@ -176,12 +177,12 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
         "YES for big endian integer (Sun/HP/SG), NO for little endian (VAX, PC)"};
     const std::string order_errors[] = {"Enter YES or NO"};
     io_inpl(true, false, true, true, "BIG ENDIAN FORMAT INTEGERS", order_help, order_errors,
-            denzo_big_endian, status);
+            denzo_big_endian(), status);
   }
 
   std::string path;
   int translated = 0;
-  io_trans_path(denzo_name, translated, path, status);
+  io_trans_path(denzo_name(), translated, path, status);
   if (translated != 0) {
     retstat = translated;
     if (gui) gui_warning("PROBLEM WITH FILE DIRECTORY PATH (NO DIRECTORY ?)", status);
@@ -206,7 +207,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     return;
   }
   int written = 0;
-  fio_write_denzo_header(fio_unit_denzo, width, height, record_length, denzo_big_endian, written,
+  fio_write_denzo_header(fio_unit_denzo, width, height, record_length, denzo_big_endian(), written,
                          status);
   if (written != 0) {
     io_write("WARNING: The header record could not be written", status);
@@ -221,7 +222,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     return;
   }
   fio_write_denzo_image(fio_unit_denzo, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                        data, record_length, denzo_big_endian, lower, upper, written, status);
+                        data, record_length, denzo_big_endian(), lower, upper, written, status);
   if (written == 1) {
     retstat = 1;
     if (gui) gui_warning("ERROR IN WRITING OUTPUT FILE", status);

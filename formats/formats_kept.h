@@ -3,6 +3,7 @@
 // test (or a fresh start) can put every default back with one reset.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,29 @@ struct VsoFormatsKept {
     int column = 1;
   };
   LineChoice gsas_choice, cif_choice, cam_choice;
+  // The ASCII 2-D input and output dialogues.
+  struct AsciiInputSettings {
+    int nx = 30, ny = 30, ignore = 0;
+  };
+  AsciiInputSettings ascii_in;
+  struct AsciiOutputSettings {
+    bool use_proposed = false;
+    bool integers = false;
+    std::string file_name = "venso.asc";
+  };
+  AsciiOutputSettings ascii_out;
+  // The BSL dialogue.
+  struct BslState {
+    int data_set = 0;  // the last chosen, proposed plus one next time
+    int image = 0;
+    std::string header_name = "A99000.BSL";
+  };
+  BslState bsl;
+  // The DENZO output dialogue.
+  std::string denzo_name = "venso.corr";
+  bool denzo_big_endian = true;
+  // The bits of the Huffman decoder's pieces; 0: the default.
+  std::int64_t huffman_piece_bits = 0;
   // The CCD readers: the last image number of a Princeton or Photometrics file.
   int princeton_last = 0;
   int photometrics_last = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/formats_kept.h"
 #include "formats/huffman_predictors.h"
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
@@ -304,7 +305,7 @@ int decode_pixels(BitReader in, const Decoder& dec, int min_symbol, std::uint16_
 // residuals are then taken in order and the pixels rebuilt from them on the
 // cores. Anything out of the ordinary (bits matching no code, too few
 // residuals) leaves the work to the sequential decoder, which is always right.
-std::int64_t piece_bits_wanted = 0;  // 0: the default
+std::int64_t& piece_bits_wanted() { return vso_formats_kept().huffman_piece_bits; }
 
 constexpr std::int64_t default_piece_bits = std::int64_t{1} << 19;
 // Pieces one core decodes side by side: the pieces of one task (but in
@@ -1072,7 +1073,7 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   complete = false;
   const std::uint64_t total = 8 * static_cast<std::uint64_t>(n);
   const std::uint64_t piece_bits = static_cast<std::uint64_t>(
-      piece_bits_wanted > 0 ? piece_bits_wanted : default_piece_bits);
+      piece_bits_wanted() > 0 ? piece_bits_wanted() : default_piece_bits);
   const std::uint64_t pieces_wanted = (total + piece_bits - 1) / piece_bits;
   if (row_block_threads() < 2 || pieces_wanted < 2 || pieces_wanted > (1u << 20)) return false;
   const int count = static_cast<int>(pieces_wanted);
@@ -1364,4 +1365,4 @@ void fio_in_2di2c(int file_id, int xmaxdat, int ymaxdat, int& nx, int& ny, std::
   fio_huffman_read(input ? io_file_in.file : nullptr, xmaxdat, ymaxdat, nx, ny, image, result);
 }
 
-void fio_huffman_piece_bits(std::int64_t bits) { piece_bits_wanted = bits; }
+void fio_huffman_piece_bits(std::int64_t bits) { piece_bits_wanted() = bits; }

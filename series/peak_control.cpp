@@ -17,6 +17,7 @@
 #include "plot/graphs.h"
 #include "plot/page_control.h"
 #include "series/peak_editing.h"
+#include "series/series_kept.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -26,13 +27,8 @@ namespace {
 
 constexpr const char* position = "Subroutine VSO_GUI_PEAKSEARCH V0.17";
 
-// The settings of the search, kept for the run.
-struct PeakControl {
-  bool keys_read = false;
-  VsoPeakSettings settings;
-  bool save_peaks = false;
-};
-PeakControl vso_pk_control;
+using PeakControl = VsoSeriesKept::PeakControl;
+PeakControl& vso_pk_control() { return vso_series_kept().peak_control; }
 
 constexpr int num_fields = 14;
 constexpr int slots = num_fields + 5;
@@ -316,7 +312,7 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
     io_write("WARNING: The memory arrays do not exist: no room for the smoothed image", status);
     return;
   }
-  PeakControl& control = vso_pk_control;
+  PeakControl& control = vso_pk_control();
   std::string output_name = vso_peaks_file_name(input_name);
   if (!control.keys_read) read_keys(control, draw_bad, status);
   if (show_form) {

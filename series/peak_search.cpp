@@ -15,6 +15,7 @@
 #include "formats/fixed_fields.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
+#include "series/series_kept.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -27,7 +28,7 @@ constexpr const char* search_position = "Subroutine VSO_PEAKSEARCH V0.9";
 
 constexpr std::uint8_t background = 0, candidate = 1, excluded = 2;
 
-float vso_pk_background_error = 0.0f;
+float& vso_pk_background_error() { return vso_series_kept().peak_background_error; }
 
 std::size_t at(int xmaxdat, int x, int y) {
   return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(xmaxdat) +
@@ -326,8 +327,8 @@ bool settings_refused(int integrate, const VsoPeakSettings& set, const char* pos
 
 }  // namespace
 
-float vso_peak_background_error() { return vso_pk_background_error; }
-void vso_set_peak_background_error(float error) { vso_pk_background_error = error; }
+float vso_peak_background_error() { return vso_pk_background_error(); }
+void vso_set_peak_background_error(float error) { vso_pk_background_error() = error; }
 
 void vso_peakstrip(int integrate, bool use_mask, const VsoPeakSettings& settings, int xmaxdat,
                    int ymaxdat, const float* data, const bool* mask, const float* smoothed,
@@ -368,9 +369,10 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
   if (window.n > min_background) {
     mean = window.mean();
     const double term = window.variance_term();
-    const double sigma_b = term < 0.0 ? vso_pk_background_error : std::sqrt(term / (window.n - 1));
-    vso_pk_background_error = static_cast<float>(sigma_b / std::sqrt(static_cast<double>(window.n)) *
-                                                 blur_size * blur_size);
+    float& background_error = vso_pk_background_error();
+    const double sigma_b = term < 0.0 ? background_error : std::sqrt(term / (window.n - 1));
+    background_error = static_cast<float>(sigma_b / std::sqrt(static_cast<double>(window.n)) *
+                                          blur_size * blur_size);
   }
   const float m = static_cast<float>(mean);
   const int last_row = s + std::min(yendelm - s + 1, work.rows) - 1;
@@ -384,7 +386,7 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
         ++n;
       }
   intensity = sum - m * static_cast<float>(n);
-  const float spread = static_cast<float>(n) * vso_pk_background_error;
+  const float spread = static_cast<float>(n) * vso_pk_background_error();
   sigma = std::sqrt(std::max(0.0f, detector_gain * sum + spread * spread));
   float weight = 0.0f, wx = 0.0f, wy = 0.0f;
   for (int j = std::max(ystrelm, y - half); j <= std::min(yendelm, y + half); ++j)

@@ -12,12 +12,13 @@
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "series/series_commands.h"
+#include "series/series_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-VsoSeriesDefinition vso_average_series;  // the series of the last run, for its increment
+VsoSeriesDefinition& vso_average_series() { return vso_series_kept().average_series; }
 
 const std::string started[1] = {"AUTOMATIC SEQUENCE INPUT STARTED"};
 
@@ -27,9 +28,9 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_AVERAGE V0.5";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  VsoSeriesDefinition& s = vso_average_series;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  VsoSeriesDefinition& s = vso_average_series();
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;
 

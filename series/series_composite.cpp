@@ -23,6 +23,7 @@
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "series/series_commands.h"
+#include "series/series_kept.h"
 #include "services/array_resize.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -33,13 +34,8 @@ namespace {
 // The largest composite, in pixels: beyond it the arrays could not be made.
 constexpr std::int64_t composite_pixel_limit = std::int64_t(1) << 31;
 
-struct CompositeKept {
-  VsoSeriesDefinition series;
-  bool subtract = true;
-  bool roi = true;
-  std::string background_file;
-};
-CompositeKept vso_composite_kept;
+using CompositeKept = VsoSeriesKept::CompositeKept;
+CompositeKept& vso_composite_kept() { return vso_series_kept().composite; }
 
 const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
 
@@ -126,9 +122,9 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  CompositeKept& kept = vso_composite_kept;
+  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  CompositeKept& kept = vso_composite_kept();
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;

@@ -22,6 +22,7 @@
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "series/series_commands.h"
+#include "series/series_kept.h"
 #include "services/file_names.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
@@ -31,15 +32,8 @@
 
 namespace {
 
-// What the command keeps between its uses within a run.
-struct ProjectionsKept {
-  bool subtract = true;
-  std::string background_file = "background.dat";
-  std::string extension = "zel";
-  float wavelength = 0.0f, distance = 0.0f;
-  VsoSeriesDefinition series;
-};
-ProjectionsKept vso_fsp_kept;
+using ProjectionsKept = VsoSeriesKept::ProjectionsKept;
+ProjectionsKept& vso_fsp_kept() { return vso_series_kept().projections; }
 
 const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
 
@@ -91,7 +85,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
       m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
     return gs_warn_no_memory(status);
-  ProjectionsKept& kept = vso_fsp_kept;
+  ProjectionsKept& kept = vso_fsp_kept();
   int key_result = 0;
   io_inq_rkeyvalue("WAVELENGTH", kept.wavelength, key_result, status);
   io_inq_rkeyvalue("SAMPLE_DISTANCE", kept.distance, key_result, status);

@@ -13,13 +13,14 @@
 #include "plot/page_control.h"
 #include "series/file_series.h"
 #include "series/series_commands.h"
+#include "series/series_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
 
 namespace {
 
-VsoSeriesDefinition vso_fsinput_series;  // the series of the last run, for its increment
+VsoSeriesDefinition& vso_fsinput_series() { return vso_series_kept().row_input_series; }
 
 }  // namespace
 
@@ -34,7 +35,7 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return gs_warn_no_memory(status);
   // The images are read into the memory, the input buffer of the command.
   VsoDataSet& m = memory;
-  VsoSeriesDefinition& s = vso_fsinput_series;
+  VsoSeriesDefinition& s = vso_fsinput_series();
   vso_def_fs(true, s, m, status);
   if (s.result != 0 || status != st_good_value) return;
 

@@ -23,6 +23,7 @@
 #include "series/peak_control.h"
 #include "series/peak_editing.h"
 #include "series/series_interfaces.h"
+#include "series/series_kept.h"
 #include "series/xtallography_interface.h"
 #include "services/file_series.h"
 #include "services/memory.h"
@@ -32,14 +33,8 @@ namespace {
 
 constexpr int list_capacity = 20000;
 
-// Kept for the run.
-struct XtalKept {
-  bool draw_bad = false;
-  bool alarm = false;
-  int alarm_seconds = 200;
-  bool auto_search = false;
-};
-XtalKept vso_xtal_kept;
+using XtalKept = VsoSeriesKept::XtalKept;
+XtalKept& vso_xtal_kept() { return vso_series_kept().xtallography; }
 
 // A mask this interface had to allocate.
 VsoOwnMask vso_xtal_own_mask;
@@ -76,12 +71,12 @@ void draw(GsPass& p, int& status) {
   if (!p.current.defined) return gs_pprompt(welcome, status);
   vso_draw_image_or_welcome(p, welcome, status);
   const XtalVisit& v = gs_kept<XtalVisit>(p);
-  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept.draw_bad, v.list, status);
+  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept().draw_bad, v.list, status);
 }
 
 void draw_peaks(GsPass& p, int& status) {
   const XtalVisit& v = gs_kept<XtalVisit>(p);
-  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept.draw_bad, v.list, status);
+  if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept().draw_bad, v.list, status);
 }
 
 void stop_automatic(GsPass& p) {
@@ -116,7 +111,7 @@ void search(GsPass& p, bool interactive, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);
   vso_gui_peaksearch(interactive, p.file_name, interactive, p.current, p.memory, v.list,
-                     vso_xtal_kept.draw_bad, status);
+                     vso_xtal_kept().draw_bad, status);
   // The memory now holds the smoothed image over the region.
   if (status == st_good_value) vso_result_in_memory(p.current, p.memory);
 }
@@ -136,7 +131,7 @@ void next_file(GsPass& p, int& status) {
     v.refused_size = wanted_size;
   }
   v.seen_name.clear();
-  if (read && status == st_good_value && v.auto_input && vso_xtal_kept.auto_search)
+  if (read && status == st_good_value && v.auto_input && vso_xtal_kept().auto_search)
     search(p, false, status);
 }
 
@@ -179,7 +174,7 @@ void start_automatic(GsPass& p, int& status) {
     return gs_fwarning(none, status);
   }
   XtalVisit& v = gs_kept<XtalVisit>(p);
-  XtalKept& k = vso_xtal_kept;
+  XtalKept& k = vso_xtal_kept();
   v.auto_input = true;
   v.seen_name.clear();
   p.items = menu(true);
@@ -217,7 +212,7 @@ bool poll(GsPass& p, int& status) {
     return false;
   }
   if (!v.auto_input) return false;
-  XtalKept& k = vso_xtal_kept;
+  XtalKept& k = vso_xtal_kept();
   if (k.alarm && std::floor(t - v.last_input) > static_cast<float>(k.alarm_seconds)) {
     for (int n = 0; n < 20; ++n) std::fputs("\a\n", stdout);
     std::fflush(stdout);

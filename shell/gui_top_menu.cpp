@@ -22,6 +22,7 @@
 #include "shell/array_dimensions.h"
 #include "shell/gui_submenus.h"
 #include "shell/interfaces.h"
+#include "shell/shell_kept.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ using VsoInterface = void (*)(std::string& file_name, VsoDataSet& current, VsoDa
                               int& status);
 
 // Kept between calls for the whole run.
-struct TopMenuStore {
-  bool first_interface = true;  // no interface chosen from this menu yet
-  bool exit_answer = false;     // the last answers to the two questions
-  bool reset_answer = false;
-};
-TopMenuStore top_menu_store;
+VsoShellKept::TopMenu& top_menu_store() { return vso_shell_kept().top_menu; }
 
 // One call's own: the shell state and the page regions the menu is drawn in.
 struct TopMenuCall {
@@ -113,8 +109,8 @@ void exit_menu(GsPass& p, int& status) {
   if (k.s.gui) {
     gs_prompt(false, exit_request, k.mx1, k.my1, k.mx2, k.my_middle, status);
     ask_yes_no("CONFIRM EXIT", "Enter \"YES\" to finish VENSO session",
-               "Click on \"YES\" or \"NO\"", top_menu_store.exit_answer);
-    if (top_menu_store.exit_answer) p.carry_on = false;
+               "Click on \"YES\" or \"NO\"", top_menu_store().exit_answer);
+    if (top_menu_store().exit_answer) p.carry_on = false;
   } else {
     gs_prompt(false, control_returned, k.mx1, k.my1, k.mx2, k.my2, status);
     gs_update(status);
@@ -135,14 +131,14 @@ void keyboard(GsPass& p, int& status) {
   gs_update(status);
   VsoGuiFlagFor nested(k.s.gui, true);
   vso_keyboard(k.s, status);
-  top_menu_store.first_interface = false;
+  top_menu_store().first_interface = false;
 }
 
 void koft(GsPass& p, int& status) {
   VsoShellState& s = call_of(p).s;
   vso_gui_koft(s.file_name, s.current, s.memory, s.max_vec_values, s.max_vectors, s.num_vectors,
                s.str_vectors, s.end_vectors, s.vector_titles, vso_com_arrays.vectors, status);
-  top_menu_store.first_interface = false;
+  top_menu_store().first_interface = false;
 }
 
 // The interfaces that take the common argument list.
@@ -150,12 +146,12 @@ template <VsoInterface interface>
 void run_interface(GsPass& p, int& status) {
   VsoShellState& s = call_of(p).s;
   interface(s.file_name, s.current, s.memory, status);
-  top_menu_store.first_interface = false;
+  top_menu_store().first_interface = false;
 }
 
 // Weak peaks are what on-line crystallography shows first.
 void xtallography(GsPass& p, int& status) {
-  if (top_menu_store.first_interface) gs_set_imagescale(4, 0.0f, 0.0f, status);
+  if (top_menu_store().first_interface) gs_set_imagescale(4, 0.0f, 0.0f, status);
   run_interface<vso_gui_xtallography>(p, status);
 }
 
@@ -221,8 +217,8 @@ void after_choice(GsPass& p, int& status) {
   if (status == st_good_value) return;
   ask_yes_no("Bad \"status\": RESET \"status\" ?",
              "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
-             top_menu_store.reset_answer);
-  if (top_menu_store.reset_answer)
+             top_menu_store().reset_answer);
+  if (top_menu_store().reset_answer)
     st_def_system(status);
   else
     p.carry_on = false;

@@ -123,6 +123,14 @@ struct VsoShellKept {
     std::string output_macro = "venso.mac";  // offered by "START MACRO"
     std::string log_file;                    // offered by "OPEN LOG"
   } keysub;
+  // The top menu: whether an interface was chosen from it yet, and the last
+  // answers to its two questions.
+  struct TopMenu {
+    bool first_interface = true;
+    bool exit_answer = false;
+    bool reset_answer = false;
+  };
+  TopMenu top_menu;
 };
 
 // The record of the run.

@@ -15,6 +15,7 @@
 #include "detector/calibration/peak_distortions.h"
 #include "detector/calibration/peak_review.h"
 #include "detector/calibration/spline_fit.h"
+#include "detector/detector_kept.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/lut/lut_file.h"
 #include "detector/response/decay.h"
@@ -35,33 +36,8 @@
 
 namespace {
 
-// The calibration state: lives for the whole run, across entries.
-struct CalibrationState {
-  bool first_entry = true;
-  float grid_spacing = 5000.0f;  // microns
-  int display_size = 600;
-  float fit_discrepancy = 0.1f;
-  float overload = 65534.5f;
-  int block_size = 40;
-  std::string spline_file = "grid.spline";
-  int return_state = 0;
-
-  bool arrays_allocated = false;
-  int max_xpeaks = 400, max_ypeaks = 400;
-  std::vector<float> x_peaks, y_peaks, x_distortions, y_distortions;
-  int x_num_peaks = 21, y_num_peaks = 21;
-  bool peaks_found = false;
-  bool distortion_direction = true;
-
-  int max_x = 200, max_y = 200;
-  VsoDistortionFunction function;
-  bool function_defined = false;
-
-  VsoLookupTable lut;
-  float lut_x_pixel_size = 1.0e-4f, lut_y_pixel_size = 1.0e-4f;  // of the corrected image
-  bool flat_field_stored = false;
-};
-CalibrationState vso_cal_state;
+using CalibrationState = VsoDetectorKept::CalibrationState;
+CalibrationState& vso_cal_state() { return vso_detector_kept().calibration; }
 
 struct CalCall {
   std::string& file_name;
@@ -89,7 +65,7 @@ void display_size(CalCall& c, int& status) {
   static const std::string help[] = {
       "Enter number of pixels to be displayed in \"FIND PEAKS\" (each dimension)"};
   static const std::string error[] = {"Enter integer with given range"};
-  io_inpi(true, 50, 5000, true, "NUMBER OF PIXELS", help, error, vso_cal_state.display_size,
+  io_inpi(true, 50, 5000, true, "NUMBER OF PIXELS", help, error, vso_cal_state().display_size,
           status);
   c.command = "FIND PEAKS";
 }
@@ -101,7 +77,7 @@ void kestrano(CalCall&, int& status) {
 }
 
 void input_function(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   s.lut.lut_defined = false;
   vso_in_spatial(false, s.max_x, s.max_y, s.spline_file, s.return_state, s.function, status);
   if (s.return_state == 0 && status == st_good_value) {
@@ -115,14 +91,14 @@ void input_function(CalCall& c, int& status) {
 }
 
 void output_function(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   c.command = "EXIT";
   if (!s.function_defined) return refuse_function_b(status);
   vso_out_spatial(s.function, s.max_x, s.max_y, status);
 }
 
 void spatial_correction(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.function_defined) {
     refuse_function_b(status);
     c.command = "FIT GRID PEAKS";
@@ -152,7 +128,7 @@ void refuse_peaks(CalCall& c, int& status) {
 }
 
 void find_peaks(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   VsoDataSet& cur = c.current;
   // Unset: an escape at the clicks leaves the earlier peaks and flag alone.
   int result = -1;
@@ -178,7 +154,7 @@ void find_peaks(CalCall& c, int& status) {
 }
 
 void recalculate_distortion(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   static const std::string help[] = {"Enter distance between adjacent peaks in microns"};
   static const std::string range[] = {"Value must be within given range"};
@@ -192,7 +168,7 @@ void recalculate_distortion(CalCall& c, int& status) {
 }
 
 void inverse_distortion(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   vso_idealspace(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
                  s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
@@ -213,7 +189,7 @@ void refuse_memory(CalCall& c, int& status) {
 // The fit, the distortion images and the peak tools.
 
 void fit_grid_peaks(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   static const std::string help[] = {
       "Enter required maximum AVERAGE discrepancy between the calculated peak",
@@ -250,7 +226,7 @@ void fit_grid_peaks(CalCall& c, int& status) {
 }
 
 void display_distortion(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   vso_display2ddistortion(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks,
                           s.x_distortions.data(), s.y_distortions.data(), status);
@@ -258,7 +234,7 @@ void display_distortion(CalCall& c, int& status) {
 }
 
 void transfer_distortion(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   if (c.memory.data == nullptr) return refuse_memory(c, status);
   c.command = "EXIT";
@@ -277,7 +253,7 @@ void mark_memory_result(CalCall& c) {
 }
 
 void residuals_of_fit(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.function_defined) {
     refuse_function_b(status);
     c.command = "FIT GRID PEAKS";
@@ -297,7 +273,7 @@ void residuals_of_fit(CalCall& c, int& status) {
 }
 
 void calculate_fitted_distortion(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.function_defined) {
     io_write("WARNING: No spatial calibration function exists present, you must \"FIT GRID "
              "PEAKS\"",
@@ -316,7 +292,7 @@ void calculate_fitted_distortion(CalCall& c, int& status) {
 }
 
 void view_peaks(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   vso_view2dpeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
                   s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
@@ -324,7 +300,7 @@ void view_peaks(CalCall& c, int& status) {
 }
 
 void destroy_peaks(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   vso_destroypeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
                    s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
@@ -332,7 +308,7 @@ void destroy_peaks(CalCall& c, int& status) {
 }
 
 void save_peaks(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   vso_save2dpeaks(s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks, s.x_peaks.data(),
                   s.y_peaks.data(), s.x_distortions.data(), s.y_distortions.data(), status);
@@ -347,7 +323,7 @@ void false_peak(CalCall& c, int& status) {
 }
 
 void learn_hole_profile(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.peaks_found) return refuse_peaks(c, status);
   if (c.memory.data == nullptr) return refuse_memory(c, status);
   vso_learnprofile(c.current, s.max_xpeaks, s.max_ypeaks, s.x_num_peaks, s.y_num_peaks,
@@ -367,7 +343,7 @@ void refuse_table(bool a, CalCall& c, int& status) {
 }
 
 void build_table(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   c.command = "EXIT";
   if (!s.function_defined) return refuse_function_b(status);
   const VsoDataSet& cur = c.current;
@@ -388,7 +364,7 @@ void build_table(CalCall& c, int& status) {
 }
 
 void fast_correction(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.lut.lut_defined) return refuse_table(true, c, status);
   if (c.memory.data == nullptr) return refuse_memory(c, status);
   VsoDataSet& cur = c.current;
@@ -404,7 +380,7 @@ void fast_correction(CalCall& c, int& status) {
 }
 
 void store_table(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (!s.lut.lut_defined) return refuse_table(false, c, status);
   const VsoDataSet& cur = c.current;
   c.command = "EXIT";
@@ -413,7 +389,7 @@ void store_table(CalCall& c, int& status) {
 }
 
 void load_table(CalCall& c, int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   c.command = "FAST CORRECTION";
   if (!s.lut.allocated() && !s.lut.allocate(c.current.xmaxdat, c.current.ymaxdat))
     return st_set(io_no_memory, "Subroutine VSO_CALIBRATION V2.29", status);
@@ -534,7 +510,7 @@ void list_commands(CalCall& c, int& status) {
 
 // The peak arrays, all or none: a refused allocation keeps nothing.
 void allocate_arrays(int& status) {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   const std::size_t n = static_cast<std::size_t>(s.max_xpeaks) * s.max_ypeaks;
   try {
     std::vector<float> xp(n), yp(n), xd(n), yd(n);
@@ -551,7 +527,7 @@ void allocate_arrays(int& status) {
 }
 
 void release_arrays() {
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   s.peaks_found = s.arrays_allocated = s.function_defined = false;
   s.x_peaks = {};
   s.y_peaks = {};
@@ -584,7 +560,7 @@ void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& me
       current.yendelm > current.ymaxdat)
     return st_set(vso_bad_yregion, position, status);
 
-  CalibrationState& s = vso_cal_state;
+  CalibrationState& s = vso_cal_state();
   if (s.first_entry) {
     std::string format;
     int length = 0, result = 0;

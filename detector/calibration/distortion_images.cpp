@@ -10,6 +10,7 @@
 
 #include "detector/calibration/grid_peaks.h"
 #include "detector/calibration/number_fields.h"
+#include "detector/detector_kept.h"
 #include "detector/spline/valid_region.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
@@ -67,7 +68,7 @@ void vso_display2ddistortion(int max_xpeaks, int max_ypeaks, int nx, int ny,
                              const float* x_distortions, const float* y_distortions,
                              int& status) {
   static constexpr const char* position = "Subroutine VSO_DISPLAY2DDISTORTION V0.2";
-  static bool x_wanted = true;
+  bool& x_wanted = vso_detector_kept().display_x_wanted;
   if (st_bad(position, status)) return;
   if (peak_arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
   if (dg_db_system.open != 1 || dg_find_slot(1) < 0) {
@@ -90,7 +91,7 @@ void vso_display2ddistortion(int max_xpeaks, int max_ypeaks, int nx, int ny,
 void vso_dist2mem(int max_xpeaks, int max_ypeaks, int nx, int ny, const float* x_distortions,
                   const float* y_distortions, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_DIST2MEM V0.2";
-  static bool x_wanted = true;
+  bool& x_wanted = vso_detector_kept().copy_x_wanted;
   if (st_bad(position, status)) return;
   if (peak_arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
   if (memory_too_small(nx, ny, memory, position, status)) return;
@@ -119,7 +120,7 @@ void vso_residuals(int max_xpeaks, int max_ypeaks, int nx, int ny, const float* 
                    const bicubic_spline& x_spline, const bicubic_spline& y_spline,
                    VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_RESIDUALS V0.2";
-  static bool x_wanted = false;
+  bool& x_wanted = vso_detector_kept().residuals_x_wanted;
   if (st_bad(position, status)) return;
   if (memory.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (memory.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
@@ -162,7 +163,7 @@ void vso_residuals(int max_xpeaks, int max_ypeaks, int nx, int ny, const float* 
 void vso_cal_distortion(const VsoDistortionFunction& function, const VsoDataSet& current,
                         VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAL_DISTORTION V0.3";
-  static bool x_wanted = false;
+  bool& x_wanted = vso_detector_kept().spline_image_x_wanted;
   if (st_bad(position, status)) return;
   const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
   const int xs = current.xstrelm, ys = current.ystrelm;

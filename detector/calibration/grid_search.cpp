@@ -12,6 +12,7 @@
 #include "detector/calibration/peak_centring.h"
 #include "detector/calibration/peak_distortions.h"
 #include "detector/calibration/vignetting.h"
+#include "detector/detector_kept.h"
 #include "services/memory.h"
 #include "services/number_text.h"
 #include "services/number_text.h"
@@ -23,17 +24,8 @@
 
 namespace {
 
-// The search parameters, kept for the run.
-struct GridSearchState {
-  bool first_call = true;
-  int distance = 6;
-  float ratio = 0.3f;
-  float sigma = 2.63f;
-  int subpixels = 9;
-  int progress = 200;
-  bool vignetting = true;
-};
-GridSearchState vso_com_gridsearch;
+using GridSearchState = VsoDetectorKept::GridSearchState;
+GridSearchState& vso_com_gridsearch() { return vso_detector_kept().grid_search; }
 
 void first_defaults(GridSearchState& p, int& status) {
   std::string format;
@@ -132,7 +124,7 @@ void vso_calibrate2dgrid(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int
                          float* y_distortions, int& status) {
   static constexpr const char* position = "Subroutine VSO_CALIBRATE2DGRID V0.8";
   if (st_bad(position, status)) return;
-  GridSearchState& p = vso_com_gridsearch;
+  GridSearchState& p = vso_com_gridsearch();
   if (p.first_call) first_defaults(p, status);
 
   std::vector<float> pixel_template, sub_template;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detector/calibration/grid_peaks.h"
+#include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_check.h"
@@ -25,7 +26,8 @@ void vso_learnprofile(const VsoDataSet& current, int max_xpeaks, int max_ypeaks,
                       const float* x_peaks, const float* y_peaks, VsoDataSet& memory,
                       int& status) {
   static constexpr const char* position = "Subroutine VSO_LEARNPROFILE V0.2";
-  static int profile_size = 11, subpixels = 5;
+  int& profile_size = vso_detector_kept().profile_size;
+  int& subpixels = vso_detector_kept().profile_subpixels;
   if (st_bad(position, status)) return;
   const int xs = current.xstrelm, ys = current.ystrelm;
   const int xe = current.xendelm, ye = current.yendelm;

@@ -9,6 +9,7 @@
 
 #include "detector/calibration/grid_peaks.h"
 #include "detector/calibration/number_fields.h"
+#include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
@@ -108,7 +109,7 @@ void vso_view2dpeaks(int max_xpeaks, int max_ypeaks, int nx, int ny, const float
                      const float* y_peaks, const float* x_distortions,
                      const float* y_distortions, int& status) {
   static constexpr const char* position = "Subroutine VSO_VIEW2DPEAKS V0.2";
-  static bool row_wanted = false;
+  bool& row_wanted = vso_detector_kept().review_row_wanted;
   if (st_bad(position, status)) return;
   if (arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
   const Peaks p{max_xpeaks, nx, ny, x_peaks, y_peaks, x_distortions, y_distortions};
@@ -181,7 +182,7 @@ void vso_save2dpeaks(int max_xpeaks, int max_ypeaks, int nx, int ny, const float
                      const float* y_peaks, const float* x_distortions,
                      const float* y_distortions, int& status) {
   static constexpr const char* position = "Subroutine VSO_SAVE2DPEAKS V0.2";
-  static std::string file_name = "peaks.dat";
+  std::string& file_name = vso_detector_kept().peaks_output_name;
   if (st_bad(position, status)) return;
   if (arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
   io_write("Name of file for peak positions", status);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "detector/calibration/grid_peaks.h"
+#include "detector/detector_kept.h"
 #include "diffraction/geometry/geometry_prompts.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -12,14 +13,8 @@
 
 namespace {
 
-// Kept for the run.
-struct VignettingState {
-  bool first_call = true;
-  float thickness = 0.000255f;  // metres
-  float distance = 0.14f;       // metres
-  float x_beam = 0.0f, y_beam = 0.0f;  // pixels
-};
-VignettingState vso_com_vignetting;
+using VignettingState = VsoDetectorKept::VignettingState;
+VignettingState& vso_com_vignetting() { return vso_detector_kept().vignetting; }
 
 }  // namespace
 
@@ -46,7 +41,7 @@ void vso_vignetting(int xstrelm, int ystrelm, int xendelm, int yendelm, int max_
                     int max_ypeaks, int nx, int ny, float* x_peaks, float* y_peaks,
                     int& status) {
   if (st_bad("Subroutine VSO_VIGNETTING V0.2", status)) return;
-  VignettingState& v = vso_com_vignetting;
+  VignettingState& v = vso_com_vignetting();
   if (v.first_call) {
     v.x_beam = static_cast<float>(xstrelm + xendelm) / 2.0f;
     v.y_beam = static_cast<float>(ystrelm + yendelm) / 2.0f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
 #include "formats/gui_image_io.h"
@@ -206,8 +207,8 @@ void vso_gui_correction(std::string& file_name, VsoDataSet& current, VsoDataSet&
   if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
 
-  static VsoCorrectionSettings held;  // for the run
-  static float overload = default_overload;
+  VsoCorrectionSettings& held = vso_detector_kept().correction;
+  float& overload = vso_detector_kept().correction_overload;
   overload = vso_read_correction_settings(held, status);
   vso_inp_correction(held.dark_current, held.dark_current_file, held.flat_field,
                      held.flat_field_file, held.scale, held.scaler, held.spatial,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
 #include "formats/stream_io.h"
 #include "services/file_names.h"
@@ -255,7 +256,7 @@ void vso_out_dclut(const std::string& input_file, float x_pixel_size, float y_pi
     return;
   }
 
-  static bool store_flat = true;  // the last answer, for the run
+  bool& store_flat = vso_detector_kept().lut_store_flat;
   static const std::string flat_help[] = {"Enter \"YES\" to save inverse flat-field response data"};
   static const std::string yes_no[] = {"Click on \"YES\" or \"NO\""};
   bool answer = store_flat;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/detector_kept.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -13,20 +14,8 @@
 
 namespace {
 
-// Kept for the run; seconds.
-struct DecayState {
-  bool full_control = false;
-  float p_fast = 0.134264f;
-  float t_fast = 179.411f;
-  float t_slow = 6631.4f;
-  float start_up = 36.0f;
-  float scan_time = 120.0f;
-  int scanned_lines = 1482;
-  bool mode_176 = true;
-  float exposure = 10.0f;
-  float elapse = 60.0f;
-};
-DecayState vso_com_decay;
+using DecayState = VsoDetectorKept::DecayState;
+DecayState& vso_com_decay() { return vso_detector_kept().decay; }
 
 // exp(-t / T), taken as 1 at t = 0 and 0 after it for T = 0.
 double remaining(double t, double time_constant) {
@@ -62,7 +51,7 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
                int yendelm, bool variances, float* data, float* variance_values, int& status) {
   static constexpr const char* position = "Subroutine VSO_DECAY V0.3";
   if (st_bad(position, status)) return;
-  DecayState& s = vso_com_decay;
+  DecayState& s = vso_com_decay();
   static const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   static const std::string control_help[] = {
       "The default decay correction is set up for Fuji white or blue imaging",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/detector_kept.h"
 #include "detector/response/polynomial_fit.h"
 #include "formats/format_readers.h"
 #include "maths/chebyshev.h"
@@ -21,14 +22,8 @@ namespace {
 constexpr int max_scan = 3000;
 constexpr int max_order = 200;
 
-// Kept for the run; the centre is set from the first region used.
-struct FlatFieldState {
-  bool first_use = true;
-  float x_centre = 0.0f, y_centre = 0.0f;  // pixel coordinates
-  float distance = 0.25f;                  // metres
-  float absorption = 0.0f;                 // on-axis, fraction
-};
-FlatFieldState vso_com_flatfield;
+using FlatFieldState = VsoDetectorKept::FlatFieldState;
+FlatFieldState& vso_com_flatfield() { return vso_detector_kept().flat_field; }
 
 const std::string explanation[] = {
     "INFO: You are required to input  a  file which contains a list of angles",
@@ -130,7 +125,7 @@ void vso_flatfield(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
                    float* data, int& status) {
   static constexpr const char* position = "Subroutine VSO_FLATFIELD V0.4";
   if (st_bad(position, status)) return;
-  FlatFieldState& s = vso_com_flatfield;
+  FlatFieldState& s = vso_com_flatfield();
   if (s.first_use) {
     s.x_centre = static_cast<float>(xstrelm + xendelm) / 2.0f;
     s.y_centre = static_cast<float>(ystrelm + yendelm) / 2.0f;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/detector_kept.h"
 #include "maths/plane_geometry.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -13,19 +14,8 @@
 
 namespace {
 
-// Kept for the run; metres and per metre.
-struct XriiState {
-  bool first_use = true;
-  float detection_radius = 0.4f;
-  float detection_thickness = 0.0005f;
-  float detection_absorption = 0.0f;
-  float vacuum_radius = 0.45f;
-  float vacuum_thickness = 0.0008f;
-  float vacuum_absorption = 0.0f;
-  float distance = 0.3f;
-  float x_centre = 0.0f, y_centre = 0.0f;
-};
-XriiState vso_com_xrii;
+using XriiState = VsoDetectorKept::XriiState;
+XriiState& vso_com_xrii() { return vso_detector_kept().xrii; }
 
 // Crossings of the line (as ma_slope gives it) with the circle about the
 // origin; a vertical line is done here, as ma_linecircle cannot take one.
@@ -86,7 +76,7 @@ void vso_xriiflatfield(int, int, int xstrelm, int ystrelm, int xendelm, int yend
                        float& x_pixel_size, float& y_pixel_size, const float*, int& status) {
   static constexpr const char* position = "Subroutine VSO_XRIIFLATFIELD V0.2";
   if (st_bad(position, status)) return;
-  XriiState& s = vso_com_xrii;
+  XriiState& s = vso_com_xrii();
   if (s.first_use) {
     s.x_centre = static_cast<float>(xstrelm + xendelm) / 2.0f;
     s.y_centre = static_cast<float>(ystrelm + yendelm) / 2.0f;

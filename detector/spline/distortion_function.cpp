@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "detector/detector_kept.h"
 #include "services/number_text.h"
 #include "services/status.h"
 #include "services/text_files.h"
@@ -145,7 +146,7 @@ std::string vso_e14_7(float value) {
 }
 
 void vso_out_spatial(const VsoDistortionFunction& function, int max_x, int max_y, int& status) {
-  static std::string file_name = "spatial.spline";
+  std::string& file_name = vso_detector_kept().spline_output_name;
   if (st_bad(out_position, status)) return;
   const bicubic_spline* splines[] = {&function.x_distortion, &function.y_distortion};
   if (max_x < 1) return st_set(vso_bad_xdim, out_position, status);

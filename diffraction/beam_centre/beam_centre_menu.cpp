@@ -8,6 +8,7 @@
 #include "diffraction/beam_centre/beam_gaussian.h"
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/beam_centre/projection_symmetry.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "display/display_commands.h"
@@ -154,13 +155,8 @@ const std::string help_text[79] = {
     "",
 };
 
-// Kept for the run: the keyboard menu's default and the clicked points.
-struct BeamCentreKept {
-  std::string last_choice = "CIRCLE COORDINATES";
-  float x[100] = {};
-  float y[100] = {};
-};
-BeamCentreKept vso_beam_kept;
+using BeamCentreKept = VsoDiffractionKept::BeamCentreKept;
+BeamCentreKept& vso_beam_kept() { return vso_diffraction_kept().beam_centre; }
 
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
 
@@ -202,8 +198,8 @@ void error_lines(bool determined, float error, float x_pixel_size, int& status) 
 // The clicked points scaled to metres, in place.
 void to_metres(int n, const VsoDataSet& c) {
   for (int i = 0; i < n; ++i) {
-    vso_beam_kept.x[i] *= c.x_pixel_size;
-    vso_beam_kept.y[i] *= c.y_pixel_size;
+    vso_beam_kept().x[i] *= c.x_pixel_size;
+    vso_beam_kept().y[i] *= c.y_pixel_size;
   }
 }
 
@@ -220,7 +216,7 @@ struct Outcome {
 // One of the five clicked methods. The points come back in the kept buffers.
 void clicked_method(const ClickQuestion& q, bool mask_shown, bool fit_details,
                     const VsoDataSet& c, Outcome& o, int& status) {
-  BeamCentreKept& k = vso_beam_kept;
+  BeamCentreKept& k = vso_beam_kept();
   int n = q.count;
   gs_inps_fcoordinates(mask_shown, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
                        c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel, c.ylabel,
@@ -340,7 +336,7 @@ void settle(GsPass& p, bool repeat, bool redraw) {
   p.carry_on = repeat;
   p.draw_data = p.draw_menu = redraw;
   if (!repeat) call_of(p).decided = true;
-  vso_beam_kept.last_choice = p.choice;
+  vso_beam_kept().last_choice = p.choice;
 }
 
 void list_item(GsPass& p, int& status);
@@ -490,7 +486,7 @@ void keyboard_menu(GsPass& p, int& status) {
   const std::string error[1] = {"Enter one of available choices"};
   p.carry_on = true;
   while (p.carry_on) {
-    std::string choice = vso_beam_kept.last_choice;
+    std::string choice = vso_beam_kept().last_choice;
     io_menu(true, "INPUT METHOD FOR BEAM CENTRE", helps, error, names, num_items, choice,
             status);
     if (status != st_good_value) choice = "null";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "gui/forms.h"
@@ -21,18 +22,8 @@
 
 namespace {
 
-// Values kept between calls for the run.
-struct CakeKept {
-  int scan_type = 1;
-  float maximum_d = 20.0f;
-  bool default_1_degree = false;
-  bool conserve_intensity = false;
-  bool first_use = true;
-  int num_azimuthal = 1;
-  int num_radial = 1;
-  bool geometrical_correction = false;
-};
-CakeKept vso_cake_kept;
+using CakeKept = VsoDiffractionKept::CakeKept;
+CakeKept& vso_cake_kept() { return vso_diffraction_kept().cake; }
 
 const std::string form_title[2] = {"TYPE OF AZIMUTH/RADIAL OR", "2-THETA TRANSFORMATION"};
 
@@ -134,7 +125,7 @@ float outer_d_spacing(float wavelength, float distance, float limit) {
 
 }  // namespace
 
-void vso_reset_cal_cake() { vso_cake_kept = CakeKept{}; }
+void vso_reset_cal_cake() { vso_cake_kept() = CakeKept{}; }
 
 void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
                   int& correction_type, float& start_azimuth,
@@ -154,7 +145,7 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
     io_write("WARNING: The memory arrays do not exist: no room for the cake", status);
     return;
   }
-  CakeKept& kept = vso_cake_kept;
+  CakeKept& kept = vso_cake_kept();
   int key_result = 0;
   io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
   io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);

@@ -9,6 +9,7 @@
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/cake/cake_integration.h"
 #include "diffraction/cake/cake_region.h"
+#include "diffraction/diffraction_kept.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
 #include "graphics/devices.h"
@@ -35,15 +36,8 @@ constexpr int x11_id = 1;
 constexpr float whole_turn = 6.283185f;
 
 
-// What the screen keeps between entries for the run.
-struct CakeScreenKept {
-  bool first_use = true;
-  float start_azimuth = 0.0f, end_azimuth = whole_turn;
-  float inner_limit = 0.0f, outer_limit = 0.0f;
-  bool outline_shown = false;
-  bool aspect_answer = false;
-};
-CakeScreenKept vso_cake_screen;
+using CakeScreenKept = VsoDiffractionKept::CakeScreenKept;
+CakeScreenKept& vso_cake_screen() { return vso_diffraction_kept().cake_screen; }
 
 const std::string start_lines[6] = {
     "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
@@ -83,7 +77,7 @@ void draw_data(bool mask_shown, VsoDataSet& c, int& status) {
 // The held sector over the displayed image; `erase` removes the outline
 // drawn before, which is only on the display while it is shown.
 void draw_sector(bool erase, float x_beam, float y_beam, const VsoDataSet& c, int& status) {
-  const CakeScreenKept& k = vso_cake_screen;
+  const CakeScreenKept& k = vso_cake_screen();
   vso_draw_cake(erase, c.x_pixel_size, c.y_pixel_size, x_beam, y_beam, k.start_azimuth,
                 k.end_azimuth, k.inner_limit, k.outer_limit, status);
 }
@@ -121,7 +115,7 @@ bool refused(GsPass& p, int& status) {
 void draw(GsPass& p, int& status) {
   if (!p.current.defined) return gs_fprompt(no_data, status);
   draw_data(p.current_mask_shown, p.current, status);
-  if (vso_cake_screen.outline_shown)
+  if (vso_cake_screen().outline_shown)
     draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
 }
 
@@ -138,7 +132,7 @@ void beam_centre(GsPass& p, int& status) {
   p.draw_data = false;
   VsoDataSet& c = p.current;
   CakeVisit& v = visit(p);
-  CakeScreenKept& k = vso_cake_screen;
+  CakeScreenKept& k = vso_cake_screen();
   int method = 0;
   float xm = v.geometry.x_beam * c.x_pixel_size, ym = v.geometry.y_beam * c.y_pixel_size;
   float r1 = 0, r2 = 0, angle = 0, error = 0;
@@ -153,7 +147,7 @@ void beam_centre(GsPass& p, int& status) {
 void integrate(GsPass& p, int& status) {
   if (refused(p, status)) return;
   CakeVisit& v = visit(p);
-  CakeScreenKept& k = vso_cake_screen;
+  CakeScreenKept& k = vso_cake_screen();
   int return_code = 0;
   vso_cal_cake(v.geometry, v.polarisation, v.polarisation_factor, v.correction_type,
                k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit, return_code,
@@ -169,7 +163,7 @@ void exchange(GsPass& p, int& status) {
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);
   vso_swap_sets(p.current, p.memory);
   std::swap(p.current_mask_shown, p.memory_mask_shown);
-  vso_cake_screen.outline_shown = !vso_cake_screen.outline_shown;
+  vso_cake_screen().outline_shown = !vso_cake_screen().outline_shown;
 }
 
 
@@ -180,7 +174,7 @@ void sector_limit(GsPass& p, int& status) {
   p.draw_data = false;
   VsoDataSet& c = p.current;
   CakeVisit& v = visit(p);
-  CakeScreenKept& k = vso_cake_screen;
+  CakeScreenKept& k = vso_cake_screen();
   const bool start = p.choice == "START AZIMUTH", end = p.choice == "END AZIMUTH";
   const bool inner = p.choice == "INNER RADIUS";
   const bool band = (start || end) && dg_window_open();
@@ -248,19 +242,19 @@ void mask(GsPass& p, int& status) {
   vso_mask(true, p.current, p.memory, status);
   if (status != st_good_value) return;
   p.current_mask_shown = true;
-  if (vso_cake_screen.outline_shown)
+  if (vso_cake_screen().outline_shown)
     draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
 }
 
 void aspect_ratio(GsPass& p, int& status) {
   bool square = false;
   gs_inq_iaspect(square, status);
-  bool answer = vso_cake_screen.aspect_answer;
+  bool answer = vso_cake_screen().aspect_answer;
   gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
           aspect_help, aspect_error, answer, status);
   p.draw_data = false;
   if (status != st_good_value) return;
-  vso_cake_screen.aspect_answer = answer;
+  vso_cake_screen().aspect_answer = answer;
   if (answer == square) return;
   gs_set_iaspect(answer, status);
   p.draw_data = true;
@@ -297,7 +291,7 @@ const GsScreen screen{{1, 1, 1, 4, 12, 12}, draw, click, false};
 
 }  // namespace
 
-void vso_reset_cake() { vso_cake_screen = CakeScreenKept{}; }
+void vso_reset_cake() { vso_cake_screen() = CakeScreenKept{}; }
 
 void vso_cakehelp(bool gui, int& status) {
   if (st_bad("Subroutine VSO_CAKEHELP V0.2", status)) return;
@@ -328,9 +322,9 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
               bool& memory_mask_shown, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAKE V0.19";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  CakeScreenKept& k = vso_cake_screen;
+  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
+  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  CakeScreenKept& k = vso_cake_screen();
   if (current.defined) draw_data(mask_shown, current, status);
 
   if (k.first_use && current.defined) {

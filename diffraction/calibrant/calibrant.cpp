@@ -15,6 +15,7 @@
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/workstations.h"
@@ -36,13 +37,8 @@ constexpr int red = 3;
 constexpr int white = 2;
 constexpr int max_clicks = 60;
 
-// The calibrant and its table, held between calls.
-struct CalibrantKept {
-  std::string name;
-  int count = 0;
-  float d_spacings[vso_max_dspacings] = {};
-};
-CalibrantKept vso_calibrant_kept;
+using CalibrantKept = VsoDiffractionKept::CalibrantKept;
+CalibrantKept& vso_calibrant_kept() { return vso_diffraction_kept().calibrant; }
 
 std::string f(float v, int w, int d) { return fio_field_f(v, w, d); }
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
@@ -373,7 +369,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   if (status != st_good_value) return;
   const std::string chosen = name.substr(0, name.find_last_not_of(' ') + 1);
   if (chosen == "CANCEL" || chosen.empty()) return;
-  CalibrantKept& kept = vso_calibrant_kept;
+  CalibrantKept& kept = vso_calibrant_kept();
   if (const VsoCalibrantTable* table = vso_calibrant_table(chosen)) {
     kept.count = table->count;
     std::copy(table->d_spacings, table->d_spacings + table->count, kept.d_spacings);

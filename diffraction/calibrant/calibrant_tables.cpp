@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diffraction/calibrant/refinement_entry.h"
+#include "diffraction/diffraction_kept.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
 #include "formats/text_1d.h"
@@ -98,8 +99,7 @@ const std::string file_help[10] = {"Select ASCII file with D-spacings to be used
                                    "1.2459",
                                    "1.1086"};
 
-// The user file's name, held for the run.
-std::string vso_calibrant_file = "sample.Ds";
+std::string& vso_calibrant_file() { return vso_diffraction_kept().calibrant_file; }
 
 // Lines read to find the d-spacings: blank and unreadable lines are passed
 // over, so more lines than values are looked at.
@@ -212,8 +212,9 @@ void vso_calibrant_user(int max_values, int& cancel, int& num_values, float* d_s
   std::string held;
   io_inq_keyvalue("CALIBRANT_USER_FILE", length, held, found, status);
   if (status != st_good_value) return;
-  if (found == 0 && length > 0) vso_calibrant_file = held.substr(0, static_cast<std::size_t>(length));
-  std::string file_name = vso_calibrant_file;
+  if (found == 0 && length > 0)
+    vso_calibrant_file() = held.substr(0, static_cast<std::size_t>(length));
+  std::string file_name = vso_calibrant_file();
   int result = 0;
   gs_fileselection(file_title, file_help, 1, 0, result, file_name, status);
   if (status != st_good_value) return;
@@ -227,7 +228,7 @@ void vso_calibrant_user(int max_values, int& cancel, int& num_values, float* d_s
   int n = 0;
   vso_read_dspacings(file_name, max_values, read_flag, n, values.data(), status);
   if (status != st_good_value) return;
-  vso_calibrant_file = file_name;
+  vso_calibrant_file() = file_name;
   const std::string_view kept = trimmed(file_name);
   io_set_keyvalue("CALIBRANT_USER_FILE", static_cast<int>(kept.size()), kept, found, status);
   cancel = read_flag;

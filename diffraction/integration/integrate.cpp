@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "graphics/devices.h"
@@ -73,19 +74,8 @@ const std::string control_help[] = {
     "END OF HELP TEXT",
 };
 
-// Values INTEGRATE keeps between calls for the run.
-struct IntegrateKept {
-  int scan_type = 1;
-  float maximum_d = 20.0f;
-  bool conserve_intensity = false;
-  float outer_limit = 0.0f;
-  int num_bins = 0;
-  float maximum_two_theta = 0.0f;
-  bool geometrical_correction = true;
-  float scan_bin_width = 0.0f;
-  float maximum_q = 0.0f;
-};
-IntegrateKept vso_integrate_kept;
+using IntegrateKept = VsoDiffractionKept::IntegrateKept;
+IntegrateKept& vso_integrate_kept() { return vso_diffraction_kept().integrate; }
 
 struct ScanText {
   const char* suffix;
@@ -213,7 +203,7 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;
   }
-  IntegrateKept& kept = vso_integrate_kept;
+  IntegrateKept& kept = vso_integrate_kept();
   int key_result = 0;
   io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
   io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);

@@ -57,4 +57,22 @@ TEST(FormatsKept, ResetRestoresTheFirstNamesAndSettings) {
   EXPECT_EQ(kept.keyboard_output.format, "VENSO STANDARD FORMAT");
 }
 
+TEST(FormatsKept, ResetRestoresTheCodecDialogueSettings) {
+  VsoFormatsKept& kept = vso_formats_kept();
+  fio_huffman_piece_bits(4096);
+  EXPECT_EQ(kept.huffman_piece_bits, 4096);
+  kept.ascii_in.nx = 7;
+  kept.ascii_out.file_name = "other.asc";
+  kept.bsl.header_name = "B12000.BSL";
+  kept.denzo_name = "other.corr";
+  kept.denzo_big_endian = false;
+  vso_formats_kept_reset();
+  EXPECT_EQ(kept.huffman_piece_bits, 0);
+  EXPECT_EQ(kept.ascii_in.nx, 30);
+  EXPECT_EQ(kept.ascii_out.file_name, "venso.asc");
+  EXPECT_EQ(kept.bsl.header_name, "A99000.BSL");
+  EXPECT_EQ(kept.denzo_name, "venso.corr");
+  EXPECT_TRUE(kept.denzo_big_endian);
+}
+
 }  // namespace

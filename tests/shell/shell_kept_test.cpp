@@ -50,4 +50,15 @@ TEST(ShellKept, ResetRestoresTheSequenceDefinitionAndFileSeries) {
   EXPECT_EQ(vso_file_series().first, 1);
 }
 
+TEST(ShellKept, ResetRestoresTheTopMenuAnswers) {
+  VsoShellKept& kept = vso_shell_kept();
+  kept.top_menu.first_interface = false;
+  kept.top_menu.exit_answer = true;
+  kept.top_menu.reset_answer = true;
+  vso_shell_kept_reset();
+  EXPECT_TRUE(kept.top_menu.first_interface);
+  EXPECT_FALSE(kept.top_menu.exit_answer);
+  EXPECT_FALSE(kept.top_menu.reset_answer);
+}
+
 }  // namespace

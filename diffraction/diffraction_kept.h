@@ -1,0 +1,72 @@
+// What the diffraction commands keep for the run: the last answers of their
+// questions and menus, the integration and cake settings, the calibrant
+// chosen. One record, so a test (or a fresh start) can put every default back
+// with one reset.
+#pragma once
+
+#include <string>
+
+#include "diffraction/calibrant/calibrant_tables.h"
+
+struct VsoDiffractionKept {
+  // The beam centre menu: the keyboard menu's default and the clicked points.
+  struct BeamCentreKept {
+    std::string last_choice = "CIRCLE COORDINATES";
+    float x[100] = {};
+    float y[100] = {};
+  };
+  BeamCentreKept beam_centre;
+
+  // INTEGRATE.
+  struct IntegrateKept {
+    int scan_type = 1;
+    float maximum_d = 20.0f;
+    bool conserve_intensity = false;
+    float outer_limit = 0.0f;
+    int num_bins = 0;
+    float maximum_two_theta = 0.0f;
+    bool geometrical_correction = true;
+    float scan_bin_width = 0.0f;
+    float maximum_q = 0.0f;
+  };
+  IntegrateKept integrate;
+
+  // The cake screen.
+  struct CakeScreenKept {
+    bool first_use = true;
+    float start_azimuth = 0.0f, end_azimuth = 6.283185f;  // the whole turn
+    float inner_limit = 0.0f, outer_limit = 0.0f;
+    bool outline_shown = false;
+    bool aspect_answer = false;
+  };
+  CakeScreenKept cake_screen;
+
+  // The cake integration.
+  struct CakeKept {
+    int scan_type = 1;
+    float maximum_d = 20.0f;
+    bool default_1_degree = false;
+    bool conserve_intensity = false;
+    bool first_use = true;
+    int num_azimuthal = 1;
+    int num_radial = 1;
+    bool geometrical_correction = false;
+  };
+  CakeKept cake;
+
+  // The calibrant and its table, held between calls.
+  struct CalibrantKept {
+    std::string name;
+    int count = 0;
+    float d_spacings[vso_max_dspacings] = {};
+  };
+  CalibrantKept calibrant;
+  // The user calibrant file's name.
+  std::string calibrant_file = "sample.Ds";
+};
+
+// The record of the run.
+VsoDiffractionKept& vso_diffraction_kept();
+
+// Every kept value back to its value at the start of the run.
+void vso_diffraction_kept_reset();

@@ -1,0 +1,59 @@
+// What the series commands keep for the run: the series last defined, the
+// peak search settings, the answers of the composite, projection and
+// crystallography screens. One record, so a test (or a fresh start) can put
+// every default back with one reset.
+#pragma once
+
+#include <string>
+
+#include "series/file_series.h"
+#include "series/peak_search.h"
+
+struct VsoSeriesKept {
+  // The settings of the search, kept for the run.
+  struct PeakControl {
+    bool keys_read = false;
+    VsoPeakSettings settings;
+    bool save_peaks = false;
+  };
+  PeakControl peak_control;
+
+  // The crystallography screen.
+  struct XtalKept {
+    bool draw_bad = false;
+    bool alarm = false;
+    int alarm_seconds = 200;
+    bool auto_search = false;
+  };
+  XtalKept xtallography;
+
+  // The composite command.
+  struct CompositeKept {
+    VsoSeriesDefinition series;
+    bool subtract = true;
+    bool roi = true;
+    std::string background_file;
+  };
+  CompositeKept composite;
+
+  // The projections command.
+  struct ProjectionsKept {
+    bool subtract = true;
+    std::string background_file = "background.dat";
+    std::string extension = "zel";
+    float wavelength = 0.0f, distance = 0.0f;
+    VsoSeriesDefinition series;
+  };
+  ProjectionsKept projections;
+  // The series of the last AVERAGE and row input runs, for their increment.
+  VsoSeriesDefinition average_series;
+  VsoSeriesDefinition row_input_series;
+  // The error of the last background estimate of the peak search.
+  float peak_background_error = 0.0f;
+};
+
+// The record of the run.
+VsoSeriesKept& vso_series_kept();
+
+// Every kept value back to its value at the start of the run.
+void vso_series_kept_reset();

@@ -1,0 +1,47 @@
+// The diffraction commands' kept values: a calibrant file named once is the
+// next default, and the reset restores every first value.
+#include "diffraction/diffraction_kept.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "diffraction/calibrant/calibrant_tables.h"
+#include "services/settings_store.h"
+#include "services/status.h"
+#include "tests/support/piped_stdin.h"
+
+namespace {
+
+TEST(DiffractionKept, ResetRestoresTheCalibrantFileAndSettings) {
+  // The body runs in a child process: what it sees is printed.
+  const std::string out = with_piped_stdin("", [] {
+    int status = st_good_value;
+    st_def_system(status);
+    VsoDiffractionKept& kept = vso_diffraction_kept();
+    std::printf("[before %s]", kept.calibrant_file.c_str());
+    const std::string name = "silicon.Ds";
+    int found = 0;
+    io_set_keyvalue("CALIBRANT_USER_FILE", static_cast<int>(name.size()), name, found, status);
+    // No graphics are open: the file selection fails after the name is taken.
+    int cancel = 0, count = 0;
+    float d_spacings[vso_max_dspacings] = {};
+    vso_calibrant_user(vso_max_dspacings, cancel, count, d_spacings, status);
+    std::printf("[after %s]", kept.calibrant_file.c_str());
+    kept.integrate.scan_type = 3;
+    kept.cake.num_radial = 7;
+    kept.cake_screen.first_use = false;
+    kept.beam_centre.last_choice = "KEYBOARD";
+    kept.calibrant.count = 4;
+    vso_diffraction_kept_reset();
+    std::printf("[reset %s %d %d %d %s %d]", kept.calibrant_file.c_str(),
+                kept.integrate.scan_type, kept.cake.num_radial, kept.cake_screen.first_use ? 1 : 0,
+                kept.beam_centre.last_choice.c_str(), kept.calibrant.count);
+  });
+  for (const char* want : {"[before sample.Ds]", "[after silicon.Ds]",
+                           "[reset sample.Ds 1 1 1 CIRCLE COORDINATES 0]"})
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
+}  // namespace
