@@ -657,6 +657,11 @@ struct WideShare {
   VsoSpatialWide shares;
 };
 
+[[gnu::noinline, gnu::cold]] void keep_wide(std::vector<WideShare>& wide, std::size_t at,
+                                            const Shares& s) {
+  wide.push_back(WideShare{at, {s.f[0], s.f[1]}});
+}
+
 // The shares as kept: the first pixel, the span and what the re-binning
 // needs to give every share back with the same arithmetic. Two shares are
 // made as f and 1 - f, so the second is made again from the first.
@@ -666,8 +671,8 @@ VsoSpatialShare keep_share(bool any, const Shares& s, std::size_t at,
   if (!any) return k;
   const int m = s.last - s.first;
   k.first_m = s.first * 4 + m;
-  if (m >= 2)
-    wide.push_back(WideShare{at, {s.f[0], s.f[1]}});
+  if (m >= 2) [[unlikely]]
+    keep_wide(wide, at, s);
   else
     k.bits = std::bit_cast<std::uint32_t>(s.f[0]);
   return k;
@@ -686,6 +691,39 @@ void place_wide(std::vector<std::vector<WideShare>>& parts, VsoSpatialShare* tab
     }
     part = {};
   }
+}
+
+// The X and Y shares of the pixels xs..xe of one input row, whose first
+// element in the tables is `at`. The counts and the output rows reached
+// are kept in registers and stored once: the blocks of neighbouring rows,
+// on other cores, hold their own in the same cache lines.
+void share_row(int xs, int xe, int xmaxdat, int ymaxdat, const float* xc, const float* yb,
+               const float* yt, std::size_t at, VsoSpatialShare* x_table,
+               VsoSpatialShare* y_table, std::vector<WideShare>& x_wide,
+               std::vector<WideShare>& y_wide, Counts& counts, int& reach_lo, int& reach_hi) {
+  long long ignored_x = 0, ignored_y = 0;
+  int lo = reach_lo, hi = reach_hi;
+  for (int i = xs; i <= xe; ++i) {
+    const int k = i - xs;
+    Shares sx{}, sy{};
+    bool ix, iy;
+    const bool any_x = shares(xc[k], xc[k + 1], xmaxdat, sx, ix);
+    const bool any_y = shares(yb[k], yt[k], ymaxdat, sy, iy);
+    ignored_x += ix;
+    ignored_y += iy;
+    const std::size_t e = at + static_cast<std::size_t>(i - 1);
+    const bool any = any_x && any_y;
+    x_table[e] = keep_share(any, sx, e, x_wide);
+    y_table[e] = keep_share(any, sy, e, y_wide);
+    if (any) {
+      lo = std::min(lo, std::max(sy.first, 1));
+      hi = std::min(std::max(hi, sy.last), ymaxdat);
+    }
+  }
+  counts.x += ignored_x;
+  counts.y += ignored_y;
+  reach_lo = lo;
+  reach_hi = hi;
 }
 
 inline int share_first(const VsoSpatialShare& k) { return k.first_m >> 2; }
@@ -855,24 +893,10 @@ void vso_prepare_spatial_rebin(const VsoDistortionFunction& function, int xmaxda
       if (!block_band(g, c, st.lo, st.hi)) st.lo = 1, st.hi = ymaxdat;
       for (int row = 0; row < c.rows; ++row) {
         edge_centres_of_row(g, c, row, xc, yb, yt);
-        const std::size_t at = static_cast<std::size_t>(c.r0 + row - ys) * width;
-        for (int i = xs; i <= xe; ++i) {
-          const int k = i - xs;
-          Shares sx{}, sy{};
-          bool ix, iy;
-          const bool any_x = shares(xc[k], xc[k + 1], xmaxdat, sx, ix);
-          const bool any_y = shares(yb[k], yt[k], ymaxdat, sy, iy);
-          st.counts.x += ix;
-          st.counts.y += iy;
-          const std::size_t e = at + static_cast<std::size_t>(i - 1);
-          r.x_share.items[e] = keep_share(any_x && any_y, sx, e, x_wide[std::size_t(b)]);
-          y_of_pixel.items[e] = keep_share(any_x && any_y, sy, e, y_wide_of[std::size_t(b)]);
-          if (any_x && any_y) {
-            const std::size_t j = static_cast<std::size_t>(c.r0 + row - ys);
-            reach_lo[j] = std::min(reach_lo[j], std::max(sy.first, 1));
-            reach_hi[j] = std::min(std::max(reach_hi[j], sy.last), ymaxdat);
-          }
-        }
+        const std::size_t j = static_cast<std::size_t>(c.r0 + row - ys);
+        share_row(xs, xe, xmaxdat, ymaxdat, xc, yb, yt, j * width, r.x_share.data(),
+                  y_of_pixel.data(), x_wide[std::size_t(b)], y_wide_of[std::size_t(b)],
+                  st.counts, reach_lo[j], reach_hi[j]);
       }
     }
   });
