@@ -44,8 +44,8 @@ void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string&
                 std::string& ylabel, std::string& zlabel, float& overload_value, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BSL V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(st_mod_fio + 1, position, status);
-  if (ymaxdat < 1) return st_set(st_mod_fio + 2, position, status);
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   BslState& s = bsl_state();
 
   std::string path = file_name;

@@ -28,8 +28,8 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_AVERAGE V0.5";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   VsoSeriesDefinition& s = vso_average_series();
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;

@@ -122,8 +122,8 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (c.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   CompositeKept& kept = vso_composite_kept();
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);

@@ -18,6 +18,7 @@
 #include "maths/spline_surface_eval.h"
 #include "maths/triangle_rebin_kernel.h"
 #include "services/memory.h"
+#include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/settings_store.h"
@@ -30,15 +31,9 @@ namespace {
 constexpr float border_slack = 0.005f;
 
 std::string fixed(double value, int width, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-  return text;
+  return io_fixed_text(value, width, decimals);
 }
-std::string iw(long long value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width, value);
-  return text;
-}
+std::string iw(long long value, int width) { return io_integer_text(value, width); }
 
 bool check_region(const char* position, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   int xmaxdat, int ymaxdat, int& status) {
@@ -351,8 +346,8 @@ bool make_grid(int xs, int ys, int xe, int ye, int nb, float hx, float hy,
 using BlockRebin = void (*)(const Grid&, const Corners&, const float*, float, float*, Counts&);
 
 void say_half_widths(float hx, float hy) {
-  std::printf("x_half, y_half = %12.6f%12.6f\n", hx, hy);
-  std::fflush(stdout);
+  int said = st_good_value;  // written whatever the status
+  io_put(io_format("x_half, y_half = %12.6f%12.6f\n", hx, hy), said);
 }
 
 void say_progress(int every, int total, int rows_done, int& status) {

@@ -322,8 +322,8 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
               bool& memory_mask_shown, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAKE V0.19";
   if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(st_mod_vso + 1, position, status);
-  if (current.ymaxdat < 1) return st_set(st_mod_vso + 2, position, status);
+  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   CakeScreenKept& k = vso_cake_screen();
   if (current.defined) draw_data(mask_shown, current, status);
 
