@@ -33,7 +33,6 @@ GsDbForm gs_db_form;
 
 namespace {
 
-constexpr int x11_id = 1;
 constexpr int max_variables = 20;
 constexpr const char* click_text = "Click on variable to change, or 'O.K.'";
 

@@ -4,12 +4,14 @@
 // pixel coordinates and pixels.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui/form_rows.h"
 #include "gui/message_boxes.h"
 #include "imageproc/command_support.h"
 #include "imageproc/geometric_menu.h"
 #include "imageproc/imageproc_kept.h"
+#include "imageproc/output_region_rows.h"
 #include "maths/image_moves.h"
 #include "services/memory.h"
 #include "services/status.h"
@@ -39,11 +41,10 @@ void vso_transform(bool, int& result, VsoDataSet& current, VsoDataSet& memory, i
     centre_y = static_cast<float>(c.ystrelm - 1 + c.yendelm) * 0.5f;
     first_use = false;
   }
-  constexpr int n = 11;
   const std::string title[] = {"ROTATION PARAMETER", "CONTROL FORM"};
   const std::string text[] = {"Enter rotation centre, angle of rotation,",
                               "and output region limits"};
-  GsFormRow rows[n] = {
+  std::vector<GsFormRow> rows = {
       gs_real_row("X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
                   "Enter dimension of pixels horizontally, as displayed (micron", true, 0.001f,
                   10000.0f, c.x_pixel_size * 1.0e6f),
@@ -60,17 +61,9 @@ void vso_transform(bool, int& result, VsoDataSet& current, VsoDataSet& memory, i
                   "Number of pixels to translate horizontally", false, 0.0f, 0.0f, shift_x),
       gs_real_row("Y-TRANSLATION", "Y-COMPONENT OF TRANSLATION VECTOR",
                   "Number of pixels to translate vertically", false, 0.0f, 0.0f, shift_y),
-      gs_integer_row("X-START OUT", "STARTING PIXEL OF OUTPUT REGION (X)",
-                     "Minimum pixel of output region (horizontally)", true, 1, c.xmaxdat, 1),
-      gs_integer_row("Y-START OUT", "STARTING PIXEL OF OUTPUT REGION (Y)",
-                     "Minimum pixel of output region (vertically)", true, 1, c.ymaxdat, 1),
-      gs_integer_row("X-END OUT", "END PIXEL OF OUTPUT REGION (X)",
-                     "Maximum pixel of output region (horizontally)", true, 1, c.xmaxdat,
-                     c.xmaxdat),
-      gs_integer_row("Y-END OUT", "END PIXEL OF OUTPUT REGION (Y)",
-                     "Maximum pixel of output region (vertically)", true, 1, c.ymaxdat,
-                     c.ymaxdat),
   };
+  const auto region = vso_output_region_rows(c.xmaxdat, c.ymaxdat);
+  rows.insert(rows.end(), region.begin(), region.end());
   int form_result = 0;
   gs_form_rows(title, text, rows, form_result, status);
   if (status != st_good_value) return;

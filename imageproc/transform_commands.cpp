@@ -10,6 +10,7 @@
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
 #include "imageproc/imageproc_kept.h"
+#include "imageproc/output_region_rows.h"
 #include "maths/image_moves.h"
 #include "maths/plane_geometry.h"
 #include "maths/rotate_rebin.h"
@@ -230,18 +231,7 @@ void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory,
     }
     const std::string title[] = {"OUTPUT REGION", "CONTROL FORM"};
     const std::string text[] = {"Enter pixel limits of the", "output region"};
-    GsFormRow rows[] = {
-        gs_integer_row("X-START OUT", "STARTING PIXEL OF OUTPUT REGION (X)",
-                       "Minimum pixel of output region (horizontally)", true, 1, c.xmaxdat, 1),
-        gs_integer_row("Y-START OUT", "STARTING PIXEL OF OUTPUT REGION (Y)",
-                       "Minimum pixel of output region (vertically)", true, 1, c.ymaxdat, 1),
-        gs_integer_row("X-END OUT", "END PIXEL OF OUTPUT REGION (X)",
-                       "Maximum pixel of output region (horizontally)", true, 1, c.xmaxdat,
-                       c.xmaxdat),
-        gs_integer_row("Y-END OUT", "END PIXEL OF OUTPUT REGION (Y)",
-                       "Maximum pixel of output region (vertically)", true, 1, c.ymaxdat,
-                       c.ymaxdat),
-    };
+    auto rows = vso_output_region_rows(c.xmaxdat, c.ymaxdat);
     int form_result = 0;
     gs_form_rows(title, text, rows, form_result, status);
     if (status != st_good_value) return;

@@ -25,26 +25,6 @@ std::string put_test_read(const std::string& path) {
   return s.str();
 }
 
-std::string put_test_capture_stderr(const std::function<void()>& body) {
-  std::fflush(stderr);
-  char name[] = "/tmp/venso_put_stderr_XXXXXX";
-  const int fd = mkstemp(name);
-  const int saved = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  body();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text;
-  lseek(fd, 0, SEEK_SET);
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  unlink(name);
-  return text;
-}
-
 struct PutTestLog {
   std::string path = (std::filesystem::temp_directory_path() /
                       ("venso_put_test_" + std::to_string(::getpid()) + ".log")).string();
@@ -73,7 +53,7 @@ TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndInTheLog) {
   const std::string out = capture_stdout([&] {
     io_put("value = 3 \n", status);
     io_put("no line end", status);
-    err = put_test_capture_stderr([&] { io_put_error("NOTE: to the error stream\n", status); });
+    err = capture_stderr([&] { io_put_error("NOTE: to the error stream\n", status); });
     io_put(io_format("%-6s|%6d\n", "ab", 42), status);
   });
   EXPECT_EQ(status, st_good_value);
@@ -86,7 +66,7 @@ TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndInTheLog) {
 TEST(TerminalPut, BadStatusWritesNothing) {
   int status = st_escape_value;
   const std::string out = capture_stdout([&] { io_put("x\n", status); });
-  const std::string err = put_test_capture_stderr([&] { io_put_error("y\n", status); });
+  const std::string err = capture_stderr([&] { io_put_error("y\n", status); });
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "");
   EXPECT_EQ(status, st_escape_value);

@@ -1,4 +1,4 @@
-// Captures what a piece of code writes to standard output, for tests of
+// Captures what a piece of code writes to standard output (or error), for tests of
 // routines that report on the terminal.
 #pragma once
 
@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-inline std::string capture_stdout(const std::function<void()>& body) {
-  std::fflush(stdout);
+// What `body` writes to `stream` (open on descriptor `fd`).
+inline std::string capture_stream(std::FILE* stream, int fd_out,
+                                  const std::function<void()>& body) {
+  std::fflush(stream);
   char name[] = "/tmp/venso_capture_XXXXXX";
   const int fd = mkstemp(name);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fd, STDOUT_FILENO);
+  const int saved = dup(fd_out);
+  dup2(fd, fd_out);
   body();
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
+  std::fflush(stream);
+  dup2(saved, fd_out);
   close(saved);
   std::string text;
   lseek(fd, 0, SEEK_SET);
@@ -28,6 +30,14 @@ inline std::string capture_stdout(const std::function<void()>& body) {
   close(fd);
   unlink(name);
   return text;
+}
+
+inline std::string capture_stdout(const std::function<void()>& body) {
+  return capture_stream(stdout, STDOUT_FILENO, body);
+}
+
+inline std::string capture_stderr(const std::function<void()>& body) {
+  return capture_stream(stderr, STDERR_FILENO, body);
 }
 
 inline std::vector<std::string> capture_stdout_lines(const std::function<void()>& body) {
