@@ -12,6 +12,7 @@
 #include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "gui/file_selection.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
@@ -236,39 +237,26 @@ void fio_inp_1dout(int xstrelm, int ystrelm, int xendelm, int yendelm, std::stri
   const std::string help[] = {"This size form allows you to specifythe output file name",
                               "and whether to output a row or a column,",
                               "and which row or column to output."};
-  constexpr int num_variables = 4;
-  constexpr int items = num_variables + 5;
-  std::array<std::string, items> labels{"FILE NAME", "OUTPUT ROWS", "ROW NUMBER",
-                                        "COLUMN NUMBER"};
-  const std::array<int, items> types{gs_form_text, gs_form_logical, gs_form_integer,
-                                     gs_form_integer};
-  const std::array<std::string, items> descriptions{
-      "SELECT FILE TO CONTAIN DATA", "OUTPUT ROWS (YES) OR COLUMNS (NO)",
-      "NUMBER OF ROW TO OUTPUT", "NUMBER OF COLUMN TO OUTPUT"};
-  std::array<std::string, items> prompts{
-      "Enter name of file to contain data",
-      "Enter \"YES\" to output a row, \"NO\" to output a column", "Number of row to output",
-      "Number of column to output"};
-  const std::array<bool, items> range_flags{false, false, true, true};
-  const std::array<int, items> lower{0, 0, ystrelm, xstrelm};
-  const std::array<int, items> upper{0, 0, yendelm, xendelm};
-  const std::array<float, items> real_limits{};
-  std::array<int, items> integers{0, 0, row, column};
-  std::array<bool, items> logicals{false, output_rows};
-  std::array<float, items> reals{};
-  std::array<std::string, items> texts{file_name.substr(0, 132)};
+  std::array<GsFormRow, 4> rows = {
+      gs_text_row("FILE NAME", "SELECT FILE TO CONTAIN DATA",
+                  "Enter name of file to contain data", gs_form_text, file_name.substr(0, 132)),
+      gs_logical_row("OUTPUT ROWS", "OUTPUT ROWS (YES) OR COLUMNS (NO)",
+                     "Enter \"YES\" to output a row, \"NO\" to output a column", output_rows),
+      gs_integer_row("ROW NUMBER", "NUMBER OF ROW TO OUTPUT", "Number of row to output", true,
+                     ystrelm, yendelm, row),
+      gs_integer_row("COLUMN NUMBER", "NUMBER OF COLUMN TO OUTPUT", "Number of column to output",
+                     true, xstrelm, xendelm, column)};
   int result = 0;
-  gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
-          upper, real_limits, real_limits, integers, logicals, reals, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  file_name = texts[0];
-  output_rows = logicals[1];
-  row = integers[2];
-  column = integers[3];
+  file_name = rows[0].text_value;
+  output_rows = rows[1].logical_value;
+  row = rows[2].integer_value;
+  column = rows[3].integer_value;
 }
 
 namespace {

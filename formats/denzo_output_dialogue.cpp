@@ -2,14 +2,15 @@
 #include "formats/denzo_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "formats/fixed_fields.h"
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "services/binary_arrays.h"
@@ -118,50 +119,38 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
         "the input range is small enough, and doesn't go",
         "negative, the scaling will correspond to rounding",
         "to the nearest integer."};
-    constexpr int variables = 5, room = variables + 5;
-    std::vector<std::string> labels = {"FILE NAME", "RECORD LEN.", "BIG ENDIAN", "LOWER RANGE",
-                                       "UPPER RANGE"};
-    labels.resize(room);
-    const std::vector<int> types = {gs_form_text, gs_form_integer, gs_form_logical,
-                                    gs_form_real, gs_form_real, 0, 0, 0, 0, 0};
-    const std::string descriptions[room] = {"SELECT FILE TO CONTAIN DATA",
-                                            "LENGTH OF OUTPUT RECORDS (BYTES)",
-                                            "OUTPUT \"BIG ENDIAN DATA (HP/SGI/SUN)",
-                                            "LOWER LIMIT OF SCALING RANGE",
-                                            "UPPER LIMIT OF SCALING RANGE"};
-    std::vector<std::string> prompts = {
-        "Enter name of file to contain data",
-        "Enter number of bytes to output in a \"record\"",
-        "Enter \"YES\" for \"BIG ENDIAN\" (HP/SGI/SUN) integers, \"NO\" for",
-        "Enter lower intensity limit ofrange to be output",
-        "Enter upper intensity limit of range to be output"};
-    prompts.resize(room);
-    const bool range_flags[room] = {false, true, false, false, false};
-    const int ilower[room] = {0, 1}, iupper[room] = {0, fio_denzo_longest_record};
-    const float rlower[room] = {}, rupper[room] = {};
     while (true) {
       io_write("INFO: Data minimum value = " + fio_field_g(minimum, 14, 7, false), status);
       io_write("INFO: Data maximum value = " + fio_field_g(maximum, 14, 7, false), status);
       lower = minimum < 0.0f ? minimum : 0.0f;
       upper = maximum > 65535.0f ? maximum : 65535.0f;
-      int ivalues[room] = {0, record_length};
-      bool lvalues[room] = {false, false, denzo_big_endian()};
-      float rvalues[room] = {0.0f, 0.0f, 0.0f, lower, upper};
-      std::vector<std::string> tvalues(room);
-      tvalues[0] = denzo_name();
+      std::array<GsFormRow, 5> rows = {
+          gs_text_row("FILE NAME", "SELECT FILE TO CONTAIN DATA",
+                      "Enter name of file to contain data", gs_form_text, denzo_name()),
+          gs_integer_row("RECORD LEN.", "LENGTH OF OUTPUT RECORDS (BYTES)",
+                         "Enter number of bytes to output in a \"record\"", true, 1,
+                         fio_denzo_longest_record, record_length),
+          gs_logical_row("BIG ENDIAN", "OUTPUT \"BIG ENDIAN DATA (HP/SGI/SUN)",
+                         "Enter \"YES\" for \"BIG ENDIAN\" (HP/SGI/SUN) integers, \"NO\" for",
+                         denzo_big_endian()),
+          gs_real_row("LOWER RANGE", "LOWER LIMIT OF SCALING RANGE",
+                      "Enter lower intensity limit ofrange to be output", false, 0.0f, 0.0f,
+                      lower),
+          gs_real_row("UPPER RANGE", "UPPER LIMIT OF SCALING RANGE",
+                      "Enter upper intensity limit of range to be output", false, 0.0f, 0.0f,
+                      upper)};
       int result = 0;
-      gs_form(title, help, variables, labels, types, descriptions, prompts, range_flags, ilower,
-              iupper, rlower, rupper, ivalues, lvalues, rvalues, tvalues, result, status);
+      gs_form_rows(title, help, rows, result, status);
       if (status != st_good_value) return;
       if (result == -1) {
         status = st_escape_value;
         return;
       }
-      denzo_name() = tvalues[0];
-      record_length = ivalues[1];
-      denzo_big_endian() = lvalues[2];
-      lower = rvalues[3];
-      upper = rvalues[4];
+      denzo_name() = rows[0].text_value;
+      record_length = rows[1].integer_value;
+      denzo_big_endian() = rows[2].logical_value;
+      lower = rows[3].real_value;
+      upper = rows[4].real_value;
       if (lower < upper) break;
       gui_warning("THE SCALING RANGE IS INVALID", status);
     }

@@ -14,6 +14,7 @@
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
 #include "gui/file_selection.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -63,46 +64,34 @@ void fio_gui_in_data(int& xnum, int& ynum, std::string& data_type, bool& signed_
                               "",
                               "\"DATA TYPE\" allows the type of values",
                               "stored for each pixel to be selected"};
-  constexpr int num_variables = 6;
-  constexpr int items = num_variables + 5;
-  std::array<std::string, items> labels{"X-PIXELS", "Y-PIXELS", "DATA TYPE",
-                                        "SIGNED",   "BYTE SWAP", "STARTING BYTE"};
-  const std::array<int, items> types{gs_form_integer, gs_form_integer, gs_form_text,
-                                     gs_form_logical, gs_form_logical, gs_form_integer};
-  const std::array<std::string, items> descriptions{
-      "FIRST DIMENSION OF FILE IMAGE",  "SECOND DIMENSION OF FILE IMAGE",
-      "DATA TYPE OF PIXEL VALUES",      "SIGNED OR UNSIGNED (INTEGERS)",
-      "SWAP BYTES ON INPUT (INTEGERS)", "BYTE NUMBER FOR START OF BINARY DATA"};
-  std::array<std::string, items> prompts{
-      "Enter number of pixels \"horizontally\" in image",
-      "Enter number of pixels \"vertically\" in image",
-      "Choice type of data stored for pixelvalues",
-      "Enter \"YES\" for signed values (integers only)",
-      "Enter \"YES\" to swap bytes on input (integers only)",
-      "Enter byte number for start of binary data (numbering from 1"};
-  const std::array<bool, items> range_flags{true, true, false, false, false, true};
-  const std::array<int, items> lower{1, 1, 0, 0, 0, 1};
-  const std::array<int, items> upper{999999, 999999, 0, 0, 0, 2147483647};
-  const std::array<float, items> real_limits{};
-  std::array<int, items> integers{xnum, ynum, 0, 0, 0, start_byte};
-  std::array<bool, items> logicals{false, false, false, signed_values, swap, false};
-  std::array<float, items> reals{};
-  std::array<std::string, items> texts{};
-  texts[2] = data_type.substr(0, 20);
+  std::array<GsFormRow, 6> rows = {
+      gs_integer_row("X-PIXELS", "FIRST DIMENSION OF FILE IMAGE",
+                     "Enter number of pixels \"horizontally\" in image", true, 1, 999999, xnum),
+      gs_integer_row("Y-PIXELS", "SECOND DIMENSION OF FILE IMAGE",
+                     "Enter number of pixels \"vertically\" in image", true, 1, 999999, ynum),
+      gs_text_row("DATA TYPE", "DATA TYPE OF PIXEL VALUES",
+                  "Choice type of data stored for pixelvalues", gs_form_text,
+                  data_type.substr(0, 20)),
+      gs_logical_row("SIGNED", "SIGNED OR UNSIGNED (INTEGERS)",
+                     "Enter \"YES\" for signed values (integers only)", signed_values),
+      gs_logical_row("BYTE SWAP", "SWAP BYTES ON INPUT (INTEGERS)",
+                     "Enter \"YES\" to swap bytes on input (integers only)", swap),
+      gs_integer_row("STARTING BYTE", "BYTE NUMBER FOR START OF BINARY DATA",
+                     "Enter byte number for start of binary data (numbering from 1", true, 1,
+                     2147483647, start_byte)};
   int result = 0;
-  gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
-          upper, real_limits, real_limits, integers, logicals, reals, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  xnum = integers[0];
-  ynum = integers[1];
-  data_type = texts[2];
-  signed_values = logicals[3];
-  swap = logicals[4];
-  start_byte = integers[5];
+  xnum = rows[0].integer_value;
+  ynum = rows[1].integer_value;
+  data_type = rows[2].text_value;
+  signed_values = rows[3].logical_value;
+  swap = rows[4].logical_value;
+  start_byte = rows[5].integer_value;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,58 +386,48 @@ void show_data_range(float minimum, float maximum, int& status) {
 // The GUI form; false when cancelled (the user escape is then in the status).
 bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout& l, int& status) {
   const std::string title[] = {"BINARY OUTPUT CONTROL", "VARIABLES FORM"};
-  constexpr int num_variables = 7;
-  constexpr int items = num_variables + 5;
-  std::array<std::string, items> labels{"FILE NAME",  "RECORD LEN.", "PAD",        "1ST RECORD",
-                                        "BIG ENDIAN", "LOWER RANGE", "UPPER RANGE"};
-  const std::array<int, items> types{gs_form_text,    gs_form_integer, gs_form_logical,
-                                     gs_form_integer, gs_form_logical, gs_form_real,
-                                     gs_form_real};
-  const std::array<std::string, items> descriptions{
-      "SELECT FILE TO CONTAIN DATA",   "LENGTH OF OUTPUT RECORDS (BYTES)",
-      "PAD RECORDS (IF NECESSARY)",    "NUMBER OF FIRST RECORD FOR DATA",
-      "OUTPUT \"BIG ENDIAN DATA (HP/SGI/SUN)", "LOWER LIMIT OF SCALING RANGE",
-      "UPPER LIMIT OF SCALING RANGE"};
-  std::array<std::string, items> prompts{
-      "Enter name of file to contain data",
-      "Enter number of bytes to output in a \"record\"",
-      "Enter \"YES\" if under-filled records are to be padded",
-      "Enter number of first record to the binary image data",
-      "Enter \"YES\" for \"BIG ENDIAN\" (HP/SGI/SUN) integers, \"NO\" for",
-      "Enter lower intensity limit ofrange to be output",
-      "Enter upper intensity limit of range to be output"};
-  const std::array<bool, items> range_flags{true, true, true, true, true, false, false};
-  const std::array<int, items> lower{0, value_size, 0, 1, 0, 0, 0};
-  const std::array<int, items> upper{0, binary_record_limit, 0, 100000, 0, 0, 0};
-  const std::array<float, items> real_limits{};
-  std::array<int, items> integers{0, l.record_length, 0, l.first_record};
-  std::array<bool, items> logicals{false, false, l.padding, false, binary_out().big_endian};
-  std::array<float, items> reals{};
-  std::array<std::string, items> texts{binary_out().file_name};
+  std::array<GsFormRow, 7> rows = {
+      gs_text_row("FILE NAME", "SELECT FILE TO CONTAIN DATA",
+                  "Enter name of file to contain data", gs_form_text, binary_out().file_name),
+      gs_integer_row("RECORD LEN.", "LENGTH OF OUTPUT RECORDS (BYTES)",
+                     "Enter number of bytes to output in a \"record\"", true, value_size,
+                     binary_record_limit, l.record_length),
+      gs_logical_row("PAD", "PAD RECORDS (IF NECESSARY)",
+                     "Enter \"YES\" if under-filled records are to be padded", l.padding),
+      gs_integer_row("1ST RECORD", "NUMBER OF FIRST RECORD FOR DATA",
+                     "Enter number of first record to the binary image data", true, 1, 100000,
+                     l.first_record),
+      gs_logical_row("BIG ENDIAN", "OUTPUT \"BIG ENDIAN DATA (HP/SGI/SUN)",
+                     "Enter \"YES\" for \"BIG ENDIAN\" (HP/SGI/SUN) integers, \"NO\" for",
+                     binary_out().big_endian),
+      gs_real_row("LOWER RANGE", "LOWER LIMIT OF SCALING RANGE",
+                  "Enter lower intensity limit ofrange to be output", false, 0.0f, 0.0f, 0.0f),
+      gs_real_row("UPPER RANGE", "UPPER LIMIT OF SCALING RANGE",
+                  "Enter upper intensity limit of range to be output", false, 0.0f, 0.0f, 0.0f)};
+  // The name and the logical rows are marked limited too.
+  rows[0].range = rows[2].range = rows[4].range = true;
   while (true) {
     show_data_range(minimum, maximum, status);
-    reals[5] = std::min(0.0f, minimum);
-    reals[6] = std::max(65535.0f, maximum);
+    rows[5].real_value = std::min(0.0f, minimum);
+    rows[6].real_value = std::max(65535.0f, maximum);
     int result = 0;
-    gs_form(title, binary_form_help, num_variables, labels, types, descriptions, prompts,
-            range_flags, lower, upper, real_limits, real_limits, integers, logicals, reals,
-            texts, result, status);
+    gs_form_rows(title, binary_form_help, rows, result, status);
     if (status != st_good_value) return false;
     if (result == -1) {
       status = st_escape_value;
       return false;
     }
-    if (reals[5] < reals[6]) break;
+    if (rows[5].real_value < rows[6].real_value) break;
     const std::string warning[] = {"THE SCALING RANGE IS INVALID"};
     gs_fwarning(warning, status);
   }
-  binary_out().file_name = texts[0];
-  l.record_length = integers[1];
-  l.padding = logicals[2];
-  l.first_record = integers[3];
-  binary_out().big_endian = logicals[4];
-  l.lower = reals[5];
-  l.upper = reals[6];
+  binary_out().file_name = rows[0].text_value;
+  l.record_length = rows[1].integer_value;
+  l.padding = rows[2].logical_value;
+  l.first_record = rows[3].integer_value;
+  binary_out().big_endian = rows[4].logical_value;
+  l.lower = rows[5].real_value;
+  l.upper = rows[6].real_value;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
 #include "formats/tiff_reader.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -63,41 +64,34 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
       "Take care to define valid regions e.g. The end pixel must",
       "be greater of equal to the start pixel in each dimension.",
   };
-  constexpr int num_variables = 6;
-  constexpr int items = num_variables + 5;
   while (true) {
     // The form opens on the whole image (as much of it as the arrays hold)
     // at full resolution, whatever was chosen before.
     kept = KeptRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
-    std::array<std::string, items> labels{"X-START", "Y-START", "X-END", "Y-END", "X RE-BIN",
-                                          "Y RE-BIN"};
-    std::array<int, items> types{};
-    types.fill(gs_form_integer);
-    const std::array<std::string, items> descriptions{
-        "LEFT-HAND PIXEL INPUT LIMIT", "LOWER PIXEL INPUT LIMIT",  "RIGHT-HAND PIXEL INPUT LIMIT",
-        "UPPER PIXEL INPUT LIMIT",     "HORIZONTAL RE-BIN FACTOR", "VERTICAL RE-BIN FACTOR"};
-    std::array<std::string, items> prompts{
-        "Enter number of horizontal pixel for left limit of input region",
-        "Enter number of vertical pixel for lower limit of input region",
-        "Enter number of horizontal pixel for right limit of input region",
-        "Enter number of vertical pixel for upper limit of input region",
-        "Enter number of horizontal raw data pixels to be re-binned into one pi",
-        "Enter number of vertical raw data pixels to be re-binned into one pixe"};
-    std::array<bool, items> range_flags{};
-    range_flags.fill(true);
-    const std::array<int, items> lower{1, 1, 1, 1, 1, 1};
-    const std::array<int, items> upper{width, length, width, length, width, length};
-    const std::array<float, items> real_limits{};
-    std::array<int, items> values{kept.xstart,  kept.ystart,  kept.xend,
-                                  kept.yend,    kept.xfactor, kept.yfactor};
-    std::array<bool, items> logicals{};
-    std::array<float, items> reals{};
-    std::array<std::string, items> texts{};
+    std::array<GsFormRow, 6> rows = {
+        gs_integer_row("X-START", "LEFT-HAND PIXEL INPUT LIMIT",
+                       "Enter number of horizontal pixel for left limit of input region", true,
+                       1, width, kept.xstart),
+        gs_integer_row("Y-START", "LOWER PIXEL INPUT LIMIT",
+                       "Enter number of vertical pixel for lower limit of input region", true, 1,
+                       length, kept.ystart),
+        gs_integer_row("X-END", "RIGHT-HAND PIXEL INPUT LIMIT",
+                       "Enter number of horizontal pixel for right limit of input region", true,
+                       1, width, kept.xend),
+        gs_integer_row("Y-END", "UPPER PIXEL INPUT LIMIT",
+                       "Enter number of vertical pixel for upper limit of input region", true, 1,
+                       length, kept.yend),
+        gs_integer_row("X RE-BIN", "HORIZONTAL RE-BIN FACTOR",
+                       "Enter number of horizontal raw data pixels to be re-binned into one pi",
+                       true, 1, width, kept.xfactor),
+        gs_integer_row("Y RE-BIN", "VERTICAL RE-BIN FACTOR",
+                       "Enter number of vertical raw data pixels to be re-binned into one pixe",
+                       true, 1, length, kept.yfactor)};
     int result = 0;
-    gs_form(title, help, num_variables, labels, types, descriptions, prompts, range_flags, lower,
-            upper, real_limits, real_limits, values, logicals, reals, texts, result, status);
+    gs_form_rows(title, help, rows, result, status);
     if (status != st_good_value || result == -1) return false;
-    kept = KeptRegion{values[0], values[1], values[2], values[3], values[4], values[5]};
+    kept = KeptRegion{rows[0].integer_value, rows[1].integer_value, rows[2].integer_value,
+                      rows[3].integer_value, rows[4].integer_value, rows[5].integer_value};
     if (kept.xend < kept.xstart || kept.yend < kept.ystart) {
       const std::string warning[] = {"INPUT REGION IMPOSSIBLY DEFINED"};
       gs_fwarning(warning, status);

@@ -44,6 +44,17 @@ GsFormRow gs_logical_row(std::string label, std::string description, std::string
   return row;
 }
 
+GsFormRow gs_text_row(std::string label, std::string description, std::string prompt,
+                      int type, std::string value) {
+  GsFormRow row;
+  row.label = std::move(label);
+  row.type = type;
+  row.description = std::move(description);
+  row.prompt = std::move(prompt);
+  row.text_value = std::move(value);
+  return row;
+}
+
 void gs_form_rows(io_lines title, io_lines help, std::span<GsFormRow> rows, int& result,
                   int& status) {
   const std::size_t n = rows.size();

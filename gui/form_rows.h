@@ -37,6 +37,11 @@ GsFormRow gs_integer_row(std::string label, std::string description, std::string
 GsFormRow gs_logical_row(std::string label, std::string description, std::string prompt,
                          bool value);
 
+// A variable kept in the text values: a file name (gs_form_input_file,
+// gs_form_output_file), a data-type name or a choice.
+GsFormRow gs_text_row(std::string label, std::string description, std::string prompt,
+                      int type, std::string value);
+
 // Runs gs_form on the rows, in their order, and writes the edited values
 // back into them; `result` and the refusals are gs_form's (0 after "O.K.",
 // -1 after "CANCEL", when the caller discards the values).

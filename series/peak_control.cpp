@@ -11,6 +11,7 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -31,7 +32,6 @@ using PeakControl = VsoSeriesKept::PeakControl;
 PeakControl& vso_pk_control() { return vso_series_kept().peak_control; }
 
 constexpr int num_fields = 14;
-constexpr int slots = num_fields + 5;
 
 enum Field {
   blur, data_minimum, min_background, box, spacing, saturation, peak_sigma, bad_sigma,
@@ -119,87 +119,75 @@ const std::string form_info[] = {
 // Shows the form until the blur size and spacing go together; false
 // after "CANCEL" (nothing changed).
 bool run_form(PeakControl& c, bool& draw_bad, std::string& output_name, int& status) {
-  std::array<std::string, slots> labels = {
-      "BLUR SIZE",  "DATA MINIMUM", "MIN BACKGROUND", "BOX SIZE",   "MIN. SPACING",
-      "SATURATION", "PEAK SIGMA",   "BAD SIGMA",      "NUM PIXELS", "BAD WEAK",
-      "DATA OFFSET", "DET. GAIN",   "SAVE PEAKS",     "OUTPUT FILE"};
-  const std::array<std::string, slots> descriptions = {
-      "NUMBER OF PIXELS IN SMOOTHING",     "MINIMUM ACCEPTED \"GOOD\" DATA VALUE",
-      "MINIMUM NUMBER OF BACKGROUND PIXELS", "SIZE OF BACKGROUND BOX",
-      "MINIMUM SPACING BETWEEN PEAKS",     "DETECTOR SATURATION VALUE",
-      "NUMBER OF SIGMA ABOVE MEAN",        "NUMBER OF SIGMA BELOW MEAN",
-      "MINIMUM NUMBER OF PIXELS IN A PEAK", "DRAW BAD BUT NON-SATURATED \"PEAKS\"",
-      "DETECTOR OFFSET VALUE (DATA ZERO)", "DETECTOR GAIN FACTOR",
-      "SAVE PEAK X/Y/I IN ASCII FILE",     "NAME OF PEAK SEARCH OUTPUT FILE"};
-  std::array<std::string, slots> prompts = {
-      "Enter size of top-hat smoothing box (pixels, 1: none)",
-      "Enter the lowest value of a \"good\" pixel",
-      "Enter the minimum number of pixels for background statistics",
-      "Enter the number of columns of the background box",
-      "Enter minimum distance between peak centres (above the blur size)",
-      "Enter the value at which the detector saturates",
-      "Enter the candidate threshold in standard deviations above the mean",
-      "Enter the exclusion threshold in standard deviations below the mean",
-      "Enter the candidate pixels needed in the 5 by 5 pixels about a centre",
-      "Enter \"YES\" to draw bad, non-saturated peaks",
-      "Enter the detector's zero level",
-      "Enter the detector gain (counting statistics multiplier)",
-      "Enter \"YES\" to save the peaks in a text file",
-      "Enter name of the peak search output file"};
-  const std::array<int, slots> types = {
-      gs_form_integer, gs_form_real,    gs_form_integer, gs_form_integer, gs_form_integer,
-      gs_form_real,    gs_form_real,    gs_form_real,    gs_form_integer, gs_form_logical,
-      gs_form_real,    gs_form_real,    gs_form_logical, gs_form_output_file};
-  bool limited[slots] = {};
-  for (int k = 0; k < num_fields; ++k) limited[k] = true;
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
   const VsoPeakSettings& s = c.settings;
-  ilower[blur] = 1, iupper[blur] = 9, ivalues[blur] = s.blur_size;
-  rlower[data_minimum] = 0.0f, rupper[data_minimum] = 100000.0f;
-  rvalues[data_minimum] = s.data_minimum;
-  ilower[min_background] = 1, iupper[min_background] = 10000;
-  ivalues[min_background] = s.min_background;
-  ilower[box] = 11, iupper[box] = 51, ivalues[box] = s.box_size;
-  ilower[spacing] = 5, iupper[spacing] = 30, ivalues[spacing] = s.min_spacing;
-  rlower[saturation] = 100.0f, rupper[saturation] = 1.0e20f, rvalues[saturation] = s.saturation;
-  rlower[peak_sigma] = 2.0f, rupper[peak_sigma] = 30.0f, rvalues[peak_sigma] = s.peak_sigma;
-  rlower[bad_sigma] = 5.0f, rupper[bad_sigma] = 30.0f, rvalues[bad_sigma] = s.bad_sigma;
-  ilower[num_pixels] = 1, iupper[num_pixels] = 25, ivalues[num_pixels] = s.min_candidates;
-  lvalues[bad_weak] = draw_bad;
-  rlower[offset] = 0.0f, rupper[offset] = 100000.0f, rvalues[offset] = s.detector_offset;
-  rlower[gain] = 0.01f, rupper[gain] = 10.0f, rvalues[gain] = s.detector_gain;
-  lvalues[save_peaks] = c.save_peaks;
-  texts[output_file] = output_name;
+  std::array<GsFormRow, num_fields> rows = {
+      gs_integer_row("BLUR SIZE", "NUMBER OF PIXELS IN SMOOTHING",
+                     "Enter size of top-hat smoothing box (pixels, 1: none)", true, 1, 9,
+                     s.blur_size),
+      gs_real_row("DATA MINIMUM", "MINIMUM ACCEPTED \"GOOD\" DATA VALUE",
+                  "Enter the lowest value of a \"good\" pixel", true, 0.0f, 100000.0f,
+                  s.data_minimum),
+      gs_integer_row("MIN BACKGROUND", "MINIMUM NUMBER OF BACKGROUND PIXELS",
+                     "Enter the minimum number of pixels for background statistics", true, 1,
+                     10000, s.min_background),
+      gs_integer_row("BOX SIZE", "SIZE OF BACKGROUND BOX",
+                     "Enter the number of columns of the background box", true, 11, 51,
+                     s.box_size),
+      gs_integer_row("MIN. SPACING", "MINIMUM SPACING BETWEEN PEAKS",
+                     "Enter minimum distance between peak centres (above the blur size)", true,
+                     5, 30, s.min_spacing),
+      gs_real_row("SATURATION", "DETECTOR SATURATION VALUE",
+                  "Enter the value at which the detector saturates", true, 100.0f, 1.0e20f,
+                  s.saturation),
+      gs_real_row("PEAK SIGMA", "NUMBER OF SIGMA ABOVE MEAN",
+                  "Enter the candidate threshold in standard deviations above the mean", true,
+                  2.0f, 30.0f, s.peak_sigma),
+      gs_real_row("BAD SIGMA", "NUMBER OF SIGMA BELOW MEAN",
+                  "Enter the exclusion threshold in standard deviations below the mean", true,
+                  5.0f, 30.0f, s.bad_sigma),
+      gs_integer_row("NUM PIXELS", "MINIMUM NUMBER OF PIXELS IN A PEAK",
+                     "Enter the candidate pixels needed in the 5 by 5 pixels about a centre",
+                     true, 1, 25, s.min_candidates),
+      gs_logical_row("BAD WEAK", "DRAW BAD BUT NON-SATURATED \"PEAKS\"",
+                     "Enter \"YES\" to draw bad, non-saturated peaks", draw_bad),
+      gs_real_row("DATA OFFSET", "DETECTOR OFFSET VALUE (DATA ZERO)",
+                  "Enter the detector's zero level", true, 0.0f, 100000.0f, s.detector_offset),
+      gs_real_row("DET. GAIN", "DETECTOR GAIN FACTOR",
+                  "Enter the detector gain (counting statistics multiplier)", true, 0.01f,
+                  10.0f, s.detector_gain),
+      gs_logical_row("SAVE PEAKS", "SAVE PEAK X/Y/I IN ASCII FILE",
+                     "Enter \"YES\" to save the peaks in a text file", c.save_peaks),
+      gs_text_row("OUTPUT FILE", "NAME OF PEAK SEARCH OUTPUT FILE",
+                  "Enter name of the peak search output file", gs_form_output_file,
+                  output_name)};
+  // Every row of this form is marked limited, the logical and file ones too.
+  for (GsFormRow& r : rows) r.range = true;
   for (;;) {
     int result = 0;
-    gs_form(form_title, form_info, num_fields, labels, types, descriptions, prompts, limited,
-            ilower, iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+    gs_form_rows(form_title, form_info, rows, result, status);
     if (status != st_good_value || result == -1) return false;
     // The search refuses a spacing not above the blur size; the form asks again.
-    if (ivalues[spacing] > ivalues[blur]) break;
+    if (rows[spacing].integer_value > rows[blur].integer_value) break;
     static const std::string pair[2] = {"\"MIN. SPACING\" MUST BE GREATER THAN \"BLUR SIZE\"",
                                         "CHANGE ONE OF THEM, OR CANCEL"};
     gs_fwarning(pair, status);
     if (status != st_good_value) return false;
   }
   VsoPeakSettings& n = c.settings;
-  n.blur_size = ivalues[blur];
-  n.data_minimum = rvalues[data_minimum];
-  n.min_background = ivalues[min_background];
-  n.box_size = ivalues[box];
-  n.min_spacing = ivalues[spacing];
-  n.saturation = rvalues[saturation];
-  n.peak_sigma = rvalues[peak_sigma];
-  n.bad_sigma = rvalues[bad_sigma];
-  n.min_candidates = ivalues[num_pixels];
-  draw_bad = lvalues[bad_weak];
-  n.detector_offset = rvalues[offset];
-  n.detector_gain = rvalues[gain];
-  c.save_peaks = lvalues[save_peaks];
-  if (!texts[output_file].empty()) output_name = texts[output_file];
+  n.blur_size = rows[blur].integer_value;
+  n.data_minimum = rows[data_minimum].real_value;
+  n.min_background = rows[min_background].integer_value;
+  n.box_size = rows[box].integer_value;
+  n.min_spacing = rows[spacing].integer_value;
+  n.saturation = rows[saturation].real_value;
+  n.peak_sigma = rows[peak_sigma].real_value;
+  n.bad_sigma = rows[bad_sigma].real_value;
+  n.min_candidates = rows[num_pixels].integer_value;
+  draw_bad = rows[bad_weak].logical_value;
+  n.detector_offset = rows[offset].real_value;
+  n.detector_gain = rows[gain].real_value;
+  c.save_peaks = rows[save_peaks].logical_value;
+  if (!rows[output_file].text_value.empty()) output_name = rows[output_file].text_value;
   write_keys(c, draw_bad, status);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "display/interface_items.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/interface_driver.h"
 #include "gui/message_boxes.h"
@@ -132,38 +133,30 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
 
   // The control form.
   const int per_row_default = static_cast<int>(std::sqrt(0.5 * n) + 0.99);
-  constexpr int variables = 4, slots = variables + 5;
   const std::string title[2] = {"CONTROL OF COMPOSITE IMAGE", "DISPLAY PARAMETERS"};
-  std::array<std::string, slots> labels = {"SUBTRACT", "ROI", "NO. PER ROW", "RE-BIN NO."};
-  const std::array<std::string, slots> descriptions = {
-      "SUBTRACT BACKGROUND IMAGE FROM DATA", "SELECT REGION OF INTEREST",
-      "NUMBER OF IMAGES PER ROW", "FACTOR BY WHICH TO RE-BIN"};
-  std::array<std::string, slots> prompts = {
-      "Enter \"YES\" to input an image which will be subtracted from all input images",
-      "Enter \"YES\" to zoom in on a region of interest for the composite",
-      "Enter the number of images shown on one line of the composite",
-      "Enter the factor by which input pixels are re-binned in both directions"};
-  const std::array<int, slots> types = {gs_form_logical, gs_form_logical, gs_form_integer,
-                                        gs_form_integer};
-  const bool limited[slots] = {true, true, true, true};
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {kept.subtract, kept.roi};
-  std::array<std::string, slots> texts;
-  ilower[2] = 1;
-  iupper[2] = n;
-  ivalues[2] = std::clamp(per_row_default, 1, n);
-  ilower[3] = 1;
-  iupper[3] = std::max(32, per_row_default);
-  ivalues[3] = std::min(per_row_default, 8);
+  std::array<GsFormRow, 4> form = {
+      gs_logical_row(
+          "SUBTRACT", "SUBTRACT BACKGROUND IMAGE FROM DATA",
+          "Enter \"YES\" to input an image which will be subtracted from all input images",
+          kept.subtract),
+      gs_logical_row("ROI", "SELECT REGION OF INTEREST",
+                     "Enter \"YES\" to zoom in on a region of interest for the composite",
+                     kept.roi),
+      gs_integer_row("NO. PER ROW", "NUMBER OF IMAGES PER ROW",
+                     "Enter the number of images shown on one line of the composite", true, 1, n,
+                     std::clamp(per_row_default, 1, n)),
+      gs_integer_row("RE-BIN NO.", "FACTOR BY WHICH TO RE-BIN",
+                     "Enter the factor by which input pixels are re-binned in both directions",
+                     true, 1, std::max(32, per_row_default), std::min(per_row_default, 8))};
+  // The logical rows are marked limited too.
+  for (GsFormRow& f : form) f.range = true;
   int result = 0;
-  gs_form(title, form_help, variables, labels, types, descriptions, prompts, limited, ilower,
-          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(title, form_help, form, result, status);
   if (status != st_good_value) return;
   if (result == -1) return;
-  kept.subtract = lvalues[0];
-  kept.roi = lvalues[1];
-  const int per_row = ivalues[2], r = ivalues[3];
+  kept.subtract = form[0].logical_value;
+  kept.roi = form[1].logical_value;
+  const int per_row = form[2].integer_value, r = form[3].integer_value;
   const int rows = (n + per_row - 1) / per_row;
 
   if (kept.roi) {

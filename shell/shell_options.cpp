@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "services/io_state.h"
@@ -297,37 +298,26 @@ void vso_gui_sizes(int& xmaxdat, int& ymaxdat, bool& memory_exists, bool& varian
       "",
       "Click on \"O.K.\" when the values are as required.",
   };
-  constexpr int num_variables = 4;
-  constexpr int items = num_variables + 5;
-  std::array<std::string, items> labels{"X-DIMENSION", "Y-DIMENSION", "MEMORY", "VARIANCES"};
-  const std::array<int, items> types{gs_form_integer, gs_form_integer, gs_form_logical,
-                                     gs_form_logical};
-  const std::array<std::string, items> descriptions{
-      "FIRST DIMENSION OF ARRAYS", "SECOND DIMENSION OF ARRAYS", "CREATE MEMORY ARRAYS",
-      "CREATE VARIANCE ARRAYS"};
-  std::array<std::string, items> prompts{"Enter number of pixels \"horizontally\" for arrays",
-                                         "Enter number of pixels \"vertically\" for arrays",
-                                         "Enter \"YES\" to be able to perform maths, etc.",
-                                         "Enter \"YES\" for error propagation (slower)"};
-  const std::array<bool, items> range_flags{true, true, false, false};
-  const std::array<int, items> lower{1, 1};
-  const std::array<int, items> upper{100000, 100000};
-  const std::array<float, items> real_limits{};
-  std::array<int, items> integers{xmaxdat, ymaxdat};
-  std::array<bool, items> logicals{false, false, memory_exists, variances_exist};
-  std::array<float, items> reals{};
-  std::array<std::string, items> texts{};
+  std::array<GsFormRow, 4> rows = {
+      gs_integer_row("X-DIMENSION", "FIRST DIMENSION OF ARRAYS",
+                     "Enter number of pixels \"horizontally\" for arrays", true, 1, 100000,
+                     xmaxdat),
+      gs_integer_row("Y-DIMENSION", "SECOND DIMENSION OF ARRAYS",
+                     "Enter number of pixels \"vertically\" for arrays", true, 1, 100000,
+                     ymaxdat),
+      gs_logical_row("MEMORY", "CREATE MEMORY ARRAYS",
+                     "Enter \"YES\" to be able to perform maths, etc.", memory_exists),
+      gs_logical_row("VARIANCES", "CREATE VARIANCE ARRAYS",
+                     "Enter \"YES\" for error propagation (slower)", variances_exist)};
   int result = 0;
-  gs_form(title, explanation, num_variables, labels, types, descriptions, prompts, range_flags,
-          lower, upper, real_limits, real_limits, integers, logicals, reals, texts, result,
-          status);
+  gs_form_rows(title, explanation, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  xmaxdat = integers[0];
-  ymaxdat = integers[1];
-  memory_exists = logicals[2];
-  variances_exist = logicals[3];
+  xmaxdat = rows[0].integer_value;
+  ymaxdat = rows[1].integer_value;
+  memory_exists = rows[2].logical_value;
+  variances_exist = rows[3].logical_value;
 }

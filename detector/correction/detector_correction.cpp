@@ -9,6 +9,7 @@
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
 #include "formats/gui_image_io.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -120,64 +121,49 @@ void vso_inp_correction(bool& dark_current, std::string& dark_current_file, bool
                         std::string& flat_field_file, bool& scale, float& scaler, bool& spatial,
                         std::string& spatial_file, int& status) {
   if (st_bad("Subroutine VSO_INP_CORRECTION V0.3", status)) return;
-  constexpr int fields = 8, room = fields + 5;
   static const std::string title[] = {"CONTROL OF DETECTOR", "DISTORTION CORRECTIONS"};
   static const std::string explanation[] = {"Control of dark current, flat-field, and",
                                             "spatial distortion correction"};
-  std::array<std::string, room> labels{"DARK CURRENT", "DC FILE",       "FLAT-FIELD",
-                                       "FF FILE",      "FF SCALE",      "FF MULTIPLIER",
-                                       "SPATIAL DIS.", "SD FILE"};
-  const std::array<int, room> types{gs_form_logical, form_input_file, gs_form_logical,
-                                    form_input_file, gs_form_logical, gs_form_real,
-                                    gs_form_logical, form_input_file};
-  static const std::string descriptions[room] = {
-      "SUBTRACT DARK CURRENT IMAGE", "NAME OF DARK CURRENT FILE",
-      "APPLY FLAT FIELD CORRECTION", "NAME OF FLAT-FIELD FILE",
-      "APPLY SCALING AFTER FLAT FIELD CORRECTION", "FLAT FIELD MULTIPLIER TO APPLY",
-      "APPLY SPATIAL DISTORTION CORRECTION", "NAME OF SPATIAL DISTORTION FILE"};
-  std::array<std::string, room> helps{
-      "Enter \"YES\" to input a dark currentimage and subtract from the data im",
-      "Select file containing the dark current image for subtraction",
-      "Enter \"YES\" to input a flat fieldimage and apply a correction",
-      "Select file containing the flat-fieldimage for correction",
-      "Enter \"YES\" to multiply correctedimage by the user controlled scale fa",
-      "Scale factor to multiple imageafter flat-field correction",
-      "Enter \"YES\" to input a spatial distortion defining function and apply",
-      "Select file containing the spatial distortion defining function"};
-  std::array<bool, room> range{};
-  range[5] = true;
-  const std::array<int, room> ilower{}, iupper{};
-  std::array<float, room> rlower{}, rupper{};
-  rlower[5] = 0.0001f;
-  rupper[5] = 1.0e16f;
-  std::array<int, room> ivalues{};
-  std::array<bool, room> lvalues{};
-  std::array<float, room> rvalues{};
-  std::array<std::string, room> tvalues;
-  lvalues[0] = dark_current;
-  tvalues[1] = dark_current_file;
-  lvalues[2] = flat_field;
-  tvalues[3] = flat_field_file;
-  lvalues[4] = scale;
-  rvalues[5] = scaler;
-  lvalues[6] = spatial;
-  tvalues[7] = spatial_file;
+  std::array<GsFormRow, 8> rows = {
+      gs_logical_row("DARK CURRENT", "SUBTRACT DARK CURRENT IMAGE",
+                     "Enter \"YES\" to input a dark currentimage and subtract from the data im",
+                     dark_current),
+      gs_text_row("DC FILE", "NAME OF DARK CURRENT FILE",
+                  "Select file containing the dark current image for subtraction",
+                  form_input_file, dark_current_file),
+      gs_logical_row("FLAT-FIELD", "APPLY FLAT FIELD CORRECTION",
+                     "Enter \"YES\" to input a flat fieldimage and apply a correction",
+                     flat_field),
+      gs_text_row("FF FILE", "NAME OF FLAT-FIELD FILE",
+                  "Select file containing the flat-fieldimage for correction", form_input_file,
+                  flat_field_file),
+      gs_logical_row("FF SCALE", "APPLY SCALING AFTER FLAT FIELD CORRECTION",
+                     "Enter \"YES\" to multiply correctedimage by the user controlled scale fa",
+                     scale),
+      gs_real_row("FF MULTIPLIER", "FLAT FIELD MULTIPLIER TO APPLY",
+                  "Scale factor to multiple imageafter flat-field correction", true, 0.0001f,
+                  1.0e16f, scaler),
+      gs_logical_row("SPATIAL DIS.", "APPLY SPATIAL DISTORTION CORRECTION",
+                     "Enter \"YES\" to input a spatial distortion defining function and apply",
+                     spatial),
+      gs_text_row("SD FILE", "NAME OF SPATIAL DISTORTION FILE",
+                  "Select file containing the spatial distortion defining function",
+                  form_input_file, spatial_file)};
   int result = 0;
-  gs_form(title, explanation, fields, labels, types, descriptions, helps, range, ilower, iupper,
-          rlower, rupper, ivalues, lvalues, rvalues, tvalues, result, status);
+  gs_form_rows(title, explanation, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  dark_current = lvalues[0];
-  dark_current_file = tvalues[1];
-  flat_field = lvalues[2];
-  flat_field_file = tvalues[3];
-  scale = lvalues[4];
-  scaler = rvalues[5];
-  spatial = lvalues[6];
-  spatial_file = tvalues[7];
+  dark_current = rows[0].logical_value;
+  dark_current_file = rows[1].text_value;
+  flat_field = rows[2].logical_value;
+  flat_field_file = rows[3].text_value;
+  scale = rows[4].logical_value;
+  scaler = rows[5].real_value;
+  spatial = rows[6].logical_value;
+  spatial_file = rows[7].text_value;
 }
 
 bool vso_subtract_dark(VsoDataSet& current, const VsoDataSet& dark, int& status) {

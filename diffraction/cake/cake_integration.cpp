@@ -11,6 +11,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -196,96 +197,66 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   else
     io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
 
-  constexpr int n = 13;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels = {
-      "START AZIMUTH", "END AZIMUTH",   "INNER RADIUS", "OUTER RADIUS", "SCAN TYPE",
-      "1 DEGREE AZ",   "AZIMUTH BINS",  "RADIAL BINS",  "CONSERVE INT.", "POLARISATION",
-      "FACTOR",        "MAX. D-SPACING", "GEOMETRY COR."};
-  const std::array<std::string, slots> descriptions = {
-      "STARTING AZIMUTH ANGLE (DEGREES)",
-      "END AZIMUTH ANGLE (DEGREES)",
-      "INNER RADIAL LIMIT (PIXELS)",
-      "OUTER RADIAL LIMIT (PIXELS)",
-      "SCAN TYPE (RADIAL, 2-THETA, Q-SPACE)",
-      "DEFAULT TO APPROX. 1 DEGREE SIZE AZIMUTHAL BINS",
-      "NUMBER OF AZIMUTHAL BINS",
-      "NUMBER OF RADIAL/2-THETA BINS",
-      "INTENSITY CONSERVATION",
-      "APPLY POLARISATION CORRECTION",
-      "POLARISATION FACTOR",
-      "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
-      "GEOMETRICAL CORRECTION TO INTENSITIES"};
-  std::array<std::string, slots> prompts = {
-      "Enter azimuth angle for start of region to be integrated (degrees)",
-      "Enter azimuth angle for end of region to be integrated (degrees)",
-      "Enter radius for inner radial limit of region to be integrated (pixels",
-      "Enter radius for outer radial limit of region to be integrated (pixels",
-      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
-      "Enter \"YES\" if the default number of should correspond to 1 degree azi",
-      "Number of bins azimuthally",
-      "Number of bins in the 2-theta/radial direction",
-      "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
-      "Enter \"YES\" to apply polarisation correction",
-      "Enter ratio of horizontal to vertical polarisation",
-      "Enter maximum value of range for calculation of D-spacing scans (Angst",
-      "Enter \"YES\" if scan intensities are corrected for geometry"};
-  const std::array<int, slots> types = {
-      gs_form_real,    gs_form_real,      gs_form_real,    gs_form_real,
-      gs_form_scan_type, gs_form_logical, gs_form_integer, gs_form_integer,
-      gs_form_logical, gs_form_logical,   gs_form_real,    gs_form_real,
-      gs_form_logical};
-  std::array<bool, slots> limited{};
-  std::fill(limited.begin(), limited.begin() + n, true);
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
-  rlower[0] = rlower[1] = -360.0f;
-  rupper[0] = rupper[1] = 360.0f;
-  rlower[2] = rlower[3] = 0.0f;
-  rupper[2] = rupper[3] = 10000.0f;
-  ilower[6] = 1;
-  iupper[6] = c.ymaxdat;
-  ilower[7] = 1;
-  iupper[7] = c.xmaxdat;
-  rlower[10] = -1.0f;
-  rupper[10] = 1.0f;
-  rlower[11] = 1.0f;
-  rupper[11] = 10000.0f;
-
-  rvalues[0] = start_azimuth * 180.0f / vso_pi;
-  rvalues[1] = end_azimuth * 180.0f / vso_pi;
-  rvalues[2] = inner_limit / c.x_pixel_size;
-  rvalues[3] = outer_limit / c.x_pixel_size;
-  ivalues[4] = kept.scan_type;
-  lvalues[5] = kept.default_1_degree;
-  ivalues[6] = std::min(kept.num_azimuthal, c.ymaxdat);
-  ivalues[7] = std::min(kept.num_radial, c.xmaxdat);
-  lvalues[8] = kept.conserve_intensity;
-  lvalues[9] = polarisation;
-  rvalues[10] = polarisation_factor;
-  rvalues[11] = kept.maximum_d;
-  lvalues[12] = kept.geometrical_correction;
+  std::array<GsFormRow, 13> rows = {
+      gs_real_row("START AZIMUTH", "STARTING AZIMUTH ANGLE (DEGREES)",
+                  "Enter azimuth angle for start of region to be integrated (degrees)", true,
+                  -360.0f, 360.0f, start_azimuth * 180.0f / vso_pi),
+      gs_real_row("END AZIMUTH", "END AZIMUTH ANGLE (DEGREES)",
+                  "Enter azimuth angle for end of region to be integrated (degrees)", true,
+                  -360.0f, 360.0f, end_azimuth * 180.0f / vso_pi),
+      gs_real_row("INNER RADIUS", "INNER RADIAL LIMIT (PIXELS)",
+                  "Enter radius for inner radial limit of region to be integrated (pixels", true,
+                  0.0f, 10000.0f, inner_limit / c.x_pixel_size),
+      gs_real_row("OUTER RADIUS", "OUTER RADIAL LIMIT (PIXELS)",
+                  "Enter radius for outer radial limit of region to be integrated (pixels", true,
+                  0.0f, 10000.0f, outer_limit / c.x_pixel_size),
+      gs_integer_row("SCAN TYPE", "SCAN TYPE (RADIAL, 2-THETA, Q-SPACE)",
+                     "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
+                     true, 0, 0, kept.scan_type, gs_form_scan_type),
+      gs_logical_row(
+          "1 DEGREE AZ", "DEFAULT TO APPROX. 1 DEGREE SIZE AZIMUTHAL BINS",
+          "Enter \"YES\" if the default number of should correspond to 1 degree azi",
+          kept.default_1_degree),
+      gs_integer_row("AZIMUTH BINS", "NUMBER OF AZIMUTHAL BINS", "Number of bins azimuthally",
+                     true, 1, c.ymaxdat, std::min(kept.num_azimuthal, c.ymaxdat)),
+      gs_integer_row("RADIAL BINS", "NUMBER OF RADIAL/2-THETA BINS",
+                     "Number of bins in the 2-theta/radial direction", true, 1, c.xmaxdat,
+                     std::min(kept.num_radial, c.xmaxdat)),
+      gs_logical_row(
+          "CONSERVE INT.", "INTENSITY CONSERVATION",
+          "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
+          kept.conserve_intensity),
+      gs_logical_row("POLARISATION", "APPLY POLARISATION CORRECTION",
+                     "Enter \"YES\" to apply polarisation correction", polarisation),
+      gs_real_row("FACTOR", "POLARISATION FACTOR",
+                  "Enter ratio of horizontal to vertical polarisation", true, -1.0f, 1.0f,
+                  polarisation_factor),
+      gs_real_row("MAX. D-SPACING", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
+                  "Enter maximum value of range for calculation of D-spacing scans (Angst", true,
+                  1.0f, 10000.0f, kept.maximum_d),
+      gs_logical_row("GEOMETRY COR.", "GEOMETRICAL CORRECTION TO INTENSITIES",
+                     "Enter \"YES\" if scan intensities are corrected for geometry",
+                     kept.geometrical_correction)};
+  // The logical rows are marked limited too.
+  for (GsFormRow& r : rows) r.range = true;
 
   for (;;) {
     int result = 0;
-    gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower,
-            iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+    gs_form_rows(form_title, form_help, rows, result, status);
     if (status != st_good_value || result == -1) return;
-    start_azimuth = rvalues[0] * vso_pi / 180.0f;
-    end_azimuth = rvalues[1] * vso_pi / 180.0f;
-    inner_limit = rvalues[2] * c.x_pixel_size;
-    outer_limit = rvalues[3] * c.x_pixel_size;
-    kept.scan_type = ivalues[4];
-    kept.default_1_degree = lvalues[5];
-    kept.num_azimuthal = ivalues[6];
-    kept.num_radial = ivalues[7];
-    kept.conserve_intensity = lvalues[8];
-    polarisation = lvalues[9];
-    polarisation_factor = rvalues[10];
-    kept.maximum_d = rvalues[11];
-    kept.geometrical_correction = lvalues[12];
+    start_azimuth = rows[0].real_value * vso_pi / 180.0f;
+    end_azimuth = rows[1].real_value * vso_pi / 180.0f;
+    inner_limit = rows[2].real_value * c.x_pixel_size;
+    outer_limit = rows[3].real_value * c.x_pixel_size;
+    kept.scan_type = rows[4].integer_value;
+    kept.default_1_degree = rows[5].logical_value;
+    kept.num_azimuthal = rows[6].integer_value;
+    kept.num_radial = rows[7].integer_value;
+    kept.conserve_intensity = rows[8].logical_value;
+    polarisation = rows[9].logical_value;
+    polarisation_factor = rows[10].real_value;
+    kept.maximum_d = rows[11].real_value;
+    kept.geometrical_correction = rows[12].logical_value;
     working_azimuths(start_azimuth, end_azimuth, ws, we);
     io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
     io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);

@@ -2,13 +2,13 @@
 #include "diffraction/calibrant/refinement_entry.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/workstations.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
@@ -28,37 +28,32 @@ bool vso_refused_region(const VsoDataSet& c, const char* position, int& status) 
 bool vso_control_form(io_lines title, io_lines help, std::span<const VsoFormField> fields,
                       std::span<int> integers, std::span<bool> logicals, std::span<float> reals,
                       int& status) {
-  const int n = static_cast<int>(fields.size());
-  // The editor keeps its own buttons in five slots after the variables.
-  const std::size_t slots = fields.size() + 5;
-  std::vector<std::string> labels(slots), descriptions(slots), prompts(slots), texts(slots);
-  std::vector<int> types(slots), ilower(slots), iupper(slots), ivalues(slots);
-  std::vector<float> rlower(slots), rupper(slots), rvalues(slots);
-  const auto limited = std::make_unique<bool[]>(slots);
-  const auto lvalues = std::make_unique<bool[]>(slots);
-  for (int k = 0; k < n; ++k) {
+  const std::size_t n = fields.size();
+  std::vector<GsFormRow> rows(n);
+  for (std::size_t k = 0; k < n; ++k) {
     const VsoFormField& field = fields[k];
-    labels[k] = field.label;
-    descriptions[k] = field.description;
-    prompts[k] = field.help;
-    types[k] = field.type;
-    limited[k] = field.type != gs_form_logical;
-    rlower[k] = field.lower;
-    rupper[k] = field.upper;
-    ilower[k] = static_cast<int>(field.lower);
-    iupper[k] = static_cast<int>(field.upper);
-    ivalues[k] = integers[k];
-    lvalues[k] = logicals[k];
-    rvalues[k] = reals[k];
+    GsFormRow& row = rows[k];
+    row.label = field.label;
+    row.type = field.type;
+    row.description = field.description;
+    row.prompt = field.help;
+    row.range = field.type != gs_form_logical;
+    row.real_lower = field.lower;
+    row.real_upper = field.upper;
+    row.integer_lower = static_cast<int>(field.lower);
+    row.integer_upper = static_cast<int>(field.upper);
+    row.integer_value = integers[k];
+    row.logical_value = logicals[k];
+    row.real_value = reals[k];
   }
   int result = 0;
-  gs_form(title, help, n, labels, types, descriptions, prompts,
-          std::span<const bool>(limited.get(), slots), ilower, iupper, rlower, rupper, ivalues,
-          std::span<bool>(lvalues.get(), slots), rvalues, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value || result == -1) return false;
-  std::copy_n(ivalues.begin(), n, integers.begin());
-  std::copy_n(lvalues.get(), n, logicals.begin());
-  std::copy_n(rvalues.begin(), n, reals.begin());
+  for (std::size_t k = 0; k < n; ++k) {
+    integers[k] = rows[k].integer_value;
+    logicals[k] = rows[k].logical_value;
+    reals[k] = rows[k].real_value;
+  }
   return true;
 }
 

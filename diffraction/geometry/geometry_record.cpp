@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "services/geometry_lengths.h"
 #include "services/settings_store.h"
@@ -228,33 +229,21 @@ void vso_geometry_store(const VsoGeometry& g, int& status) {
 void vso_gui_geometry(VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_GUI_GEOMETRY V0.8", status)) return;
   constexpr int n = 8;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels, descriptions, prompts, texts;
-  std::array<int, slots> types{}, ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool limited[slots] = {};
-  bool lvalues[slots] = {};
+  std::array<GsFormRow, n> rows;
   for (int k = 0; k < n; ++k) {
     const FormRow& row = form_rows[k];
-    labels[k] = row.label;
-    descriptions[k] = row.description;
-    prompts[k] = row.prompt;
-    types[k] = gs_form_real;
-    limited[k] = row.limited;
-    rlower[k] = row.lower;
-    rupper[k] = row.upper;
-    rvalues[k] = g.*row.field * row.factor;
+    rows[k] = gs_real_row(row.label, row.description, row.prompt, row.limited, row.lower,
+                          row.upper, g.*row.field * row.factor);
   }
   int result = 0;
-  gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower, iupper,
-          rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(form_title, form_help, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
   for (int k = 0; k < n; ++k) {
-    const float value = rvalues[k] / form_rows[k].factor;
+    const float value = rows[k].real_value / form_rows[k].factor;
     // Rows 2 and 3 are the distance and the wavelength.
     const auto v = k == 2 ? VsoGeometryValue::sample_distance : VsoGeometryValue::wavelength;
     if ((k == 2 || k == 3) && !vso_geometry_length_usable(v, value, status)) continue;

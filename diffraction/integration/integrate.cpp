@@ -13,6 +13,7 @@
 #include "diffraction/integration/cake_kernel.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -126,68 +127,51 @@ void vso_inq_integrate(int xmaxdat, int ymaxdat, int, int, int xstrelm, int ystr
   else
     io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
 
-  constexpr int n = 8;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels = {"SCAN TYPE",    "CONSERVE INT.", "POLARISATION",
-                                           "FACTOR",       "GEOMETRY COR.", "MAX. ANGLE",
-                                           "SCAN BINS",    "MAX. D-SPACING"};
-  std::array<std::string, slots> descriptions = {
-      "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)", "INTENSITY CONSERVATION",
-      "APPLY POLARISATION CORRECTION",           "POLARISATION FACTOR",
-      "GEOMETRICAL CORRECTION TO INTENSITIES",   "MAXIMUM 2-THETA ANGLE OF SCAN (DEGREES)",
-      "NUMBER OF BINS IN OUTPUT SCAN",           "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)"};
-  std::array<std::string, slots> prompts = {
-      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
-      "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
-      "Enter \"YES\" to apply polarisation correction",
-      "Enter ratio of horizontal to vertical polarisation",
-      "Enter \"YES\" if scan intensities are corrected for geometry",
-      "Enter maximum 2-theta angle of scan (degrees)",
-      "Enter number of 2-theta or radial bins in output scan",
-      "Enter maximum of range for calculation of D-spacing scans (Angstroms)"};
-  std::array<int, slots> types = {form_scan_type, gs_form_logical, gs_form_logical,
-                                  gs_form_real,   gs_form_logical, gs_form_real,
-                                  gs_form_integer, gs_form_real};
-  bool limited[slots] = {true, true, true, true, true, true, true, true};
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
-  ivalues[0] = scan_type;
-  lvalues[1] = conserve_intensity;
-  lvalues[2] = polarisation;
-  rlower[3] = -1.0f;
-  rupper[3] = 1.0f;
-  rvalues[3] = polarisation_factor;
-  lvalues[4] = geometrical_correction;
-  rlower[5] = 0.001f;
-  rupper[5] = 90.0f;
-  rvalues[5] = maximum_two_theta * 180.0f / vso_pi;
-  ilower[6] = 2;
-  iupper[6] = xmaxdat;
-  ivalues[6] = num_bins;
-  rlower[7] = 1.0f;
-  rupper[7] = 10000.0f;
-  rvalues[7] = maximum_d;
+  std::array<GsFormRow, 8> rows = {
+      gs_integer_row("SCAN TYPE", "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)",
+                     "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
+                     true, 0, 0, scan_type, form_scan_type),
+      gs_logical_row(
+          "CONSERVE INT.", "INTENSITY CONSERVATION",
+          "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
+          conserve_intensity),
+      gs_logical_row("POLARISATION", "APPLY POLARISATION CORRECTION",
+                     "Enter \"YES\" to apply polarisation correction", polarisation),
+      gs_real_row("FACTOR", "POLARISATION FACTOR",
+                  "Enter ratio of horizontal to vertical polarisation", true, -1.0f, 1.0f,
+                  polarisation_factor),
+      gs_logical_row("GEOMETRY COR.", "GEOMETRICAL CORRECTION TO INTENSITIES",
+                     "Enter \"YES\" if scan intensities are corrected for geometry",
+                     geometrical_correction),
+      gs_real_row("MAX. ANGLE", "MAXIMUM 2-THETA ANGLE OF SCAN (DEGREES)",
+                  "Enter maximum 2-theta angle of scan (degrees)", true, 0.001f, 90.0f,
+                  maximum_two_theta * 180.0f / vso_pi),
+      gs_integer_row("SCAN BINS", "NUMBER OF BINS IN OUTPUT SCAN",
+                     "Enter number of 2-theta or radial bins in output scan", true, 2, xmaxdat,
+                     num_bins),
+      gs_real_row("MAX. D-SPACING", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
+                  "Enter maximum of range for calculation of D-spacing scans (Angstroms)", true,
+                  1.0f, 10000.0f, maximum_d)};
+  // The logical rows are marked limited too.
+  for (GsFormRow& r : rows) r.range = true;
   int result = 0;
-  gs_form(control_title, control_help, n, labels, types, descriptions, prompts, limited, ilower,
-          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(control_title, control_help, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  scan_type = ivalues[0];
-  maximum_d = rvalues[7];
-  conserve_intensity = lvalues[1];
-  polarisation = lvalues[2];
-  polarisation_factor = rvalues[3];
-  num_bins = ivalues[6];
-  geometrical_correction = lvalues[4];
+  scan_type = rows[0].integer_value;
+  maximum_d = rows[7].real_value;
+  conserve_intensity = rows[1].logical_value;
+  polarisation = rows[2].logical_value;
+  polarisation_factor = rows[3].real_value;
+  num_bins = rows[6].integer_value;
+  geometrical_correction = rows[4].logical_value;
   int key_result = 0;
   io_set_ikeyvalue("SCAN_TYPE", scan_type, key_result, status);
   correction_type = geometrical_correction ? 1 : 0;
-  const float angle = rvalues[5] * vso_pi / 180.0f;
+  const float angle = rows[5].real_value * vso_pi / 180.0f;
   outer_limit = sample_distance * static_cast<float>(std::tan(double(angle)));
   maximum_two_theta = std::atan2(outer_limit, sample_distance);
 }

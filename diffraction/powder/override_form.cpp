@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diffraction/geometry_commands.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -19,32 +20,8 @@ OverrideSwitches& kept_switches() {
   return s;
 }
 
-struct FormRow {
-  int type;
-  const char* label;
-  const char* prompt;
-  const char* help;
-  float factor, lower, upper;
-};
-
-// Help lines are held at their field widths, as the form shows them.
-const FormRow rows[7] = {
-    {gs_form_logical, "OVER-RIDE DISTANCE", "OVER-RIDE SAMPLE TO DETECTOR DISTANCE ON INPUT",
-     "Enter \"YES\" to over-ride sample to detector distance when in", 0, 0, 0},
-    {gs_form_real, "DEFAULT DISTANCE", "DEFAULT SAMPLE TO DETECTOR DISTANCE (MM)",
-     "Enter default sample to detector distance in millimetres", 1000.0f, 0.001f, 10000.0f},
-    {gs_form_logical, "OVER-RIDE WAVELENGTH", "OVER-RIDE WAVELENGTH ON INPUT",
-     "Enter \"YES\" to over-ride radiation wavelength when inputting", 0, 0, 0},
-    {gs_form_real, "DEFAULT WAVELENGTH", "DEFAULT WAVELENGTH (ANGSTROMS)",
-     "Enter the default wavelength of the radiation in Angstrom un", 1.0e10f, 0.01f, 10000.0f},
-    {gs_form_logical, "OVER-RIDE PIXEL SIZES", "OVER-RIDE PIXEL SIZES ON INPUT",
-     "Enter \"YES\" to over-ride pixel sizes when inputting", 0, 0, 0},
-    // Both pixel sizes are bounded: a size of 0 would be applied to every image.
-    {gs_form_real, "DEFAULT X-PIXEL SIZE", "DEFAULT SIZE OF HORIZONTAL PIXELS (MICRONS)",
-     "Enter default dimension of pixels hortizontally, as displaye", 1.0e6f, 0.01f, 10000.0f},
-    {gs_form_real, "DEFAULT Y-PIXEL SIZE", "DEFAULT SIZE OF VERTICAL PIXELS (MICRONS)",
-     "Enter default dimension of pixels vertically, as displayed (", 1.0e6f, 0.01f, 10000.0f},
-};
+// The scales from the keys' SI units to the form's units.
+constexpr float distance_factor = 1000.0f, wavelength_factor = 1.0e10f, pixel_factor = 1.0e6f;
 
 const std::string form_title[] = {"OVER-RIDE FILE INPUT AUXILLIARY", "VALUES CONTROL FORM"};
 const std::string form_help[] = {
@@ -88,40 +65,44 @@ void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_siz
   io_inq_rkeyvalue("DEFAULT_Y_PIXEL_SIZE", y_size, result, status);
   if (status != st_good_value) return;
 
-  constexpr int n = 7;
-  constexpr int slots = 12;
-  bool* logicals[n] = {&switches.distance, nullptr, &switches.wavelength, nullptr,
-                       &switches.pixel_sizes, nullptr, nullptr};
-  float* reals[n] = {nullptr, &distance, nullptr, &lambda, nullptr, &x_size, &y_size};
-  std::array<std::string, slots> labels, descriptions, prompts, texts;
-  std::array<int, slots> types{}, ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool limited[slots] = {};
-  bool lvalues[slots] = {};
-  for (int k = 0; k < n; ++k) {
-    const FormRow& row = rows[k];
-    types[k] = row.type;
-    labels[k] = row.label;
-    descriptions[k] = row.prompt;
-    prompts[k] = row.help;
-    limited[k] = row.type == gs_form_real;
-    rlower[k] = row.lower;
-    rupper[k] = row.upper;
-    if (logicals[k]) lvalues[k] = *logicals[k];
-    if (reals[k]) rvalues[k] = *reals[k] * row.factor;
-  }
+  // Help lines are held at their field widths, as the form shows them.
+  std::array<GsFormRow, 7> rows = {
+      gs_logical_row("OVER-RIDE DISTANCE", "OVER-RIDE SAMPLE TO DETECTOR DISTANCE ON INPUT",
+                     "Enter \"YES\" to over-ride sample to detector distance when in",
+                     switches.distance),
+      gs_real_row("DEFAULT DISTANCE", "DEFAULT SAMPLE TO DETECTOR DISTANCE (MM)",
+                  "Enter default sample to detector distance in millimetres", true, 0.001f,
+                  10000.0f, distance * distance_factor),
+      gs_logical_row("OVER-RIDE WAVELENGTH", "OVER-RIDE WAVELENGTH ON INPUT",
+                     "Enter \"YES\" to over-ride radiation wavelength when inputting",
+                     switches.wavelength),
+      gs_real_row("DEFAULT WAVELENGTH", "DEFAULT WAVELENGTH (ANGSTROMS)",
+                  "Enter the default wavelength of the radiation in Angstrom un", true, 0.01f,
+                  10000.0f, lambda * wavelength_factor),
+      gs_logical_row("OVER-RIDE PIXEL SIZES", "OVER-RIDE PIXEL SIZES ON INPUT",
+                     "Enter \"YES\" to over-ride pixel sizes when inputting",
+                     switches.pixel_sizes),
+      // Both pixel sizes are bounded: a size of 0 would be applied to every image.
+      gs_real_row("DEFAULT X-PIXEL SIZE", "DEFAULT SIZE OF HORIZONTAL PIXELS (MICRONS)",
+                  "Enter default dimension of pixels hortizontally, as displaye", true, 0.01f,
+                  10000.0f, x_size * pixel_factor),
+      gs_real_row("DEFAULT Y-PIXEL SIZE", "DEFAULT SIZE OF VERTICAL PIXELS (MICRONS)",
+                  "Enter default dimension of pixels vertically, as displayed (", true, 0.01f,
+                  10000.0f, y_size * pixel_factor)};
   int form_result = 0;
-  gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower,
-          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, form_result, status);
+  gs_form_rows(form_title, form_help, rows, form_result, status);
   if (status != st_good_value) return;
   if (form_result == -1) {
     status = st_escape_value;
     return;
   }
-  for (int k = 0; k < n; ++k) {
-    if (logicals[k]) *logicals[k] = lvalues[k];
-    if (reals[k]) *reals[k] = rvalues[k] / rows[k].factor;
-  }
+  switches.distance = rows[0].logical_value;
+  distance = rows[1].real_value / distance_factor;
+  switches.wavelength = rows[2].logical_value;
+  lambda = rows[3].real_value / wavelength_factor;
+  switches.pixel_sizes = rows[4].logical_value;
+  x_size = rows[5].real_value / pixel_factor;
+  y_size = rows[6].real_value / pixel_factor;
   kept_switches() = switches;
   io_set_lkeyvalue("OVERRIDE_WAVELENGTH", switches.wavelength, result, status);
   io_set_rkeyvalue("DEFAULT_WAVELENGTH", lambda, result, status);

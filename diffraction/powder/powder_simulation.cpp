@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
@@ -17,42 +18,6 @@
 namespace {
 
 constexpr float pi = 3.1415925f;
-
-struct FormRow {
-  int type;
-  const char* label;
-  const char* description;
-  const char* help;
-};
-
-const FormRow rows[13] = {
-    {gs_form_integer, "X-START PIXEL", "X-PIXEL FOR START OF OUTPUT REGION",
-     "Enter X-pixel number for start of output region"},
-    {gs_form_integer, "Y-START PIXEL", "Y-PIXEL FOR START OF OUTPUT REGION",
-     "Enter Y-pixel number for start of output region"},
-    {gs_form_integer, "X-END PIXEL", "X-PIXEL FOR END OF OUTPUT REGION",
-     "Enter X-pixel number for end of output region"},
-    {gs_form_integer, "Y-END PIXEL", "Y-PIXEL FOR END OF OUTPUT REGION",
-     "Enter Y-pixel number for end of output region"},
-    {gs_form_real, "X-PIXEL SIZE", "X-PIXEL SIZE (HORIZONTAL) IN MICRONS",
-     "Enter size of pixel in the X-direction (horizontal) in microns"},
-    {gs_form_real, "Y-PIXEL SIZE", "Y-PIXEL SIZE (VERTICAL) IN MICRONS",
-     "Enter size of pixel in the Y-direction (vertical) in microns"},
-    {gs_form_logical, "POLARISATION", "APPLY POLARISATION EFFECT",
-     "Enter \"YES\" to apply polarisation effect"},
-    {gs_form_real, "FACTOR", "POLARISATION FACTOR",
-     "Enter ratio of horizontal to vertical polarisation ((I_h - I_v) / (I_h"},
-    {gs_form_real, "DISTANCE", "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
-     "Enter sample to detector distance (mm)"},
-    {gs_form_real, "X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
-     "Enter X-pixel coordinate of centre of the direct beam"},
-    {gs_form_real, "Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
-     "Enter Y-pixel coordinate of centre of the direct beam"},
-    {gs_form_real, "TILT PLANE", "ROTATION ANGLE OF PLANE OF TILT (DEGREES)",
-     "Enter rotation angle anti-clockwise from the X-axis of the plane of ti"},
-    {gs_form_real, "TILT", "TILT ANGLE OF DETECTOR (DEGREES)",
-     "Enter angle of tilt of the detector  in the tilt plane (degrees)"},
-};
 
 }  // namespace
 
@@ -78,56 +43,48 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
     return;
   }
 
-  constexpr int n = 13;
-  constexpr int slots = 18;
-  std::array<std::string, slots> labels, descriptions, prompts, texts;
-  std::array<int, slots> types{}, ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool limited[slots] = {};
-  bool lvalues[slots] = {};
-  for (int k = 0; k < n; ++k) {
-    types[k] = rows[k].type;
-    labels[k] = rows[k].label;
-    descriptions[k] = rows[k].description;
-    prompts[k] = rows[k].help;
-  }
-  const int int_upper[4] = {xmaxdat, ymaxdat, xmaxdat, ymaxdat};
-  const int int_value[4] = {1, 1, xmaxdat, ymaxdat};
-  for (int k = 0; k < 4; ++k) {
-    limited[k] = true;
-    ilower[k] = 1;
-    iupper[k] = int_upper[k];
-    ivalues[k] = int_value[k];
-  }
-  struct RealField {
-    int slot;
-    float value, lower, upper;
-    bool limited;
-  };
-  const RealField reals[] = {
-      {4, x_pixel_size * 1.0e6f, 0.001f, 1.0e6f, true},
-      {5, y_pixel_size * 1.0e6f, 0.001f, 1.0e6f, true},
-      {7, polarisation_factor, -1.0f, 1.0f, true},
-      {8, sample_distance * 1000.0f, 0.1f, 10000.0f, true},
-      {9, x_beam, 0.0f, 0.0f, false},
-      {10, y_beam, 0.0f, 0.0f, false},
-      {11, tilt_rotation * 180.0f / pi, -360.0f, 360.0f, true},
-      {12, tilt_angle * 180.0f / pi, -90.0f, 90.0f, true},
-  };
-  for (const RealField& r : reals) {
-    rvalues[r.slot] = r.value;
-    rlower[r.slot] = r.lower;
-    rupper[r.slot] = r.upper;
-    limited[r.slot] = r.limited;
-  }
-  lvalues[6] = polarisation;
+  std::array<GsFormRow, 13> form = {
+      gs_integer_row("X-START PIXEL", "X-PIXEL FOR START OF OUTPUT REGION",
+                     "Enter X-pixel number for start of output region", true, 1, xmaxdat, 1),
+      gs_integer_row("Y-START PIXEL", "Y-PIXEL FOR START OF OUTPUT REGION",
+                     "Enter Y-pixel number for start of output region", true, 1, ymaxdat, 1),
+      gs_integer_row("X-END PIXEL", "X-PIXEL FOR END OF OUTPUT REGION",
+                     "Enter X-pixel number for end of output region", true, 1, xmaxdat, xmaxdat),
+      gs_integer_row("Y-END PIXEL", "Y-PIXEL FOR END OF OUTPUT REGION",
+                     "Enter Y-pixel number for end of output region", true, 1, ymaxdat, ymaxdat),
+      gs_real_row("X-PIXEL SIZE", "X-PIXEL SIZE (HORIZONTAL) IN MICRONS",
+                  "Enter size of pixel in the X-direction (horizontal) in microns", true, 0.001f,
+                  1.0e6f, x_pixel_size * 1.0e6f),
+      gs_real_row("Y-PIXEL SIZE", "Y-PIXEL SIZE (VERTICAL) IN MICRONS",
+                  "Enter size of pixel in the Y-direction (vertical) in microns", true, 0.001f,
+                  1.0e6f, y_pixel_size * 1.0e6f),
+      gs_logical_row("POLARISATION", "APPLY POLARISATION EFFECT",
+                     "Enter \"YES\" to apply polarisation effect", polarisation),
+      gs_real_row("FACTOR", "POLARISATION FACTOR",
+                  "Enter ratio of horizontal to vertical polarisation ((I_h - I_v) / (I_h", true,
+                  -1.0f, 1.0f, polarisation_factor),
+      gs_real_row("DISTANCE", "SAMPLE TO \"DETECTOR\" DISTANCE (MM)",
+                  "Enter sample to detector distance (mm)", true, 0.1f, 10000.0f,
+                  sample_distance * 1000.0f),
+      gs_real_row("X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
+                  "Enter X-pixel coordinate of centre of the direct beam", false, 0.0f, 0.0f,
+                  x_beam),
+      gs_real_row("Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
+                  "Enter Y-pixel coordinate of centre of the direct beam", false, 0.0f, 0.0f,
+                  y_beam),
+      gs_real_row("TILT PLANE", "ROTATION ANGLE OF PLANE OF TILT (DEGREES)",
+                  "Enter rotation angle anti-clockwise from the X-axis of the plane of ti", true,
+                  -360.0f, 360.0f, tilt_rotation * 180.0f / pi),
+      gs_real_row("TILT", "TILT ANGLE OF DETECTOR (DEGREES)",
+                  "Enter angle of tilt of the detector  in the tilt plane (degrees)", true,
+                  -90.0f, 90.0f, tilt_angle * 180.0f / pi)};
   const std::string form_title[] = {"CONTROL OF POWDER PATTERN", "SIMULATION FROM A 2-THETA SCAN"};
   const std::string form_help[] = {"HELP TEXT; NOT YET AVAILABLE"};
   int result = 0;
-  gs_form(form_title, form_help, n, labels, types, descriptions, prompts, limited, ilower,
-          iupper, rlower, rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(form_title, form_help, form, result, status);
   if (status != st_good_value || result == -1) return;
-  const int x0 = ivalues[0], y0 = ivalues[1], x1 = ivalues[2], y1 = ivalues[3];
+  const int x0 = form[0].integer_value, y0 = form[1].integer_value,
+            x1 = form[2].integer_value, y1 = form[3].integer_value;
   if (x1 < x0 || y1 < y0) {
     io_write("WARNING: The end of the output region lies before its start; nothing simulated",
              status);
@@ -137,15 +94,15 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
   out_ystrelm = y0;
   out_xendelm = x1;
   out_yendelm = y1;
-  polarisation = lvalues[6];
-  polarisation_factor = rvalues[7];
-  x_pixel_size = rvalues[4] / 1.0e6f;
-  y_pixel_size = rvalues[5] / 1.0e6f;
-  sample_distance = rvalues[8] / 1000.0f;
-  x_beam = rvalues[9];
-  y_beam = rvalues[10];
-  tilt_rotation = rvalues[11] * pi / 180.0f;
-  tilt_angle = rvalues[12] * pi / 180.0f;
+  polarisation = form[6].logical_value;
+  polarisation_factor = form[7].real_value;
+  x_pixel_size = form[4].real_value / 1.0e6f;
+  y_pixel_size = form[5].real_value / 1.0e6f;
+  sample_distance = form[8].real_value / 1000.0f;
+  x_beam = form[9].real_value;
+  y_beam = form[10].real_value;
+  tilt_rotation = form[11].real_value * pi / 180.0f;
+  tilt_angle = form[12].real_value * pi / 180.0f;
 
   const std::string working[] = {"WORKING: SIMULATING PATTERN",
                                  "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};

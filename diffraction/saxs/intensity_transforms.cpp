@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "services/status.h"
@@ -72,45 +73,33 @@ void vso_1dtransforms(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xe
   static const std::string title[3] = {"CONTROL OF TRANSFORMATION TO INTENSITY",
                                        "VERSUS Q SPACE SCAN, OF THE FORM:",
                                        "[Log] I(q)**a * q**b versus [Log]q**c"};
-  constexpr int n = 5;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels = {"Coeff. a", "Coeff. b", "LOG I", "Coeff. c",
-                                           "LOG X"};
-  std::array<std::string, slots> descriptions = {
-      "a: POWER OF INTENSITIES", "b: POWER OF Q MULTIPLIED BY I(q)",
-      "TAKE LOG OF I(q)**a * q**b", "c: POWER OF Q", "TAKE LOG OF q**c"};
-  std::array<std::string, slots> prompts = {
-      "Integer power a of I(q)**a for transformation",
-      "Integer power b of I(q)**a * q**b for q tranformation",
-      "\"YES\" to take Log of transformed intensities", "Integer power of q**c for X-axis values",
-      "\"YES\" to take Log of transformed q values for the X-axis"};
-  std::array<int, slots> types = {gs_form_integer, gs_form_integer, gs_form_logical,
-                                  gs_form_integer, gs_form_logical};
-  bool limited[slots] = {true, true, true, true, true};
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
   TransformKept& kept = vso_1dtransforms_kept;
-  for (int k : {0, 1, 3}) iupper[static_cast<std::size_t>(k)] = 4;
-  ivalues[0] = kept.a;
-  ivalues[1] = kept.b;
-  lvalues[2] = kept.log_intensity;
-  ivalues[3] = kept.c;
-  lvalues[4] = kept.log_axis;
+  std::array<GsFormRow, 5> rows = {
+      gs_integer_row("Coeff. a", "a: POWER OF INTENSITIES",
+                     "Integer power a of I(q)**a for transformation", true, 0, 4, kept.a),
+      gs_integer_row("Coeff. b", "b: POWER OF Q MULTIPLIED BY I(q)",
+                     "Integer power b of I(q)**a * q**b for q tranformation", true, 0, 4, kept.b),
+      gs_logical_row("LOG I", "TAKE LOG OF I(q)**a * q**b",
+                     "\"YES\" to take Log of transformed intensities", kept.log_intensity),
+      gs_integer_row("Coeff. c", "c: POWER OF Q", "Integer power of q**c for X-axis values", true,
+                     0, 4, kept.c),
+      gs_logical_row("LOG X", "TAKE LOG OF q**c",
+                     "\"YES\" to take Log of transformed q values for the X-axis",
+                     kept.log_axis)};
+  // The logical rows are marked limited too.
+  for (GsFormRow& r : rows) r.range = true;
   int result = 0;
-  gs_form(title, title, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
-          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(title, title, rows, result, status);
   if (status != st_good_value) return;
   if (result == -1) {
     status = st_escape_value;
     return;
   }
-  kept.a = ivalues[0];
-  kept.b = ivalues[1];
-  kept.log_intensity = lvalues[2];
-  kept.c = ivalues[3];
-  kept.log_axis = lvalues[4];
+  kept.a = rows[0].integer_value;
+  kept.b = rows[1].integer_value;
+  kept.log_intensity = rows[2].logical_value;
+  kept.c = rows[3].integer_value;
+  kept.log_axis = rows[4].logical_value;
   vso_cal_1dtransform(xmaxdat, xstrelm, xendelm, ystrelm, kept.a, kept.b, kept.log_intensity,
                       kept.c, kept.log_axis, x_axis, data);
   transformed = true;

@@ -11,6 +11,7 @@
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/saxs/gisaxs_kernel.h"
 #include "display/projection_input.h"
+#include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -54,40 +55,28 @@ bool control_form(ProjectionKept& kept, int& status) {
   static const std::string title[2] = {"PROJECTION 1-D SCAN", "CONTROL FORM"};
   static const std::string help[3] = {"PROJECTION RE-BINNING CONTROL FORM", "",
                                       "(under development)"};
-  constexpr int n = 4;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels = {"SCAN TYPE", "SUMMATION", "GEOM. CORR.",
-                                           "MAX. D-SPACING"};
-  std::array<std::string, slots> descriptions = {
-      "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)", "OUTPUT SUMMATION (NO NORMALISATION)",
-      "CORRECT FOR GEOMETRICAL 1/Cos**3(o) EFFECT", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)"};
-  std::array<std::string, slots> prompts = {
-      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", D, or \"Q-SPACE\"",
-      "\"YES\" to output summation (approx), of projected region, \"NO\" to norma",
-      "\"YES\" to applied intensity correction to flat plate geometry",
-      "Enter maximum of range for calculation of D-spacing scans (Angstroms) "};
-  std::array<int, slots> types = {gs_form_scan_type, gs_form_logical, gs_form_logical,
-                                  gs_form_real};
-  bool limited[slots] = {true, true, true, true};
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
-  iupper[0] = 3;
-  ivalues[0] = kept.scan_type;
-  lvalues[1] = kept.summation;
-  lvalues[2] = kept.geometrical_correction;
-  rlower[3] = 1.0f;
-  rupper[3] = 10000.0f;
-  rvalues[3] = kept.maximum_d;
+  std::array<GsFormRow, 4> rows = {
+      gs_integer_row("SCAN TYPE", "SCAN TYPE (D, RADIAL, 2-THETA, Q-SPACE)",
+                     "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", D, or \"Q-SPACE\"",
+                     true, 0, 3, kept.scan_type, gs_form_scan_type),
+      gs_logical_row("SUMMATION", "OUTPUT SUMMATION (NO NORMALISATION)",
+                     "\"YES\" to output summation (approx), of projected region, \"NO\" to norma",
+                     kept.summation),
+      gs_logical_row("GEOM. CORR.", "CORRECT FOR GEOMETRICAL 1/Cos**3(o) EFFECT",
+                     "\"YES\" to applied intensity correction to flat plate geometry",
+                     kept.geometrical_correction),
+      gs_real_row("MAX. D-SPACING", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
+                  "Enter maximum of range for calculation of D-spacing scans (Angstroms) ", true,
+                  1.0f, 10000.0f, kept.maximum_d)};
+  // The logical rows are marked limited too.
+  for (GsFormRow& r : rows) r.range = true;
   int result = 0;
-  gs_form(title, help, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
-          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value || result == -1) return false;
-  kept.scan_type = std::clamp(ivalues[0], 0, 3);
-  kept.summation = lvalues[1];
-  kept.geometrical_correction = lvalues[2];
-  kept.maximum_d = rvalues[3];
+  kept.scan_type = std::clamp(rows[0].integer_value, 0, 3);
+  kept.summation = rows[1].logical_value;
+  kept.geometrical_correction = rows[2].logical_value;
+  kept.maximum_d = rows[3].real_value;
   return true;
 }
 
@@ -97,29 +86,16 @@ bool bin_form(int scan_type, int xmaxdat, float& bin_size, int& num_bins, int& s
   static const std::string help[3] = {"OUTPUT BIN SIZE CONTROL FORM", "",
                                       "(under development)"};
   const ScanText& text = scan_texts[scan_type];
-  constexpr int n = 2;
-  constexpr int slots = n + 5;
-  std::array<std::string, slots> labels = {"BIN SIZE", "NO. BINS"};
-  std::array<std::string, slots> descriptions = {text.bin_prompt, "NUMBER OF OUTPUT SCAN BINS"};
-  std::array<std::string, slots> prompts = {text.bin_help, "Enter number of binsin output scan"};
-  std::array<int, slots> types = {gs_form_real, gs_form_integer};
-  bool limited[slots] = {true, true};
-  std::array<int, slots> ilower{}, iupper{}, ivalues{};
-  std::array<float, slots> rlower{}, rupper{}, rvalues{};
-  bool lvalues[slots] = {};
-  std::array<std::string, slots> texts;
-  rlower[0] = 1.0e-5f;
-  rupper[0] = 10000.0f;
-  rvalues[0] = scan_type == 0 ? bin_size * 1.0e6f : bin_size;
-  ilower[1] = 2;
-  iupper[1] = xmaxdat;
-  ivalues[1] = num_bins;
+  std::array<GsFormRow, 2> rows = {
+      gs_real_row("BIN SIZE", text.bin_prompt, text.bin_help, true, 1.0e-5f, 10000.0f,
+                  scan_type == 0 ? bin_size * 1.0e6f : bin_size),
+      gs_integer_row("NO. BINS", "NUMBER OF OUTPUT SCAN BINS",
+                     "Enter number of binsin output scan", true, 2, xmaxdat, num_bins)};
   int result = 0;
-  gs_form(title, help, n, labels, types, descriptions, prompts, limited, ilower, iupper, rlower,
-          rupper, ivalues, lvalues, rvalues, texts, result, status);
+  gs_form_rows(title, help, rows, result, status);
   if (status != st_good_value || result == -1) return false;
-  bin_size = scan_type == 0 ? rvalues[0] / 1.0e6f : rvalues[0];
-  num_bins = ivalues[1];
+  bin_size = scan_type == 0 ? rows[0].real_value / 1.0e6f : rows[0].real_value;
+  num_bins = rows[1].integer_value;
   return true;
 }
 

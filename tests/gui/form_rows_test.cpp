@@ -91,6 +91,21 @@ TEST_F(FormRows, EditedValuesComeBackInTheRows) {
   EXPECT_NE(out.find("[result 0 int 7 real 0.5 3.5 log 1 colour 3]"), std::string::npos) << out;
 }
 
+TEST_F(FormRows, FileNameComesBackInItsRow) {
+  const std::string out = with_piped_stdin("OUTPUT FILE\nnew.txt\nO.K.\n", [] {
+    io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+    std::vector<GsFormRow> rows = {
+        gs_integer_row("X-DIM", "FIRST DIMENSION", "Enter the first dimension", true, 1, 10, 5),
+        gs_text_row("OUTPUT FILE", "NAME OF THE OUTPUT FILE", "Enter the output file name",
+                    gs_form_output_file, "old.txt")};
+    int result = 7, s = st_good_value;
+    gs_form_rows(rows_title, rows_help, rows, result, s);
+    std::printf("[result %d int %d file %s type %d]\n", result, rows[0].integer_value,
+                rows[1].text_value.c_str(), rows[1].type);
+  });
+  EXPECT_NE(out.find("[result 0 int 5 file new.txt type 8]"), std::string::npos) << out;
+}
+
 TEST_F(FormRows, NoRowsIsRefusedAsGsFormRefusesIt) {
   std::vector<GsFormRow> none;
   int result = 0, s = st_good_value;
