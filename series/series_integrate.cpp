@@ -217,11 +217,9 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     }
     show({"INTEGRATING DATA"}, status);
     io_write("INFO: Integrating data", status);
-    vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+    vso_cal2_cake(g, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
                   spatial ? memory.data : c.data, c.mask, scan.conserve_intensity,
-                  scan.scan_type, scan.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance,
-                  g.wavelength, g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, scan.outer_limit,
-                  g.tilt_rotation, g.tilt_angle, bins, 1,
+                  scan.scan_type, scan.maximum_d, 0.0f, 360.0f, 0.0f, scan.outer_limit, bins, 1,
                   scan.polarisation, scan.polarisation_factor, scan.correction_type, bins, 1,
                   bins, 1, azimuth_width, step, start, work.data(), row, status);
     if (status != st_good_value) break;

@@ -187,8 +187,6 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   // The transform divides by both lengths: without them there is no cake.
   if (!vso_geometry_check(geometry, status)) return;
   const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
-  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
-  const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
 
   if (correction_type == 0)
     kept.geometrical_correction = false;
@@ -294,12 +292,11 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
     return st_set(vso_no_memory, position, status);
   }
   float azimuth_width = 0.0f, delta = 0.0f, scan_start = 0.0f;
-  vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
-                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, c.x_pixel_size,
-                c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam, ws, we,
-                inner_limit, outer_limit, tilt_rotation, tilt_angle, nr, na, polarisation,
-                polarisation_factor, correction_type, nr, na, nr, na, azimuth_width, delta,
-                scan_start, weight.data(), cake.data(), status);
+  vso_cal2_cake(geometry, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                c.data, c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, ws, we,
+                inner_limit, outer_limit, nr, na, polarisation, polarisation_factor,
+                correction_type, nr, na, nr, na, azimuth_width, delta, scan_start,
+                weight.data(), cake.data(), status);
   if (status != st_good_value) return;
 
   VsoDataSet& m = memory;

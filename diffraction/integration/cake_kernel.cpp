@@ -11,6 +11,7 @@
 #include "diffraction/integration/cake_kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,12 +41,20 @@ struct CakeKey {
   int xmaxdat = 0, xstrelm = 0, ystrelm = 0, xendelm = 0, yendelm = 0;
   int scan_type = 0, num_radial = 0, num_azimuthal = 0;
   bool polarisation = false;
-  float values[16] = {};  // the real arguments in a fixed order
+  // The geometry record's kernel values, then the scan's own reals: maximum
+  // D-spacing, start and end azimuth, inner and outer limit, polarisation
+  // factor (0 without the correction).
+  std::array<float, 8> geometry{};
+  std::array<float, 6> scan{};
+  // The reals bit for bit: a kept geometry is reused only for the very
+  // values it was built from.
   bool operator==(const CakeKey& o) const {
     return xmaxdat == o.xmaxdat && xstrelm == o.xstrelm && ystrelm == o.ystrelm &&
            xendelm == o.xendelm && yendelm == o.yendelm && scan_type == o.scan_type &&
            num_radial == o.num_radial && num_azimuthal == o.num_azimuthal &&
-           polarisation == o.polarisation && std::equal(values, values + 16, o.values);
+           polarisation == o.polarisation &&
+           std::memcmp(geometry.data(), o.geometry.data(), sizeof geometry) == 0 &&
+           std::memcmp(scan.data(), o.scan.data(), sizeof scan) == 0;
   }
 };
 
@@ -945,17 +954,19 @@ void progress_lines(int rows, int& status) {
 
 }  // namespace
 
-void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
-                   float maximum_d, float x_pixel_size, float y_pixel_size,
-                   float sample_distance, float wavelength, float x_beam, float y_beam,
-                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
-                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
-                   bool polarisation, float polarisation_factor, int geometrical_correction,
-                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
-                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
-                   float* weight, float* output, int& status) {
+void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
+                   int ystrelm, int xendelm, int yendelm, const float* data, const bool* mask,
+                   bool conserve_intensity, int scan_type, float maximum_d, float start_azimuth,
+                   float end_azimuth, float inner_limit, float outer_limit, int num_radial,
+                   int num_azimuthal, bool polarisation, float polarisation_factor,
+                   int geometrical_correction, int xmaxout, int ymaxout, int xmaxwork,
+                   int ymaxwork, float& azimuth_bin_width, float& scan_bin_width,
+                   float& scan_start, float* weight, float* output, int& status) {
   if (st_bad(position, status)) return;
+  const float x_pixel_size = geometry.x_pixel_size, y_pixel_size = geometry.y_pixel_size;
+  const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
   auto fail = [&](int code) { st_set(st_mod_vso + code, position, status); };
   const int nr = num_radial, na = num_azimuthal;
   if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
@@ -1017,12 +1028,9 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   key.num_radial = nr;
   key.num_azimuthal = na;
   key.polarisation = polarisation;
-  const float reals[16] = {maximum_d,     x_pixel_size, y_pixel_size, sample_distance,
-                           wavelength,    x_beam,       y_beam,       start_azimuth,
-                           end_azimuth,   inner_limit,  outer_limit,  tilt_rotation,
-                           tilt_angle,    polarisation ? polarisation_factor : 0.0f,
-                           0.0f,          0.0f};
-  std::copy(reals, reals + 16, key.values);
+  key.geometry = vso_geometry_kernel_values(geometry);
+  key.scan = {maximum_d,   start_azimuth, end_azimuth,
+              inner_limit, outer_limit,   polarisation ? polarisation_factor : 0.0f};
 
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = vso_cake_cache;
@@ -1076,6 +1084,32 @@ void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
   }
   if (scan_type == 2 || scan_type == 3) scan_start = frame.s0;
+}
+
+void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
+                   float maximum_d, float x_pixel_size, float y_pixel_size,
+                   float sample_distance, float wavelength, float x_beam, float y_beam,
+                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
+                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
+                   bool polarisation, float polarisation_factor, int geometrical_correction,
+                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
+                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
+                   float* weight, float* output, int& status) {
+  VsoGeometry g;
+  g.x_pixel_size = x_pixel_size;
+  g.y_pixel_size = y_pixel_size;
+  g.distance = sample_distance;
+  g.wavelength = wavelength;
+  g.x_beam = x_beam;
+  g.y_beam = y_beam;
+  g.tilt_rotation = tilt_rotation;
+  g.tilt_angle = tilt_angle;
+  vso_cal2_cake(g, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
+                conserve_intensity, scan_type, maximum_d, start_azimuth, end_azimuth,
+                inner_limit, outer_limit, num_radial, num_azimuthal, polarisation,
+                polarisation_factor, geometrical_correction, xmaxout, ymaxout, xmaxwork,
+                ymaxwork, azimuth_bin_width, scan_bin_width, scan_start, weight, output, status);
 }
 
 VsoCakeCacheInfo vso_inq_cake_cache() {

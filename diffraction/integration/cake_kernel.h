@@ -28,6 +28,21 @@
 
 #include <cstddef>
 
+#include "diffraction/geometry/geometry_record.h"
+
+// The kernel on the geometry record: its pixel sizes, distance, wavelength,
+// beam centre and tilt (the detector rotation is not used), with the scan's
+// own values. The kept geometry is keyed on the record's kernel values.
+void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
+                   int ystrelm, int xendelm, int yendelm, const float* data, const bool* mask,
+                   bool conserve_intensity, int scan_type, float maximum_d, float start_azimuth,
+                   float end_azimuth, float inner_limit, float outer_limit, int num_radial,
+                   int num_azimuthal, bool polarisation, float polarisation_factor,
+                   int geometrical_correction, int xmaxout, int ymaxout, int xmaxwork,
+                   int ymaxwork, float& azimuth_bin_width, float& scan_bin_width,
+                   float& scan_start, float* weight, float* output, int& status);
+
+// The same with the geometry as loose values, in the specified argument order.
 void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                    const float* data, const bool* mask, bool conserve_intensity, int scan_type,
                    float maximum_d, float x_pixel_size, float y_pixel_size,

@@ -223,8 +223,6 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   c.y_pixel_size = g.y_pixel_size;
   geometry = g;
   const float sample_distance = g.distance, wavelength = g.wavelength;
-  const float x_beam = g.x_beam, y_beam = g.y_beam;
-  const float tilt_rotation = g.tilt_rotation, tilt_angle = g.tilt_angle;
   polarisation = pol;
   polarisation_factor = factor;
   correction_type = correction;
@@ -263,12 +261,11 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   // so that a failure leaves the memory as it was.
   std::vector<float> scan(static_cast<std::size_t>(std::max(nr, 1)), 0.0f);
   float azimuth_width = 0.0f, delta = 0.0f, start = 0.0f;
-  vso_cal2_cake(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
-                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, c.x_pixel_size,
-                c.y_pixel_size, sample_distance, wavelength, x_beam, y_beam, 0.0f, 360.0f, 0.0f,
-                kept.outer_limit, tilt_rotation, tilt_angle, nr, 1, polarisation,
-                polarisation_factor, correction_type, std::max(nr, 1), 1, std::max(nr, 1), 1,
-                azimuth_width, delta, start, work.data(), scan.data(), status);
+  vso_cal2_cake(g, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
+                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, 0.0f, 360.0f,
+                0.0f, kept.outer_limit, nr, 1, polarisation, polarisation_factor,
+                correction_type, std::max(nr, 1), 1, std::max(nr, 1), 1, azimuth_width, delta,
+                start, work.data(), scan.data(), status);
   if (status != st_good_value) return;
   kept.scan_bin_width = delta;
 
