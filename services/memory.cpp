@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -85,12 +86,30 @@ void io_times(float& elapsed, float& cpu, int& status) {
   if (result != 0) st_set(io_other, "Subroutine IO_TIMESC V0.1", status);
 }
 
+float io_wait_scale() {
+  // Read at every wait (rare and never per pixel), so that a test can change it.
+  const char* text = std::getenv("VENSO_WAIT_SCALE");
+  if (text == nullptr) return 1.0f;
+  char* end = nullptr;
+  const float value = std::strtof(text, &end);
+  if (end == text || *end != '\0' || !(value >= 0.0f && value <= 1.0f)) return 1.0f;
+  return value;
+}
+
+float io_wait_seconds(float seconds) { return seconds * io_wait_scale(); }
+
 void io_sleepc(float seconds) {
   // Truncate toward zero, never less than one second; clamp before the cast.
   unsigned whole = 1;
   if (seconds >= 1.0f)
     whole = seconds >= 1.0e6f ? 1000000u : static_cast<unsigned>(seconds);
-  sleep(whole);
+  const float scale = io_wait_scale();
+  if (scale == 1.0f) {
+    sleep(whole);
+    return;
+  }
+  const auto wait = std::chrono::duration<double>(static_cast<double>(whole) * scale);
+  std::this_thread::sleep_for(wait);
 }
 
 void io_sleep(float seconds, int& status) {

@@ -37,6 +37,15 @@ void io_times(float& elapsed, float& cpu, int& status);
 // Pauses for the whole number of seconds, at least one.
 void io_sleep(float seconds, int& status);
 
+// The factor by which io_sleep and the polling loops shorten their waits:
+// the environment variable VENSO_WAIT_SCALE (0 to 1) when set to a number in
+// that range, else 1. Tests set it so that a pause which is not what they
+// check costs no real time; at 1 every wait is as it always was.
+float io_wait_scale();
+
+// `seconds` of a polling interval, shortened by io_wait_scale.
+float io_wait_seconds(float seconds);
+
 // Runs a command through the command shell; its return value is the result.
 void io_system(std::string_view command, int& result, int& status);
 

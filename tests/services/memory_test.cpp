@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -115,6 +117,40 @@ TEST(Memory, ElapsedTimeResolvesFractionsOfASecond) {
   EXPECT_EQ(status, st_good_value);
   EXPECT_GE(elapsed1 - elapsed0, 0.24f);
   EXPECT_LT(elapsed1 - elapsed0, 60.0f);
+}
+
+// VENSO_WAIT_SCALE shortens io_sleep: a factor in 0..1 is taken, anything
+// else leaves the wait whole. The real wait is measured only at the scaled
+// road (a few milliseconds), never the one-second one.
+TEST(Memory, WaitScaleFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    const char* value;  // nullptr: unset
+    float scale;
+  };
+  const Case cases[] = {
+      {"unset", nullptr, 1.0f},   {"zero", "0", 0.0f},        {"tenth", "0.1", 0.1f},
+      {"one", "1", 1.0f},         {"above one", "1.5", 1.0f}, {"negative", "-0.5", 1.0f},
+      {"not a number", "x", 1.0f}, {"trailing text", "0.1s", 1.0f}, {"nan", "nan", 1.0f},
+  };
+  const char* old = std::getenv("VENSO_WAIT_SCALE");
+  const std::string saved = old ? old : "";
+  for (const Case& c : cases) {
+    if (c.value) setenv("VENSO_WAIT_SCALE", c.value, 1);
+    else unsetenv("VENSO_WAIT_SCALE");
+    EXPECT_FLOAT_EQ(io_wait_scale(), c.scale) << c.name;
+    EXPECT_FLOAT_EQ(io_wait_seconds(2.0f), 2.0f * c.scale) << c.name;
+  }
+  setenv("VENSO_WAIT_SCALE", "0.002", 1);
+  int status = st_good_value;
+  float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
+  io_times(elapsed0, cpu0, status);
+  io_sleep(3.0f, status);
+  io_times(elapsed1, cpu1, status);
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_LT(elapsed1 - elapsed0, 0.5f);
+  if (old) setenv("VENSO_WAIT_SCALE", saved.c_str(), 1);
+  else unsetenv("VENSO_WAIT_SCALE");
 }
 
 }  // namespace
