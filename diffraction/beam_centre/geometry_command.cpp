@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
+#include "diffraction/geometry/geometry_form.h"
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/geometry_commands.h"

@@ -13,6 +13,7 @@
 #include "diffraction/calibrant/ring_input.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
+#include "diffraction/geometry/geometry_form.h"
 #include "diffraction/geometry/geometry_prompts.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "formats/fixed_fields.h"

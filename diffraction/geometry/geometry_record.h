@@ -87,13 +87,8 @@ bool vso_geometry_pixels_usable(float x_pixel_size, float y_pixel_size);
 // distance, wavelength, X and Y beam centre, tilt rotation, tilt angle.
 std::array<float, 8> vso_geometry_kernel_values(const VsoGeometry& g);
 
-// The geometry form on the record, in microns, millimetres, Angstroms and
-// degrees. After "O.K." the record holds the edited values and the eight
-// keys are written; "CANCEL" gives the escape status and changes nothing.
-// The detector rotation is not on the form.
-void vso_gui_geometry(VsoGeometry& g, int& status);
-
-// Adapters for the specified entry points with loose values.
+// The same reads and writes on loose values, for callers that hold no
+// record.
 
 // Reads the seven keys over the given values (an absent key keeps its
 // value, which is therefore the default); `defined` becomes TRUE.
@@ -107,8 +102,3 @@ void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample
 void vso_set_geometry(bool defined, float x_beam, float y_beam, float sample_distance,
                       float wavelength, float tilt_rotation, float tilt_angle,
                       float detector_rotation, int& status);
-
-// The geometry form with loose values, in SI units.
-void vso_gui_geometry(float& x_pixel_size, float& y_pixel_size, float& sample_distance,
-                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
-                      float& tilt_angle, int& status);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diffraction/diffraction_kept.h"
+#include "diffraction/geometry/geometry_form.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "graphics/devices.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/geometry/geometry_form.h"
 #include "diffraction/geometry/geometry_record.h"
 #include "diffraction/saxs/gisaxs_kernel.h"
 #include "display/projection_input.h"
