@@ -487,29 +487,29 @@ void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& c
 
   dg_datawindow(0.0f, 0.0f, 1.0f, 1.0f, status);
   dg_viewport(0.0f, 0.0f, 1.0f, 1.0f, status);
-  bool defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.1f, wavelength = 1.0e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   rotation, status);
+  // Without keys the d-spacings take 0.1 m and 1 Angstrom.
+  VsoGeometry geometry;
+  geometry.distance = 0.1f;
+  geometry.wavelength = 1.0e-10f;
+  vso_geometry_load(geometry, status);
   const bool two_d = c.xendelm > c.xstrelm && c.yendelm > c.ystrelm;
   gs_fillstyle(1, white, status);
   if (two_d) {
     const int ix = pixel_of(c.xmaxdat, c.xendelm, c.x_axis, x, status);
     const int iy = pixel_of(c.ymaxdat, c.yendelm, c.y_axis, y, status);
-    gs_rectangle(0.0f, top - (defined ? 0.09f : 0.07f), 0.16f, top, false, true, status);
+    gs_rectangle(0.0f, top - (geometry.defined ? 0.09f : 0.07f), 0.16f, top, false, true, status);
     gs_textstyle(1, blue, 0.018f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 1.0f, status);
     if (status != st_good_value) return;
     const float value = c.data[static_cast<std::size_t>(iy - 1) * c.xmaxdat + (ix - 1)];
     dg_text(0.0f, top - 0.02f, " X = " + io_itoc(ix), status);
     dg_text(0.0f, top - 0.04f, " Y = " + io_itoc(iy), status);
     dg_text(0.0f, top - 0.06f, "  I = " + io_rtoc(value), status);
-    if (defined) {
-      const float dx = (x - x_beam) * c.x_pixel_size;
-      const float dy = (y - y_beam) * c.y_pixel_size;
+    if (geometry.defined) {
+      const float dx = (x - geometry.x_beam) * c.x_pixel_size;
+      const float dy = (y - geometry.y_beam) * c.y_pixel_size;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float two_theta = std::atan(r / distance);
-      const float d = wavelength / (2.0f * std::sin(two_theta / 2.0f)) * 1.0e10f;
+      const float two_theta = std::atan(r / geometry.distance);
+      const float d = geometry.wavelength / (2.0f * std::sin(two_theta / 2.0f)) * 1.0e10f;
       dg_text(0.0f, top - 0.08f, d_spacing_text(d), status);
     }
   } else {
@@ -521,9 +521,9 @@ void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& c
     gs_textstyle(1, blue, 0.018f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 1.0f, status);
     dg_text(0.0f, top - 0.02f, " X = " + io_rtoc(shown_x), status);
     dg_text(0.0f, top - 0.04f, " Y = " + io_rtoc(shown_y), status);
-    if (defined && trimmed(c.xlabel) == two_theta_label) {
+    if (geometry.defined && trimmed(c.xlabel) == two_theta_label) {
       const float d =
-          wavelength / (2.0f * std::sin(shown_x / 2.0f * 3.1415926f / 180.0f)) * 1.0e10f;
+          geometry.wavelength / (2.0f * std::sin(shown_x / 2.0f * 3.1415926f / 180.0f)) * 1.0e10f;
       dg_text(0.0f, top - 0.06f, d_spacing_text(d), status);
     }
   }

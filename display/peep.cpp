@@ -66,11 +66,11 @@ void vso_peep(VsoDataSet& current, VsoDataSet&, int& status) {
     gs_update(status);
   }
 
-  bool defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.1f, wavelength = 1.0e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   rotation, status);
+  // Without keys the d-spacings take 0.1 m and 1 Angstrom.
+  VsoGeometry geometry;
+  geometry.distance = 0.1f;
+  geometry.wavelength = 1.0e-10f;
+  vso_geometry_load(geometry, status);
 
   static const std::string help[1] = {"Click on pixel of interest"};
   while (status == st_good_value) {
@@ -89,12 +89,12 @@ void vso_peep(VsoDataSet& current, VsoDataSet&, int& status) {
     io_write("Average 3*3 intensity = " + g12(window_mean(c, ix, iy, 1)), status);
     io_write("Average 5*5 intensity = " + g12(window_mean(c, ix, iy, 2)), status);
 
-    if (defined) {
-      const float dx = (x - x_beam) * c.x_pixel_size;
-      const float dy = (y - y_beam) * c.y_pixel_size;
+    if (geometry.defined) {
+      const float dx = (x - geometry.x_beam) * c.x_pixel_size;
+      const float dy = (y - geometry.y_beam) * c.y_pixel_size;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float theta = 0.5f * std::atan(r / distance);
-      const float d = wavelength / (2.0f * std::sin(theta));
+      const float theta = 0.5f * std::atan(r / geometry.distance);
+      const float d = geometry.wavelength / (2.0f * std::sin(theta));
       for (int order = 1; order <= 3; ++order) {
         const std::string label = "d spacing (order = " + std::to_string(order) + ") = ";
         // On the beam centre no order has a finite spacing.

@@ -158,11 +158,11 @@ void vso_pixelxy(VsoDataSet& current, VsoDataSet&, int& status) {
   gs_inq_message(mx1, my1, mx2, my2, status);
   float gx1 = 0, gy1 = 0, gx2 = 1, gy2 = 1;
   gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
-  bool defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f, distance = 0.1f, wavelength = 1.0e-10f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, rotation = 0.0f;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt_angle,
-                   rotation, status);
+  // Without keys the d-spacings take 0.1 m and 1 Angstrom.
+  VsoGeometry geometry;
+  geometry.distance = 0.1f;
+  geometry.wavelength = 1.0e-10f;
+  vso_geometry_load(geometry, status);
 
   while (status == st_good_value) {
     float x = 0, y = 0;
@@ -176,11 +176,12 @@ void vso_pixelxy(VsoDataSet& current, VsoDataSet&, int& status) {
         "Pixel intensity = " + g12(value_at(c, ix, iy)),
         "Average 3*3 intensity = " + g12(window_mean(c, ix, iy, 1)),
         "Average 5*5 intensity = " + g12(window_mean(c, ix, iy, 2))};
-    if (defined) {
-      const float dx = (x - x_beam) * c.x_pixel_size, dy = (y - y_beam) * c.y_pixel_size;
+    if (geometry.defined) {
+      const float dx = (x - geometry.x_beam) * c.x_pixel_size;
+      const float dy = (y - geometry.y_beam) * c.y_pixel_size;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float two_theta = std::atan(r / distance);
-      const float d = wavelength / (2.0f * std::sin(two_theta / 2.0f));
+      const float two_theta = std::atan(r / geometry.distance);
+      const float d = geometry.wavelength / (2.0f * std::sin(two_theta / 2.0f));
       for (int order = 1; order <= 3; ++order) {
         const std::string label = "d spacing (order = " + std::to_string(order) + ") = ";
         // On the beam centre there is no scattering angle to give a spacing.

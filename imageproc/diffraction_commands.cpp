@@ -184,19 +184,15 @@ void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERRING V0.1";
   if (!vso_region_ok(position, current, status)) return;
   auto& kept = vso_imageproc_kept().powderring;
-  float &distance = kept.distance, &wavelength = kept.wavelength;
-  float &tilt_rotation = kept.tilt_rotation, &tilt = kept.tilt;
-  float &rotation = kept.rotation, &x_beam = kept.x_beam, &y_beam = kept.y_beam;
+  VsoGeometry& g = kept.geometry;
   float &two_theta = kept.two_theta, &maximum = kept.maximum, &width = kept.width;
   VsoDataSet& c = current;
-  bool defined = false;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt, rotation,
-                   status);
+  vso_geometry_load(g, status);
   float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
   vso_inp_pixelsizes(false, x_size, y_size, status);
-  vso_inp_beamcentre(false, x_beam, y_beam, status);
-  vso_inp_sampledistance(false, distance, status);
-  vso_inp_detectortilt(false, tilt_rotation, tilt, status);
+  vso_inp_beamcentre(false, g.x_beam, g.y_beam, status);
+  vso_inp_sampledistance(false, g.distance, status);
+  vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
   const std::string error[] = {"Must be valid real number"};
   float angle = two_theta / degree;
   const std::string angle_help[] = {"Enter 2 theta angle of diffraction ring (degrees)"};
@@ -219,8 +215,7 @@ void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   maximum = height;
   width = sigma;
   vso_addpowderring(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, x_size,
-                    y_size, x_beam, y_beam, distance, two_theta, maximum, width * x_size,
-                    tilt_rotation, tilt, c.data, status);
-  vso_set_geometry(true, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt, rotation,
-                   status);
+                    y_size, g.x_beam, g.y_beam, g.distance, two_theta, maximum, width * x_size,
+                    g.tilt_rotation, g.tilt_angle, c.data, status);
+  vso_geometry_store_all(g, status);
 }

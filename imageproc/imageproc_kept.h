@@ -3,6 +3,8 @@
 // (or a fresh start) can put every default back with one reset.
 #pragma once
 
+#include "diffraction/geometry/geometry_record.h"
+
 struct VsoImageprocKept {
   // CADD, CDIV, CMULT, SET PIXEL VALUE, 1-D INTERPOLATE, POWER, THRESHOLD.
   struct {
@@ -32,10 +34,10 @@ struct VsoImageprocKept {
     int low[3] = {-1, -1, -30}, high[3] = {1, 1, 30};
     bool overlay = true, hard_copy = true;
   } difpattern;
-  // POWDER RING (angles in radians).
+  // POWDER RING (angles in radians): the geometry, over which the keys are
+  // read, and the ring.
   struct {
-    float distance = 0.2f, wavelength = 1.488e-10f, tilt_rotation = 0.0f, tilt = 0.0f;
-    float rotation = 0.0f, x_beam = 0.0f, y_beam = 0.0f;
+    VsoGeometry geometry{.distance = 0.2f, .wavelength = 1.488e-10f};
     float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
   } powderring;
   // OFFSET AND SCALE.
@@ -58,10 +60,11 @@ struct VsoImageprocKept {
     int vx[3] = {15, 15, 5}, vy[3] = {2, 19, 10};
     float constant = 1.0f;
   } triangle;
-  // POLARISATION.
+  // POLARISATION: the factor, and the beam centre and distance over which
+  // the keys are read.
   struct {
     float polarisation = 0.96f;
-    float x_beam = 0.0f, y_beam = 0.0f, distance = 0.0f;
+    VsoGeometry geometry;
   } polarisation;
   // PREDICTOR.
   struct {

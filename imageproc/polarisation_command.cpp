@@ -19,14 +19,12 @@ void vso_polarisation(VsoDataSet& current, VsoDataSet&, int& status) {
   if (!vso_full_region_ok(position, current, status)) return;
   auto& kept = vso_imageproc_kept().polarisation;
   float& polarisation = kept.polarisation;
-  float &x_beam = kept.x_beam, &y_beam = kept.y_beam, &distance = kept.distance;
+  VsoGeometry& geometry = kept.geometry;
+  float &x_beam = geometry.x_beam, &y_beam = geometry.y_beam, &distance = geometry.distance;
   VsoDataSet& c = current;
   float gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
   gs_inq_guiregion(gx1, gy1, gx2, gy2, status);
-  bool defined = false;
-  float wavelength = 0, tilt_rotation = 0, tilt = 0, rotation = 0;
-  vso_inq_geometry(defined, x_beam, y_beam, distance, wavelength, tilt_rotation, tilt, rotation,
-                   status);
+  vso_geometry_load(geometry, status);
   if (status != st_good_value) return;
 
   constexpr int n = 6;

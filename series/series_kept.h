@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "series/file_series.h"
 #include "series/peak_search.h"
 
@@ -41,7 +42,7 @@ struct VsoSeriesKept {
     bool subtract = true;
     std::string background_file = "background.dat";
     std::string extension = "zel";
-    float wavelength = 0.0f, distance = 0.0f;
+    VsoGeometry geometry;  // its wavelength and distance go into the scans
     VsoSeriesDefinition series;
   };
   ProjectionsKept projections;

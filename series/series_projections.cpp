@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "display/projection_input.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
@@ -87,8 +88,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return gs_warn_no_memory(status);
   ProjectionsKept& kept = vso_fsp_kept();
   int key_result = 0;
-  io_inq_rkeyvalue("WAVELENGTH", kept.wavelength, key_result, status);
-  io_inq_rkeyvalue("SAMPLE_DISTANCE", kept.distance, key_result, status);
+  vso_geometry_load(kept.geometry, status);
 
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);
@@ -222,8 +222,8 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
     int retstat = 0;
     fio_gui_out(output, "ZELOPIN", true, c.xmaxdat, 1, 1, 1, bins, 1, c.x_axis, c.y_axis, row,
                 variances ? c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat : nullptr,
-                c.title, c.xlabel, c.ylabel, c.zlabel, variances, kept.wavelength,
-                kept.distance, bin_width, c.y_pixel_size, used, retstat, status);
+                c.title, c.xlabel, c.ylabel, c.zlabel, variances, kept.geometry.wavelength,
+                kept.geometry.distance, bin_width, c.y_pixel_size, used, retstat, status);
   }
   if (status != st_good_value) {
     // Rows of the data were overwritten part-way: no data set stands there.

@@ -2,6 +2,7 @@
 // and the geometry over-ride values, over a view of the current data.
 #include <string>
 
+#include "diffraction/geometry/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
@@ -22,14 +23,14 @@ const std::string welcome[] = {"", "WELCOME TO THE VENSO", "", "SET-UP GUI", ""}
 
 // The over-ride form is offered the geometry as it was on entry.
 struct SetupKept {
-  float distance = 0.0f, wavelength = 0.0f;
+  VsoGeometry geometry;
 };
 
 void geometry(GsPass& p, int& status) { vso_geometry(true, p.current, p.memory, status); }
 void over_ride(GsPass& p, int& status) {
   SetupKept& k = gs_kept<SetupKept>(p);
-  vso_def_geometry(k.distance, k.wavelength, p.current.x_pixel_size, p.current.y_pixel_size,
-                   status);
+  vso_def_geometry(k.geometry.distance, k.geometry.wavelength, p.current.x_pixel_size,
+                   p.current.y_pixel_size, status);
 }
 
 void draw(GsPass& p, int& status) {
@@ -64,11 +65,7 @@ void vso_gui_setup(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   vso_check_dimensions(current.xmaxdat, current.ymaxdat, position, status);
   if (status != st_good_value) return;
   SetupKept kept;
-  bool geometry_defined = false;
-  float x_beam = 0.0f, y_beam = 0.0f;
-  float tilt_rotation = 0.0f, tilt_angle = 0.0f, detector_rotation = 0.0f;
-  vso_inq_geometry(geometry_defined, x_beam, y_beam, kept.distance, kept.wavelength,
-                   tilt_rotation, tilt_angle, detector_rotation, status);
+  vso_geometry_load(kept.geometry, status);
   GsPass pass(file_name, current, memory, setup_items, &kept);
   pass.titles = {"VENSO SET-UP:"};
   pass.graphics_type.clear();
