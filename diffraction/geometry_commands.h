@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // Bragg's law calculator.

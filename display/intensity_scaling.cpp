@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "graphics/colour_table.h"
 #include "graphics/devices.h"

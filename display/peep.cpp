@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "formats/fixed_fields.h"
 #include "graphics/kernel_state.h"

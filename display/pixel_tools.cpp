@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/display_kept.h"
 #include "display/display_tools.h"
 #include "formats/fixed_fields.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "fitting/fit_model.h"
 
 // Beam centre 1000, 1000; 0.315 m; 1.488 Angstrom; no tilt or rotation.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "fitting/feature_tiles.h"
 #include "fitting/fitting_kept.h"
 #include "maths/peaks_2d.h"

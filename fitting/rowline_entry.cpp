@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "fitting/model_entry.h"
 #include "formats/fixed_fields.h"
 #include "maths/plane_geometry.h"

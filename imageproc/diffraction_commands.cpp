@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diffraction/geometry/geometry_prompts.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/simulation/pattern_simulation.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"

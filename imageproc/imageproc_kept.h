@@ -3,7 +3,7 @@
 // (or a fresh start) can put every default back with one reset.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 
 struct VsoImageprocKept {
   // CADD, CDIV, CMULT, SET PIXEL VALUE, 1-D INTERPOLATE, POWER, THRESHOLD.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "gui/form_rows.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"

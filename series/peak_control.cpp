@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"
 #include "gui/form_rows.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/interface_items.h"
 #include "graphics/attributes.h"
 #include "graphics/devices.h"

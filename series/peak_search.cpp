@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "diffraction/integration/integrate.h"
 #include "display/display_commands.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "series/file_series.h"
 #include "series/series_corrections.h"
 #include "services/data_set.h"

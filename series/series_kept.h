@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "series/file_series.h"
 #include "series/peak_search.h"
 

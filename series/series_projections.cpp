@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/projection_input.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"

@@ -2,7 +2,7 @@
 // and the geometry over-ride values, over a view of the current data.
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"

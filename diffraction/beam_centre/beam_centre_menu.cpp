@@ -10,7 +10,7 @@
 #include "diffraction/beam_centre/projection_symmetry.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_prompts.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "formats/fixed_fields.h"
 #include "graphics/devices.h"

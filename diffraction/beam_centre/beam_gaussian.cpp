@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "maths/least_squares.h"
 #include "maths/profiles_1d.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "maths/least_squares.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

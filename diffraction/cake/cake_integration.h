@@ -3,7 +3,7 @@
 // Q or D-spacing; first index) against azimuthal bins (second index).
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // The geometry form, then the cake control form (sector, scan type, bin

@@ -3,7 +3,7 @@
 // an azimuth against radial distance, 2-theta, Q or D-spacing image.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // Runs the screen until "EXIT" or a bad status. The sector is defined

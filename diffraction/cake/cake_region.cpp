@@ -5,7 +5,7 @@
 #include <string>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "graphics/devices.h"
 #include "graphics/transform.h"
 #include "graphics/window_control.h"

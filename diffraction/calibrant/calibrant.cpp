@@ -16,7 +16,7 @@
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/diffraction_kept.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"

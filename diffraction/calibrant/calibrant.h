@@ -3,7 +3,7 @@
 // tilt-plane rotation and tilt angle, and on request the polarisation.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // The settings that steer the refinement, kept for the run and mirrored in

@@ -15,7 +15,7 @@
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/geometry/geometry_form.h"
 #include "diffraction/geometry/geometry_prompts.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/workstations.h"
 #include "gui/forms.h"

@@ -4,7 +4,7 @@
 // pixels are never used.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // The settings that steer the refinement, kept for the run. Only the

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "formats/fixed_fields.h"
 #include "services/prompts.h"

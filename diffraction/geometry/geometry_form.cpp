@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "services/settings_store.h"

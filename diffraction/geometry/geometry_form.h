@@ -1,7 +1,7 @@
 // The experimental geometry form.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 
 // The geometry form on the record, in microns, millimetres, Angstroms and
 // degrees. After "O.K." the record holds the edited values and the eight

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "gui/value_input.h"
 #include "services/prompts.h"

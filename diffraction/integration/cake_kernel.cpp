@@ -25,7 +25,7 @@
 #include <immintrin.h>
 #endif
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel_terms.h"
 #include "formats/fixed_fields.h"
 #include "services/row_blocks.h"

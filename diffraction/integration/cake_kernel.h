@@ -28,7 +28,7 @@
 
 #include <cstddef>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 
 // The kernel on the geometry record: its pixel sizes, distance, wavelength,
 // beam centre and tilt (the detector rotation is not used), with the scan's

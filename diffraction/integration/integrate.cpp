@@ -10,7 +10,7 @@
 
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_form.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"

@@ -3,7 +3,7 @@
 // distance, 2-theta, Q or D-spacing.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // The geometry form, then the integration control form. Proposes the outer

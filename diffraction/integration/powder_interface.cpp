@@ -13,7 +13,7 @@
 #include "diffraction/calibrant/calibrant.h"
 #include "diffraction/calibrant/tilt_centre.h"
 #include "diffraction/diffraction_interfaces.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/integration/integrate.h"
 #include "diffraction/integration/powder_interface.h"
 #include "display/display_commands.h"

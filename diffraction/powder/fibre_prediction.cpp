@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "plot/plot_settings.h"
 #include "services/status.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "diffraction/geometry/geometry_form.h"
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/saxs/gisaxs_kernel.h"
 #include "display/projection_input.h"
 #include "gui/form_rows.h"

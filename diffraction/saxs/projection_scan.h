@@ -3,7 +3,7 @@
 // memory.
 #pragma once
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/data_set.h"
 
 // The region input (one end of the line; the other is its mirror image

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "graphics/devices.h"
 #include "graphics/window_control.h"
 #include "graphics/workstations.h"

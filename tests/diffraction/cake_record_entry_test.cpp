@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "diffraction/powder/fibre_prediction.h"
 #include "plot/plot_settings.h"
 #include "services/status.h"

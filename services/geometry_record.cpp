@@ -1,6 +1,6 @@
 // The experimental geometry record, its persistence in the settings keys
 // and its value checks.
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 
 #include <array>
 #include <cmath>

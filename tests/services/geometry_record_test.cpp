@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_record.h"
+#include "services/geometry_record.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
