@@ -13,7 +13,7 @@
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
-#include "services/settings_store.h"
+#include "services/geometry_record.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -116,15 +116,16 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   }
   if (status != st_good_value) return;
   state.format = format;
-  float wavelength = -1.0f, distance = -1.0f;
-  int result = 0;
-  io_inq_rkeyvalue("WAVELENGTH", wavelength, result, status);
-  io_inq_rkeyvalue("SAMPLE_DISTANCE", distance, result, status);
+  // Without keys the writers are given -1 for both.
+  VsoGeometry geometry;
+  geometry.wavelength = -1.0f;
+  geometry.distance = -1.0f;
+  vso_geometry_load(geometry, status);
   int retstat = 0;
   fio_gui_out(file_name, format, false, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
               x_axis, y_axis, data, variances, title, xlabel, ylabel, zlabel, variances_exist,
-              wavelength, distance, x_pixel_size, y_pixel_size, state.output_file, retstat,
-              status);
+              geometry.wavelength, geometry.distance, x_pixel_size, y_pixel_size,
+              state.output_file, retstat, status);
 }
 
 void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,

@@ -9,7 +9,7 @@
 #include "formats/formats_kept.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
-#include "services/geometry_lengths.h"
+#include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/menu_choice.h"
@@ -370,11 +370,10 @@ void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status
   io_inq_rkeyvalue("DEFAULT_X_PIXEL_SIZE", o.default_x, result, status);
   io_inq_rkeyvalue("DEFAULT_Y_PIXEL_SIZE", o.default_y, result, status);
   // An over-ride value that is no length leaves the file's own value.
-  if (o.distance &&
-      io_geometry_length_usable("sample to detector distance", o.default_distance, status))
-    io_set_rkeyvalue("SAMPLE_DISTANCE", o.default_distance, result, status);
-  if (o.wavelength && io_geometry_length_usable("wavelength", o.default_wavelength, status))
-    io_set_rkeyvalue("WAVELENGTH", o.default_wavelength, result, status);
+  if (o.distance)
+    vso_geometry_store_value(VsoGeometryValue::sample_distance, o.default_distance, status);
+  if (o.wavelength)
+    vso_geometry_store_value(VsoGeometryValue::wavelength, o.default_wavelength, status);
   if (o.pixel_sizes) {
     x_pixel_size = o.default_x;
     y_pixel_size = o.default_y;

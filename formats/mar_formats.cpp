@@ -14,10 +14,9 @@
 #include "formats/tarvo_format.h"
 #include "maths/region_arithmetic.h"
 #include "services/file_names.h"
-#include "services/geometry_lengths.h"
+#include "services/geometry_record.h"
 #include "services/number_text.h"
 #include "services/prompts.h"
-#include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -162,9 +161,7 @@ bool decode_packed(int width, int rows, int xmaxdat, int ymaxdat, float* data, i
 }
 
 void store_distance(float metres, int& status) {
-  if (!io_geometry_length_usable("sample to detector distance", metres, status)) return;
-  int result = 0;
-  io_set_rkeyvalue("SAMPLE_DISTANCE", metres, result, status);
+  vso_geometry_store_value(VsoGeometryValue::sample_distance, metres, status);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "gui/value_input.h"
 #include "services/binary_arrays.h"
 #include "services/file_names.h"
+#include "services/geometry_record.h"
 #include "services/prompts.h"
-#include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -431,12 +431,12 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
   std::string text = "# Powder CIF file created by VENSO\n\n";
   text += "data_" + without_trailing_blanks(base) + "\n\n";
   text += "_audit_creation_method \"From 2-D detector using VENSO\"\n\n";
-  float wavelength = 0.0f;
-  int found = 1;
-  io_inq_rkeyvalue("WAVELENGTH", wavelength, found, local);
-  if (found == 0 && local == st_good_value) {
+  VsoGeometry geometry;
+  vso_geometry_load(geometry, local);
+  const int wavelength_key = static_cast<int>(VsoGeometryValue::wavelength);
+  if (geometry.from_key[wavelength_key] && local == st_good_value) {
     text += "_diffrn_radiation_wavelength ";
-    fio_append_f(text, wavelength * 1.0e10, 10, 6);
+    fio_append_f(text, geometry.wavelength * 1.0e10, 10, 6);
     text += '\n';
   } else {
     text += "_diffrn_radiation_wavelength  ?\n";

@@ -103,6 +103,12 @@ void vso_geometry_store_all(const VsoGeometry& g, int& status) {
   }
 }
 
+void vso_geometry_store_value(VsoGeometryValue v, float value, int& status) {
+  if (!vso_geometry_length_usable(v, value, status)) return;
+  int result = 0;
+  io_set_rkeyvalue(vso_geometry_keys[static_cast<int>(v)], value, result, status);
+}
+
 void vso_geometry_store(const VsoGeometry& g,
                         const std::array<VsoGeometryValue, vso_geometry_values>& partial_order,
                         int& status) {

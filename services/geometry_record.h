@@ -66,6 +66,12 @@ void vso_geometry_store(const VsoGeometry& g,
                         const std::array<VsoGeometryValue, vso_geometry_values>& partial_order,
                         int& status);
 
+// Writes one value to its own key and no other; a distance or wavelength
+// that is not usable is warned about and not written. For a road that
+// sets one value of the geometry (an image header's distance, an
+// over-ride, a beam centre found).
+void vso_geometry_store_value(VsoGeometryValue v, float value, int& status);
+
 // Writes all seven keys in the key order (each write moves its key to the
 // end of the store); a distance or wavelength that is not usable is warned
 // about and its key left alone.

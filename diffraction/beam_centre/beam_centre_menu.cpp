@@ -28,7 +28,6 @@
 #include "services/io_state.h"
 #include "services/menu_choice.h"
 #include "services/pager.h"
-#include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -559,8 +558,7 @@ void vso_beamcentre(bool gui, bool mask_shown, bool fit_details, int& beam_centr
     gs_update(status);
   }
   if (beam_centre_method > 0) {
-    int result = 0;
-    io_set_rkeyvalue("X_BEAM_CENTRE", x_beam / c.x_pixel_size, result, status);
-    io_set_rkeyvalue("Y_BEAM_CENTRE", y_beam / c.y_pixel_size, result, status);
+    vso_geometry_store_value(VsoGeometryValue::x_beam, x_beam / c.x_pixel_size, status);
+    vso_geometry_store_value(VsoGeometryValue::y_beam, y_beam / c.y_pixel_size, status);
   }
 }

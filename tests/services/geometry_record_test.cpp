@@ -11,6 +11,7 @@
 #include "services/geometry_record.h"
 #include "services/settings_store.h"
 #include "services/status.h"
+#include "tests/support/capture.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -114,6 +115,52 @@ TEST(GeometryRecord, LoadKeepsDefaultsAndTellsWhatTheKeysHeld) {
       << out;
   EXPECT_NE(out.find("[x=31.5 y=500 w=1.54e-10 held x=1 w=0 status=0]"), std::string::npos)
       << out;
+}
+
+// One value to its own key: the other keys keep their place and value, a
+// length that is no length is warned about and not written.
+TEST(GeometryRecord, StoreValueWritesOneKeyOnly) {
+  using V = VsoGeometryValue;
+  struct Case {
+    const char* name;
+    V value;
+    float given;
+    std::vector<std::string> order;  // the store afterwards
+    bool held;                       // the key holds a value afterwards
+    float stored;                    // and this one
+    bool warned;
+  };
+  const Case cases[] = {
+      {"a distance goes to its key, last", V::sample_distance, 0.25f,
+       {"WAVELENGTH", "X_BEAM_CENTRE", "SAMPLE_DISTANCE"}, true, 0.25f, false},
+      {"a wavelength moves its key to the end", V::wavelength, 1.5e-10f,
+       {"X_BEAM_CENTRE", "WAVELENGTH"}, true, 1.5e-10f, false},
+      {"a beam centre may be negative", V::y_beam, -3.5f,
+       {"WAVELENGTH", "X_BEAM_CENTRE", "Y_BEAM_CENTRE"}, true, -3.5f, false},
+      {"a zero distance is refused", V::sample_distance, 0.0f, {"WAVELENGTH", "X_BEAM_CENTRE"},
+       false, 0.0f, true},
+      {"a negative wavelength is refused, the key kept", V::wavelength, -1.0e-10f,
+       {"WAVELENGTH", "X_BEAM_CENTRE"}, true, 1.0e-10f, true},
+  };
+  for (const Case& c : cases) {
+    float value = 0.0f;
+    int found = 1;
+    io_database = IoDatabase{};
+    geo_record_set("WAVELENGTH", 1.0e-10f);
+    geo_record_set("X_BEAM_CENTRE", 10.0f);
+    int status = st_good_value;
+    const std::string out =
+        capture_stdout([&] { vso_geometry_store_value(c.value, c.given, status); });
+    EXPECT_EQ(status, st_good_value) << c.name;
+    io_inq_rkeyvalue(vso_geometry_keys[static_cast<int>(c.value)], value, found, status);
+    EXPECT_EQ(geo_record_store_keys(), c.order) << c.name;
+    EXPECT_EQ(found == 0, c.held) << c.name;
+    if (c.held) {
+      EXPECT_FLOAT_EQ(value, c.stored) << c.name;
+    }
+    EXPECT_EQ(out.find("WARNING: The ") != std::string::npos, c.warned) << c.name << out;
+  }
+  io_database = IoDatabase{};
 }
 
 // The adapters and the record leave the same store behind.
