@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diffraction/calibrant/calibrant_tables.h"
+#include "services/geometry_record.h"
 
 struct VsoDiffractionKept {
   // The beam centre menu: the keyboard menu's default and the clicked points.
@@ -40,6 +41,14 @@ struct VsoDiffractionKept {
     bool aspect_answer = false;
   };
   CakeScreenKept cake_screen;
+
+  // DRAW CAKE: a key that is not set leaves the value the previous command
+  // drew with.
+  struct DrawCake {
+    float start_azimuth = 0.0f, end_azimuth = 0.0f;
+    float inner_limit = 0.0f, outer_limit = 0.0f;
+    VsoGeometry geometry;  // the beam centre
+  } draw_cake;
 
   // The cake integration.
   struct CakeKept {

@@ -1,5 +1,6 @@
 // The diffraction commands of the keyboard interface: the experimental
-// geometry and its file, and the crystallographic calculators.
+// geometry and its file, the crystallographic calculators, the cake
+// outline and the simulated patterns.
 #pragma once
 
 #include <string>
@@ -28,3 +29,7 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet& memory, int& status);
 // its defaults.
 void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_size,
                       float y_pixel_size, int& status);
+
+// "DRAW CAKE": the cake region outline, as the settings keys hold it, over
+// the current graphics.
+void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet& memory, int& status);

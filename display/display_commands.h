@@ -20,9 +20,6 @@ void vso_aspectratio(int& status);
 // "DISPLAY LIMITS": most pixels shown per direction.
 void vso_displaylimits(int& status);
 
-// Draws the cake region outline over the current graphics.
-void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet& memory, int& status);
-
 // The interactive image display menu; may change the region of interest and
 // sets the graphics type of what it drew.
 void vso_image(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,

@@ -37,13 +37,6 @@ struct VsoDisplayKept {
   // Colour table steps turned since the table was last built: a rebuilt
   // table carries no rotation, so "DEFAULT" must not take back an older one.
   int lut_rotation = 0;
-  // DRAW CAKE: a key that is not set leaves the value the previous command
-  // drew with.
-  struct DrawCake {
-    float start_azimuth = 0.0f, end_azimuth = 0.0f;
-    float inner_limit = 0.0f, outer_limit = 0.0f;
-    float x_beam = 0.0f, y_beam = 0.0f;
-  } draw_cake;
 };
 
 // The record of the run.
