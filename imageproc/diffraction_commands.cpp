@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "services/geometry_record.h"
 #include "diffraction/simulation/pattern_simulation.h"
 #include "graphics/devices.h"

@@ -9,7 +9,7 @@
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/beam_centre/projection_symmetry.h"
 #include "diffraction/diffraction_kept.h"
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "formats/fixed_fields.h"

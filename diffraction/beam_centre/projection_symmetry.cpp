@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "display/mask_1d.h"
 #include "display/projection_input.h"
 #include "graphics/devices.h"

@@ -14,7 +14,7 @@
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/geometry/geometry_form.h"
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "graphics/workstations.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "diffraction/geometry_commands.h"
 #include "services/menu_choice.h"
 #include "services/number_text.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 #include "diffraction/powder/radial_binning.h"
 #include "services/number_text.h"
 #include "services/prompts.h"

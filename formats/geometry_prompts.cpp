@@ -1,5 +1,5 @@
 // The geometry prompts, at the terminal or in the graphical value box.
-#include "diffraction/geometry/geometry_prompts.h"
+#include "formats/geometry_prompts.h"
 
 #include <string>
 #include <string_view>
