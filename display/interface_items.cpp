@@ -19,7 +19,7 @@
 #include "maths/region_arithmetic.h"
 #include "services/memory.h"
 #include "services/status.h"
-#include "shell/exchange.h"
+#include "services/exchange.h"
 
 void vso_draw_plain(GsPass& p, int& status) {
   vso_draw_region(p.current, status);

@@ -8,7 +8,7 @@
 #include "gui/value_input.h"
 #include "services/prompts.h"
 #include "services/status.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 #include "shell/program_arrays.h"
 
 namespace {

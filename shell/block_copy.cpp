@@ -9,7 +9,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 #include "shell/internal_memory.h"
 #include "shell/shell_kept.h"
 

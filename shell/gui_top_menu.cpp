@@ -19,7 +19,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 #include "shell/gui_submenus.h"
 #include "shell/interfaces.h"
 #include "shell/shell_kept.h"

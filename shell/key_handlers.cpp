@@ -11,7 +11,7 @@
 #include "shell/axes_scales.h"
 #include "shell/block_copy.h"
 #include "shell/calculator.h"
-#include "shell/exchange.h"
+#include "services/exchange.h"
 #include "shell/interfaces.h"
 #include "shell/key_actions.h"
 #include "shell/program_arrays.h"

@@ -12,7 +12,7 @@
 #include "services/terminal_output.h"
 #include "services/text_files.h"
 #include "services/tokens.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
 #include "shell/interfaces.h"

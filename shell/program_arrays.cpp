@@ -6,7 +6,7 @@
 #include "services/memory.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 
 VsoComArrays vso_com_arrays;
 

@@ -13,7 +13,7 @@
 #include "plot/graphs.h"
 #include "services/io_state.h"
 #include "services/status.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 #include "shell/gui_submenus.h"
 #include "shell/program_arrays.h"
 

@@ -17,7 +17,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/exchange.h"
+#include "services/exchange.h"
 
 #include <gtest/gtest.h>
 

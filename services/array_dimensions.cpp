@@ -1,4 +1,4 @@
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 
 #include <climits>
 

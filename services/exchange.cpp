@@ -1,7 +1,7 @@
-#include "shell/exchange.h"
+#include "services/exchange.h"
 
 #include "services/status.h"
-#include "shell/array_dimensions.h"
+#include "services/array_dimensions.h"
 
 void vso_exchange(VsoDataSet& current, VsoDataSet& memory, int& status) {
   constexpr const char* position = "Subroutine VSO_EXCHANGE V0.2";
