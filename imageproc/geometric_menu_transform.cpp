@@ -13,10 +13,10 @@
 #include "imageproc/imageproc_kept.h"
 #include "imageproc/output_region_rows.h"
 #include "maths/image_moves.h"
+#include "services/data_set.h"
 #include "services/memory.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/program_arrays.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "services/status.h"
+
 void vso_result_in_memory(const VsoDataSet& current, VsoDataSet& memory) {
   memory.xnumdat = current.xendelm;
   memory.ynumdat = current.yendelm;
@@ -29,6 +31,16 @@ void vso_swap_sets(VsoDataSet& first, VsoDataSet& second) {
   std::swap(first.xmaxdat, second.xmaxdat);
   std::swap(first.ymaxdat, second.ymaxdat);
   std::swap(first.variances_exist, second.variances_exist);
+}
+
+void vso_axes(int dimension, int n, float start, float increment, float* axis, int& status) {
+  static constexpr const char* position = "Subroutine VSO_AXES V0.1";
+  if (st_bad(position, status)) return;
+  if (dimension < 1) {
+    st_set(vso_bad_xdim, position, status);
+    return;
+  }
+  for (int i = 0; i < n; ++i) axis[i] = start + static_cast<float>(i) * increment;
 }
 
 namespace {

@@ -59,6 +59,10 @@ void vso_result_in_memory(const VsoDataSet& current, VsoDataSet& memory);
 // to the array positions.
 void vso_swap_sets(VsoDataSet& first, VsoDataSet& second);
 
+// Axis values: value i = start + (i - 1) * increment for i = 1..n. A
+// dimension below 1 gives 110001.
+void vso_axes(int dimension, int n, float start, float increment, float* axis, int& status);
+
 // A copy of the defined values of a data set (values, variances, axes over
 // the defined size), taken before an operation that may fail part-way, to
 // tell afterwards whether the failure changed any of them. Empty, and never

@@ -107,12 +107,3 @@ void vso_freearrays(bool memory_exists, bool variances_exist, bool mask_allocate
   release(vectors, status);
 }
 
-void vso_axes(int dimension, int n, float start, float increment, float* axis, int& status) {
-  static constexpr const char* position = "Subroutine VSO_AXES V0.1";
-  if (st_bad(position, status)) return;
-  if (dimension < 1) {
-    st_set(vso_bad_xdim, position, status);
-    return;
-  }
-  for (int i = 0; i < n; ++i) axis[i] = start + static_cast<float>(i) * increment;
-}

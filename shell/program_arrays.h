@@ -30,9 +30,6 @@ void vso_freearrays(bool memory_exists, bool variances_exist, bool mask_allocate
                     float*& variances, bool*& mask, float*& memory_data, float*& memory_x_axis,
                     float*& memory_y_axis, float*& memory_variances, float*& vectors, int& status);
 
-// Axis values: value i = start + (i - 1) * increment for i = 1..n.
-void vso_axes(int dimension, int n, float start, float increment, float* axis, int& status);
-
 // vso_arrays and vso_freearrays on the address words of the two records
 // and the vectors store of `arrays`. A successful allocation also sets both
 // records' declared dimensions, variances_exist and the shared mask.

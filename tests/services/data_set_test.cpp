@@ -1,11 +1,14 @@
 // The data-set record's helpers: the frame of a result in the memory, the
-// whole-set swap and the check that a failed operation changed nothing.
+// whole-set swap, the check that a failed operation changed nothing and the
+// axis values.
 #include "services/data_set.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
+
+#include "services/status.h"
 
 namespace {
 
@@ -99,6 +102,19 @@ TEST(DataSet, ValuesTellWhetherAFailureChangedTheDefinedPart) {
   Blocks undefined(1.0f);
   undefined.set.defined = false;
   EXPECT_FALSE(VsoDataSetValues(undefined.set).unchanged(undefined.set));
+}
+
+TEST(DataSet, AxisValuesArePixelCentres) {
+  int status = st_good_value;
+  float axis[5] = {9, 9, 9, 9, 9};
+  vso_axes(5, 4, 0.5f, 1.0f, axis, status);
+  EXPECT_EQ(status, st_good_value);
+  const float expected[5] = {0.5f, 1.5f, 2.5f, 3.5f, 9.0f};
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(axis[i], expected[i]);
+  vso_axes(5, 0, 0.5f, 1.0f, axis, status);
+  EXPECT_FLOAT_EQ(axis[0], 0.5f);
+  vso_axes(0, 1, 0.5f, 1.0f, axis, status);
+  EXPECT_EQ(status, 110001);
 }
 
 }  // namespace

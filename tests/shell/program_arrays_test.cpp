@@ -85,17 +85,4 @@ TEST(ProgramArrays, OneByOneMaskIsOneFalseByte) {
   a.release(false, false, status);
 }
 
-TEST(ProgramArrays, AxisValuesArePixelCentres) {
-  int status = st_good_value;
-  float axis[5] = {9, 9, 9, 9, 9};
-  vso_axes(5, 4, 0.5f, 1.0f, axis, status);
-  EXPECT_EQ(status, st_good_value);
-  const float expected[5] = {0.5f, 1.5f, 2.5f, 3.5f, 9.0f};
-  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(axis[i], expected[i]);
-  vso_axes(5, 0, 0.5f, 1.0f, axis, status);
-  EXPECT_FLOAT_EQ(axis[0], 0.5f);
-  vso_axes(0, 1, 0.5f, 1.0f, axis, status);
-  EXPECT_EQ(status, 110001);
-}
-
 }  // namespace
