@@ -14,7 +14,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/shell_commands.h"
+#include "shell/banner_page.h"
 
 namespace {
 

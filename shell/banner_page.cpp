@@ -1,5 +1,7 @@
 // The banner page: the program name in large letters in an orange title box
 // over a yellow triangle holding the caller's line of text.
+#include "shell/banner_page.h"
+
 #include <algorithm>
 #include <string>
 
@@ -12,7 +14,6 @@
 #include "plot/primitives.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/shell_commands.h"
 
 namespace {
 

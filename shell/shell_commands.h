@@ -1,6 +1,6 @@
 // Commands of the application shell used by the keyboard interface: help,
 // information, internal memories, messages and questions in macros,
-// sequences, pauses, variables and the banner page.
+// sequences, pauses and variables.
 #pragma once
 
 #include <string>
@@ -41,6 +41,3 @@ void vso_sleep(int& status);
 
 // Removes a variable from the variable table.
 void vso_undefine(int& status);
-
-// Draws the banner page (program name in large letters and the version).
-void vso_draw_banner(const std::string& version, bool gui, int& status);
