@@ -14,7 +14,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "shell/banner_page.h"
+#include "plot/banner_page.h"
 
 namespace {
 

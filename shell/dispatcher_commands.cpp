@@ -36,7 +36,7 @@
 #include "services/terminal_output.h"
 #include "shell/key_actions.h"
 #include "shell/program_arrays.h"
-#include "shell/banner_page.h"
+#include "plot/banner_page.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_kept.h"
 

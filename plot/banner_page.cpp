@@ -1,6 +1,6 @@
 // The banner page: the program name in large letters in an orange title box
 // over a yellow triangle holding the caller's line of text.
-#include "shell/banner_page.h"
+#include "plot/banner_page.h"
 
 #include <algorithm>
 #include <string>
