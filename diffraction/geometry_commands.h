@@ -33,3 +33,11 @@ void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_siz
 // "DRAW CAKE": the cake region outline, as the settings keys hold it, over
 // the current graphics.
 void vso_draw_cake_cmd(VsoDataSet& current, VsoDataSet& memory, int& status);
+
+// "DIFFRACTION PATTERN": the spots of a fibre pattern of the reciprocal
+// cell asked for, predicted and drawn over the displayed data.
+void vso_difpattern(VsoDataSet& current, VsoDataSet& memory, int& status);
+
+// "RING (ADD POWDER RING)": a powder ring of the geometry and opening angle
+// asked for added to the region of the current data.
+void vso_powderring(VsoDataSet& current, VsoDataSet& memory, int& status);

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "formats/geometry_prompts.h"
-#include "services/geometry_record.h"
+#include "diffraction/diffraction_kept.h"
+#include "diffraction/geometry_commands.h"
 #include "diffraction/simulation/pattern_simulation.h"
+#include "formats/geometry_prompts.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/postscript_output.h"
 #include "imageproc/command_support.h"
-#include "imageproc/image_commands.h"
-#include "imageproc/imageproc_kept.h"
 #include "plot/curve_styles.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
+#include "services/geometry_record.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -50,7 +50,7 @@ constexpr long long most_spots = 20'000'000;
 void vso_difpattern(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_DIFPATTERN V0.1";
   if (!vso_full_region_ok(position, current, status)) return;
-  auto& kept = vso_imageproc_kept().difpattern;
+  auto& kept = vso_diffraction_kept().difpattern;
   auto& length = kept.length;
   auto& theta = kept.theta;
   auto& phi = kept.phi;
@@ -183,7 +183,7 @@ void vso_difpattern(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERRING V0.1";
   if (!vso_region_ok(position, current, status)) return;
-  auto& kept = vso_imageproc_kept().powderring;
+  auto& kept = vso_diffraction_kept().powderring;
   VsoGeometry& g = kept.geometry;
   float &two_theta = kept.two_theta, &maximum = kept.maximum, &width = kept.width;
   VsoDataSet& c = current;

@@ -36,8 +36,6 @@ void vso_variances(VsoDataSet& current, VsoDataSet& memory, int& status);
 void vso_gaussian(VsoDataSet& current, VsoDataSet& memory, int& status);
 // Corrects 1-D values by interpolation.
 void vso_1dinterpolate(VsoDataSet& current, VsoDataSet& memory, int& status);
-// Adds a powder diffraction ring.
-void vso_powderring(VsoDataSet& current, VsoDataSet& memory, int& status);
 // Applies the polarisation effect to the intensities.
 void vso_polarisation(VsoDataSet& current, VsoDataSet& memory, int& status);
 // Adds a circularly symmetric function whose radial profile is the first
@@ -54,8 +52,6 @@ void vso_statistics(VsoDataSet& current, VsoDataSet& memory, int& status);
 // vso_entropy_work_bytes bytes from the caller.
 inline constexpr long vso_entropy_work_bytes = 524288;
 void vso_entropy(void* work, VsoDataSet& current, VsoDataSet& memory, int& status);
-// Predicts part of a diffraction pattern over the displayed data.
-void vso_difpattern(VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // ---- Operations between the current data and the memory.
 

@@ -26,20 +26,6 @@ struct VsoImageprocKept {
     float kernel[9] = {0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f,
                        0.11111111f, 0.11111111f, 0.11111111f, 0.11111111f};
   } filters;
-  // DIFFRACTION PATTERN: the reciprocal cell, index ranges and output.
-  struct {
-    float length[3] = {0.02606f, 0.03852f, 0.00148f};
-    float theta[3] = {88.34f, 90.275f, 2.8891f};
-    float phi[3] = {0.0f, 74.417f, -0.24f};
-    int low[3] = {-1, -1, -30}, high[3] = {1, 1, 30};
-    bool overlay = true, hard_copy = true;
-  } difpattern;
-  // POWDER RING (angles in radians): the geometry, over which the keys are
-  // read, and the ring.
-  struct {
-    VsoGeometry geometry{.distance = 0.2f, .wavelength = 1.488e-10f};
-    float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
-  } powderring;
   // OFFSET AND SCALE.
   struct {
     bool scaling_known = true;
