@@ -78,19 +78,17 @@ constexpr char max_prompt[] = "MAXIMUM DISPLAY VALUE";
 
 bool kernel_open() { return dg_db_system.open == dg_state_open; }
 
-// Logarithmic image scaling goes with a logarithmic y axis of graphs.
-void set_graph_log(bool logarithmic, int& status) {
+}  // namespace
+
+void vso_set_graph_zlog(bool logarithmic, int& status) {
   bool x_linear = true, y_linear = true;
   gs_inq_dataloglin(x_linear, y_linear, status);
   gs_set_dataloglin(x_linear, !logarithmic, status);
 }
 
-// The y range of x/y graphs follows the mode; the x range is automatic.
-void set_graph_range(int mode, float minimum, float maximum, int& status) {
-  if (status != st_good_value || mode == 4) return;
-  bool a = true, b = true, c = true, d = true;
+void vso_set_graph_zrange(int mode, float minimum, float maximum, int& status) {
+  if (status != st_good_value) return;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  gs_inq_autoddr(a, b, c, d, status);
   gs_inq_ddr(x1, y1, x2, y2, status);
   switch (mode) {
     case 0:
@@ -113,10 +111,12 @@ void set_graph_range(int mode, float minimum, float maximum, int& status) {
   }
 }
 
+namespace {
+
 void apply_scale(int& status) {
   const ZscaleState& s = vso_zscale_state;
   gs_set_imagescale(s.mode, s.minimum, s.maximum, status);
-  set_graph_range(s.mode, s.minimum, s.maximum, status);
+  vso_set_graph_zrange(s.mode, s.minimum, s.maximum, status);
 }
 
 void store_keys(int mode, float minimum, float maximum, bool logarithmic, int& status) {
@@ -255,7 +255,7 @@ void set_logarithmic(GsPass& p, bool logarithmic, int& status) {
   s.items = logarithmic ? std::span<const GsItem>(linear_toggled)
                         : std::span<const GsItem>(log_toggled);
   p.items = s.items;
-  set_graph_log(logarithmic, status);
+  vso_set_graph_zlog(logarithmic, status);
 }
 void to_log(GsPass& p, int& status) { set_logarithmic(p, true, status); }
 void to_linear(GsPass& p, int& status) { set_logarithmic(p, false, status); }
@@ -422,9 +422,9 @@ void vso_zscale(int& status) {
   if (status != st_good_value) return;
   k.logarithmic = logarithmic;
   if (kernel_open()) dg_set_logzscaling(logarithmic, status);
-  set_graph_log(logarithmic, status);
+  vso_set_graph_zlog(logarithmic, status);
   gs_set_imagescale(k.mode, k.minimum, k.maximum, status);
-  set_graph_range(k.mode, k.minimum, k.maximum, status);
+  vso_set_graph_zrange(k.mode, k.minimum, k.maximum, status);
   store_keys(k.mode, k.minimum, k.maximum, k.logarithmic, status);
 }
 

@@ -16,6 +16,15 @@
 void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
                     VsoDataSet& current, VsoDataSet& memory, int& status);
 
+// Logarithmic image scaling goes with a logarithmic y axis of graphs (the x
+// axis left as it is).
+void vso_set_graph_zlog(bool logarithmic, int& status);
+
+// The y range of x/y graphs after the image scaling mode: 0 automatic,
+// 1 minimum to maximum, 2 from the minimum up, 3 up to the maximum (the
+// other end automatic, the x range always so); mode 4 and others leave it.
+void vso_set_graph_zrange(int mode, float minimum, float maximum, int& status);
+
 // The intensity range picked from the colour bar between page x positions
 // a and b of a bar from bar_x1 to bar_x2, over the current minimum and
 // maximum (in: the range shown; out: the new one). Logarithmic scaling

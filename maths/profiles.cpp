@@ -179,6 +179,66 @@ void ma_radial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
   }
 }
 
+MaProjectionStrip::MaProjectionStrip(const float* x_corners, const float* y_corners,
+                                     float x_pixel_size, float y_pixel_size, float width) {
+  const float* xk = x_corners;
+  const float* yk = y_corners;
+  for (int k = 0; k < 4; ++k) {
+    const double xa = xk[k], ya = yk[k], xb = xk[k + 1], yb = yk[k + 1];
+    if (xa == xb && ya == yb) continue;
+    Side side{xa, ya, xb, yb, 0.0, 0.0, xa == xb};
+    if (!side.vertical) {
+      side.slope = (yb - ya) / (xb - xa);
+      side.intercept = ya - side.slope * xa;
+    }
+    sides[static_cast<std::size_t>(num_sides++)] = side;
+  }
+  ymin = *std::min_element(yk, yk + 4);
+  ymax = *std::max_element(yk, yk + 4);
+  x1 = xk[0];
+  y1 = yk[0];
+  ax = static_cast<double>(xk[1]) - xk[0];
+  ay = static_cast<double>(yk[1]) - yk[0];
+  axis2 = ax * ax + ay * ay;
+  length = std::hypot(ax * x_pixel_size, ay * y_pixel_size);
+  rho = ((x_pixel_size + y_pixel_size) * 0.5f) * 0.5641896f;
+  bin_width = width;
+  diameter = 2.0 * rho / width;
+}
+
+void MaProjectionStrip::rows(int ystrelm, int yendelm, int& first_row, int& last_row) const {
+  first_row = within(std::trunc(ymin), ystrelm, yendelm + 1);
+  last_row = within(std::trunc(ymax) + 1.0, ystrelm - 1, yendelm);
+}
+
+bool MaProjectionStrip::span(int y, int xstrelm, int xendelm, int& first, int& last) const {
+  const double yc = y - 0.5;
+  double lo = 0.0, hi = 0.0;
+  bool crossed = false;
+  auto cross = [&](double x) {
+    lo = crossed ? std::min(lo, x) : x;
+    hi = crossed ? std::max(hi, x) : x;
+    crossed = true;
+  };
+  for (int k = 0; k < num_sides; ++k) {
+    const Side& s = sides[static_cast<std::size_t>(k)];
+    if (yc < std::min(s.y1, s.y2) || yc > std::max(s.y1, s.y2)) continue;
+    if (s.vertical) {
+      cross(s.x1);
+    } else if (std::fabs(s.slope) > 0.0001) {
+      const double x = (yc - s.intercept) / s.slope;
+      if (x >= std::min(s.x1, s.x2) && x <= std::max(s.x1, s.x2)) cross(x);
+    } else if (std::fabs(yc - s.intercept) <= 0.0001) {
+      cross(s.x1);
+      cross(s.x2);
+    }
+  }
+  if (!crossed) return false;
+  first = within(std::trunc(lo + 0.5) + 1.0, xstrelm, xendelm + 1);
+  last = within(std::floor(hi + 0.5), xstrelm - 1, xendelm);
+  return true;
+}
+
 void ma_projection(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                    const float* data, const float* /*unused_array*/, float x_pixel_size,
                    float y_pixel_size, const float* x_corners, const float* y_corners,
@@ -189,19 +249,17 @@ void ma_projection(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   if (st_bad(position, status)) return;
   const float* xk = x_corners;
   const float* yk = y_corners;
-  const double rho = ((x_pixel_size + y_pixel_size) * 0.5f) * 0.5641896f;  // disc of a pixel's area
+  const MaProjectionStrip strip(x_corners, y_corners, x_pixel_size, y_pixel_size, bin_width);
   int value = 0;
   if (max_bins < 1)
     value = ma_bad_xdim;
   else if (const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm))
     value = st_mod_ma + code;
-  else if ((xk[0] == xk[1] && yk[0] == yk[1]) || !(bin_width > 0.0f) || !(rho > 0.0))
+  else if ((xk[0] == xk[1] && yk[0] == yk[1]) || !(bin_width > 0.0f) || !(strip.rho > 0.0))
     value = ma_bad_xreal;
   if (value != 0) return ma_fail(value, position, status);
 
-  const double ax = static_cast<double>(xk[1]) - xk[0], ay = static_cast<double>(yk[1]) - yk[0];
-  const double length = std::hypot(ax * x_pixel_size, ay * y_pixel_size);
-  num_bins = cut(std::trunc(length / bin_width) + 1.0, max_bins, truncated);
+  num_bins = cut(std::trunc(strip.length / bin_width) + 1.0, max_bins, truncated);
   if (truncated) {
     int s = st_good_value;
     io_write("WARNING: There is not enough room for the whole of the required", s);
@@ -209,76 +267,22 @@ void ma_projection(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   }
   std::fill(profile, profile + num_bins, 0.0f);
   std::fill(weights, weights + num_bins, 0.0f);
-  const double diameter = 2.0 * rho / bin_width;
 
-  // The sides, corner k to corner k + 1: ignored when the ends coincide.
-  struct Side {
-    double x1, y1, x2, y2, slope, intercept;
-    bool vertical;
-  };
-  std::vector<Side> sides;
-  for (int k = 0; k < 4; ++k) {
-    const double x1 = xk[k], y1 = yk[k], x2 = xk[k + 1], y2 = yk[k + 1];
-    if (x1 == x2 && y1 == y2) continue;
-    Side side{x1, y1, x2, y2, 0.0, 0.0, x1 == x2};
-    if (!side.vertical) {
-      side.slope = (y2 - y1) / (x2 - x1);
-      side.intercept = y1 - side.slope * x1;
-    }
-    sides.push_back(side);
-  }
-  const double ymin = *std::min_element(yk, yk + 4), ymax = *std::max_element(yk, yk + 4);
-  const int first_row = within(std::trunc(ymin), ystrelm, yendelm + 1);
-  const int last_row = within(std::trunc(ymax) + 1.0, ystrelm - 1, yendelm);
+  int first_row = 0, last_row = 0;
+  strip.rows(ystrelm, yendelm, first_row, last_row);
   const int rows = last_row - first_row + 1;
-
-  // The foot of the perpendicular from a pixel centre onto the axis lies
-  // at t (C2 - C1) from corner 1; its distance from corner 1 is |t| length.
-  const double axis2 = ax * ax + ay * ay;
   for (int y = first_row; y <= last_row; ++y) {
-    const double yc = y - 0.5;
-    double lo = 0.0, hi = 0.0;
-    bool crossed = false;
-    auto cross = [&](double x) {
-      lo = crossed ? std::min(lo, x) : x;
-      hi = crossed ? std::max(hi, x) : x;
-      crossed = true;
-    };
-    for (const Side& s : sides) {
-      if (yc < std::min(s.y1, s.y2) || yc > std::max(s.y1, s.y2)) continue;
-      if (s.vertical) {
-        cross(s.x1);
-      } else if (std::fabs(s.slope) > 0.0001) {
-        const double x = (yc - s.intercept) / s.slope;
-        if (x >= std::min(s.x1, s.x2) && x <= std::max(s.x1, s.x2)) cross(x);
-      } else if (std::fabs(yc - s.intercept) <= 0.0001) {
-        cross(s.x1);
-        cross(s.x2);
-      }
-    }
-    if (crossed) {
-      // Pixels whose centres lie within the crossings.
-      const int first = within(std::trunc(lo + 0.5) + 1.0, xstrelm, xendelm + 1);
-      const int last = within(std::floor(hi + 0.5), xstrelm - 1, xendelm);
+    int first = 0, last = 0;
+    if (strip.span(y, xstrelm, xendelm, first, last)) {
       const float* in = data + ma_index(xmaxdat, 1, y);
       for (int x = first; x <= last; ++x) {
-        const double t = ((x - 0.5 - xk[0]) * ax + (yc - yk[0]) * ay) / axis2;
-        const double d = std::fabs(t) * length;
-        const double blo = (d - rho) / bin_width, bhi = (d + rho) / bin_width;
-        const double b1 = std::trunc(blo) + 1.0, b2 = std::trunc(bhi) + 1.0;
         const double v = in[x - 1];
-        for (double b = std::max(b1, 1.0); b <= std::min<double>(b2, num_bins); b += 1.0) {
-          double share = 1.0 / diameter;
-          if (b == b1)
-            share = (b - blo) / diameter;
-          else if (b == b2)
-            share = (bhi - (b - 1.0)) / diameter;
-          share = std::min(share, 1.0);
+        strip.shares(x, y, num_bins, [&](int b, double share) {
           const auto i = static_cast<std::size_t>(b) - 1;
           profile[i] += static_cast<float>(v * share);
           weights[i] += static_cast<float>(share);
           if (variances_wanted) variance_sums[i] += static_cast<float>(v * v * share);
-        }
+        });
       }
     }
     if (const int done = y - first_row + 1; done % 200 == 0) {

@@ -7,6 +7,10 @@
 // returned, with a truncation flag when the profile had to be cut.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 // Values of the pixels under points one pixel apart along the line from
 // (x_start, y_start) to (x_end, y_end), the first half a pixel from the
 // start; the number of points is the length truncated. Axis values are
@@ -60,3 +64,56 @@ void ma_projection(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
                    int unused, bool variances_wanted, float bin_width, int max_bins,
                    bool& truncated, int& num_bins, float* axis, float* profile,
                    float* variance_sums, float* weights, int& status);
+
+// The strip of a projection, described once for the projection of the
+// values and that of their variances, so that every pixel meets the same
+// bins in both: its sides (corner k to corner k + 1, those of no length
+// left out), the rows and the pixels whose centres lie inside, and the bins
+// along the axis from corner 1 to corner 2 that each pixel's disc covers.
+struct MaProjectionStrip {
+  MaProjectionStrip(const float* x_corners, const float* y_corners, float x_pixel_size,
+                    float y_pixel_size, float bin_width);
+
+  // The rows of ystrelm..yendelm the strip reaches.
+  void rows(int ystrelm, int yendelm, int& first_row, int& last_row) const;
+  // The pixels of row y whose centres lie inside, held to xstrelm..xendelm
+  // (first above last when none); false when the row's centre line meets no
+  // side.
+  bool span(int y, int xstrelm, int xendelm, int& first, int& last) const;
+  // share(b, w) for every bin b (1..num_bins) the disc of pixel (x, y)
+  // covers, w its share of the disc. The foot of the perpendicular from the
+  // pixel centre p lies |t| length from corner 1, with
+  // t = ((p - C1) . (C2 - C1)) / |C2 - C1|^2; the disc spans d - rho to
+  // d + rho along the axis, d = |t| length.
+  template <typename Share>
+  void shares(int x, int y, int num_bins, Share share) const;
+
+  struct Side {
+    double x1, y1, x2, y2, slope, intercept;
+    bool vertical;
+  };
+  std::array<Side, 4> sides{};
+  int num_sides = 0;
+  double ymin = 0.0, ymax = 0.0;
+  double x1 = 0.0, y1 = 0.0;               // corner 1
+  double ax = 0.0, ay = 0.0, axis2 = 0.0;  // C2 - C1 in pixels, and its square length
+  double length = 0.0;                     // |C2 - C1| in the unit of the pixel sizes
+  double rho = 0.0;                        // radius of the disc of the mean pixel area
+  double bin_width = 0.0, diameter = 0.0;  // the disc's diameter in bins
+};
+
+template <typename Share>
+void MaProjectionStrip::shares(int x, int y, int num_bins, Share share) const {
+  const double t = ((x - 0.5 - x1) * ax + (y - 0.5 - y1) * ay) / axis2;
+  const double d = std::fabs(t) * length;
+  const double blo = (d - rho) / bin_width, bhi = (d + rho) / bin_width;
+  const double b1 = std::trunc(blo) + 1.0, b2 = std::trunc(bhi) + 1.0;
+  for (double b = std::max(b1, 1.0); b <= std::min<double>(b2, num_bins); b += 1.0) {
+    double w = 1.0 / diameter;
+    if (b == b1)
+      w = (b - blo) / diameter;
+    else if (b == b2)
+      w = (bhi - (b - 1.0)) / diameter;
+    share(static_cast<int>(b), std::min(w, 1.0));
+  }
+}

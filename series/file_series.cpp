@@ -107,6 +107,20 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& s, VsoDataSet& current,
   s.increment = direction * step;
 }
 
+int vso_def_fs_rows(VsoSeriesDefinition& s, VsoDataSet& current, int& status) {
+  vso_def_fs(true, s, current, status);
+  if (s.result != 0 || status != st_good_value) return 0;
+  current.defined = true;
+  const int files = vso_fs_count(s);
+  if (files > current.ymaxdat) {
+    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
+    gs_fwarning(lines, status);
+    return 0;
+  }
+  return files;
+}
+
 std::string vso_fs_postfix(const VsoSeriesDefinition& s) {
   const std::string text = used_text(s.postfix).empty()
                                ? used_text(s.extension)

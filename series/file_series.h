@@ -28,6 +28,13 @@ struct VsoSeriesDefinition {
 // set to the whole image after every input.
 void vso_def_fs(bool ask_increment, VsoSeriesDefinition& series, VsoDataSet& current, int& status);
 
+// The series of a command whose result holds one row per file: defined as
+// by vso_def_fs with the increment asked (the first file's image in
+// `current`, marked defined), then refused with a warning box when it has
+// more files than the arrays have rows, before any file is worked on. The
+// number of files, or 0 when there is no series to work on.
+int vso_def_fs_rows(VsoSeriesDefinition& series, VsoDataSet& current, int& status);
+
 // The text after the number of every name: postfix and extension.
 std::string vso_fs_postfix(const VsoSeriesDefinition& series);
 

@@ -261,17 +261,10 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   vso_geometry_load(scan.geometry, status);
 
   VsoSeriesDefinition& s = kept.series;
-  vso_def_fs(true, s, c, status);
-  if (s.result != 0 || status != st_good_value) return;
-  c.defined = true;
-  const int nfiles = vso_fs_count(s);
   // Each file is a row of the result: more than the arrays hold would be
   // lost only after every file had been integrated.
-  if (nfiles > c.ymaxdat) {
-    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
-    return gs_fwarning(lines, status);
-  }
+  const int nfiles = vso_def_fs_rows(s, c, status);
+  if (nfiles == 0) return;
   const std::string title = vso_fs_title(s, status);
   const int nx = c.xnumdat, ny = c.ynumdat;
 

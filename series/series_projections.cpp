@@ -91,16 +91,9 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   vso_geometry_load(kept.geometry, status);
 
   VsoSeriesDefinition& s = kept.series;
-  vso_def_fs(true, s, c, status);
-  if (s.result != 0 || status != st_good_value) return;
-  c.defined = true;
-  const int nfiles = vso_fs_count(s);
   // Each file is a row of the result: refused before any work is done.
-  if (nfiles > c.ymaxdat) {
-    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
-    return gs_fwarning(lines, status);
-  }
+  const int nfiles = vso_def_fs_rows(s, c, status);
+  if (nfiles == 0) return;
   const std::string title = vso_fs_title(s, status);
 
   const std::string background_help[4] = {"Enter \"YES\" if a background image is to input",

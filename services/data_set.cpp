@@ -7,17 +7,24 @@
 
 #include "services/status.h"
 
+void vso_copy_frame(const VsoDataSet& from, VsoDataSet& to) {
+  to.xnumdat = from.xnumdat;
+  to.ynumdat = from.ynumdat;
+  to.xstrelm = from.xstrelm;
+  to.ystrelm = from.ystrelm;
+  to.xendelm = from.xendelm;
+  to.yendelm = from.yendelm;
+  to.title = from.title;
+  to.xlabel = from.xlabel;
+  to.ylabel = from.ylabel;
+  to.zlabel = from.zlabel;
+}
+
 void vso_result_in_memory(const VsoDataSet& current, VsoDataSet& memory) {
+  vso_copy_frame(current, memory);
+  // Defined up to the end of the region the result was written over.
   memory.xnumdat = current.xendelm;
   memory.ynumdat = current.yendelm;
-  memory.xstrelm = current.xstrelm;
-  memory.ystrelm = current.ystrelm;
-  memory.xendelm = current.xendelm;
-  memory.yendelm = current.yendelm;
-  memory.title = current.title;
-  memory.xlabel = current.xlabel;
-  memory.ylabel = current.ylabel;
-  memory.zlabel = current.zlabel;
   if (current.x_axis != nullptr && memory.x_axis != nullptr)
     std::copy_n(current.x_axis, std::clamp(current.xnumdat, 0, current.xmaxdat), memory.x_axis);
   if (current.y_axis != nullptr && memory.y_axis != nullptr)

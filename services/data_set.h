@@ -48,6 +48,11 @@ struct VsoDataSet {
   float y_pixel_size = 1.0e-4f;
 };
 
+// The frame of `from` given to `to`: the defined size, the region of
+// interest and the texts (title and axis labels). Values, axes, pixel
+// sizes and the defined flag are the caller's to set.
+void vso_copy_frame(const VsoDataSet& from, VsoDataSet& to);
+
 // The memory after a result was written into it over the region of
 // interest of `current`: it is defined up to the end of that region, takes
 // the region, the texts and the axis values (over the defined size) of

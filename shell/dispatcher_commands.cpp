@@ -34,6 +34,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "shell/array_resize_shell.h"
 #include "shell/key_actions.h"
 #include "shell/program_arrays.h"
 #include "plot/banner_page.h"
@@ -64,16 +65,7 @@ void copy_data_set(const VsoDataSet& from, VsoDataSet& to, int& status) {
   if (status != st_good_value) return;
   std::copy_n(from.x_axis, std::clamp(from.xnumdat, 0, xmaxdat), to.x_axis);
   std::copy_n(from.y_axis, std::clamp(from.ynumdat, 0, ymaxdat), to.y_axis);
-  to.xnumdat = from.xnumdat;
-  to.ynumdat = from.ynumdat;
-  to.xstrelm = from.xstrelm;
-  to.ystrelm = from.ystrelm;
-  to.xendelm = from.xendelm;
-  to.yendelm = from.yendelm;
-  to.title = from.title;
-  to.xlabel = from.xlabel;
-  to.ylabel = from.ylabel;
-  to.zlabel = from.zlabel;
+  vso_copy_frame(from, to);
   to.x_pixel_size = from.x_pixel_size;
   to.y_pixel_size = from.y_pixel_size;
   to.defined = true;
@@ -254,7 +246,6 @@ void extend(VsoKeyCall& call, int& status) {
 // leaves the old arrays and their data as they were.
 void dimensions(VsoKeyCall& call, int& status) {
   VsoShellState& s = call.state;
-  VsoComArrays& a = vso_com_arrays;
   int xmaxdat = s.current.xmaxdat;
   int ymaxdat = s.current.ymaxdat;
   bool memory_exists = s.memory_exists;
@@ -272,38 +263,12 @@ void dimensions(VsoKeyCall& call, int& status) {
           variances_exist, status);
   if (status != st_good_value) return;
 
-  VsoComArrays fresh;
-  bool mask_allocated = false;
-  vso_arrays(xmaxdat, ymaxdat, s.max_vec_values, s.max_vectors, memory_exists, variances_exist,
-             s.shared_memory, s.memory_id, mask_allocated, fresh, status);
-  if (status != st_good_value) {
-    // Give back what was taken before the refusal; the error stays reported.
-    int release_status = st_good_value;
-    vso_freearrays(memory_exists, variances_exist, mask_allocated, s.shared_memory, s.memory_id,
-                   fresh, release_status);
+  if (!vso_remake_program_arrays(s, xmaxdat, ymaxdat, memory_exists, variances_exist, false,
+                                 status))
     return;
-  }
-  vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
-                 s.memory_id, a, status);
-  // The new arrays hold no data yet; the rest of each description stays.
-  for (auto [to, from] : {std::pair{&a.current, &fresh.current}, {&a.memory, &fresh.memory}}) {
-    to->data = from->data;
-    to->x_axis = from->x_axis;
-    to->y_axis = from->y_axis;
-    to->variances = from->variances;
-    to->mask = from->mask;
-    to->xmaxdat = xmaxdat;
-    to->ymaxdat = ymaxdat;
-    to->variances_exist = variances_exist;
-    to->defined = false;
-  }
-  a.vectors = fresh.vectors;
-  s.memory_exists = memory_exists;
-  s.mask_allocated = mask_allocated;
-
   // The new vectors store holds no values yet.
-  ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f, a.vectors,
-            status);
+  ma_rvalue(s.max_vec_values, s.max_vectors, 1, 1, s.max_vec_values, s.max_vectors, 0.0f,
+            vso_com_arrays.vectors, status);
   s.num_vectors = 0;
   s.str_vectors.fill(s.max_vec_values + 1);
   s.end_vectors.fill(0);

@@ -8,6 +8,7 @@
 
 #include "graphics/colour_table.h"
 #include "graphics/window_control.h"
+#include "display/intensity_scaling.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
 #include "plot/colours.h"
@@ -116,31 +117,9 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
                       status);
   if (found_mode == 0) {
     gs_set_imagescale(mode, minimum, maximum, status);
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    gs_inq_ddr(x1, y1, x2, y2, status);
-    switch (mode) {
-      case 0:
-        gs_set_autoddr(true, true, true, true, status);
-        break;
-      case 1:
-        gs_set_autoddr(true, false, true, false, status);
-        gs_set_ddr(x1, minimum, x2, maximum, status);
-        break;
-      case 2:
-        gs_set_autoddr(true, false, true, true, status);
-        gs_set_ddr(x1, minimum, x2, minimum + 1.0f, status);
-        break;
-      case 3:
-        gs_set_autoddr(true, true, true, false, status);
-        gs_set_ddr(x1, maximum - 1.0f, x2, maximum, status);
-        break;
-      default:
-        break;
-    }
+    vso_set_graph_zrange(mode, minimum, maximum, status);
     dg_set_logzscaling(log_scaling, status);
-    bool x_linear = true, y_linear = true;
-    gs_inq_dataloglin(x_linear, y_linear, status);
-    gs_set_dataloglin(x_linear, !log_scaling, status);
+    vso_set_graph_zlog(log_scaling, status);
   }
 }
 

@@ -264,16 +264,7 @@ void vso_gui_correction(std::string& file_name, VsoDataSet& current, VsoDataSet&
     return;
   }
   // The corrected image keeps the input's size and region.
-  memory.xnumdat = current.xnumdat;
-  memory.ynumdat = current.ynumdat;
-  memory.xstrelm = current.xstrelm;
-  memory.ystrelm = current.ystrelm;
-  memory.xendelm = current.xendelm;
-  memory.yendelm = current.yendelm;
-  memory.title = current.title;
-  memory.xlabel = current.xlabel;
-  memory.ylabel = current.ylabel;
-  memory.zlabel = current.zlabel;
+  vso_copy_frame(current, memory);
   memory.x_pixel_size = function.x_pixel_size;
   memory.y_pixel_size = function.y_pixel_size;
   memory.defined = true;

@@ -99,3 +99,26 @@ TEST(SeriesProjections, AnExtensionThatWouldReplaceTheImagesIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each file is a row of the result: a series of more files than the arrays
+// have rows is refused before any file is read.
+TEST(SeriesProjections, MoreFilesThanRowsAreRefused) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.files["p_1.vso"] = series_proj_flat(10.0f);
+  run.files["p_99.vso"] = series_proj_flat(20.0f);
+  run.input = "GUI\nFILE SERIES\nPROJECTIONS\np_1.vso\nYES\np_99.vso\n1\n"
+              "EXIT\nEXIT MENU\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(find_in_order(r.out, {"MORE FILES IN THE SERIES THAN ROWS IN THE",
+                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"}),
+            2u)
+      << r.out;
+  EXPECT_EQ(r.out.find("SUBTRACT BACKGROUND IMAGE"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("INFO: Input p_1.vso"), std::string::npos) << r.out;
+}
+
+}  // namespace

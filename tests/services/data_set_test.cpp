@@ -57,6 +57,35 @@ TEST(DataSet, ResultInMemoryTakesTheFrameOfTheRegion) {
   EXPECT_EQ(memory.data[0], 100.0f);    // the values are the handler's
 }
 
+// The frame only: size, region and texts; the values, axes, pixel sizes
+// and the defined flag stay the receiver's.
+TEST(DataSet, CopyFrameTakesSizeRegionAndTexts) {
+  Blocks from(0.0f), to(100.0f);
+  from.set.xnumdat = 4, from.set.ynumdat = 3;
+  from.set.xstrelm = 2, from.set.ystrelm = 3, from.set.xendelm = 3, from.set.yendelm = 3;
+  from.set.title = "dark";
+  from.set.xlabel = "Column";
+  from.set.ylabel = "Row";
+  from.set.zlabel = "Counts";
+  from.set.x_pixel_size = 5.0e-5f;
+  to.set.defined = false;
+  vso_copy_frame(from.set, to.set);
+  EXPECT_EQ(to.set.xnumdat, 4);
+  EXPECT_EQ(to.set.ynumdat, 3);
+  EXPECT_EQ(to.set.xstrelm, 2);
+  EXPECT_EQ(to.set.ystrelm, 3);
+  EXPECT_EQ(to.set.xendelm, 3);
+  EXPECT_EQ(to.set.yendelm, 3);
+  EXPECT_EQ(to.set.title, "dark");
+  EXPECT_EQ(to.set.xlabel, "Column");
+  EXPECT_EQ(to.set.ylabel, "Row");
+  EXPECT_EQ(to.set.zlabel, "Counts");
+  EXPECT_FALSE(to.set.defined);
+  EXPECT_EQ(to.set.x_pixel_size, 1.0e-4f);
+  EXPECT_EQ(to.x_axis[0], 100.5f);
+  EXPECT_EQ(to.data[0], 100.0f);
+}
+
 TEST(DataSet, SwapKeepsTheMaskAndDimensionsInPlace) {
   Blocks first(0.0f), second(100.0f);
   bool mask[12] = {};
