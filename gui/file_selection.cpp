@@ -14,6 +14,7 @@
 #include "graphics/workstations.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
+#include "gui/gui_kept.h"
 #include "gui/postscript_output.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -63,13 +64,12 @@ struct SelectionMemory {
 SelectionMemory gs_fileselection_memory;
 
 // The lists, allocated at the first graphical call and kept.
-struct SelectionLists {
-  GsNameList files{max_files, file_store};
-  GsNameList directories{max_directories, directory_store};
-};
-SelectionLists& lists() {
-  static SelectionLists kept;
-  return kept;
+VsoGuiKept::FileLists& lists() {
+  std::optional<VsoGuiKept::FileLists>& kept = vso_gui_kept().file_lists;
+  if (!kept)
+    kept = VsoGuiKept::FileLists{GsNameList(max_files, file_store),
+                                 GsNameList(max_directories, directory_store)};
+  return *kept;
 }
 
 const std::string menu_items[6] = {"CANCEL", "?", "HELP", "INFO", "TYPES", "FILTER"};

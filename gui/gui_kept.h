@@ -1,12 +1,23 @@
 // What the GUI toolkit keeps for the run between calls beyond its design
 // records (gs_db_form, gs_fileselection_memory, ...): the lasting coordinate
-// input mode. One record, so a test (or a fresh start) can put it back with
-// one reset.
+// input mode and the file selection tool's name lists. One record, so a
+// test (or a fresh start) can put it back with one reset.
 #pragma once
+
+#include <optional>
+
+#include "gui/file_selection.h"
 
 struct VsoGuiKept {
   // The lasting coordinate input mode: false one-click, true two-click.
   bool two_click_mode = false;
+  // The file selection tool's lists of names, made at its first graphical
+  // call (they are large) and kept, with what they last listed.
+  struct FileLists {
+    GsNameList files;
+    GsNameList directories;
+  };
+  std::optional<FileLists> file_lists;
 };
 
 // The record of the run.

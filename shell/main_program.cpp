@@ -29,6 +29,7 @@
 #include "shell/internal_memory.h"
 #include "shell/logo.h"
 #include "shell/program_arrays.h"
+#include "shell/shell_kept.h"
 #include "shell/shell_options.h"
 
 namespace {
@@ -139,10 +140,10 @@ void vso_trailer(const std::string& version, int& status) {
 }
 
 int venso(int argc, char** argv) {
-  static VsoShellState s;
+  VsoShellState& s = vso_shell_kept().main_state;
   VsoComArrays& a = vso_com_arrays;
   vso_set_array_resize([](int xmaxdat, int ymaxdat, int& st) {
-    return vso_resize_program_arrays(s, xmaxdat, ymaxdat, st);
+    return vso_resize_program_arrays(vso_shell_kept().main_state, xmaxdat, ymaxdat, st);
   });
   int status = st_good_value;
   s.version = vso_version;

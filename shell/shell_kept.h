@@ -1,7 +1,7 @@
 // What the shell keeps for the run: the commands' last answers, the
-// calculator's stack, the two macro sequences and the file names offered
-// next. One record, so a test (or a fresh start) can put every default back
-// with one reset.
+// calculator's stack, the two macro sequences, the file names offered next
+// and the main program's state. One record, so a test (or a fresh start)
+// can put every default back with one reset.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/sequence_steps.h"
+#include "shell/shell_state.h"
 
 struct VsoShellKept {
   // The calculator: leaving and entering again finds the same values.
@@ -131,6 +132,8 @@ struct VsoShellKept {
     bool reset_answer = false;
   };
   TopMenu top_menu;
+  // The main program's state for the run.
+  VsoShellState main_state;
 };
 
 // The record of the run.

@@ -50,6 +50,25 @@ TEST(ShellKept, ResetRestoresTheSequenceDefinitionAndFileSeries) {
   EXPECT_EQ(vso_file_series().first, 1);
 }
 
+// The main program's state: its values back to the start of the run, its
+// data sets still the program arrays' records.
+TEST(ShellKept, ResetRestoresTheMainState) {
+  VsoShellState& s = vso_shell_kept().main_state;
+  s.gui = true;
+  s.graphics = false;
+  s.memory_exists = false;
+  s.num_vectors = 3;
+  s.file_name = "other.dat";
+  vso_shell_kept_reset();
+  EXPECT_FALSE(s.gui);
+  EXPECT_TRUE(s.graphics);
+  EXPECT_TRUE(s.memory_exists);
+  EXPECT_EQ(s.num_vectors, 0);
+  EXPECT_EQ(s.file_name, "no_data.dat");
+  EXPECT_EQ(&s.current, &vso_com_arrays.current);
+  EXPECT_EQ(&s.memory, &vso_com_arrays.memory);
+}
+
 TEST(ShellKept, ResetRestoresTheTopMenuAnswers) {
   VsoShellKept& kept = vso_shell_kept();
   kept.top_menu.first_interface = false;
