@@ -31,15 +31,6 @@ void log_copy(std::string_view text, bool line_end) {
   }
 }
 
-// The text as it stands, to the log while it is open.
-void put_log(std::string_view text) {
-  if (!io_dbdb.log_open) return;
-  if (std::FILE* log = io_unit_file(io_unit_log)) {
-    std::fwrite(text.data(), 1, text.size(), log);
-    std::fflush(log);
-  }
-}
-
 }  // namespace
 
 void io_write(std::string_view text, int& status) {
@@ -61,7 +52,6 @@ void io_put(std::string_view text, int& status) {
   if (st_bad("Subroutine IO_PUT V0.1", status)) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  put_log(text);
 }
 
 void io_put_error(std::string_view text, int& status) {
@@ -69,7 +59,6 @@ void io_put_error(std::string_view text, int& status) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-  put_log(text);
 }
 
 std::string io_format(const char* format, ...) {

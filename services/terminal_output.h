@@ -1,7 +1,8 @@
 // Terminal output and the log file.
 //
 // Every line shown to the user goes through io_write and every prompt
-// through io_writena; while the log file is open both copy to it.
+// through io_writena; while the log file is open both copy to it. The lines
+// written with io_put and io_put_error are the terminal's alone.
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@ void io_write(std::string_view text, int& status);
 void io_writena(std::string_view text, int& status);
 
 // The text exactly as given, no blank taken off and no line end added, on
-// the terminal, or on the error stream with io_put_error, and in the log:
-// for the messages whose exact form the line routines would change.
+// the terminal, or on the error stream with io_put_error, and nowhere else:
+// for the low-level diagnostics and the few lines that belong to the
+// terminal alone. Neither is copied to the log file.
 void io_put(std::string_view text, int& status);
 void io_put_error(std::string_view text, int& status);
 

@@ -1,5 +1,5 @@
 // The exact-text terminal routines: the bytes as given on the terminal or
-// the error stream, and the same bytes in the log.
+// the error stream, and none of them in the log.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,7 +46,9 @@ struct PutTestLog {
   }
 };
 
-TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndInTheLog) {
+// The terminal's own lines: exact on both streams, and not one byte of them
+// in the log that the lines written through io_write reach.
+TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndStaysOutOfTheLog) {
   PutTestLog log;
   int status = st_good_value;
   std::string err;
@@ -55,12 +57,12 @@ TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndInTheLog) {
     io_put("no line end", status);
     err = capture_stderr([&] { io_put_error("NOTE: to the error stream\n", status); });
     io_put(io_format("%-6s|%6d\n", "ab", 42), status);
+    io_write("INFO: a message", status);
   });
   EXPECT_EQ(status, st_good_value);
-  EXPECT_EQ(out, "value = 3 \nno line endab    |    42\n");
+  EXPECT_EQ(out, "value = 3 \nno line endab    |    42\nINFO: a message\n");
   EXPECT_EQ(err, "NOTE: to the error stream\n");
-  EXPECT_EQ(log.close_and_read(),
-            "value = 3 \nno line endNOTE: to the error stream\nab    |    42\n");
+  EXPECT_EQ(log.close_and_read(), "INFO: a message\n");
 }
 
 TEST(TerminalPut, BadStatusWritesNothing) {
