@@ -27,8 +27,9 @@ void vso_maskstats(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
            status);
   io_write("      Number of masked elements = " + io_integer_field(masked, 8), status);
   io_write("      Number of unmasked elements = " + io_integer_field(total - masked, 8), status);
-  // Twelve characters, so that a region masked whole prints its 100 %.
-  io_write("      Percentage of masked elements = " + io_fixed_field(percentage, 12, 8), status);
+  // Eleven characters with eight decimals; a region masked whole takes one
+  // more for its 100 %, rather than a field of asterisks.
+  io_write("      Percentage of masked elements = " + io_fixed_text(percentage, 11, 8), status);
 }
 
 void vso_maskcolour(int& status) {

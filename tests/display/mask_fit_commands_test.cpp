@@ -47,10 +47,10 @@ TEST(MaskStatistics, CountsTheRegionAndPrintsThePercentage) {
        {"INFO: Total number of elements in active data region =       16",
         "      Number of masked elements =        0",
         "      Number of unmasked elements =       16",
-        "      Percentage of masked elements =   0.00000000"}},
+        "      Percentage of masked elements =  0.00000000"}},
       {"one in sixteen", 1, 1, 4, 4, {{2, 3}},
        {"      Number of masked elements =        1",
-        "      Percentage of masked elements =   6.25000000"}},
+        "      Percentage of masked elements =  6.25000000"}},
       {"a region masked whole prints its hundred per cent", 2, 2, 3, 3,
        {{2, 2}, {3, 2}, {2, 3}, {3, 3}},
        {"INFO: Total number of elements in active data region =        4",
@@ -58,7 +58,7 @@ TEST(MaskStatistics, CountsTheRegionAndPrintsThePercentage) {
         "      Percentage of masked elements = 100.00000000"}},
       {"elements outside the region are not counted", 3, 3, 4, 4, {{1, 1}, {2, 2}, {4, 4}},
        {"      Number of masked elements =        1",
-        "      Percentage of masked elements =  25.00000000"}},
+        "      Percentage of masked elements = 25.00000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST(MaskStatistics, ThresholdMaskingOfTheFitMenuThenTheCounts) {
       "INFO: Total number of elements in active data region =       16",
       "      Number of masked elements =       15",
       "      Number of unmasked elements =        1",
-      "      Percentage of masked elements =  93.75000000",
+      "      Percentage of masked elements = 93.75000000",
       "element (2, 3) masked: 0, status good: 1"};
   std::size_t at = 0;
   for (const std::string& line : expect) {
