@@ -1,4 +1,4 @@
-// What the GUI toolkit keeps for the run between calls beyond its design
+// What the GUI toolkit keeps for the run between calls beyond its named
 // records (gs_db_form, gs_fileselection_memory, ...): the lasting coordinate
 // input mode and the file selection tool's name lists. One record, so a
 // test (or a fresh start) can put it back with one reset.

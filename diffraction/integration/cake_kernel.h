@@ -42,7 +42,8 @@ void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xs
                    int ymaxwork, float& azimuth_bin_width, float& scan_bin_width,
                    float& scan_start, float* weight, float* output, int& status);
 
-// The same with the geometry as loose values, in the specified argument order.
+// The same with the geometry as loose values, in the order of
+// vso_geometry_kernel_values, for the callers that hold no record.
 void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                    const float* data, const bool* mask, bool conserve_intensity, int scan_type,
                    float maximum_d, float x_pixel_size, float y_pixel_size,

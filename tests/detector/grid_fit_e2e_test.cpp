@@ -283,7 +283,8 @@ TEST_F(DistortedGridSession, CorrectionPutsPeaksOnTheIdealGrid) {
     for (int i = 1; i <= g.columns; ++i) {
       double tx = 0, ty = 0, cx = 0, cy = 0;
       g.centre(i, j, tx, ty);
-      // The centroid itself is good to far better than the requirement.
+      // The centroid itself is good to far better than the 0.1 pixel asked of
+      // the corrected spots.
       centroid(before, tx, ty, cx, cy);
       worst_before = std::max({worst_before, std::fabs(cx - tx), std::fabs(cy - ty)});
       moved = std::max({moved, std::fabs(tx - g.ideal_x(i)), std::fabs(ty - g.ideal_y(j))});

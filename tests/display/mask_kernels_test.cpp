@@ -177,8 +177,9 @@ TEST(MaskPolygon, CentresOnTheEdgesAreInside) {
   EXPECT_EQ(g.count(), 12 * 9);
 }
 
-// Growth one cycle at a time, as described: neighbours read inside the
-// defined data, the region computed from the old mask, then copied back.
+// Growth one cycle at a time, as the routine's header states it: neighbours
+// read inside the defined data, the region computed from the old mask, then
+// copied back.
 void grow_directly(int xnum, int ynum, int xs, int ys, int xe, int ye, int cycles,
                    Grid& g) {
   for (int c = 0; c < cycles; ++c) {

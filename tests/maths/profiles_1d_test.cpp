@@ -14,8 +14,8 @@ namespace {
 
 double gauss(double d) { return std::exp(-0.5 * d * d); }
 
-// Table entry k of the Gaussian as the table is specified: 50 steps per
-// standard deviation.
+// Table entry k of the Gaussian as the model function tabulates it: 50 steps
+// per standard deviation.
 float table_g(int k) {
   const float q = static_cast<float>(k) / 50.0f;
   return static_cast<float>(std::exp(static_cast<double>(q * q * -0.5f)));
