@@ -19,36 +19,39 @@ struct FormRow {
   float factor;  // stored value times factor = value shown
   bool limited;
   float lower, upper;
-  const char* key;
+  const char* key;  // the pixel sizes' own keys; null for the record's values
   float VsoGeometry::*field;
+  VsoGeometryValue value;  // the record's value (not read for the pixel sizes)
 };
+
+using V = VsoGeometryValue;
 
 constexpr float degrees = 180.0f / vso_pi;
 
 const FormRow form_rows[8] = {
     {"X-PIXEL SIZE", "SIZE OF HORIZONTAL PIXELS (MICRONS)",
      "Enter dimension of pixels horizontally, as displayed (micron", 1.0e6f, true, 0.001f,
-     10000.0f, "X_PIXEL_SIZE", &VsoGeometry::x_pixel_size},
+     10000.0f, "X_PIXEL_SIZE", &VsoGeometry::x_pixel_size, V::x_beam},
     {"Y-PIXEL SIZE", "SIZE OF VERTICAL PIXELS (MICRONS)",
      "Enter dimension of pixels vertically, as displayed (microns)", 1.0e6f, true, 0.001f,
-     10000.0f, "Y_PIXEL_SIZE", &VsoGeometry::y_pixel_size},
+     10000.0f, "Y_PIXEL_SIZE", &VsoGeometry::y_pixel_size, V::x_beam},
     {"DISTANCE", "SAMPLE TO DETECTOR DISTANCE (MM)", "Enter sample to detector distance (mm)",
-     1000.0f, true, 0.01f, 100000.0f, "SAMPLE_DISTANCE", &VsoGeometry::distance},
+     1000.0f, true, 0.01f, 100000.0f, nullptr, &VsoGeometry::distance, V::sample_distance},
     {"WAVELENGTH", "WAVELENGTH (ANGSTROMS)",
      "Enter the wavelength of the radiation  in Angstrom units", 1.0e10f, true, 0.0001f,
-     10000.0f, "WAVELENGTH", &VsoGeometry::wavelength},
+     10000.0f, nullptr, &VsoGeometry::wavelength, V::wavelength},
     {"X-BEAM CENTRE", "X-PIXEL COORDINATE OF DIRECT BEAM",
      "Enter X-pixel coordinate of centre of the direct beam", 1.0f, false, 0.0f, 0.0f,
-     "X_BEAM_CENTRE", &VsoGeometry::x_beam},
+     nullptr, &VsoGeometry::x_beam, V::x_beam},
     {"Y-BEAM CENTRE", "Y-PIXEL COORDINATE OF DIRECT BEAM",
      "Enter Y-pixel coordinate of centre of the direct beam", 1.0f, false, 0.0f, 0.0f,
-     "Y_BEAM_CENTRE", &VsoGeometry::y_beam},
+     nullptr, &VsoGeometry::y_beam, V::y_beam},
     {"TILT ROTATION", "ROTATION ANGLE OF TILTING PLANE (DEGREES)",
      "Enter rotation angle of the plane in which the tilt occurs", degrees, true, -180.0f,
-     180.0f, "TILT_ROTATION", &VsoGeometry::tilt_rotation},
+     180.0f, nullptr, &VsoGeometry::tilt_rotation, V::tilt_rotation},
     {"ANGLE OF TILT", "ANGLE OF DETECTOR TILT IN PLANE (DEGREES)",
      "Enter angle of detector tilt within the tilt plane", degrees, true, -90.0f, 90.0f,
-     "TILT_ANGLE", &VsoGeometry::tilt_angle},
+     nullptr, &VsoGeometry::tilt_angle, V::tilt_angle},
 };
 
 // The order the edited values are written back to the keys.
@@ -124,14 +127,19 @@ void vso_gui_geometry(VsoGeometry& g, int& status) {
   }
   for (int k = 0; k < n; ++k) {
     const float value = rows[k].real_value / form_rows[k].factor;
-    // Rows 2 and 3 are the distance and the wavelength.
-    const auto v = k == 2 ? VsoGeometryValue::sample_distance : VsoGeometryValue::wavelength;
-    if ((k == 2 || k == 3) && !vso_geometry_length_usable(v, value, status)) continue;
+    // A distance or wavelength that is no length keeps the value it had.
+    if (!form_rows[k].key && !vso_geometry_length_usable(form_rows[k].value, value, status))
+      continue;
     g.*form_rows[k].field = value;
   }
   for (int k : key_order) {
+    const float value = g.*form_rows[k].field;
+    if (form_rows[k].key == nullptr) {
+      vso_geometry_store_value(form_rows[k].value, value, status);
+      continue;
+    }
     int key_result = 0;
-    io_set_rkeyvalue(form_rows[k].key, g.*form_rows[k].field, key_result, status);
+    io_set_rkeyvalue(form_rows[k].key, value, key_result, status);
   }
 }
 
