@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 
-#include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "graphics/colour_table.h"
 #include "graphics/devices.h"
@@ -32,6 +31,7 @@
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
 #include "plot/primitives.h"
+#include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/number_to_text.h"
 #include "services/prompts.h"

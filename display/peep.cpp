@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "services/geometry_record.h"
 #include "display/display_commands.h"
 #include "formats/fixed_fields.h"
 #include "graphics/kernel_state.h"
@@ -14,6 +13,7 @@
 #include "gui/graphics_open.h"
 #include "maths/plane_geometry.h"
 #include "plot/graphs.h"
+#include "services/geometry_record.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "services/geometry_record.h"
 #include "display/display_kept.h"
 #include "display/display_tools.h"
 #include "formats/fixed_fields.h"
@@ -18,6 +17,7 @@
 #include "gui/value_input.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_extremes.h"
+#include "services/geometry_record.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -7,6 +7,7 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/postscript_output.h"
+#include "plot/banner_page.h"
 #include "plot/graphs.h"
 #include "plot/interactive_graph.h"
 #include "plot/plot_settings.h"
@@ -14,7 +15,6 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "plot/banner_page.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "services/geometry_record.h"
 #include "gui/form_rows.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -11,6 +10,7 @@
 #include "imageproc/command_support.h"
 #include "imageproc/image_commands.h"
 #include "imageproc/imageproc_kept.h"
+#include "services/geometry_record.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "services/geometry_record.h"
 #include "series/file_series.h"
 #include "series/peak_search.h"
+#include "services/geometry_record.h"
 
 struct VsoSeriesKept {
   // The settings of the search, kept for the run.

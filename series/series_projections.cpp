@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "services/geometry_record.h"
 #include "display/projection_input.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
@@ -25,6 +24,7 @@
 #include "series/series_commands.h"
 #include "series/series_kept.h"
 #include "services/file_names.h"
+#include "services/geometry_record.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"

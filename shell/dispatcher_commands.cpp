@@ -22,6 +22,7 @@
 #include "imageproc/image_commands.h"
 #include "maths/random.h"
 #include "maths/region_arithmetic.h"
+#include "plot/banner_page.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
 #include "plot/style_dialogues.h"
@@ -37,7 +38,6 @@
 #include "shell/array_resize_shell.h"
 #include "shell/key_actions.h"
 #include "shell/program_arrays.h"
-#include "plot/banner_page.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_kept.h"
 

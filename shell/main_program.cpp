@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "display/intensity_scaling.h"
 #include "graphics/colour_table.h"
 #include "graphics/window_control.h"
-#include "display/intensity_scaling.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
 #include "plot/colours.h"

@@ -2,7 +2,6 @@
 // and the geometry over-ride values, over a view of the current data.
 #include <string>
 
-#include "services/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
@@ -11,9 +10,10 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
+#include "services/array_dimensions.h"
+#include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/status.h"
-#include "services/array_dimensions.h"
 #include "shell/gui_submenus.h"
 #include "shell/program_arrays.h"
 

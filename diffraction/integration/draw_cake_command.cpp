@@ -2,10 +2,10 @@
 // over whatever the graphics show.
 #include "diffraction/cake/cake_region.h"
 #include "diffraction/diffraction_kept.h"
-#include "services/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "graphics/kernel_state.h"
 #include "gui/graphics_open.h"
+#include "services/geometry_record.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 
