@@ -1,12 +1,14 @@
 // What the GUI toolkit keeps for the run between calls beyond its design
 // records (gs_db_form, gs_fileselection_memory, ...): the lasting coordinate
-// input mode. One record, so a test (or a fresh start) can put it back with
-// one reset.
+// input mode and whether a loop runs unattended. One record, so a test (or
+// a fresh start) can put it back with one reset.
 #pragma once
 
 struct VsoGuiKept {
   // The lasting coordinate input mode: false one-click, true two-click.
   bool two_click_mode = false;
+  // Unattended scopes open (GsUnattended): while above 0 no warning waits.
+  int unattended = 0;
 };
 
 // The record of the run.
