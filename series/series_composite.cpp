@@ -254,24 +254,19 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
               static_cast<int>(ny), composite.data(), xend, yend, status);
   };
   place(0);
-  for (int k = 1; k < n && status == st_good_value; ++k) {
-    std::string name = vso_fs_name(s, vso_fs_number(s, k), status);
-    bool read = false;
-    int fx = 0, fy = 0;
-    std::string texts_read[4];
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    if (!name.empty())
-      fio_gui_input({}, fio_given_file, wx, wy, false, read, name, fx, fy, x_axis.data(),
-                    y_axis.data(), work.data(), nullptr, texts_read[0], texts_read[1],
-                    texts_read[2], texts_read[3], px, py, status);
-    if (status != st_good_value) break;
-    if (!read || fx != nx0 || fy != ny0) {
-      io_write("WARNING: File not input: " + name, status);
-      continue;
-    }
-    io_write("INFO: Input " + name, status);
-    place(k);
+  VsoSeriesRun run(s, status);
+  VsoDataSet file;
+  file.data = work.data();
+  file.x_axis = x_axis.data();
+  file.y_axis = y_axis.data();
+  file.xmaxdat = wx;
+  file.ymaxdat = wy;
+  for (int k = 1; k < n && run.going() && status == st_good_value; ++k) {
+    file.x_pixel_size = c.x_pixel_size;
+    file.y_pixel_size = c.y_pixel_size;
+    if (run.read(k, file, nx0, ny0, status)) place(k);
   }
+  run.finish(status);
   if (status != st_good_value) return;
 
   for (int j = 1; j <= ny; ++j)
