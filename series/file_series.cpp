@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -206,6 +207,24 @@ bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view exten
     }
   }
   return false;
+}
+
+bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& w) {
+  const int wx = nx + 1, wy = ny + 1;
+  try {
+    w.data.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
+    w.x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
+    w.y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  w.set = VsoDataSet{};
+  w.set.data = w.data.data();
+  w.set.x_axis = w.x_axis.data();
+  w.set.y_axis = w.y_axis.data();
+  w.set.xmaxdat = wx;
+  w.set.ymaxdat = wy;
+  return true;
 }
 
 VsoSeriesRun::VsoSeriesRun(const VsoSeriesDefinition& series, int& status)

@@ -62,6 +62,18 @@ std::string vso_fs_output_name(const VsoSeriesDefinition& series, std::string_vi
 bool vso_fs_outputs_collide(const VsoSeriesDefinition& series, std::string_view extension,
                             int& status);
 
+// A work image for the members of a series of nx x ny images: one column
+// and one row larger, so that a larger member shows as one and is left out
+// like a smaller one. It has no variances (they would land in the program
+// arrays with the work image's row length); `set` is a data set over it.
+struct VsoSeriesWork {
+  std::vector<float> data, x_axis, y_axis;
+  VsoDataSet set;
+};
+
+// False when there is no memory for it.
+bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& work);
+
 // One pass of a command through the members of a series, with what every
 // series loop says and how it stops: the number of files before the loop,
 // "file k of n" with each file, the files skipped counted at the end; a

@@ -34,32 +34,16 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;
 
-  // Each further file is read into a work image one column and one row
-  // larger than the first, so that a larger file shows as one and is left
-  // out like a smaller one. Its variances are not read: they would land in
-  // the program arrays with the work image's row length.
   const int nx = c.xnumdat, ny = c.ynumdat;
-  const int wx = nx + 1, wy = ny + 1;
-  std::vector<float> work, x_axis, y_axis;
-  try {
-    work.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
-    x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
-    y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
-  } catch (const std::bad_alloc&) {
-    return st_set(vso_no_memory, position, status);
-  }
+  VsoSeriesWork work;
+  if (!vso_fs_work_image(nx, ny, work)) return st_set(vso_no_memory, position, status);
+  VsoDataSet& file = work.set;
   vso_fs_clear(status);
   gs_fprompt(started, status);
   gs_update(status);
 
   int counter = 1;
   VsoSeriesRun run(s, status);
-  VsoDataSet file;
-  file.data = work.data();
-  file.x_axis = x_axis.data();
-  file.y_axis = y_axis.data();
-  file.xmaxdat = wx;
-  file.ymaxdat = wy;
   for (int k = 1; k < run.count() && run.going() && status == st_good_value; ++k) {
     file.xlabel = c.xlabel;
     file.ylabel = c.ylabel;
@@ -67,9 +51,10 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
     file.x_pixel_size = c.x_pixel_size;
     file.y_pixel_size = c.y_pixel_size;
     if (!run.read(k, file, nx, ny, status)) continue;
-    ma_radd(wx, wy, 1, 1, nx, ny, work.data(), c.xmaxdat, c.ymaxdat, c.data, status);
-    std::copy(x_axis.begin(), x_axis.begin() + nx, c.x_axis);
-    std::copy(y_axis.begin(), y_axis.begin() + ny, c.y_axis);
+    ma_radd(file.xmaxdat, file.ymaxdat, 1, 1, nx, ny, file.data, c.xmaxdat, c.ymaxdat, c.data,
+            status);
+    std::copy(file.x_axis, file.x_axis + nx, c.x_axis);
+    std::copy(file.y_axis, file.y_axis + ny, c.y_axis);
     c.xlabel = file.xlabel;
     c.ylabel = file.ylabel;
     c.zlabel = file.zlabel;

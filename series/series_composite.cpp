@@ -213,16 +213,17 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   // the first, so that a larger file shows as one; the composite is built
   // aside and replaces the current data only when complete. The first image
   // is copied before any re-creation of the arrays loses it.
-  const int wx = nx0 + 1, wy = ny0 + 1;
-  std::vector<float> work, composite, x_axis, y_axis;
+  VsoSeriesWork work_image;
+  std::vector<float> composite;
   try {
-    work.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
     composite.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0.0f);
-    x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
-    y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
   } catch (const std::bad_alloc&) {
     return st_set(vso_no_memory, position, status);
   }
+  if (!vso_fs_work_image(nx0, ny0, work_image)) return st_set(vso_no_memory, position, status);
+  VsoDataSet& file = work_image.set;
+  std::vector<float>& work = work_image.data;
+  const int wx = file.xmaxdat, wy = file.ymaxdat;
   for (int j = 1; j <= ny0; ++j)
     std::copy(c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat,
               c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat + nx0,
@@ -255,12 +256,6 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   };
   place(0);
   VsoSeriesRun run(s, status);
-  VsoDataSet file;
-  file.data = work.data();
-  file.x_axis = x_axis.data();
-  file.y_axis = y_axis.data();
-  file.xmaxdat = wx;
-  file.ymaxdat = wy;
   for (int k = 1; k < n && run.going() && status == st_good_value; ++k) {
     file.x_pixel_size = c.x_pixel_size;
     file.y_pixel_size = c.y_pixel_size;

@@ -62,6 +62,18 @@ PeakRun run_search(const std::vector<float>& image, int w, int h, const VsoPeakS
   return r;
 }
 
+// Every entry of two lists the same, bit for bit.
+void expect_same_peaks(const VsoPeakList& found, const VsoPeakList& expected) {
+  ASSERT_EQ(found.num_peaks, expected.num_peaks);
+  for (int k = 0; k < expected.num_peaks; ++k) {
+    EXPECT_EQ(found.status[k], expected.status[k]) << k;
+    EXPECT_EQ(found.x[k], expected.x[k]) << k;
+    EXPECT_EQ(found.y[k], expected.y[k]) << k;
+    EXPECT_EQ(found.intensity[k], expected.intensity[k]) << k;
+    EXPECT_EQ(found.sigma[k], expected.sigma[k]) << k;
+  }
+}
+
 TEST(PeakSearch, TwoSpotsOnAFlatBackgroundAreFoundAtTheirCentresAndIntegrated) {
   const std::vector<PeakSpot> spots = {{40.3f, 50.7f, 1000.0f}, {90.6f, 70.2f, 1000.0f}};
   const std::vector<float> image = peak_image(128, 128, 100.0f, spots);
@@ -249,15 +261,8 @@ TEST(PeakSearch, TheListIsTheSameWhateverTheThreadCount) {
   ASSERT_GT(serial.list.num_peaks, 50);
   EXPECT_GT(serial.list.num_bad, 0);
   EXPECT_GT(serial.list.num_saturated, 0);
-  ASSERT_EQ(parallel.list.num_peaks, serial.list.num_peaks);
   EXPECT_EQ(parallel.list.num_bad, serial.list.num_bad);
-  for (int k = 0; k < serial.list.num_peaks; ++k) {
-    ASSERT_EQ(parallel.list.status[k], serial.list.status[k]) << k;
-    ASSERT_EQ(parallel.list.x[k], serial.list.x[k]) << k;
-    ASSERT_EQ(parallel.list.y[k], serial.list.y[k]) << k;
-    ASSERT_EQ(parallel.list.intensity[k], serial.list.intensity[k]) << k;
-    ASSERT_EQ(parallel.list.sigma[k], serial.list.sigma[k]) << k;
-  }
+  expect_same_peaks(parallel.list, serial.list);
 }
 
 // Every row from ystrelm + 2 to yendelm - 2 is searched, whatever strip it
@@ -315,14 +320,7 @@ TEST(PeakSearch, ANonFinitePixelIsLeftOutWhereverItLies) {
     spoilt[static_cast<std::size_t>(c.y - 1) * 128 + (c.x - 1)] = c.value;
     const PeakRun r = run_search(spoilt, 128, 128, VsoPeakSettings{});
     ASSERT_EQ(r.status, st_good_value);
-    ASSERT_EQ(r.list.num_peaks, 2);
-    for (int k = 0; k < 2; ++k) {
-      EXPECT_EQ(r.list.status[k], clean.list.status[k]) << k;
-      EXPECT_EQ(r.list.x[k], clean.list.x[k]) << k;
-      EXPECT_EQ(r.list.y[k], clean.list.y[k]) << k;
-      EXPECT_EQ(r.list.intensity[k], clean.list.intensity[k]) << k;
-      EXPECT_EQ(r.list.sigma[k], clean.list.sigma[k]) << k;
-    }
+    expect_same_peaks(r.list, clean.list);
   }
 }
 

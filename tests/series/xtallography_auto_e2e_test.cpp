@@ -152,19 +152,26 @@ class AutoVenso {
   pid_t pid_ = -1;
 };
 
+// A fresh folder (named after `pattern`) holding `image` as run_001.vso and
+// the macro that opens the log, reads it and starts automatic input with
+// the answers given.
+fs::path auto_folder(const char* pattern, const std::string& image, const char* answers) {
+  std::string name = (fs::temp_directory_path() / pattern).string() + "_XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) return {};
+  const fs::path dir = name;
+  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
+  std::ofstream macro(dir / "m.mac");
+  macro << "OPEN LOG\n\nGUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
+        << "\nAUTO INPUT\n" << answers;
+  return dir;
+}
+
 TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsTheAlarm) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
-  char pattern[] = "/tmp/venso_xtal_auto_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
   const std::string image = auto_spots_image();
-  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
-  {
-    std::ofstream macro(dir / "m.mac");
-    macro << "OPEN LOG\n\nGUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
-          << "\nAUTO INPUT\nYES\n5\nYES\n";
-  }
+  const fs::path dir = auto_folder("venso_xtal_auto", image, "YES\n5\nYES\n");
+  ASSERT_FALSE(dir.empty());
   const std::string found = "INFO: Number of peaks found =      2";
   {
     AutoVenso venso(dir, server.name());
@@ -264,15 +271,8 @@ const AutoWriter auto_writers[] = {
 void auto_writer_row(const AutoWriter& writer, const std::string& display) {
   const std::string image = auto_three_spots_image();
   const std::string three = "INFO: Number of peaks found =      3";
-  char pattern[] = "/tmp/venso_xtal_writer_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
-  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
-  {
-    std::ofstream macro(dir / "m.mac");
-    macro << "OPEN LOG\n\nGUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
-          << "\nAUTO INPUT\nNO\nYES\n";
-  }
+  const fs::path dir = auto_folder("venso_xtal_writer", image, "NO\nYES\n");
+  ASSERT_FALSE(dir.empty());
   {
     AutoVenso venso(dir, display);
     ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
@@ -310,16 +310,9 @@ TEST(XtallographyAutoInput, EachWriterPatternIsReadOnceWholeWithNoBox) {
 TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlarm) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
-  char pattern[] = "/tmp/venso_xtal_damaged_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
   const std::string image = auto_spots_image();
-  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
-  {
-    std::ofstream macro(dir / "m.mac");
-    macro << "OPEN LOG\n\nGUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
-          << "\nAUTO INPUT\nYES\n5\nYES\n";
-  }
+  const fs::path dir = auto_folder("venso_xtal_damaged", image, "YES\n5\nYES\n");
+  ASSERT_FALSE(dir.empty());
   {
     AutoVenso venso(dir, server.name());
     ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
