@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -59,6 +60,7 @@ struct Classed {
   int nrows = 0;
   float mean = 0.0f;      // the last background mean formed
   std::string panic;      // diagnostics, written when the strip is searched
+  bool non_finite = false;  // a smoothed value of the strip was not finite
 };
 
 struct Thresholds {
@@ -120,15 +122,15 @@ Classed class_strip(bool use_mask, const VsoPeakSettings& set, int xmaxdat, cons
   for (int j = 1; j <= nrows; ++j)
     for (int i = 1; i <= ncols; ++i) {
       const float v = value(i, j);
-      // A smoothed value that is not a number (a non-finite pixel near) is
-      // excluded like a masked one.
-      if (is_masked(i, j) || !(v >= set.data_minimum)) {
+      if (is_masked(i, j) || v < set.data_minimum) {
         cell(i, j) = excluded;
+        out.non_finite |= non_finite(v);
       } else {
         cell(i, j) = background;
         box.add(v);
       }
     }
+  out.non_finite |= non_finite(static_cast<float>(box.sum));
   bool short_of_background = !enough(box.n);
   double mean = 0.0;
   Thresholds t;
@@ -198,10 +200,17 @@ Classed class_strip(bool use_mask, const VsoPeakSettings& set, int xmaxdat, cons
       if (short_of_background)
         k = (!m && v >= set.data_minimum) ? background : excluded;
       else
-        k = m ? excluded : v > t.upper ? candidate : v >= t.lower ? background : excluded;
+        k = m ? excluded : v > t.upper ? candidate : v < t.lower ? excluded : background;
       column_class[static_cast<std::size_t>(j) * w] = k;
-      if (k == background) col.add(v);
+      // A value that is not a number shows in the column's sum; an
+      // infinity is the sum's too, or one of the few candidates, looked at
+      // one by one (below the lower threshold it spoils nothing).
+      if (k == background)
+        col.add(v);
+      else if (k == candidate && non_finite(v))
+        out.non_finite = true;
     }
+    out.non_finite |= non_finite(static_cast<float>(col.sum));
     work.count[c - 1] = col.n;
     work.sum[c - 1] = col.sum;
     work.sum_sq[c - 1] = col.sum_sq;
@@ -321,35 +330,27 @@ void search_strip(int integrate, const VsoPeakSettings& set, int xmaxdat, int ym
   }
 }
 
-// Whether any value of the region is non-finite: one pass over the rows.
-bool any_non_finite(int xmaxdat, const float* data, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm) {
-  for (int y = ystrelm; y <= yendelm; ++y) {
-    const float* row = data + at(xmaxdat, xstrelm, y);
-    bool found = false;
-    for (int i = 0; i <= xendelm - xstrelm; ++i) found |= non_finite(row[i]);
-    if (found) return true;
-  }
-  return false;
+// The top-hat smoothing of the region into `smoothed` (a copy for a blur
+// size of 1).
+void smooth(int blur, int xmaxdat, int ymaxdat, const float* from, int xstrelm, int ystrelm,
+            int xendelm, int yendelm, float* to, int& status) {
+  if (blur > 1)
+    ma_tophatcon(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, blur, blur, true,
+                 xmaxdat, ymaxdat, to, status);
+  else
+    ma_rcopy(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, to,
+             status);
 }
 
-// The top-hat smoothing of the region into `smoothed` (a copy for a blur
-// size of 1). A non-finite pixel is left out like a masked one: it is
-// set to not-a-number, which the classing excludes, and its neighbours
-// are the mean of the finite pixels of their boxes (a running sum would
-// carry it along its whole row and column).
-void smooth_finite(int blur, int xmaxdat, int ymaxdat, const float* data, int xstrelm,
-                   int ystrelm, int xendelm, int yendelm, float* smoothed, int& status) {
-  const auto smooth = [&](const float* from, float* to) {
-    if (blur > 1)
-      ma_tophatcon(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, blur, blur, true,
-                   xmaxdat, ymaxdat, to, status);
-    else
-      ma_rcopy(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, to,
-               status);
-  };
-  if (!any_non_finite(xmaxdat, data, xstrelm, ystrelm, xendelm, yendelm))
-    return smooth(data, smoothed);
+// The smoothing again where the data holds non-finite pixels, which the
+// running sums carried along whole rows and columns: each box becomes the
+// mean of its finite pixels (not a number when it has none), and `mask`
+// the caller's mask (when used) with every non-finite pixel masked, so
+// that they are left out as masked ones are. Every value whose box held no
+// such pixel stays as it was, bit for bit.
+void smooth_finite(int blur, int xmaxdat, int ymaxdat, const float* data, bool use_mask,
+                   const bool* given_mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   float* smoothed, std::unique_ptr<bool[]>& mask, int& status) {
   // The finite values (others 0) and the share of finite pixels, smoothed
   // alike: their ratio is the mean over the finite pixels of each box.
   const std::size_t n = at(xmaxdat, xendelm, yendelm) + 1;
@@ -358,19 +359,24 @@ void smooth_finite(int blur, int xmaxdat, int ymaxdat, const float* data, int xs
     clean.assign(data, data + n);
     finite.assign(n, 1.0f);
     share.assign(n, 0.0f);
+    mask = std::make_unique<bool[]>(n);
   } catch (const std::bad_alloc&) {
     return st_set(io_no_memory, search_position, status);
   }
-  for (std::size_t k = 0; k < n; ++k)
+  for (std::size_t k = 0; k < n; ++k) {
     if (non_finite(clean[k])) clean[k] = finite[k] = 0.0f;
-  smooth(clean.data(), smoothed);
-  smooth(finite.data(), share.data());
+    mask[k] = finite[k] == 0.0f || masked(use_mask, given_mask, k);
+  }
+  smooth(blur, xmaxdat, ymaxdat, clean.data(), xstrelm, ystrelm, xendelm, yendelm, smoothed,
+         status);
+  smooth(blur, xmaxdat, ymaxdat, finite.data(), xstrelm, ystrelm, xendelm, yendelm, share.data(),
+         status);
   if (status != st_good_value) return;
   const float none = std::numeric_limits<float>::quiet_NaN();
   for (int y = ystrelm; y <= yendelm; ++y)
     for (int x = xstrelm; x <= xendelm; ++x) {
       const std::size_t k = at(xmaxdat, x, y);
-      if (finite[k] == 0.0f || share[k] <= 0.0f)
+      if (share[k] <= 0.0f)
         smoothed[k] = none;
       else if (share[k] != 1.0f)
         smoothed[k] /= share[k];
@@ -504,8 +510,8 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
   const int h = std::max(settings.min_spacing + 9, settings.box_size);
   const int w = xendelm - xstrelm + 1;
 
-  smooth_finite(settings.blur_size, xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm,
-                smoothed, status);
+  smooth(settings.blur_size, xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, smoothed,
+         status);
   if (status != st_good_value) return;
   io_write("INFO: Data smoothed or copied", status);
 
@@ -535,16 +541,33 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
     return st_set(io_no_memory, search_position, status);
   }
   std::vector<int> peaks_after(strips.size(), 0);
+  // The mask the strips are classed with: the caller's, until non-finite
+  // pixels are met, then that mask with them masked too.
+  const bool* classing_mask = use_mask ? mask : nullptr;
+  std::unique_ptr<bool[]> repaired;
   for (std::size_t first = 0; first < strips.size() && status == st_good_value && overflow == 0;
        first += batch) {
     const int count = static_cast<int>(std::min<std::size_t>(batch, strips.size() - first));
-    for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-      for (int k = k0; k <= k1; ++k)
-        classed[static_cast<std::size_t>(k)] =
-            class_strip(use_mask, settings, xmaxdat, mask, smoothed, xstrelm, xendelm, yendelm,
-                        strips[first + static_cast<std::size_t>(k)].s,
-                        work[static_cast<std::size_t>(k)]);
-    });
+    const auto class_batch = [&] {
+      for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k)
+          classed[static_cast<std::size_t>(k)] =
+              class_strip(classing_mask != nullptr, settings, xmaxdat, classing_mask, smoothed,
+                          xstrelm, xendelm, yendelm, strips[first + static_cast<std::size_t>(k)].s,
+                          work[static_cast<std::size_t>(k)]);
+      });
+    };
+    class_batch();
+    // The strips searched so far held no value a non-finite pixel reached,
+    // and keep their peaks; this batch is classed again.
+    if (repaired == nullptr && std::any_of(classed.begin(), classed.begin() + count,
+                                        [](const Classed& c) { return c.non_finite; })) {
+      smooth_finite(settings.blur_size, xmaxdat, ymaxdat, data, use_mask, mask, xstrelm, ystrelm,
+                    xendelm, yendelm, smoothed, repaired, status);
+      if (status != st_good_value) break;
+      classing_mask = repaired.get();
+      class_batch();
+    }
     for (int k = 0; k < count && status == st_good_value; ++k) {
       const std::size_t n = first + static_cast<std::size_t>(k);
       const int first_peak = n < 2 ? 1 : std::max(1, peaks_after[n - 2]);

@@ -89,8 +89,9 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float& sigma, int& status);
 
 // One whole search of the ROI: the data smoothed into `smoothed` over the
-// ROI (a copy for a blur size of 1; a pixel whose box holds a non-finite
-// value is left out like a masked one), strips of max(min spacing + 9, box
+// ROI (a copy for a blur size of 1; a non-finite pixel is left out like a
+// masked one, not-a-number there, and the boxes about it are the means of
+// their finite pixels), strips of max(min spacing + 9, box
 // size) rows, stepping so that every row from ystrelm + 2 to yendelm - 2 is
 // searched once, then every entry's D-spacing from the geometry and the
 // pixel sizes (metres). The list is emptied first; overflow 1 when it
