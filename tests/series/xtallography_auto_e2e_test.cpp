@@ -246,7 +246,10 @@ const AutoWriter auto_writers[] = {
      [](const fs::path& p, const std::string& image) {
        const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
        if (fd < 0) return;
-       if (ftruncate(fd, static_cast<off_t>(image.size())) != 0) return;
+       if (ftruncate(fd, static_cast<off_t>(image.size())) != 0) {
+         close(fd);
+         return;
+       }
        const std::size_t step = image.size() / 8 + 1;
        for (std::size_t at = 0; at < image.size(); at += step) {
          auto_pause(0.4);
