@@ -243,8 +243,8 @@ void fio_is_bruker(std::string_view file_name, int& retstat, int& status) {
   fio_fileclosec(stream_id, closed);
 }
 
-void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status) {
-  if (st_bad("Subroutine FIO_FILE_TYPE V0.7", status)) return;
+bool fio_file_type_known(std::string& file_name, int& retstat, std::string& format, int& status) {
+  if (status != st_good_value) return true;
   const std::string name = file_name.substr(0, static_cast<std::size_t>(slen(file_name)));
   const std::string extension = extension_of(name);
 
@@ -256,37 +256,37 @@ void fio_file_type(std::string& file_name, int& retstat, std::string& format, in
         is_regular_file(name.substr(0, name.size() - 2))) {
       file_name = name.substr(0, name.size() - 2);
       format = "GAS 2-D DETECTOR (KRIV)";
-      return;
+      return true;
     }
     if (!base.empty() && is_regular_file(name + "hm")) {
       format = "GAS 2-D DETECTOR (KRIV)";
-      return;
+      return true;
     }
   }
   if (extension.size() >= 3 && io_isdigit(extension[0]) && io_isdigit(extension[1]) &&
       io_isdigit(extension[2])) {
     int code = retstat;
     fio_is_bruker(name, code, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return true;
     retstat = code;
     if (code == 0) {
       format = "BRUKER";
-      return;
+      return true;
     }
   }
   if (extension == "kdf") {
     fio_is_tarvo(name, retstat, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return true;
     if (retstat != 0) gs_fwarning(kdf_warning, status);
     format = retstat == 0 ? "TARVO" : "BINARY";
-    return;
+    return true;
   }
   if (extension == "info") {
     const std::string data_file = name.substr(0, name.size() - 5);
-    if (!is_regular_file(data_file)) return;
+    if (!is_regular_file(data_file)) return true;
     file_name = data_file;
     format = "BINARY";
-    return;
+    return true;
   }
   if (extension == "img") {
     const std::string stem = name.substr(0, name.size() - 3);
@@ -294,19 +294,25 @@ void fio_file_type(std::string& file_name, int& retstat, std::string& format, in
       if (is_regular_file(stem + companion)) {
         file_name = stem + companion;
         format = "FUJI BAS-2000";
-        return;
+        return true;
       }
     fio_is_adsc(name, retstat, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return true;
     format = retstat == 0 ? "ADSC" : "HAMAMATSU PHOTONICS";
-    return;
+    return true;
   }
   for (const ExtensionRow& row : extension_table)
     if (extension == row.extension) {
       format = row.format;
-      return;
+      return true;
     }
-  choose_from_menu(retstat, format, status);
+  return false;
+}
+
+void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status) {
+  if (st_bad("Subroutine FIO_FILE_TYPE V0.7", status)) return;
+  if (!fio_file_type_known(file_name, retstat, format, status) && status == st_good_value)
+    choose_from_menu(retstat, format, status);
 }
 
 std::string fio_file_looks_like(std::string_view head) {

@@ -16,6 +16,10 @@
 // leaves `format` as it was.
 void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status);
 
+// The same recognition without the menu: false, with `format` as it was,
+// where fio_file_type would ask the menu.
+bool fio_file_type_known(std::string& file_name, int& retstat, std::string& format, int& status);
+
 // Content checks; each opens the file on the input stream and closes it.
 // retstat 0 when the file is of that kind.
 // Bruker: the first header line's keyword is "FORMAT " (1 another keyword or

@@ -110,6 +110,8 @@ struct VsoFormatsKept {
     bool sequence = false;
     int retstat = 0;
     float overload = 1.7e38f;
+    // The format of the series being read (FioSeriesFormat), or empty.
+    std::string series_format;
   };
   GuiInputState gui_input;
   // The raw binary input and output.

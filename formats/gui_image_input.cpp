@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "formats/file_type.h"
 #include "formats/format_readers.h"
@@ -203,6 +204,13 @@ void warn(io_lines lines, int& status) { gs_fwarning(lines, status); }
 
 }  // namespace
 
+FioSeriesFormat::FioSeriesFormat(std::string format)
+    : outer_(std::exchange(gui_input_state().series_format, std::move(format))) {}
+
+FioSeriesFormat::~FioSeriesFormat() { gui_input_state().series_format = std::move(outer_); }
+
+std::string fio_input_format() { return gui_input_state().format; }
+
 void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
                    bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
                    float* x_axis, float* y_axis, float* data, float* variances,
@@ -221,7 +229,12 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
   const auto recognise = [&](int& s) {
     std::string format;
     int code = 0;
-    fio_file_type(name, code, format, s);
+    if (file_step == fio_given_file && !state.series_format.empty()) {
+      if (!fio_file_type_known(name, code, format, s) && s == st_good_value)
+        format = state.series_format;
+    } else {
+      fio_file_type(name, code, format, s);
+    }
     if (s != st_good_value || used_part(format).empty()) return false;
     state.format = std::string(used_part(format));
     return true;

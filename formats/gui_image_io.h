@@ -11,6 +11,23 @@
 // The file step of a given name read as it stands, with no dialogue.
 inline constexpr int fio_given_file = -2147483647;
 
+// While one lives, a given name (fio_given_file) whose format the
+// recognition cannot tell without its menu is read in `format`: the later
+// members of a series, whose format was asked once, for the first.
+class FioSeriesFormat {
+ public:
+  explicit FioSeriesFormat(std::string format);
+  ~FioSeriesFormat();
+  FioSeriesFormat(const FioSeriesFormat&) = delete;
+  FioSeriesFormat& operator=(const FioSeriesFormat&) = delete;
+
+ private:
+  std::string outer_;
+};
+
+// The format the last image input was read in (empty before the first).
+std::string fio_input_format();
+
 // Reads an image into the current data. file_step 0: the file selection
 // tool (prompt lines at its top); fio_given_file: the named file; any other
 // n: the file n numbers on in the sequence of the named file, in the format

@@ -1,7 +1,8 @@
 // What the GUI toolkit keeps for the run between calls beyond its named
 // records (gs_db_form, gs_fileselection_memory, ...): the lasting coordinate
-// input mode and the file selection tool's name lists. One record, so a
-// test (or a fresh start) can put it back with one reset.
+// input mode, the file selection tool's name lists and whether a loop runs
+// unattended. One record, so a test (or a fresh start) can put it back with
+// one reset.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,8 @@ struct VsoGuiKept {
     GsNameList directories;
   };
   std::optional<FileLists> file_lists;
+  // Unattended scopes open (GsUnattended): while above 0 no warning waits.
+  int unattended = 0;
 };
 
 // The record of the run.

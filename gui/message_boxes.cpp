@@ -11,6 +11,7 @@
 #include "graphics/window_control.h"
 #include "graphics/workstations.h"
 #include "gui/graphics_open.h"
+#include "gui/gui_kept.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -126,6 +127,7 @@ void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& sta
     return;
   }
   if (const int fault = rect_fault(x1, y1, x2, y2)) return st_set(fault, position, status);
+  if (vso_gui_kept().unattended > 0) return gs_note(lines, status);
   if (io_dbdb.log_open) {
     io_write_file(io_unit_log, " ", status);
     io_write_file(io_unit_log, "WARNING: GUI WARNING MESSAGE", status);
@@ -194,3 +196,19 @@ void gs_draw_warning(float x1, float y1, float x2, float y2, io_lines lines, flo
   static const std::string ok[1] = {"O.K."};
   gs_prompt(true, ok, ok_x1, ok_y1, ok_x2, ok_y2, status);
 }
+
+void gs_note(io_lines lines, int& status) {
+  if (st_bad("Subroutine GS_NOTE V0.1", status)) return;
+  for (const std::string& line : lines) io_write(line, status);
+  if (!dg_window_drawable() || lines.empty()) return;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gs_inq_message(x1, y1, x2, y2, status);
+  if (!(x1 < x2) || !(y1 < y2)) return;
+  // A strip as high as the lines need, so the picture under it stays seen.
+  const float height = std::min(y2 - y1, 0.035f * static_cast<float>(lines.size() + 1));
+  gs_prompt(false, lines, x1, y2 - height, x2, y2, status);
+  gs_update(status);
+}
+
+GsUnattended::GsUnattended() { ++vso_gui_kept().unattended; }
+GsUnattended::~GsUnattended() { --vso_gui_kept().unattended; }

@@ -23,8 +23,24 @@ void gs_continue(io_lines lines, int& status);
 
 // A red warning box of the lines in the page region (x2 <= x1 140013,
 // y2 <= y1 140014), copied to the log file, that waits for a click on its
-// "O.K." (not while input comes from a macro or the command stream).
+// "O.K." (not while input comes from a macro or the command stream). In an
+// unattended scope it is given as gs_note gives a warning.
 void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& status);
+
+// A warning that waits for nobody, for loops that run unattended: each line
+// on the terminal (and so in the log file) and, with a window, the lines in
+// a panel at the top of the message region.
+void gs_note(io_lines lines, int& status);
+
+// While one lives, no warning box waits for its "O.K.": a series or an
+// automatic input that meets a bad file goes on (scopes nest).
+class GsUnattended {
+ public:
+  GsUnattended();
+  ~GsUnattended();
+  GsUnattended(const GsUnattended&) = delete;
+  GsUnattended& operator=(const GsUnattended&) = delete;
+};
 
 // Draws the warning box and gives the page rectangle of its "O.K.".
 void gs_draw_warning(float x1, float y1, float x2, float y2, io_lines lines, float& ok_x1,

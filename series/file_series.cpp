@@ -1,13 +1,23 @@
 // The series definition and the naming rule of the series commands.
 #include "series/file_series.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/file_selection.h"
+#include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "plot/background.h"
@@ -15,6 +25,7 @@
 #include "services/file_names.h"
 #include "services/file_series.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/tokens.h"
 
 namespace {
@@ -38,6 +49,18 @@ const std::string increment_help[6] = {
     "(A descending series steps down by the increment.)"};
 const std::string in_range[1] = {"Enter integer in range"};
 const std::string no_sequence[1] = {"COULD NOT DEDUCE REQUIRED FILE SEQUENCE"};
+const std::string uncountable[2] = {"THE SERIES HAS MORE FILES THAN CAN BE COUNTED:",
+                                    "CHOOSE NEARER FIRST AND LAST FILES"};
+
+// Files from the first number to the last, in 64 bits: the span of two
+// numbers of the integer range may not fit one.
+std::int64_t span_of(const VsoSeriesDefinition& s) {
+  return std::llabs(std::int64_t(s.end) - std::int64_t(s.start)) + 1;
+}
+
+// Files after this many in a row not found end a pass: a range typed too
+// wide, or the wrong folder, must not try every name it could hold.
+constexpr int missing_limit = 100;
 
 // One input of the first file; true when it was read. A reader that fails
 // after writing part of the arrays leaves the data undefined.
@@ -77,6 +100,7 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& s, VsoDataSet& current,
     if (status != st_good_value) return;
   }
   s.first_file = chosen;
+  s.format = fio_input_format();
 
   std::string last;
   int selected = 0;
@@ -94,12 +118,17 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& s, VsoDataSet& current,
     s.result = -1;
     return;
   }
+  if (span_of(s) > INT_MAX) {
+    gs_fwarning(uncountable, status);
+    s.result = -1;
+    return;
+  }
   vso_fs_clear(status);
   s.result = 0;
   if (!ask_increment) return;
   // The prompt takes the size of the step; its sign is the series' direction.
   const int direction = s.end < s.start ? -1 : 1;
-  const int span = std::abs(s.end - s.start) + 1;
+  const int span = static_cast<int>(span_of(s));
   int step = std::abs(s.increment);
   if (step < 1 || step > span) step = 1;
   gs_inpi(true, 1, span, true, "FILE INCREMENT", increment_help, in_range, step, status);
@@ -130,8 +159,8 @@ std::string vso_fs_postfix(const VsoSeriesDefinition& s) {
 
 int vso_fs_count(const VsoSeriesDefinition& s) {
   if (s.increment == 0) return 1;
-  const int n = (s.end - s.start) / s.increment;
-  return n > 0 ? n + 1 : 1;
+  const std::int64_t n = (std::int64_t(s.end) - std::int64_t(s.start)) / s.increment;
+  return n > 0 ? static_cast<int>(std::min<std::int64_t>(n + 1, INT_MAX)) : 1;
 }
 
 int vso_fs_number(const VsoSeriesDefinition& s, int k) { return s.start + k * s.increment; }
@@ -149,6 +178,146 @@ std::string vso_fs_title(const VsoSeriesDefinition& s, int& status) {
   io_nodirpath(used_part(s.first_file), first, status);
   io_nodirpath(used_part(s.last_file), last, status);
   return used_text(first).substr(0, 80) + " to " + used_text(last).substr(0, 80);
+}
+
+std::string vso_fs_output_name(const VsoSeriesDefinition& s, std::string_view member,
+                               std::string_view extension) {
+  std::string_view added = used_part(extension);
+  if (!added.empty() && added.front() == '.') added.remove_prefix(1);
+  const std::string name(used_part(member));
+  const std::size_t slash = name.rfind('/');
+  const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  // Where the number of the member starts: after the prefix's own part.
+  const std::string prefix(used_part(s.prefix));
+  const std::size_t prefix_slash = prefix.rfind('/');
+  const std::size_t number_at =
+      own + (prefix_slash == std::string::npos ? prefix.size() : prefix.size() - prefix_slash - 1);
+  const bool replace = dot != std::string::npos && dot >= own && dot >= number_at;
+  return (replace ? name.substr(0, dot) : name) + "." + std::string(added);
+}
+
+bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view extension,
+                            int& status) {
+  if (status != st_good_value) return false;
+  const int n = vso_fs_count(s);
+  std::unordered_set<std::string> members, outputs;
+  std::vector<std::string> names;
+  for (int k = 0; k < n; ++k) {
+    std::string name = k == 0 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, k), status);
+    if (name.empty()) continue;
+    members.insert(name);
+    names.push_back(std::move(name));
+  }
+  for (const std::string& name : names) {
+    const std::string output = vso_fs_output_name(s, name, extension);
+    const bool member = members.count(output) > 0;
+    if (member || !outputs.insert(output).second) {
+      const std::string lines[3] = {member ? "THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:"
+                                           : "TWO OUTPUT FILES WOULD HAVE ONE NAME:",
+                                    output.substr(0, 80), "CHOOSE ANOTHER EXTENSION"};
+      gs_fwarning(lines, status);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& w) {
+  const int wx = nx + 1, wy = ny + 1;
+  try {
+    w.data.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
+    w.x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
+    w.y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  w.set = VsoDataSet{};
+  w.set.data = w.data.data();
+  w.set.x_axis = w.x_axis.data();
+  w.set.y_axis = w.y_axis.data();
+  w.set.xmaxdat = wx;
+  w.set.ymaxdat = wy;
+  return true;
+}
+
+VsoSeriesRun::VsoSeriesRun(const VsoSeriesDefinition& series, int& status)
+    : series_(series), count_(vso_fs_count(series)) {
+  char line[64];
+  std::snprintf(line, sizeof line, "INFO: Number of files in the series = %6d", count_);
+  io_write(line, status);
+}
+
+std::string VsoSeriesRun::name(int k, int& status) const {
+  if (k == 0) return used_text(series_.first_file);
+  return vso_fs_name(series_, vso_fs_number(series_, k), status);
+}
+
+std::string VsoSeriesRun::where(int k) const {
+  char text[48];
+  std::snprintf(text, sizeof text, " (file %d of %d)", k + 1, count_);
+  return text;
+}
+
+bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& status) {
+  if (status != st_good_value || !going_) return false;
+  const std::string file = name(k, status);
+  struct stat info {};
+  if (file.empty() || ::stat(file.c_str(), &info) != 0) {
+    skip(k, "not found", status);
+    if (missing_in_a_row_++ == 0) first_missing_ = file;
+    if (missing_in_a_row_ >= missing_limit) {
+      going_ = false;
+      char left[96];
+      std::snprintf(left, sizeof left, "%d files in a row not found, ", missing_limit);
+      const int untried = count_ - k - 1;
+      io_write("WARNING: " + std::string(left) + first_missing_ + " to " + file, status);
+      std::snprintf(left, sizeof left, "         the series ends here (%d files not tried)",
+                    untried);
+      io_write(left, status);
+    }
+    return false;
+  }
+  missing_in_a_row_ = 0;
+  bool read = false;
+  std::string read_name = file;
+  {
+    // Nobody may be there to acknowledge a reader's warning.
+    const GsUnattended unattended;
+    const FioSeriesFormat member_format(series_.format);
+    fio_gui_input({}, fio_given_file, into.xmaxdat, into.ymaxdat,
+                  into.variances_exist && into.variances != nullptr, read, read_name, into.xnumdat,
+                  into.ynumdat, into.x_axis, into.y_axis, into.data,
+                  into.variances_exist ? into.variances : nullptr, into.title, into.xlabel,
+                  into.ylabel, into.zlabel, into.x_pixel_size, into.y_pixel_size, status);
+  }
+  // A reader that failed may have written part of the arrays.
+  into.defined = read;
+  if (status != st_good_value) return false;
+  if (!read) {
+    skip(k, "damaged or cut short", status);
+    return false;
+  }
+  if ((want_x > 0 && into.xnumdat != want_x) || (want_y > 0 && into.ynumdat != want_y) ||
+      (want_y < 0 && into.ynumdat < -want_y)) {
+    skip(k, "of another size", status);
+    return false;
+  }
+  io_write("INFO: Input " + file + where(k), status);
+  return true;
+}
+
+void VsoSeriesRun::skip(int k, std::string_view why, int& status) {
+  int named = st_good_value;
+  io_write("WARNING: File not input: " + name(k, named) + where(k) + ": " + std::string(why),
+           status);
+  ++skipped_;
+}
+
+void VsoSeriesRun::finish(int& status) {
+  char line[64];
+  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d", skipped_);
+  io_write(line, status);
 }
 
 void vso_fs_clear(int& status) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/data_set.h"
@@ -19,13 +20,17 @@ struct VsoSeriesDefinition {
   int num_digits = 0;           // fixed width; 0 without a number
   std::string postfix, extension;
   int increment = 1;  // its sign follows the direction from start to end
+  // The first file's format: later members the recognition cannot tell
+  // without asking are read in it.
+  std::string format;
 };
 
 // Lets the user choose the first file (read into `current` and shown, until
 // "FILE O.K." is answered YES) and the last one, deduces the sequence and,
 // with ask_increment, asks "FILE INCREMENT" from 1 to the number of files;
 // a descending series steps down by the answer. The region of `current` is
-// set to the whole image after every input.
+// set to the whole image after every input. A series of more files than
+// an int counts is refused ("no sequence").
 void vso_def_fs(bool ask_increment, VsoSeriesDefinition& series, VsoDataSet& current, int& status);
 
 // The series of a command whose result holds one row per file: defined as
@@ -50,6 +55,66 @@ std::string vso_fs_name(const VsoSeriesDefinition& series, int number, int& stat
 
 // "first to last": the two chosen names without their directories.
 std::string vso_fs_title(const VsoSeriesDefinition& series, int& status);
+
+// The output name of a member: the extension of its own name (never of a
+// directory) replaced by `extension` (given with or without its "."); a
+// member whose number lies in that extension keeps it, the extension added
+// after it (frame.0001 gives frame.0001.int).
+std::string vso_fs_output_name(const VsoSeriesDefinition& series, std::string_view member,
+                               std::string_view extension);
+
+// Before a loop that saves one file per member: true, after a warning box,
+// when an output name would be a member of the series or another member's
+// output.
+bool vso_fs_outputs_collide(const VsoSeriesDefinition& series, std::string_view extension,
+                            int& status);
+
+// A work image for the members of a series of nx x ny images: one column
+// and one row larger, so that a larger member shows as one and is left out
+// like a smaller one. It has no variances (they would land in the program
+// arrays with the work image's row length); `set` is a data set over it.
+struct VsoSeriesWork {
+  std::vector<float> data, x_axis, y_axis;
+  VsoDataSet set;
+};
+
+// False when there is no memory for it.
+bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& work);
+
+// One pass of a command through the members of a series, with what every
+// series loop says and how it stops: the number of files before the loop,
+// "file k of n" with each file, the files skipped counted at the end; a
+// bad file reported and passed over, with no box waiting for a click; and
+// the end of the pass after 100 files in a row that are not found.
+class VsoSeriesRun {
+ public:
+  VsoSeriesRun(const VsoSeriesDefinition& series, int& status);
+  int count() const { return count_; }
+  // The name of member k (0 the first file, as chosen); empty when the
+  // number does not fit the fixed width.
+  std::string name(int k, int& status) const;
+  // Reads member k by name into the arrays of `into` (with its declared
+  // size; its sizes, axes, texts and pixel sizes replaced when read, its
+  // defined flag whether it was read): true when it was read and, for
+  // want_x and want_y above 0, is of that size (want_y below 0: at least
+  // -want_y rows). Otherwise the member is skipped with the reason.
+  bool read(int k, VsoDataSet& into, int want_x, int want_y, int& status);
+  // Member k left out by the command, with the reason.
+  void skip(int k, std::string_view why, int& status);
+  // False once the pass has ended early.
+  bool going() const { return going_; }
+  // The count of files skipped.
+  void finish(int& status);
+
+ private:
+  const VsoSeriesDefinition& series_;
+  int count_ = 0;
+  int skipped_ = 0;
+  int missing_in_a_row_ = 0;
+  std::string first_missing_;
+  bool going_ = true;
+  std::string where(int k) const;
+};
 
 // Clears the graphics page, when there is a window to clear.
 void vso_fs_clear(int& status);

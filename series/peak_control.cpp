@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "services/geometry_record.h"
@@ -19,6 +19,7 @@
 #include "plot/page_control.h"
 #include "series/peak_editing.h"
 #include "series/series_kept.h"
+#include "services/file_replace.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -211,23 +212,28 @@ std::string vso_peaks_file_name(std::string_view input_name) {
   return base.empty() ? std::string("data.peaks") : std::string(base) + ".peaks";
 }
 
-bool vso_write_peaks_file(const std::string& file_name, const VsoPeakList& list) {
-  std::ofstream out(file_name);
-  if (!out) return false;
-  out << "      X         Y       INTENSITY      SIGMA    D (Angstroms) \n";
-  std::string line;
+bool vso_write_peaks_file(const std::string& file_name, const VsoPeakList& list,
+                          int& status) {
+  // Written beside the old file and put in its place only when whole: a
+  // full disc keeps the old list, and a FIFO is refused, not waited on.
+  IoReplacement replacement;
+  bool not_regular = false;
+  std::string reason;
+  std::FILE* out = io_open_replacement_stream(file_name, "w", replacement, not_regular, reason);
+  if (not_regular) io_write(io_not_regular_text(file_name), status);
+  if (out == nullptr) return false;
+  std::string text = "      X         Y       INTENSITY      SIGMA    D (Angstroms) \n";
   for (int k = 0; k < list.num_peaks; ++k) {
     if (list.status[k] != vso_peak_good || !(list.intensity[k] >= 0.0f)) continue;
-    line.clear();
-    fio_append_f(line, list.x[k], 10, 1);
-    fio_append_f(line, list.y[k], 10, 1);
-    fio_append_f(line, list.intensity[k], 12, 1);
-    fio_append_f(line, list.sigma[k], 12, 1);
-    fio_append_f(line, list.d[k], 9, 3);
-    out << line << '\n';
+    fio_append_f(text, list.x[k], 10, 1);
+    fio_append_f(text, list.y[k], 10, 1);
+    fio_append_f(text, list.intensity[k], 12, 1);
+    fio_append_f(text, list.sigma[k], 12, 1);
+    fio_append_f(text, list.d[k], 9, 3);
+    text += '\n';
   }
-  out.close();
-  return static_cast<bool>(out);
+  const bool whole = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return io_close_replacement_stream(out, replacement, whole);
 }
 
 void vso_peak_statistics(const VsoPeakList& list, int& status) {
@@ -329,7 +335,7 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
     if (list.num_peaks > 0) vso_draw_peaks(draw_bad, list, status);
     if (edit) vso_editpeaks(draw_bad, current, memory, list, status);
     if (status != st_good_value) return;
-    if (control.save_peaks && !vso_write_peaks_file(output_name, list))
+    if (control.save_peaks && !vso_write_peaks_file(output_name, list, status))
       io_write("WARNING: Problem outputing peak search results", status);
   }
   vso_peak_statistics(list, status);

@@ -27,6 +27,7 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
 // I/sigma(I) and by resolution shell, of the good peaks with sigma above 0.
 void vso_peak_statistics(const VsoPeakList& list, int& status);
 
-// Writes the header and the good peaks of intensity >= 0 to `file_name`;
-// false when the file cannot be written.
-bool vso_write_peaks_file(const std::string& file_name, const VsoPeakList& list);
+// Writes the header and the good peaks of intensity >= 0 to `file_name`,
+// replacing the file only when the new one is whole; false when it cannot
+// be written (a name that is no regular file is said so).
+bool vso_write_peaks_file(const std::string& file_name, const VsoPeakList& list, int& status);

@@ -7,15 +7,19 @@
 #include "series/peak_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "services/geometry_record.h"
 #include "formats/fixed_fields.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
-#include "series/series_kept.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -27,8 +31,6 @@ constexpr const char* integrate_position = "Subroutine VSO_PEAKINTEGRATE V0.3";
 constexpr const char* search_position = "Subroutine VSO_PEAKSEARCH V0.9";
 
 constexpr std::uint8_t background = 0, candidate = 1, excluded = 2;
-
-float& vso_pk_background_error() { return vso_series_kept().peak_background_error; }
 
 std::size_t at(int xmaxdat, int x, int y) {
   return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(xmaxdat) +
@@ -58,6 +60,7 @@ struct Classed {
   int nrows = 0;
   float mean = 0.0f;      // the last background mean formed
   std::string panic;      // diagnostics, written when the strip is searched
+  bool non_finite = false;  // a smoothed value of the strip was not finite
 };
 
 struct Thresholds {
@@ -84,6 +87,11 @@ void new_thresholds(const Stats& s, const VsoPeakSettings& set, double& mean, Th
   const double sigma = std::sqrt(term / (s.n - 1));
   t.upper = static_cast<float>(mean + set.peak_sigma * sigma);
   t.lower = static_cast<float>(mean - set.bad_sigma * sigma);
+}
+
+// Whether a value is infinite or not a number, from its exponent bits.
+bool non_finite(float v) {
+  return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u;
 }
 
 bool masked(bool use_mask, const bool* mask, std::size_t k) {
@@ -116,11 +124,13 @@ Classed class_strip(bool use_mask, const VsoPeakSettings& set, int xmaxdat, cons
       const float v = value(i, j);
       if (is_masked(i, j) || v < set.data_minimum) {
         cell(i, j) = excluded;
+        out.non_finite |= non_finite(v);
       } else {
         cell(i, j) = background;
         box.add(v);
       }
     }
+  out.non_finite |= non_finite(static_cast<float>(box.sum));
   bool short_of_background = !enough(box.n);
   double mean = 0.0;
   Thresholds t;
@@ -192,8 +202,15 @@ Classed class_strip(bool use_mask, const VsoPeakSettings& set, int xmaxdat, cons
       else
         k = m ? excluded : v > t.upper ? candidate : v < t.lower ? excluded : background;
       column_class[static_cast<std::size_t>(j) * w] = k;
-      if (k == background) col.add(v);
+      // A value that is not a number shows in the column's sum; an
+      // infinity is the sum's too, or one of the few candidates, looked at
+      // one by one (below the lower threshold it spoils nothing).
+      if (k == background)
+        col.add(v);
+      else if (k == candidate && non_finite(v))
+        out.non_finite = true;
     }
+    out.non_finite |= non_finite(static_cast<float>(col.sum));
     work.count[c - 1] = col.n;
     work.sum[c - 1] = col.sum;
     work.sum_sq[c - 1] = col.sum_sq;
@@ -263,21 +280,24 @@ void search_strip(int integrate, const VsoPeakSettings& set, int xmaxdat, int ym
       }
       if (!spaced) continue;
 
-      // Isolation, on the raw values.
+      // Isolation, on the raw values (non-finite ones left out).
       float border = -1.7e38f, interior = -1.7e38f;
+      const auto higher = [](float& top, float v) {
+        if (v > top && !non_finite(v)) top = v;
+      };
       for (int side : {x - h, x + h}) {
         if (side < xstrelm || side > xendelm) continue;
         for (int j = std::max(ystrelm, y - h - 1); j <= std::min(yendelm, y + h + 1); ++j)
-          border = std::max(border, raw(side, j));
+          higher(border, raw(side, j));
       }
       for (int side : {y - h, y + h}) {
         if (side < ystrelm || side > yendelm) continue;
         for (int i = std::max(xstrelm, x - h); i <= std::min(xendelm, x + h); ++i)
-          border = std::max(border, raw(i, side));
+          higher(border, raw(i, side));
       }
       for (int j = std::max(ystrelm, y - h); j <= std::min(yendelm, y + h); ++j)
         for (int i = std::max(xstrelm, x - h); i <= std::min(xendelm, x + h); ++i)
-          interior = std::max(interior, raw(i, j));
+          higher(interior, raw(i, j));
 
       if (list.num_peaks >= list.capacity) {
         overflow = 1;
@@ -310,6 +330,59 @@ void search_strip(int integrate, const VsoPeakSettings& set, int xmaxdat, int ym
   }
 }
 
+// The top-hat smoothing of the region into `smoothed` (a copy for a blur
+// size of 1).
+void smooth(int blur, int xmaxdat, int ymaxdat, const float* from, int xstrelm, int ystrelm,
+            int xendelm, int yendelm, float* to, int& status) {
+  if (blur > 1)
+    ma_tophatcon(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, blur, blur, true,
+                 xmaxdat, ymaxdat, to, status);
+  else
+    ma_rcopy(xmaxdat, ymaxdat, from, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat, to,
+             status);
+}
+
+// The smoothing again where the data holds non-finite pixels, which the
+// running sums carried along whole rows and columns: each box becomes the
+// mean of its finite pixels (not a number when it has none), and `mask`
+// the caller's mask (when used) with every non-finite pixel masked, so
+// that they are left out as masked ones are. Every value whose box held no
+// such pixel stays as it was, bit for bit.
+void smooth_finite(int blur, int xmaxdat, int ymaxdat, const float* data, bool use_mask,
+                   const bool* given_mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   float* smoothed, std::unique_ptr<bool[]>& mask, int& status) {
+  // The finite values (others 0) and the share of finite pixels, smoothed
+  // alike: their ratio is the mean over the finite pixels of each box.
+  const std::size_t n = at(xmaxdat, xendelm, yendelm) + 1;
+  std::vector<float> clean, finite, share;
+  try {
+    clean.assign(data, data + n);
+    finite.assign(n, 1.0f);
+    share.assign(n, 0.0f);
+    mask = std::make_unique<bool[]>(n);
+  } catch (const std::bad_alloc&) {
+    return st_set(io_no_memory, search_position, status);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (non_finite(clean[k])) clean[k] = finite[k] = 0.0f;
+    mask[k] = finite[k] == 0.0f || masked(use_mask, given_mask, k);
+  }
+  smooth(blur, xmaxdat, ymaxdat, clean.data(), xstrelm, ystrelm, xendelm, yendelm, smoothed,
+         status);
+  smooth(blur, xmaxdat, ymaxdat, finite.data(), xstrelm, ystrelm, xendelm, yendelm, share.data(),
+         status);
+  if (status != st_good_value) return;
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (int y = ystrelm; y <= yendelm; ++y)
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      const std::size_t k = at(xmaxdat, x, y);
+      if (share[k] <= 0.0f)
+        smoothed[k] = none;
+      else if (share[k] != 1.0f)
+        smoothed[k] /= share[k];
+    }
+}
+
 // The argument checks vso_peakstrip and vso_peaksearch share after the
 // dimensions.
 bool settings_refused(int integrate, const VsoPeakSettings& set, const char* position,
@@ -326,9 +399,6 @@ bool settings_refused(int integrate, const VsoPeakSettings& set, const char* pos
 }
 
 }  // namespace
-
-float vso_peak_background_error() { return vso_pk_background_error(); }
-void vso_set_peak_background_error(float error) { vso_pk_background_error() = error; }
 
 void vso_peakstrip(int integrate, bool use_mask, const VsoPeakSettings& settings, int xmaxdat,
                    int ymaxdat, const float* data, const bool* mask, const float* smoothed,
@@ -349,7 +419,7 @@ void vso_peakstrip(int integrate, bool use_mask, const VsoPeakSettings& settings
 }
 
 void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                       int yendelm, const float* data, float /*detector_offset*/,
+                       int yendelm, const float* data, float detector_offset,
                        float detector_gain, int s, int blur_size, int box_size,
                        const VsoPeakWork& work, int min_background, int half, int x, int y,
                        float strip_mean, float& peak_x, float& peak_y, float& intensity,
@@ -365,12 +435,15 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
     window.sum += work.sum[k - 1];
     window.sum_sq += work.sum_sq[k - 1];
   }
+  // The background error belongs to this peak's window alone: none
+  // without enough background, none for a variance that rounding took
+  // below zero.
   double mean = strip_mean;
+  float background_error = 0.0f;
   if (window.n > min_background) {
     mean = window.mean();
     const double term = window.variance_term();
-    float& background_error = vso_pk_background_error();
-    const double sigma_b = term < 0.0 ? background_error : std::sqrt(term / (window.n - 1));
+    const double sigma_b = term < 0.0 ? 0.0 : std::sqrt(term / (window.n - 1));
     background_error = static_cast<float>(sigma_b / std::sqrt(static_cast<double>(window.n)) *
                                           blur_size * blur_size);
   }
@@ -386,11 +459,14 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
         ++n;
       }
   intensity = sum - m * static_cast<float>(n);
-  const float spread = static_cast<float>(n) * vso_pk_background_error();
-  sigma = std::sqrt(std::max(0.0f, detector_gain * sum + spread * spread));
+  // Counts are what lies above the detector's zero level.
+  const float counted = sum - detector_offset * static_cast<float>(n);
+  const float spread = static_cast<float>(n) * background_error;
+  sigma = std::sqrt(std::max(0.0f, detector_gain * counted + spread * spread));
   float weight = 0.0f, wx = 0.0f, wy = 0.0f;
   for (int j = std::max(ystrelm, y - half); j <= std::min(yendelm, y + half); ++j)
     for (int i = std::max(xstrelm, x - half); i <= std::min(xendelm, x + half); ++i) {
+      if (non_finite(data[at(xmaxdat, i, j)])) continue;
       const float v = data[at(xmaxdat, i, j)] - m;
       weight += v;
       wx += v * (static_cast<float>(i) - 0.5f);
@@ -434,12 +510,8 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
   const int h = std::max(settings.min_spacing + 9, settings.box_size);
   const int w = xendelm - xstrelm + 1;
 
-  if (settings.blur_size > 1)
-    ma_tophatcon(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, settings.blur_size,
-                 settings.blur_size, true, xmaxdat, ymaxdat, smoothed, status);
-  else
-    ma_rcopy(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat,
-             smoothed, status);
+  smooth(settings.blur_size, xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, smoothed,
+         status);
   if (status != st_good_value) return;
   io_write("INFO: Data smoothed or copied", status);
 
@@ -469,16 +541,33 @@ void vso_peaksearch(float x_pixel_size, float y_pixel_size, int integrate, bool 
     return st_set(io_no_memory, search_position, status);
   }
   std::vector<int> peaks_after(strips.size(), 0);
+  // The mask the strips are classed with: the caller's, until non-finite
+  // pixels are met, then that mask with them masked too.
+  const bool* classing_mask = use_mask ? mask : nullptr;
+  std::unique_ptr<bool[]> repaired;
   for (std::size_t first = 0; first < strips.size() && status == st_good_value && overflow == 0;
        first += batch) {
     const int count = static_cast<int>(std::min<std::size_t>(batch, strips.size() - first));
-    for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
-      for (int k = k0; k <= k1; ++k)
-        classed[static_cast<std::size_t>(k)] =
-            class_strip(use_mask, settings, xmaxdat, mask, smoothed, xstrelm, xendelm, yendelm,
-                        strips[first + static_cast<std::size_t>(k)].s,
-                        work[static_cast<std::size_t>(k)]);
-    });
+    const auto class_batch = [&] {
+      for_row_blocks(0, count - 1, 1, [&](int k0, int k1) {
+        for (int k = k0; k <= k1; ++k)
+          classed[static_cast<std::size_t>(k)] =
+              class_strip(classing_mask != nullptr, settings, xmaxdat, classing_mask, smoothed,
+                          xstrelm, xendelm, yendelm, strips[first + static_cast<std::size_t>(k)].s,
+                          work[static_cast<std::size_t>(k)]);
+      });
+    };
+    class_batch();
+    // The strips searched so far held no value a non-finite pixel reached,
+    // and keep their peaks; this batch is classed again.
+    if (repaired == nullptr && std::any_of(classed.begin(), classed.begin() + count,
+                                        [](const Classed& c) { return c.non_finite; })) {
+      smooth_finite(settings.blur_size, xmaxdat, ymaxdat, data, use_mask, mask, xstrelm, ystrelm,
+                    xendelm, yendelm, smoothed, repaired, status);
+      if (status != st_good_value) break;
+      classing_mask = repaired.get();
+      class_batch();
+    }
     for (int k = 0; k < count && status == st_good_value; ++k) {
       const std::size_t n = first + static_cast<std::size_t>(k);
       const int first_peak = n < 2 ? 1 : std::max(1, peaks_after[n - 2]);

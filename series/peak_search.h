@@ -47,7 +47,7 @@ struct VsoPeakSettings {
   int min_spacing = 12;         // pixels between peak centres
   float data_minimum = 1.0f;    // lowest accepted value (inclusive)
   float saturation = 65534.5f;  // raw value at or above which a peak is saturated
-  float detector_offset = 0.0f; // the detector's zero level (not in the sigma estimate)
+  float detector_offset = 0.0f; // the detector's zero level, taken off the counts
   float detector_gain = 3.0f;   // multiplier of the counting-statistics term
 };
 
@@ -75,11 +75,12 @@ void vso_peakstrip(int integrate, bool use_mask, const VsoPeakSettings& settings
                    int& status);
 
 // The intensity above background of the peak centred on pixel (x, y) of
-// the strip starting at row s, summed over its candidate pixels in the
+// the strip starting at row s, summed over its n candidate pixels in the
 // square of half side `half` (clipped to the ROI and the strip), its sigma
-// sqrt(gain S + (n e)^2) with e the background error (kept from call to
-// call), and the centroid of the background-subtracted square when that
-// sums above 0. A window short of background uses `strip_mean`.
+// sqrt(gain (S - n offset) + (n e)^2) with e the error of the background
+// of this peak's window (0 for a window short of background, which uses
+// `strip_mean`), and the centroid of the background-subtracted finite
+// values of the square when they sum above 0.
 void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                        int yendelm, const float* data, float detector_offset,
                        float detector_gain, int s, int blur_size, int box_size,
@@ -87,12 +88,10 @@ void vso_peakintegrate(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float strip_mean, float& peak_x, float& peak_y, float& intensity,
                        float& sigma, int& status);
 
-// The background error vso_peakintegrate carries (0 at the start of a run).
-float vso_peak_background_error();
-void vso_set_peak_background_error(float error);
-
 // One whole search of the ROI: the data smoothed into `smoothed` over the
-// ROI (a copy for a blur size of 1), strips of max(min spacing + 9, box
+// ROI (a copy for a blur size of 1; a non-finite pixel is left out like a
+// masked one, not-a-number there, and the boxes about it are the means of
+// their finite pixels), strips of max(min spacing + 9, box
 // size) rows, stepping so that every row from ystrelm + 2 to yendelm - 2 is
 // searched once, then every entry's D-spacing from the geometry and the
 // pixel sizes (metres). The list is emptied first; overflow 1 when it

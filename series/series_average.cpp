@@ -34,50 +34,32 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;
 
-  // Each further file is read into a work image one column and one row
-  // larger than the first, so that a larger file shows as one and is left
-  // out like a smaller one. Its variances are not read: they would land in
-  // the program arrays with the work image's row length.
   const int nx = c.xnumdat, ny = c.ynumdat;
-  const int wx = nx + 1, wy = ny + 1;
-  std::vector<float> work, x_axis, y_axis;
-  try {
-    work.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
-    x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
-    y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
-  } catch (const std::bad_alloc&) {
-    return st_set(vso_no_memory, position, status);
-  }
+  VsoSeriesWork work;
+  if (!vso_fs_work_image(nx, ny, work)) return st_set(vso_no_memory, position, status);
+  VsoDataSet& file = work.set;
   vso_fs_clear(status);
   gs_fprompt(started, status);
   gs_update(status);
 
   int counter = 1;
-  const int files = vso_fs_count(s);
-  for (int k = 1; k < files && status == st_good_value; ++k) {
-    std::string name = vso_fs_name(s, vso_fs_number(s, k), status);
-    bool read = false;
-    int fx = 0, fy = 0;
-    std::string title, xlabel = c.xlabel, ylabel = c.ylabel, zlabel = c.zlabel;
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    if (!name.empty())
-      fio_gui_input({}, fio_given_file, wx, wy, false, read, name, fx, fy, x_axis.data(),
-                    y_axis.data(), work.data(), nullptr, title, xlabel, ylabel, zlabel, px, py,
-                    status);
-    if (status != st_good_value) break;
-    if (!read || fx != nx || fy != ny) {
-      io_write("WARNING: File not input: " + name, status);
-      continue;
-    }
-    io_write("INFO: Input " + name, status);
-    ma_radd(wx, wy, 1, 1, nx, ny, work.data(), c.xmaxdat, c.ymaxdat, c.data, status);
-    std::copy(x_axis.begin(), x_axis.begin() + nx, c.x_axis);
-    std::copy(y_axis.begin(), y_axis.begin() + ny, c.y_axis);
-    c.xlabel = xlabel;
-    c.ylabel = ylabel;
-    c.zlabel = zlabel;
-    c.x_pixel_size = px;
-    c.y_pixel_size = py;
+  VsoSeriesRun run(s, status);
+  for (int k = 1; k < run.count() && run.going() && status == st_good_value; ++k) {
+    file.xlabel = c.xlabel;
+    file.ylabel = c.ylabel;
+    file.zlabel = c.zlabel;
+    file.x_pixel_size = c.x_pixel_size;
+    file.y_pixel_size = c.y_pixel_size;
+    if (!run.read(k, file, nx, ny, status)) continue;
+    ma_radd(file.xmaxdat, file.ymaxdat, 1, 1, nx, ny, file.data, c.xmaxdat, c.ymaxdat, c.data,
+            status);
+    std::copy(file.x_axis, file.x_axis + nx, c.x_axis);
+    std::copy(file.y_axis, file.y_axis + ny, c.y_axis);
+    c.xlabel = file.xlabel;
+    c.ylabel = file.ylabel;
+    c.zlabel = file.zlabel;
+    c.x_pixel_size = file.x_pixel_size;
+    c.y_pixel_size = file.y_pixel_size;
     ++counter;
   }
   if (status != st_good_value) {
@@ -94,6 +76,7 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   char line[64];
   std::snprintf(line, sizeof line, "INFO: Number of correctly input images = %6d", counter);
   io_write(line, status);
+  run.finish(status);
   c.defined = true;
   c.title = vso_fs_title(s, status);
 }

@@ -213,16 +213,17 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   // the first, so that a larger file shows as one; the composite is built
   // aside and replaces the current data only when complete. The first image
   // is copied before any re-creation of the arrays loses it.
-  const int wx = nx0 + 1, wy = ny0 + 1;
-  std::vector<float> work, composite, x_axis, y_axis;
+  VsoSeriesWork work_image;
+  std::vector<float> composite;
   try {
-    work.assign(static_cast<std::size_t>(wx) * static_cast<std::size_t>(wy), 0.0f);
     composite.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0.0f);
-    x_axis.assign(static_cast<std::size_t>(wx), 0.0f);
-    y_axis.assign(static_cast<std::size_t>(wy), 0.0f);
   } catch (const std::bad_alloc&) {
     return st_set(vso_no_memory, position, status);
   }
+  if (!vso_fs_work_image(nx0, ny0, work_image)) return st_set(vso_no_memory, position, status);
+  VsoDataSet& file = work_image.set;
+  std::vector<float>& work = work_image.data;
+  const int wx = file.xmaxdat, wy = file.ymaxdat;
   for (int j = 1; j <= ny0; ++j)
     std::copy(c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat,
               c.data + static_cast<std::size_t>(j - 1) * c.xmaxdat + nx0,
@@ -254,24 +255,13 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
               static_cast<int>(ny), composite.data(), xend, yend, status);
   };
   place(0);
-  for (int k = 1; k < n && status == st_good_value; ++k) {
-    std::string name = vso_fs_name(s, vso_fs_number(s, k), status);
-    bool read = false;
-    int fx = 0, fy = 0;
-    std::string texts_read[4];
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    if (!name.empty())
-      fio_gui_input({}, fio_given_file, wx, wy, false, read, name, fx, fy, x_axis.data(),
-                    y_axis.data(), work.data(), nullptr, texts_read[0], texts_read[1],
-                    texts_read[2], texts_read[3], px, py, status);
-    if (status != st_good_value) break;
-    if (!read || fx != nx0 || fy != ny0) {
-      io_write("WARNING: File not input: " + name, status);
-      continue;
-    }
-    io_write("INFO: Input " + name, status);
-    place(k);
+  VsoSeriesRun run(s, status);
+  for (int k = 1; k < n && run.going() && status == st_good_value; ++k) {
+    file.x_pixel_size = c.x_pixel_size;
+    file.y_pixel_size = c.y_pixel_size;
+    if (run.read(k, file, nx0, ny0, status)) place(k);
   }
+  run.finish(status);
   if (status != st_good_value) return;
 
   for (int j = 1; j <= ny; ++j)

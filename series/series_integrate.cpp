@@ -103,7 +103,7 @@ void mask_and_region(bool spatial, VsoDataSet& current, VsoDataSet& memory, int&
 
 // "SAVE EACH INTEGRATED SCAN TO FILE", the format and the extension. False
 // when the command is to end; the status is then good.
-bool output_choice(VsoScanChoices& kept, const std::string& first_file, int& status) {
+bool output_choice(VsoScanChoices& kept, const VsoSeriesDefinition& series, int& status) {
   int key_result = 0;
   vso_fs_clear(status);
   io_inq_lkeyvalue("FS_INT_SAVE_1D", kept.save, key_result, status);
@@ -137,18 +137,9 @@ bool output_choice(VsoScanChoices& kept, const std::string& first_file, int& sta
     warn("PROBLEM IN FORM INPUT", status);
     return false;
   }
-  if (!kept.save) return true;
-  // Scans written over their own images would destroy the series.
-  std::string output;
-  int result = 0;
-  io_fileextension(used_part(first_file), kept.extension, result, output, status);
-  if (used_text(output) == used_text(first_file)) {
-    const std::string lines[2] = {"THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:",
-                                  "CHOOSE ANOTHER EXTENSION"};
-    gs_fwarning(lines, status);
-    return false;
-  }
-  return true;
+  // Scans written over images of the series, or over each other, would
+  // destroy what the run is for.
+  return !kept.save || !vso_fs_outputs_collide(series, kept.extension, status);
 }
 
 // Scan axis value of bin i (1-based) in the units of its label.
@@ -183,35 +174,31 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
   }
   float azimuth_width = 0.0f, step = 0.0f, start = 0.0f;
   bool axis_made = false;
+  VsoSeriesRun run(s, status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
-    const std::string name =
-        k == 1 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, k - 1), status);
+    const std::string name = run.name(k - 1, status);
     float* row = result.data() + static_cast<std::size_t>(k - 1) * bins;
+    if (!run.going()) {
+      std::fill(row, row + bins, 0.0f);
+      continue;
+    }
     if (k >= 2) {
       show({"INPUTTING FILE:", name.substr(0, 80)}, status);
       c.defined = false;
-      std::string read_name = name;
-      bool read = false;
-      if (!name.empty())
-        fio_gui_input({}, fio_given_file, c.xmaxdat, c.ymaxdat, c.variances_exist, read,
-                      read_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
-                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                      status);
-      if (status != st_good_value) break;
       // The corrections and the mask are made for the first image's size.
-      c.defined = read && c.xnumdat == nx && c.ynumdat == ny;
+      run.read(k - 1, c, nx, ny, status);
+      if (status != st_good_value) break;
+      c.defined = c.defined && c.xnumdat == nx && c.ynumdat == ny;
       if (c.defined) {
-        io_write("INFO: Input " + name, status);
         vso_fs_correct(corrections, c, memory, status);
         if (status != st_good_value) break;
       }
     }
     if (k < nfiles) {
       int named = st_good_value;
-      read_ahead(vso_fs_name(s, vso_fs_number(s, k), named));
+      read_ahead(run.name(k, named));
     }
     if (!c.defined) {
-      io_write("WARNING: File not input: " + name, status);
       std::fill(row, row + bins, 0.0f);
       continue;
     }
@@ -232,22 +219,18 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     if (dg_window_open())
       gs_xysgraph(bins, 1, bins, axis.data(), row, name, label, "Intensity", status);
     if (!scan.save) continue;
-    std::string output;
-    int named = 0;
-    io_fileextension(name, scan.extension, named, output, status);
-    if (used_text(output) == name) {
-      io_write("WARNING: Scan not saved over its input file: " + name, status);
-      continue;
-    }
+    const std::string output = vso_fs_output_name(s, name, scan.extension);
     io_write("INFO: Saving 1-D scan to file:", status);
     io_write(output, status);
     std::string used = output;
     int retstat = 0;
     // The variance arrays hold the image's, not the scan's: none are written.
+    const GsUnattended unattended;
     fio_gui_out(output, scan.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
                 nullptr, c.title, label, c.ylabel, "Intensity", false, g.wavelength,
                 g.distance, step, azimuth_width, used, retstat, status);
   }
+  run.finish(status);
 }
 
 void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -310,7 +293,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
       return gs_fwarning(lines, status);
     }
   }
-  if (!output_choice(scan, s.first_file, status)) return;
+  if (!output_choice(scan, s, status)) return;
 
   const int bins = scan.bins;
   std::vector<float> result, axis;

@@ -49,8 +49,6 @@ struct VsoSeriesKept {
   // The series of the last AVERAGE and row input runs, for their increment.
   VsoSeriesDefinition average_series;
   VsoSeriesDefinition row_input_series;
-  // The error of the last background estimate of the peak search.
-  float peak_background_error = 0.0f;
 };
 
 // The record of the run.

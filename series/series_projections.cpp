@@ -125,17 +125,9 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   kept.extension = used_text(kept.extension).substr(0, 80);
   io_set_keyvalue("FS_PROJECTIONS_SAVE_EXT", static_cast<int>(kept.extension.size()),
                   kept.extension, key_result, status);
-  // Projections written over their own images would destroy the series.
-  {
-    std::string output;
-    int named = 0;
-    io_fileextension(used_part(s.first_file), kept.extension, named, output, status);
-    if (used_text(output) == used_text(s.first_file)) {
-      const std::string lines[2] = {"THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:",
-                                    "CHOOSE ANOTHER EXTENSION"};
-      return gs_fwarning(lines, status);
-    }
-  }
+  // Projections written over images of the series, or over each other,
+  // would destroy what the run is for.
+  if (vso_fs_outputs_collide(s, kept.extension, status)) return;
 
   vso_fs_clear(status);
   show("AUTOMATIC SEQUENCE INPUT STARTED", "", status);
@@ -145,26 +137,38 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   bool region_defined = false;
   int bins = 0;
   float start_elapsed = 0.0f, start_cpu = 0.0f;
+  VsoSeriesRun run(s, status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
-    const std::string name = vso_fs_name(s, vso_fs_number(s, k - 1), status);
+    const std::string name = run.name(k - 1, status);
     float* row = c.data + static_cast<std::size_t>(k - 1) * c.xmaxdat;
+    if (!run.going()) {
+      std::fill(row, row + c.xmaxdat, 0.0f);
+      continue;
+    }
     show("INPUTTING FILE:", name.substr(0, 80), status);
     c.defined = false;
-    std::string read_name = name;
-    bool read = false;
-    if (!name.empty())
-      fio_gui_input({}, fio_given_file, m.xmaxdat, m.ymaxdat, m.variances_exist, read, read_name,
-                    m.xnumdat, m.ynumdat, m.x_axis, m.y_axis, m.data, m.variances, m.title,
-                    m.xlabel, m.ylabel, m.zlabel, c.x_pixel_size, c.y_pixel_size, status);
-    if (status != st_good_value) break;
+    // The memory takes the image; the current data its pixel sizes.
+    VsoDataSet file = m;
+    file.x_pixel_size = c.x_pixel_size;
+    file.y_pixel_size = c.y_pixel_size;
     // The background and the region are made for the first image's size.
-    if (!read || m.xnumdat != width || m.ynumdat != height) {
-      io_write("WARNING: File not input: " + name, status);
+    const bool read = run.read(k - 1, file, width, height, status);
+    if (file.defined) {
+      m.xnumdat = file.xnumdat;
+      m.ynumdat = file.ynumdat;
+      m.title = file.title;
+      m.xlabel = file.xlabel;
+      m.ylabel = file.ylabel;
+      m.zlabel = file.zlabel;
+      c.x_pixel_size = file.x_pixel_size;
+      c.y_pixel_size = file.y_pixel_size;
+    }
+    if (status != st_good_value) break;
+    if (!read) {
       std::fill(row, row + c.xmaxdat, 0.0f);
       continue;
     }
     c.defined = true;
-    io_write("INFO: Input " + name, status);
     if (!background.empty()) {
       io_write("INFO: Subtracting background", status);
       ma_rsubtract(m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat, m.ynumdat, background.data(),
@@ -206,18 +210,18 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
                 c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat);
     if (dg_window_open())
       gs_xysgraph(c.xmaxdat, 1, bins, c.x_axis, row, name, c.xlabel, "Intensity", status);
-    std::string output;
-    int named = 0;
-    io_fileextension(name, kept.extension, named, output, status);
+    const std::string output = vso_fs_output_name(s, name, kept.extension);
     io_write("INFO: Saving projection to file:", status);
     io_write(output, status);
     std::string used = output;
     int retstat = 0;
+    const GsUnattended unattended;
     fio_gui_out(output, "ZELOPIN", true, c.xmaxdat, 1, 1, 1, bins, 1, c.x_axis, c.y_axis, row,
                 variances ? c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat : nullptr,
                 c.title, c.xlabel, c.ylabel, c.zlabel, variances, kept.geometry.wavelength,
                 kept.geometry.distance, bin_width, c.y_pixel_size, used, retstat, status);
   }
+  run.finish(status);
   if (status != st_good_value) {
     // Rows of the data were overwritten part-way: no data set stands there.
     c.defined = false;

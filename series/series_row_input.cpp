@@ -63,40 +63,26 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   } catch (const std::bad_alloc&) {
     return st_set(vso_no_memory, position, status);
   }
-  for (int j = 1; j <= count && status == st_good_value; ++j) {
-    const std::string name =
-        j == 1 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, j - 1), status);
-    bool in_memory = j == 1;
+  VsoSeriesRun run(s, status);
+  for (int j = 1; j <= count && run.going() && status == st_good_value; ++j) {
     if (j > 1) {
-      const std::string lines[2] = {"INPUTTING FILE:", name.substr(0, 80)};
+      const std::string lines[2] = {"INPUTTING FILE:", run.name(j - 1, status).substr(0, 80)};
       gs_fprompt(lines, status);
       gs_update(status);
-      std::string read_name = name;
-      bool read = false;
-      if (!name.empty())
-        fio_gui_input({}, fio_given_file, m.xmaxdat, m.ymaxdat, m.variances_exist, read,
-                      read_name, m.xnumdat, m.ynumdat, m.x_axis, m.y_axis, m.data, m.variances,
-                      m.title, m.xlabel, m.ylabel, m.zlabel, m.x_pixel_size, m.y_pixel_size,
-                      status);
-      if (status != st_good_value) break;
-      m.defined = read;
-      if (read) {
+      // A narrower or shorter image has no values for the whole row.
+      const bool read = run.read(j - 1, m, width, -chosen, status);
+      if (m.defined) {
         m.xstrelm = m.ystrelm = 1;
         m.xendelm = m.xnumdat;
         m.yendelm = m.ynumdat;
       }
-      // A narrower or shorter image has no values for the whole row.
-      in_memory = read && m.xnumdat == width && m.ynumdat >= chosen;
-      if (read) io_write("INFO: Input " + name, status);
-    }
-    if (!in_memory) {
-      io_write("WARNING: File not input: " + name, status);
-      continue;
+      if (!read) continue;
     }
     const float* from = m.data + static_cast<std::size_t>(chosen - 1) * m.xmaxdat;
     std::copy(from + x1 - 1, from + x2, rows.begin() + static_cast<std::ptrdiff_t>(j - 1) *
                                                          c.xmaxdat + (x1 - 1));
   }
+  run.finish(status);
   if (status != st_good_value) return;
 
   std::copy(rows.begin(), rows.end(), c.data);

@@ -1,7 +1,10 @@
 // The on-line crystallography interface. While automatic input runs the
-// menu is polled: at most once a second the next file of the series is
-// looked for, and it is read only once its size has stayed the same over
-// two looks, so that a file still being written is never taken.
+// menu is polled: at most once a poll interval (a second) the next file of
+// the series is looked for, and it is read only once its size and the time
+// of its last change have stayed the same over two looks, so that a file
+// still being written is not taken; one its reader finds cut short is
+// tried again once it changes. Nothing in automatic input waits for a
+// click.
 #include <sys/stat.h>
 
 #include <array>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "diffraction/geometry_commands.h"
 #include "display/interface_items.h"
@@ -28,6 +32,7 @@
 #include "services/file_series.h"
 #include "services/memory.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 
 namespace {
 
@@ -39,18 +44,39 @@ XtalKept& vso_xtal_kept() { return vso_series_kept().xtallography; }
 // A mask this interface had to allocate.
 VsoOwnMask vso_xtal_own_mask;
 
+// What a look at a file sees: its size (-1 when it is not there) and the
+// time of its last change, in nanoseconds.
+struct FileLook {
+  long long size = -1;
+  long long changed = 0;
+  bool operator==(const FileLook&) const = default;
+};
+
+FileLook look_at(const std::string& file_name) {
+  struct stat s {};
+  if (stat(file_name.c_str(), &s) != 0) return {};
+  return {static_cast<long long>(s.st_size),
+          static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec};
+}
+
+// The time between two looks for the next file, shortened for tests.
+float poll_interval() { return io_wait_seconds(1.0f); }
+
 // Kept while the interface runs.
 struct XtalVisit {
   explicit XtalVisit() : list(list_capacity) {}
   VsoPeakList list;
   bool auto_input = false;
   float last_input = 0.0f, last_attempt = 0.0f, last_event = 0.0f;
-  // The next file seen at the last look, and its size then.
+  // The next file seen at the last look, and how it stood then.
   std::string seen_name;
-  long long seen_size = -1;
-  // A next file automatic input could not read: not tried again unless it changes.
+  FileLook seen;
+  // A next file automatic input could not read, as it stood: not tried
+  // again until it changes.
   std::string refused_name;
-  long long refused_size = -1;
+  FileLook refused;
+  // The "NEXT FILE" being run was chosen by the poll, not by the user.
+  bool polled = false;
 };
 
 float now() {
@@ -120,19 +146,29 @@ void item_input(GsPass& p, int& status) { input(p, 0, status); }
 
 void next_file(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
-  const std::string wanted = v.seen_name;
-  const long long wanted_size = v.seen_size;
-  const bool read = input(p, 1, status);
-  // A file that could not be read is no new input: the alarm still comes.
-  if (read || !v.auto_input || wanted.empty()) {
-    v.last_input = now();
-  } else {
-    v.refused_name = wanted;
-    v.refused_size = wanted_size;
+  const bool automatic = std::exchange(v.polled, false) && v.auto_input;
+  if (!automatic) {
+    if (input(p, 1, status)) v.last_input = now();
+    return;
   }
+  // Nobody may be there to acknowledge a warning: the input goes on.
+  const GsUnattended unattended;
+  const std::string wanted = v.seen_name;
+  const bool read = input(p, 1, status);
   v.seen_name.clear();
-  if (read && status == st_good_value && v.auto_input && vso_xtal_kept().auto_search)
-    search(p, false, status);
+  if (status != st_good_value) return;
+  if (!read) {
+    // No new input: the alarm clock runs on.
+    v.refused_name = wanted;
+    v.refused = v.seen;
+    const bool gone = look_at(wanted).size < 0;
+    io_write("WARNING: File not input: " + wanted + (gone ? ": not found" : ": damaged or cut short"),
+             status);
+    io_write("         (tried again once it changes)", status);
+    return;
+  }
+  v.last_input = now();
+  if (vso_xtal_kept().auto_search) search(p, false, status);
 }
 
 void previous_file(GsPass& p, int& status) { input(p, -1, status); }
@@ -222,25 +258,27 @@ bool poll(GsPass& p, int& status) {
     gs_fwarning(late, status);
     return true;
   }
-  if (t - v.last_attempt > 1.0f) {
+  const float interval = poll_interval();
+  if (t - v.last_attempt > interval) {
     v.last_attempt = t;
     int result = 0;
     std::string next;
     io_newfilename(p.file_name, 1, 1, result, next, status);
     if (status != st_good_value) return true;
     if (result == 0) {
-      const long long size = vso_xtal_file_size(next);
-      if (next == v.refused_name && size == v.refused_size) {
+      const FileLook seen = look_at(next);
+      if (next == v.refused_name && seen == v.refused) {
         // Already refused as it stands.
-      } else if (size > 0 && next == v.seen_name && size == v.seen_size) {
+      } else if (seen.size > 0 && next == v.seen_name && seen == v.seen) {
         p.choice = "NEXT FILE";
+        v.polled = true;
         return true;
       }
       v.seen_name = next;
-      v.seen_size = size;
+      v.seen = seen;
     }
   }
-  if (t - v.last_event > 1.0f) io_sleep(1.0f, status);
+  if (t - v.last_event > interval) io_sleep(1.0f, status);
   return false;
 }
 
@@ -318,12 +356,14 @@ const std::string help_text[] = {
     "",
     "AUTO INPUT: Input each new file of the series as it arrives. A new",
     "file is looked for about once a second, and is input once its size",
-    "has stayed the same over two looks (so that a file still being",
-    "written is not taken). A time-out alarm may be set: when no new file",
-    "arrives within the set number of seconds the terminal bell sounds",
-    "and automatic input stops. The peak search may be applied to each",
-    "new image. While automatic input runs the button reads \"STOP INPUT\",",
-    "which stops it.",
+    "and the time of its last change have stayed the same over two looks",
+    "(so that a file still being written is not taken); a file found cut",
+    "short is tried again once it changes. A file that cannot be input is",
+    "reported and automatic input goes on. A time-out alarm may be set:",
+    "when no new file arrives within the set number of seconds the",
+    "terminal bell sounds and automatic input stops. The peak search may",
+    "be applied to each new image. While automatic input runs the button",
+    "reads \"STOP INPUT\", which stops it.",
     "",
     "DISPLAY: Further graphical display possibilities.",
     "",
@@ -364,12 +404,6 @@ const std::string help_text[] = {
 };
 
 }  // namespace
-
-long long vso_xtal_file_size(const std::string& file_name) {
-  struct stat s {};
-  if (stat(file_name.c_str(), &s) != 0) return -1;
-  return static_cast<long long>(s.st_size);
-}
 
 void vso_gui_xtalhelp(bool gui, int& status) { gs_help_message(gui, help_text, status); }
 

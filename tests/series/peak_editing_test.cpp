@@ -95,14 +95,16 @@ TEST(PeakEditing, ThePeaksFileHoldsOnlyGoodPeaksOfNonNegativeIntensity) {
   VsoPeakList list = edit_list({{0, 10.3f, 20}, {1, 30, 30}, {10, 40, 40}, {0, 50, 50}, {11, 5, 5}});
   list.intensity[3] = -5.0f;
   const std::string name = ::testing::TempDir() + "peak_editing_" + std::to_string(getpid()) + ".peaks";
-  ASSERT_TRUE(vso_write_peaks_file(name, list));
+  int status = st_good_value;
+  ASSERT_TRUE(vso_write_peaks_file(name, list, status));
   std::ifstream in(name);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::remove(name.c_str());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "      10.3      20.0      1000.0        10.0    3.000");
-  EXPECT_FALSE(vso_write_peaks_file("/nonexistent-directory/x.peaks", list));
+  EXPECT_FALSE(vso_write_peaks_file("/nonexistent-directory/x.peaks", list, status));
+  EXPECT_EQ(status, st_good_value);
 }
 
 TEST(PeakEditing, StatisticsCountGoodPeaksWithASigmaByRatioAndShell) {

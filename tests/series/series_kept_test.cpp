@@ -4,21 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "series/peak_search.h"
-
 namespace {
 
-TEST(SeriesKept, ResetRestoresTheBackgroundErrorAndSettings) {
+TEST(SeriesKept, ResetRestoresTheSettings) {
   VsoSeriesKept& kept = vso_series_kept();
-  vso_set_peak_background_error(2.5f);
-  EXPECT_EQ(kept.peak_background_error, 2.5f);
-  EXPECT_EQ(vso_peak_background_error(), 2.5f);
   kept.projections.extension = "abc";
   kept.composite.subtract = false;
   kept.xtallography.alarm_seconds = 5;
   kept.peak_control.keys_read = true;
   vso_series_kept_reset();
-  EXPECT_EQ(vso_peak_background_error(), 0.0f);
   EXPECT_EQ(kept.projections.extension, "zel");
   EXPECT_EQ(kept.projections.background_file, "background.dat");
   EXPECT_TRUE(kept.composite.subtract);

@@ -77,4 +77,58 @@ TEST(SeriesNaming, TitleJoinsTheChosenNamesWithoutDirectories) {
   EXPECT_EQ(vso_fs_count(s), 5);
 }
 
+// The output name of a member replaces the extension of its own name,
+// never a "." of a folder; a member whose number lies after the last "."
+// keeps it, the extension added.
+TEST(SeriesNaming, OutputNamesKeepEachMemberApart) {
+  const struct {
+    const char* what;
+    const char* first;
+    const char* last;
+    const char* member;
+    const char* extension;
+    const char* output;
+  } cases[] = {
+      {"the extension replaced", "r_01.vso", "r_03.vso", "r_02.vso", "int", "r_02.int"},
+      {"an extension given with its dot", "r_01.vso", "r_03.vso", "r_02.vso", ".dat", "r_02.dat"},
+      {"a folder with a dot, a name without one", "exp.d/r_1", "exp.d/r_3", "exp.d/r_2", "dat",
+       "exp.d/r_2.dat"},
+      {"a folder with a dot, a name with one", "/data.v1/run_0001.tif", "/data.v1/run_0010.tif",
+       "/data.v1/run_0003.tif", "zel", "/data.v1/run_0003.zel"},
+      {"the number after the last dot stays", "frame.0001", "frame.0003", "frame.0002", "dat",
+       "frame.0002.dat"},
+      {"an extension equal to a member's number", "a.1", "a.3", "a.1", "2", "a.1.2"},
+      {"a dot before the number, the extension after it", "run.v2_001.vso", "run.v2_003.vso",
+       "run.v2_002.vso", "int", "run.v2_002.int"},
+      {"a postfix and a double extension", "scan1_b.tar.gz", "scan3_b.tar.gz", "scan2_b.tar.gz",
+       "int", "scan2_b.tar.int"},
+  };
+  for (const auto& c : cases) {
+    const VsoSeriesDefinition s = series_naming_from(c.first, c.last, 1);
+    ASSERT_EQ(s.result, 0) << c.what;
+    EXPECT_EQ(vso_fs_output_name(s, c.member, c.extension), c.output) << c.what;
+  }
+}
+
+// The count of a series is taken in 64 bits: the span of the whole integer
+// range neither wraps round nor goes below one file.
+TEST(SeriesNaming, CountsOfWideSeries) {
+  const struct {
+    const char* first;
+    const char* last;
+    int increment;
+    int count;
+  } cases[] = {
+      {"s_1", "s_2147483647", 1, 2147483647},
+      {"s_0", "s_2147483647", 2, 1073741824},
+      {"s_0", "s_2147483647", 1, 2147483647},  // refused by the definition; never wraps
+      {"s_2147483647", "s_0", 1, 2147483647},
+  };
+  for (const auto& c : cases) {
+    const VsoSeriesDefinition s = series_naming_from(c.first, c.last, c.increment);
+    ASSERT_EQ(s.result, 0) << c.first << " " << c.last;
+    EXPECT_EQ(vso_fs_count(s), c.count) << c.first << " " << c.last << " " << c.increment;
+  }
+}
+
 }  // namespace

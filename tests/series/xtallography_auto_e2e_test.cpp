@@ -1,8 +1,10 @@
 // Automatic input of "ON-LINE CRYSTALLOGRAPHY" with the graphics window on
 // a virtual X server: a macro reads the first file of a series and starts
-// automatic input with the peak search and a 5-second alarm; the test then
-// writes the next files while the program runs, one of them slowly in
-// pieces, and waits for the alarm.
+// automatic input; the test then writes the next files while the program
+// runs, in the ways detector software writes them, and checks that each is
+// read once, whole, with its peaks, that nothing waits for a click, and
+// that the time-out alarm rings. The polling runs at a shortened interval
+// (VENSO_WAIT_SCALE); the alarm's own time is real.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -31,6 +33,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The wait scale of these runs, and the poll interval it gives.
+constexpr const char* auto_scale = "0.5";
+constexpr double auto_interval = 0.5;
+
+void auto_pause(double intervals) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(intervals * auto_interval));
+}
+
+// Three spots from the bottom to the top of the image: a file read before
+// it is whole shows fewer.
+std::string auto_three_spots_image() {
+  return own_format_image(128, "three", [](double x, double y) {
+    const auto spot = [](double dx, double dy) {
+      return 1000.0 * std::exp(-(dx * dx + dy * dy) / 8.0);
+    };
+    return 100.0 + spot(x - 30.3, y - 20.7) + spot(x - 90.6, y - 64.2) + spot(x - 50.5, y - 108.3);
+  });
+}
 
 std::string auto_spots_image() {
   return own_format_image(128, "auto", [](double x, double y) {
@@ -88,7 +109,8 @@ long auto_red_pixels(const std::string& display_name) {
 // venso in its own directory with the output in a file, ended by the test.
 class AutoVenso {
  public:
-  AutoVenso(const fs::path& dir, const std::string& display) : out_(dir / "out.txt") {
+  AutoVenso(const fs::path& dir, const std::string& display)
+      : out_(dir / "out.txt"), log_(dir / "venso.log") {
     fs::create_directories(dir / "home");
     pid_ = fork();
     if (pid_ == 0) {
@@ -101,6 +123,7 @@ class AutoVenso {
       if (chdir(dir.c_str()) != 0) _exit(127);
       setenv("HOME", (dir / "home").c_str(), 1);
       setenv("DISPLAY", display.c_str(), 1);
+      setenv("VENSO_WAIT_SCALE", auto_scale, 1);
       execl(venso_binary(), venso_binary(), "-key", "-dim128x128", "-macm.mac",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -113,6 +136,7 @@ class AutoVenso {
     }
   }
   std::string out() const { return auto_read(out_); }
+  std::string log() const { return auto_read(log_); }
   // Waits until the output holds `what` at least `times` times.
   bool wait_for(const std::string& what, std::size_t times, std::chrono::seconds limit) const {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -124,23 +148,30 @@ class AutoVenso {
   }
 
  private:
-  fs::path out_;
+  fs::path out_, log_;
   pid_t pid_ = -1;
 };
+
+// A fresh folder (named after `pattern`) holding `image` as run_001.vso and
+// the macro that opens the log, reads it and starts automatic input with
+// the answers given.
+fs::path auto_folder(const char* pattern, const std::string& image, const char* answers) {
+  std::string name = (fs::temp_directory_path() / pattern).string() + "_XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) return {};
+  const fs::path dir = name;
+  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
+  std::ofstream macro(dir / "m.mac");
+  macro << "OPEN LOG\n\nGUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
+        << "\nAUTO INPUT\n" << answers;
+  return dir;
+}
 
 TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsTheAlarm) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
-  char pattern[] = "/tmp/venso_xtal_auto_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
   const std::string image = auto_spots_image();
-  { std::ofstream(dir / "run_001.vso", std::ios::binary) << image; }
-  {
-    std::ofstream macro(dir / "m.mac");
-    macro << "GUI\nON-LINE CRYSTALLOGRAPHY\nINPUT\n" << (dir / "run_001.vso").string()
-          << "\nAUTO INPUT\nYES\n5\nYES\n";
-  }
+  const fs::path dir = auto_folder("venso_xtal_auto", image, "YES\n5\nYES\n");
+  ASSERT_FALSE(dir.empty());
   const std::string found = "INFO: Number of peaks found =      2";
   {
     AutoVenso venso(dir, server.name());
@@ -157,7 +188,7 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
       for (std::size_t at = 0; at < image.size(); at += step) {
         slow.write(image.data() + at, static_cast<std::streamsize>(std::min(step, image.size() - at)));
         slow.flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        auto_pause(0.4);
       }
     }
     ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(20))) << venso.out();
@@ -182,6 +213,130 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
     EXPECT_EQ(auto_count(out, "INFO: Data smoothed or copied"), 2u) << out;
     EXPECT_EQ(auto_count(out, "\a"), 20u) << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    // The alarm's is the only box.
+    EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Writes `image` to `path` as one writer pattern does.
+struct AutoWriter {
+  const char* name;
+  void (*write)(const fs::path& path, const std::string& image);
+};
+
+void auto_append_pieces(const fs::path& path, const std::string& image, std::size_t pieces,
+                        double pause) {
+  std::ofstream out(path, std::ios::binary);
+  const std::size_t step = image.size() / pieces + 1;
+  for (std::size_t at = 0; at < image.size(); at += step) {
+    out.write(image.data() + at, static_cast<std::streamsize>(std::min(step, image.size() - at)));
+    out.flush();
+    if (at + step < image.size()) auto_pause(pause);
+  }
+}
+
+const AutoWriter auto_writers[] = {
+    {"pieces with pauses of 0.4 poll intervals",
+     [](const fs::path& p, const std::string& image) { auto_append_pieces(p, image, 8, 0.4); }},
+    {"pieces with pauses of 1.5 poll intervals",
+     [](const fs::path& p, const std::string& image) { auto_append_pieces(p, image, 4, 1.5); }},
+    {"the full size first, then filled",
+     [](const fs::path& p, const std::string& image) {
+       const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+       if (fd < 0) return;
+       if (ftruncate(fd, static_cast<off_t>(image.size())) != 0) {
+         close(fd);
+         return;
+       }
+       const std::size_t step = image.size() / 8 + 1;
+       for (std::size_t at = 0; at < image.size(); at += step) {
+         auto_pause(0.4);
+         const std::size_t n = std::min(step, image.size() - at);
+         if (pwrite(fd, image.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
+           break;
+       }
+       close(fd);
+     }},
+    {"the header alone for three poll intervals",
+     [](const fs::path& p, const std::string& image) {
+       std::ofstream out(p, std::ios::binary);
+       const std::size_t head = image.size() / 40;
+       out.write(image.data(), static_cast<std::streamsize>(head));
+       out.flush();
+       auto_pause(3.0);
+       out.write(image.data() + head, static_cast<std::streamsize>(image.size() - head));
+     }},
+};
+
+// One writer's row: the next file written so, then one written whole.
+void auto_writer_row(const AutoWriter& writer, const std::string& display) {
+  const std::string image = auto_three_spots_image();
+  const std::string three = "INFO: Number of peaks found =      3";
+  const fs::path dir = auto_folder("venso_xtal_writer", image, "NO\nYES\n");
+  ASSERT_FALSE(dir.empty());
+  {
+    AutoVenso venso(dir, display);
+    ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
+                               std::chrono::seconds(60)))
+        << venso.out();
+    writer.write(dir / "run_002.vso", image);
+    ASSERT_TRUE(venso.wait_for(three, 1, std::chrono::seconds(20))) << venso.out();
+    { std::ofstream(dir / "run_003.vso", std::ios::binary) << image; }
+    ASSERT_TRUE(venso.wait_for(three, 2, std::chrono::seconds(20))) << venso.out();
+    auto_pause(2.0);
+    const std::string out = venso.out();
+    EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 2u) << out;
+    EXPECT_EQ(auto_count(out, "INFO: Data smoothed or copied"), 2u) << out;
+    EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// However the next file is written, it is read once, when whole, with its
+// three peaks; the file after it is read too, so nothing stopped the loop,
+// and no box was shown (the log file records each).
+TEST(XtallographyAutoInput, EachWriterPatternIsReadOnceWholeWithNoBox) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  for (const AutoWriter& writer : auto_writers) {
+    SCOPED_TRACE(writer.name);
+    auto_writer_row(writer, server.name());
+  }
+}
+
+// A next file that never becomes readable is reported, without a box, and
+// tried no more until it changes; it is no new input, so the alarm rings
+// when the time-out since the last good input has passed.
+TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlarm) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const std::string image = auto_spots_image();
+  const fs::path dir = auto_folder("venso_xtal_damaged", image, "YES\n5\nYES\n");
+  ASSERT_FALSE(dir.empty());
+  {
+    AutoVenso venso(dir, server.name());
+    ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
+                               std::chrono::seconds(60)))
+        << venso.out();
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
+    const std::string refused = "run_002.vso: damaged or cut short";
+    ASSERT_TRUE(venso.wait_for(refused, 1, std::chrono::seconds(20))) << venso.out();
+    ASSERT_TRUE(venso.wait_for("\a\n", 20, std::chrono::seconds(20))) << venso.out();
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Five whole seconds after the alarm was set, not after the failed read.
+    EXPECT_GT(waited, 4.0);
+    EXPECT_LT(waited, 7.0);
+    const std::string out = venso.out();
+    EXPECT_EQ(auto_count(out, refused), 1u) << out;
+    EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 0u) << out;
+    // The alarm's is the only box.
+    EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
