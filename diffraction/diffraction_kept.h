@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "diffraction/calibrant/calibrant_settings.h"
 #include "diffraction/calibrant/calibrant_tables.h"
 
 struct VsoDiffractionKept {
@@ -54,11 +55,14 @@ struct VsoDiffractionKept {
   };
   CakeKept cake;
 
-  // The calibrant and its table, held between calls.
+  // The calibrant and its table, held between calls, and the refinement's
+  // settings, read from their keys on its first form of the run.
   struct CalibrantKept {
     std::string name;
     int count = 0;
     float d_spacings[vso_max_dspacings] = {};
+    VsoCalibrantSettings settings;
+    bool settings_read = false;
   };
   CalibrantKept calibrant;
   // The user calibrant file's name.

@@ -29,6 +29,20 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
 void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, int& status);
+// The same, and whether the fit converged: false after the warning of a fit
+// that stopped short, whose values are then only its last trial.
+void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
+                    float& y_centre, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, bool& converged, int& status);
+
+// How well n points fix the circle (x_centre, y_centre, radius) fitted to
+// them: the largest standard deviation of the centre's X, its Y and the
+// radius, from the fit's normal matrix, for points whose distances from
+// the circle err by point_error. Points on a short arc give a large value;
+// fewer than 3 points, or points that do not fix a circle at all (on one
+// line, coincident), give infinity.
+float vso_circle_uncertainty(int n, const float* x, const float* y, float x_centre,
+                             float y_centre, float radius, float point_error);
 
 // Model functions of the two fits: residuals of points xstrelm..xendelm of
 // qolm_vso_comcircle for the parameters (Xc, Yc, R) and (Xc, Yc, a, b, angle).
