@@ -151,7 +151,9 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
   const FitOutcome fit = run_fit(vso_funellipse, n, 5, parameters, scales, status);
   if (status != st_good_value) return;
   if (fit.fit_result > 0) io_write("WARNING: Problem fitting the ellipse", status);
-  converged = fit.fit_result <= 0;
+  // Stops at the limits of single precision (results 5 to 7) are as
+  // converged as the fit can be; too many calls is not.
+  converged = fit.fit_result <= 0 || fit.fit_result >= ma_fit_tolerance_too_small;
 
   x_centre = parameters[0];
   y_centre = parameters[1];

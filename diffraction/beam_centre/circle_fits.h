@@ -30,7 +30,8 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, int& status);
 // The same, and whether the fit converged: false after the warning of a fit
-// that stopped short, whose values are then only its last trial.
+// that ran out of calls, whose values are then only its last trial (a fit
+// held up by the precision of its numbers has converged as far as it can).
 void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, bool& converged, int& status);
@@ -38,9 +39,9 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
 // How well n points fix the circle (x_centre, y_centre, radius) fitted to
 // them: the largest standard deviation of the centre's X, its Y and the
 // radius, from the fit's normal matrix, for points whose distances from
-// the circle err by point_error. Points on a short arc give a large value;
-// fewer than 3 points, or points that do not fix a circle at all (on one
-// line, coincident), give infinity.
+// the circle err by point_error. Points on a short arc give a large value,
+// near a line a huge one; fewer than 3 points, coincident points or a
+// normal matrix that is singular give infinity.
 float vso_circle_uncertainty(int n, const float* x, const float* y, float x_centre,
                              float y_centre, float radius, float point_error);
 

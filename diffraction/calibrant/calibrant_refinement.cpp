@@ -49,6 +49,14 @@ void cone_ellipse(double t, double distance, double rotation, double tilt, float
   angle = static_cast<float>(rotation);
 }
 
+// How far a point of a ring (clicked or found) may be off it: about a
+// pixel, or the scatter its circle shows when that is more (the circle's
+// error divides the sum of squares by n; three quantities are fitted).
+float point_error(const VsoGeometry& g, float circle_error, int n) {
+  const float scatter = n > 3 ? circle_error * std::sqrt(float(n) / float(n - 3)) : 0.0f;
+  return std::max(0.5f * (g.x_pixel_size + g.y_pixel_size), scatter);
+}
+
 bool coincide(std::span<const float> x, std::span<const float> y) {
   for (std::size_t i = 1; i < x.size(); ++i)
     if (x[i] != x[0] || y[i] != y[0]) return false;
@@ -148,9 +156,8 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
   }
   float w = std::max(fig.radius_1, fig.radius_2) * 0.125f;
   if (work_.narrow_band) w *= 0.5f;
-  // A click is good to about a pixel, or to the scatter the fit shows.
-  const float click_error = std::max(0.5f * (px + py), c.error);
-  if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), c.x, c.y, c.radius_1, click_error) <= w))
+  const float sigma = point_error(geometry_, c.error, n);
+  if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), c.x, c.y, c.radius_1, sigma) <= w))
     return false;
 
   io_write("INFO: Best fit centre X / Y (mm) = " + g14(fig.x * 1000.0f) + g14(fig.y * 1000.0f),
@@ -186,8 +193,9 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
 }
 
 // The first ring found about the clicked one, and an ellipse through its
-// points (the circle when the ellipse fit does not converge). Fewer than 5
-// points: no ring lies about the clicks, false.
+// points (the circle when the ellipse fit does not converge). Points that
+// fix no circle to within the band (fewer than 5, or a few scattered ones
+// where no ring lies) show no ring about the clicks: false.
 bool VsoCalibrantRefinement::found_ring(int& status) {
   const VsoCalibrantSettings& s = work_.settings;
   const float px = geometry_.x_pixel_size, py = geometry_.y_pixel_size;
@@ -195,27 +203,32 @@ bool VsoCalibrantRefinement::found_ring(int& status) {
   pass_rings_ = 1;
   pass_d_[0] = work_.d_spacings[0];
   rings_->search_radii[0] = (first_.radius_1 + first_.radius_2) * 0.5f;
-  search(true, false, status);
+  search(first_.x, first_.y, true, false, status);
   if (status != st_good_value) return false;
   const int count = rings_->counts[0];
   if (s.full_info)
     io_write("INFO: Number of acceptable coordinates on ring = " + fio_field_i(count, 3), status);
   mark(status);
   if (count < 5) return false;
+  const float* x = rings_->x[0];
+  const float* y = rings_->y[0];
+  Figure c;
+  vso_lsqcircle(vso_max_ring_points, count, x, y, c.x, c.y, c.radius_1, c.error, status);
+  if (status != st_good_value) return false;
+  c.radius_2 = c.radius_1;
+  const float sigma = point_error(geometry_, c.error, count);
+  if (!(vso_circle_uncertainty(count, x, y, c.x, c.y, c.radius_1, sigma) <= half_width_))
+    return false;
   if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
   Figure e;
   bool converged = false;
-  vso_lsqellipse(vso_max_ring_points, count, rings_->x[0], rings_->y[0], e.x, e.y, e.radius_1,
-                 e.radius_2, e.angle, e.error, converged, status);
+  vso_lsqellipse(vso_max_ring_points, count, x, y, e.x, e.y, e.radius_1, e.radius_2, e.angle,
+                 e.error, converged, status);
   if (status != st_good_value) return false;
   e.ellipse = true;
   if (!converged) {
     io_write("WARNING: The ellipse fit to the ring did not converge: the circle is used", status);
-    e = Figure{};
-    vso_lsqcircle(vso_max_ring_points, count, rings_->x[0], rings_->y[0], e.x, e.y, e.radius_1,
-                  e.error, status);
-    if (status != st_good_value) return false;
-    e.radius_2 = e.radius_1;
+    e = c;
   }
   first_ = e;
   geometry_.x_beam = e.x / px;
@@ -298,7 +311,8 @@ void VsoCalibrantRefinement::converge(int& status) {
 }
 
 void VsoCalibrantRefinement::search_and_fit(bool circles, int& status) {
-  search(circles, false, status);
+  const VsoGeometry& g = geometry_;
+  search(g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size, circles, false, status);
   mark(status);
   fit(status);
 }
@@ -337,16 +351,16 @@ void VsoCalibrantRefinement::predict(int first, bool band_edges, int& status) {
   }
 }
 
-// A search about the predicted rings: circles about the centre, or the
+// A search about the predicted rings: circles about (xc, yc), or the
 // cones of the whole current geometry, as the fit models them, so that the
 // band stays centred on rings that a tilt moves off circles.
-void VsoCalibrantRefinement::search(bool circles, bool integrated, int& status) {
+void VsoCalibrantRefinement::search(float xc, float yc, bool circles, bool integrated,
+                                    int& status) {
   if (status != st_good_value) return;
   if (view_ != nullptr) view_->update(status);
   const VsoDataSet& c = *work_.image;
   const VsoGeometry& g = geometry_;
   VsoComRings& r = *rings_;
-  const float xc = g.x_beam * g.x_pixel_size, yc = g.y_beam * g.y_pixel_size;
   const VsoCalibrantSettings& s = work_.settings;
   if (!circles) {
     vso_findcones(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
@@ -434,7 +448,8 @@ void VsoCalibrantRefinement::report(bool final_report, int& status) {
 
 void VsoCalibrantRefinement::refine_polarisation(float& polarisation, int& status) {
   if (view_ != nullptr) view_->prompt("CALCULATING INTEGRATED INTENSITES", status);
-  search(!cones_, true, status);
+  const VsoGeometry& g = geometry_;
+  search(g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size, !cones_, true, status);
   float p = polarisation;
   vso_fit_polarisation(*rings_, geometry_.distance, pass_rings_, p, status);
   if (status != st_good_value) return;

@@ -95,7 +95,7 @@ class VsoCalibrantRefinement {
   void search_and_fit(bool circles, int& status);
   void choose_rings(int num_rings);
   void predict(int first, bool band_edges, int& status);
-  void search(bool circles, bool integrated, int& status);
+  void search(float xc, float yc, bool circles, bool integrated, int& status);
   void fit(int& status);
   float moved(const VsoGeometry& before) const;
   void mark(int& status);

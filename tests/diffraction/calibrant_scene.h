@@ -67,7 +67,9 @@ struct CalibrantScene {
     for (std::size_t k = 0; k < rings.size(); ++k) rings[k] = ring_two_theta(int(k));
     for (int j = 1; j <= size; ++j)
       for (int i = 1; i <= size; ++i) {
-        double sum = 0.0;
+        // The background counted once per point, so that with one point per
+        // pixel the sum runs in the order background, ring 1, ring 2, ...
+        double sum = background * samples * samples;
         for (int a = 0; a < samples; ++a)
           for (int b = 0; b < samples; ++b) {
             const double angle =
@@ -77,7 +79,7 @@ struct CalibrantScene {
               if (std::fabs(d) < 8.0) sum += peak / (1.0 + decay * k) * std::exp(-0.5 * d * d);
             }
           }
-        double value = background + sum / (samples * samples);
+        double value = sum / (samples * samples);
         if (noise == Noise::poisson) {
           value = double(poisson(random, std::poisson_distribution<int>::param_type(value)));
         } else if (noise == Noise::gaussian) {

@@ -141,7 +141,7 @@ std::vector<double> spread(double from, double to, int n) {
   return a;
 }
 
-TEST(CalibrantPartialRingsE2E, ClickSetsEndAtTheTrueGeometryOrWithOneMessage) {
+TEST(CalibrantClickSetsE2E, ClickSetsEndAtTheTrueGeometryOrWithOneMessage) {
   const char* no_ring = "WARNING: The coordinates do not define the first ring";
   // Eight clicks on which an ellipse fit does not converge.
   const std::vector<double> eight = spread(-80.0, -10.0, 8);
