@@ -150,7 +150,7 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
       e.ellipse = true;
       fig = e;
     } else {
-      io_write("WARNING: The ellipse fit to the coordinates did not converge: the circle is used",
+      io_write("WARNING: The ellipse fit to the coordinates did not converge; a circle is used",
                status);
     }
   }
@@ -227,7 +227,7 @@ bool VsoCalibrantRefinement::found_ring(int& status) {
   if (status != st_good_value) return false;
   e.ellipse = true;
   if (!converged) {
-    io_write("WARNING: The ellipse fit to the ring did not converge: the circle is used", status);
+    io_write("WARNING: The ellipse fit to the ring did not converge; a circle is used", status);
     e = c;
   }
   first_ = e;
@@ -266,11 +266,11 @@ VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
 
 // Pass A over the first four rings: the others predicted about the first
 // ring's centre (the start centre when the centre is not refined), ring 1
-// sought where it was found, all as circles; then about the cones of the
-// fitted geometry until it settles. The band is halved after it.
+// at the radius it was first sought at, all as circles; then about the
+// cones of the fitted geometry until it settles. The band is halved after
+// it.
 void VsoCalibrantRefinement::first_pass(int& status) {
   choose_rings(4);
-  rings_->search_radii[0] = (first_.radius_1 + first_.radius_2) * 0.5f;
   predict(1, true, status);
   if (!work_.settings.refine_beam) {
     geometry_.x_beam = start_.x_beam;

@@ -22,31 +22,13 @@ namespace {
 
 constexpr double partial_degree = CalibrantScene::degree;
 
-const std::vector<double> partial_silicon = {
-    3.1355e-10, 1.9201e-10, 1.6375e-10, 1.3577e-10, 1.2459e-10, 1.1086e-10, 1.0452e-10, 9.6e-11,
-    9.18e-11,   8.587e-11,  8.282e-11,  7.839e-11,  7.605e-11,  7.257e-11,  7.07e-11};
 const std::vector<double> partial_lab6 = {
     4.15695e-10,  2.939408e-10, 2.400016e-10, 2.078475e-10, 1.859045e-10,
     1.697068e-10, 1.469704e-10, 1.38565e-10,  1.314543e-10, 1.253368e-10,
     1.200008e-10, 1.110992e-10, 1.039237e-10, 1.008209e-10, 9.798025e-11};
 
 CalibrantScene quarter_rings(CalibrantScene::Noise noise) {
-  CalibrantScene s;
-  s.size = 512;
-  s.pixel = 75.0e-6;
-  s.x_beam = 38.4;
-  s.y_beam = 468.7;
-  s.distance = 0.035;
-  s.wavelength = 0.62e-10;
-  s.rotation = -40.0 * partial_degree;
-  s.tilt = 4.0 * partial_degree;
-  s.d_spacings = partial_silicon;
-  s.sigma_pixels = 1.0;
-  s.background = 10.0;
-  s.peak = 100.0;
-  s.noise = noise;
-  s.seed = 78;
-  return s;
+  return calibrant_quarter_rings(noise, 78);
 }
 
 CalibrantScene broad_lab6_rings() {

@@ -20,28 +20,12 @@ namespace {
 
 constexpr double run_degree = CalibrantScene::degree;
 
-CalibrantScene run_scene() {
-  CalibrantScene s;
-  s.x_beam = 38.4;
-  s.y_beam = 468.7;
-  s.distance = 0.035;
-  s.wavelength = 0.62e-10;
-  s.rotation = -40.0 * run_degree;
-  s.tilt = 4.0 * run_degree;
-  s.d_spacings = {3.1355e-10, 1.9201e-10, 1.6375e-10, 1.3577e-10, 1.2459e-10,
-                  1.1086e-10, 1.0452e-10, 9.6e-11,    9.18e-11,   8.587e-11,
-                  8.282e-11,  7.839e-11,  7.605e-11,  7.257e-11,  7.07e-11};
-  return s;
-}
+CalibrantScene run_scene() { return calibrant_quarter_rings(CalibrantScene::Noise::none, 1); }
 
 const std::vector<float>& run_values(bool noisy) {
   static const std::vector<float> exact = run_scene().values();
-  static const std::vector<float> poisson = [] {
-    CalibrantScene s = run_scene();
-    s.noise = CalibrantScene::Noise::poisson;
-    s.seed = 7;
-    return s.values();
-  }();
+  static const std::vector<float> poisson =
+      calibrant_quarter_rings(CalibrantScene::Noise::poisson, 7).values();
   return noisy ? poisson : exact;
 }
 

@@ -212,4 +212,21 @@ TEST(CalibrantRefinement, RefusesARingCountOutsideTheBlock) {
   EXPECT_EQ(g.distance, calref_truth.distance);
 }
 
+// The record's centre is in pixels: without usable pixel sizes it has no
+// place among the points, and nothing is fitted.
+TEST(CalibrantRefinement, RefusesARecordWithoutUsablePixelSizes) {
+  for (const float size : {0.0f, -1.0e-4f, std::nanf("")}) {
+    SCOPED_TRACE(size);
+    auto points = calref_points(calref_truth, 2, 10);
+    VsoGeometry g = calref_truth;
+    g.y_pixel_size = size;
+    std::vector<float> residuals;
+    float error = 0.0f;
+    int status = good_status();
+    vso_refine_calibrant({}, *points, 2, calref_d_spacings, g, residuals, error, status);
+    EXPECT_EQ(status, st_mod_vso + 21);
+    EXPECT_EQ(g.x_beam, calref_truth.x_beam);
+  }
+}
+
 }  // namespace

@@ -94,3 +94,27 @@ struct CalibrantScene {
     return venso_image_bytes(size, values(), "calibrant", stem, static_cast<float>(pixel));
   }
 };
+
+// The d-spacings of the silicon table (metres).
+inline const std::vector<double> calibrant_silicon = {
+    3.1355e-10, 1.9201e-10, 1.6375e-10, 1.3577e-10, 1.2459e-10, 1.1086e-10, 1.0452e-10, 9.6e-11,
+    9.18e-11,   8.587e-11,  8.282e-11,  7.839e-11,  7.605e-11,  7.257e-11,  7.07e-11};
+
+// Rings that show only in part: 512 x 512 silicon of 75 micron pixels at
+// 35 mm and 0.62 Angstrom, the beam centre near a corner, so that every
+// ring is an arc of about a quarter turn, on a detector tilted by 4 degrees
+// in a plane turned -40 degrees. Poisson noise gives 100 counts at the
+// peak of ring 1 over a background of 10.
+inline CalibrantScene calibrant_quarter_rings(CalibrantScene::Noise noise, unsigned seed) {
+  CalibrantScene s;
+  s.x_beam = 38.4;
+  s.y_beam = 468.7;
+  s.distance = 0.035;
+  s.wavelength = 0.62e-10;
+  s.rotation = -40.0 * CalibrantScene::degree;
+  s.tilt = 4.0 * CalibrantScene::degree;
+  s.d_spacings = calibrant_silicon;
+  s.noise = noise;
+  s.seed = seed;
+  return s;
+}
