@@ -98,7 +98,7 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
   return true;
 }
 
-// ---- The refinement.
+// ---- The clicks, the messages and the screen of the refinement.
 
 struct Instruction {
   const char* calibrant;
@@ -287,8 +287,10 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   if (status != st_good_value) return;
   distance = g.distance;
   wavelength = g.wavelength;
-  x_beam = g.x_beam * px;
-  y_beam = g.y_beam * py;
+  if (work.settings.refine_beam) {
+    x_beam = g.x_beam * px;
+    y_beam = g.y_beam * py;
+  }
   tilt_rotation = g.tilt_rotation;
   tilt_angle = g.tilt_angle;
   polarisation = refined_polarisation;

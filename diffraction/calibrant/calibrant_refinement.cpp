@@ -114,7 +114,7 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   if (status != st_good_value) return Outcome::failed;
 
   // The rings of the last pass where the refined geometry has them.
-  choose_rings(pass_rings_);
+  choose_rings(pass_size_);
   predict(0, true, status);
   if (view_ != nullptr) view_->update(status);
   if (work_.settings.refine_polarisation) refine_polarisation(polarisation, status);
@@ -300,7 +300,7 @@ void VsoCalibrantRefinement::converge(int& status) {
   float last = 0.0f;
   for (int k = 1; k < most_searches && status == st_good_value; ++k) {
     const VsoGeometry before = geometry_;
-    choose_rings(pass_rings_);
+    choose_rings(pass_size_);
     predict(0, false, status);
     search_and_fit(false, status);
     if (status != st_good_value) return;
@@ -320,6 +320,7 @@ void VsoCalibrantRefinement::search_and_fit(bool circles, int& status) {
 // The rings of the table that have a cone at the current wavelength, at
 // most num_rings: their d-spacings in table order.
 void VsoCalibrantRefinement::choose_rings(int num_rings) {
+  pass_size_ = num_rings;
   pass_rings_ = 0;
   for (const float d : work_.d_spacings) {
     if (pass_rings_ >= num_rings) break;
@@ -397,7 +398,8 @@ float VsoCalibrantRefinement::moved(const VsoGeometry& before) const {
   const VsoGeometry& b = before;
   double tans[vso_max_rings] = {};
   bool cones[vso_max_rings] = {};
-  for (int k = 0; k < pass_rings_; ++k) cones[k] = vso_ring_tan2theta(b.wavelength, pass_d_[k], tans[k]);
+  for (int k = 0; k < pass_rings_; ++k)
+    cones[k] = vso_ring_tan2theta(b.wavelength, pass_d_[k], tans[k]);
   const int n = vso_ring_point_count(*rings_, pass_rings_);
   if (n != static_cast<int>(residuals_.size())) return 1.0e30f;
   std::vector<float> then(static_cast<std::size_t>(n));
@@ -428,7 +430,8 @@ void VsoCalibrantRefinement::report(bool final_report, int& status) {
   io_write("INFO: Refined sample to detector distance = " + f(g.distance * 1000.0f, 12, 3) + " mm",
            status);
   io_write("INFO: Refined wavelength = " + f(lambda_a, 12, 5) + " Angstroms", status);
-  if (final_report) io_write("      Energy (keV) = " + f(vso_kev_angstrom / lambda_a, 12, 5), status);
+  if (final_report)
+    io_write("      Energy (keV) = " + f(vso_kev_angstrom / lambda_a, 12, 5), status);
   io_write("INFO: Refined tilt plane rotation angle = " +
                f(g.tilt_rotation * degrees_per_radian, 12, 3) + " degrees",
            status);

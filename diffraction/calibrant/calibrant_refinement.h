@@ -113,7 +113,8 @@ class VsoCalibrantRefinement {
   float half_width_ = 0.0f;  // of the search band, metres
   bool cones_ = false;       // the searches follow the cones of the geometry
   float pass_d_[vso_max_rings] = {};
-  int pass_rings_ = 0;
+  int pass_size_ = 0;   // the rings a pass asks for
+  int pass_rings_ = 0;  // of them those with a cone, in pass_d_
   float error_ = 0.0f;       // estimated position error of the last fit
   std::vector<float> residuals_;
 };

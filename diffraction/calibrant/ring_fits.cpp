@@ -189,8 +189,11 @@ void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& po
   if (status != st_good_value) return;
   r.distance = g.distance;
   r.wavelength = g.wavelength;
-  r.x_beam = g.x_beam / px;
-  r.y_beam = g.y_beam / py;
+  // A centre held fixed stays the record's, untouched by the conversion.
+  if (control.refine_beam) {
+    r.x_beam = g.x_beam / px;
+    r.y_beam = g.y_beam / py;
+  }
   r.tilt_rotation = g.tilt_rotation;
   r.tilt_angle = g.tilt_angle;
 }

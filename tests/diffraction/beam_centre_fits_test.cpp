@@ -396,7 +396,8 @@ TEST(CircleUncertainty, FromTheSpreadOfThePoints) {
     if (c.expected == huge) {
       int status = good_status();
       float error = 0.0f;
-      capture_stdout([&] { vso_lsqcircle(n, n, p.x.data(), p.y.data(), xc, yc, r, error, status); });
+      capture_stdout(
+          [&] { vso_lsqcircle(n, n, p.x.data(), p.y.data(), xc, yc, r, error, status); });
     }
     const float u = vso_circle_uncertainty(n, p.x.data(), p.y.data(), xc, yc, r, sigma);
     if (std::isinf(c.expected)) {

@@ -52,6 +52,7 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     bool view = true;              // drawn on a view, or on none
     bool noisy = false;            // Poisson noise of 100 counts at the peak
     double wedge = 0.0;            // all masked but a wedge of this many degrees
+    bool refine_beam = true;
   };
   const Case cases[] = {
       {"four clicks along the arc", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03, Outcome::refined},
@@ -69,6 +70,8 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
        Outcome::ring_undefined, true, false, 10.0},
       {"noisy, the ring masked but for 24 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
        Outcome::ring_undefined, true, true, 24.0},
+      {"the centre held where it starts", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
+       Outcome::refined, true, false, 0.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +85,8 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
       for (int j = 1; j <= scene.size; ++j)
         for (int i = 1; i <= scene.size; ++i) {
           const double a = std::atan2(j - 0.5 - scene.y_beam, i - 0.5 - scene.x_beam) / run_degree;
-          mask[static_cast<std::size_t>(j - 1) * scene.size + i - 1] = a < -50.0 || a > -50.0 + c.wedge;
+          mask[static_cast<std::size_t>(j - 1) * scene.size + i - 1] =
+              a < -50.0 || a > -50.0 + c.wedge;
         }
       image.mask = mask.get();
     }
@@ -108,6 +112,7 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     work.image = &image;
     std::vector<float> d(scene.d_spacings.begin(), scene.d_spacings.end());
     work.d_spacings = d;
+    work.settings.refine_beam = c.refine_beam;
     CountingView view;
     VsoCalibrantRefinement refinement(work, c.view ? &view : nullptr);
     float polarisation = 0.0f;
@@ -126,6 +131,11 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     }
     if (c.outcome != Outcome::refined) continue;
     const VsoGeometry& g = refinement.geometry();
+    if (!c.refine_beam) {
+      EXPECT_EQ(g.x_beam, start.x_beam);
+      EXPECT_EQ(g.y_beam, start.y_beam);
+      continue;
+    }
     EXPECT_NEAR(g.x_beam, scene.x_beam, 0.02);
     EXPECT_NEAR(g.y_beam, scene.y_beam, 0.02);
     EXPECT_NEAR(g.tilt_angle, scene.tilt, 0.02 * run_degree);
