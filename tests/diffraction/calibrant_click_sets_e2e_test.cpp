@@ -2,8 +2,8 @@
 // 512 x 512 silicon image of 75 micron pixels whose beam centre lies near a
 // corner, so that every ring is an arc of about a quarter turn, on a
 // detector tilted by 4 degrees in a plane turned -40 degrees, with and
-// without Poisson noise. The refinement starts from the record, 8 pixels
-// and 3 % off, with the default settings, from clicks on the first ring;
+// without Poisson noise. The refinement starts from the record, about 8
+// pixels and 3 % off, with the default settings, from clicks on the first ring;
 // each set of clicks must end with the stored centre and tilt where the
 // image has them, or with the one message and nothing stored. The tilted
 // full-ring image with broad rings (1024 x 1024 LaB6, clicks on a circle
