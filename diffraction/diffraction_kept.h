@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "diffraction/calibrant/calibrant_settings.h"
 #include "diffraction/calibrant/calibrant_tables.h"
 #include "services/geometry_record.h"
 
@@ -79,11 +80,14 @@ struct VsoDiffractionKept {
     float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
   } powderring;
 
-  // The calibrant and its table, held between calls.
+  // The calibrant and its table, held between calls, and the refinement's
+  // settings, read from their keys on its first form of the run.
   struct CalibrantKept {
     std::string name;
     int count = 0;
     float d_spacings[vso_max_dspacings] = {};
+    VsoCalibrantSettings settings;
+    bool settings_read = false;
   };
   CalibrantKept calibrant;
   // The user calibrant file's name.

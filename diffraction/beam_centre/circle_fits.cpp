@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "services/geometry_record.h"
@@ -125,6 +126,15 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
 void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, int& status) {
+  bool converged = false;
+  vso_lsqellipse(max_points, n, x, y, x_centre, y_centre, radius_1, radius_2, angle,
+                 position_error, converged, status);
+}
+
+void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
+                    float& y_centre, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, bool& converged, int& status) {
+  converged = false;
   constexpr const char* position = "Subroutine VSO_LSQELLIPSE V0.4";
   if (st_bad(position, status)) return;
   if (max_points < 1) return st_set(vso_bad_xdim, position, status);
@@ -141,6 +151,9 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
   const FitOutcome fit = run_fit(vso_funellipse, n, 5, parameters, scales, status);
   if (status != st_good_value) return;
   if (fit.fit_result > 0) io_write("WARNING: Problem fitting the ellipse", status);
+  // Stops at the limits of single precision (results 5 to 7) are as
+  // converged as the fit can be; too many calls is not.
+  converged = fit.fit_result <= 0 || fit.fit_result >= ma_fit_tolerance_too_small;
 
   x_centre = parameters[0];
   y_centre = parameters[1];
@@ -167,4 +180,32 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
   radius_1 = r1;
   radius_2 = r2;
   angle = a;
+}
+
+float vso_circle_uncertainty(int n, const float* x, const float* y, float x_centre,
+                             float y_centre, float radius, float point_error) {
+  constexpr float unfixed = std::numeric_limits<float>::infinity();
+  if (n < 3 || !(radius > 0.0f) || !std::isfinite(radius)) return unfixed;
+  // The normal matrix of the residuals |P_i - C| - R in (Xc, Yc, R): each
+  // row of the Jacobian is (-cos, -sin, -1) of the point's direction.
+  double m[3][3] = {};
+  for (int i = 0; i < n; ++i) {
+    const double dx = double(x[i]) - x_centre, dy = double(y[i]) - y_centre;
+    const double d = std::hypot(dx, dy);
+    if (!(d > 0.0)) continue;
+    const double row[3] = {-dx / d, -dy / d, -1.0};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) m[a][b] += row[a] * row[b];
+  }
+  const double cof[3] = {m[1][1] * m[2][2] - m[1][2] * m[2][1],
+                         m[0][0] * m[2][2] - m[0][2] * m[2][0],
+                         m[0][0] * m[1][1] - m[0][1] * m[1][0]};
+  const double det = m[0][0] * cof[0] - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  // The matrix holds values of order n; a determinant lost to rounding
+  // against that scale means the points do not fix the circle.
+  if (!(det > 1.0e-12 * double(n) * n * n)) return unfixed;
+  const double most = std::max({cof[0], cof[1], cof[2]}) / det;
+  if (!(most >= 0.0) || !std::isfinite(most)) return unfixed;
+  return static_cast<float>(std::sqrt(most) * point_error);
 }

@@ -29,6 +29,21 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
 void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, int& status);
+// The same, and whether the fit converged: false after the warning of a fit
+// that ran out of calls, whose values are then only its last trial (a fit
+// held up by the precision of its numbers has converged as far as it can).
+void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float& x_centre,
+                    float& y_centre, float& radius_1, float& radius_2, float& angle,
+                    float& position_error, bool& converged, int& status);
+
+// How well n points fix the circle (x_centre, y_centre, radius) fitted to
+// them: the largest standard deviation of the centre's X, its Y and the
+// radius, from the fit's normal matrix, for points whose distances from
+// the circle err by point_error. Points on a short arc give a large value,
+// near a line a huge one; fewer than 3 points, coincident points or a
+// normal matrix that is singular give infinity.
+float vso_circle_uncertainty(int n, const float* x, const float* y, float x_centre,
+                             float y_centre, float radius, float point_error);
 
 // Model functions of the two fits: residuals of points xstrelm..xendelm of
 // qolm_vso_comcircle for the parameters (Xc, Yc, R) and (Xc, Yc, a, b, angle).

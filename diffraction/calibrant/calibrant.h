@@ -6,35 +6,19 @@
 #include "services/geometry_record.h"
 #include "services/data_set.h"
 
-// The settings that steer the refinement, kept for the run and mirrored in
-// the "CALI_" keys (read on the first refinement of the run, written after
-// every confirmed control form).
-struct VsoCalibrantControl {
-  int num_sections = 90;
-  bool reject_outliers = true;
-  float reject_limit = 4.0f;
-  bool full_info = true;
-  bool refine_beam = true;
-  bool refine_distance = true;
-  bool refine_wavelength = true;
-  bool refine_tilt = true;
-  bool extra_iterations = false;
-  bool refine_polarisation = false;
-  bool first_call = true;
-};
-extern VsoCalibrantControl vso_calibrant_control;
-
 // The calibrant is chosen, the control form confirmed and three or more
-// points clicked on the first ring of the table; then the rings are found
-// and fitted in passes of 4 (7, 11) and up to 15 rings. The displayed
+// points clicked on the first ring of the table; then the refinement
+// (calibrant_refinement.h) finds and fits the rings in passes of 4 (7, 11)
+// and up to 15 rings, and the record takes the result. The displayed
 // region of `current` is searched; masked pixels are never used.
 // Lengths in metres (the beam centre is its pixel coordinate times the
 // pixel size), angles in radians. distance and wavelength are replaced by
 // the record's on entry; the pixel sizes come back as edited in the form,
 // the centre then in metres of the edited sizes (the same pixel position).
 // Refined values reach the arguments only when the refinement ends; a
-// cancel, too few clicks or a start too far off (the distance estimated
-// from the first ring not within 0.8..1.2 of the given one) keep them.
+// cancel, too few clicks, clicks that do not define the first ring or a
+// start too far off (the distance estimated from the first ring not within
+// 0.8..1.2 of the given one) keep them.
 // Refuses xmaxdat < 1 (110001), ymaxdat < 1 (110002), a bad region
 // (110005, 110006).
 void vso_calibrant(bool unused, VsoDataSet& current, VsoDataSet& memory, float& x_pixel_size,

@@ -91,12 +91,18 @@ namespace {
 
 constexpr const char* lsq_position = "Subroutine VSO_LSQCALIBRANT V0.6";
 
+// The quantities of a calibrant fit in the units of its points: lengths
+// (the beam centre too) in metres.
+struct ConeGeometry {
+  float distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle;
+};
+
 // The engine runs of a calibrant fit over `data`; `geometry` and the error
 // change only when they end well. `strict` refuses fewer points than
 // refined quantities rather than letting the engine decline them and keep
 // the start as if it were a result.
 void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, bool strict,
-                   VsoCalibrantGeometry& geometry, float& position_error,
+                   ConeGeometry& geometry, float& position_error,
                    std::vector<float>& residuals, int& status) {
   const int n = vso_ring_point_count(*data.rings, data.num_rings);
   if (n < 1) {
@@ -112,7 +118,7 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
     return st_set(vso_other, lsq_position, status);
   }
 
-  const VsoCalibrantGeometry& g = geometry;
+  const ConeGeometry& g = geometry;
   float parameters[6] = {g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                          g.tilt_angle};
   const float scales[6] = {0.0005f, 0.0005f, 0.001f, 5.0e-13f, 0.35f, 0.01f};
@@ -126,12 +132,12 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
 }
 
 void fit_calibrant(const VsoCalibrantFitControl& c, VsoComRings& points, int num_rings,
-                   const float* d_spacings, bool strict, VsoCalibrantGeometry& geometry,
+                   const float* d_spacings, bool strict, ConeGeometry& geometry,
                    std::vector<float>& residuals, float& position_error, int& status) {
   if (num_rings < 0 || num_rings > vso_max_rings)
     return st_set(vso_bad_xlimit, lsq_position, status);
   const VsoRingFitData data{&points, num_rings, c.weighted, c.detector_gain, d_spacings};
-  VsoCalibrantGeometry g = geometry;
+  ConeGeometry g = geometry;
   float error = position_error;
   std::vector<float> fitted;
   lsq_calibrant(c, data, strict, g, error, fitted, status);
@@ -155,7 +161,7 @@ void fit_calibrant(const VsoCalibrantFitControl& c, VsoComRings& points, int num
   position_error = error;
 }
 
-void store_geometry(const VsoCalibrantGeometry& g, float& distance, float& wavelength,
+void store_geometry(const ConeGeometry& g, float& distance, float& wavelength,
                     float& x_beam, float& y_beam, float& tilt_rotation, float& tilt_angle) {
   distance = g.distance;
   wavelength = g.wavelength;
@@ -168,12 +174,28 @@ void store_geometry(const VsoCalibrantGeometry& g, float& distance, float& wavel
 }  // namespace
 
 void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& points,
-                          int num_rings, const float* d_spacings, VsoCalibrantGeometry& geometry,
+                          int num_rings, const float* d_spacings, VsoGeometry& geometry,
                           std::vector<float>& residuals, float& position_error, int& status) {
   // The position the status trace of a calibrant fit has always named.
-  if (st_bad("Subroutine VSO_FITCALIBRANT V0.5", status)) return;
-  fit_calibrant(control, points, num_rings, d_spacings, true, geometry, residuals,
-                position_error, status);
+  constexpr const char* position = "Subroutine VSO_FITCALIBRANT V0.5";
+  if (st_bad(position, status)) return;
+  if (!vso_geometry_pixels_usable(geometry)) return st_set(vso_bad_xreal, position, status);
+  VsoGeometry& r = geometry;
+  const float px = r.x_pixel_size, py = r.y_pixel_size;
+  ConeGeometry g{r.distance, r.wavelength, r.x_beam * px, r.y_beam * py, r.tilt_rotation,
+                 r.tilt_angle};
+  fit_calibrant(control, points, num_rings, d_spacings, true, g, residuals, position_error,
+                status);
+  if (status != st_good_value) return;
+  r.distance = g.distance;
+  r.wavelength = g.wavelength;
+  // A centre held fixed stays the record's, untouched by the conversion.
+  if (control.refine_beam) {
+    r.x_beam = g.x_beam / px;
+    r.y_beam = g.y_beam / py;
+  }
+  r.tilt_rotation = g.tilt_rotation;
+  r.tilt_angle = g.tilt_angle;
 }
 
 void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
@@ -196,7 +218,7 @@ void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float*
   c.refine_tilt = refine_tilt;
   const VsoRingFitData data{&qolm_vso_comrings, num_rings, weighted, detector_gain,
                             qolm_vso_comrings.d_spacings};
-  VsoCalibrantGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
+  ConeGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
   std::vector<float> residuals;
   lsq_calibrant(c, data, false, g, position_error, residuals, status);
   if (status != st_good_value) return;
@@ -225,7 +247,7 @@ void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float*
   c.refine_distance = refine_distance;
   c.refine_wavelength = refine_wavelength;
   c.refine_tilt = refine_tilt;
-  VsoCalibrantGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
+  ConeGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
   std::vector<float> residuals;
   fit_calibrant(c, qolm_vso_comrings, num_rings, d_spacings, false, g, residuals, position_error,
                 status);
@@ -277,19 +299,18 @@ void vso_funpolarisation(bool, int, int, const float*, const bool*, int, int, in
   }
 }
 
-void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, float& polarisation,
-                         int& status) {
-  constexpr const char* position = "Subroutine VSO_LSQPOLARISATION V0.1";
-  if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(vso_bad_xlimit, position, status);
-  const int n = vso_ring_point_count(num_rings);
+namespace {
+
+constexpr const char* polarisation_position = "Subroutine VSO_LSQPOLARISATION V0.1";
+
+void fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
+                      float& polarisation, int& status) {
+  const char* position = polarisation_position;
+  const int n = vso_ring_point_count(rings, num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
     return st_set(vso_other, position, status);
   }
-  const VsoComRings& rings = qolm_vso_comrings;
   std::string line;
   for (int r = 0; r < num_rings; ++r) {
     for (int i = 0; i < rings.counts[r]; ++i) {
@@ -303,7 +324,7 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
   }
   std::fflush(stdout);
 
-  const VsoRingFitData data{&qolm_vso_comrings, num_rings, false, 1.0f, nullptr};
+  const VsoRingFitData data{&rings, num_rings, false, 1.0f, nullptr};
   float parameters[2] = {std::clamp(polarisation, -1.0f, 1.0f), distance};
   const float scales[2] = {0.05f, 0.001f};
   const int constraints[2] = {0, 1};
@@ -317,4 +338,24 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
     return;
   }
   polarisation = std::clamp(parameters[0], -1.0f, 1.0f);
+}
+
+}  // namespace
+
+void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, float& polarisation,
+                         int& status) {
+  const char* position = polarisation_position;
+  if (st_bad(position, status)) return;
+  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
+  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
+    return st_set(vso_bad_xlimit, position, status);
+  fit_polarisation(qolm_vso_comrings, distance, num_rings, polarisation, status);
+}
+
+void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
+                          float& polarisation, int& status) {
+  const char* position = polarisation_position;
+  if (st_bad(position, status)) return;
+  if (num_rings < 0 || num_rings > vso_max_rings) return st_set(vso_bad_xlimit, position, status);
+  fit_polarisation(points, distance, num_rings, polarisation, status);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diffraction/calibrant/ring_search.h"
+#include "services/geometry_record.h"
 
 // The undetermined marker of an estimated position error.
 inline constexpr float vso_undetermined_error = -1.7e38f;
@@ -22,11 +23,6 @@ inline constexpr float vso_ring_penalty = 1.0f;
 // tan(2 theta) of a ring of d-spacing d at the wavelength; false when the
 // ring cannot diffract (lambda / 2d >= 1, 2 theta >= 90 degrees, d <= 0).
 bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t);
-
-// The geometry a calibrant fit refines.
-struct VsoCalibrantGeometry {
-  float distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle;
-};
 
 // What a calibrant fit refines, and how.
 struct VsoCalibrantFitControl {
@@ -44,16 +40,20 @@ struct VsoCalibrantFitControl {
 // One refinement of `geometry` from the points of rings 1..num_rings of
 // `points`, d_spacings[k] the d-spacing of ring k + 1: fit, optional outlier
 // rejection (which removes the rejected points from `points`) and re-fit,
-// the rotation brought into -pi..pi. It prompts and draws nothing; the
+// the rotation brought into -pi..pi. The points are in metres, the beam
+// centre of the record in its pixel coordinates: the centre times the
+// record's pixel sizes is in the points' frame; the detector rotation and
+// the pixel sizes are not refined. It prompts and draws nothing; the
 // engine's "INFO: " and "WARNING: " lines are written as by
 // vso_fitcalibrant. On success `geometry` is the refined one, `residuals`
 // R - L t of every point left (ring by ring, stored order) and
 // position_error the estimate. No points: "ERROR: There are no coordinates
 // to fit !", fewer points than refined quantities: "ERROR: Too few
 // coordinates for the refined quantities", both 119999; num_rings outside
-// 0..15: 110009. A failure leaves geometry, residuals and error as they were.
+// 0..15: 110009; pixel sizes of the record not above 0: 110021. A failure
+// leaves geometry, residuals and error as they were.
 void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& points,
-                          int num_rings, const float* d_spacings, VsoCalibrantGeometry& geometry,
+                          int num_rings, const float* d_spacings, VsoGeometry& geometry,
                           std::vector<float>& residuals, float& position_error, int& status);
 
 // Fit, optional outlier rejection and re-fit, and the rotation brought into
@@ -104,6 +104,9 @@ void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distan
 // Refuses max_rings < 1 (110001); no points: 119999.
 void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int unused,
                          float& polarisation, int& status);
+// The same over the points of rings 1..num_rings of `points`.
+void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
+                          float& polarisation, int& status);
 
 // Model function of the polarisation fit: I / p less its ring's mean for
 // (P, L); argument1 is the fit's VsoRingFitData, without it the call is

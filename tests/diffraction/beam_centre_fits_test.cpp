@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -291,6 +292,122 @@ TEST(EllipseFit, FivePointsLeaveTheErrorUndeterminedAndFourAreRefused) {
   vso_lsqellipse(100, 4, five.x.data(), five.y.data(), untouched, y, r1, r2, t, error, status);
   EXPECT_EQ(status, 110017);
   EXPECT_EQ(untouched, 9.0f);
+}
+
+// Whether the fit converged comes back beside the ellipse: rounded clicks
+// on a short arc, where the fit runs out of calls, say so; points on an
+// ellipse do not.
+TEST(EllipseFit, SaysWhetherItConverged) {
+  // Eight clicks, rounded to whole pixels of 75 microns, on 70 degrees of
+  // a ring of 94 pixels.
+  const float clicked_x[8] = {55, 71, 86, 100, 111, 121, 128, 132};
+  const float clicked_y[8] = {375, 379, 386, 396, 407, 421, 436, 452};
+  Points clicks;
+  for (int i = 0; i < 8; ++i) {
+    clicks.x.push_back(clicked_x[i] * 75.0e-6f);
+    clicks.y.push_back(clicked_y[i] * 75.0e-6f);
+  }
+  struct Case {
+    const char* name;
+    Points points;
+    bool converged;
+  };
+  const Case cases[] = {
+      {"points round an ellipse", ellipse_points(0.05, 0.045, 0.03, 0.02, 0.4, 12, 0.0), true},
+      {"rounded clicks on a short arc", clicks, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.points.x.size());
+    int status = good_status();
+    float x = 0, y = 0, r1 = 0, r2 = 0, t = 0, error = 0;
+    bool converged = !c.converged;
+    const std::string out = capture_stdout([&] {
+      vso_lsqellipse(n, n, c.points.x.data(), c.points.y.data(), x, y, r1, r2, t, error,
+                     converged, status);
+    });
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(converged, c.converged);
+    EXPECT_EQ(out.find("WARNING: Problem fitting the ellipse") == std::string::npos, c.converged)
+        << out;
+  }
+}
+
+// The circle's uncertainty against independent values: round a whole
+// circle the closed form sigma sqrt(2 / n) of the centre; for three points,
+// whose normal matrix is J^T J, the rows of J^-1 (by elimination); no value
+// where the points fix no circle; a huge one for the circle the fit finds
+// through points on a line.
+TEST(CircleUncertainty, FromTheSpreadOfThePoints) {
+  constexpr float sigma = 1.0e-5f;
+  const auto three_points = [](double arc) {
+    Points p;
+    for (const double t : {0.3, 0.3 + arc / 2, 0.3 + arc}) {
+      p.x.push_back(static_cast<float>(0.02 + 0.01 * std::cos(t)));
+      p.y.push_back(static_cast<float>(0.03 + 0.01 * std::sin(t)));
+    }
+    return p;
+  };
+  // The largest standard deviation of three points' circle: the largest
+  // row norm of J^-1, J the Jacobian (-cos, -sin, -1) of the directions.
+  const auto three_reference = [](double arc) {
+    std::array<std::array<double, 3>, 3> j;
+    const double angles[3] = {0.3, 0.3 + arc / 2, 0.3 + arc};
+    for (int r = 0; r < 3; ++r) j[r] = {-std::cos(angles[r]), -std::sin(angles[r]), -1.0};
+    double rows[3] = {};
+    for (int c = 0; c < 3; ++c) {
+      std::array<double, 3> e{};
+      e[c] = 1.0;
+      const std::array<double, 3> column = solve3(j, e);
+      for (int r = 0; r < 3; ++r) rows[r] += column[r] * column[r];
+    }
+    return std::sqrt(std::max({rows[0], rows[1], rows[2]})) * sigma;
+  };
+  struct Case {
+    const char* name;
+    Points points;
+    double expected;  // infinity where no circle is fixed, 0 for a huge value
+  };
+  const double none = std::numeric_limits<double>::infinity();
+  const double huge = 0.0;
+  Points line, same;
+  for (int i = 0; i < 4; ++i) {
+    line.x.push_back(0.01f * i);
+    line.y.push_back(0.02f + 0.01f * i);
+    same.x.push_back(0.01f);
+    same.y.push_back(0.02f);
+  }
+  const Case cases[] = {
+      {"twelve points round the circle", circle_points(0.02, 0.03, 0.01, 12, 2.0 * pi, 0.0),
+       sigma * std::sqrt(2.0 / 12.0)},
+      {"three points on a quarter turn", three_points(pi / 2), three_reference(pi / 2)},
+      {"three points on 12 degrees", three_points(12.0 * pi / 180.0),
+       three_reference(12.0 * pi / 180.0)},
+      {"two points", three_points(pi / 2), none},
+      {"four points on a line", line, huge},
+      {"four points on one spot", same, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Points& p = c.points;
+    int n = static_cast<int>(p.x.size());
+    if (std::string(c.name) == "two points") n = 2;
+    float xc = 0.02f, yc = 0.03f, r = 0.01f;
+    if (c.expected == huge) {
+      int status = good_status();
+      float error = 0.0f;
+      capture_stdout(
+          [&] { vso_lsqcircle(n, n, p.x.data(), p.y.data(), xc, yc, r, error, status); });
+    }
+    const float u = vso_circle_uncertainty(n, p.x.data(), p.y.data(), xc, yc, r, sigma);
+    if (std::isinf(c.expected)) {
+      EXPECT_TRUE(std::isinf(u)) << u;
+    } else if (c.expected == huge) {
+      EXPECT_GT(u, 1000.0f * sigma);
+    } else {
+      EXPECT_NEAR(u, c.expected, 1e-3 * c.expected);
+    }
+  }
 }
 
 // ---- The 2-D Gaussian.

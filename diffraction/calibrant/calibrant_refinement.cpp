@@ -1,0 +1,467 @@
+// The calibrant refinement: first ring, start distance, passes of ring
+// searches and geometry fits, polarisation.
+#include "diffraction/calibrant/calibrant_refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "diffraction/beam_centre/circle_fits.h"
+#include "diffraction/calibrant/ring_fits.h"
+#include "diffraction/calibrant/ring_reports.h"
+#include "diffraction/calibrant/ring_residuals.h"
+#include "formats/fixed_fields.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+constexpr const char* position = "Subroutine VSO_CALIBRANT V0.27";
+constexpr float degrees_per_radian = 180.0f / 3.1415925f;
+constexpr int red = 3;
+constexpr int white = 2;
+
+// A pass has converged when a search and fit about its own geometry moves
+// no predicted ring by more than this (pixels), or when the moves stop
+// shrinking (noise can keep a point flipping in and out of a band edge);
+// it stops after the most searches in any case.
+constexpr float settled_pixels = 1.0e-3f;
+constexpr int most_searches = 12;
+
+std::string f(float v, int w, int d) { return fio_field_f(v, w, d); }
+std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
+
+// The ellipse in which the cone tan(2 theta) = t meets the tilted plane:
+// a (u - u0)^2 + v^2 = L^2 t^2 + a u0^2, a = cos^2 tau - t^2 sin^2 tau,
+// u0 = L t^2 sin(tau) / a, u along the tilt. Left as given when the
+// section is not an ellipse.
+void cone_ellipse(double t, double distance, double rotation, double tilt, float& xc, float& yc,
+                  float& r1, float& r2, float& angle) {
+  const double a = std::cos(tilt) * std::cos(tilt) - t * t * std::sin(tilt) * std::sin(tilt);
+  if (!(a > 0.0)) return;
+  const double u0 = distance * t * t * std::sin(tilt) / a;
+  const double k = distance * distance * t * t + a * u0 * u0;
+  xc = static_cast<float>(xc + u0 * std::cos(rotation));
+  yc = static_cast<float>(yc + u0 * std::sin(rotation));
+  r1 = static_cast<float>(std::sqrt(k / a));
+  r2 = static_cast<float>(std::sqrt(k));
+  angle = static_cast<float>(rotation);
+}
+
+// How far a point of a ring (clicked or found) may be off it: about a
+// pixel, or the scatter its circle shows when that is more (the circle's
+// error divides the sum of squares by n; three quantities are fitted).
+float point_error(const VsoGeometry& g, float circle_error, int n) {
+  const float scatter = n > 3 ? circle_error * std::sqrt(float(n) / float(n - 3)) : 0.0f;
+  return std::max(0.5f * (g.x_pixel_size + g.y_pixel_size), scatter);
+}
+
+bool coincide(std::span<const float> x, std::span<const float> y) {
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if (x[i] != x[0] || y[i] != y[0]) return false;
+  return true;
+}
+
+}  // namespace
+
+VsoCalibrantRefinement::VsoCalibrantRefinement(const VsoCalibrantWork& work,
+                                               VsoCalibrantView* view)
+    : work_(work), view_(view), rings_(std::make_unique<VsoComRings>()) {}
+
+VsoCalibrantRefinement::~VsoCalibrantRefinement() = default;
+
+VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
+                                                   std::span<const float> x,
+                                                   std::span<const float> y,
+                                                   float& polarisation, int& status) {
+  using Outcome = VsoCalibrantOutcome;
+  if (st_bad(position, status)) return Outcome::failed;
+  if (x.size() < 3 || x.size() != y.size()) {
+    st_set(vso_bad_xregion, position, status);
+    return Outcome::failed;
+  }
+  if (!vso_geometry_pixels_usable(start)) {
+    st_set(vso_bad_xreal, position, status);
+    return Outcome::failed;
+  }
+  if (work_.d_spacings.empty() || work_.d_spacings.size() > std::size_t(vso_max_rings)) {
+    st_set(vso_bad_xlimit, position, status);
+    return Outcome::failed;
+  }
+  start_ = start;
+  geometry_ = start;
+  cones_ = false;
+  *rings_ = VsoComRings{};
+
+  if (!clicked_ring(x, y, status) || !found_ring(status))
+    return status == st_good_value ? Outcome::ring_undefined : Outcome::failed;
+  const Outcome estimated = start_distance(status);
+  if (estimated != Outcome::refined) return estimated;
+
+  const int table = static_cast<int>(work_.d_spacings.size());
+  first_pass(status);
+  if (work_.settings.extra_iterations && table >= 5) {
+    pass(7, status);
+    pass(11, status);
+  }
+  if (table >= 5) {
+    pass(15, status);
+    report(true, status);
+    if (view_ != nullptr && status == st_good_value) view_->redraw(status);
+    mark(status);
+  }
+  if (status != st_good_value) return Outcome::failed;
+
+  // The rings of the last pass where the refined geometry has them.
+  choose_rings(pass_size_);
+  predict(0, true, status);
+  if (view_ != nullptr) view_->update(status);
+  if (work_.settings.refine_polarisation) refine_polarisation(polarisation, status);
+  return status == st_good_value ? Outcome::refined : Outcome::failed;
+}
+
+// The first ring from the clicks: a circle through them, or with 5 or more
+// an ellipse when its fit converges. Clicks that leave the circle less
+// certain than the search band is wide (all on a short arc) cannot show
+// the search where the ring is: false, nothing reported.
+bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<const float> y,
+                                          int& status) {
+  const float px = geometry_.x_pixel_size, py = geometry_.y_pixel_size;
+  const int n = static_cast<int>(x.size());
+  std::vector<float> cx(x.size()), cy(y.size());
+  for (int i = 0; i < n; ++i) {
+    cx[i] = x[i] * px;
+    cy[i] = y[i] * py;
+  }
+  if (coincide(cx, cy)) return false;
+  Figure c;
+  vso_lsqcircle(n, n, cx.data(), cy.data(), c.x, c.y, c.radius_1, c.error, status);
+  if (status != st_good_value) return false;
+  c.radius_2 = c.radius_1;
+  Figure fig = c;
+  if (n >= 5) {
+    Figure e;
+    bool converged = false;
+    vso_lsqellipse(n, n, cx.data(), cy.data(), e.x, e.y, e.radius_1, e.radius_2, e.angle, e.error,
+                   converged, status);
+    if (status != st_good_value) return false;
+    if (converged) {
+      e.ellipse = true;
+      fig = e;
+    } else {
+      io_write("WARNING: The ellipse fit to the coordinates did not converge; a circle is used",
+               status);
+    }
+  }
+  float w = std::max(fig.radius_1, fig.radius_2) * 0.125f;
+  if (work_.narrow_band) w *= 0.5f;
+  const float sigma = point_error(geometry_, c.error, n);
+  if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), c.x, c.y, c.radius_1, sigma) <= w))
+    return false;
+
+  io_write("INFO: Best fit centre X / Y (mm) = " + g14(fig.x * 1000.0f) + g14(fig.y * 1000.0f),
+           status);
+  io_write("INFO: Best fit centre X / Y (pixels) = " + g14(fig.x / px) + g14(fig.y / py), status);
+  io_write("INFO: Best fit radius 1, radius 2 (mm) = " + g14(fig.radius_1 * 1000.0f) +
+               g14(fig.radius_2 * 1000.0f),
+           status);
+  if (!fig.ellipse) {
+    io_write("INFO: Best fit radius (X-pixels) = " + g14(fig.radius_2 / px), status);
+  } else {
+    io_write("INFO: Best fit radius 1, radius 2 (X-pixels) = " + g14(fig.radius_1 / px) +
+                 g14(fig.radius_2 / px),
+             status);
+    io_write("INFO: Best fit angle of axis 1 (degrees) = " + g14(fig.angle * degrees_per_radian),
+             status);
+  }
+  if (n == 4 || n > 5) {
+    io_write("INFO: Estimated coordinate radial position error (mm) = " + g14(fig.error * 1000.0f),
+             status);
+    io_write("INFO: Estimated coordinate radial position error (X pixels) = " + g14(fig.error / px),
+             status);
+  }
+
+  first_ = fig;
+  half_width_ = w;
+  geometry_.x_beam = fig.x / px;
+  geometry_.y_beam = fig.y / py;
+  draw(fig.x, fig.y, fig.radius_1, fig.radius_2, fig.angle, red, status);
+  draw(fig.x, fig.y, fig.radius_1 - w, fig.radius_2 - w, fig.angle, white, status);
+  draw(fig.x, fig.y, fig.radius_1 + w, fig.radius_2 + w, fig.angle, white, status);
+  return status == st_good_value;
+}
+
+// The first ring found about the clicked one, and an ellipse through its
+// points (the circle when the ellipse fit does not converge). Points that
+// fix no circle to within the band (fewer than 5, or a few scattered ones
+// where no ring lies) show no ring about the clicks: false.
+bool VsoCalibrantRefinement::found_ring(int& status) {
+  const VsoCalibrantSettings& s = work_.settings;
+  const float px = geometry_.x_pixel_size, py = geometry_.y_pixel_size;
+  if (view_ != nullptr) view_->prompt("CALCULATING COORDINATES ON INNER RING", status);
+  pass_rings_ = 1;
+  pass_d_[0] = work_.d_spacings[0];
+  rings_->search_radii[0] = (first_.radius_1 + first_.radius_2) * 0.5f;
+  search(first_.x, first_.y, true, false, status);
+  if (status != st_good_value) return false;
+  const int count = rings_->counts[0];
+  if (s.full_info)
+    io_write("INFO: Number of acceptable coordinates on ring = " + fio_field_i(count, 3), status);
+  mark(status);
+  if (count < 5) return false;
+  const float* x = rings_->x[0];
+  const float* y = rings_->y[0];
+  Figure c;
+  vso_lsqcircle(vso_max_ring_points, count, x, y, c.x, c.y, c.radius_1, c.error, status);
+  if (status != st_good_value) return false;
+  c.radius_2 = c.radius_1;
+  const float sigma = point_error(geometry_, c.error, count);
+  if (!(vso_circle_uncertainty(count, x, y, c.x, c.y, c.radius_1, sigma) <= half_width_))
+    return false;
+  if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
+  Figure e;
+  bool converged = false;
+  vso_lsqellipse(vso_max_ring_points, count, x, y, e.x, e.y, e.radius_1, e.radius_2, e.angle,
+                 e.error, converged, status);
+  if (status != st_good_value) return false;
+  e.ellipse = true;
+  if (!converged) {
+    io_write("WARNING: The ellipse fit to the ring did not converge; a circle is used", status);
+    e = c;
+  }
+  first_ = e;
+  geometry_.x_beam = e.x / px;
+  geometry_.y_beam = e.y / py;
+  if (s.full_info)
+    vso_tiltinfo(px, py, count, e.x, e.y, e.radius_1, e.radius_2, e.angle, e.error, status);
+  return status == st_good_value;
+}
+
+// The distance (or, at a fixed distance, the wavelength) from the first
+// ring; a distance not within 0.8..1.2 of the start's is too poor a start.
+VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
+  const VsoCalibrantSettings& s = work_.settings;
+  VsoGeometry& g = geometry_;
+  const float d1 = work_.d_spacings[0];
+  const float least = std::min(first_.radius_1, first_.radius_2);
+  double t1 = 0.0;
+  const bool cone = vso_ring_tan2theta(g.wavelength, d1, t1);
+  const float l_est = cone ? static_cast<float>(least / t1) : 0.0f;
+  if (s.full_info && cone)
+    io_write("INFO: Estimated sample to detector distance = " + f(l_est * 1000.0f, 12, 3) + " mm",
+             status);
+  const float ratio = l_est / start_.distance;
+  if (!(ratio >= 0.8f && ratio <= 1.2f)) return VsoCalibrantOutcome::start_too_poor;
+  if (s.refine_distance) {
+    g.distance = l_est;
+  } else if (s.refine_wavelength) {
+    g.wavelength = 2.0f * d1 * std::sin(0.5f * std::atan(least / g.distance));
+    io_write("INFO: Initial wavelength, based on fixed distance = " +
+                 f(g.wavelength * 1.0e10f, 8, 5) + " Angstroms",
+             status);
+  }
+  return status == st_good_value ? VsoCalibrantOutcome::refined : VsoCalibrantOutcome::failed;
+}
+
+// Pass A over the first four rings: the others predicted about the first
+// ring's centre (the start centre when the centre is not refined), ring 1
+// at the radius it was first sought at, all as circles; then about the
+// cones of the fitted geometry until it settles. The band is halved after
+// it.
+void VsoCalibrantRefinement::first_pass(int& status) {
+  choose_rings(4);
+  predict(1, true, status);
+  if (!work_.settings.refine_beam) {
+    geometry_.x_beam = start_.x_beam;
+    geometry_.y_beam = start_.y_beam;
+  }
+  search_and_fit(true, status);
+  cones_ = true;
+  converge(status);
+  if (status != st_good_value) return;
+  if (work_.settings.full_info || work_.d_spacings.size() < 5) report(false, status);
+  if (view_ != nullptr) view_->redraw(status);
+  mark(status);
+  half_width_ *= 0.5f;
+}
+
+// A pass over up to num_rings rings, every radius predicted.
+void VsoCalibrantRefinement::pass(int num_rings, int& status) {
+  if (status != st_good_value) return;
+  choose_rings(num_rings);
+  predict(0, false, status);
+  search_and_fit(false, status);
+  converge(status);
+}
+
+// Searches and fits about the pass's own geometry until it stops moving.
+void VsoCalibrantRefinement::converge(int& status) {
+  float last = 0.0f;
+  for (int k = 1; k < most_searches && status == st_good_value; ++k) {
+    const VsoGeometry before = geometry_;
+    choose_rings(pass_size_);
+    predict(0, false, status);
+    search_and_fit(false, status);
+    if (status != st_good_value) return;
+    const float m = moved(before);
+    if (m <= settled_pixels || (k > 1 && m >= last)) return;
+    last = m;
+  }
+}
+
+void VsoCalibrantRefinement::search_and_fit(bool circles, int& status) {
+  const VsoGeometry& g = geometry_;
+  search(g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size, circles, false, status);
+  mark(status);
+  fit(status);
+}
+
+// The rings of the table that have a cone at the current wavelength, at
+// most num_rings: their d-spacings in table order.
+void VsoCalibrantRefinement::choose_rings(int num_rings) {
+  pass_size_ = num_rings;
+  pass_rings_ = 0;
+  for (const float d : work_.d_spacings) {
+    if (pass_rings_ >= num_rings) break;
+    double t = 0.0;
+    if (vso_ring_tan2theta(geometry_.wavelength, d, t)) pass_d_[pass_rings_++] = d;
+  }
+}
+
+// The search radius L tan(2 theta) of the rings from `first` on, each drawn
+// (with its band edges when asked): as a circle about the centre until the
+// search follows the cones, then as its cone's ellipse on the tilted plane.
+void VsoCalibrantRefinement::predict(int first, bool band_edges, int& status) {
+  const VsoGeometry& g = geometry_;
+  const float w = half_width_;
+  for (int k = first; k < pass_rings_; ++k) {
+    double t = 0.0;
+    vso_ring_tan2theta(g.wavelength, pass_d_[k], t);
+    const float r = static_cast<float>(g.distance * t);
+    rings_->search_radii[k] = r;
+    if (view_ == nullptr) continue;
+    float xc = g.x_beam * g.x_pixel_size, yc = g.y_beam * g.y_pixel_size, r1 = r, r2 = r;
+    float angle = first_.angle;
+    if (cones_) cone_ellipse(t, g.distance, g.tilt_rotation, g.tilt_angle, xc, yc, r1, r2, angle);
+    draw(xc, yc, r1, r2, angle, red, status);
+    if (band_edges) {
+      draw(xc, yc, r1 - w, r2 - w, angle, white, status);
+      draw(xc, yc, r1 + w, r2 + w, angle, white, status);
+    }
+  }
+}
+
+// A search about the predicted rings: circles about (xc, yc), or the
+// cones of the whole current geometry, as the fit models them, so that the
+// band stays centred on rings that a tilt moves off circles.
+void VsoCalibrantRefinement::search(float xc, float yc, bool circles, bool integrated,
+                                    int& status) {
+  if (status != st_good_value) return;
+  if (view_ != nullptr) view_->update(status);
+  const VsoDataSet& c = *work_.image;
+  const VsoGeometry& g = geometry_;
+  VsoComRings& r = *rings_;
+  const VsoCalibrantSettings& s = work_.settings;
+  if (!circles) {
+    vso_findcones(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                  c.data, c.mask, g.x_pixel_size, g.y_pixel_size, xc, yc, vso_max_rings,
+                  pass_rings_, r.search_radii, half_width_, s.num_sections, integrated,
+                  vso_max_ring_points, r.counts, &r.x[0][0], &r.y[0][0], &r.intensities[0][0],
+                  &r.azimuths[0][0], {g.distance, g.tilt_rotation, g.tilt_angle}, status);
+    return;
+  }
+  vso_findrings(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                c.data, c.mask, g.x_pixel_size, g.y_pixel_size, xc, yc, vso_max_rings, pass_rings_,
+                r.search_radii, half_width_, s.num_sections, integrated, vso_max_ring_points,
+                r.counts, &r.x[0][0], &r.y[0][0], &r.intensities[0][0], &r.azimuths[0][0], status);
+}
+
+void VsoCalibrantRefinement::fit(int& status) {
+  const VsoCalibrantSettings& s = work_.settings;
+  VsoCalibrantFitControl control;
+  control.full_info = s.full_info;
+  control.detector_gain = work_.detector_gain;
+  control.reject_outliers = s.reject_outliers;
+  control.reject_limit = s.reject_limit;
+  control.refine_beam = s.refine_beam;
+  control.refine_distance = s.refine_distance;
+  control.refine_wavelength = s.refine_wavelength;
+  control.refine_tilt = s.refine_tilt;
+  vso_refine_calibrant(control, *rings_, pass_rings_, pass_d_, geometry_, residuals_, error_,
+                       status);
+}
+
+// How far the last fit moved the rings from where `before` had them, in
+// pixels: the largest change of a found point's residual.
+float VsoCalibrantRefinement::moved(const VsoGeometry& before) const {
+  const VsoGeometry& b = before;
+  double tans[vso_max_rings] = {};
+  bool cones[vso_max_rings] = {};
+  for (int k = 0; k < pass_rings_; ++k)
+    cones[k] = vso_ring_tan2theta(b.wavelength, pass_d_[k], tans[k]);
+  const int n = vso_ring_point_count(*rings_, pass_rings_);
+  if (n != static_cast<int>(residuals_.size())) return 1.0e30f;
+  std::vector<float> then(static_cast<std::size_t>(n));
+  const VsoRingFitData data{rings_.get(), pass_rings_, false, 1.0f, pass_d_};
+  vso_cone_residuals(data,
+                     {b.x_beam * double(b.x_pixel_size), b.y_beam * double(b.y_pixel_size),
+                      b.distance, b.tilt_rotation, b.tilt_angle},
+                     tans, cones, n, then.data());
+  float most = 0.0f;
+  for (int i = 0; i < n; ++i) most = std::max(most, std::fabs(then[i] - residuals_[i]));
+  return most / (0.5f * (b.x_pixel_size + b.y_pixel_size));
+}
+
+void VsoCalibrantRefinement::mark(int& status) {
+  if (view_ == nullptr || pass_rings_ < 1 || status != st_good_value) return;
+  view_->points(*rings_, pass_rings_, status);
+}
+
+void VsoCalibrantRefinement::report(bool final_report, int& status) {
+  if (status != st_good_value) return;
+  const VsoGeometry& g = geometry_;
+  const float lambda_a = g.wavelength * 1.0e10f;
+  io_write("INFO: Refined Beam centre = " + f(g.x_beam, 12, 3) + f(g.y_beam, 12, 3) + " (pixels)",
+           status);
+  io_write("INFO: Refined Beam centre = " + f(g.x_beam * g.x_pixel_size * 1000.0f, 12, 3) +
+               f(g.y_beam * g.y_pixel_size * 1000.0f, 12, 3) + " (mm)",
+           status);
+  io_write("INFO: Refined sample to detector distance = " + f(g.distance * 1000.0f, 12, 3) + " mm",
+           status);
+  io_write("INFO: Refined wavelength = " + f(lambda_a, 12, 5) + " Angstroms", status);
+  if (final_report)
+    io_write("      Energy (keV) = " + f(vso_kev_angstrom / lambda_a, 12, 5), status);
+  io_write("INFO: Refined tilt plane rotation angle = " +
+               f(g.tilt_rotation * degrees_per_radian, 12, 3) + " degrees",
+           status);
+  io_write("INFO: Refined tilt angle = " + f(g.tilt_angle * degrees_per_radian, 12, 3) + " degrees",
+           status);
+  const float tau = g.tilt_angle * degrees_per_radian;
+  io_write("INFO: ROT X = " + f(tau * std::cos(g.tilt_rotation), 12, 3) + "   ROT Y = " +
+               f(tau * std::sin(g.tilt_rotation), 12, 3) + " degrees",
+           status);
+  if (final_report) {
+    const float d = g.wavelength / (2.0f * std::sin(0.5f * std::atan(0.1f / g.distance)));
+    io_write("INFO: Stability indicator (proportional to D-spacing; Angstroms) = " +
+                 f(d * 1.0e10f, 10, 5),
+             status);
+  }
+}
+
+void VsoCalibrantRefinement::refine_polarisation(float& polarisation, int& status) {
+  if (view_ != nullptr) view_->prompt("CALCULATING INTEGRATED INTENSITES", status);
+  const VsoGeometry& g = geometry_;
+  search(g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size, !cones_, true, status);
+  float p = polarisation;
+  vso_fit_polarisation(*rings_, geometry_.distance, pass_rings_, p, status);
+  if (status != st_good_value) return;
+  io_write("INFO: Refined polarisation factor = " + f(p, 8, 5), status);
+  polarisation = p;
+}
+
+void VsoCalibrantRefinement::draw(float x, float y, float radius_1, float radius_2, float angle,
+                                  int colour, int& status) {
+  if (view_ != nullptr && status == st_good_value)
+    view_->ring(x, y, radius_1, radius_2, angle, colour, status);
+}

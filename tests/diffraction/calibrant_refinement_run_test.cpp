@@ -1,0 +1,149 @@
+// The calibrant refinement called on its own, without its screen, from
+// clicks on a quarter-ring image computed from a known geometry (512 x 512
+// silicon, 75 micron pixels, the beam centre near a corner, tilted by 4
+// degrees in a plane at -40 degrees): how each set of clicks and start
+// ends, what it draws, and that the shared ring block plays no part.
+#include "diffraction/calibrant/calibrant_refinement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/status.h"
+#include "tests/diffraction/calibrant_scene.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+constexpr double run_degree = CalibrantScene::degree;
+
+CalibrantScene run_scene() { return calibrant_quarter_rings(CalibrantScene::Noise::none, 1); }
+
+const std::vector<float>& run_values(bool noisy) {
+  static const std::vector<float> exact = run_scene().values();
+  static const std::vector<float> poisson =
+      calibrant_quarter_rings(CalibrantScene::Noise::poisson, 7).values();
+  return noisy ? poisson : exact;
+}
+
+// What the refinement asked its view to draw.
+class CountingView final : public VsoCalibrantView {
+ public:
+  int rings = 0, marks = 0;
+  void ring(float, float, float, float, float, int, int&) override { ++rings; }
+  void points(const VsoComRings&, int, int&) override { ++marks; }
+  void redraw(int&) override {}
+  void prompt(const std::string&, int&) override {}
+  void update(int&) override {}
+};
+
+TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
+  using Outcome = VsoCalibrantOutcome;
+  const CalibrantScene scene = run_scene();
+  struct Case {
+    const char* name;
+    std::vector<double> azimuths;  // degrees about the true centre
+    double radius;                 // of the clicks, pixels; 0 on ring 1
+    double start_distance;         // factor of the true distance
+    Outcome outcome;
+    bool view = true;              // drawn on a view, or on none
+    bool noisy = false;            // Poisson noise of 100 counts at the peak
+    double wedge = 0.0;            // all masked but a wedge of this many degrees
+    bool refine_beam = true;
+  };
+  const Case cases[] = {
+      {"four clicks along the arc", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03, Outcome::refined},
+      {"a start 18 % off is good enough, with no view", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.18,
+       Outcome::refined, false},
+      {"a start 30 % off is too poor", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.3,
+       Outcome::start_too_poor},
+      {"three clustered at one end", {-92.0, -86.0, -80.0}, 0.0, 1.03, Outcome::ring_undefined},
+      {"clicks on one spot", {-45.0, -45.0, -45.0, -45.0}, 0.0, 1.03, Outcome::ring_undefined},
+      // The six warning lines end "Also check that you are using the
+      // correct ring".
+      {"clicks where no ring lies look like a poor start", {-85.0, -58.0, -30.0, -3.0}, 60.0,
+       1.03, Outcome::start_too_poor},
+      {"the ring masked but for 10 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
+       Outcome::ring_undefined, true, false, 10.0},
+      {"noisy, the ring masked but for 24 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
+       Outcome::ring_undefined, true, true, 24.0},
+      {"the centre held where it starts", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
+       Outcome::refined, true, false, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VsoDataSet image;
+    std::vector<float> values = run_values(c.noisy);
+    image.data = values.data();
+    image.xmaxdat = image.ymaxdat = image.xnumdat = image.ynumdat = scene.size;
+    image.xendelm = image.yendelm = scene.size;
+    const auto mask = std::make_unique<bool[]>(values.size());
+    if (c.wedge > 0.0) {
+      for (int j = 1; j <= scene.size; ++j)
+        for (int i = 1; i <= scene.size; ++i) {
+          const double a = std::atan2(j - 0.5 - scene.y_beam, i - 0.5 - scene.x_beam) / run_degree;
+          mask[static_cast<std::size_t>(j - 1) * scene.size + i - 1] =
+              a < -50.0 || a > -50.0 + c.wedge;
+        }
+      image.mask = mask.get();
+    }
+    qolm_vso_comrings = VsoComRings{};
+    std::vector<float> x, y;
+    for (const double a : c.azimuths) {
+      double px = 0.0, py = 0.0;
+      scene.ring_point(0, a * run_degree, px, py);
+      if (c.radius > 0.0) {
+        px = scene.x_beam + c.radius * std::cos(a * run_degree);
+        py = scene.y_beam + c.radius * std::sin(a * run_degree);
+      }
+      x.push_back(static_cast<float>(std::round(px)));
+      y.push_back(static_cast<float>(std::round(py)));
+    }
+    VsoGeometry start;
+    start.x_pixel_size = start.y_pixel_size = static_cast<float>(scene.pixel);
+    start.x_beam = static_cast<float>(scene.x_beam + 6.0);
+    start.y_beam = static_cast<float>(scene.y_beam - 5.0);
+    start.distance = static_cast<float>(scene.distance * c.start_distance);
+    start.wavelength = static_cast<float>(scene.wavelength);
+    VsoCalibrantWork work;
+    work.image = &image;
+    std::vector<float> d(scene.d_spacings.begin(), scene.d_spacings.end());
+    work.d_spacings = d;
+    work.settings.refine_beam = c.refine_beam;
+    CountingView view;
+    VsoCalibrantRefinement refinement(work, c.view ? &view : nullptr);
+    float polarisation = 0.0f;
+    int status = st_good_value;
+    Outcome outcome = Outcome::failed;
+    const std::string out = capture_stdout(
+        [&] { outcome = refinement.refine(start, x, y, polarisation, status); });
+    EXPECT_EQ(status, st_good_value) << out;
+    EXPECT_EQ(outcome, c.outcome) << out;
+    // The points it found are its own.
+    for (int r = 0; r < vso_max_rings; ++r) EXPECT_EQ(qolm_vso_comrings.counts[r], 0);
+    if (c.outcome == Outcome::ring_undefined && c.wedge == 0.0) {
+      // Refused from the clicks alone: nothing reported, searched or drawn.
+      EXPECT_EQ(out.find("INFO:"), std::string::npos) << out;
+      EXPECT_EQ(view.rings + view.marks, 0);
+    }
+    if (c.outcome != Outcome::refined) continue;
+    const VsoGeometry& g = refinement.geometry();
+    if (!c.refine_beam) {
+      EXPECT_EQ(g.x_beam, start.x_beam);
+      EXPECT_EQ(g.y_beam, start.y_beam);
+      continue;
+    }
+    EXPECT_NEAR(g.x_beam, scene.x_beam, 0.02);
+    EXPECT_NEAR(g.y_beam, scene.y_beam, 0.02);
+    EXPECT_NEAR(g.tilt_angle, scene.tilt, 0.02 * run_degree);
+    EXPECT_NEAR(g.tilt_rotation, scene.rotation, 0.5 * run_degree);
+    EXPECT_NEAR(g.distance, scene.distance, 1e-3 * scene.distance);
+    EXPECT_EQ(view.rings > 0 && view.marks > 0, c.view);
+    EXPECT_NE(out.find("INFO: Stability indicator"), std::string::npos) << out;
+  }
+}
+
+}  // namespace
