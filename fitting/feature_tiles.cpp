@@ -427,6 +427,24 @@ struct VsoFeatureCache::Kept {
 };
 
 VsoFeatureCache::VsoFeatureCache() : kept_(std::make_unique<Kept>()) {}
+
+bool VsoFeatureCache::reach(int feature, std::vector<ma_model_box>& boxes) const {
+  boxes.clear();
+  const Kept& k = *kept_;
+  const auto n = k.tiles.size();
+  if (!k.valid || feature < 1 || static_cast<std::size_t>(feature) > n) return false;
+  auto add = [&boxes](const std::vector<VsoPrimitive>& list) {
+    for (const VsoPrimitive& p : list)
+      if (!p.tile.empty() || p.direct) boxes.push_back(ma_model_box{p.x0, p.y0, p.x1, p.y1});
+  };
+  const std::size_t f = static_cast<std::size_t>(feature - 1);
+  add(k.tiles[f]);
+  // A centre it defines moves the features that share it.
+  const int type = k.values[f].type;
+  if (type == vso_type_polar || type == vso_type_twin || type == vso_type_rowline)
+    for (std::size_t g = f + 1; g < n && shared_centre(k.values[g].type); ++g) add(k.tiles[g]);
+  return true;
+}
 VsoFeatureCache::~VsoFeatureCache() = default;
 const std::vector<ma_model_box>& VsoFeatureCache::written() const { return kept_->written; }
 VsoFeatureCache::Counts VsoFeatureCache::counts() const { return kept_->counts; }
@@ -467,13 +485,32 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
 
   if (!reuse || moved.size() > most_moved) {
     // The whole model; with a cache it becomes the base.
+    const bool keep = kept != nullptr && !other;
     std::vector<std::vector<VsoPrimitive>> tiles(n);
     std::vector<VsoPrimitive*> all;
     for (std::size_t f = 0; f < n && status == st_good_value; ++f) {
       build_feature(features[f], frame, centres[f], tiles[f], status);
+      // A new base takes over the storage of the old one's tiles.
+      if (keep && kept->tiles.size() == n)
+        for (std::size_t i = 0; i < tiles[f].size() && i < kept->tiles[f].size(); ++i)
+          tiles[f][i].tile = std::move(kept->tiles[f][i].tile);
       for (VsoPrimitive& p : tiles[f]) all.push_back(&p);
     }
-    evaluate_tiles(all, target, status);
+    // A surface ahead of every other primitive needs no tile: 0 + v is v,
+    // and it gives every element the same value over whatever box it is
+    // evaluated, so the kept base re-evaluates it where it re-sums.
+    std::vector<VsoPrimitive*> evaluated = all;
+    if (!all.empty() && all.front()->kind == VsoPrimitiveKind::chebyshev) {
+      const Box b = whole(target);
+      VsoPrimitive& surface = *all.front();
+      surface.direct = true;
+      surface.x0 = b.x0;
+      surface.y0 = b.y0;
+      surface.x1 = b.x1;
+      surface.y1 = b.y1;
+      evaluated.erase(evaluated.begin());
+    }
+    evaluate_tiles(evaluated, target, status);
     if (status != st_good_value) {
       if (kept != nullptr && !other) kept->valid = false;
       return;

@@ -86,6 +86,10 @@ class VsoFeatureCache {
   VsoFeatureCache& operator=(const VsoFeatureCache&) = delete;
   // The boxes of the target the last evaluation wrote.
   const std::vector<ma_model_box>& written() const;
+  // The boxes a change of feature `feature` (1-based) reaches at the base
+  // values, the features sharing a centre it defines included; false when
+  // there is no base to tell.
+  bool reach(int feature, std::vector<ma_model_box>& boxes) const;
   // Evaluations since the cache was made: whole ones and those of a few
   // features.
   struct Counts {

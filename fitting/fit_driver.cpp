@@ -185,6 +185,7 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   fit.info_level = 2;
   fit.function = vso_funvenso;
   fit.changes = vso_funvenso_written;
+  fit.reach = vso_funvenso_reach;
   fit.mask_flag = c.mask != nullptr;
   fit.weight_flag = weighted;
   fit.xmaxdat = xmaxdat;

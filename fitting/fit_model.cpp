@@ -304,3 +304,10 @@ void vso_funvenso_written(void* argument1, std::vector<ma_model_box>& boxes) {
   constexpr int everywhere = 1 << 30;
   boxes = {ma_model_box{1, 1, everywhere, everywhere}};
 }
+
+bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box>& boxes) {
+  const auto* e = static_cast<const VsoFitEvaluation*>(argument1);
+  if (e == nullptr || e->cache == nullptr || e->descriptions == nullptr || parameter < 0)
+    return false;
+  return e->cache->reach(vso_code_feature(e->descriptions[parameter]), boxes);
+}

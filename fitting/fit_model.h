@@ -109,6 +109,10 @@ void vso_funvenso(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, c
 // whole region when it kept no features), for the engine's tiled road.
 void vso_funvenso_written(void* argument1, std::vector<ma_model_box>& boxes);
 
+// The boxes a change of parameter `parameter` reaches, from the kept tiles
+// of its feature; false without kept features.
+bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box>& boxes);
+
 // Adds one feature of the model at its values to the model array over the
 // region; the row-line takes the pixel sizes and the distance of the
 // geometry. Chebyshev orders of 40 or more: 110009 (X), 110010 (Y); a

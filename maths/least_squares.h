@@ -93,6 +93,13 @@ struct ma_model_box {
 // the call changed (one box of the whole region when it cannot tell).
 using model_changes_function = void (*)(void* argument1, std::vector<ma_model_box>& boxes);
 
+// Asked, when given, before a column is formed: boxes that a change of
+// parameter `parameter` (0-based) reaches as far as the model can tell, or
+// false when it cannot. Only the choice between holding the column and
+// forming it band by band rests on it.
+using model_reach_function = bool (*)(void* argument1, int parameter,
+                                      std::vector<ma_model_box>& boxes);
+
 // What a fit on the tiled road is. The residual is (model - data), divided
 // by the weight when weight_flag is set; elements masked, of a weight not
 // above 0 or of data that is not finite take no part. The model array is
@@ -102,6 +109,7 @@ struct ma_tiled_fit {
   int info_level = 0;
   model_function function = nullptr;
   model_changes_function changes = nullptr;
+  model_reach_function reach = nullptr;
   bool mask_flag = false;
   bool weight_flag = false;
   int xmaxdat = 0, ymaxdat = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -18,8 +19,13 @@
 #include "maths/least_squares.h"
 #include "maths/levenberg_marquardt.h"
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 #include "services/row_blocks.h"
 #include "services/terminal_output.h"
+
+// The vector helpers below are inlined inside this file only; no vector
+// crosses a call between differently built code.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -54,26 +60,149 @@ struct Column {
   std::vector<std::size_t> offsets;
   std::vector<float> values;
   int y0 = 0, y1 = -1, x0 = 0, x1 = -1;  // the box of the runs
+  // Emptied, its memory given back.
   void clear() {
-    runs.clear();
-    offsets.clear();
-    values.clear();
+    runs = {};
+    offsets = {};
+    values = {};
     y0 = x0 = 0;
     y1 = x1 = -1;
   }
   std::size_t size() const { return values.size(); }
 };
 
-// Sum of a[i] * b[i] over n entries, in eight independent lanes of double.
+// Sum of a[i] * b[i] over n entries, in double.
 double dot(const float* a, const float* b, std::int64_t n) {
-  double lane[8] = {};
-  std::int64_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    for (int k = 0; k < 8; ++k) lane[k] += static_cast<double>(a[i + k]) * b[i + k];
   double sum = 0.0;
-  for (; i < n; ++i) sum += static_cast<double>(a[i]) * b[i];
-  for (double v : lane) sum += v;
+  constexpr std::int64_t piece = std::int64_t{1} << 30;
+  for (std::int64_t i = 0; i < n; i += piece)
+    sum += ma_row_dot(a + i, b + i, static_cast<int>(std::min(piece, n - i)));
   return sum;
+}
+
+constexpr int lanes = 16;
+
+// Sum of a[i] * b[i] over a piece of at most 4096 entries, in sixteen lanes
+// of single precision added in double: each lane sums at most 256
+// products, far within the rounding the difference quotients of a column
+// already carry.
+MA_CLONES double piece_dot(const float* a, const float* b, int n) {
+  float s[lanes] = {};
+  int i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (int k = 0; k < lanes; ++k) s[k] += a[i + k] * b[i + k];
+  for (int k = 0; i < n; ++i, ++k) s[k] += a[i] * b[i];
+  double total = 0.0;
+  for (int k = 0; k < lanes; ++k) total += s[k];
+  return total;
+}
+
+// Vectors of the compiler's generic extension, with the same lane-by-lane
+// arithmetic in every build; inlined inside this file only.
+using v8f = float __attribute__((vector_size(32)));
+using v8i = int __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline void load8(v8f& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+[[gnu::always_inline]] inline void store8(float* p, const v8f& v) { std::memcpy(p, &v, sizeof v); }
+
+// Eight residuals from element e: (m - d) [/ w], 0 where use is 0.
+template <bool weighted>
+[[gnu::always_inline]] inline void residuals8(const float* m, const float* d, const float* w,
+                                              const unsigned char* use, v8f& r) {
+  v8f mv, dv;
+  load8(mv, m);
+  load8(dv, d);
+  r = mv - dv;
+  if constexpr (weighted) {
+    v8f wv;
+    load8(wv, w);
+    r = r / wv;
+  }
+  const v8i u = {use[0], use[1], use[2], use[3], use[4], use[5], use[6], use[7]};
+  r = reinterpret_cast<v8f>(reinterpret_cast<v8i>(r) & (u != 0));
+}
+
+// One row of a Jacobian column: with r the residuals of the model m,
+// out = (r - f) / h, in one pass over the row; returns the change of the
+// sum of squares, sum r^2 - f^2, in sixteen fixed lanes. Without weights w
+// is not read.
+template <bool weighted>
+[[gnu::always_inline]] inline double column_lanes(const float* m, const float* d, const float* w,
+                                                  const unsigned char* use, const float* f,
+                                                  float h, int n, float* out) {
+  v8d s0 = {}, s1 = {};
+  const v8f hv = {h, h, h, h, h, h, h, h};
+  int e = 0;
+  for (; e + lanes <= n; e += lanes) {
+    v8f r0, r1, f0, f1;
+    residuals8<weighted>(m + e, d + e, w + (weighted ? e : 0), use + e, r0);
+    residuals8<weighted>(m + e + 8, d + e + 8, w + (weighted ? e + 8 : 0), use + e + 8, r1);
+    load8(f0, f + e);
+    load8(f1, f + e + 8);
+    const v8d a0 = __builtin_convertvector(r0, v8d), b0 = __builtin_convertvector(f0, v8d);
+    const v8d a1 = __builtin_convertvector(r1, v8d), b1 = __builtin_convertvector(f1, v8d);
+    s0 += a0 * a0 - b0 * b0;
+    s1 += a1 * a1 - b1 * b1;
+    store8(out + e, (r0 - f0) / hv);
+    store8(out + e + 8, (r1 - f1) / hv);
+  }
+  double tail[lanes] = {};
+  for (int k = 0; e < n; ++e, ++k) {
+    float r = m[e] - d[e];
+    if constexpr (weighted) r /= w[e];
+    r = use[e] != 0 ? r : 0.0f;
+    tail[k] = static_cast<double>(r) * r - static_cast<double>(f[e]) * f[e];
+    out[e] = (r - f[e]) / h;
+  }
+  double total = 0.0;
+  for (int k = 0; k < 8; ++k) total += s0[k] + tail[k];
+  for (int k = 0; k < 8; ++k) total += s1[k] + tail[k + 8];
+  return total;
+}
+
+MA_CLONES double column_row(const float* m, const float* d, const float* w,
+                            const unsigned char* use, const float* f, float h, int n, float* out) {
+  return w != nullptr ? column_lanes<true>(m, d, w, use, f, h, n, out)
+                      : column_lanes<false>(m, d, w, use, f, h, n, out);
+}
+
+// The residuals of one row, (model - data) [/ weight] and 0 where the
+// element takes no part; returns their sum of squares in sixteen lanes.
+template <bool weighted>
+[[gnu::always_inline]] inline double residual_lanes(const float* m, const float* d,
+                                                    const float* w, const unsigned char* use,
+                                                    int n, float* out) {
+  v8d s0 = {}, s1 = {};
+  int e = 0;
+  for (; e + lanes <= n; e += lanes) {
+    v8f r0, r1;
+    residuals8<weighted>(m + e, d + e, w + (weighted ? e : 0), use + e, r0);
+    residuals8<weighted>(m + e + 8, d + e + 8, w + (weighted ? e + 8 : 0), use + e + 8, r1);
+    const v8d a0 = __builtin_convertvector(r0, v8d), a1 = __builtin_convertvector(r1, v8d);
+    s0 += a0 * a0;
+    s1 += a1 * a1;
+    store8(out + e, r0);
+    store8(out + e + 8, r1);
+  }
+  double tail[lanes] = {};
+  for (int k = 0; e < n; ++e, ++k) {
+    float r = m[e] - d[e];
+    if constexpr (weighted) r /= w[e];
+    r = use[e] != 0 ? r : 0.0f;
+    tail[k] = static_cast<double>(r) * r;
+    out[e] = r;
+  }
+  double total = 0.0;
+  for (int k = 0; k < 8; ++k) total += s0[k] + tail[k];
+  for (int k = 0; k < 8; ++k) total += s1[k] + tail[k + 8];
+  return total;
+}
+
+MA_CLONES double residual_row(const float* m, const float* d, const float* w,
+                              const unsigned char* use, int n, float* out) {
+  return w != nullptr ? residual_lanes<true>(m, d, w, use, n, out)
+                      : residual_lanes<false>(m, d, w, use, n, out);
 }
 
 // The dot product of two columns over the elements they share.
@@ -99,19 +228,38 @@ double column_dot(const Column& a, const Column& b) {
 
 class TiledRoad final : public ma_fit_road {
  public:
-  TiledRoad(const ma_fit_problem& fit, model_changes_function changes, std::int64_t values)
-      : fit_(fit), changes_(changes), width_(fit.xendelm - fit.xstrelm + 1),
+  TiledRoad(const ma_fit_problem& fit, model_changes_function changes, model_reach_function reach,
+            std::int64_t values)
+      : fit_(fit), changes_(changes), reach_(reach), width_(fit.xendelm - fit.xstrelm + 1),
         height_(fit.yendelm - fit.ystrelm + 1),
         r_(static_cast<std::size_t>(fit.nvar) * fit.nvar, 0.0f),
         dense_(static_cast<std::size_t>(fit.nvar), 0), columns_(static_cast<std::size_t>(fit.nvar)) {
     budget_ = values > 0 ? values : std::max<std::int64_t>(std::int64_t{1} << 20, length() / 2);
     for (int i = 0; i < fit.npar; ++i)
       if (fit.varied(i)) varied_.push_back(i);
+    // Which elements take part, once for the fit.
+    use_.resize(static_cast<std::size_t>(length()));
+    for (int y = fit.ystrelm; y <= fit.yendelm; ++y)
+      taking_part(ma_index(fit.xmaxdat, fit.xstrelm, y), use_.data() + row_offset(y));
   }
 
   std::int64_t length() const override { return std::int64_t{width_} * height_; }
+  // The elements that take part.
+  std::int64_t counted() const {
+    std::int64_t n = 0;
+    for (unsigned char u : use_) n += u;
+    return n;
+  }
   float* r() override { return r_.data(); }
   std::int64_t ld() const override { return fit_.nvar; }
+  // The root of the sum of squares the evaluation formed, for its own
+  // residuals.
+  float norm(const float* residuals, int& status) override {
+    if (residuals == evaluated_) return static_cast<float>(std::sqrt(evaluated_sum_));
+    float value = 0.0f;
+    ma_euclideannorm(length(), length(), residuals, value, status);
+    return value;
+  }
 
   void evaluate(float* parameters, const float* start_values, int& termination, float* model,
                 float* residuals, float& sum_squares, int& status) override {
@@ -125,17 +273,15 @@ class TiledRoad final : public ma_fit_road {
         [&](int y0, int y1) {
           double s = 0.0;
           for (int y = y0; y <= y1; ++y) {
-            float* out = residuals + row_offset(y);
-            for (int x = fit_.xstrelm; x <= fit_.xendelm; ++x) {
-              const float r = residual(model, x, y);
-              out[x - fit_.xstrelm] = r;
-              s += static_cast<double>(r) * r;
-            }
+            const std::ptrdiff_t i = ma_index(fit_.xmaxdat, fit_.xstrelm, y);
+            s += residual_row(model + i, fit_.data + i, fit_.weight_flag ? fit_.weights + i : nullptr,
+                              use_.data() + row_offset(y), width_, residuals + row_offset(y));
           }
           return s;
         },
         [](double a, double b) { return a + b; });
     sum_squares = static_cast<float>(sum);
+    evaluated_sum_ = sum;
     if (fit_.info_level >= 2)
       io_write("INFO: Sum of squares = " + ma_format_g14(sum_squares), status);
     // The model array is now this evaluation everywhere.
@@ -153,8 +299,11 @@ class TiledRoad final : public ma_fit_road {
     if (f != evaluated_) dirty_whole_ = true;
     std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(static_cast<std::size_t>(n), 0.0);
     auto A = [&a, n](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
-    double ff = 0.0;
-    for (std::int64_t i = 0; i < length(); ++i) ff += static_cast<double>(f[i]) * f[i];
+    double ff = evaluated_sum_;
+    if (f != evaluated_) {
+      ff = 0.0;
+      for (std::int64_t i = 0; i < length(); ++i) ff += static_cast<double>(f[i]) * f[i];
+    }
     std::vector<double> change(static_cast<std::size_t>(n), 0.0);
     std::vector<char> done(static_cast<std::size_t>(n), 0);
     std::vector<float> steps(static_cast<std::size_t>(n));
@@ -170,8 +319,22 @@ class TiledRoad final : public ma_fit_road {
                    status);
     };
 
-    // Columns of limited reach, each from one call over the whole region.
+    // What the model tells of each column's reach decides, the first time,
+    // whether it is held: while the values held stay within the budget.
     std::int64_t left = budget_;
+    if (!classified_) {
+      classified_ = true;
+      std::int64_t reserved = 0;
+      for (int k = 0; k < n && reach_ != nullptr; ++k) {
+        boxes_.clear();
+        if (!reach_(fit_.arguments[0], varied_[k], boxes_)) continue;
+        std::int64_t area = 0;
+        for (const Run& run : joined(written_runs())) area += run.x1 - run.x0 + 1;
+        if (reserved + area > budget_) dense_[k] = 1;
+        else reserved += area;
+      }
+    }
+    // Columns of limited reach, each from one call over the whole region.
     int last = -1;
     for (int k = 0; k < n; ++k) {
       columns_[k].clear();
@@ -191,12 +354,14 @@ class TiledRoad final : public ma_fit_road {
       else reach.insert(reach.end(), dirty_.begin(), dirty_.end());
       reach = joined(std::move(reach));
       Column& c = columns_[k];
-      change[k] = form_column(model, f, steps[k], reach, c);
+      bool held = true;
+      change[k] = form_column(model, f, steps[k], reach, left, c, held);
       done[k] = 1;
       last = k;
       dirty_ = c.runs;
       dirty_whole_ = false;
-      if (static_cast<std::int64_t>(c.size()) > left) {
+      if (!held) {
+        // Beyond the budget: formed band by band from now on.
         dense_[k] = 1;
         c.clear();
       } else {
@@ -213,8 +378,12 @@ class TiledRoad final : public ma_fit_road {
       const std::int64_t row = width_;
       const int band = static_cast<int>(std::clamp<std::int64_t>(
           (std::int64_t{1} << 21) / (row * (nd + 1)), 1, height_));
-      std::vector<float> scratch(static_cast<std::size_t>(row * band));
-      std::vector<float> values(static_cast<std::size_t>(row * band) * nd);
+      // Kept from one linearisation to the next: written before read.
+      const auto size = static_cast<std::size_t>(row * band);
+      if (scratch_.size() < size) scratch_.resize(size);
+      if (band_values_.size() < size * nd) band_values_.resize(size * nd);
+      std::vector<float>& scratch = scratch_;
+      std::vector<float>& values = band_values_;
       for (int yb = fit_.ystrelm; yb <= fit_.yendelm; yb += band) {
         const int ye = std::min(fit_.yendelm, yb + band - 1);
         const std::int64_t count = row * (ye - yb + 1);
@@ -231,33 +400,32 @@ class TiledRoad final : public ma_fit_road {
             return report();
           }
           float* out = values.data() + static_cast<std::size_t>(row * band) * d;
-          const float h = steps[k];
           double moved = 0.0;
-          for (int y = yb; y <= ye; ++y) {
-            const float* m = scratch.data() + static_cast<std::size_t>(y - yb) * row;
-            const float* fy = f + row_offset(y);
-            float* o = out + static_cast<std::size_t>(y - yb) * row;
-            for (int x = fit_.xstrelm; x <= fit_.xendelm; ++x) {
-              const std::ptrdiff_t i = ma_index(fit_.xmaxdat, x, y);
-              const int e = x - fit_.xstrelm;
-              float r = 0.0f;
-              if (fit_.counts(i)) {
-                r = m[e] - fit_.data[i];
-                if (fit_.weight_flag) r /= fit_.weights[i];
-              }
-              o[e] = (r - fy[e]) / h;
-              moved += static_cast<double>(r) * r - static_cast<double>(fy[e]) * fy[e];
-            }
-          }
+          // The band's model is numbered from its first element.
+          for (int y = yb; y <= ye; ++y)
+            moved += column(scratch.data() + static_cast<std::size_t>(y - yb) * row, y,
+                            fit_.xstrelm, width_, f, steps[k],
+                            out + static_cast<std::size_t>(y - yb) * row);
           change[k] += moved;
         }
         const float* fb = f + row_offset(yb);
+        // Their products a piece at a time, so that the pieces of every
+        // column stay in the nearest cache.
+        constexpr std::int64_t piece = 512;
+        for (std::int64_t p0 = 0; p0 < count; p0 += piece) {
+          const int len = static_cast<int>(std::min(piece, count - p0));
+          for (int d = 0; d < nd; ++d) {
+            const float* cd = values.data() + static_cast<std::size_t>(row * band) * d + p0;
+            const int k = wide[d];
+            g[k] += piece_dot(cd, fb + p0, len);
+            for (int e = d; e < nd; ++e)
+              A(k, wide[e]) += piece_dot(
+                  cd, values.data() + static_cast<std::size_t>(row * band) * e + p0, len);
+          }
+        }
         for (int d = 0; d < nd; ++d) {
           const float* cd = values.data() + static_cast<std::size_t>(row * band) * d;
           const int k = wide[d];
-          g[k] += dot(cd, fb, count);
-          for (int e = d; e < nd; ++e)
-            A(k, wide[e]) += dot(cd, values.data() + static_cast<std::size_t>(row * band) * e, count);
           // With the columns of limited reach, over their runs in the band.
           for (int l = 0; l < n; ++l) {
             const Column& c = columns_[l];
@@ -311,12 +479,19 @@ class TiledRoad final : public ma_fit_road {
  private:
   std::int64_t row_offset(int y) const { return std::int64_t{y - fit_.ystrelm} * width_; }
 
-  float residual(const float* model, int x, int y) const {
-    const std::ptrdiff_t i = ma_index(fit_.xmaxdat, x, y);
-    if (!fit_.counts(i)) return 0.0f;
-    float r = model[i] - fit_.data[i];
-    if (fit_.weight_flag) r /= fit_.weights[i];
-    return r;
+  // The elements of one row of the region from data offset `first` that
+  // take part (fit.counts): 1, else 0.
+  void taking_part(std::ptrdiff_t first, unsigned char* u) const {
+    const float* d = fit_.data + first;
+    for (int e = 0; e < width_; ++e) u[e] = std::isfinite(d[e]) ? 1 : 0;
+    if (fit_.mask_flag) {
+      const auto* m = reinterpret_cast<const unsigned char*>(fit_.mask) + first;
+      for (int e = 0; e < width_; ++e) u[e] &= static_cast<unsigned char>(~m[e] & 1u);
+    }
+    if (fit_.weight_flag) {
+      const float* w = fit_.weights + first;
+      for (int e = 0; e < width_; ++e) u[e] &= w[e] > 0.0f ? 1 : 0;
+    }
   }
 
   Runs whole_runs() const {
@@ -337,27 +512,42 @@ class TiledRoad final : public ma_fit_road {
     return runs;
   }
 
+  // The column values (r - f) / h of elements x0..x0 + n - 1 of row y,
+  // whose model values start at m; returns sum r^2 - f^2 over them.
+  double column(const float* m, int y, int x0, int n, const float* f, float h, float* out) const {
+    const std::ptrdiff_t first = ma_index(fit_.xmaxdat, x0, y);
+    const std::int64_t at = row_offset(y) + (x0 - fit_.xstrelm);
+    return column_row(m, fit_.data + first, fit_.weight_flag ? fit_.weights + first : nullptr,
+                      use_.data() + at, f + at, h, n, out);
+  }
+
   // Column (r - f) / h over the runs, trimmed to its elements that are not
   // 0 at either end of each run; returns the change of the sum of squares.
-  double form_column(const float* model, const float* f, float h, const Runs& reach, Column& c) {
+  // Its values are held while they number at most `limit` (`held` false
+  // beyond); its runs are found whatever their number.
+  double form_column(const float* model, const float* f, float h, const Runs& reach,
+                     std::int64_t limit, Column& c, bool& held) {
     double change = 0.0;
-    std::vector<float> row;
+    held = true;
     for (const Run& run : reach) {
       const int n = run.x1 - run.x0 + 1;
-      row.resize(static_cast<std::size_t>(n));
-      const float* fy = f + row_offset(run.y) + (run.x0 - fit_.xstrelm);
-      for (int e = 0; e < n; ++e) {
-        const float r = residual(model, run.x0 + e, run.y);
-        row[e] = (r - fy[e]) / h;
-        change += static_cast<double>(r) * r - static_cast<double>(fy[e]) * fy[e];
-      }
+      row_.resize(static_cast<std::size_t>(n));
+      float* row = row_.data();
+      change += column(model + ma_index(fit_.xmaxdat, run.x0, run.y), run.y, run.x0, n, f, h, row);
       int lo = 0, hi = n - 1;
       while (lo <= hi && row[lo] == 0.0f) ++lo;
       while (hi >= lo && row[hi] == 0.0f) --hi;
       if (lo > hi) continue;
       c.runs.push_back({run.y, run.x0 + lo, run.x0 + hi});
-      c.offsets.push_back(c.values.size());
-      c.values.insert(c.values.end(), row.begin() + lo, row.begin() + hi + 1);
+      if (held && static_cast<std::int64_t>(c.values.size()) + (hi - lo + 1) > limit) {
+        held = false;
+        c.values = {};
+        c.offsets = {};
+      }
+      if (held) {
+        c.offsets.push_back(c.values.size());
+        c.values.insert(c.values.end(), row + lo, row + hi + 1);
+      }
       if (c.y1 < c.y0) {
         c.y0 = c.y1 = run.y;
         c.x0 = run.x0 + lo;
@@ -427,6 +617,7 @@ class TiledRoad final : public ma_fit_road {
 
   const ma_fit_problem& fit_;
   model_changes_function changes_;
+  model_reach_function reach_;
   int width_, height_;
   std::vector<float> r_;
   std::vector<char> dense_;  // kept from one linearisation to the next
@@ -437,6 +628,10 @@ class TiledRoad final : public ma_fit_road {
   Runs dirty_;
   bool dirty_whole_ = true;
   const float* evaluated_ = nullptr;
+  double evaluated_sum_ = 0.0;  // its sum of squares
+  std::vector<unsigned char> use_;  // 1 where the element takes part
+  bool classified_ = false;
+  std::vector<float> row_, scratch_, band_values_;
   std::vector<ma_model_box> boxes_;
   std::vector<double> rd_, diagonal_;
   int rank_ = 0;
@@ -476,7 +671,9 @@ ma_fit_problem problem_of(const ma_tiled_fit& t) {
 
 // The work vectors of one fit on the tiled road.
 struct TiledWork {
-  std::vector<float> residuals, trial, start, trial_parameters, scaling, qtf, w1, w2, w3;
+  // The residual vectors are written whole before they are read.
+  std::unique_ptr<float[]> residuals, trial;
+  std::vector<float> start, trial_parameters, scaling, qtf, w1, w2, w3;
   std::vector<int> pivots;
   ma_fit_work work{};
   bool obtain(const ma_fit_problem& fit, std::int64_t length) {
@@ -484,8 +681,8 @@ struct TiledWork {
       const auto m = static_cast<std::size_t>(length);
       const auto n = static_cast<std::size_t>(fit.nvar);
       const auto p = static_cast<std::size_t>(fit.npar);
-      residuals.resize(m);
-      trial.resize(std::max(m, n));
+      residuals = std::make_unique_for_overwrite<float[]>(m);
+      trial = std::make_unique_for_overwrite<float[]>(std::max(m, n));
       start.resize(p);
       trial_parameters.resize(p);
       for (std::vector<float>* v : {&scaling, &qtf, &w1, &w2, &w3}) v->resize(n);
@@ -493,7 +690,7 @@ struct TiledWork {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    work = {start.data(), trial_parameters.data(), residuals.data(), trial.data(), nullptr,
+    work = {start.data(), trial_parameters.data(), residuals.get(), trial.get(), nullptr,
             pivots.data(), scaling.data(), qtf.data(), w1.data(), w2.data(), w3.data()};
     return true;
   }
@@ -516,19 +713,22 @@ void ma_modelfit_tiles(const ma_tiled_fit& tiled, float* parameters, float* mode
     fit_result = ma_fit_nothing_varied;
     return;
   }
-  fit.ndata = ma_count_residuals(fit);
-  if (fit.nvar > fit.ndata) {
-    fit_result = ma_fit_too_few_data;
-    return;
-  }
   {
     std::unique_ptr<TiledRoad> road;
-    TiledWork work;
     try {
-      road = std::make_unique<TiledRoad>(fit, tiled.changes, tiled.column_values);
+      road = std::make_unique<TiledRoad>(fit, tiled.changes, tiled.reach, tiled.column_values);
     } catch (const std::bad_alloc&) {
+      st_set(io_no_memory, position, status);
+      fit_result = ma_fit_no_memory;
+      return;
     }
-    if (!road || !work.obtain(fit, road->length())) {
+    fit.ndata = road->counted();
+    if (fit.nvar > fit.ndata) {
+      fit_result = ma_fit_too_few_data;
+      return;
+    }
+    TiledWork work;
+    if (!work.obtain(fit, road->length())) {
       st_set(io_no_memory, position, status);
       fit_result = ma_fit_no_memory;
       return;
@@ -547,14 +747,14 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
     return;
   ma_fit_problem fit = problem_of(tiled);
   fit.info_level = 0;
-  fit.ndata = ma_count_residuals(fit);
-  ndata = fit.ndata;
   const int n = fit.nvar;
   // The point is the start: every varied parameter at 100 normalised units.
   std::vector<float> start(parameters, parameters + fit.npar), at(start);
   for (int i = 0; i < fit.npar; ++i)
     if (fit.varied(i)) at[i] = normal_start;
-  TiledRoad road(fit, tiled.changes, tiled.column_values);
+  TiledRoad road(fit, tiled.changes, tiled.reach, tiled.column_values);
+  fit.ndata = road.counted();
+  ndata = fit.ndata;
   std::vector<float> f(static_cast<std::size_t>(road.length()));
   int termination = 0;
   road.evaluate(at.data(), start.data(), termination, model, f.data(), sum_squares, status);

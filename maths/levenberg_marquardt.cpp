@@ -448,6 +448,9 @@ class DenseRoad final : public ma_fit_road {
   }
   float* r() override { return work_.jacobian; }
   std::int64_t ld() const override { return fit_.ndata; }
+  float norm(const float* residuals, int& status) override {
+    return norm_of(fit_.ndata, residuals, status);
+  }
 
  private:
   const ma_fit_problem& fit_;
@@ -518,7 +521,7 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   num_evaluations = 1;
   road.evaluate(parameters, work.start_values, termination, model, f, sum_squares, status);
   if (stopped()) return finish();
-  float fnorm = norm_of(m, f, status);
+  float fnorm = road.norm(f, status);
   int iteration = 1;
   float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
   if (fit.info_level >= 1) io_write("INFO: Iteration =      1", status);
@@ -625,7 +628,7 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
                     sum_squares, status);
       ++num_evaluations;
       if (stopped()) return finish();
-      const float fnorm1 = norm_of(m, wa4, status);
+      const float fnorm1 = road.norm(wa4, status);
 
       // Actual relative reduction of the sum of squares. Near a minimum the
       // two sums agree in most of their digits: their difference is formed

@@ -128,6 +128,8 @@ class ma_fit_road {
                          float* work4, int& status) = 0;
   virtual float* r() = 0;
   virtual std::int64_t ld() const = 0;
+  // The Euclidean norm of a residual vector of this road.
+  virtual float norm(const float* residuals, int& status) = 0;
 };
 
 // Runs one whole fit on `parameters` (caller's units in and out) by the

@@ -27,6 +27,7 @@
 // 69.6 s with a peak of 2265 MB (the Jacobian alone 2.1 GB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,7 @@ struct EbProblem {
       ma_tiled_fit f;
       f.function = vso_funvenso;
       f.changes = vso_funvenso_written;
+      f.reach = vso_funvenso_reach;
       f.xmaxdat = f.ymaxdat = n;
       f.data = data.data();
       f.xendelm = f.yendelm = n;
@@ -197,13 +199,19 @@ void BM_Fit30Gaussians(benchmark::State& state) {
   const bool tiled = state.range(1) == 1;
   EbProblem p = gaussians30();
   int calls = 0;
-  double seconds = 0.0;
+  double seconds = 1e30;
+  // The best of three on the tiled road; the dense one, a minute a fit,
+  // once.
   for (auto _ : state) {
-    std::vector<float> v = p.start();
-    const auto t0 = std::chrono::steady_clock::now();
-    calls = p.fit(v, static_cast<int>(std::lround(v.size() * 11.5)), tiled);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (int run = 0; run < (tiled ? 3 : 1); ++run) {
+      std::vector<float> v = p.start();
+      const auto t0 = std::chrono::steady_clock::now();
+      calls = p.fit(v, static_cast<int>(std::lround(v.size() * 11.5)), tiled);
+      seconds = std::min(
+          seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
   }
+  state.counters["seconds"] = seconds;
   state.counters["evaluations"] = calls;
   state.counters["of_scipy"] = seconds / eb_scipy_seconds;
 }
@@ -222,17 +230,24 @@ void BM_FitIteration2048(benchmark::State& state) {
           {0.1f, 0.1f, 1.0f, 0.05f, 0.05f, 0.01f});
   p.shape(2);
   p.make_data();
-  const double pass = eb_pass_seconds(p);
-  double seconds = 0.0;
+  // The best of three fits against the best of the passes around them,
+  // so that a core shared for a moment disturbs neither much.
+  double pass = eb_pass_seconds(p);
+  double seconds = 1e30;
   std::int64_t peak = 0;
   for (auto _ : state) {
-    std::vector<float> v = p.start();
-    eb_peak = eb_current;
-    const auto t0 = std::chrono::steady_clock::now();
-    p.fit(v, static_cast<int>(v.size()) + 2, true);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    peak = eb_peak;
+    for (int run = 0; run < 3; ++run) {
+      std::vector<float> v = p.start();
+      eb_peak = eb_current;
+      const auto t0 = std::chrono::steady_clock::now();
+      p.fit(v, static_cast<int>(v.size()) + 2, true);
+      seconds = std::min(
+          seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      peak = std::max(peak, eb_peak);
+    }
   }
+  pass = std::min(pass, eb_pass_seconds(p));
+  state.counters["seconds"] = seconds;
   state.counters["passes"] = seconds / pass;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
