@@ -9,10 +9,11 @@
 
 #include "fitting/fit_model.h"
 
-// The limits SET UP keeps the iterations per parameter and the accuracy
-// within.
+// The limits SET UP keeps the iterations per parameter, the accuracy and
+// the display frequency within.
 inline constexpr float vso_least_iterations = 0.1f, vso_most_iterations = 200.0f;
 inline constexpr float vso_least_accuracy = 1.0e-7f, vso_most_accuracy = 100.0f;
+inline constexpr int vso_most_display_frequency = 1024;
 
 // The first fault that keeps a model from being loaded: counts beyond the
 // capacity (at most 200 parameters, 99 features, orders 0..39 within 99

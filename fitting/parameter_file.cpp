@@ -238,7 +238,7 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   // The fit controls SET UP edits, within its limits.
   VsoModelFault fault;
   if (!sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||
-      m.display_frequency > 1024 || m.halt_criterion < 0 || m.halt_criterion > 1 ||
+      m.display_frequency > vso_most_display_frequency || m.halt_criterion < 0 || m.halt_criterion > 1 ||
       !std::isfinite(m.halt_value))
     return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
 

@@ -82,18 +82,19 @@ double dot(const float* a, const float* b, std::int64_t n) {
 
 constexpr int lanes = 16;
 
-// Sum of a[i] * b[i] over a piece of at most 4096 entries, in sixteen lanes
-// of single precision added in double: each lane sums at most 256
-// products, far within the rounding the difference quotients of a column
-// already carry.
+// Sum of a[i] * b[i] over a piece of at most 4096 entries, in 32 lanes of
+// single precision added in double: each lane sums at most 128 products,
+// far within the rounding the difference quotients of a column already
+// carry.
 MA_CLONES double piece_dot(const float* a, const float* b, int n) {
-  float s[lanes] = {};
+  constexpr int wide = 32;
+  float s[wide] = {};
   int i = 0;
-  for (; i + lanes <= n; i += lanes)
-    for (int k = 0; k < lanes; ++k) s[k] += a[i + k] * b[i + k];
+  for (; i + wide <= n; i += wide)
+    for (int k = 0; k < wide; ++k) s[k] += a[i + k] * b[i + k];
   for (int k = 0; i < n; ++i, ++k) s[k] += a[i] * b[i];
   double total = 0.0;
-  for (int k = 0; k < lanes; ++k) total += s[k];
+  for (int k = 0; k < wide; ++k) total += s[k];
   return total;
 }
 
@@ -125,13 +126,15 @@ template <bool weighted>
 
 // One row of a Jacobian column: with r the residuals of the model m,
 // out = (r - f) / h, in one pass over the row; returns the change of the
-// sum of squares, sum r^2 - f^2, in sixteen fixed lanes. Without weights w
+// sum of squares, sum (r - f)(r + f), summed in sixteen lanes of single
+// precision over the row (a change, not the sum itself, so a few digits
+// more than its display needs) and returned in double. Without weights w
 // is not read.
 template <bool weighted>
 [[gnu::always_inline]] inline double column_lanes(const float* m, const float* d, const float* w,
                                                   const unsigned char* use, const float* f,
                                                   float h, int n, float* out) {
-  v8d s0 = {}, s1 = {};
+  v8f s0 = {}, s1 = {};
   const v8f hv = {h, h, h, h, h, h, h, h};
   int e = 0;
   for (; e + lanes <= n; e += lanes) {
@@ -140,24 +143,24 @@ template <bool weighted>
     residuals8<weighted>(m + e + 8, d + e + 8, w + (weighted ? e + 8 : 0), use + e + 8, r1);
     load8(f0, f + e);
     load8(f1, f + e + 8);
-    const v8d a0 = __builtin_convertvector(r0, v8d), b0 = __builtin_convertvector(f0, v8d);
-    const v8d a1 = __builtin_convertvector(r1, v8d), b1 = __builtin_convertvector(f1, v8d);
-    s0 += a0 * a0 - b0 * b0;
-    s1 += a1 * a1 - b1 * b1;
-    store8(out + e, (r0 - f0) / hv);
-    store8(out + e + 8, (r1 - f1) / hv);
+    const v8f c0 = r0 - f0, c1 = r1 - f1;
+    s0 += c0 * (r0 + f0);
+    s1 += c1 * (r1 + f1);
+    store8(out + e, c0 / hv);
+    store8(out + e + 8, c1 / hv);
   }
-  double tail[lanes] = {};
+  float tail[lanes] = {};
   for (int k = 0; e < n; ++e, ++k) {
     float r = m[e] - d[e];
     if constexpr (weighted) r /= w[e];
     r = use[e] != 0 ? r : 0.0f;
-    tail[k] = static_cast<double>(r) * r - static_cast<double>(f[e]) * f[e];
-    out[e] = (r - f[e]) / h;
+    const float c = r - f[e];
+    tail[k] = c * (r + f[e]);
+    out[e] = c / h;
   }
   double total = 0.0;
-  for (int k = 0; k < 8; ++k) total += s0[k] + tail[k];
-  for (int k = 0; k < 8; ++k) total += s1[k] + tail[k + 8];
+  for (int k = 0; k < 8; ++k) total += static_cast<double>(s0[k] + tail[k]);
+  for (int k = 0; k < 8; ++k) total += static_cast<double>(s1[k] + tail[k + 8]);
   return total;
 }
 
@@ -411,7 +414,7 @@ class TiledRoad final : public ma_fit_road {
         const float* fb = f + row_offset(yb);
         // Their products a piece at a time, so that the pieces of every
         // column stay in the nearest cache.
-        constexpr std::int64_t piece = 512;
+        constexpr std::int64_t piece = 2048;
         for (std::int64_t p0 = 0; p0 < count; p0 += piece) {
           const int len = static_cast<int>(std::min(piece, count - p0));
           for (int d = 0; d < nd; ++d) {

@@ -171,6 +171,25 @@ TEST(FitOutcome, AnExactFitShowsErrorsOfZeroAndFixedParametersKeepZero) {
   EXPECT_LT(error, 0.05);
 }
 
+TEST(FitOutcome, AParameterTheDataDoNotDetermineShowsNoErrorValue) {
+  // A seventh parameter of a feature the model does not have: nothing
+  // depends on it, its error is not a number to show.
+  std::string extra = fo_gaussian();
+  extra.replace(extra.find("NUMBER_OF_PARAMETERS = 6"), 24, "NUMBER_OF_PARAMETERS = 7");
+  extra += "PARAMETER_NAMES(7) = SPARE\nMODEL_PARAMETERS_INFO(7) = 10602\n"
+           "MODEL_PARAMETERS(7) = 1.0\nPARAMETER_CONSTRAINTS(7) = False\nSCALE_FACTORS(7) = 0.1\n";
+  const TestImage noisy = fo_image([](double x, double y) {
+    return fo_peak(x, y) + 0.1 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+  });
+  const ImageRun r = fo_fit(noisy, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", extra}});
+  EXPECT_NE(r.result.out.find("\nSPARE       1.00000E+00 *********"), std::string::npos)
+      << r.result.out;
+  double value = 0.0, error = 0.0;
+  ASSERT_TRUE(fo_result(r.result.out, "GAU 1 XCe", value, error)) << r.result.out;
+  EXPECT_GT(error, 0.0);
+  EXPECT_LT(error, 0.05);
+}
+
 TEST(FitOutcome, TheMemoryAndTheLastSumOfSquaresAreThoseOfTheFittedValues) {
   // A flat image of 5.0 fitted exactly by a level: the memory holds 5.0
   // everywhere and the sum of squares printed last is that of the fit.
@@ -385,6 +404,33 @@ TEST(FitOutcome, SaveModelSaysWhenItCannotOpenItsFile) {
   EXPECT_NE(r.result.out.find("WARNING: Error in opening file: the model is not saved"),
             std::string::npos)
       << r.result.out;
+}
+
+TEST(FitOutcome, NormalisationDividesTheVariancesByTheProfileSquared) {
+  // Columns of level 1 + x / 8 with variances 2 + x / 16: the profile of a
+  // column is its level over the largest, the value becomes the largest
+  // level, the variance (2 + x / 16) / p^2.
+  TestImage image(fo_n, fo_n);
+  image.fill([](int x, int) { return 1.0f + x / 8.0f; });
+  image.fill_variances([](int x, int) { return 2.0f + x / 16.0f; });
+  VensoRun run;
+  run.args = {"-nogr", "-com", "-dim32x32", "-var"};
+  run.files["in.vso"] = vso_bytes(image);
+  run.input = "INPUT DATA\n\nin.vso\nFIT\nNORMALISATION\nYES\nEXIT\nEXCHANGE\n"
+              "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const TestImage out = vso_image(r.file("out.vso"));
+  ASSERT_EQ(out.nx, fo_n) << r.out;
+  ASSERT_TRUE(out.has_variances) << r.out;
+  const double largest = 1.0 + fo_n / 8.0;
+  for (int y = 1; y <= fo_n; y += 7)
+    for (int x = 1; x <= fo_n; ++x) {
+      const double p = (1.0 + x / 8.0) / largest;
+      EXPECT_NEAR(out.v(x, y), largest, 1e-4 * largest) << x;
+      EXPECT_NEAR(out.var(x, y), (2.0 + x / 16.0) / (p * p), 1e-4 * (2.0 + x / 16.0) / (p * p))
+          << x;
+    }
 }
 
 TEST(FitOutcome, GraphicalInputIsNotOfferedWithoutAWindow) {
