@@ -16,15 +16,20 @@
 //     tolerances 1e-5) on the same model and data: the counter
 //     "of_scipy";
 //   - the same final parameters as the dense road, within its tolerance
-//     (checked by tests/maths/least_squares_tiles_test.cpp).
+//     (the counter "from_dense": the largest difference in optimiser
+//     units; also checked by tests/maths/least_squares_tiles_test.cpp).
 //
-// Figures of scipy 1.10.1 (Debian python3-scipy), measured once by hand on
-// 2026-12-19 under taskset -c 14 with one BLAS thread, on the model and
-// data made here (the same formulas, cut-off and noise, in double): the
-// 256 x 256 fit of 30 Gaussians takes 29.5 s (13 evaluations, 11
-// Jacobians). The dense road before the tiled one, same day and core:
-// the 256 x 256 fit 6.07 s (729 evaluations); one 2048 x 2048 iteration
-// 69.6 s with a peak of 2265 MB (the Jacobian alone 2.1 GB).
+// Figures of scipy 1.10.1 (Debian python3-scipy), measured by hand on
+// 2026-12-19 under taskset -c 14 with one BLAS thread, by a script of
+// scipy.optimize.least_squares on the model and data made here (the same
+// formulas, cut-off, noise and start values, in double): the 256 x 256 fit
+// of 30 Gaussians takes 29.96 s (best of two; 13 evaluations, 11
+// Jacobians). The same day and core, the 2-D fit before the tiled road
+// (the dense road, as BM_Fit30Gaussians/1/0 still measures it): the
+// 256 x 256 fit 6.07 s (729 evaluations, 0.20 of scipy); one 2048 x 2048
+// iteration 69.6 s with a peak of 2265 MB (the Jacobian alone 2.1 GB).
+// After it: the 256 x 256 fit 53 to 79 ms (0.002 to 0.003 of scipy), the
+// 2048 x 2048 iteration 130 to 146 ms, 30 to 35 passes, 80.5 MB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +49,7 @@
 namespace {
 // Bytes held through operator new, now and at their peak.
 std::int64_t eb_current = 0, eb_peak = 0;
-constexpr double eb_scipy_seconds = 29.5;
+constexpr double eb_scipy_seconds = 29.96;
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -194,17 +199,21 @@ double eb_pass_seconds(const EbProblem& p) {
   return best;
 }
 
+// The dense road's fitted values, kept for the tiled road's runs after it.
+std::vector<float> eb_dense_values;
+
 void BM_Fit30Gaussians(benchmark::State& state) {
   const BenchThreads threads(static_cast<int>(state.range(0)));
   const bool tiled = state.range(1) == 1;
   EbProblem p = gaussians30();
   int calls = 0;
   double seconds = 1e30;
-  // The best of three on the tiled road; the dense one, a minute a fit,
+  std::vector<float> v;
+  // The best of three on the tiled road; the dense one, seconds a fit,
   // once.
   for (auto _ : state) {
     for (int run = 0; run < (tiled ? 3 : 1); ++run) {
-      std::vector<float> v = p.start();
+      v = p.start();
       const auto t0 = std::chrono::steady_clock::now();
       calls = p.fit(v, static_cast<int>(std::lround(v.size() * 11.5)), tiled);
       seconds = std::min(
@@ -214,9 +223,19 @@ void BM_Fit30Gaussians(benchmark::State& state) {
   state.counters["seconds"] = seconds;
   state.counters["evaluations"] = calls;
   state.counters["of_scipy"] = seconds / eb_scipy_seconds;
+  if (!tiled) eb_dense_values = v;
+  // The largest difference from the dense road's values, in optimiser
+  // units (their scale factors).
+  if (tiled && eb_dense_values.size() == v.size()) {
+    double most = 0.0;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      most = std::max(most, std::fabs(static_cast<double>(v[k]) - eb_dense_values[k]) /
+                                p.fit_model.scales[k]);
+    state.counters["from_dense"] = most;
+  }
 }
 // Arguments: threads (0 all), road (1 tiled, 0 dense).
-BENCHMARK(BM_Fit30Gaussians)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Iterations(1)
+BENCHMARK(BM_Fit30Gaussians)->Args({1, 0})->Args({1, 1})->Args({0, 1})->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitIteration2048(benchmark::State& state) {
