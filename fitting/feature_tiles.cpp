@@ -328,44 +328,34 @@ bool shared_centre(int type) {
   return type == vso_type_polar_shared || type == vso_type_twin_shared;
 }
 
-// What one fit keeps: the tiles of every feature at the base values, and
-// those of the one feature that moved in the last call.
-struct Kept {
-  bool open = false;
-  bool valid = false;
-  float* model = nullptr;
-  VsoTarget target{};
-  VsoLsqInc block{};
-  float distance = 0.0f;
-  std::vector<VsoFeatureValues> values;
-  std::vector<std::array<float, 2>> centres;  // entering each feature
-  std::vector<std::vector<VsoPrimitive>> tiles;
-  // Features whose tiles in the model are not the base ones, with theirs.
-  std::vector<std::size_t> moved;
-  std::vector<std::vector<VsoPrimitive>> moved_tiles;
-  VsoCacheCounts counts;
-};
-Kept kept;
-
 bool same_frame(const VsoTarget& a, const VsoTarget& b) {
   return a.xmaxdat == b.xmaxdat && a.ymaxdat == b.ymaxdat && a.xstrelm == b.xstrelm &&
          a.ystrelm == b.ystrelm && a.xendelm == b.xendelm && a.yendelm == b.yendelm &&
          a.x_axis == b.x_axis && a.y_axis == b.y_axis;
 }
 
-bool same_block(const VsoLsqInc& a, const VsoLsqInc& b) {
-  return a.number_features == b.number_features && a.x_order == b.x_order &&
-         a.y_order == b.y_order && a.x_min_poly == b.x_min_poly && a.y_min_poly == b.y_min_poly &&
-         a.x_max_poly == b.x_max_poly && a.y_max_poly == b.y_max_poly &&
-         a.x_pixel_size == b.x_pixel_size && a.y_pixel_size == b.y_pixel_size;
+// The shape and geometry an evaluation was made with.
+struct Frame {
+  VsoFitShape shape;
+  float x_pixel_size = 0.0f, y_pixel_size = 0.0f, distance = 0.0f;
+};
+
+bool same_shape(const Frame& a, const Frame& b) {
+  const VsoFitShape &p = a.shape, &q = b.shape;
+  return p.number_features == q.number_features && p.x_order == q.x_order &&
+         p.y_order == q.y_order && p.x_min_poly == q.x_min_poly &&
+         p.y_min_poly == q.y_min_poly && p.x_max_poly == q.x_max_poly &&
+         p.y_max_poly == q.y_max_poly && a.x_pixel_size == b.x_pixel_size &&
+         a.y_pixel_size == b.y_pixel_size && a.distance == b.distance;
 }
 
-void build_feature(const VsoFeatureValues& f, const VsoLsqInc& block, float distance,
-                   std::array<float, 2> centre, std::vector<VsoPrimitive>& out, int& status) {
+void build_feature(const VsoFeatureValues& f, const Frame& frame, std::array<float, 2> centre,
+                   std::vector<VsoPrimitive>& out, int& status) {
   out.clear();
-  vso_feature_primitives(f, block.x_pixel_size, block.y_pixel_size, block.x_order, block.y_order,
-                         block.x_min_poly, block.y_min_poly, block.x_max_poly, block.y_max_poly,
-                         distance, centre[0], centre[1], out, status);
+  const VsoFitShape& s = frame.shape;
+  vso_feature_primitives(f, frame.x_pixel_size, frame.y_pixel_size, s.x_order, s.y_order,
+                         s.x_min_poly, s.y_min_poly, s.x_max_poly, s.y_max_poly, frame.distance,
+                         centre[0], centre[1], out, status);
 }
 
 }  // namespace
@@ -419,19 +409,52 @@ void vso_add_primitive(const VsoPrimitive& p, const VsoTarget& t, float* array, 
   }
 }
 
-VsoFeatureCache::VsoFeatureCache() {
-  kept = Kept{};
-  kept.open = true;
+// What one fit keeps: the tiles of every feature at the base values, and
+// those of the features that differed from the base in the last call.
+struct VsoFeatureCache::Kept {
+  bool valid = false;
+  float* model = nullptr;
+  VsoTarget target{};
+  Frame frame;
+  std::vector<VsoFeatureValues> values;
+  std::vector<std::array<float, 2>> centres;  // entering each feature
+  std::vector<std::vector<VsoPrimitive>> tiles;
+  // Features whose tiles in the model are not the base ones, with theirs.
+  std::vector<std::size_t> moved;
+  std::vector<std::vector<VsoPrimitive>> moved_tiles;
+  std::vector<ma_model_box> written;
+  Counts counts;
+};
+
+VsoFeatureCache::VsoFeatureCache() : kept_(std::make_unique<Kept>()) {}
+
+bool VsoFeatureCache::reach(int feature, std::vector<ma_model_box>& boxes) const {
+  boxes.clear();
+  const Kept& k = *kept_;
+  const auto n = k.tiles.size();
+  if (!k.valid || feature < 1 || static_cast<std::size_t>(feature) > n) return false;
+  auto add = [&boxes](const std::vector<VsoPrimitive>& list) {
+    for (const VsoPrimitive& p : list)
+      if (!p.tile.empty() || p.direct) boxes.push_back(ma_model_box{p.x0, p.y0, p.x1, p.y1});
+  };
+  const std::size_t f = static_cast<std::size_t>(feature - 1);
+  add(k.tiles[f]);
+  // A centre it defines moves the features that share it.
+  const int type = k.values[f].type;
+  if (type == vso_type_polar || type == vso_type_twin || type == vso_type_rowline)
+    for (std::size_t g = f + 1; g < n && shared_centre(k.values[g].type); ++g) add(k.tiles[g]);
+  return true;
 }
+VsoFeatureCache::~VsoFeatureCache() = default;
+const std::vector<ma_model_box>& VsoFeatureCache::written() const { return kept_->written; }
+VsoFeatureCache::Counts VsoFeatureCache::counts() const { return kept_->counts; }
 
-VsoFeatureCache::~VsoFeatureCache() { kept = Kept{}; }
-
-VsoCacheCounts vso_feature_cache_counts() { return kept.counts; }
-
-void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const VsoLsqInc& block,
-                           float distance, float& x_centre, float& y_centre,
-                           const VsoTarget& target, float* model, int& status) {
+void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const VsoFitShape& shape,
+                           float x_pixel_size, float y_pixel_size, float distance,
+                           float x_centre, float y_centre, const VsoTarget& target, float* model,
+                           VsoFeatureCache* cache, int& status) {
   if (status != st_good_value) return;
+  const Frame frame{shape, x_pixel_size, y_pixel_size, distance};
   const std::size_t n = features.size();
   std::vector<std::array<float, 2>> centres(n);
   for (std::size_t f = 0; f < n; ++f) {
@@ -446,45 +469,71 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
     }
   }
 
-  const bool reuse = kept.open && kept.valid && kept.model == model &&
-                     same_frame(kept.target, target) && same_block(kept.block, block) &&
-                     kept.distance == distance && kept.values.size() == n;
+  VsoFeatureCache::Kept* kept = cache != nullptr ? &cache->kept() : nullptr;
+  // Another array or region than the base's: evaluated whole, the base kept.
+  const bool other = kept != nullptr && kept->valid &&
+                     (kept->model != model || !same_frame(kept->target, target));
+  const bool reuse = kept != nullptr && kept->valid && !other && same_shape(kept->frame, frame) &&
+                     kept->values.size() == n;
   std::vector<std::size_t> moved;
   if (reuse) {
     for (std::size_t f = 0; f < n && moved.size() <= most_moved; ++f)
-      if (!same_values(features[f], kept.values[f]) ||
-          (shared_centre(features[f].type) && centres[f] != kept.centres[f]))
+      if (!same_values(features[f], kept->values[f]) ||
+          (shared_centre(features[f].type) && centres[f] != kept->centres[f]))
         moved.push_back(f);
   }
 
   if (!reuse || moved.size() > most_moved) {
-    // The whole model; while a cache is open it becomes the base.
+    // The whole model; with a cache it becomes the base.
+    const bool keep = kept != nullptr && !other;
     std::vector<std::vector<VsoPrimitive>> tiles(n);
     std::vector<VsoPrimitive*> all;
     for (std::size_t f = 0; f < n && status == st_good_value; ++f) {
-      build_feature(features[f], block, distance, centres[f], tiles[f], status);
+      build_feature(features[f], frame, centres[f], tiles[f], status);
+      // A new base takes over the storage of the old one's tiles.
+      if (keep && kept->tiles.size() == n)
+        for (std::size_t i = 0; i < tiles[f].size() && i < kept->tiles[f].size(); ++i)
+          tiles[f][i].tile = std::move(kept->tiles[f][i].tile);
       for (VsoPrimitive& p : tiles[f]) all.push_back(&p);
     }
-    evaluate_tiles(all, target, status);
+    // A surface ahead of every other primitive needs no tile: 0 + v is v,
+    // and it gives every element the same value over whatever box it is
+    // evaluated, so the kept base re-evaluates it where it re-sums.
+    std::vector<VsoPrimitive*> evaluated = all;
+    if (!all.empty() && all.front()->kind == VsoPrimitiveKind::chebyshev) {
+      const Box b = whole(target);
+      VsoPrimitive& surface = *all.front();
+      surface.direct = true;
+      surface.x0 = b.x0;
+      surface.y0 = b.y0;
+      surface.x1 = b.x1;
+      surface.y1 = b.y1;
+      evaluated.erase(evaluated.begin());
+    }
+    evaluate_tiles(evaluated, target, status);
     if (status != st_good_value) {
-      kept.valid = false;
+      if (kept != nullptr && !other) kept->valid = false;
       return;
     }
     std::vector<const VsoPrimitive*> order(all.begin(), all.end());
     sum_tiles(order, {whole(target)}, target, model, status);
-    if (kept.open) {
-      kept.valid = true;
-      kept.model = model;
-      kept.target = target;
-      kept.block = block;
-      kept.distance = distance;
-      kept.values = features;
-      kept.centres = centres;
-      kept.tiles = std::move(tiles);
-      kept.moved.clear();
-      kept.moved_tiles.clear();
-      ++kept.counts.whole;
+    if (kept == nullptr) return;
+    if (other) {
+      ++kept->counts.whole;
+      return;
     }
+    kept->valid = status == st_good_value;
+    kept->model = model;
+    kept->target = target;
+    kept->frame = frame;
+    kept->values = features;
+    kept->centres = centres;
+    kept->tiles = std::move(tiles);
+    kept->moved.clear();
+    kept->moved_tiles.clear();
+    const Box b = whole(target);
+    kept->written = {ma_model_box{b.x0, b.y0, b.x1, b.y1}};
+    ++kept->counts.whole;
     return;
   }
 
@@ -494,10 +543,10 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
   std::vector<VsoPrimitive*> some;
   for (std::size_t k = 0; k < moved.size() && status == st_good_value; ++k) {
     const std::size_t f = moved[k];
-    build_feature(features[f], block, distance, centres[f], now_tiles[k], status);
+    build_feature(features[f], frame, centres[f], now_tiles[k], status);
     // A moved surface ahead of every other primitive needs no tile.
     bool ahead = true;
-    for (std::size_t g = 0; g < f; ++g) ahead = ahead && kept.tiles[g].empty();
+    for (std::size_t g = 0; g < f; ++g) ahead = ahead && kept->tiles[g].empty();
     std::vector<VsoPrimitive>& list = now_tiles[k];
     if (ahead && list.size() == 1 && list[0].kind == VsoPrimitiveKind::chebyshev) {
       const Box b = whole(target);
@@ -512,25 +561,25 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
   }
   evaluate_tiles(some, target, status);
   if (status != st_good_value) {
-    kept.valid = false;
+    kept->valid = false;
     return;
   }
   std::vector<Box> boxes;
-  for (std::size_t k = 0; k < kept.moved.size(); ++k) {
-    add_boxes(kept.tiles[kept.moved[k]], boxes);
-    add_boxes(kept.moved_tiles[k], boxes);
+  for (std::size_t k = 0; k < kept->moved.size(); ++k) {
+    add_boxes(kept->tiles[kept->moved[k]], boxes);
+    add_boxes(kept->moved_tiles[k], boxes);
   }
   for (std::size_t k = 0; k < moved.size(); ++k) {
-    if (std::find(kept.moved.begin(), kept.moved.end(), moved[k]) == kept.moved.end())
-      add_boxes(kept.tiles[moved[k]], boxes);
+    if (std::find(kept->moved.begin(), kept->moved.end(), moved[k]) == kept->moved.end())
+      add_boxes(kept->tiles[moved[k]], boxes);
     add_boxes(now_tiles[k], boxes);
   }
-  kept.moved = std::move(moved);
-  kept.moved_tiles = std::move(now_tiles);
+  kept->moved = std::move(moved);
+  kept->moved_tiles = std::move(now_tiles);
   std::vector<const VsoPrimitive*> order;
   for (std::size_t f = 0, k = 0; f < n; ++f) {
-    const bool alternative = k < kept.moved.size() && kept.moved[k] == f;
-    const auto& list = alternative ? kept.moved_tiles[k++] : kept.tiles[f];
+    const bool alternative = k < kept->moved.size() && kept->moved[k] == f;
+    const auto& list = alternative ? kept->moved_tiles[k++] : kept->tiles[f];
     for (const VsoPrimitive& p : list) order.push_back(&p);
   }
   // A surface that moved covers the whole region once.
@@ -541,6 +590,8 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
       break;
     }
   sum_tiles(order, boxes, target, model, status);
-  if (status != st_good_value) kept.valid = false;
-  ++kept.counts.single;
+  if (status != st_good_value) kept->valid = false;
+  kept->written.clear();
+  for (const Box& b : boxes) kept->written.push_back(ma_model_box{b.x0, b.y0, b.x1, b.y1});
+  ++kept->counts.single;
 }

@@ -4,16 +4,13 @@
 // a rotated Gaussian, a polar Gaussian or a Chebyshev surface. The model
 // function evaluates each primitive into a tile of its own (the box of its
 // cut-off, the whole region for the surface) and forms every model element
-// as the sum, in feature order, of the tiles that cover it. While a
-// VsoFeatureCache is open the tiles are kept, and a call in which only one
-// feature moved re-evaluates that feature and re-sums only the elements its
-// old and new tiles cover; since every element is always the same ordered
-// sum of the same tile values, the numbers are those of a whole evaluation.
-// Rows and primitives are spread over cores with the row-block helper; no
-// result depends on the number of threads.
+// as the sum, in feature order, of the tiles that cover it. Rows and
+// primitives are spread over cores with the row-block helper; no result
+// depends on the number of threads.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "fitting/fit_model.h"
@@ -70,20 +67,48 @@ void vso_feature_primitives(const VsoFeatureValues& f, float x_pixel_size, float
                             float x_max_poly, float y_max_poly, float distance, float& x_centre,
                             float& y_centre, std::vector<VsoPrimitive>& out, int& status);
 
-bool vso_feature_needs_distance(const VsoFeatureValues& f);
-
 // Adds a primitive straight into the region of an array.
 void vso_add_primitive(const VsoPrimitive& primitive, const VsoTarget& target, float* array,
                        int& status);
 
-// The whole model of the features over the target's region (set, not added).
-void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const VsoLsqInc& block,
-                           float distance, float& x_centre, float& y_centre,
-                           const VsoTarget& target, float* model, int& status);
+// Keeps, for the length of one fit, the tiles of every feature at the
+// values of the last whole evaluation (the base) and those of the few
+// features that differed from it in the last call, so that a call in which
+// only they moved re-evaluates them and re-sums only the elements their old
+// and new tiles cover. Every element is always the same ordered sum of the
+// same tile values, so the numbers are those of a whole evaluation. A call
+// on another array or region is evaluated whole and leaves what is kept.
+class VsoFeatureCache {
+ public:
+  VsoFeatureCache();
+  ~VsoFeatureCache();
+  VsoFeatureCache(const VsoFeatureCache&) = delete;
+  VsoFeatureCache& operator=(const VsoFeatureCache&) = delete;
+  // The boxes of the target the last evaluation wrote.
+  const std::vector<ma_model_box>& written() const;
+  // The boxes a change of feature `feature` (1-based) reaches at the base
+  // values, the features sharing a centre it defines included; false when
+  // there is no base to tell.
+  bool reach(int feature, std::vector<ma_model_box>& boxes) const;
+  // Evaluations since the cache was made: whole ones and those of a few
+  // features.
+  struct Counts {
+    int whole = 0;
+    int single = 0;
+  };
+  Counts counts() const;
 
-// Evaluations since the cache was opened: whole ones and those of one feature.
-struct VsoCacheCounts {
-  int whole = 0;
-  int single = 0;
+  struct Kept;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
 };
-VsoCacheCounts vso_feature_cache_counts();
+
+// The whole model of the features over the target's region (set, not
+// added), through the cache when one is given. x_centre, y_centre: the
+// shared symmetry centre before the first feature.
+void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const VsoFitShape& shape,
+                           float x_pixel_size, float y_pixel_size, float distance,
+                           float x_centre, float y_centre, const VsoTarget& target, float* model,
+                           VsoFeatureCache* cache, int& status);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/geometry_record.h"
 #include "display/interface_items.h"
 #include "fitting/fit_driver.h"
 #include "fitting/fitting_kept.h"
@@ -84,7 +85,7 @@ void fit2d_initialise(GsPass& p, int& status) {
   Fit2dKept& k = kept(p);
   VsoDataSet& c = p.current;
   bool entered = false;
-  vso_gui_parameters(true, k.x_beam, k.y_beam, c, k.model, qolm_vso_lsqinc, p.memory.data,
+  vso_gui_parameters(true, k.geometry.x_beam, k.geometry.y_beam, c, k.model, p.memory.data,
                      entered, status);
   if (status != st_good_value) return;
   k.model_defined = k.model.total_params > 0;
@@ -126,40 +127,17 @@ void fit2d_setup(GsPass& p, int& status) {
                 m.display_frequency, m.apply_weights, m.model_evolve, status);
 }
 
-// The results text: the heading, one line per parameter and one per result.
-void fit2d_results_text(Fit2dKept& k) {
-  const VsoFitModel& m = k.model;
-  std::vector<std::string>& t = k.results;
-  t = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
-  const auto name10 = [](std::string name) {
-    name.resize(10, ' ');
-    return name;
-  };
-  for (int i = 0; i < m.total_params; ++i)
-    t.push_back(name10(m.names[i]) + " " + fio_field_e(m.values[i], 12, 5) + " " +
-                fio_field_e(k.parameter_errors[i], 9, 2));
-  for (int i = 0; i < m.number_results; ++i)
-    t.push_back(name10(m.result_names[i]) + " " + fio_field_e(m.result_values[i], 10, 3));
-}
-
 void fit2d_optimise(GsPass& p, int& status) {
   Fit2dKept& k = kept(p);
   p.draw_data = false;
   if (!k.model_defined) return fit2d_warn("NO FIT MODEL: USE \"INITIALSE\"", status);
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);
   VsoDataSet& c = p.current;
-  const VsoDataSetValues before(p.memory);
-  int evaluations = 0;
-  bool fitted = false;
-  vso_lsqvenso(c.x_pixel_size, c.y_pixel_size, c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data,
-               c.variances_exist ? c.variances : nullptr, c.mask, c.xstrelm, c.ystrelm,
-               c.xendelm, c.yendelm, k.model, evaluations, p.memory.data, fitted, status);
-  if (!fitted || status != st_good_value) {
-    // Values left part-way are not passed off as the memory's old ones.
-    if (p.memory.defined && !before.unchanged(p.memory)) p.memory.defined = false;
-    return;
-  }
-  fit2d_results_text(k);
+  VsoFitOutcome outcome;
+  vso_lsqvenso(vso_fit_geometry(k.geometry, c), c, k.model, p.memory.data, outcome, status);
+  if (!outcome.fitted || status != st_good_value) return;
+  k.parameter_errors = outcome.errors;
+  k.results = vso_fit_results_text(k.model, k.parameter_errors);
   k.results_defined = true;
   fit2d_memory_variances(p, false, status);
   vso_result_in_memory(c, p.memory);
@@ -241,13 +219,7 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   Fit2dKept& k = vso_fitting_kept().fit2d;
   int found = 0;
   io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);
-  float x = k.x_beam, y = k.y_beam;
-  int found_x = 1, found_y = 1;
-  io_inq_rkeyvalue("X_BEAM_CENTRE", x, found_x, status);
-  io_inq_rkeyvalue("Y_BEAM_CENTRE", y, found_y, status);
-  if (found_x == 0) k.x_beam = x;
-  if (found_y == 0) k.y_beam = y;
-  k.beam_known = k.beam_known || (found_x == 0 && found_y == 0);
+  vso_geometry_load(k.geometry, status);
   vso_ensure_mask(current, memory, vso_2dfit_mask, status);
   if (status != st_good_value) return;
   GsPass pass(file_name, current, memory, fit2d_items, &k);
@@ -257,8 +229,19 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   if (status != st_good_value) return;
   int stored = 0;
   io_set_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, stored, status);
-  if (k.beam_known) {
-    io_set_rkeyvalue("X_BEAM_CENTRE", k.x_beam, stored, status);
-    io_set_rkeyvalue("Y_BEAM_CENTRE", k.y_beam, stored, status);
+  // The beam centre the interface offers as the symmetry centre is kept
+  // with the iterations, whether it came from the keys or not; the other
+  // values of the record are left as the keys hold them.
+  VsoGeometry beam = k.geometry;
+  for (int v = 0; v < vso_geometry_values; ++v) {
+    beam.from_key[v] = false;
+    beam.loaded[v] = beam.value(static_cast<VsoGeometryValue>(v));
   }
+  using V = VsoGeometryValue;
+  beam.from_key[static_cast<int>(V::x_beam)] = true;
+  beam.from_key[static_cast<int>(V::y_beam)] = true;
+  vso_geometry_store(beam,
+                     {V::x_beam, V::y_beam, V::wavelength, V::sample_distance, V::tilt_rotation,
+                      V::tilt_angle, V::detector_rotation},
+                     status);
 }

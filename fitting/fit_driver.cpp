@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "services/geometry_record.h"
+#include "fitting/feature_tiles.h"
 #include "formats/fixed_fields.h"
 #include "maths/least_squares.h"
+#include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -30,18 +31,21 @@ std::string rowline_result_name(int ordinal, int order) {
 
 }  // namespace
 
-void vso_fit_results(float x_pixel_size, float y_pixel_size, int xstrelm, int ystrelm,
-                     int xendelm, int yendelm, const float* x_axis, const float* y_axis,
-                     VsoFitModel& model, int& status) {
+VsoGeometry vso_fit_geometry(const VsoGeometry& geometry, const VsoDataSet& data) {
+  VsoGeometry g = geometry;
+  g.x_pixel_size = data.x_pixel_size;
+  g.y_pixel_size = data.y_pixel_size;
+  return g;
+}
+
+void vso_fit_results(const VsoGeometry& geometry, int xstrelm, int ystrelm, int xendelm,
+                     int yendelm, const float* x_axis, const float* y_axis, VsoFitModel& model,
+                     int& status) {
   if (st_bad(position, status)) return;
   model.number_results = 0;
-  VsoGeometry geometry;
-  geometry.distance = 0.315f;
-  geometry.wavelength = 1.488e-10f;
-  vso_geometry_load(geometry, status);
   const float distance = geometry.distance;
+  const float x_pixel_size = geometry.x_pixel_size, y_pixel_size = geometry.y_pixel_size;
   std::vector<float> work(static_cast<std::size_t>(xendelm) * yendelm);
-  const VsoLsqInc& block = qolm_vso_lsqinc;
   float xc = 0.0f, yc = 0.0f;
   int rowlines = 0;
   auto integral = [&](float height, float xp, float yp, float sr, float sa) {
@@ -50,7 +54,7 @@ void vso_fit_results(float x_pixel_size, float y_pixel_size, int xstrelm, int ys
                 yp, xc, yc, sr, sa, work.data(), value, status);
     return value;
   };
-  for (int f = 1; f <= block.number_features && status == st_good_value; ++f) {
+  for (int f = 1; f <= model.shape.number_features && status == st_good_value; ++f) {
     int type = 0, index = 0;
     vso_funtype(vso_max_parameters, model.descriptions.data(), model.total_params, f, type, index,
                 status);
@@ -115,13 +119,13 @@ void vso_fit_results(float x_pixel_size, float y_pixel_size, int xstrelm, int ys
   if (status != st_good_value) model.number_results = 0;
 }
 
-void vso_lsqvenso(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxdat,
-                  const float* x_axis, const float* y_axis, const float* data,
-                  const float* variances, const bool* mask, int xstrelm, int ystrelm,
-                  int xendelm, int yendelm, VsoFitModel& model, int& num_evaluations,
-                  float* model_array, bool& fitted, int& status) {
-  fitted = false;
+void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFitModel& model,
+                  float* model_array, VsoFitOutcome& outcome, int& status) {
+  outcome = VsoFitOutcome{};
   if (st_bad(position, status)) return;
+  const VsoDataSet& c = current;
+  const int xmaxdat = c.xmaxdat, ymaxdat = c.ymaxdat;
+  const int xstrelm = c.xstrelm, ystrelm = c.ystrelm, xendelm = c.xendelm, yendelm = c.yendelm;
   if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat ||
@@ -129,11 +133,16 @@ void vso_lsqvenso(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxd
     return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
     return st_set(vso_bad_yregion, position, status);
+  if (model.total_params == 0 || model.shape.number_features < 1)
+    return io_write("WARNING: The model has no parameter to fit", status);
 
   // The engine needs a non-zero scale for every parameter it varies.
+  int varied = 0;
   for (int i = 0; i < model.total_params; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (!model.constraints[k] && !(model.scales[k] != 0.0f && std::isfinite(model.scales[k]))) {
+    if (model.constraints[k]) continue;
+    ++varied;
+    if (!(model.scales[k] != 0.0f && std::isfinite(model.scales[k]))) {
       io_write("WARNING: Parameter " + std::to_string(i + 1) +
                    " is varied with a scale factor of 0: the fit is not made",
                status);
@@ -141,9 +150,17 @@ void vso_lsqvenso(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxd
       return;
     }
   }
+  const int max_fun_calls = static_cast<int>(
+      std::lround(static_cast<double>(model.total_params) * model.iters_per_param));
+  if (varied > 0 && max_fun_calls < 1) {
+    io_write("WARNING: The iterations per parameter allow no evaluation: the fit is not made",
+             status);
+    return;
+  }
 
   // Weighted residuals are divided by the standard deviations.
   bool weighted = model.apply_weights;
+  const float* variances = c.variances_exist ? c.variances : nullptr;
   std::vector<float> sigmas;
   if (weighted && variances == nullptr) {
     io_write("WARNING: No variance arrays exist: the fit is made without weights", status);
@@ -159,42 +176,85 @@ void vso_lsqvenso(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxd
       }
   }
 
-  VsoLsqInc& block = qolm_vso_lsqinc;
-  block.x_pixel_size = x_pixel_size;
-  block.y_pixel_size = y_pixel_size;
-  block.x_axis = x_axis;
-  block.y_axis = y_axis;
-
-  const int max_fun_calls = static_cast<int>(
-      std::lround(static_cast<double>(model.total_params) * model.iters_per_param));
   std::vector<int> constraints(static_cast<std::size_t>(vso_max_parameters), 0);
   for (int i = 0; i < model.total_params; ++i)
     constraints[static_cast<std::size_t>(i)] = model.constraints[static_cast<std::size_t>(i)] ? 1 : 0;
-  int max_parameters = vso_max_parameters;
-  int total = model.total_params;
-  int fit_result = 0;
-  float sum_squares = 0.0f;
-  {
-    const VsoFeatureCache keep;
-    ma_modelfit(2, vso_funvenso, true, weighted, true, xmaxdat, ymaxdat, data, mask,
-                weighted ? sigmas.data() : nullptr, xstrelm, ystrelm, xendelm, yendelm, 1,
-                max_fun_calls, 1.0e-5f, 100.0f, 5.0e-7f, &max_parameters, &total,
-                model.descriptions.data(), &max_parameters, model.total_params,
-                constraints.data(), model.scales.data(), xmaxdat, ymaxdat, true,
-                model.values.data(), model_array, fit_result, num_evaluations, sum_squares,
-                status);
-  }
+  VsoFeatureCache cache;
+  VsoFitEvaluation evaluation = vso_fit_evaluation(model, geometry, c.x_axis, c.y_axis, &cache);
+  ma_tiled_fit fit;
+  fit.info_level = 2;
+  fit.function = vso_funvenso;
+  fit.changes = vso_funvenso_written;
+  fit.reach = vso_funvenso_reach;
+  fit.mask_flag = c.mask != nullptr;
+  fit.weight_flag = weighted;
+  fit.xmaxdat = xmaxdat;
+  fit.ymaxdat = ymaxdat;
+  fit.data = c.data;
+  fit.mask = c.mask;
+  fit.weights = weighted ? sigmas.data() : nullptr;
+  fit.xstrelm = xstrelm;
+  fit.ystrelm = ystrelm;
+  fit.xendelm = xendelm;
+  fit.yendelm = yendelm;
+  fit.max_fun_calls = std::max(max_fun_calls, 1);
+  fit.arguments = {&evaluation, nullptr, nullptr, nullptr};
+  fit.npar = model.total_params;
+  fit.constraints = constraints.data();
+  fit.parameter_scales = model.scales.data();
+
+  // The model is built in an array of the fit's own: a fit that fails
+  // leaves the caller's as it was.
+  std::vector<float> image(static_cast<std::size_t>(xmaxdat) * yendelm, 0.0f);
+  int fit_result = ma_fit_nothing_varied;
+  float engine_sum = 0.0f;
+  if (varied > 0)
+    ma_modelfit_tiles(fit, model.values.data(), image.data(), fit_result, outcome.evaluations,
+                      engine_sum, status);
   if (status != st_good_value) {
     model.number_results = 0;
     st_save(position);
     return;
   }
-  if (fit_result > 0) io_write("WARNING: Problem fitting the model to the data", status);
-  io_write("INFO: Number of function calls = " + fio_field_i(num_evaluations, 8), status);
-  io_write("INFO: Sum of squares = " + fio_field_g(sum_squares, 14, 5, false), status);
-  vso_fit_results(x_pixel_size, y_pixel_size, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                  model, status);
-  // No evaluation (nothing varied, too few data) leaves the model array
-  // as it was.
-  fitted = num_evaluations > 0;
+  // The memory, the sum of squares and the errors of the values the fit
+  // returns, not of the engine's last trial.
+  std::int64_t ndata = 0;
+  ma_fit_point(fit, model.values.data(), image.data(), outcome.sum_squares, ndata,
+               outcome.errors.data(), status);
+  if (status != st_good_value) {
+    model.number_results = 0;
+    st_save(position);
+    return;
+  }
+  const bool finite = std::isfinite(outcome.sum_squares);
+  if (fit_result > 0 || !finite)
+    io_write("WARNING: Problem fitting the model to the data", status);
+  io_write("INFO: Number of function calls = " + fio_field_i(outcome.evaluations, 8), status);
+  io_write("INFO: Sum of squares = " + fio_field_g(outcome.sum_squares, 14, 5, false), status);
+  if (!finite) return;
+  vso_fit_results(geometry, xstrelm, ystrelm, xendelm, yendelm, c.x_axis, c.y_axis, model,
+                  status);
+  outcome.fitted = status == st_good_value;
+  if (outcome.fitted)
+    ma_rcopy(xmaxdat, yendelm, image.data(), xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat,
+             model_array, status);
+}
+
+std::vector<std::string> vso_fit_results_text(
+    const VsoFitModel& m, const std::array<float, vso_max_parameters>& errors) {
+  std::vector<std::string> t = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
+  auto name = [](std::string n) {
+    n.resize(10, ' ');
+    return n;
+  };
+  for (int i = 0; i < m.total_params; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    t.push_back(name(m.names[k]) + " " + fio_field_e(m.values[k], 12, 5) + " " +
+                fio_field_e(errors[k], 9, 2));
+  }
+  for (int i = 0; i < m.number_results; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    t.push_back(name(m.result_names[k]) + " " + fio_field_e(m.result_values[k], 10, 3));
+  }
+  return t;
 }

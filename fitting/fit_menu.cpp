@@ -90,19 +90,19 @@ void no_model(Visit& v, const char* warning, int& status) {
 void input_parameters(Visit& v, int& status) {
   VsoFitMenuState& s = v.s;
   bool written = false;
-  vso_parameters(s.geometry.x_beam, s.geometry.y_beam, v.current, s.model, qolm_vso_lsqinc,
-                 s.model_defined, v.memory.data, written, status);
+  vso_parameters(s.geometry.x_beam, s.geometry.y_beam, v.current, s.model, s.model_defined,
+                 v.memory.data, written, status);
   if (written && v.memory.data != nullptr) describe_memory(v, "Residuals", true, status);
   v.command = "OPTIMISE";
 }
 
 void load_model(Visit& v, int& status) {
-  vso_loadmodel(v.s.model, qolm_vso_lsqinc, v.s.model_defined, status);
+  vso_loadmodel(v.s.model, v.s.model_defined, status);
   v.command = "OPTIMISE";
 }
 
 void save_model(Visit& v, int& status) {
-  vso_savemodel(v.s.model, qolm_vso_lsqinc, status);
+  vso_savemodel(v.s.model, status);
   v.command = "EXIT";
 }
 
@@ -110,7 +110,7 @@ void output_parameters(Visit& v, int& status) {
   if (!v.s.model_defined)
     return no_model(v, "WARNING: Parameters must be defined using \"INPUT PARAMETERS\"", status);
   vso_out_parameters(v.current.xmaxdat, v.current.ymaxdat, v.current.xnumdat, v.current.ynumdat,
-                     v.current.mask, v.s.model, qolm_vso_lsqinc, status);
+                     v.current.mask, v.s.model, status);
   v.command = "OPTIMISE";
 }
 
@@ -139,25 +139,6 @@ void set_up(Visit& v, int& status) {
   v.command = "OPTIMISE";
 }
 
-// The results text of the last fit.
-void build_results(VsoFitMenuState& s) {
-  const VsoFitModel& m = s.model;
-  s.results = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
-  auto name = [](std::string n) {
-    n.resize(10, ' ');
-    return n;
-  };
-  for (int i = 0; i < m.total_params; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    s.results.push_back(name(m.names[k]) + " " + fio_field_e(m.values[k], 12, 5) + " " +
-                        fio_field_e(s.parameter_errors[k], 9, 2));
-  }
-  for (int i = 0; i < m.number_results; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    s.results.push_back(name(m.result_names[k]) + " " + fio_field_e(m.result_values[k], 10, 3));
-  }
-}
-
 void optimise(Visit& v, int& status) {
   VsoFitMenuState& s = v.s;
   if (!s.model_defined)
@@ -167,20 +148,18 @@ void optimise(Visit& v, int& status) {
   VsoDataSet& c = v.current;
   float start = 0.0f, cpu = 0.0f;
   io_times(start, cpu, status);
-  int evaluations = 0;
-  bool fitted = false;
-  vso_lsqvenso(c.x_pixel_size, c.y_pixel_size, c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data,
-               c.variances_exist ? c.variances : nullptr, c.mask, c.xstrelm, c.ystrelm,
-               c.xendelm, c.yendelm, s.model, evaluations, v.memory.data, fitted, status);
+  VsoFitOutcome outcome;
+  vso_lsqvenso(vso_fit_geometry(s.geometry, c), c, s.model, v.memory.data, outcome, status);
   if (status != st_good_value) return;
   float end = 0.0f;
   io_times(end, cpu, status);
   const float seconds = end - start;
-  if (!fitted) return;
+  if (!outcome.fitted) return;
   io_write("INFO: Elapse time = " + fio_field_g(seconds, 14, 1, false) + " seconds (" +
                fio_field_g(seconds / 60.0f, 12, 3, false) + " minutes)",
            status);
-  build_results(s);
+  s.parameter_errors = outcome.errors;
+  s.results = vso_fit_results_text(s.model, s.parameter_errors);
   s.results_defined = true;
   // Nothing writes variances for a model: stale ones are cleared.
   if (v.memory.variances != nullptr)
@@ -197,15 +176,12 @@ void model_image(Visit& v, int& status) {
   v.command = "EXIT";
   if (no_memory(v, status)) return;
   VsoDataSet& c = v.current;
-  const VsoLsqInc& b = qolm_vso_lsqinc;
+  const VsoGeometry geometry = vso_fit_geometry(s.geometry, c);
   ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
             v.memory.data, status);
-  for (int f = 1; f <= b.number_features; ++f)
-    vso_feature(c.x_pixel_size, c.y_pixel_size, f, vso_max_parameters, s.model.values.data(),
-                s.model.descriptions.data(), s.model.total_params, c.xmaxdat, c.ymaxdat,
-                c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, b.x_order, b.y_order, b.x_min_poly,
-                b.y_min_poly, b.x_max_poly, b.y_max_poly, c.x_axis, c.y_axis, v.memory.data,
-                status);
+  for (int f = 1; f <= s.model.shape.number_features; ++f)
+    vso_feature(geometry, f, s.model, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                c.yendelm, c.x_axis, c.y_axis, v.memory.data, status);
   describe_memory(v, "FIT MODEL", false, status);
 }
 

@@ -21,7 +21,8 @@ inline VsoGeometry vso_fit_geometry_defaults() {
 
 struct VsoFitMenuState {
   VsoFitModel model;
-  std::array<float, vso_max_parameters> parameter_errors{};  // nothing fills them
+  // Standard errors of the last fit, shown beside the values.
+  std::array<float, vso_max_parameters> parameter_errors{};
   bool model_defined = false;
   bool results_defined = false;
   std::vector<std::string> results;

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "services/geometry_record.h"
 #include "fitting/feature_tiles.h"
 #include "fitting/fitting_kept.h"
+#include "fitting/parameter_codes.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
 #include "services/status.h"
-
-VsoLsqInc qolm_vso_lsqinc;
 
 namespace {
 
@@ -25,15 +23,6 @@ constexpr float least = 1.0e-37f;
 constexpr int chebyshev_capacity = 40;
 
 int nint(float v) { return static_cast<int>(std::lround(v)); }
-
-// Sample distance of the experimental geometry, for the row-line.
-float geometry_distance(int& status) {
-  VsoGeometry g;
-  g.distance = 0.315f;
-  g.wavelength = 1.488e-10f;
-  vso_geometry_load(g, status);
-  return g.distance;
-}
 
 // The row-line's peak primitives, peaks then mirrors, from its twelve
 // settings and the intensities by order.
@@ -68,24 +57,6 @@ void rowline_primitives(float x_pixel_size, float y_pixel_size, float distance, 
 
 }  // namespace
 
-void vso_copy_model_shape(const VsoLsqInc& from, VsoLsqInc& to) {
-  to.number_features = from.number_features;
-  to.x_order = from.x_order;
-  to.y_order = from.y_order;
-  to.x_min_poly = from.x_min_poly;
-  to.y_min_poly = from.y_min_poly;
-  to.x_max_poly = from.x_max_poly;
-  to.y_max_poly = from.y_max_poly;
-}
-
-int vso_code_digits(int code, int low_digit, int count) {
-  int v = std::abs(code);
-  for (int i = 1; i < low_digit; ++i) v /= 10;
-  int scale = 1;
-  for (int i = 0; i < count; ++i) scale *= 10;
-  return v % scale;
-}
-
 void vso_feature_values(int feature, const float* values, const int* descriptions,
                         int num_parameters, VsoFeatureValues& f) {
   f.type = 0;
@@ -93,12 +64,12 @@ void vso_feature_values(int feature, const float* values, const int* description
   f.highest = 0;
   std::fill(f.p.begin(), f.p.end(), 0.0f);
   for (int i = 0; i < num_parameters; ++i) {
-    if (vso_code_digits(descriptions[i], 1, 2) != feature) continue;
-    const int number = vso_code_digits(descriptions[i], 5, 2);
+    if (vso_code_feature(descriptions[i]) != feature) continue;
+    const int number = vso_code_parameter(descriptions[i]);
     f.p[static_cast<std::size_t>(number)] = values[i];
     f.highest = std::max(f.highest, number);
     if (number == 1) {
-      f.type = vso_code_digits(descriptions[i], 3, 2);
+      f.type = vso_code_type(descriptions[i]);
       f.has_first = true;
     }
   }
@@ -170,33 +141,30 @@ void vso_feature_primitives(const VsoFeatureValues& f, float x_pixel_size, float
   }
 }
 
-bool vso_feature_needs_distance(const VsoFeatureValues& f) { return f.type == vso_type_rowline; }
-
-void vso_feature(float x_pixel_size, float y_pixel_size, int feature, int max_parameters,
-                 const float* values, const int* descriptions, int num_parameters, int xmaxdat,
-                 int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, int x_order,
-                 int y_order, float x_min_poly, float y_min_poly, float x_max_poly,
-                 float y_max_poly, const float* x_axis, const float* y_axis, float* model,
-                 int& status) {
+void vso_feature(const VsoGeometry& geometry, int feature, const VsoFitModel& model,
+                 int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* x_axis, const float* y_axis, float* model_array, int& status) {
   static constexpr const char* position = "Subroutine VSO_FEATURE V0.6";
   if (st_bad(position, status)) return;
-  if (max_parameters < 1 || xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  const int num_parameters = model.total_params;
+  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (num_parameters < 0 || num_parameters > max_parameters || xstrelm < 1 ||
+  if (num_parameters < 0 || num_parameters > vso_max_parameters || xstrelm < 1 ||
       xendelm < xstrelm || xendelm > xmaxdat)
     return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
     return st_set(vso_bad_yregion, position, status);
   VsoFeatureValues f;
-  vso_feature_values(feature, values, descriptions, num_parameters, f);
-  const float distance = vso_feature_needs_distance(f) ? geometry_distance(status) : 0.0f;
+  vso_feature_values(feature, model.values.data(), model.descriptions.data(), num_parameters, f);
   std::vector<VsoPrimitive> primitives;
   VsoFittingKept& kept = vso_fitting_kept();
-  vso_feature_primitives(f, x_pixel_size, y_pixel_size, x_order, y_order, x_min_poly, y_min_poly,
-                         x_max_poly, y_max_poly, distance, kept.x_centre, kept.y_centre,
-                         primitives, status);
+  const VsoFitShape& s = model.shape;
+  vso_feature_primitives(f, geometry.x_pixel_size, geometry.y_pixel_size, s.x_order, s.y_order,
+                         s.x_min_poly, s.y_min_poly, s.x_max_poly, s.y_max_poly,
+                         geometry.distance, kept.x_centre, kept.y_centre, primitives, status);
   const VsoTarget target{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis};
-  for (const VsoPrimitive& primitive : primitives) vso_add_primitive(primitive, target, model, status);
+  for (const VsoPrimitive& primitive : primitives)
+    vso_add_primitive(primitive, target, model_array, status);
 }
 
 void vso_funtype(int max_parameters, const int* descriptions, int num_parameters, int feature,
@@ -209,16 +177,16 @@ void vso_funtype(int max_parameters, const int* descriptions, int num_parameters
   type = 0;
   index = 0;
   for (int i = 0; i < num_parameters; ++i) {
-    if (vso_code_digits(descriptions[i], 1, 2) == feature &&
-        vso_code_digits(descriptions[i], 5, 2) == 1) {
-      type = vso_code_digits(descriptions[i], 3, 2);
+    if (vso_code_feature(descriptions[i]) == feature &&
+        vso_code_parameter(descriptions[i]) == 1) {
+      type = vso_code_type(descriptions[i]);
       index = i + 1;
       return;
     }
   }
 }
 
-void vso_rowline(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxdat, int xstrelm,
+void vso_rowline(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
                  int ystrelm, int xendelm, int yendelm, int mode_in, int max_order, int lowest,
                  int highest, float x_centre, float y_centre, float x_rowline, float y_rowline,
                  float rotation, float spacing, float offset, float ratio, float sigma_radial,
@@ -234,9 +202,9 @@ void vso_rowline(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxda
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
     return st_set(vso_bad_yregion, position, status);
   if (highest < lowest) return st_set(vso_bad_xrelation, position, status);
-  const float distance = geometry_distance(status);
   std::vector<VsoPrimitive> primitives;
-  rowline_primitives(x_pixel_size, y_pixel_size, distance, lowest, highest, x_centre, y_centre,
+  rowline_primitives(geometry.x_pixel_size, geometry.y_pixel_size, geometry.distance, lowest,
+                     highest, x_centre, y_centre,
                      x_rowline, y_rowline, rotation, spacing, offset, ratio, sigma_radial,
                      sigma_angular, intensities, max_order, primitives, status);
   if (status != st_good_value) return;
@@ -286,32 +254,60 @@ void vso_pgauint(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   integral = static_cast<float>(sum);
 }
 
+VsoFitEvaluation vso_fit_evaluation(const VsoFitModel& model, const VsoGeometry& geometry,
+                                    const float* x_axis, const float* y_axis,
+                                    VsoFeatureCache* cache) {
+  VsoFitEvaluation e;
+  e.shape = &model.shape;
+  e.descriptions = model.descriptions.data();
+  e.x_pixel_size = geometry.x_pixel_size;
+  e.y_pixel_size = geometry.y_pixel_size;
+  e.distance = geometry.distance;
+  e.x_axis = x_axis;
+  e.y_axis = y_axis;
+  e.cache = cache;
+  return e;
+}
+
 void vso_funvenso(bool, int xmaxdat, int ymaxdat, const float*, const bool*, int xstrelm,
-                  int ystrelm, int xendelm, int yendelm, void*, void*, void* argument3, void*,
+                  int ystrelm, int xendelm, int yendelm, void* argument1, void*, void*, void*,
                   int npar, const float* parameters, int xmaxmod, int ymaxmod,
                   bool model_in_data_pixels, int& termination, float* model, int& status) {
   static constexpr const char* position = "Subroutine VSO_FUNVENSO V0.4";
   termination = 0;
   if (st_bad(position, status)) return;
-  const VsoLsqInc& block = qolm_vso_lsqinc;
+  const auto* e = static_cast<const VsoFitEvaluation*>(argument1);
+  if (xmaxdat < 1 || ymaxdat < 1 || e == nullptr || e->shape == nullptr ||
+      e->descriptions == nullptr || e->x_axis == nullptr || e->y_axis == nullptr)
+    return st_set(vso_bad_xdim, position, status);
   // The model array numbered like the data, or from the region's first
   // element: the evaluation works on the region of the model array.
   const int xoffset = model_in_data_pixels ? 0 : xstrelm - 1;
   const int yoffset = model_in_data_pixels ? 0 : ystrelm - 1;
   const VsoTarget target{xmaxmod,          ymaxmod,          xstrelm - xoffset,
                          ystrelm - yoffset, xendelm - xoffset, yendelm - yoffset,
-                         block.x_axis + xoffset, block.y_axis + yoffset};
-  if (xmaxdat < 1 || ymaxdat < 1 || block.x_axis == nullptr || block.y_axis == nullptr)
-    return st_set(vso_bad_xdim, position, status);
-  std::vector<VsoFeatureValues> features(static_cast<std::size_t>(std::max(block.number_features, 0)));
-  const int* descriptions = static_cast<const int*>(argument3);
-  bool needs_distance = false;
-  for (int f = 1; f <= block.number_features; ++f) {
-    vso_feature_values(f, parameters, descriptions, npar, features[static_cast<std::size_t>(f - 1)]);
-    needs_distance = needs_distance || vso_feature_needs_distance(features[static_cast<std::size_t>(f - 1)]);
+                         e->x_axis + xoffset, e->y_axis + yoffset};
+  const int features = std::max(e->shape->number_features, 0);
+  std::vector<VsoFeatureValues> values(static_cast<std::size_t>(features));
+  for (int f = 1; f <= features; ++f)
+    vso_feature_values(f, parameters, e->descriptions, npar, values[static_cast<std::size_t>(f - 1)]);
+  vso_evaluate_features(values, *e->shape, e->x_pixel_size, e->y_pixel_size, e->distance, 0.0f,
+                        0.0f, target, model, e->cache, status);
+}
+
+void vso_funvenso_written(void* argument1, std::vector<ma_model_box>& boxes) {
+  const auto* e = static_cast<const VsoFitEvaluation*>(argument1);
+  if (e != nullptr && e->cache != nullptr) {
+    boxes = e->cache->written();
+    return;
   }
-  const float distance = needs_distance ? geometry_distance(status) : 0.0f;
-  VsoFittingKept& kept = vso_fitting_kept();
-  vso_evaluate_features(features, block, distance, kept.x_centre, kept.y_centre, target, model,
-                        status);
+  constexpr int everywhere = 1 << 30;
+  boxes = {ma_model_box{1, 1, everywhere, everywhere}};
+}
+
+bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box>& boxes) {
+  const auto* e = static_cast<const VsoFitEvaluation*>(argument1);
+  if (e == nullptr || e->cache == nullptr || e->descriptions == nullptr || parameter < 0)
+    return false;
+  return e->cache->reach(vso_code_feature(e->descriptions[parameter]), boxes);
 }

@@ -17,6 +17,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "services/geometry_record.h"
+#include "maths/least_squares.h"
 
 inline constexpr int vso_max_parameters = 200;
 inline constexpr int vso_max_results = 100;
@@ -32,10 +36,22 @@ inline constexpr int vso_type_rowline = 50;
 // Highest row-line order either side of zero.
 inline constexpr int vso_max_rowline_order = 100;
 
-// The parameter arrays, results and fit controls of one front end; the
-// number of features, the background orders and domain are held in
-// qolm_vso_lsqinc.
+// The model's shape: the number of features, the Chebyshev background's
+// orders and the rectangle (data coordinates) it maps onto -1..1.
+struct VsoFitShape {
+  int number_features = 0;
+  int x_order = 0;
+  int y_order = 0;
+  float x_min_poly = 0.0f;
+  float y_min_poly = 0.0f;
+  float x_max_poly = 1.0f;
+  float y_max_poly = 1.0f;
+};
+
+// One front end's model: its shape, the parameter arrays, results and fit
+// controls.
 struct VsoFitModel {
+  VsoFitShape shape;
   int total_params = 0;
   int number_results = 0;
   std::array<float, vso_max_parameters> values{};
@@ -57,58 +73,54 @@ struct VsoFitModel {
   float halt_value = 0.0f;
 };
 
-// What the model function needs beyond its fixed arguments: the model's
-// feature count, background orders and domain (kept by the front ends), and
-// the pixel sizes and axis values of the fitted data (set by the driver).
-struct VsoLsqInc {
-  int number_features = 0;
-  int x_order = 0;
-  int y_order = 0;
-  float x_min_poly = 0.0f;
-  float y_min_poly = 0.0f;
-  float x_max_poly = 1.0f;
-  float y_max_poly = 1.0f;
-  float x_pixel_size = 1.0e-4f;  // metres
+class VsoFeatureCache;
+
+// What the model function reads through the engine's first caller
+// argument: the model's shape and codes, the geometry the row-line needs
+// (pixel sizes and distance, metres), the axis values of the fitted data
+// and, while a fit runs, the cache of its features.
+struct VsoFitEvaluation {
+  const VsoFitShape* shape = nullptr;
+  const int* descriptions = nullptr;
+  float x_pixel_size = 1.0e-4f;
   float y_pixel_size = 1.0e-4f;
+  float distance = 0.315f;
   const float* x_axis = nullptr;
   const float* y_axis = nullptr;
+  VsoFeatureCache* cache = nullptr;
 };
-extern VsoLsqInc qolm_vso_lsqinc;
 
-// Copies the model's fields (features, orders, domain) of a block.
-void vso_copy_model_shape(const VsoLsqInc& from, VsoLsqInc& to);
+// The evaluation of `model` on the data's axes with the geometry.
+VsoFitEvaluation vso_fit_evaluation(const VsoFitModel& model, const VsoGeometry& geometry,
+                                    const float* x_axis, const float* y_axis,
+                                    VsoFeatureCache* cache = nullptr);
 
 // The model_function of the 2-D fit: the model over the region is the sum of
-// features 1..number_features of qolm_vso_lsqinc. argument1 and argument4
-// point to the parameter capacity, argument2 to total_params, argument3 to
-// the description codes. Elements outside the region are not touched.
+// the features of the VsoFitEvaluation that argument1 points to, at the
+// parameter values the engine passes; argument2..4 are not used. Elements
+// outside the region are not touched.
 void vso_funvenso(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
                   int xstrelm, int ystrelm, int xendelm, int yendelm, void* argument1,
                   void* argument2, void* argument3, void* argument4, int npar,
                   const float* parameters, int xmaxmod, int ymaxmod, bool model_in_data_pixels,
                   int& termination, float* model, int& status);
 
-// While a fit runs, vso_funvenso keeps each feature's values from one call
-// to the next and re-evaluates only the features whose parameters moved,
-// giving the same numbers as a whole evaluation. A fit opens the keeping
-// with this guard; without one every call evaluates the whole model.
-class VsoFeatureCache {
- public:
-  VsoFeatureCache();
-  ~VsoFeatureCache();
-  VsoFeatureCache(const VsoFeatureCache&) = delete;
-  VsoFeatureCache& operator=(const VsoFeatureCache&) = delete;
-};
+// The boxes of the model array the last call of vso_funvenso wrote (the
+// whole region when it kept no features), for the engine's tiled road.
+void vso_funvenso_written(void* argument1, std::vector<ma_model_box>& boxes);
 
-// Adds one feature to the model array over the region. Chebyshev orders of
-// 40 or more: 110009 (X), 110010 (Y); a row-line order outside -100..100:
-// 110005. Gaussian widths and heights are raised to at least 1.0E-37.
-void vso_feature(float x_pixel_size, float y_pixel_size, int feature, int max_parameters,
-                 const float* values, const int* descriptions, int num_parameters, int xmaxdat,
-                 int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, int x_order,
-                 int y_order, float x_min_poly, float y_min_poly, float x_max_poly,
-                 float y_max_poly, const float* x_axis, const float* y_axis, float* model,
-                 int& status);
+// The boxes a change of parameter `parameter` reaches, from the kept tiles
+// of its feature; false without kept features.
+bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box>& boxes);
+
+// Adds one feature of the model at its values to the model array over the
+// region; the row-line takes the pixel sizes and the distance of the
+// geometry. Chebyshev orders of 40 or more: 110009 (X), 110010 (Y); a
+// row-line order outside -100..100: 110005. Gaussian widths and heights are
+// raised to at least 1.0E-37.
+void vso_feature(const VsoGeometry& geometry, int feature, const VsoFitModel& model,
+                 int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* x_axis, const float* y_axis, float* model_array, int& status);
 
 // The type and the 1-based index of parameter 1 of a feature, both 0 when it
 // has none. Capacity below 1: 110001; num_parameters outside 1..capacity:
@@ -120,8 +132,9 @@ void vso_funtype(int max_parameters, const int* descriptions, int num_parameters
 // s = n * spacing + offset, a = -s cos(rotation), b = beta0 - s sin(rotation)
 // (beta0 = atan(d / D) the elevation of the row-line centre), and its mirror
 // at a = +s cos(rotation) with intensity * ratio. intensities is indexed
-// -max_order..max_order (intensities[n + max_order]).
-void vso_rowline(float x_pixel_size, float y_pixel_size, int xmaxdat, int ymaxdat, int xstrelm,
+// -max_order..max_order (intensities[n + max_order]). The pixel sizes and
+// the distance D are the geometry's.
+void vso_rowline(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
                  int ystrelm, int xendelm, int yendelm, int mode, int max_order, int lowest,
                  int highest, float x_centre, float y_centre, float x_rowline, float y_rowline,
                  float rotation, float spacing, float offset, float ratio, float sigma_radial,
@@ -142,6 +155,3 @@ void vso_pgauint(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  const float* x_axis, const float* y_axis, float height, float x_peak,
                  float y_peak, float x_centre, float y_centre, float sigma_radial,
                  float sigma_angular, float* work, float& integral, int& status);
-
-// Decimal digit n (from the right) of a code, as the model reads it.
-int vso_code_digits(int code, int low_digit, int count);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fitting/model_file.h"
 #include "formats/fixed_fields.h"
 #include "services/menu_choice.h"
 #include "services/pager.h"
@@ -64,12 +65,13 @@ void vso_setup(bool& poisson, bool& maximum_likelihood, bool& apply_weights, flo
           "Required accuracy: 1.0 = An one sigma fit (on average) throughout",
           "the data region.  ( < 1.0 higher accuracy, closer fit to data",
           " > 1.0 Lower accuracy, looser fit to data )"};
-      io_inpr(true, 1.0e-7f, 100.0f, true, "ACCURACY LEVEL", help, set_limits, accuracy, status);
+      io_inpr(true, vso_least_accuracy, vso_most_accuracy, true, "ACCURACY LEVEL", help,
+              set_limits, accuracy, status);
     } else if (command == "DISPLAY FREQUENCY") {
       const std::string help[2] = {"How often should the result of the fit be displayed.",
                                    "(0 = No display)"};
-      io_inpi(true, 0, 1024, true, "GRAPH FREQUENCY", help, set_limits, display_frequency,
-              status);
+      io_inpi(true, 0, vso_most_display_frequency, true, "GRAPH FREQUENCY", help, set_limits,
+              display_frequency, status);
     } else if (command == "CHANGE FIT ORDER") {
       toggle(reverse_order, {"Multiple frame fitting will now be in reverse order"},
              {"Multiple frame fitting will now be in normal order"}, status);
@@ -100,8 +102,8 @@ void vso_setup(bool& poisson, bool& maximum_likelihood, bool& apply_weights, flo
              status);
     } else if (command == "NUMBER ITERATIONS") {
       const std::string help[1] = {"Maximum number of iterations per fit per unconstrained parameter"};
-      io_inpr(true, 0.1f, 200.0f, true, "NUMBER PER PARAMETER", help, set_limits,
-              iters_per_param, status);
+      io_inpr(true, vso_least_iterations, vso_most_iterations, true, "NUMBER PER PARAMETER", help,
+              set_limits, iters_per_param, status);
     } else if (command == "POISSON STATISTICS") {
       toggle(poisson, {"Poissonian statistics will be taken into account by model derived weighting"},
              {"Gaussian statistics weighted by entered data errors"}, status);

@@ -4,6 +4,7 @@
 // value back with one reset.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,14 @@ struct VsoFittingKept {
   // The 2-D FITTING interface.
   struct Fit2d {
     VsoFitModel model;
-    float x_beam = 1000.0f, y_beam = 1000.0f;
-    // The beam centre is written back only when it came from the keys.
-    bool beam_known = false;
+    // The beam centre (the default symmetry centre) and the distance the
+    // row-line needs, refreshed from the keys on every entry.
+    VsoGeometry geometry = vso_fit_geometry_defaults();
     bool model_defined = false;
     bool results_defined = false;
     std::vector<std::string> results;
-    std::vector<float> parameter_errors = std::vector<float>(vso_max_parameters, 0.0f);
+    // Standard errors of the last fit, shown beside the values.
+    std::array<float, vso_max_parameters> parameter_errors{};
     // The set-up form's information level, which the model does not hold.
     int info_level = 0;
   } fit2d;

@@ -38,7 +38,7 @@ struct InitKept {
 // The contribution of feature f alone over elements a..b, into the scratch row.
 void feature_only(GsPass& p, InitKept& k, int f, int a, int b, int& status) {
   std::fill(k.drawing.begin(), k.drawing.end(), 0.0f);
-  const VsoKoftBlock& blk = qolm_vso_lsqkoftinc;
+  const VsoKoftBlock& blk = k.model->block;
   vso_1dfeature(1.0f, f, 0, k.model->initial.data(), k.model->info.data(), k.model->num_params,
                 p.current.xmaxdat, a, b, blk.polynomial_order, blk.polynomial_xmin,
                 blk.polynomial_xmax, p.current.x_axis, k.drawing.data(), status);
@@ -110,7 +110,6 @@ void add(GsPass& p, int type, const float* values, const float* scales, float ba
   if (!vso_koft_append_feature(*k.model, type, values, scales))
     return refuse("The fit model is full: no more features can be added", status);
   k.baselines.push_back(baseline);
-  qolm_vso_lsqkoftinc.num_features = k.model->num_features;
   subtract_feature(p, k, k.model->num_features, status);
 }
 
@@ -204,8 +203,7 @@ void polynomial(GsPass& p, int& status) {
   for (int j = 0; j <= order; ++j) scales[j] = std::max(coefficients[j] / 50.0f, 0.1f);
   if (!vso_koft_append_polynomial(*k.model, order, coefficients.data(), scales.data()))
     return refuse("The fit model is full: no more features can be added", status);
-  VsoKoftBlock& blk = qolm_vso_lsqkoftinc;
-  blk.num_features = k.model->num_features;
+  VsoKoftBlock& blk = k.model->block;
   blk.polynomial_order = order;
   blk.polynomial_xmin = xmin;
   blk.polynomial_xmax = xmax;
@@ -319,9 +317,6 @@ void vso_1dinitialise(VsoDataSet& current, VsoDataSet& memory, int row, VsoKoftM
   std::copy(data_row, data_row + c.xnumdat, memory.data);
   model = VsoKoftModel{};
   model.initialisation_row = row;
-  VsoKoftBlock& blk = qolm_vso_lsqkoftinc;
-  blk.num_features = 0;
-  blk.polynomial_order = 0;
 
   // The menu works on the one row; the caller's Y region comes back after.
   const int ystrelm = c.ystrelm, yendelm = c.yendelm;

@@ -51,7 +51,7 @@ void draw_fit(GsPass& p, int& status) {
   const int e = std::clamp(k.fit_xendelm, s, c.xmaxdat);
   vso_koftdisplay(c, p.memory.data, s, e, c.ystrelm, s, e,
                   vso_koft_row_title(c.title, c.ystrelm), k.model,
-                  k.model.fitted.data(), qolm_vso_lsqkoftinc, k.results.lines, status);
+                  k.model.fitted.data(), k.model.block, k.results.lines, status);
 }
 
 void draw(GsPass& p, int& status) {

@@ -6,11 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fitting/parameter_codes.h"
 #include "maths/profiles_1d.h"
 #include "maths/region_check.h"
 #include "services/status.h"
-
-VsoKoftBlock qolm_vso_lsqkoftinc;
 
 namespace {
 
@@ -72,12 +71,6 @@ int count_of_type(const VsoKoftModel& model, int type) {
 
 }  // namespace
 
-int vso_koft_digit(int code, int position) {
-  int v = code < 0 ? -code : code;
-  for (int k = 1; k < position; ++k) v /= 10;
-  return v % 10;
-}
-
 void vso_1dfeature(float, int feature, int, const float* parameters, const int* info,
                    int num_params, int xmaxdat, int xstrelm, int xendelm, int polynomial_order,
                    float polynomial_xmin, float polynomial_xmax, const float* x_axis,
@@ -88,11 +81,11 @@ void vso_1dfeature(float, int feature, int, const float* parameters, const int* 
   std::array<float, 100> p{};
   int type = 0;
   for (int j = 0; j < num_params; ++j) {
-    if (info[j] % 100 != feature) continue;
-    const int number = vso_koft_digit(info[j], 6) * 10 + vso_koft_digit(info[j], 5);
-    if (number < 1 || number > 99) continue;
+    if (!vso_code_sound(info[j]) || vso_code_feature(info[j]) != feature) continue;
+    const int number = vso_code_parameter(info[j]);
+    if (number < 1) continue;
     p[number] = parameters[j];
-    if (number == 1) type = vso_koft_digit(info[j], 4) * 10 + vso_koft_digit(info[j], 3);
+    if (number == 1) type = vso_code_type(info[j]);
   }
   const float p1 = p[1];
   const float p2 = std::max(p[2], koft_tiny);
@@ -142,7 +135,7 @@ void vso_funkoft(bool, int, int, const float*, const bool*, int xstrelm, int, in
 }
 
 float vso_koft_output_value(float value, int code, int xstrelm, float x0, float step) {
-  switch (vso_koft_digit(code, 8)) {
+  switch (vso_code_unit(code)) {
     case 1:
       return value * step;
     case 2:
@@ -165,8 +158,8 @@ std::string vso_koft_name(const std::string& prefix, int count, const std::strin
 int vso_koft_feature_type(const VsoKoftModel& model, int feature) {
   for (int j = 0; j < model.num_params; ++j) {
     const int code = model.info[j];
-    if (code % 100 == feature && vso_koft_digit(code, 6) * 10 + vso_koft_digit(code, 5) == 1)
-      return vso_koft_digit(code, 4) * 10 + vso_koft_digit(code, 3);
+    if (vso_code_sound(code) && vso_code_feature(code) == feature && vso_code_parameter(code) == 1)
+      return vso_code_type(code);
   }
   return 0;
 }
@@ -194,6 +187,7 @@ bool vso_koft_append_feature(VsoKoftModel& model, int type, const float* values,
   for (int r = 0; r < results; ++r)
     model.result_names[model.num_results++] = vso_koft_name(t->prefix, c, t->results[r]);
   model.num_features = f;
+  model.block.num_features = f;
   return true;
 }
 
@@ -214,5 +208,6 @@ bool vso_koft_append_polynomial(VsoKoftModel& model, int order, const float* coe
     model.constraints[j] = false;
   }
   model.num_features = f;
+  model.block.num_features = f;
   return true;
 }

@@ -29,16 +29,15 @@ inline constexpr int vso_koft_polynomial = 5;
 inline constexpr int vso_koft_exp_decay = 13;
 inline constexpr int vso_koft_sinusoid = 14;
 
-// The part of the model the model function cannot receive through the
-// engine's fixed argument list.
+// The part of the model the model function reads besides the engine's
+// arguments: the number of features and the background polynomial.
 struct VsoKoftBlock {
   int num_features = 0;
   int polynomial_order = 0;  // coefficients c0..cn
   float polynomial_xmin = 0.0f;
   float polynomial_xmax = 1.0f;
-  float x_pixel_size = 1.0f;  // copied before each row fit; not used by the evaluation
+  float x_pixel_size = 1.0f;  // of the data fitted; not used by the evaluation
 };
-extern VsoKoftBlock qolm_vso_lsqkoftinc;
 
 // The model record of the interface, kept for the run.
 struct VsoKoftModel {
@@ -55,6 +54,8 @@ struct VsoKoftModel {
   std::array<float, vso_koft_max_results> result_values{};
   bool defined = false;
   int initialisation_row = 1;
+  // The features counted as they are appended, and the polynomial.
+  VsoKoftBlock block;
 };
 
 // What the model function reads besides the engine's arguments: a copy of
@@ -86,9 +87,6 @@ void vso_funkoft(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, co
                  const float* parameters, int xmaxmod, int ymaxmod, bool model_in_data_pixels,
                  int& termination, float* model, int& status);
 
-// Digit `position` (1 = units) of a description code.
-int vso_koft_digit(int code, int position);
-
 // A fitted value in its output unit (digit 8 of its code), with x0 the
 // X-axis value of the fitted row's first element s and step the first axis
 // step: width v * step; position x0 + step * (v - s + 0.5); angle v * 180/pi;
@@ -100,13 +98,15 @@ std::string vso_koft_name(const std::string& prefix, int count, const std::strin
 
 // Appends one peak, decay or sinusoid feature (not the polynomial) with its
 // start values and scale factors (3 of them, 4 for a Voigtian), its codes,
-// names and derived-result names. Refuses (false, model unchanged) when the
-// features or parameters would exceed the model's capacity.
+// names and derived-result names, and counts it in the model's block.
+// Refuses (false, model unchanged) when the features or parameters would
+// exceed the model's capacity.
 bool vso_koft_append_feature(VsoKoftModel& model, int type, const float* values,
                              const float* scales);
 
 // Appends the background polynomial of `order` (0..98) with its coefficients
-// and scale factors. Refuses as vso_koft_append_feature, and an order beyond
+// and scale factors (the block's polynomial order and range are the
+// caller's to set). Refuses as vso_koft_append_feature, and an order beyond
 // 98.
 bool vso_koft_append_polynomial(VsoKoftModel& model, int order, const float* coefficients,
                                 const float* scales);

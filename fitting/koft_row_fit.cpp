@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "fitting/koft_display.h"
+#include "fitting/parameter_codes.h"
+#include "graphics/workstations.h"
 #include "gui/messages.h"
 #include "maths/least_squares.h"
 #include "maths/levenberg_marquardt.h"
@@ -44,9 +46,12 @@ struct Run {
   int frequency;
 };
 
+// The row display and the warning boxes need the window.
+bool drawing(bool gui) { return gui && dg_window_drawable(); }
+
 void warn(bool gui, const std::string& text, int& status) {
   io_write(text, status);
-  if (gui) {
+  if (drawing(gui)) {
     const std::string lines[1] = {text.substr(9)};
     gs_fwarning(lines, status);
   }
@@ -64,44 +69,53 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
   const bool* mask = c.mask != nullptr ? c.mask + offset : nullptr;
   const float* model_row = run.memory.data + offset;
   std::copy(parameters, parameters + m.num_params, m.fitted.begin());
-  if (outcome.fit_result >= 1) {
-    warn(run.gui, "WARNING: Problem fitting the model to the data", status);
-  } else {
-    for (int j = 0; j < m.num_params; ++j) {
-      const int type = vso_koft_digit(m.info[j], 4) * 10 + vso_koft_digit(m.info[j], 3);
-      const int number = vso_koft_digit(m.info[j], 6) * 10 + vso_koft_digit(m.info[j], 5);
-      if (type == vso_koft_voigtian && (number == 3 || number == 4) && m.fitted[j] < 0.0f)
-        m.fitted[j] = 0.0f;
-    }
-    const float x0 = c.x_axis[s - 1];
-    const float step = s < c.xmaxdat ? c.x_axis[s] - x0 : (s > 1 ? x0 - c.x_axis[s - 2] : 1.0f);
-    std::array<float, vso_koft_max_parameters> out{};
-    for (int j = 0; j < m.num_params; ++j)
-      out[j] = vso_koft_output_value(m.fitted[j], m.info[j], s, x0, step);
-    m.num_results = vso_koft_derived(m, out.data(), m.result_values.data());
+  const bool failed = outcome.fit_result >= 1;
+  if (failed)
+    warn(run.gui, "WARNING: Problem fitting the model to the data of row " + std::to_string(row),
+         status);
+  for (int j = 0; j < m.num_params; ++j) {
+    const int type = vso_code_type(m.info[j]);
+    const int number = vso_code_parameter(m.info[j]);
+    if (type == vso_koft_voigtian && (number == 3 || number == 4) && m.fitted[j] < 0.0f)
+      m.fitted[j] = 0.0f;
+  }
+  const float x0 = c.x_axis[s - 1];
+  const float step = s < c.xmaxdat ? c.x_axis[s] - x0 : (s > 1 ? x0 - c.x_axis[s - 2] : 1.0f);
+  std::array<float, vso_koft_max_parameters> out{};
+  for (int j = 0; j < m.num_params; ++j)
+    out[j] = vso_koft_output_value(m.fitted[j], m.info[j], s, x0, step);
+  std::array<float, vso_koft_max_results> derived{};
+  const int num_derived = vso_koft_derived(m, out.data(), derived.data());
+  // The row's samples hold where its own fit ended, failed or not.
+  VsoKoftVectors& v = run.vectors;
+  for (int j = 0; j < m.num_params; ++j)
+    v.values[static_cast<std::size_t>(j) * v.max_values + (row - 1)] = out[j];
+  for (int r = 0; r < num_derived; ++r)
+    v.values[static_cast<std::size_t>(m.num_params + r) * v.max_values + (row - 1)] = derived[r];
+  if (!failed) {
+    m.num_results = num_derived;
+    std::copy(derived.begin(), derived.end(), m.result_values.begin());
     std::vector<std::string>& lines = run.results.lines;
     lines = {"FITTED PARAMETERS", "", "No Quantity    Value"};
-    VsoKoftVectors& v = run.vectors;
     for (int j = 0; j < m.num_params; ++j) {
       std::string name = m.names[j];
       name.resize(10, ' ');
       lines.push_back(name + " " + io_scientific_text(out[j], 12, 5));
-      v.values[static_cast<std::size_t>(j) * v.max_values + (row - 1)] = out[j];
     }
     run.results.defined = true;
     for (int r = 0; r < m.num_results; ++r) {
       std::string name = m.result_names[r];
       name.resize(10, ' ');
       lines.push_back(name + " " + io_scientific_text(m.result_values[r], 10, 3));
-      v.values[static_cast<std::size_t>(m.num_params + r) * v.max_values + (row - 1)] =
-          m.result_values[r];
     }
   }
   run.results.num_calls = outcome.num_calls;
+  // The quality over the elements the fit used.
   int n = 0;
   double misfit = 0.0, total = 0.0;
   for (int i = s; i <= e; ++i) {
     if (mask != nullptr && mask[i - 1]) continue;
+    if (!std::isfinite(data[i - 1])) continue;
     ++n;
     misfit += std::fabs(static_cast<double>(data[i - 1]) - model_row[i - 1]);
     total += std::fabs(static_cast<double>(data[i - 1]));
@@ -114,7 +128,7 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
   io_write("      RMS mis-fit per data element = " + ma_format_g14(rms), status);
   std::snprintf(rp, sizeof rp, "%7.2f", total > 0.0 ? 100.0 * misfit / total : 0.0);
   io_write(std::string("      R_p = ") + rp + "%", status);
-  if (display && run.gui) {
+  if (display && drawing(run.gui)) {
     vso_koftdisplay(c, run.memory.data, s, e, row, s, e, vso_koft_row_title(c.title, row), m,
                     m.fitted.data(), run.block, run.results.lines, status);
     run.graphics_type = "optimise";
@@ -130,7 +144,6 @@ void fit_and_report(Run& run, int row, bool display, int& status) {
   std::array<float, vso_koft_max_parameters> parameters = run.model.fitted;
   VsoKoftFitOutcome outcome;
   run.block.x_pixel_size = c.x_pixel_size;
-  qolm_vso_lsqkoftinc.x_pixel_size = c.x_pixel_size;
   vso_koft_fit_row(run.model, run.block, run.constraints.data(), run.settings.info_level,
                    weighted, run.settings.iters_per_param, c.xmaxdat, c.x_axis,
                    c.data + offset, weighted ? c.variances + offset : nullptr,
@@ -245,11 +258,11 @@ int vso_koft_derived(const VsoKoftModel& model, const float* out, float* results
     std::array<float, 100> p{};
     int type = 0;
     for (int j = 0; j < model.num_params; ++j) {
-      if (model.info[j] % 100 != f) continue;
-      const int number = vso_koft_digit(model.info[j], 6) * 10 + vso_koft_digit(model.info[j], 5);
-      if (number < 1 || number > 99) continue;
+      if (vso_code_feature(model.info[j]) != f) continue;
+      const int number = vso_code_parameter(model.info[j]);
+      if (number < 1) continue;
       p[number] = out[j];
-      if (number == 1) type = vso_koft_digit(model.info[j], 4) * 10 + vso_koft_digit(model.info[j], 3);
+      if (number == 1) type = vso_code_type(model.info[j]);
     }
     if (n >= vso_koft_max_results - 1) break;
     switch (type) {
@@ -298,7 +311,7 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
   if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
     return st_set(vso_bad_yregion, position, status);
   Run run{gui, model, settings, current, memory, vectors, results, graphics_type,
-          qolm_vso_lsqkoftinc, constraint_codes(model), {}, std::max(settings.display_frequency, 1)};
+          model.block, constraint_codes(model), {}, std::max(settings.display_frequency, 1)};
   if (refused(run, status)) return;
   run.sigma.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
   run.block.x_pixel_size = c.x_pixel_size;

@@ -76,12 +76,16 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
 // OPTIMISE: every row of the region, up from the initialisation row then
 // down, started from the initial parameter set or, with evolution, from the
 // fit of the neighbouring row (the initialisation row's fit then becomes the
-// initial set). Each successful row: Voigtian widths clipped at 0, the
-// derived results, the result lines, and the values in output units as
-// sample r of the vectors (parameters first, then derived results). Writes
-// the function calls, sum of squares, RMS mis-fit and R_p of each row;
-// with `gui` draws the row display every display_frequency rows and shows
-// a failed row's warning in a box. Afterwards the vectors are named and
+// initial set). Pixels that are not finite take no part, as masked ones.
+// Each row: Voigtian widths clipped at 0, and the values where its fit
+// ended, in output units, with their derived results, as sample r of the
+// vectors (parameters first, then derived results); a successful row also
+// gives the derived results and the result lines, a failed one the warning
+// "WARNING: Problem fitting the model to the data of row " and its number.
+// Writes the function calls, sum of squares, RMS mis-fit and R_p of each
+// row; with `gui` and the graphics window draws the row display every
+// display_frequency rows and shows a failed row's warning in a box.
+// Afterwards the vectors are named and
 // widened over the rows, and the memory holds the model rows with the
 // data's axes and the region. Refuses, before any fit, with a warning:
 // rows beyond the vectors' samples, more parameters and results than

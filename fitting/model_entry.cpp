@@ -310,7 +310,7 @@ struct ModelBuild {
 }  // namespace
 
 void vso_sketch_to_model(const VsoModelSketch& s, int max_parameters, int max_results,
-                         VsoFitModel& model, VsoLsqInc& block, int& status) {
+                         VsoFitModel& model, int& status) {
   if (st_bad("Subroutine VSO_SKETCH_TO_MODEL V0.1", status)) return;
   model.total_params = 0;
   model.number_results = 0;
@@ -326,12 +326,13 @@ void vso_sketch_to_model(const VsoModelSketch& s, int max_parameters, int max_re
         b.add("PCH" + me_int(i, 2) + "X" + me_int(j, 2) + "Y", value,
               n * 10000 + vso_type_chebyshev * 100 + f, me_scale(value, 4.0f, 0.2f));
       }
-    block.x_order = s.x_order;
-    block.y_order = s.y_order;
-    block.x_min_poly = s.x_min;
-    block.y_min_poly = s.y_min;
-    block.x_max_poly = s.x_max;
-    block.y_max_poly = s.y_max;
+    VsoFitShape& shape = model.shape;
+    shape.x_order = s.x_order;
+    shape.y_order = s.y_order;
+    shape.x_min_poly = s.x_min;
+    shape.y_min_poly = s.y_min;
+    shape.x_max_poly = s.x_max;
+    shape.y_max_poly = s.y_max;
   }
   int gaussians = 0, polars = 0, twins = 0;
   bool centre_stored = false;
@@ -406,7 +407,7 @@ void vso_sketch_to_model(const VsoModelSketch& s, int max_parameters, int max_re
       }
     }
   }
-  block.number_features = b.features;
+  model.shape.number_features = b.features;
 }
 
 void vso_inputmodel(VsoDataSet& current, float* residual, VsoModelSketch& sketch, int& status) {
@@ -431,7 +432,7 @@ void vso_inputmodel(VsoDataSet& current, float* residual, VsoModelSketch& sketch
 }
 
 void vso_gui_parameters(bool gui, float x_beam, float y_beam, VsoDataSet& current,
-                        VsoFitModel& model, VsoLsqInc& block, float* work, bool& entered,
+                        VsoFitModel& model, float* work, bool& entered,
                         int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_PARAMETERS V0.7";
   entered = false;
@@ -478,11 +479,9 @@ void vso_gui_parameters(bool gui, float x_beam, float y_beam, VsoDataSet& curren
   }
   if (status != st_good_value) return;
   VsoFitModel built = model;
-  VsoLsqInc shape = block;
-  vso_sketch_to_model(sketch, vso_max_parameters, vso_max_results, built, shape, status);
+  vso_sketch_to_model(sketch, vso_max_parameters, vso_max_results, built, status);
   if (status != st_good_value) return;
   model = std::move(built);
-  vso_copy_model_shape(shape, block);
   entered = model.total_params > 0;
   if (!entered || work == nullptr) return;
   for (int j = 1; j <= c.ynumdat; ++j) {

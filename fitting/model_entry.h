@@ -53,13 +53,13 @@ struct VsoModelSketch {
 };
 
 // With `gui` false called from the keyboard sub-menu. `entered` tells that
-// a model of at least one parameter was entered: the model and the shape
-// fields of `block` are replaced and the data minus the model is left in
+// a model of at least one parameter was entered: the model is replaced
+// and the data minus the model is left in
 // `work` over the defined data. Otherwise (an escape, no feature) neither
 // the model nor `work` is changed. x_beam, y_beam: the default symmetry
 // centre. Bad region: 110005 (X), 110006 (Y).
 void vso_gui_parameters(bool gui, float x_beam, float y_beam, VsoDataSet& current,
-                        VsoFitModel& model, VsoLsqInc& block, float* work, bool& entered,
+                        VsoFitModel& model, float* work, bool& entered,
                         int& status);
 
 // The help text of the 2-D fitting interface: in a message window from the
@@ -84,4 +84,4 @@ void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
 // max_parameters parameters and max_results results; a feature that does
 // not fit is left out with a warning line.
 void vso_sketch_to_model(const VsoModelSketch& sketch, int max_parameters, int max_results,
-                         VsoFitModel& model, VsoLsqInc& block, int& status);
+                         VsoFitModel& model, int& status);

@@ -1,9 +1,11 @@
 #include "fitting/model_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "fitting/fitting_kept.h"
+#include "fitting/parameter_codes.h"
 #include "formats/fixed_fields.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -45,16 +47,52 @@ bool read_real(const std::string& text, float& value) {
 }
 
 // Counts a model can be evaluated and listed with.
-bool counts_sound(const VsoFitModel& m, const VsoLsqInc& b) {
+bool counts_sound(const VsoFitModel& m) {
+  const VsoFitShape& b = m.shape;
   return m.total_params >= 0 && m.total_params <= vso_max_parameters &&
          b.number_features >= 0 && b.number_features <= 99 && b.x_order >= 0 &&
          b.x_order < 40 && b.y_order >= 0 && b.y_order < 40 &&
          (b.x_order + 1) * (b.y_order + 1) <= 99;
 }
 
+bool within(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
+
 }  // namespace
 
-void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status) {
+bool vso_model_fault(const VsoFitModel& m, VsoModelFault& fault) {
+  fault = VsoModelFault{};
+  const VsoFitShape& b = m.shape;
+  auto fail = [&fault](std::string key, std::string what) {
+    fault.key = std::move(key);
+    fault.what = std::move(what);
+    return true;
+  };
+  if (!counts_sound(m)) {
+    fault.counts = true;
+    return fail("NUMBER_OF_PARAMETERS", "beyond the capacity");
+  }
+  if (!within(m.iters_per_param, vso_least_iterations, vso_most_iterations))
+    return fail("ITERATIONS_PER_PARAMETER", "not within 0.1 to 200");
+  if (!within(m.accuracy, vso_least_accuracy, vso_most_accuracy))
+    return fail("ALPHA", "not within 1e-07 to 100");
+  if (!(std::isfinite(b.x_min_poly) && std::isfinite(b.x_max_poly) && b.x_min_poly < b.x_max_poly))
+    return fail("X_MIN_POLY", "not below X_MAX_POLY");
+  // One row of points leaves a Y domain of no height for a series of order 0.
+  if (!(std::isfinite(b.y_min_poly) && std::isfinite(b.y_max_poly) &&
+        (b.y_min_poly < b.y_max_poly || (b.y_min_poly == b.y_max_poly && b.y_order == 0))))
+    return fail("Y_MIN_POLY", "not below Y_MAX_POLY");
+  for (int i = 1; i <= m.total_params; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const std::string at = "(" + index_text(i) + ")";
+    if (!vso_code_sound(m.descriptions[k]))
+      return fail("MODEL_PARAMETERS_INFO" + at, "not within 0 to 99999999");
+    if (!std::isfinite(m.values[k])) return fail("MODEL_PARAMETERS" + at, "not a finite number");
+    if (!std::isfinite(m.scales[k])) return fail("SCALE_FACTORS" + at, "not a finite number");
+  }
+  return false;
+}
+
+void vso_savemodel(const VsoFitModel& model, int& status) {
   std::string& save_name = vso_fitting_kept().model_save_name;
   if (st_bad("Subroutine VSO_SAVEMODEL V0.3", status)) return;
   const std::string help[1] = {"Enter Name of file to save model parameters"};
@@ -64,7 +102,9 @@ void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status
   std::string name = save_name;
   int result = 0;
   io_open_asciifile(false, "WRITE", unit, name, result, status);
-  if (result != 0 || status != st_good_value) return;
+  if (status != st_good_value) return;
+  if (result != 0) return io_write("WARNING: Error in opening file: the model is not saved", status);
+  const VsoFitShape& block = model.shape;
   // Lines keep their trailing blanks (the names and reals fill their fields).
   std::FILE* file = io_unit_file(unit);
   bool written = true;
@@ -98,7 +138,7 @@ void vso_savemodel(const VsoFitModel& model, const VsoLsqInc& block, int& status
   if (!written) io_write("WARNING: Problem writing the model file: it is incomplete", status);
 }
 
-void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status) {
+void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
   std::string& load_name = vso_fitting_kept().model_load_name;
   if (st_bad("Subroutine VSO_LOADMODEL V0.4", status)) return;
   const std::string help[1] = {"Enter name of a file written by SAVE MODEL"};
@@ -122,7 +162,7 @@ void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& stat
     return io_write("WARNING: File is not a VENSO model parameter file", status);
   }
   VsoFitModel m = model;
-  VsoLsqInc b = block;
+  VsoFitShape& b = m.shape;
   for (;;) {
     io_read_file(unit, line, read_status);
     if (read_status != st_good_value) {
@@ -156,12 +196,17 @@ void vso_loadmodel(VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& stat
     else if (keyword == "PARAMETER_CONSTRAINTS") m.constraints[k] = value == "True";
   }
   io_close_unit(unit);
-  if (!counts_sound(m, b)) {
-    io_write("WARNING: The model counts (parameters, features or orders) are beyond the", status);
-    io_write("         capacity or inconsistent: the model is not loaded", status);
-    return io_write("WARNING: File is not a VENSO model parameter file", status);
+  VsoModelFault fault;
+  if (vso_model_fault(m, fault)) {
+    if (fault.counts) {
+      io_write("WARNING: The model counts (parameters, features or orders) are beyond the",
+               status);
+      return io_write("         capacity or inconsistent: the model is not loaded", status);
+    }
+    return io_write("WARNING: " + fault.key + " of the model file is " + fault.what +
+                        ": the model is not loaded",
+                    status);
   }
   model = m;
-  vso_copy_model_shape(b, block);
   loaded = true;
 }

@@ -5,6 +5,7 @@
 #include "fitting/model_entry.h"
 #include "fitting/parameter_file.h"
 #include "formats/fixed_fields.h"
+#include "graphics/workstations.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -129,8 +130,7 @@ void vso_constrain(VsoFitModel& model, int& status) {
 }
 
 void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel& model,
-                    VsoLsqInc& block, bool& defined, float* work, bool& residuals_written,
-                    int& status) {
+                    bool& defined, float* work, bool& residuals_written, int& status) {
   static constexpr const char* position = "Subroutine VSO_PARAMETERS V0.4";
   residuals_written = false;
   if (st_bad(position, status)) return;
@@ -140,16 +140,19 @@ void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel
   const std::string helps[] = {"FILE: Input from a file",
                                "GRAPHICALLY: Input through interactive graphics"};
   const std::string error[1] = {"Enter one of the available choices"};
-  std::string method = "GRAPHICALLY";
+  const bool window = dg_window_drawable();
+  std::string method = window ? "GRAPHICALLY" : "FILE";
   io_menu(true, "Input method", helps, error, items, 2, method, status);
   if (status != st_good_value) return;
   if (method == "FILE") {
     int mask_x = current.xnumdat, mask_y = current.ynumdat;
     vso_inp_parameters(current.xmaxdat, current.ymaxdat, mask_x, mask_y, current.mask, model,
-                       block, defined, status);
+                       defined, status);
+  } else if (method == "GRAPHICALLY" && !window) {
+    io_write("WARNING: The graphical input of a model needs the graphics window", status);
   } else if (method == "GRAPHICALLY") {
     bool entered = false;
-    vso_gui_parameters(false, x_beam, y_beam, current, model, block, work, entered, status);
+    vso_gui_parameters(false, x_beam, y_beam, current, model, work, entered, status);
     // An entry without features replaces the model by an empty one.
     if (status == st_good_value) defined = entered;
     residuals_written = entered;

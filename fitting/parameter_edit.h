@@ -15,9 +15,9 @@ void vso_scale(VsoFitModel& model, int& status);
 
 // "INPUT PARAMETERS": "Input method" FILE (the parameter file reader) or
 // GRAPHICALLY (the graphical model entry, which leaves the data minus the
-// model in `work`). `defined` becomes true when a model was read or
-// entered; `residuals_written` when the entry wrote into `work`. Capacities
-// below 1 or xmaxdat below 1: 110001; ymaxdat below 1: 110002.
+// model in `work`). Without the graphics window FILE is offered, and
+// GRAPHICALLY says once that it needs the window. `defined` becomes true
+// when a model was read or entered; `residuals_written` when the entry
+// wrote into `work`. xmaxdat below 1: 110001; ymaxdat below 1: 110002.
 void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel& model,
-                    VsoLsqInc& block, bool& defined, float* work, bool& residuals_written,
-                    int& status);
+                    bool& defined, float* work, bool& residuals_written, int& status);

@@ -1,11 +1,13 @@
 #include "fitting/parameter_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fitting/model_file.h"
 #include "formats/fff_readers.h"
 #include "formats/fff_records.h"
 #include "formats/record_files.h"
@@ -47,8 +49,9 @@ bool open_file(const std::string& name, const char* mode, int& status) {
 }  // namespace
 
 void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const bool* mask,
-                        VsoFitModel& model, const VsoLsqInc& block, int& status) {
+                        VsoFitModel& model, int& status) {
   if (st_bad("Subroutine VSO_OUT_PARAMETERS V0.5", status)) return;
+  const VsoFitShape& block = model.shape;
   for (int i = 0; i < model.total_params; ++i) {
     int& code = model.descriptions[static_cast<std::size_t>(i)];
     const bool digit = constrained_digit(code);
@@ -100,7 +103,7 @@ void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const 
 }
 
 void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
-                        VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status) {
+                        VsoFitModel& model, bool& loaded, int& status) {
   if (st_bad("Subroutine VSO_INP_PARAMETERS V0.6", status)) return;
   const std::string help[1] = {"Name of input file containing fit parameters"};
   const std::string error[1] = {"Unacceptable input"};
@@ -111,7 +114,7 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
 
   // Everything into copies: taken over only when the whole file was read.
   VsoFitModel m = model;
-  VsoLsqInc b = block;
+  VsoFitShape& b = m.shape;
   int mx = mask_x, my = mask_y;
   std::vector<char> mask_copy(static_cast<std::size_t>(xmaxdat) * ymaxdat, 0);
   std::vector<std::string> messages;
@@ -127,6 +130,10 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
     return io_write("WARNING: This is not a Flexible File Format (FFF) file and cannot be read",
                     status);
   }
+  // A file cut short has lost its end item.
+  fio_fread_string(unit, "$FFF_END", 80, state, text, status);
+  if (status != st_good_value) return finish();
+  if (state != 0 && state != -1) sound = false;
   fio_fread_string(unit, "$BIG_ENDIAN", 80, state, text, status);
   const bool file_big = state == 0 && text == "TRUE";
   const bool swap = file_big != io_big_endian(status);
@@ -172,7 +179,7 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   bool present = false;
   real("x_min_poly", b.x_min_poly, present);
   if (status != st_good_value) return finish();
-  if (!present) {
+  if (!present && sound) {
     finish();
     io_write(" ", status);
     io_write("ERROR: Old parameter file: not compatible with new polynomial fitting", status);
@@ -192,9 +199,16 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   integer("halt_criterion", m.halt_criterion);
   real("halt_value", m.halt_value, present);
 
+  // The four arrays hold one entry per parameter each.
+  int length = -1;
   auto count = [&](int s, int stored) {
-    if (s == 0 || s == -1) m.total_params = std::min(stored, vso_max_parameters);
-    if (s == 3) sound = false;
+    if (s != 0 && s != -1) {
+      sound = false;
+      return;
+    }
+    if (length >= 0 && stored != length) sound = false;
+    length = stored;
+    m.total_params = std::min(stored, vso_max_parameters);
   };
   int s = 0, xn = 0, yn = 0;
   fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
@@ -221,11 +235,12 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   }
   finish();
   if (status != st_good_value) return;
-  if (!sound || m.total_params < 0 || m.total_params > vso_max_parameters ||
-      b.number_features < 0 || b.number_features > 99 ||
-      b.x_order < 0 || b.x_order >= 40 || b.y_order < 0 || b.y_order >= 40) {
+  // The fit controls SET UP edits, within its limits.
+  VsoModelFault fault;
+  if (!sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||
+      m.display_frequency > vso_most_display_frequency || m.halt_criterion < 0 || m.halt_criterion > 1 ||
+      !std::isfinite(m.halt_value))
     return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
-  }
 
   for (const std::string& line : messages) io_write(line, status);
   for (int i = 0; i < m.total_params; ++i)
@@ -233,7 +248,6 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
         constrained_digit(m.descriptions[static_cast<std::size_t>(i)]);
   for (std::string& n : m.names) n.resize(10, ' ');
   model = m;
-  vso_copy_model_shape(b, block);
   for (std::size_t i = 0; i < mask_copy.size(); ++i) mask[i] = mask_copy[i] != 0;
   mask_x = mx;
   mask_y = my;

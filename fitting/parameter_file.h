@@ -10,14 +10,17 @@
 // model afterwards), asks "OUTPUT FILE NAME" and writes the items, the mask
 // over 1..mask_x by 1..mask_y of the xmaxdat-wide mask array.
 void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const bool* mask,
-                        VsoFitModel& model, const VsoLsqInc& block, int& status);
+                        VsoFitModel& model, int& status);
 
 // Asks "PARAMETER FILE NAME" and reads a parameter file: the mask (cleared
 // with a warning when the file has none), the counts, controls, parameter
 // arrays, result names (at most the capacity) and the constraints from
 // digit 7. Everything is read into copies and taken over only when the
 // whole file was read: a file of the old kind (no polynomial domain) ends
-// with the escape status and changes nothing, so does a damaged or
-// impossible one (with a warning, status good).
+// with the escape status and changes nothing; so does, with "WARNING: The
+// parameter file is damaged: the model is not loaded" and the status good,
+// a file cut short (no end item), one whose four parameter arrays differ
+// in length or are missing, or one that vso_model_fault refuses or whose
+// fit controls lie outside SET UP's limits.
 void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
-                        VsoFitModel& model, VsoLsqInc& block, bool& loaded, int& status);
+                        VsoFitModel& model, bool& loaded, int& status);

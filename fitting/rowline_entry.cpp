@@ -168,7 +168,9 @@ void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
   r.sigma_radial = sigma_radial;
   r.sigma_angular = sigma_angular;
   for (int k = lowest; k <= highest; ++k) r.intensities[k + max_order] *= -1.0f;
-  vso_rowline(c.x_pixel_size, c.y_pixel_size, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  vso_rowline(geometry, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
               c.xendelm, c.yendelm, 1, max_order, lowest, highest, x_beam, y_beam, xc, yc,
               rotation, spacing, zero_distance, ratio, sigma_radial, sigma_angular,
               r.intensities.data(), c.x_axis, c.y_axis, residual, status);

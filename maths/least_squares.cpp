@@ -152,6 +152,10 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
                 status);
   }
 
+  ma_write_fit_message(fit_result, status);
+}
+
+void ma_write_fit_message(int fit_result, int& status) {
   for (const ResultMessage& m : result_messages)
     if (m.result == fit_result) io_write(m.text, status);
 }

@@ -8,7 +8,9 @@
 // start another fit.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // The callback. Called with the mask flag, the data dimensions, data, mask,
 // the region, the four caller arguments, npar and the parameter values in the
@@ -45,8 +47,9 @@ inline constexpr int ma_fit_orthogonal_precision = 7;
 // Fits the parameters over the region xstrelm..xendelm, ystrelm..yendelm of
 // the data. A residual is (model - data) [data flag true] or model [false],
 // divided by the weight [weight flag true; weights are standard deviations].
-// Elements masked [mask flag true] and elements whose weight is not above 0
-// [weight flag true] take no part. constraints(i) with the lowest bit set
+// Elements masked [mask flag true], elements whose weight is not above 0
+// [weight flag true] and elements whose data value is not finite [data flag
+// true] take no part. constraints(i) with the lowest bit set
 // holds parameter i fixed; parameter_scales(i) is one optimiser unit of
 // parameter i in the caller's units. Scaling mode 2 keeps the optimiser's
 // scaling at 1, so that the caller's scales alone set it; any other mode
@@ -67,3 +70,78 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
                  int xmaxmod, int ymaxmod, bool model_in_data_pixels, float* parameters,
                  float* model, int& fit_result, int& num_evaluations, float& sum_squares,
                  int& status);
+
+// ---- The tiled road: a model made of parts of limited reach.
+//
+// The same minimisation, result codes and messages as ma_modelfit for a
+// model whose parameters each change only part of the model array (a peak
+// its box, a background the whole region): after every call of the model
+// function the engine asks which boxes it changed, forms each Jacobian
+// column only where it is not 0, and builds the normal equations J^T J and
+// J^T f (in double) instead of holding the Jacobian. Columns of wide reach
+// are formed band of rows by band of rows, the model function called on a
+// band with the model numbered from the band's first element. Memory grows
+// with the varied parameters squared plus the region, not their product.
+
+// A box of model elements x0..x1 by y0..y1 (1-based, inclusive).
+struct ma_model_box {
+  int x0, y0, x1, y1;
+};
+
+// Asked after each call of the model function, with its first caller
+// argument: boxes that cover every element of the model array whose value
+// the call changed (one box of the whole region when it cannot tell).
+using model_changes_function = void (*)(void* argument1, std::vector<ma_model_box>& boxes);
+
+// Asked, when given, before a column is formed: boxes that a change of
+// parameter `parameter` (0-based) reaches as far as the model can tell, or
+// false when it cannot. Only the choice between holding the column and
+// forming it band by band rests on it.
+using model_reach_function = bool (*)(void* argument1, int parameter,
+                                      std::vector<ma_model_box>& boxes);
+
+// What a fit on the tiled road is. The residual is (model - data), divided
+// by the weight when weight_flag is set; elements masked, of a weight not
+// above 0 or of data that is not finite take no part. The model array is
+// dimensioned like the data and numbered like it. The model function must
+// give every element the same value whatever region it is called on.
+struct ma_tiled_fit {
+  int info_level = 0;
+  model_function function = nullptr;
+  model_changes_function changes = nullptr;
+  model_reach_function reach = nullptr;
+  bool mask_flag = false;
+  bool weight_flag = false;
+  int xmaxdat = 0, ymaxdat = 0;
+  const float* data = nullptr;
+  const bool* mask = nullptr;
+  const float* weights = nullptr;
+  int xstrelm = 1, ystrelm = 1, xendelm = 1, yendelm = 1;
+  int max_fun_calls = 1;
+  float tolerance = 1e-5f;
+  float step_bound_factor = 100.0f;
+  float difference_step = 5e-7f;
+  std::array<void*, 4> arguments{};
+  int npar = 0;
+  const int* constraints = nullptr;        // lowest bit set: held fixed
+  const float* parameter_scales = nullptr;  // one optimiser unit in the caller's units
+  // Values the columns of limited reach may hold together (0: half the
+  // region, at least 2^20); a column beyond them is formed band by band.
+  std::int64_t column_values = 0;
+};
+
+// Fits as ma_modelfit does (scaling mode 1, the model in data pixels),
+// with the same fit_result values, messages and progress lines; a column
+// formed band by band counts as one evaluation.
+void ma_modelfit_tiles(const ma_tiled_fit& fit, float* parameters, float* model, int& fit_result,
+                       int& num_evaluations, float& sum_squares, int& status);
+
+// The model at `parameters` (the caller's units) left in the model array,
+// its sum of squares and the number of residuals n; with `errors` (npar
+// entries) the standard error of each parameter: for a varied one
+// sqrt((J^T J)^-1 (j, j) * SS / (n - p)), J the Jacobian of the residuals
+// in the caller's units by forward differences, p the varied parameters;
+// 0 for a fixed one and for every one of an exact fit (SS = 0); +infinity
+// for one the data do not determine and for all when n <= p.
+void ma_fit_point(const ma_tiled_fit& fit, const float* parameters, float* model,
+                  float& sum_squares, std::int64_t& ndata, float* errors, int& status);

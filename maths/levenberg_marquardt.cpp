@@ -58,16 +58,8 @@ float narrowest_difference(float t) {
 
 }  // namespace
 
-bool ma_fit_problem::counts(std::ptrdiff_t i) const {
-  if (mask_flag && ma_masked(mask, i)) return false;
-  // A weight is a standard deviation: one not above zero (or not a number)
-  // would give an infinite residual, so the element takes no part.
-  if (weight_flag && !(weights[i] > 0.0f)) return false;
-  return true;
-}
-
 std::int64_t ma_count_residuals(const ma_fit_problem& fit) {
-  if (!fit.mask_flag && !fit.weight_flag)
+  if (!fit.mask_flag && !fit.weight_flag && !fit.data_flag)
     return ma_region_size(fit.xstrelm, fit.ystrelm, fit.xendelm, fit.yendelm);
   std::int64_t n = 0;
   for (int y = fit.ystrelm; y <= fit.yendelm; ++y)
@@ -337,16 +329,24 @@ void ma_lmpar(int n, float* r, std::int64_t ld, const int* pivots, const float* 
   if (iteration == 0) par = 0.0f;
 }
 
+void ma_call_model(const ma_fit_problem& fit, float* parameters, const float* start_values,
+                   int xstrelm, int ystrelm, int xendelm, int yendelm, float* model, int xmaxmod,
+                   int ymaxmod, bool model_in_data_pixels, int& termination, int& status) {
+  to_real(fit, parameters, start_values);
+  fit.function(fit.mask_flag, fit.xmaxdat, fit.ymaxdat, fit.data, fit.mask, xstrelm, ystrelm,
+               xendelm, yendelm, fit.arguments[0], fit.arguments[1], fit.arguments[2],
+               fit.arguments[3], fit.npar, parameters, xmaxmod, ymaxmod, model_in_data_pixels,
+               termination, model, status);
+  to_normalised(fit, parameters, start_values);
+}
+
 void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* start_values,
                    int& termination, float* model, float* residuals, float& sum_squares,
                    int& status) {
   if (!region_ok("Subroutine MA_MODELRESID V0.5", fit, status)) return;
-  to_real(fit, parameters, start_values);
-  fit.function(fit.mask_flag, fit.xmaxdat, fit.ymaxdat, fit.data, fit.mask, fit.xstrelm,
-               fit.ystrelm, fit.xendelm, fit.yendelm, fit.arguments[0], fit.arguments[1],
-               fit.arguments[2], fit.arguments[3], fit.npar, parameters, fit.xmaxmod, fit.ymaxmod,
-               fit.model_in_data_pixels, termination, model, status);
-  to_normalised(fit, parameters, start_values);
+  ma_call_model(fit, parameters, start_values, fit.xstrelm, fit.ystrelm, fit.xendelm,
+                fit.yendelm, model, fit.xmaxmod, fit.ymaxmod, fit.model_in_data_pixels,
+                termination, status);
 
   // Model element of data element (xstrelm, y): the model array is numbered
   // like the data, or from the region's first element.
@@ -369,27 +369,31 @@ void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* st
   if (fit.info_level >= 2) io_write("INFO: Sum of squares = " + ma_format_g14(sum), status);
 }
 
+float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit) {
+  const float h0 = root(std::max(fit.difference_step, epsilon));
+  float h = h0 * std::fabs(t);
+  if (h == 0.0f) h = h0;
+  // A difference far wider than the step bound describes the model on the
+  // wrong scale: the trust region would shrink round a direction that does
+  // not descend.
+  if (limit) h = std::min(h, std::max(*limit, narrowest_difference(t)));
+  // The step as the parameter holds it, so the quotient divides by the
+  // difference really made.
+  return (t + h) - t;
+}
+
 void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
                  const float* residuals, int& termination, float* model, float* work_residuals,
                  float* jacobian, float& sum_squares, int& num_evaluations, int& status,
                  const float* step_limits, float* steps_used) {
   if (!region_ok("Subroutine MA_JACOBIAN V0.4", fit, status)) return;
-  const float h0 = root(std::max(fit.difference_step, epsilon));
   float* column = jacobian;
   int k = 0;
   for (int j = 0; j < fit.npar; ++j) {
     if (!fit.varied(j)) continue;
     const float t = parameters[j];
-    float h = h0 * std::fabs(t);
-    if (h == 0.0f) h = h0;
-    // A difference far wider than the step bound describes the model on the
-    // wrong scale: the trust region would shrink round a direction that does
-    // not descend.
-    if (step_limits) h = std::min(h, std::max(step_limits[k], narrowest_difference(t)));
-    // The step as the parameter holds it, so the quotient divides by the
-    // difference really made.
+    const float h = ma_difference_step(fit, t, step_limits ? step_limits + k : nullptr);
     const float moved = t + h;
-    h = moved - t;
     if (steps_used) steps_used[k] = h;
     ++k;
     parameters[j] = moved;
@@ -403,13 +407,74 @@ void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* star
   }
 }
 
+namespace {
+
+// The dense road: every residual of every Jacobian column held, and the
+// pivoted Householder QR of the whole Jacobian.
+class DenseRoad final : public ma_fit_road {
+ public:
+  DenseRoad(const ma_fit_problem& fit, const ma_fit_work& work) : fit_(fit), work_(work) {}
+  std::int64_t length() const override { return fit_.ndata; }
+  void evaluate(float* parameters, const float* start_values, int& termination, float* model,
+                float* residuals, float& sum_squares, int& status) override {
+    ma_modelresid(fit_, parameters, start_values, termination, model, residuals, sum_squares,
+                  status);
+  }
+  void linearise(float* parameters, const float* start_values, const float* f, int& termination,
+                 float* model, float& sum_squares, int& num_evaluations, const float* step_limits,
+                 float* steps_used, int* pivots, float* column_norms, float* qtf, float* work1,
+                 float* work3, float* work4, int& status) override {
+    const int n = fit_.nvar;
+    const std::int64_t m = fit_.ndata;
+    float* const fjac = work_.jacobian;
+    ma_jacobian(fit_, parameters, start_values, f, termination, model, work4, fjac, sum_squares,
+                num_evaluations, status, step_limits, steps_used);
+    if (termination != 0 || status != st_good_value) return;
+    ma_qr(m, n, fjac, m, true, pivots, n, work1, column_norms, work3, status);
+    // Q^T f into qtf, R's diagonal back onto the diagonal of fjac. The
+    // products run over every residual: summed in double.
+    std::copy(f, f + m, work4);
+    for (int j = 0; j < n; ++j) {
+      float* cj = fjac + m * j;
+      if (cj[j] != 0.0f) {
+        double sum = 0.0;
+        for (std::int64_t i = j; i < m; ++i) sum += static_cast<double>(cj[i]) * work4[i];
+        const float t = static_cast<float>(-sum / cj[j]);
+        for (std::int64_t i = j; i < m; ++i) work4[i] += cj[i] * t;
+      }
+      cj[j] = work1[j];
+      qtf[j] = work4[j];
+    }
+  }
+  float* r() override { return work_.jacobian; }
+  std::int64_t ld() const override { return fit_.ndata; }
+  float norm(const float* residuals, int& status) override {
+    return norm_of(fit_.ndata, residuals, status);
+  }
+
+ private:
+  const ma_fit_problem& fit_;
+  const ma_fit_work& work_;
+};
+
+}  // namespace
+
 void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* parameters,
                  float* model, int& fit_result, int& num_evaluations, float& sum_squares,
                  int& status) {
+  DenseRoad road(fit, work);
+  ma_modelmin(fit, road, work, parameters, model, fit_result, num_evaluations, sum_squares,
+              status);
+}
+
+void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work& work,
+                 float* parameters, float* model, int& fit_result, int& num_evaluations,
+                 float& sum_squares, int& status) {
   if (!region_ok("Subroutine MA_MODELMIN V0.9", fit, status)) return;
   const int n = fit.nvar;
-  const std::int64_t m = fit.ndata;
-  float* const fjac = work.jacobian;
+  const std::int64_t m = road.length();
+  float* const fjac = road.r();
+  const std::int64_t ld = road.ld();
   float* const diag = work.scaling;
   float* const qtf = work.qtf;
   float* const wa1 = work.work1;
@@ -417,7 +482,7 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
   float* const wa3 = work.work3;
   float* f = work.residuals;
   float* wa4 = work.trial_residuals;  // trial residuals; an n-vector inside lmpar
-  auto R = [fjac, m](int i, int j) -> float& { return fjac[i + m * j]; };
+  auto R = [fjac, ld](int i, int j) -> float& { return fjac[i + ld * j]; };
 
   // x is the varied entries of `parameters`; varied(k) is the index of the
   // k-th of them.
@@ -454,9 +519,9 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
   };
 
   num_evaluations = 1;
-  ma_modelresid(fit, parameters, work.start_values, termination, model, f, sum_squares, status);
+  road.evaluate(parameters, work.start_values, termination, model, f, sum_squares, status);
   if (stopped()) return finish();
-  float fnorm = norm_of(m, f, status);
+  float fnorm = road.norm(f, status);
   int iteration = 1;
   float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
   if (fit.info_level >= 1) io_write("INFO: Iteration =      1", status);
@@ -482,11 +547,11 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
     // the Jacobian describes the model on the scale of the steps it gives.
     if (!first_pass)
       for (int j = 0; j < n; ++j) limits[j] = delta / diag[j];
-    ma_jacobian(fit, parameters, work.start_values, f, termination, model, wa4, fjac, sum_squares,
-                num_evaluations, status, first_pass ? nullptr : limits.data(), steps.data());
+    road.linearise(parameters, work.start_values, f, termination, model, sum_squares,
+                   num_evaluations, first_pass ? nullptr : limits.data(), steps.data(),
+                   work.pivots, wa2, qtf, wa1, wa3, wa4, status);
     if (stopped()) return finish();
 
-    ma_qr(m, n, fjac, m, true, work.pivots, n, wa1, wa2, wa3, status);
     if (first_pass) {
       for (int j = 0; j < n; ++j)
         diag[j] = fit.scaling_mode == 2 ? 1.0f : (wa2[j] == 0.0f ? 1.0f : wa2[j]);
@@ -498,20 +563,6 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
       first_pass = false;
     }
 
-    // Q^T f into qtf, R's diagonal back onto the diagonal of fjac. The
-    // products run over every residual: summed in double.
-    std::copy(f, f + m, wa4);
-    for (int j = 0; j < n; ++j) {
-      float* cj = fjac + m * j;
-      if (cj[j] != 0.0f) {
-        double sum = 0.0;
-        for (std::int64_t i = j; i < m; ++i) sum += static_cast<double>(cj[i]) * wa4[i];
-        const float t = static_cast<float>(-sum / cj[j]);
-        for (std::int64_t i = j; i < m; ++i) wa4[i] += cj[i] * t;
-      }
-      cj[j] = wa1[j];
-      qtf[j] = wa4[j];
-    }
     // The full Gauss-Newton step from here: the relative reduction it
     // promises, and its length scaled as the step bound is. Where R has no
     // zero pivot and either is within the tolerance, this point meets the
@@ -560,7 +611,7 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
 
     float ratio = 0.0f;
     do {
-      ma_lmpar(n, fjac, m, work.pivots, diag, qtf, delta, par, wa1, wa2, wa3, wa4, status);
+      ma_lmpar(n, fjac, ld, work.pivots, diag, qtf, delta, par, wa1, wa2, wa3, wa4, status);
       // A step of the undamped system, inside the bound.
       const bool gauss_newton = par == 0.0f;
       for (int j = 0; j < n; ++j) {
@@ -573,11 +624,11 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
 
       std::copy(parameters, parameters + fit.npar, work.trial_parameters);
       for (int k = 0; k < n; ++k) work.trial_parameters[varied[k]] = wa2[k];
-      ma_modelresid(fit, work.trial_parameters, work.start_values, termination, model, wa4,
+      road.evaluate(work.trial_parameters, work.start_values, termination, model, wa4,
                     sum_squares, status);
       ++num_evaluations;
       if (stopped()) return finish();
-      const float fnorm1 = norm_of(m, wa4, status);
+      const float fnorm1 = road.norm(wa4, status);
 
       // Actual relative reduction of the sum of squares. Near a minimum the
       // two sums agree in most of their digits: their difference is formed
@@ -680,7 +731,7 @@ void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* para
 
   if (fit.info_level >= 1)
     io_write("INFO: Average mis-fit per element = " +
-                 ma_format_g14(root(sum_squares / static_cast<float>(m))),
+                 ma_format_g14(root(sum_squares / static_cast<float>(fit.ndata))),
              status);
   finish();
 }

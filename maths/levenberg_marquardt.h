@@ -13,10 +13,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "maths/least_squares.h"
+#include "maths/region_check.h"
 
 // What stays fixed during one fit: ma_modelfit's arguments and the counts.
 struct ma_fit_problem {
@@ -41,12 +43,19 @@ struct ma_fit_problem {
   std::int64_t ndata = 0;  // residuals
 
   bool varied(int i) const { return (constraints[i] & 1) == 0; }
-  // True when data element (x, y), at offset i, contributes a residual.
-  bool counts(std::ptrdiff_t i) const;
+  // True when the data element at offset i contributes a residual: not
+  // masked, a weight above 0 (a standard deviation of 0 or not a number
+  // would give an infinite residual) and, where the data enter the
+  // residual, a finite data value.
+  bool counts(std::ptrdiff_t i) const {
+    if (mask_flag && ma_masked(mask, i)) return false;
+    if (weight_flag && !(weights[i] > 0.0f)) return false;
+    if (data_flag && !std::isfinite(data[i])) return false;
+    return true;
+  }
 };
 
-// The number of residuals of the region: unmasked elements (mask flag) whose
-// weight is above 0 (weight flag).
+// The number of residuals of the region: elements that count.
 std::int64_t ma_count_residuals(const ma_fit_problem& fit);
 
 // Work vectors of one fit, owned by ma_modelfit for the length of the call.
@@ -71,6 +80,17 @@ void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* st
                    int& termination, float* model, float* residuals, float& sum_squares,
                    int& status);
 
+// One call of the model function at `parameters` (normalised units, back
+// in them on return) over the region xstrelm..xendelm, ystrelm..yendelm
+// into a model array of xmaxmod by ymaxmod, numbered like the data or from
+// the region's first element.
+void ma_call_model(const ma_fit_problem& fit, float* parameters, const float* start_values,
+                   int xstrelm, int ystrelm, int xendelm, int yendelm, float* model, int xmaxmod,
+                   int ymaxmod, bool model_in_data_pixels, int& termination, int& status);
+
+// The message of a fit_result (results 3 to 7), written with io_write.
+void ma_write_fit_message(int fit_result, int& status);
+
 // Forward-difference Jacobian at `parameters` (restored on return), with
 // h = sqrt(max(difference step, eps)) * |u| (that root when u is 0); each
 // evaluation adds one to num_evaluations, so a stop part way counts true.
@@ -82,10 +102,53 @@ void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* star
                  float* jacobian, float& sum_squares, int& num_evaluations, int& status,
                  const float* step_limits = nullptr, float* steps_used = nullptr);
 
-// Runs one whole fit on `parameters` (caller's units in and out).
+// How an iteration reaches the residuals and their linear model: the dense
+// Jacobian with its QR factors (ma_modelfit), or the normal equations of
+// the tiled road.
+class ma_fit_road {
+ public:
+  virtual ~ma_fit_road() = default;
+  // Entries of a residual vector.
+  virtual std::int64_t length() const = 0;
+  // One evaluation at `parameters` (normalised units): the model array, the
+  // residuals and their sum of squares.
+  virtual void evaluate(float* parameters, const float* start_values, int& termination,
+                        float* model, float* residuals, float& sum_squares, int& status) = 0;
+  // The Jacobian at `parameters`, whose residuals are f, by forward
+  // differences as ma_jacobian takes them (step_limits may be null): the
+  // n x n upper triangle R of its pivoted QR factors in r() (leading
+  // dimension ld(), R's diagonal in place), the pivots, the column norms of
+  // the Jacobian and Q^T f (n entries). work1 and work3 hold n values,
+  // work4 a residual vector. Returns early when the model function stops
+  // the fit or sets the status bad.
+  virtual void linearise(float* parameters, const float* start_values, const float* f,
+                         int& termination, float* model, float& sum_squares, int& num_evaluations,
+                         const float* step_limits, float* steps_used, int* pivots,
+                         float* column_norms, float* qtf, float* work1, float* work3,
+                         float* work4, int& status) = 0;
+  virtual float* r() = 0;
+  virtual std::int64_t ld() const = 0;
+  // The Euclidean norm of a residual vector of this road.
+  virtual float norm(const float* residuals, int& status) = 0;
+};
+
+// Runs one whole fit on `parameters` (caller's units in and out) by the
+// dense road, with the work of ma_fit_work.
 void ma_modelmin(const ma_fit_problem& fit, const ma_fit_work& work, float* parameters,
                  float* model, int& fit_result, int& num_evaluations, float& sum_squares,
                  int& status);
+
+// The same iteration on any road; work.jacobian is not used, and the
+// residual vectors have road.length() entries.
+void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work& work,
+                 float* parameters, float* model, int& fit_result, int& num_evaluations,
+                 float& sum_squares, int& status);
+
+// The forward-difference step of parameter value t (normalised units):
+// h = sqrt(max(difference step, eps)) * |t| (that root when t is 0),
+// narrowed to at most *limit (when given) but not below 64 units in the
+// last place of t, and made the difference t + h - t really held.
+float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit);
 
 // Pivoted Householder QR of the m x n matrix a (MINPACK qrfac): R's strict
 // upper triangle and the Householder vectors are left in a, R's diagonal in

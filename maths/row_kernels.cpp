@@ -83,6 +83,17 @@ MA_CLONES double ma_row_sum(const float* a, int n) {
   return total;
 }
 
+MA_CLONES double ma_row_dot(const float* a, const float* b, int n) {
+  double s[lanes] = {};
+  int i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (int k = 0; k < lanes; ++k) s[k] += static_cast<double>(a[i + k]) * b[i + k];
+  for (int k = 0; i < n; ++i, ++k) s[k] += static_cast<double>(a[i]) * b[i];
+  double total = 0.0;
+  for (int k = 0; k < lanes; ++k) total += s[k];
+  return total;
+}
+
 // Lane k of each sum takes the elements i + k; one 8-lane double vector is
 // one AVX-512 register or two AVX2 ones, the same sums either way.
 MA_CLONES_WIDE void ma_row_moments(const float* a, int n, MaMoments& m) {

@@ -40,6 +40,9 @@ void ma_row_extremes(const float* a, int n, float& low, float& high);
 // Sum of the row in double precision.
 double ma_row_sum(const float* a, int n);
 
+// Sum of a[i] * b[i] over the row in double precision.
+double ma_row_dot(const float* a, const float* b, int n);
+
 // Running extremes and the sums of v, v^2 and v^3 in double precision.
 struct MaMoments {
   float minimum, maximum;

@@ -57,10 +57,10 @@ struct KoftProblem {
     }
     const float c[4] = {100.0f, 10.0f, -5.0f, 2.0f}, cs[4] = {2.0f, 0.2f, 0.1f, 0.1f};
     vso_koft_append_polynomial(start, 3, c, cs);
-    block.num_features = start.num_features;
-    block.polynomial_order = 3;
-    block.polynomial_xmin = x.front();
-    block.polynomial_xmax = x.back();
+    start.block.polynomial_order = 3;
+    start.block.polynomial_xmin = x.front();
+    start.block.polynomial_xmax = x.back();
+    block = start.block;
   }
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_threads.h"
+#include "fitting/feature_tiles.h"
 #include "fitting/fit_model.h"
 #include "services/status.h"
 
@@ -25,19 +26,18 @@ struct Problem {
   std::vector<float> x = axis(), y = axis(), data, model;
   std::vector<float> values;
   std::vector<int> codes;
+  VsoFitShape shape;
+  VsoFeatureCache* cache = nullptr;
   Problem() : data(static_cast<std::size_t>(N) * N, 1.0f), model(data.size(), 0.0f) {
     add(20, 1, {40.0f, 1.0f, -0.5f, 2.0f, 0.3f, 0.1f, -0.4f, 0.2f, 0.05f});
     for (int g = 0; g < 20; ++g) {
       const float cx = 100.0f + 90.0f * g, cy = 150.0f + 85.0f * g;
       add(6, g + 2, {cx, cy, 500.0f + 10.0f * g, 2.0f + 0.1f * g, 3.0f, 0.3f});
     }
-    VsoLsqInc& b = qolm_vso_lsqinc;
-    b.number_features = 21;
-    b.x_order = b.y_order = 2;
-    b.x_min_poly = b.y_min_poly = 0.5f;
-    b.x_max_poly = b.y_max_poly = N - 0.5f;
-    b.x_axis = x.data();
-    b.y_axis = y.data();
+    shape.number_features = 21;
+    shape.x_order = shape.y_order = 2;
+    shape.x_min_poly = shape.y_min_poly = 0.5f;
+    shape.x_max_poly = shape.y_max_poly = N - 0.5f;
   }
   static std::vector<float> axis() {
     std::vector<float> a(N);
@@ -52,9 +52,15 @@ struct Problem {
   }
   void evaluate(const std::vector<float>& p) {
     int status = st_good_value, termination = 0;
-    int capacity = vso_max_parameters, total = static_cast<int>(p.size());
-    vso_funvenso(false, N, N, nullptr, nullptr, 1, 1, N, N, &capacity, &total, codes.data(),
-                 &capacity, total, p.data(), N, N, true, termination, model.data(), status);
+    VsoFitEvaluation e;
+    e.shape = &shape;
+    e.descriptions = codes.data();
+    e.x_axis = x.data();
+    e.y_axis = y.data();
+    e.cache = cache;
+    vso_funvenso(false, N, N, nullptr, nullptr, 1, 1, N, N, &e, nullptr, nullptr, nullptr,
+                 static_cast<int>(p.size()), p.data(), N, N, true, termination, model.data(),
+                 status);
   }
   // A trial step, then each parameter of first..last moved and put back.
   void iteration(std::vector<float>& p, float step, std::size_t first = 0,
@@ -99,12 +105,14 @@ void BM_IterationKept(benchmark::State& state) {
   const BenchThreads threads(static_cast<int>(state.range(0)));
   Problem& p = problem();
   std::vector<float> values = p.values;
-  const VsoFeatureCache keep;
+  VsoFeatureCache keep;
+  p.cache = &keep;
   float step = 1.0001f;
   for (auto _ : state) {
     p.iteration(values, step);
     step = 2.0f - step;
   }
+  p.cache = nullptr;
   state.counters["evaluations"] = static_cast<double>(values.size() + 1);
 }
 BENCHMARK(BM_IterationKept)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -115,13 +123,15 @@ void BM_IterationKeptParts(benchmark::State& state) {
   const BenchThreads threads(1);
   Problem& p = problem();
   std::vector<float> values = p.values;
-  const VsoFeatureCache keep;
+  VsoFeatureCache keep;
+  p.cache = &keep;
   float step = 1.0001f;
   const bool background = state.range(0) == 0;
   for (auto _ : state) {
     p.iteration(values, step, background ? 0 : 9, background ? 8 : 1000);
     step = 2.0f - step;
   }
+  p.cache = nullptr;
 }
 BENCHMARK(BM_IterationKeptParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

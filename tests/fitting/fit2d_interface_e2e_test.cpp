@@ -113,7 +113,11 @@ TEST(Fit2dInterface, AGaussianOfThreeClicksIsFittedAndItsResultsListed) {
     const std::string& line = lines[5 + i];
     ASSERT_EQ(line.size(), 33u) << line;
     EXPECT_EQ(line.substr(0, 10), std::string(names[i]) + " ");
-    EXPECT_EQ(line.substr(24), " 0.00E+00");
+    // The standard error of a fit of noise-free data: small, not 0.
+    const std::string error = line.substr(24);
+    EXPECT_EQ(error.substr(5, 2), "E-") << line;
+    EXPECT_GT(std::stof(error), 0.0f) << line;
+    EXPECT_LT(std::stof(error), 0.01f) << line;
     if (i < 5) {
       EXPECT_NEAR(std::stof(line.substr(11, 12)), expected[i], 0.02f);
     }
@@ -180,16 +184,24 @@ TEST(Fit2dInterface, WithoutAModelOrAWholeMemoryNothingChanges) {
   }
 }
 
-TEST(Fit2dInterface, TheIterationsKeyIsStoredAndTheBeamCentreOnlyWhenItWasKnown) {
+TEST(Fit2dInterface, TheIterationsKeyIsStoredWithTheBeamCentre) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
   const VensoResult r = fit2d_run(server, "SET-UP\nITER / PAR\n20.0\nO.K.\nEXIT\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string defaults = r.file("~/.venso.def");
   const std::optional<float> iterations = fit2d_key(r, "2DFIT_ITERATIONS");
-  ASSERT_TRUE(iterations.has_value()) << r.out << r.file("~/.venso.def");
+  ASSERT_TRUE(iterations.has_value()) << r.out << defaults;
   EXPECT_FLOAT_EQ(*iterations, 20.0f);
-  EXPECT_FALSE(fit2d_key(r, "X_BEAM_CENTRE").has_value()) << r.file("~/.venso.def");
-  EXPECT_FALSE(fit2d_key(r, "Y_BEAM_CENTRE").has_value()) << r.file("~/.venso.def");
+  // The beam centre the interface holds (its own start of 1000, 1000 when
+  // no key held one) is stored after the iterations; the other values of
+  // the geometry are not.
+  EXPECT_EQ(fit2d_key(r, "X_BEAM_CENTRE"), std::optional<float>(1000.0f)) << defaults;
+  EXPECT_EQ(fit2d_key(r, "Y_BEAM_CENTRE"), std::optional<float>(1000.0f)) << defaults;
+  EXPECT_LT(defaults.find("2DFIT_ITERATIONS"), defaults.find("X_BEAM_CENTRE")) << defaults;
+  EXPECT_LT(defaults.find("X_BEAM_CENTRE"), defaults.find("Y_BEAM_CENTRE")) << defaults;
+  EXPECT_EQ(defaults.find("SAMPLE_DISTANCE"), std::string::npos) << defaults;
+  EXPECT_EQ(defaults.find("WAVELENGTH"), std::string::npos) << defaults;
 }
 
 

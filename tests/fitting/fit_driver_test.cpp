@@ -1,6 +1,9 @@
-// The 2-D least-squares driver on synthetic images made here: known
-// parameters recovered, the derived integral, the budget of evaluations,
-// the weighting by standard deviations, and the fits it refuses.
+// The 2-D least-squares driver on synthetic images made here, with no
+// interface and no setting: known parameters recovered, their standard
+// errors against a Jacobian of the test's own, the derived integral, the
+// budget of evaluations, the weighting by standard deviations, a model of
+// fixed values, the geometry taken from the record, and the fits it
+// refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 
 #include "fitting/fit_driver.h"
 #include "fitting/fit_model.h"
+#include "services/settings_store.h"
 #include "tests/support/capture.h"
 #include "tests/support/status_helpers.h"
 
@@ -24,7 +28,31 @@ struct Data {
     mask = std::make_unique<bool[]>(N * N);
     for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
   }
+  // The current data over the whole of it.
+  VsoDataSet set(bool with_variances) {
+    VsoDataSet c;
+    c.xmaxdat = c.xnumdat = c.xendelm = N;
+    c.ymaxdat = c.ynumdat = c.yendelm = N;
+    c.data = values.data();
+    c.variances = with_variances ? variances.data() : nullptr;
+    c.variances_exist = with_variances;
+    c.mask = mask.get();
+    c.x_axis = x.data();
+    c.y_axis = y.data();
+    c.x_pixel_size = c.y_pixel_size = 1e-4f;
+    c.defined = true;
+    return c;
+  }
 };
+
+// Pixels of 100 microns, 0.315 m from the sample.
+VsoGeometry fd_geometry() {
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = 1e-4f;
+  g.distance = 0.315f;
+  g.wavelength = 1.0e-10f;
+  return g;
+}
 
 // Height 10 at (18.3, 21.6), widths 2 and 3, angle 0.3, on a level of 2.
 Data gaussian_image() {
@@ -56,7 +84,7 @@ VsoFitModel start_model() {
   add(m, vso_type_chebyshev, 1, {4.0f}, {0.1f});
   add(m, vso_type_gaussian, 2, {17.5f, 22.5f, 8.0f, 2.5f, 2.5f, 0.2f},
       {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.01f});
-  VsoLsqInc& b = qolm_vso_lsqinc;
+  VsoFitShape& b = m.shape;
   b.number_features = 2;
   b.x_order = b.y_order = 0;
   b.x_min_poly = b.y_min_poly = 0.5f;
@@ -66,18 +94,16 @@ VsoFitModel start_model() {
 
 struct Fit {
   int status = good_status();
-  int evaluations = 0;
-  bool fitted = false;
+  VsoFitOutcome outcome;
   std::string out;
 };
 
-Fit fit(Data& d, VsoFitModel& m, bool variances = true) {
+Fit fit(Data& d, VsoFitModel& m, bool variances = true,
+        const VsoGeometry& geometry = fd_geometry()) {
   Fit f;
-  f.out = capture_stdout([&] {
-    vso_lsqvenso(1e-4f, 1e-4f, N, N, d.x.data(), d.y.data(), d.values.data(),
-                 variances ? d.variances.data() : nullptr, d.mask.get(), 1, 1, N, N, m,
-                 f.evaluations, d.model.data(), f.fitted, f.status);
-  });
+  const VsoDataSet current = d.set(variances);
+  f.out = capture_stdout(
+      [&] { vso_lsqvenso(geometry, current, m, d.model.data(), f.outcome, f.status); });
   return f;
 }
 
@@ -86,7 +112,7 @@ TEST(FitDriver, RecoversAKnownGaussianAndItsIntegral) {
   VsoFitModel m = start_model();
   const Fit f = fit(d, m);
   ASSERT_EQ(f.status, st_good_value) << f.out;
-  ASSERT_TRUE(f.fitted);
+  ASSERT_TRUE(f.outcome.fitted);
   EXPECT_NE(f.out.find("INFO: Number of function calls = "), std::string::npos);
   EXPECT_NE(f.out.find("INFO: Sum of squares = "), std::string::npos);
   // The background coefficient counts a quarter (two halved sums).
@@ -103,39 +129,51 @@ TEST(FitDriver, TheBudgetIsTheParametersTimesTheIterations) {
   struct Case {
     const char* name;
     float iterations;
-    int status;
+    bool fitted;
     int most_calls;
+    const char* warning;
   };
   // 7 parameters: 1.0 allows 7 evaluations (the engine stops at the end of
-  // the iteration that passes them); 0.05 rounds to 0, refused.
-  const Case cases[] = {{"seven evaluations", 1.0f, st_good_value, 7 + 7 + 1},
-                        {"a budget of nothing", 0.05f, 20017, 0}};
+  // the iteration that passes them); 0.05 rounds to 0, refused with a
+  // warning and the status good.
+  const Case cases[] = {
+      {"seven evaluations", 1.0f, true, 7 + 7 + 1,
+       "WARNING: Too many calls to the calculating function"},
+      {"a budget of nothing", 0.05f, false, 0,
+       "WARNING: The iterations per parameter allow no evaluation: the fit is not made"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Data d = gaussian_image();
     VsoFitModel m = start_model();
     m.iters_per_param = c.iterations;
     const Fit f = fit(d, m);
-    EXPECT_EQ(f.status, c.status) << f.out;
-    EXPECT_LE(f.evaluations, c.most_calls);
-    if (c.status == st_good_value) {
-      EXPECT_NE(f.out.find("WARNING: Too many calls to the calculating function"),
-                std::string::npos);
-      EXPECT_NE(f.out.find("WARNING: Problem fitting the model to the data"), std::string::npos);
-    }
+    EXPECT_EQ(f.status, st_good_value) << f.out;
+    EXPECT_EQ(f.outcome.fitted, c.fitted);
+    EXPECT_LE(f.outcome.evaluations, c.most_calls);
+    EXPECT_NE(f.out.find(c.warning), std::string::npos) << f.out;
+    EXPECT_EQ(f.out.find("WARNING: Problem fitting the model to the data") != std::string::npos,
+              c.fitted)
+        << f.out;
   }
 }
 
-TEST(FitDriver, AllConstrainedEvaluatesNothingAndLeavesTheModelArray) {
+TEST(FitDriver, AModelOfFixedValuesIsEvaluatedNotFitted) {
   Data d = gaussian_image();
   VsoFitModel m = start_model();
   for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
+  const VsoFitModel before = m;
   const Fit f = fit(d, m);
   EXPECT_EQ(f.status, st_good_value);
-  EXPECT_FALSE(f.fitted);
+  EXPECT_TRUE(f.outcome.fitted);
+  EXPECT_EQ(f.outcome.evaluations, 0);
   EXPECT_EQ(f.out.find("WARNING: Problem fitting"), std::string::npos) << f.out;
-  EXPECT_EQ(d.model[0], -7.0f);
+  EXPECT_EQ(m.values, before.values);
   EXPECT_EQ(m.number_results, 1);  // of the start values
+  for (float e : f.outcome.errors) EXPECT_EQ(e, 0.0f);
+  // The model image of the values: the level 1 (4 / 4) and the peak of
+  // height 8 at (17.5, 22.5).
+  EXPECT_NEAR(d.model[0], 1.0f, 1e-5f);
+  EXPECT_NEAR(d.model[22 * N + 17], 9.0f, 1e-4f);
 }
 
 TEST(FitDriver, AZeroScaleOfAVariedParameterIsRefusedBeforeTheEngine) {
@@ -145,15 +183,15 @@ TEST(FitDriver, AZeroScaleOfAVariedParameterIsRefusedBeforeTheEngine) {
   const VsoFitModel before = m;
   const Fit f = fit(d, m);
   EXPECT_EQ(f.status, st_good_value);
-  EXPECT_FALSE(f.fitted);
-  EXPECT_EQ(f.evaluations, 0);
+  EXPECT_FALSE(f.outcome.fitted);
+  EXPECT_EQ(f.outcome.evaluations, 0);
   EXPECT_NE(f.out.find("WARNING: Parameter 4 is varied with a scale factor of 0"),
             std::string::npos)
       << f.out;
   EXPECT_EQ(m.values, before.values);
   // Held fixed, the same parameter may keep its scale of 0.
   m.constraints[3] = true;
-  EXPECT_TRUE(fit(d, m).fitted);
+  EXPECT_TRUE(fit(d, m).outcome.fitted);
 }
 
 // The sum of squares the driver reports.
@@ -195,7 +233,7 @@ TEST(FitDriver, ChebyshevBackgroundAloneHasNoResults) {
   for (float& v : d.values) v = 3.25f;
   VsoFitModel m;
   add(m, vso_type_chebyshev, 1, {1.0f, 0.5f, 0.5f, 0.0f}, {0.1f, 0.1f, 0.1f, 0.1f});
-  VsoLsqInc& b = qolm_vso_lsqinc;
+  VsoFitShape& b = m.shape;
   b.number_features = 1;
   b.x_order = b.y_order = 1;
   b.x_min_poly = b.y_min_poly = 0.5f;
@@ -220,9 +258,9 @@ TEST(FitDriver, RowlineResultsAreNamedByOrderWithErrorsOfZero) {
   for (int n = -3; n <= 3; ++n) p.push_back(5.0f + n);
   add(m, vso_type_rowline, 1, p, std::vector<float>(p.size(), 0.1f));
   for (int k = 0; k < vso_max_results; ++k) m.result_errors[static_cast<std::size_t>(k)] = 9.0f;
-  qolm_vso_lsqinc.number_features = 1;
+  m.shape.number_features = 1;
   int status = good_status();
-  vso_fit_results(1e-4f, 1e-4f, 1, 1, N, N, d.x.data(), d.y.data(), m, status);
+  vso_fit_results(fd_geometry(), 1, 1, N, N, d.x.data(), d.y.data(), m, status);
   ASSERT_EQ(status, st_good_value);
   ASSERT_EQ(m.number_results, 7);
   EXPECT_EQ(m.result_names[0], "ROW 1I -3 ");
@@ -234,6 +272,117 @@ TEST(FitDriver, RowlineResultsAreNamedByOrderWithErrorsOfZero) {
     EXPECT_GT(m.result_values[static_cast<std::size_t>(k)], 0.0f);
   }
   EXPECT_LT(m.result_values[0], m.result_values[6]);
+}
+
+}  // namespace
+
+namespace {
+
+// A repeatable deviate in -0.5..0.5.
+double fd_noise(int i, int j) {
+  unsigned h = static_cast<unsigned>(i) * 73856093u ^ static_cast<unsigned>(j) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xffff) / 65536.0 - 0.5;
+}
+
+// The test's own model of a level and a rotated Gaussian, in double.
+double fd_model(const std::vector<double>& p, double x, double y) {
+  const double dx = x - p[1], dy = y - p[2], c = std::cos(p[6]), s = std::sin(p[6]);
+  const double u = (dx * c + dy * s) / p[4], v = (dy * c - dx * s) / p[5];
+  const double peak = std::max(std::fabs(u), std::fabs(v)) <= 4.0
+                          ? p[3] * std::exp(-0.5 * (u * u + v * v))
+                          : 0.0;
+  return p[0] / 4.0 + peak;
+}
+
+TEST(FitDriver, StandardErrorsAgreeWithAJacobianOfTheTestsOwn) {
+  // Noise of amplitude 0.3 on the peak: the errors are
+  // sqrt(diag((J^T J)^-1) SS / (n - p)), J by central differences of the
+  // test's own model at the fitted values, in double.
+  Data d = gaussian_image();
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) d.values[j * N + i] += static_cast<float>(0.6 * fd_noise(i, j));
+  VsoFitModel m = start_model();
+  const Fit f = fit(d, m);
+  ASSERT_EQ(f.status, st_good_value) << f.out;
+  ASSERT_TRUE(f.outcome.fitted);
+  const int p = 7;
+  std::vector<double> at(m.values.begin(), m.values.begin() + p);
+  std::vector<double> jtj(p * p, 0.0);
+  double ss = 0.0;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double x = i + 0.5, y = j + 0.5;
+      const double r = fd_model(at, x, y) - d.values[j * N + i];
+      ss += r * r;
+      double g[7];
+      for (int k = 0; k < p; ++k) {
+        std::vector<double> up = at, down = at;
+        const double h = 1e-5 * (std::fabs(at[k]) + 1.0);
+        up[k] += h;
+        down[k] -= h;
+        g[k] = (fd_model(up, x, y) - fd_model(down, x, y)) / (2.0 * h);
+      }
+      for (int a = 0; a < p; ++a)
+        for (int b = 0; b < p; ++b) jtj[a * p + b] += g[a] * g[b];
+    }
+  // The inverse by Gauss-Jordan elimination.
+  std::vector<double> inv(p * p, 0.0);
+  for (int k = 0; k < p; ++k) inv[k * p + k] = 1.0;
+  for (int c = 0; c < p; ++c) {
+    const double pivot = jtj[c * p + c];
+    for (int k = 0; k < p; ++k) {
+      jtj[c * p + k] /= pivot;
+      inv[c * p + k] /= pivot;
+    }
+    for (int r = 0; r < p; ++r) {
+      if (r == c) continue;
+      const double factor = jtj[r * p + c];
+      for (int k = 0; k < p; ++k) {
+        jtj[r * p + k] -= factor * jtj[c * p + k];
+        inv[r * p + k] -= factor * inv[c * p + k];
+      }
+    }
+  }
+  EXPECT_NEAR(f.outcome.sum_squares, ss, 1e-3 * ss);
+  for (int k = 0; k < p; ++k) {
+    const double want = std::sqrt(inv[k * p + k] * ss / (N * N - p));
+    EXPECT_NEAR(f.outcome.errors[k], want, 0.02 * want) << "parameter " << k + 1;
+  }
+}
+
+TEST(FitDriver, TheRowlineTakesTheDistanceOfTheRecordNotOfTheKeys) {
+  // A key of another distance is no part of the fit: the model image is
+  // the row-line of the record's geometry.
+  io_database = IoDatabase{};
+  int result = 0, status = good_status();
+  io_set_rkeyvalue("SAMPLE_DISTANCE", 0.05f, result, status);
+  Data d;
+  VsoFitModel m;
+  std::vector<float> p = {1.0f, 1.0f, 20.0f, 6.0f, 20.0f, 26.0f, 0.2f, 0.002f, 0.0f, 0.5f,
+                          0.8f, 0.05f, 12.0f};
+  add(m, vso_type_rowline, 1, p, std::vector<float>(p.size(), 0.1f));
+  m.shape.number_features = 1;
+  for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
+  const Fit f = fit(d, m);
+  ASSERT_EQ(f.status, st_good_value) << f.out;
+  ASSERT_TRUE(f.outcome.fitted);
+  std::vector<float> want(N * N, 0.0f), intensities(201, 0.0f);
+  intensities[101] = 12.0f;
+  int s = good_status();
+  vso_rowline(fd_geometry(), N, N, 1, 1, N, N, 1, 100, 1, 1, 20.0f, 6.0f, 20.0f, 26.0f, 0.2f,
+              0.002f, 0.0f, 0.5f, 0.8f, 0.05f, intensities.data(), d.x.data(), d.y.data(),
+              want.data(), s);
+  ASSERT_EQ(s, st_good_value);
+  double total = 0.0;
+  for (int k = 0; k < N * N; ++k) {
+    ASSERT_NEAR(d.model[k], want[k], 1e-5f) << k;
+    total += want[k];
+  }
+  EXPECT_GT(total, 1.0);
+  io_database = IoDatabase{};
 }
 
 }  // namespace

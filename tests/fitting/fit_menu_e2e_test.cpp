@@ -144,7 +144,7 @@ TEST(FitMenu, AGaussianModelFileFitsTheSyntheticPeak) {
                                   "INFO: Number of function calls = ", "INFO: Sum of squares = ",
                                   "INFO: Elapse time = ", "Fit sub-menu: ENTER COMMAND [EXIT]",
                                   "PARAMETERS OF FIT", "No Quantity  Value      Error",
-                                  "GAU 1 XCe   1.5200", "  0.00E+00", "GAU 1 YCe   1.6700",
+                                  "GAU 1 XCe   1.5200", "E-0", "GAU 1 YCe   1.6700",
                                   "GAU 1 MAX   1.000", "GAU 1 1SD   ", "GAU 1 2SD   ",
                                   "GAU 1 ANG   ", " 3.770E+02"}),
             16u)
@@ -198,8 +198,9 @@ TEST(FitMenu, ADamagedModelFileIsRefusedAndChangesNothing) {
       {"header after a blank", " " + gaussian_model(),
        "WARNING: File is not a VENSO model parameter file"},
       {"more parameters than the capacity", too_many,
-       "WARNING: File is not a VENSO model parameter file"},
-      {"an order beyond 39", order, "WARNING: File is not a VENSO model parameter file"},
+       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+      {"an order beyond 39", order,
+       "WARNING: The model counts (parameters, features or orders) are beyond the"},
       {"no such file", "", "WARNING: File not found"},
   };
   for (const Case& c : cases) {
@@ -378,8 +379,7 @@ TEST(FitMenu, TheMemoryIsDescribedOnlyWhenValuesWereWrittenIntoIt) {
       {"the model image", peak, "LOAD MODEL\ng.mdl\nMODEL\n", true},
       {"a surface", level, "SURFACE POLYNOMIAL\n0\n0\n", true},
       {"an escape from the surface orders", level, "SURFACE POLYNOMIAL\n\\\\\nYES\n", false},
-      {"a graphical entry without features", level, "INPUT PARAMETERS\nGRAPHICALLY\nEXIT\n",
-       false},
+      {"a graphical entry without a window", level, "INPUT PARAMETERS\nGRAPHICALLY\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

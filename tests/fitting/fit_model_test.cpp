@@ -37,23 +37,37 @@ struct Model {
   }
 };
 
-// The model through the model function, as the engine calls it.
-int evaluate(const Model& m, int features, Image& image, int kx = 0, int ky = 0) {
-  VsoLsqInc& b = qolm_vso_lsqinc;
-  b.number_features = features;
-  b.x_order = kx;
-  b.y_order = ky;
-  b.x_min_poly = 0.5f;
-  b.x_max_poly = N - 0.5f;
-  b.y_min_poly = 0.5f;
-  b.y_max_poly = N - 0.5f;
-  b.x_axis = image.x.data();
-  b.y_axis = image.y.data();
+// The model through the model function, as the engine calls it, over the
+// region x0..x1 by y0..y1 (the whole image unless given), through `cache`
+// when one is given.
+struct Region {
+  int x0 = 1, y0 = 1, x1 = N, y1 = N;
+};
+
+int evaluate(const Model& m, int features, Image& image, int kx = 0, int ky = 0,
+             VsoFeatureCache* cache = nullptr, Region r = {}, float* into = nullptr,
+             bool in_data_pixels = true) {
+  VsoFitShape shape;
+  shape.number_features = features;
+  shape.x_order = kx;
+  shape.y_order = ky;
+  shape.x_min_poly = 0.5f;
+  shape.x_max_poly = N - 0.5f;
+  shape.y_min_poly = 0.5f;
+  shape.y_max_poly = N - 0.5f;
+  VsoFitEvaluation e;
+  e.shape = &shape;
+  e.descriptions = m.codes.data();
+  e.x_axis = image.x.data();
+  e.y_axis = image.y.data();
+  e.cache = cache;
   int status = good_status(), termination = 1;
-  int capacity = vso_max_parameters, total = static_cast<int>(m.values.size());
-  vso_funvenso(false, N, N, nullptr, nullptr, 1, 1, N, N, &capacity, &total,
-               const_cast<int*>(m.codes.data()), &capacity, total, m.values.data(), N, N, true,
-               termination, image.model.data(), status);
+  const int total = static_cast<int>(m.values.size());
+  const int width = in_data_pixels ? N : r.x1 - r.x0 + 1;
+  const int height = in_data_pixels ? N : r.y1 - r.y0 + 1;
+  vso_funvenso(false, N, N, nullptr, nullptr, r.x0, r.y0, r.x1, r.y1, &e, nullptr, nullptr,
+               nullptr, total, m.values.data(), width, height, in_data_pixels, termination,
+               into != nullptr ? into : image.model.data(), status);
   EXPECT_EQ(termination, 0);
   return status;
 }
@@ -202,13 +216,21 @@ TEST(FitModel, PolarIntegralInsideTheRegion) {
   EXPECT_NEAR(half, integral / 2.0f, 0.05f * integral);
 }
 
+// Pixels of 100 microns at 0.315 m.
+VsoGeometry fm_geometry() {
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = 1e-4f;
+  g.distance = 0.315f;
+  return g;
+}
+
 TEST(FitModel, RowlineOrdersArePairedAboutTheLine) {
   // Orders -2..2 about the line from the centre through the row-line centre.
   Image image;
   std::vector<float> intensities(201, 0.0f);
   for (int n = -2; n <= 2; ++n) intensities[100 + n] = 10.0f;
   int status = good_status();
-  vso_rowline(1e-4f, 1e-4f, N, N, 1, 1, N, N, 9, 100, -2, 2, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
+  vso_rowline(fm_geometry(), N, N, 1, 1, N, N, 9, 100, -2, 2, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
               0.004f, 0.0f, 1.0f, 0.8f, 0.05f, intensities.data(), image.x.data(), image.y.data(),
               image.model.data(), status);
   ASSERT_EQ(status, st_good_value);
@@ -220,7 +242,7 @@ TEST(FitModel, RowlineOrdersArePairedAboutTheLine) {
   for (float v : image.model) total += v;
   EXPECT_GT(total, 0.0f);
   int refused = good_status();
-  vso_rowline(1e-4f, 1e-4f, N, N, 1, 1, N, N, 1, 100, 2, 1, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
+  vso_rowline(fm_geometry(), N, N, 1, 1, N, N, 1, 100, 2, 1, 24.0f, 10.0f, 24.0f, 30.0f, 0.0f,
               0.004f, 0.0f, 1.0f, 0.8f, 0.05f, intensities.data(), image.x.data(), image.y.data(),
               image.model.data(), refused);
   EXPECT_EQ(refused, 110013);
@@ -235,12 +257,14 @@ class Threads {
 // The engine's road: a base evaluation, then one parameter moved at a time
 // and put back, then every parameter moved together.
 std::vector<std::vector<float>> jacobian_road(const Model& start, int features, bool keep,
-                                              int kx, int ky, VsoCacheCounts* counts = nullptr) {
+                                              int kx, int ky,
+                                              VsoFeatureCache::Counts* counts = nullptr) {
   std::vector<std::vector<float>> models;
   Model m = start;
   Image image;
+  VsoFeatureCache* cache = nullptr;
   auto call = [&] {
-    EXPECT_EQ(evaluate(m, features, image, kx, ky), st_good_value);
+    EXPECT_EQ(evaluate(m, features, image, kx, ky, cache), st_good_value);
     models.push_back(image.model);
   };
   auto road = [&] {
@@ -256,9 +280,10 @@ std::vector<std::vector<float>> jacobian_road(const Model& start, int features, 
     call();
   };
   if (keep) {
-    const VsoFeatureCache cache;
+    VsoFeatureCache kept;
+    cache = &kept;
     road();
-    if (counts != nullptr) *counts = vso_feature_cache_counts();
+    if (counts != nullptr) *counts = kept.counts();
   } else {
     road();
   }
@@ -277,7 +302,7 @@ Model busy_model() {
 
 TEST(FitModel, KeptEvaluationGivesTheNumbersOfAWholeOne) {
   const Model m = busy_model();
-  VsoCacheCounts counts;
+  VsoFeatureCache::Counts counts;
   const auto whole = jacobian_road(m, 5, false, 1, 1);
   const auto kept = jacobian_road(m, 5, true, 1, 1, &counts);
   ASSERT_EQ(whole.size(), kept.size());
@@ -314,6 +339,136 @@ TEST(FitModel, FunctionTypeFindsTheFirstParameter) {
   EXPECT_EQ(index, 0);
   vso_funtype(200, m.codes.data(), 0, 1, type, index, status);
   EXPECT_EQ(status, 110005);
+}
+
+}  // namespace
+
+namespace {
+
+// The detector position of a direction read back: its distance along the
+// unit direction u and across it (towards (-uy, ux)), in metres.
+TEST(FitModel, ProjectionWithBothAnglesReadsBackAlongAndAcrossTheDirection) {
+  struct Case {
+    const char* name;
+    float ux, uy, a, b;
+  };
+  const float c = 0.6f, s = 0.8f;
+  const Case cases[] = {
+      {"across to the left", c, s, 0.02f, 0.03f},
+      {"across to the right", c, s, -0.02f, 0.03f},
+      {"a direction in the third quadrant", -s, -c, 0.05f, 0.01f},
+      {"inward along the direction", 0.0f, 1.0f, 0.04f, -0.02f},
+  };
+  const double d = 0.2, px = 1e-4, py = 1.5e-4, cx = 40.0, cy = 25.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int status = good_status();
+    float x = 0.0f, y = 0.0f;
+    vso_cal_projection(0.2f, 1e-4f, 1.5e-4f, 40.0f, 25.0f, k.ux, k.uy, k.a, k.b, x, y, status);
+    ASSERT_EQ(status, st_good_value);
+    const double dx = (x - cx) * px, dy = (y - cy) * py;
+    const double along = dx * k.ux + dy * k.uy, across = -dx * k.uy + dy * k.ux;
+    EXPECT_NEAR(across, d * std::tan(double(k.a)), 2e-8);
+    EXPECT_NEAR(along, d * std::tan(double(k.b)) / std::cos(double(k.a)), 2e-8);
+  }
+}
+
+// A polar Gaussian in double, as the model defines it.
+double polar(double x, double y, double h, double px, double py, double cx, double cy, double sr,
+             double sa) {
+  const double r0 = std::hypot(px - cx, py - cy), r = std::hypot(x - cx, y - cy);
+  double dphi = std::atan2(y - cy, x - cx) - std::atan2(py - cy, px - cx);
+  while (dphi > M_PI) dphi -= 2.0 * M_PI;
+  while (dphi < -M_PI) dphi += 2.0 * M_PI;
+  const double u = (r - r0) / sr, v = dphi / sa;
+  return u * u + v * v <= 16.0 ? h * std::exp(-0.5 * (u * u + v * v)) : 0.0;
+}
+
+TEST(FitModel, RowlinePeakAndItsMirrorLieEitherSideWithTheRatio) {
+  // One order, a rotated row-line and a ratio of 0.4: the peak at
+  // a = -s cos(rot), its mirror at +s cos(rot) with 0.4 of its height,
+  // both at b = beta0 - s sin(rot), placed here from the geometry alone.
+  const float sym_x = 24.0f, sym_y = 8.0f, line_x = 24.0f, line_y = 26.0f;
+  const float rotation = 0.3f, spacing = 0.01f, offset = 0.002f, ratio = 0.4f;
+  const float sr = 0.8f, sa = 0.02f, height = 10.0f;
+  std::vector<float> intensities(201, 0.0f);
+  intensities[100 + 1] = height;
+  Image image;
+  int status = good_status();
+  const VsoGeometry g = fm_geometry();
+  vso_rowline(g, N, N, 1, 1, N, N, 1, 100, 1, 1, sym_x, sym_y, line_x, line_y, rotation, spacing,
+              offset, ratio, sr, sa, intensities.data(), image.x.data(), image.y.data(),
+              image.model.data(), status);
+  ASSERT_EQ(status, st_good_value);
+  const double d = (line_y - sym_y) * 1e-4, beta0 = std::atan(d / 0.315);
+  const double s = 1 * spacing + offset;
+  const double a = s * std::cos(rotation), b = beta0 - s * std::sin(rotation);
+  // The direction is +Y: along is Y, across is -X.
+  const double along = 0.315 * std::tan(b) / std::cos(a) / 1e-4;
+  const double across = 0.315 * std::tan(a) / 1e-4;
+  const double peak_x = sym_x + across, mirror_x = sym_x - across, y = sym_y + along;
+  ASSERT_GT(std::fabs(peak_x - mirror_x), 8.0 * sr);
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) {
+      const double want = polar(i - 0.5, j - 0.5, height, peak_x, y, sym_x, sym_y, sr, sa) +
+                          polar(i - 0.5, j - 0.5, height * ratio, mirror_x, y, sym_x, sym_y, sr, sa);
+      ASSERT_NEAR(image.at(i, j), want, 0.02) << i << "," << j;
+    }
+}
+
+TEST(FitModel, ABandOfRowsGetsTheValuesOfTheWholeRegion) {
+  // The engine forms wide columns band by band, the model numbered from
+  // the band's first element: every element as in a whole evaluation, and
+  // a cache's kept base left as it was.
+  const Model m = busy_model();
+  Image whole;
+  ASSERT_EQ(evaluate(m, 5, whole, 1, 1), st_good_value);
+  VsoFeatureCache cache;
+  Image kept;
+  ASSERT_EQ(evaluate(m, 5, kept, 1, 1, &cache), st_good_value);
+  const Region band{1, 10, N, 21};
+  std::vector<float> rows(static_cast<std::size_t>(N) * 12, -1.0f);
+  ASSERT_EQ(evaluate(m, 5, kept, 1, 1, &cache, band, rows.data(), false), st_good_value);
+  for (int j = band.y0; j <= band.y1; ++j)
+    for (int i = 1; i <= N; ++i)
+      ASSERT_EQ(rows[static_cast<std::size_t>(j - band.y0) * N + (i - 1)], whole.at(i, j))
+          << i << "," << j;
+  // One feature moved after the band: still the whole evaluation's numbers.
+  Model moved = m;
+  moved.values[5] += 0.3f;
+  Image again;
+  ASSERT_EQ(evaluate(moved, 5, again, 1, 1), st_good_value);
+  ASSERT_EQ(evaluate(moved, 5, kept, 1, 1, &cache), st_good_value);
+  EXPECT_EQ(kept.model, again.model);
+  EXPECT_EQ(cache.counts().single, 1);
+}
+
+TEST(FitModel, TheWrittenBoxesCoverEveryElementThatChanged) {
+  const Model m = busy_model();
+  VsoFeatureCache cache;
+  Image image;
+  ASSERT_EQ(evaluate(m, 5, image, 1, 1, &cache), st_good_value);
+  auto inside = [&cache](int i, int j) {
+    for (const ma_model_box& b : cache.written())
+      if (i >= b.x0 && i <= b.x1 && j >= b.y0 && j <= b.y1) return true;
+    return false;
+  };
+  Model moved = m;
+  for (std::size_t k = 0; k < m.values.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<float> before = image.model;
+    moved.values[k] = m.values[k] + 0.05f * (std::fabs(m.values[k]) + 1.0f);
+    ASSERT_EQ(evaluate(moved, 5, image, 1, 1, &cache), st_good_value);
+    moved.values[k] = m.values[k];
+    int changed = 0;
+    for (int j = 1; j <= N; ++j)
+      for (int i = 1; i <= N; ++i)
+        if (image.at(i, j) != before[(j - 1) * N + (i - 1)]) {
+          ++changed;
+          ASSERT_TRUE(inside(i, j)) << i << "," << j;
+        }
+    EXPECT_GT(changed, 0);
+  }
 }
 
 }  // namespace

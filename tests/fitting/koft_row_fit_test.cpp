@@ -88,8 +88,7 @@ VsoKoftModel koft_start_model(float centre, float height, float sigma) {
   EXPECT_TRUE(vso_koft_append_polynomial(m, 0, c, cs));
   m.defined = true;
   m.initialisation_row = 2;
-  VsoKoftBlock& b = qolm_vso_lsqkoftinc;
-  b = {};
+  VsoKoftBlock& b = m.block;
   b.num_features = m.num_features;
   b.polynomial_order = 0;
   b.polynomial_xmin = 0.0f;
@@ -279,10 +278,10 @@ TEST(KoftRowFit, UniformVariancesScaleTheSumOfSquaresByOneOverTheVariance) {
   std::array<float, vso_koft_max_parameters> p1 = m.initial, p2 = m.initial;
   std::vector<float> row(kr_nx);
   int status = good_status();
-  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, false, 11.5f, kr_nx, a.x.data(),
+  vso_koft_fit_row(m, m.block, fixed.data(), 0, false, 11.5f, kr_nx, a.x.data(),
                    a.data.data(), nullptr, a.mask.get(), 1, kr_nx, p1.data(), row.data(),
                    sigma.data(), plain, status);
-  vso_koft_fit_row(m, qolm_vso_lsqkoftinc, fixed.data(), 0, true, 11.5f, kr_nx, a.x.data(),
+  vso_koft_fit_row(m, m.block, fixed.data(), 0, true, 11.5f, kr_nx, a.x.data(),
                    a.data.data(), variances.data(), a.mask.get(), 1, kr_nx, p2.data(), row.data(),
                    sigma.data(), weighted, status);
   ASSERT_EQ(status, st_good_value);
@@ -301,11 +300,11 @@ TEST(KoftRowFit, ThreadCountDoesNotChangeTheResults) {
   std::vector<float> model1, model2;
   int status = good_status();
   set_row_block_threads(1);
-  vso_koft_fit_rows(m, qolm_vso_lsqkoftinc, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
+  vso_koft_fit_rows(m, m.block, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
                     1, kr_ny, serial, o1, status);
   model1 = a.mdata;
   set_row_block_threads(4);
-  vso_koft_fit_rows(m, qolm_vso_lsqkoftinc, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
+  vso_koft_fit_rows(m, m.block, 0, false, 11.5f, a.current, a.mdata.data(), 1, kr_nx,
                     1, kr_ny, parallel, o2, status);
   model2 = a.mdata;
   set_row_block_threads(0);

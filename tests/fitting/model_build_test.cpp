@@ -8,6 +8,7 @@
 
 #include "fitting/fit_model.h"
 #include "fitting/model_entry.h"
+#include "fitting/parameter_codes.h"
 #include "services/status.h"
 
 namespace {
@@ -29,13 +30,12 @@ VsoModelSketch build_gaussians(int n) {
 
 struct Built {
   VsoFitModel model;
-  VsoLsqInc block;
   int status = st_good_value;
 };
 
 Built build_model(const VsoModelSketch& s, int max_parameters = vso_max_parameters) {
   Built b;
-  vso_sketch_to_model(s, max_parameters, vso_max_results, b.model, b.block, b.status);
+  vso_sketch_to_model(s, max_parameters, vso_max_results, b.model, b.status);
   return b;
 }
 
@@ -44,7 +44,7 @@ TEST(ModelBuild, NoFeatureGivesAnEmptyModel) {
   EXPECT_EQ(b.status, st_good_value);
   EXPECT_EQ(b.model.total_params, 0);
   EXPECT_EQ(b.model.number_results, 0);
-  EXPECT_EQ(b.block.number_features, 0);
+  EXPECT_EQ(b.model.shape.number_features, 0);
 }
 
 TEST(ModelBuild, APolynomialOfOrdersOneAndOneHasFourCoefficientsXFastest) {
@@ -72,10 +72,10 @@ TEST(ModelBuild, APolynomialOfOrdersOneAndOneHasFourCoefficientsXFastest) {
     EXPECT_FLOAT_EQ(b.model.scales[i], scales[i]);
     EXPECT_FALSE(b.model.constraints[i]);
   }
-  EXPECT_EQ(b.block.number_features, 1);
-  EXPECT_EQ(b.block.x_order, 1);
-  EXPECT_EQ(b.block.y_order, 1);
-  EXPECT_EQ(b.block.x_max_poly, 63.5f);
+  EXPECT_EQ(b.model.shape.number_features, 1);
+  EXPECT_EQ(b.model.shape.x_order, 1);
+  EXPECT_EQ(b.model.shape.y_order, 1);
+  EXPECT_EQ(b.model.shape.x_max_poly, 63.5f);
 }
 
 TEST(ModelBuild, AGaussianHasSixParametersAndOneResult) {
@@ -127,7 +127,7 @@ TEST(ModelBuild, OnlyTheFirstPolarFeatureCarriesTheSymmetryCentre) {
   ASSERT_EQ(b.model.number_results, 5);
   const char* results[] = {"TPG 1 In1", "TPG 1 In2", "PGa 1 INT", "TPG 2 In1", "TPG 2 In2"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(b.model.result_names[i], results[i]);
-  EXPECT_EQ(b.block.number_features, 3);
+  EXPECT_EQ(b.model.shape.number_features, 3);
 }
 
 TEST(ModelBuild, PeaksBeyondTheCapacityAreLeftOut) {
@@ -139,7 +139,7 @@ TEST(ModelBuild, PeaksBeyondTheCapacityAreLeftOut) {
   // 99 + 16 x 6 = 195; the 17th to 20th Gaussians do not fit.
   EXPECT_EQ(b.model.total_params, 195);
   EXPECT_EQ(b.model.number_results, 16);
-  EXPECT_EQ(b.block.number_features, 17);
+  EXPECT_EQ(b.model.shape.number_features, 17);
   EXPECT_EQ(b.model.names[194], "GAU16 ANG");
   for (int i = 0; i < b.model.total_params; ++i)
     EXPECT_LE(vso_code_digits(b.model.descriptions[i], 5, 2), 99) << i;
@@ -152,7 +152,7 @@ TEST(ModelBuild, APolynomialOfMoreThanNinetyNineCoefficientsIsLeftOut) {
   s.y_order = 9;
   const Built b = build_model(s);
   EXPECT_EQ(b.model.total_params, 6);
-  EXPECT_EQ(b.block.number_features, 1);
+  EXPECT_EQ(b.model.shape.number_features, 1);
   EXPECT_EQ(b.model.names[0], "GAU 1 XCe");
 }
 

@@ -1,8 +1,9 @@
 // The graphical model entry reached from the keyboard fit sub-menu
-// ("INPUT PARAMETERS", "GRAPHICALLY") with the graphics off: menu choices,
-// orders and positions come from the command stream; the model is read
-// back from the model file written by "SAVE MODEL" and the residuals from
-// the memory.
+// ("INPUT PARAMETERS", "GRAPHICALLY") with the graphics window on a virtual
+// X server of the run's own and the keyboard menus: menu choices, orders
+// and positions come from the command stream; the model is read back from
+// the model file written by "SAVE MODEL" and the residuals from the
+// memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/own_format_image.h"
+#include "tests/support/virtual_server.h"
 
 namespace {
 
@@ -56,8 +58,10 @@ std::vector<float> entry_read_image(const VensoResult& r, const std::string& nam
 VensoResult entry_run(const std::string& image, const std::string& fit_input,
                       const std::string& before = "", const std::string& after = "",
                       std::map<std::string, std::string> files = {}) {
+  const VirtualServer server;
   VensoRun run;
-  run.args = {"-nogr", "-dim64x64", "-com"};
+  run.args = {"-key", "-dim64x64", "-com"};
+  run.env["DISPLAY"] = server.name();
   run.files = std::move(files);
   run.files["image.vso"] = image;
   run.input = before + "INPUT DATA\n\nimage.vso\nFIT\n" + fit_input + "EXIT\n" + after +
@@ -98,9 +102,15 @@ TEST(ModelEntry, APolynomialOrderPairBeyondOneFeatureIsRefusedAtThePrompt) {
   // X order 39 leaves Y order 0 to 1 (40 x 2 = 80 coefficients at most).
   const VensoResult r = entry_run(
       own_format_image(EN, "flat", [](double, double) { return 1.0; }),
-      "INPUT PARAMETERS\nGRAPHICALLY\n2-D POLYNOMIAL\n39\n2\n1\n0\n0\nEXIT\nSAVE MODEL\np.mdl\n");
+      "INPUT PARAMETERS\nGRAPHICALLY\n2-D POLYNOMIAL\n39\n2\nO.K.\nO.K.\n1\n0\n0\nEXIT\nSAVE MODEL\n"
+      "p.mdl\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Must be within specified bounds"), std::string::npos) << r.out;
+  // The refusal and the help are boxes in the window; the order is asked
+  // again.
+  const std::string ask = "POLYNOMIAL Y ORDER (Range: 0 to 1)";
+  const std::size_t first = r.out.find(ask);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(ask, first + 1), std::string::npos) << r.out;
   auto keys = entry_model_keys(r.file("p.mdl"));
   EXPECT_EQ(std::stoi(keys["NUMBER_OF_PARAMETERS"]), 80) << r.out;
 }

@@ -1,5 +1,5 @@
 // "INPUT PARAMETERS" FILE on arbitrary bytes: a model it takes must have
-// counts the arrays can hold; a refused file changes nothing.
+// counts the arrays can hold, and fit; a refused file changes nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 #include "fitting/fit_model.h"
 #include "fitting/parameter_file.h"
 #include "services/status.h"
+#include "tests/fuzz/fit_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int n = 24;
   const auto mask = std::make_unique<bool[]>(n * n);
   VsoFitModel model;
-  VsoLsqInc block;
   int mask_x = n, mask_y = n;
   bool loaded = false;
-  vso_inp_parameters(n, n, mask_x, mask_y, mask.get(), model, block, loaded, status);
+  vso_inp_parameters(n, n, mask_x, mask_y, mask.get(), model, loaded, status);
   if (!loaded) {
-    if (model.total_params != 0 || block.number_features != 0) __builtin_trap();
+    if (model.total_params != 0 || model.shape.number_features != 0) __builtin_trap();
     return 0;
   }
   if (model.total_params < 0 || model.total_params > vso_max_parameters) __builtin_trap();
   if (model.number_results < 0 || model.number_results > vso_max_results) __builtin_trap();
   if (mask_x < 0 || mask_x > n || mask_y < 0 || mask_y > n) __builtin_trap();
+  fit_fuzz_optimise(model);
   return 0;
 }

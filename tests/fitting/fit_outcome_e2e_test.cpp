@@ -1,0 +1,449 @@
+// What a keyboard fit leaves for the scientist, driven through "FIT" with
+// the graphics off: the error column against a closed form, the memory and
+// the last sum of squares of the fitted values, a model of fixed values,
+// pixels that are not finite, damaged model and parameter files, and the
+// graphical choices offered without a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/fff_records.h"
+#include "formats/record_files.h"
+#include "services/status.h"
+#include "tests/e2e/harness.h"
+#include "tests/imageproc/image_fixture.h"
+
+namespace {
+
+constexpr int fo_n = 32;
+
+// A repeatable deviate in -0.5..0.5 for pixel (x, y).
+double fo_noise(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
+                    static_cast<std::uint32_t>(y) * 19349663u ^ 0x9e3779b9u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xffffff) / double(0x1000000) - 0.5;
+}
+
+TestImage fo_image(const std::function<double(double, double)>& f) {
+  TestImage im(fo_n, fo_n);
+  im.fill([&](int x, int y) { return static_cast<float>(f(x - 0.5, y - 0.5)); });
+  return im;
+}
+
+// Height 10 at (15.2, 16.7), widths 2 and 3, axis at 0.25 radians.
+double fo_peak(double x, double y) {
+  const double dx = x - 15.2, dy = y - 16.7, a = 0.25;
+  const double u = (dx * std::cos(a) + dy * std::sin(a)) / 2.0;
+  const double v = (dy * std::cos(a) - dx * std::sin(a)) / 3.0;
+  return 10.0 * std::exp(-0.5 * (u * u + v * v));
+}
+
+struct FoParameter {
+  const char* name;
+  int code;
+  std::string value;
+  bool fixed;
+  std::string scale;
+};
+
+std::string fo_model_file(const std::vector<FoParameter>& p, int features,
+                          const std::string& head = "") {
+  std::string m = "! VENSO Fit Model Parameter File\n \n" + head +
+                  "NUMBER_OF_FUNCTIONS = " + std::to_string(features) + "\n" +
+                  "NUMBER_OF_PARAMETERS = " + std::to_string(p.size()) + "\n";
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::string at = "(" + std::to_string(i + 1) + ") = ";
+    m += "PARAMETER_NAMES" + at + p[i].name + "\n";
+    m += "MODEL_PARAMETERS_INFO" + at + std::to_string(p[i].code) + "\n";
+    m += "MODEL_PARAMETERS" + at + p[i].value + "\n";
+    m += std::string("PARAMETER_CONSTRAINTS") + at + (p[i].fixed ? "True" : "False") + "\n";
+    m += "SCALE_FACTORS" + at + p[i].scale + "\n";
+  }
+  return m;
+}
+
+// One 2-D Gaussian started off the peak.
+std::string fo_gaussian(bool fixed = false) {
+  return fo_model_file({{"GAU 1 XCe", 10601, "14.5", fixed, "0.1"},
+                        {"GAU 1 YCe", 20601, "17.5", fixed, "0.1"},
+                        {"GAU 1 MAX", 30601, "8.0", fixed, "0.1"},
+                        {"GAU 1 1SD", 40601, "2.4", fixed, "0.1"},
+                        {"GAU 1 2SD", 50601, "2.6", fixed, "0.1"},
+                        {"GAU 1 ANG", 60601, "0.1", fixed, "0.01"}},
+                       1);
+}
+
+// A constant background alone: the Chebyshev series of orders 0, 0 is a
+// quarter of its coefficient.
+std::string fo_level(const char* start) {
+  return fo_model_file({{"PCH 0X 0Y", 12001, start, false, "0.1"}}, 1,
+                       "X_ORDER = 0\nY_ORDER = 0\nX_MIN_POLY = 0.5\nY_MIN_POLY = 0.5\n"
+                       "X_MAX_POLY = 31.5\nY_MAX_POLY = 31.5\n");
+}
+
+// "FIT" on the image with `commands` at the fit prompt, then `after` at the
+// main prompt; the current data is written to out.vso at the end.
+ImageRun fo_fit(const TestImage& image, const std::string& commands,
+                const std::map<std::string, std::string>& files = {},
+                const std::string& after = "") {
+  VensoRun run;
+  run.args = {"-nogr", "-com", "-dim32x32"};
+  run.files = files;
+  run.files["in.vso"] = vso_bytes(image);
+  run.input = "INPUT DATA\n\nin.vso\nFIT\n" + commands + "EXIT\n" + after +
+              "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
+  ImageRun r{run_venso(run), TestImage()};
+  EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+  if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
+  return r;
+}
+
+// The value of a results line "NAME  value  error": value and error.
+bool fo_result(const std::string& out, const std::string& name, double& value, double& error) {
+  const std::size_t at = out.rfind("\n" + name + " ");
+  if (at == std::string::npos) return false;
+  std::istringstream line(out.substr(at + 1 + name.size()));
+  return static_cast<bool>(line >> value >> error);
+}
+
+// The number after the last `label`.
+double fo_last(const std::string& out, const std::string& label) {
+  const std::size_t at = out.rfind(label);
+  if (at == std::string::npos) return -9.99e30;
+  return std::strtod(out.c_str() + at + label.size(), nullptr);
+}
+
+TEST(FitOutcome, TheErrorOfAFittedLevelIsItsClosedForm) {
+  // A level of 3.5 with repeatable noise of amplitude 0.2. The model is
+  // c / 4 at every pixel: c = 4 mean, and its standard error is
+  // 4 sqrt(SS / ((n - 1) n)) with SS the sum of squared deviations.
+  const TestImage image = fo_image([](double x, double y) {
+    return 3.5 + 0.4 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+  });
+  double mean = 0.0;
+  for (float v : image.data) mean += v;
+  const double n = image.data.size();
+  mean /= n;
+  double ss = 0.0;
+  for (float v : image.data) ss += (v - mean) * (v - mean);
+  const double want = 4.0 * std::sqrt(ss / ((n - 1.0) * n));
+
+  const ImageRun r = fo_fit(image, "LOAD MODEL\nl.mdl\nOPTIMISE\nRESULTS\n", {{"l.mdl", fo_level("1.0")}});
+  double value = 0.0, error = 0.0;
+  ASSERT_TRUE(fo_result(r.result.out, "PCH 0X 0Y", value, error)) << r.result.out;
+  EXPECT_NEAR(value, 4.0 * mean, 1e-4 * value);
+  EXPECT_NEAR(error, want, 0.01 * want) << r.result.out;
+  // The layout of the line is kept: name, value in 12, error in 9.
+  EXPECT_NE(r.result.out.find("\nPCH 0X 0Y   1.40"), std::string::npos) << r.result.out;
+}
+
+TEST(FitOutcome, AnExactFitShowsErrorsOfZeroAndFixedParametersKeepZero) {
+  // A noise-free level fitted exactly; the Gaussian fitted with its angle
+  // held: the angle's error is 0, the others are small but not 0.
+  const ImageRun level =
+      fo_fit(fo_image([](double, double) { return 5.0; }), "LOAD MODEL\nl.mdl\nOPTIMISE\nRESULTS\n",
+             {{"l.mdl", fo_level("1.0")}});
+  double value = 0.0, error = 1.0;
+  ASSERT_TRUE(fo_result(level.result.out, "PCH 0X 0Y", value, error)) << level.result.out;
+  EXPECT_EQ(error, 0.0) << level.result.out;
+
+  std::string held = fo_gaussian();
+  held.replace(held.find("PARAMETER_CONSTRAINTS(6) = False"), 32, "PARAMETER_CONSTRAINTS(6) = True");
+  const TestImage noisy = fo_image([](double x, double y) {
+    return fo_peak(x, y) + 0.1 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+  });
+  const ImageRun peak = fo_fit(noisy, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", held}});
+  ASSERT_TRUE(fo_result(peak.result.out, "GAU 1 ANG", value, error)) << peak.result.out;
+  EXPECT_EQ(error, 0.0);
+  ASSERT_TRUE(fo_result(peak.result.out, "GAU 1 XCe", value, error)) << peak.result.out;
+  EXPECT_GT(error, 0.0);
+  EXPECT_LT(error, 0.05);
+}
+
+TEST(FitOutcome, AParameterTheDataDoNotDetermineShowsNoErrorValue) {
+  // A seventh parameter of a feature the model does not have: nothing
+  // depends on it, its error is not a number to show.
+  std::string extra = fo_gaussian();
+  extra.replace(extra.find("NUMBER_OF_PARAMETERS = 6"), 24, "NUMBER_OF_PARAMETERS = 7");
+  extra += "PARAMETER_NAMES(7) = SPARE\nMODEL_PARAMETERS_INFO(7) = 10602\n"
+           "MODEL_PARAMETERS(7) = 1.0\nPARAMETER_CONSTRAINTS(7) = False\nSCALE_FACTORS(7) = 0.1\n";
+  const TestImage noisy = fo_image([](double x, double y) {
+    return fo_peak(x, y) + 0.1 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+  });
+  const ImageRun r = fo_fit(noisy, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", extra}});
+  EXPECT_NE(r.result.out.find("\nSPARE       1.00000E+00 *********"), std::string::npos)
+      << r.result.out;
+  double value = 0.0, error = 0.0;
+  ASSERT_TRUE(fo_result(r.result.out, "GAU 1 XCe", value, error)) << r.result.out;
+  EXPECT_GT(error, 0.0);
+  EXPECT_LT(error, 0.05);
+}
+
+TEST(FitOutcome, TheMemoryAndTheLastSumOfSquaresAreThoseOfTheFittedValues) {
+  // A flat image of 5.0 fitted exactly by a level: the memory holds 5.0
+  // everywhere and the sum of squares printed last is that of the fit.
+  const ImageRun r = fo_fit(fo_image([](double, double) { return 5.0; }),
+                            "LOAD MODEL\nl.mdl\nOPTIMISE\n", {{"l.mdl", fo_level("1.0")}},
+                            "EXCHANGE\n");
+  ASSERT_EQ(r.output.nx, fo_n) << r.result.out;
+  EXPECT_EQ(r.output.title.substr(0, 9), "FIT MODEL");
+  for (float v : r.output.data) ASSERT_NEAR(v, 5.0f, 1e-5f) << r.result.out;
+  EXPECT_LT(fo_last(r.result.out, "INFO: Sum of squares = "), 1e-6) << r.result.out;
+}
+
+TEST(FitOutcome, AModelOfFixedValuesGivesItsResultsAndItsImage) {
+  // Every parameter held: the results of the values as they are, the
+  // elapsed time and the model image in the memory.
+  const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n",
+                            {{"g.mdl", fo_gaussian(true)}}, "EXCHANGE\n");
+  const std::string& out = r.result.out;
+  EXPECT_EQ(out.find("RESULTS MUST BE DEFINED"), std::string::npos) << out;
+  EXPECT_EQ(find_in_order(out, {"INFO: Elapse time = ", "PARAMETERS OF FIT",
+                                "GAU 1 XCe   1.45000E+01  0.00E+00"}),
+            3u)
+      << out;
+  ASSERT_EQ(r.output.nx, fo_n) << out;
+  EXPECT_EQ(r.output.title.substr(0, 9), "FIT MODEL");
+  // The model of the start values: height 8 at (14.5, 17.5).
+  EXPECT_NEAR(r.output.v(15, 18), 8.0f, 0.01f);
+}
+
+TEST(FitOutcome, PixelsThatAreNotFiniteTakeNoPartInTheFit) {
+  struct Case {
+    const char* name;
+    float value;
+    int x, y;  // the pixel replaced
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"NaN far from the peak", std::numeric_limits<float>::quiet_NaN(), 2, 30},
+      {"NaN on the peak", std::numeric_limits<float>::quiet_NaN(), 16, 17},
+      {"+Inf far from the peak", inf, 30, 3},
+      {"+Inf near the peak", inf, 18, 19},
+      {"-Inf far from the peak", -inf, 3, 3},
+      {"-Inf near the peak", -inf, 14, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage image = fo_image(fo_peak);
+    image.v(c.x, c.y) = c.value;
+    const ImageRun r =
+        fo_fit(image, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", fo_gaussian()}});
+    const std::string& out = r.result.out;
+    EXPECT_EQ(out.find("WARNING: Problem fitting"), std::string::npos) << out;
+    const double ss = fo_last(out, "INFO: Sum of squares = ");
+    EXPECT_TRUE(std::isfinite(ss) && ss < 1e-3) << out;
+    double value = 0.0, error = 0.0;
+    ASSERT_TRUE(fo_result(out, "GAU 1 XCe", value, error)) << out;
+    EXPECT_NEAR(value, 15.2, 1e-3) << out;
+    ASSERT_TRUE(fo_result(out, "GAU 1 YCe", value, error)) << out;
+    EXPECT_NEAR(value, 16.7, 1e-3) << out;
+    ASSERT_TRUE(fo_result(out, "GAU 1 MAX", value, error)) << out;
+    EXPECT_NEAR(value, 10.0, 1e-2) << out;
+  }
+}
+
+TEST(FitOutcome, AFitWhoseSumOfSquaresIsNotFiniteIsReportedAsFailed) {
+  // A start height beyond the single-precision range: every evaluation
+  // overflows, and the fit is reported as failed, with no results.
+  std::string huge = fo_gaussian();
+  huge.replace(huge.find("MODEL_PARAMETERS(3) = 8.0"), 25, "MODEL_PARAMETERS(3) = 1.0E38");
+  huge.replace(huge.find("SCALE_FACTORS(3) = 0.1"), 22, "SCALE_FACTORS(3) = 1.0E37");
+  const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n",
+                            {{"g.mdl", huge}});
+  const std::string& out = r.result.out;
+  EXPECT_NE(out.find("WARNING: Problem fitting the model to the data"), std::string::npos) << out;
+  EXPECT_NE(out.find("RESULTS MUST BE DEFINED USING \"OPTIMISE\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("PARAMETERS OF FIT"), std::string::npos) << out;
+  EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
+}
+
+// The model saved before and after a damaged file is offered: the same.
+struct FoDamaged {
+  const char* name;
+  std::string file;
+  std::string warning;
+};
+
+void fo_check_refusal(const FoDamaged& c, const std::string& load) {
+  SCOPED_TRACE(c.name);
+  const ImageRun r = fo_fit(fo_image(fo_peak),
+                            "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\n" + load +
+                                "SAVE MODEL\nafter.mdl\nOPTIMISE\n",
+                            {{"g.mdl", fo_gaussian()}, {"bad", c.file}});
+  const std::string& out = r.result.out;
+  EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+  EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("File is not a VENSO model parameter file"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Old parameter file"), std::string::npos) << out;
+  ASSERT_TRUE(r.result.exists("before.mdl")) << out;
+  EXPECT_EQ(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
+  // The earlier model still fits.
+  EXPECT_NE(out.find("INFO: Number of function calls = "), std::string::npos) << out;
+}
+
+TEST(FitOutcome, ADamagedModelFileIsRefusedWithOneMessage) {
+  auto with = [](const std::string& from, const std::string& to) {
+    std::string m = fo_gaussian();
+    m.replace(m.find(from), from.size(), to);
+    return m;
+  };
+  const FoDamaged cases[] = {
+      {"no iterations", with("NUMBER_OF_FUNCTIONS", "ITERATIONS_PER_PARAMETER = 0\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: ITERATIONS_PER_PARAMETER of the model file is not within 0.1 to 200"},
+      {"iterations below the least",
+       with("NUMBER_OF_FUNCTIONS", "ITERATIONS_PER_PARAMETER = 0.05\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: ITERATIONS_PER_PARAMETER of the model file is not within 0.1 to 200"},
+      {"iterations too many", with("NUMBER_OF_FUNCTIONS", "ITERATIONS_PER_PARAMETER = 1E9\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: ITERATIONS_PER_PARAMETER of the model file is not within 0.1 to 200"},
+      {"a negative accuracy", with("NUMBER_OF_FUNCTIONS", "ALPHA = -1.0\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: ALPHA of the model file is not within 1e-07 to 100"},
+      {"an empty polynomial domain",
+       with("NUMBER_OF_FUNCTIONS", "X_MIN_POLY = 5.0\nX_MAX_POLY = 5.0\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: X_MIN_POLY of the model file is not below X_MAX_POLY"},
+      {"the lowest feature code", with("INFO(3) = 30601", "INFO(3) = -2147483648"),
+       "WARNING: MODEL_PARAMETERS_INFO( 3) of the model file is not within 0 to 99999999"},
+      {"a code of nine digits", with("INFO(3) = 30601", "INFO(3) = 100030601"),
+       "WARNING: MODEL_PARAMETERS_INFO( 3) of the model file is not within 0 to 99999999"},
+      {"more parameters than the capacity",
+       with("NUMBER_OF_PARAMETERS = 6", "NUMBER_OF_PARAMETERS = 500"),
+       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+      {"an order beyond 39", with("NUMBER_OF_FUNCTIONS", "X_ORDER = 45\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+  };
+  for (const FoDamaged& c : cases) fo_check_refusal(c, "LOAD MODEL\nbad\n");
+}
+
+// A parameter file of one 2-D Gaussian written item by item; `damage`
+// changes what a damaged file of each kind has.
+enum class FoPar { sound, short_scales, cut_short, iterations, code };
+
+std::string fo_parameter_file(FoPar damage) {
+  constexpr int unit = 43;
+  const std::string name = image_fixture::scratch_path("damaged.par");
+  int opened = 1, status = st_good_value, r = 1;
+  fio_open_recordfile(name, "WRITE", fff_record_length, unit, opened, status);
+  std::unique_ptr<bool[]> mask = std::make_unique<bool[]>(fo_n * fo_n);
+  io_fwrite_string(unit, "$FFF_START", "VENSO Parameter File", r, status);
+  io_fwrite_string(unit, "$BIG_ENDIAN", "FALSE", r, status);
+  io_fwrite_l1array(unit, "data_mask", fo_n, fo_n, 1, 1, fo_n, fo_n, mask.get(), r, status);
+  io_fwrite_integer(unit, "total_params", 6, r, status);
+  io_fwrite_integer(unit, "number_features", 1, r, status);
+  io_fwrite_integer(unit, "number_results", 0, r, status);
+  io_fwrite_real(unit, "x_min_poly", 0.5f, r, status);
+  io_fwrite_real(unit, "x_max_poly", 31.5f, r, status);
+  io_fwrite_real(unit, "iters_per_param",
+                 damage == FoPar::iterations ? std::numeric_limits<float>::quiet_NaN() : 11.5f, r,
+                 status);
+  const std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
+  std::vector<int> codes;
+  for (int i = 1; i <= 6; ++i) codes.push_back(i * 10000 + 601);
+  if (damage == FoPar::code) codes[2] = -2147483647 - 1;
+  const std::vector<float> scales(6, 0.1f);
+  const std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
+                                          "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
+  io_fwrite_rarray(unit, "parameter_values", 6, 1, 1, 1, 6, 1, values.data(), r, status);
+  io_fwrite_iarray(unit, "parameter_descriptions", 6, 1, 1, 1, 6, 1, codes.data(), r, status);
+  const int scale_count = damage == FoPar::short_scales ? 3 : 6;
+  io_fwrite_rarray(unit, "parameter_scales", 6, 1, 1, 1, scale_count, 1, scales.data(), r, status);
+  io_fwrite_carray(unit, "parameter_names", 6, 1, 6, names, r, status);
+  io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
+  fio_close_recordfile(unit);
+  std::string bytes = image_fixture::file_bytes(name);
+  std::remove(name.c_str());
+  // Cut in the middle of the items after the polynomial domain.
+  if (damage == FoPar::cut_short) bytes.resize(bytes.size() / 2 / 512 * 512 + 100);
+  return bytes;
+}
+
+TEST(FitOutcome, ADamagedParameterFileIsRefusedAndCalledSo) {
+  const FoDamaged cases[] = {
+      {"arrays of different lengths", fo_parameter_file(FoPar::short_scales),
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"a file cut short", fo_parameter_file(FoPar::cut_short),
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"iterations not a number", fo_parameter_file(FoPar::iterations),
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"the lowest feature code", fo_parameter_file(FoPar::code),
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+  };
+  for (const FoDamaged& c : cases) {
+    fo_check_refusal(c, "INPUT PARAMETERS\nFILE\nbad\n");
+  }
+  // The sound file of the same making loads.
+  const ImageRun r = fo_fit(fo_image(fo_peak), "INPUT PARAMETERS\nFILE\ngood\nOPTIMISE\nRESULTS\n",
+                            {{"good", fo_parameter_file(FoPar::sound)}});
+  EXPECT_NE(r.result.out.find("GAU 1 XCe   1.5200"), std::string::npos) << r.result.out;
+}
+
+TEST(FitOutcome, AModelWithoutParametersIsRefusedAtOptimise) {
+  const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\ne.mdl\nOPTIMISE\nMASK STATISTICS\n",
+                            {{"e.mdl", fo_model_file({}, 0)}});
+  const std::string& out = r.result.out;
+  EXPECT_NE(out.find("WARNING: The model has no parameter to fit"), std::string::npos) << out;
+  EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
+  // The next line of the stream reaches the menu.
+  EXPECT_NE(out.find("INFO: Total number of elements in active data region"), std::string::npos)
+      << out;
+}
+
+TEST(FitOutcome, SaveModelSaysWhenItCannotOpenItsFile) {
+  const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\ng.mdl\nSAVE MODEL\nno/such/dir/m.mdl\n",
+                            {{"g.mdl", fo_gaussian()}});
+  EXPECT_NE(r.result.out.find("WARNING: Error in opening file: the model is not saved"),
+            std::string::npos)
+      << r.result.out;
+}
+
+TEST(FitOutcome, NormalisationDividesTheVariancesByTheProfileSquared) {
+  // Columns of level 1 + x / 8 with variances 2 + x / 16: the profile of a
+  // column is its level over the largest, the value becomes the largest
+  // level, the variance (2 + x / 16) / p^2.
+  TestImage image(fo_n, fo_n);
+  image.fill([](int x, int) { return 1.0f + x / 8.0f; });
+  image.fill_variances([](int x, int) { return 2.0f + x / 16.0f; });
+  VensoRun run;
+  run.args = {"-nogr", "-com", "-dim32x32", "-var"};
+  run.files["in.vso"] = vso_bytes(image);
+  run.input = "INPUT DATA\n\nin.vso\nFIT\nNORMALISATION\nYES\nEXIT\nEXCHANGE\n"
+              "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const TestImage out = vso_image(r.file("out.vso"));
+  ASSERT_EQ(out.nx, fo_n) << r.out;
+  ASSERT_TRUE(out.has_variances) << r.out;
+  const double largest = 1.0 + fo_n / 8.0;
+  for (int y = 1; y <= fo_n; y += 7)
+    for (int x = 1; x <= fo_n; ++x) {
+      const double p = (1.0 + x / 8.0) / largest;
+      EXPECT_NEAR(out.v(x, y), largest, 1e-4 * largest) << x;
+      EXPECT_NEAR(out.var(x, y), (2.0 + x / 16.0) / (p * p), 1e-4 * (2.0 + x / 16.0) / (p * p))
+          << x;
+    }
+}
+
+TEST(FitOutcome, GraphicalInputIsNotOfferedWithoutAWindow) {
+  const ImageRun r = fo_fit(fo_image(fo_peak), "INPUT PARAMETERS\nGRAPHICALLY\nINPUT PARAMETERS\n\n\n");
+  const std::string& out = r.result.out;
+  EXPECT_NE(out.find("Input method [FILE]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Input method [GRAPHICALLY]"), std::string::npos) << out;
+  std::size_t said = 0;
+  for (std::size_t at = out.find("needs the graphics window"); at != std::string::npos;
+       at = out.find("needs the graphics window", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << out;
+  EXPECT_EQ(out.find("is not open"), std::string::npos) << out;
+}
+
+}  // namespace
