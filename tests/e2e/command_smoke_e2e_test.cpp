@@ -88,6 +88,9 @@ VensoRun smoke_run(Road road, const std::string& display) {
     run.args = {"-key", "-dim64x64", "-var", "-com"};
     run.env["DISPLAY"] = display;
   }
+  // Each run takes well under a second; the margin is for a checked build
+  // on a loaded machine. A command that waits for more input than it was
+  // given ends the run at the end of the input instead.
   run.timeout = std::chrono::seconds(30);
   return run;
 }
