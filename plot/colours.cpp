@@ -230,9 +230,9 @@ void gs_inp_lut(int& status) {
   if (st_bad("Subroutine GS_INP_LUT V0.2", status)) return;
   // With the graphics off there is no colour-index range to ask nor a
   // colour map to load: the choice is still taken and kept.
-  const bool window = dg_db_system.open == dg_state_open;
+  const bool graphics_open = dg_db_system.open == dg_state_open;
   int first = 0, last = 0, choice = 0, levels = 0;
-  if (window) dg_inq_imagerange(first, last, status);
+  if (graphics_open) dg_inq_imagerange(first, last, status);
   gs_inq_lutchoice(choice, levels, status);
   if (status != st_good_value) return;
   const int n = std::max(1, last - first + 1);
@@ -254,7 +254,7 @@ void gs_inp_lut(int& status) {
   static const std::string levels_error[] = {"Enter integer within defined range"};
   io_inpi(true, 1, n, true, "NUMBER OF LEVELS", levels_help, levels_error, levels, status);
   gs_set_lutchoice(choice, levels, status);
-  if (!window) return;
+  if (!graphics_open) return;
   gs_colours(status);
   gs_update(status);
 }
