@@ -188,10 +188,17 @@ constexpr int fixed_width = 8;
 using fixed_lanes = float __attribute__((vector_size(fixed_width * sizeof(float))));
 using fixed_unaligned [[gnu::aligned(alignof(float)), gnu::may_alias]] = fixed_lanes;
 
+// The helpers inlined into register_medians are left out of the address
+// checks with it: their scoped locals would otherwise be marked out of
+// scope in a frame that is never cleared on return, and a later call that
+// reuses that stack would be reported.
+#define MA_UNCHECKED __attribute__((no_sanitize("address")))
+
 template <int N, std::size_t... I>
-[[gnu::always_inline]] inline void exchange_all(fixed_lanes (&v)[N], std::index_sequence<I...>) {
+[[gnu::always_inline]] MA_UNCHECKED inline void exchange_all(fixed_lanes (&v)[N],
+                                                             std::index_sequence<I...>) {
   constexpr auto network = fixed_median_network<N>();
-  auto exchange = [&v](int a, int b) {
+  auto exchange = [&v](int a, int b) MA_UNCHECKED {
     const fixed_lanes u = v[a], w = v[b];
     v[a] = w < u ? w : u;  // std::min(u, w)
     v[b] = u < w ? w : u;  // std::max(u, w)
@@ -201,16 +208,17 @@ template <int N, std::size_t... I>
 
 // Loads value k of the windows of the elements from p on, offset[k] away.
 template <int N, std::size_t... K>
-[[gnu::always_inline]] inline void load_all(fixed_lanes (&v)[N], const float* p,
-                                            const std::ptrdiff_t* offset,
-                                            std::index_sequence<K...>) {
+[[gnu::always_inline]] MA_UNCHECKED inline void load_all(fixed_lanes (&v)[N], const float* p,
+                                                         const std::ptrdiff_t* offset,
+                                                         std::index_sequence<K...>) {
   ((v[K] = *reinterpret_cast<const fixed_unaligned*>(p + offset[K])), ...);
 }
 
 template <int N>
-[[gnu::always_inline]] inline int fixed_network_medians(const float* input, int xmaxdat, int y,
-                                                        int x1, int x2, const MedianBox& box,
-                                                        float* out) {
+[[gnu::always_inline]] MA_UNCHECKED inline int fixed_network_medians(const float* input,
+                                                                      int xmaxdat, int y, int x1,
+                                                                      int x2, const MedianBox& box,
+                                                                      float* out) {
   constexpr int count = fixed_median_network<N>().size();
   std::ptrdiff_t offset[N];
   for (int k = 0; k < N; ++k)
@@ -231,7 +239,7 @@ template <int N>
 // every exchange would be checked, which made this the slowest function of
 // the checked build to compile; its reads lie inside the box of an element
 // whose window is whole, which the callers ensure.
-__attribute__((no_sanitize("address"))) MA_CLONES_WIDE int register_medians(
+MA_UNCHECKED MA_CLONES_WIDE int register_medians(
     const float* input, int xmaxdat, int y, int x1, int x2, const MedianBox& box, float* out) {
   switch (box.nx * box.ny) {
     case 9:

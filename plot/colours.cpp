@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/colour_table.h"
+#include "graphics/kernel_state.h"
 #include "plot/page_control.h"
 #include "plot/plot_state.h"
 #include "services/menu_choice.h"
@@ -227,8 +228,11 @@ void gs_inp_colour(std::string_view prompt, bool use_default, int& colour, int& 
 
 void gs_inp_lut(int& status) {
   if (st_bad("Subroutine GS_INP_LUT V0.2", status)) return;
+  // With the graphics off there is no colour-index range to ask nor a
+  // colour map to load: the choice is still taken and kept.
+  const bool graphics_open = dg_db_system.open == dg_state_open;
   int first = 0, last = 0, choice = 0, levels = 0;
-  dg_inq_imagerange(first, last, status);
+  if (graphics_open) dg_inq_imagerange(first, last, status);
   gs_inq_lutchoice(choice, levels, status);
   if (status != st_good_value) return;
   const int n = std::max(1, last - first + 1);
@@ -250,6 +254,7 @@ void gs_inp_lut(int& status) {
   static const std::string levels_error[] = {"Enter integer within defined range"};
   io_inpi(true, 1, n, true, "NUMBER OF LEVELS", levels_help, levels_error, levels, status);
   gs_set_lutchoice(choice, levels, status);
+  if (!graphics_open) return;
   gs_colours(status);
   gs_update(status);
 }

@@ -57,5 +57,6 @@ void gs_give_colour(std::string_view name, bool& found, int& colour, int& status
 // use_default the current colour is offered. A word that names no colour
 // leaves the colour as it was.
 void gs_inp_colour(std::string_view prompt, bool use_default, int& colour, int& status);
-// Asks for the colour table and its number of levels, then loads it.
+// Asks for the colour table and its number of levels, then loads it (with
+// the graphics open).
 void gs_inp_lut(int& status);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
 #include "graphics/workstations.h"
@@ -76,6 +77,8 @@ bool height_ok(const char* name, float height, int& status) {
 
 void gs_background(int& status) {
   if (st_bad("Subroutine GS_BACKGROUND: V0.4", status)) return;
+  // Nothing to clear or fill with the graphics off (no window).
+  if (dg_db_system.open != dg_state_open) return;
   bool fill = false;
   int colour = 2;
   gs_inq_background(fill, colour, status);

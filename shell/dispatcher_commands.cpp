@@ -17,6 +17,7 @@
 #include "formats/image_io.h"
 #include "graphics/kernel_state.h"
 #include "graphics/transform.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "imageproc/image_commands.h"
@@ -291,6 +292,11 @@ void contour_plot(VsoKeyCall& call, int& status) {
 }
 
 void surface_plot_3d(VsoKeyCall& call, int& status) {
+  // Both views are drawn and answered in the window: without it, said once.
+  if (!dg_window_drawable()) {
+    io_write("WARNING: The graphics window is needed for the 3-D view", status);
+    return;
+  }
   const VsoDataSet& c = call.state.current;
   if (c.yendelm - c.ystrelm > 1)
     vso_3dsurface(call.graphics_type, call.state.current, call.state.memory, status);

@@ -5,6 +5,7 @@
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
@@ -36,6 +37,9 @@ void over_ride(GsPass& p, int& status) {
 void draw(GsPass& p, int& status) {
   const VsoDataSet& c = p.current;
   if (c.defined) {
+    // Without the window (graphics off) the menu is answered from the
+    // command stream and there is nothing to draw the data on.
+    if (!dg_window_open()) return;
     gs_mplot(false, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm,
              c.ystrelm, c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
     return;

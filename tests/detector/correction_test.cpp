@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ struct Settings {
 // outcome: status, data at two places, size, memory state.
 std::string correct(const Settings& s, int w, int h, float value, const std::string& answers) {
   return with_piped_stdin(answers, [&] {
+    // The pauses that let a user read each step in the window take no time.
+    setenv("VENSO_WAIT_SCALE", "0", 1);
     int status = st_good_value;
     st_def_system(status);
     set_key("DARK_CURRENT_CORRECTION", s.dark ? "TRUE" : "FALSE");

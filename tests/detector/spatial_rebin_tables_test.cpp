@@ -24,6 +24,21 @@ bool same_vector_bytes(const std::vector<T>& a, const std::vector<T>& b) {
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// The X shares as bytes, over the slots the preparation writes: the
+// columns xs..xe of each row. The other slots of a row are never written
+// nor read, and hold whatever the memory held before.
+bool same_x_shares(const VsoSpatialRebin& a, const VsoSpatialRebin& b) {
+  if (a.x_share.size != b.x_share.size || a.xs != b.xs || a.xe != b.xe) return false;
+  if (a.x_share.size == 0) return true;
+  const std::size_t width = static_cast<std::size_t>(a.xmaxdat);
+  const std::size_t first = static_cast<std::size_t>(a.xs - 1);
+  const std::size_t bytes = static_cast<std::size_t>(a.xe - a.xs + 1) * sizeof(VsoSpatialShare);
+  for (std::size_t row = 0; row < a.x_share.size; row += width)
+    if (std::memcmp(a.x_share.data() + row + first, b.x_share.data() + row + first, bytes) != 0)
+      return false;
+  return true;
+}
+
 // Every field of two preparations, the tables compared as bytes.
 void expect_same_rebin(const VsoSpatialRebin& a, const VsoSpatialRebin& b) {
   EXPECT_EQ(a.ready, b.ready);
@@ -46,7 +61,7 @@ void expect_same_rebin(const VsoSpatialRebin& a, const VsoSpatialRebin& b) {
   EXPECT_EQ(a.row_shares, b.row_shares);
   EXPECT_TRUE(same_table_bytes(a.runs, b.runs));
   EXPECT_TRUE(same_table_bytes(a.y_share, b.y_share));
-  EXPECT_TRUE(same_table_bytes(a.x_share, b.x_share));
+  EXPECT_TRUE(same_x_shares(a, b));
   EXPECT_TRUE(same_vector_bytes(a.x_wide, b.x_wide));
 }
 

@@ -70,6 +70,8 @@ VensoResult powder_run(const std::string& choices) {
   run.files["image.vso"] = image_file(1.0f);
   run.files["dark.vso"] = image_file(0.25f);
   run.files["in.geo"] = geometry;
+  // The corrections' pauses for the user to read take no time.
+  run.env["VENSO_WAIT_SCALE"] = "0";
   run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\n" + choices +
               "EXIT\nEXIT MENU\nEXIT\nYES\n";
   return run_venso(run);

@@ -65,11 +65,12 @@ class ServerConnection {
 
 // Test processes that share a display take turns: windows of one opened at
 // the same place as another's would hide its pixels and take its pointer
-// and key input.
+// and key input. The lock file lies in the build tree, so that only the
+// processes of one build meet there.
 class ServerLock {
  public:
   ServerLock() {
-    std::string name = "/tmp/venso_x11_test";
+    std::string name = VENSO_X11_LOCK_DIR "/x11_test";
     if (const char* display = std::getenv("DISPLAY"))
       for (const char* c = display; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     fd_ = open((name + ".lock").c_str(), O_CREAT | O_RDWR, 0666);

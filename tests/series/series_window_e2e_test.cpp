@@ -23,6 +23,8 @@ VensoResult series_window_run(const std::string& display) {
   run.args = display.empty() ? std::vector<std::string>{"-nogr", "-dim64x64", "-com"}
                              : std::vector<std::string>{"-key", "-dim64x64", "-com"};
   if (!display.empty()) run.env["DISPLAY"] = display;
+  // The pauses that show each step in the window take no time.
+  run.env["VENSO_WAIT_SCALE"] = "0";
   for (int k = 1; k <= 3; ++k)
     run.files["w_" + std::to_string(k) + ".vso"] =
         own_format_image(64, "ring", [k](double x, double y) { return series_window_ring(k, x, y); });

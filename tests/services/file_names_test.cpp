@@ -130,7 +130,8 @@ DatabaseUser database_user() {
 
 class TildeTest : public ::testing::Test {
  protected:
-  const std::string fake_home_ = "/tmp/venso_fake_home";
+  // Under the test process's own temporary directory; never made.
+  const std::string fake_home_ = ::testing::TempDir() + "fake_home";
   ScopedHome home_{fake_home_};
 };
 

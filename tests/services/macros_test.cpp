@@ -13,6 +13,7 @@
 #include "services/terminal_output.h"
 #include "tests/services/variable_helpers.h"
 #include "tests/support/capture.h"
+#include "tests/support/input_state.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +34,13 @@ class MacroFiles : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("venso_macros_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
+  // The macros are read in the test process: the loop depth and line count
+  // they leave must not reach the next test.
   void TearDown() override {
     int status = st_good_value;
     io_close_inmacro(status);
     io_close_outmacro(status);
+    reset_input_state();
     clear_variables();
     fs::remove_all(dir_);
   }

@@ -17,6 +17,7 @@
 #include "shell/program_arrays.h"
 #include "shell/shell_state.h"
 #include "tests/support/capture.h"
+#include "tests/support/input_state.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
@@ -42,7 +43,10 @@ TEST(CommandTable, HoldsTheWordsWithTheirHelps) {
 }
 
 // A 6 x 4 current data set and memory, with variances, over the whole array.
+// The commands run in the test process: their questions meet the end of an
+// empty input, and the input state is put back afterwards.
 struct Dispatcher : ::testing::Test {
+  EmptyStdin empty_input;
   VsoShellState s;
   std::string command, display_command = "IMAGE", graphics_type = "banner";
   int precondition = -1;
