@@ -1,6 +1,6 @@
 // "DRAW CAKE": the outline of the cake region, as the settings keys hold it,
 // over whatever the graphics show.
-#include "diffraction/cake/cake_region.h"
+#include "diffraction/integration/cake_region.h"
 #include "display/display_commands.h"
 #include "display/display_kept.h"
 #include "graphics/kernel_state.h"

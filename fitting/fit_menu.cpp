@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/cake/cake_menu.h"
 #include "diffraction/calibrant/calibrant.h"
 #include "diffraction/calibrant/tilt_centre.h"
 #include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_menu.h"
 #include "diffraction/powder/powder_command.h"
 #include "diffraction/powder/powder_simulation.h"
 #include "diffraction/powder/radial_profile.h"

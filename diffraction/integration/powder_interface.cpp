@@ -9,11 +9,11 @@
 
 #include "detector/correction/detector_correction.h"
 #include "diffraction/beam_centre/beam_centre_menu.h"
-#include "diffraction/cake/cake_menu.h"
 #include "diffraction/calibrant/calibrant.h"
 #include "diffraction/calibrant/tilt_centre.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_menu.h"
 #include "diffraction/integration/integrate.h"
 #include "diffraction/integration/powder_interface.h"
 #include "display/display_commands.h"

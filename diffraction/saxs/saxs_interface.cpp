@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
-#include "diffraction/cake/cake_menu.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/geometry/geometry_record.h"
+#include "diffraction/integration/cake_menu.h"
 #include "diffraction/integration/integrate.h"
 #include "diffraction/saxs/intensity_transforms.h"
 #include "diffraction/saxs/projection_scan.h"

@@ -1,5 +1,5 @@
 // The cake control form and the cake output.
-#include "diffraction/cake/cake_integration.h"
+#include "diffraction/integration/cake_integration.h"
 
 #include <algorithm>
 #include <array>
