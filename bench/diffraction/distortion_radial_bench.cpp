@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel.h"
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "services/status.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel.h"
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/status.h"
 
 namespace {

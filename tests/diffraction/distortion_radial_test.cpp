@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "maths/spline_surface_eval.h"
 #include "services/row_blocks.h"
 #include "services/status.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/powder_command.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/powder_command.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

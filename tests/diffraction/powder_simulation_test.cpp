@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/integration/tilted_radial.h"
 #include "diffraction/powder/powder_simulation.h"
-#include "diffraction/powder/tilted_radial.h"
 #include "services/io_state.h"
 #include "services/row_blocks.h"
 #include "services/status.h"

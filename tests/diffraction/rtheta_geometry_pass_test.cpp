@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

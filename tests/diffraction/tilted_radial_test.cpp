@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 

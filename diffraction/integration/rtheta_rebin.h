@@ -2,7 +2,7 @@
 // into azimuth (X, 360 degrees in Na bins from the +X axis towards +Y)
 // against 2-theta or equivalent radius (Y, Nr bins), every pixel shared over
 // the radial and azimuthal bins its extent covers (radial geometry and
-// corrections of diffraction/powder/tilted_radial.h).
+// corrections of diffraction/integration/tilted_radial.h).
 #pragma once
 
 #include <string>

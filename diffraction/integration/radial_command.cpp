@@ -1,9 +1,9 @@
-#include "diffraction/powder/radial_command.h"
+#include "diffraction/integration/radial_command.h"
 
 #include <string>
 
 #include "diffraction/geometry/geometry_prompts.h"
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/integration/radial_binning.h"
 #include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"

@@ -1,7 +1,7 @@
 // The powder scan of an image corrected on the fly for spatial distortion:
 // each pixel centre is moved by the X and Y displacements (pixels) of a
 // distortion spline function, at its data coordinates, before the sharing of
-// the tilted-detector scan (diffraction/powder/tilted_radial.h). The pixel
+// the tilted-detector scan (diffraction/integration/tilted_radial.h). The pixel
 // sizes are those of the corrected grid, from the spline file.
 #pragma once
 

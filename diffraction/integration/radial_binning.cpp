@@ -1,4 +1,4 @@
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/integration/radial_binning.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/integration/radial_binning.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

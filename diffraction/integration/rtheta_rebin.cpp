@@ -1,4 +1,4 @@
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel_terms.h"
-#include "diffraction/powder/powder_command.h"
-#include "diffraction/powder/radial_binning.h"
-#include "diffraction/powder/radial_command.h"
+#include "diffraction/integration/powder_command.h"
+#include "diffraction/integration/radial_binning.h"
+#include "diffraction/integration/radial_command.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"

@@ -1,4 +1,4 @@
-#include "diffraction/powder/distortion_radial.h"
+#include "diffraction/integration/distortion_radial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "detector/spline/valid_region.h"
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/integration/radial_binning.h"
 #include "maths/bicubic_spline.h"
 #include "services/memory.h"
 #include "services/number_text.h"

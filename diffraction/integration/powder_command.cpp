@@ -1,4 +1,4 @@
-#include "diffraction/powder/powder_command.h"
+#include "diffraction/integration/powder_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel_terms.h"
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/radial_binning.h"
-#include "diffraction/powder/radial_command.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/radial_binning.h"
+#include "diffraction/integration/radial_command.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "formats/format_writers.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"
