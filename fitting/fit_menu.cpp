@@ -11,7 +11,7 @@
 #include "diffraction/integration/powder_command.h"
 #include "diffraction/integration/radial_profile.h"
 #include "diffraction/integration/rtheta_rebin.h"
-#include "diffraction/powder/powder_simulation.h"
+#include "diffraction/simulation/powder_simulation.h"
 #include "display/display_commands.h"
 #include "display/mask_fit_commands.h"
 #include "display/mask_tools.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diffraction/geometry/geometry_record.h"
-#include "diffraction/powder/fibre_prediction.h"
+#include "diffraction/simulation/fibre_prediction.h"
 #include "plot/plot_settings.h"
 #include "services/status.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diffraction/integration/tilted_radial.h"
-#include "diffraction/powder/powder_simulation.h"
+#include "diffraction/simulation/powder_simulation.h"
 #include "services/io_state.h"
 #include "services/row_blocks.h"
 #include "services/status.h"

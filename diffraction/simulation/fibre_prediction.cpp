@@ -1,4 +1,4 @@
-#include "diffraction/powder/fibre_prediction.h"
+#include "diffraction/simulation/fibre_prediction.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "diffraction/powder/powder_simulation.h"
+#include "diffraction/simulation/powder_simulation.h"
 
 #include <array>
 #include <cmath>
