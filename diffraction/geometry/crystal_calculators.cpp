@@ -1,4 +1,4 @@
-#include "diffraction/powder/crystal_calculators.h"
+#include "diffraction/geometry/crystal_calculators.h"
 
 #include <cmath>
 #include <cstdio>
