@@ -37,6 +37,36 @@ Image& image() {
   return im;
 }
 
+// The tilted detector of every case: 100 micron pixels at 0.2 m.
+VsoGeometry bench_geometry() {
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
+  g.distance = 0.2f;
+  g.wavelength = 1.0e-10f;
+  g.x_beam = 1010.3f;
+  g.y_beam = 1030.7f;
+  g.tilt_rotation = 0.3f;
+  g.tilt_angle = 0.02f;
+  return g;
+}
+
+// A 2-theta scan or cake out to 0.145 m, polarisation corrected.
+VsoScanRequest bench_request(int nr, int na, float start, float end) {
+  VsoScanRequest r;
+  r.scan_type = 1;
+  r.maximum_d = 20.0f;
+  r.start_azimuth = start;
+  r.end_azimuth = end;
+  r.inner_limit = 0.0f;
+  r.outer_limit = 0.145f;
+  r.num_radial = nr;
+  r.num_azimuthal = na;
+  r.polarisation = true;
+  r.polarisation_factor = 0.99f;
+  r.lorentz_type = 1;
+  return r;
+}
+
 void BM_reference_sum_2048(benchmark::State& state) {
   const std::vector<float>& v = image().values;
   for (auto _ : state) {
@@ -53,12 +83,12 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
   const float start = na > 1 ? -3.1415925f : 0.0f;
   const float end = na > 1 ? 3.1415925f : 360.0f;
   int status = st_good_value;
+  const VsoGeometry geometry = bench_geometry();
+  const VsoScanRequest request = bench_request(nr, na, start, end);
   auto call = [&] {
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(n, n, 1, 1, n, n, v.data(), nullptr, false, 1, 20.0f, 1.0e-4f, 1.0e-4f,
-                  0.2f, 1.0e-10f, 1010.3f, 1030.7f, start, end, 0.0f, 0.145f, 0.3f, 0.02f, nr,
-                  na, true, 0.99f, 1, nr, na, nr, na, aw, sw, s0, weight.data(), out.data(),
-                  status);
+    VsoScanAxes axes;
+    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na, axes,
+                  weight.data(), out.data(), status);
   };
   call();
   float bump = 0.0f;

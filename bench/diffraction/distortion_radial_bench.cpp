@@ -58,13 +58,27 @@ void BM_integrate_first_scan(benchmark::State& state) {
   Frame& f = frame();
   std::vector<float> out(bins), weight(bins);
   int status = st_good_value;
+  VsoGeometry geometry;
+  geometry.x_pixel_size = geometry.y_pixel_size = 1.0e-4f;
+  geometry.distance = 0.2f;
+  geometry.wavelength = 1.0e-10f;
+  geometry.x_beam = 1010.3f;
+  geometry.y_beam = 1030.7f;
+  geometry.tilt_rotation = 0.3f;
+  geometry.tilt_angle = 0.02f;
+  VsoScanRequest request;
+  request.start_azimuth = 0.0f;
+  request.end_azimuth = 360.0f;
+  request.outer_limit = 0.145f;
+  request.num_radial = bins;
+  request.polarisation = true;
+  request.polarisation_factor = 0.99f;
+  request.lorentz_type = 1;
   for (auto _ : state) {
     vso_clear_cake_cache();
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(n, n, 1, 1, n, n, f.values.data(), f.mask.get(), false, 1, 20.0f, 1.0e-4f,
-                  1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, 0.0f, 360.0f, 0.0f, 0.145f, 0.3f,
-                  0.02f, bins, 1, true, 0.99f, 1, bins, 1, bins, 1, aw, sw, s0, weight.data(),
-                  out.data(), status);
+    VsoScanAxes axes;
+    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, f.values.data(), f.mask.get(), bins, 1,
+                  bins, 1, axes, weight.data(), out.data(), status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

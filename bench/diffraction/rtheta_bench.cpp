@@ -34,17 +34,38 @@ RthetaFrame& rtheta_frame() {
   return f;
 }
 
+// The tilted detector of every case: 100 micron pixels at 0.2 m.
+VsoGeometry rt_geometry() {
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
+  g.distance = 0.2f;
+  g.wavelength = 1.0e-10f;
+  g.x_beam = 1010.3f;
+  g.y_beam = 1030.7f;
+  g.tilt_rotation = 0.3f;
+  g.tilt_angle = 0.02f;
+  return g;
+}
+
 void BM_cake_first_360x1000(benchmark::State& state) {
   RthetaFrame& f = rtheta_frame();
   std::vector<float> out(std::size_t(rt_nr) * rt_na), weight(out.size());
   int status = st_good_value;
+  VsoScanRequest request;
+  request.start_azimuth = -3.14159f;
+  request.end_azimuth = 3.14159f;
+  request.outer_limit = 0.145f;
+  request.num_radial = rt_nr;
+  request.num_azimuthal = rt_na;
+  request.polarisation = true;
+  request.polarisation_factor = 0.99f;
+  request.lorentz_type = 1;
   for (auto _ : state) {
     vso_clear_cake_cache();
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(), false, 1, 20.0f,
-                  1.0e-4f, 1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, -3.14159f, 3.14159f, 0.0f,
-                  0.145f, 0.3f, 0.02f, rt_nr, rt_na, true, 0.99f, 1, rt_nr, rt_na, rt_nr, rt_na,
-                  aw, sw, s0, weight.data(), out.data(), status);
+    VsoScanAxes axes;
+    vso_cal2_cake(rt_geometry(), request, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
+                  f.mask.get(), rt_nr, rt_na, rt_nr, rt_na, axes, weight.data(), out.data(),
+                  status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

@@ -69,21 +69,24 @@ void progress_lines(int rows, int& status) {
 
 }  // namespace
 
-void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
-                   int ystrelm, int xendelm, int yendelm, const float* data, const bool* mask,
-                   bool conserve_intensity, int scan_type, float maximum_d, float start_azimuth,
-                   float end_azimuth, float inner_limit, float outer_limit, int num_radial,
-                   int num_azimuthal, bool polarisation, float polarisation_factor,
-                   int geometrical_correction, int xmaxout, int ymaxout, int xmaxwork,
-                   int ymaxwork, float& azimuth_bin_width, float& scan_bin_width,
-                   float& scan_start, float* weight, float* output, int& status) {
+void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
+                   int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
+                   int ymaxwork, VsoScanAxes& axes, float* weight, float* output, int& status) {
   if (st_bad(position, status)) return;
   const float x_pixel_size = geometry.x_pixel_size, y_pixel_size = geometry.y_pixel_size;
   const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
   const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
   const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
+  const bool conserve_intensity = scan.conserve_intensity;
+  const int scan_type = scan.scan_type;
+  const float maximum_d = scan.maximum_d;
+  const float start_azimuth = scan.start_azimuth, end_azimuth = scan.end_azimuth;
+  const float inner_limit = scan.inner_limit, outer_limit = scan.outer_limit;
+  const bool polarisation = scan.polarisation;
+  const float polarisation_factor = scan.polarisation_factor;
   auto fail = [&](int code) { st_set(st_mod_vso + code, position, status); };
-  const int nr = num_radial, na = num_azimuthal;
+  const int nr = scan.num_radial, na = scan.num_azimuthal;
   if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
                                std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,
                                ystrelm, xendelm, yendelm, status))
@@ -102,9 +105,9 @@ void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xs
   // would give a meaningless result.
   if (!(frame.delta > 0.0f) || !std::isfinite(frame.delta) || !(delta_phi > 0.0f))
     return fail(14);
-  azimuth_bin_width = delta_phi;
-  scan_bin_width = frame.delta;
-  scan_start = frame.two_theta_in;
+  axes.azimuth_bin_width = delta_phi;
+  axes.scan_bin_width = frame.delta;
+  axes.scan_start = frame.two_theta_in;
 
   CakeFrame g{};
   g.xmaxdat = xmaxdat;
@@ -149,7 +152,7 @@ void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xs
 
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = cake_cache();
-  const bool correct = !conserve_intensity && geometrical_correction == 1 &&
+  const bool correct = !conserve_intensity && scan.lorentz_type == 1 &&
                        (scan_type == 1 || scan_type == 2);
   // The flat-detector correction of each radial bin, at its low edge.
   std::vector<float> correction;
@@ -198,32 +201,5 @@ void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xs
              status);
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
   }
-  if (scan_type == 2 || scan_type == 3) scan_start = frame.s0;
+  if (scan_type == 2 || scan_type == 3) axes.scan_start = frame.s0;
 }
-
-void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
-                   float maximum_d, float x_pixel_size, float y_pixel_size,
-                   float sample_distance, float wavelength, float x_beam, float y_beam,
-                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
-                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
-                   bool polarisation, float polarisation_factor, int geometrical_correction,
-                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
-                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
-                   float* weight, float* output, int& status) {
-  VsoGeometry g;
-  g.x_pixel_size = x_pixel_size;
-  g.y_pixel_size = y_pixel_size;
-  g.distance = sample_distance;
-  g.wavelength = wavelength;
-  g.x_beam = x_beam;
-  g.y_beam = y_beam;
-  g.tilt_rotation = tilt_rotation;
-  g.tilt_angle = tilt_angle;
-  vso_cal2_cake(g, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-                conserve_intensity, scan_type, maximum_d, start_azimuth, end_azimuth,
-                inner_limit, outer_limit, num_radial, num_azimuthal, polarisation,
-                polarisation_factor, geometrical_correction, xmaxout, ymaxout, xmaxwork,
-                ymaxwork, azimuth_bin_width, scan_bin_width, scan_start, weight, output, status);
-}
-
