@@ -54,18 +54,34 @@ Frame& frame() {
   return f;
 }
 
+// The tilted detector of every case: 100 micron pixels at 0.2 m.
+VsoGeometry scan_geometry() {
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
+  g.distance = 0.2f;
+  g.wavelength = 1.0e-10f;
+  g.x_beam = 1010.3f;
+  g.y_beam = 1030.7f;
+  g.tilt_rotation = 0.3f;
+  g.tilt_angle = 0.02f;
+  return g;
+}
+
+// The equal-angle powder scan of 0.02 degree bins, polarisation corrected.
+VsoScanRequest powder_scan() {
+  VsoScanRequest r;
+  r.scan_type = 1;
+  r.bin_step = 0.02f * 3.1415925f / 180.0f;
+  r.polarisation = true;
+  r.polarisation_factor = 0.99f;
+  return r;
+}
+
 void BM_integrate_first_scan(benchmark::State& state) {
   Frame& f = frame();
   std::vector<float> out(bins), weight(bins);
   int status = st_good_value;
-  VsoGeometry geometry;
-  geometry.x_pixel_size = geometry.y_pixel_size = 1.0e-4f;
-  geometry.distance = 0.2f;
-  geometry.wavelength = 1.0e-10f;
-  geometry.x_beam = 1010.3f;
-  geometry.y_beam = 1030.7f;
-  geometry.tilt_rotation = 0.3f;
-  geometry.tilt_angle = 0.02f;
+  const VsoGeometry geometry = scan_geometry();
   VsoScanRequest request;
   request.start_azimuth = 0.0f;
   request.end_azimuth = 360.0f;
@@ -89,10 +105,9 @@ void BM_distortion_corrected_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_corr2_radial(1, 1, n, n, f.function, n, n, 1, 1, n, n, f.axis.data(), f.axis.data(),
-                     f.values.data(), f.mask.get(), 1e30f, false, 1010.3f, 1030.7f, 0.3f, 0.02f,
-                     0.2f, true, 0.99f, true, 0.02f * 3.1415925f / 180.0f, bins, num, 25,
-                     x.data(), v.data(), var.data(), w.data(), status);
+    vso_corr2_radial(scan_geometry(), powder_scan(), f.function, 1, 1, n, n, 25, 1e30f, n, n, 1,
+                     1, n, n, f.axis.data(), f.axis.data(), f.values.data(), f.mask.get(), bins,
+                     num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -103,10 +118,8 @@ void BM_tilted_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_tiltradial(n, n, 1, 1, n, n, f.values.data(), f.mask.get(), false, 1010.3f, 1030.7f,
-                   0.3f, 0.02f, 1e-4f, 1e-4f, 0.2f, true, 0.99f, true,
-                   0.02f * 3.1415925f / 180.0f, bins, num, x.data(), v.data(), var.data(),
-                   w.data(), status);
+    vso_tiltradial(scan_geometry(), powder_scan(), n, n, 1, 1, n, n, f.values.data(),
+                   f.mask.get(), bins, num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

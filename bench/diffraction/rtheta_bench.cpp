@@ -75,11 +75,18 @@ void rtheta_run(benchmark::State& state, bool equal_angle, bool polarisation) {
   RthetaFrame& f = rtheta_frame();
   std::vector<float> result(std::size_t(rt_na) * rt_nr), weight(result.size());
   int status = st_good_value;
+  VsoScanRequest scan;
+  scan.scan_type = equal_angle ? 1 : 0;
+  scan.maximum_two_theta = 0.6f;
+  scan.outer_limit = 0.145f;
+  scan.num_azimuthal = rt_na;
+  scan.num_radial = rt_nr;
+  scan.polarisation = polarisation;
+  scan.polarisation_factor = 0.99f;
+  scan.lorentz_type = 1;
   for (auto _ : state) {
-    vso_rtheta2(rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(), false, equal_angle,
-                1010.3f, 1030.7f, 0.3f, 0.02f, 1.0e-4f, 1.0e-4f, 0.2f, polarisation, 0.99f, 1,
-                0.6f, 0.145f, rt_na, rt_nr, rt_na, rt_nr, rt_na, rt_nr, weight.data(),
-                result.data(), status);
+    vso_rtheta2(rt_geometry(), scan, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(),
+                rt_na, rt_nr, rt_na, rt_nr, weight.data(), result.data(), status);
     benchmark::DoNotOptimize(result.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

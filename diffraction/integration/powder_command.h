@@ -5,24 +5,22 @@
 // equal-angle scan, an optional "PDS" file.
 #pragma once
 
-#include <string>
+#include "diffraction/geometry/geometry_record.h"
+#include "services/data_set.h"
 
-// The scan goes to x_values / values / variances (1..num_bins) and the
-// result texts; the geometry arguments keep any change made at the prompts.
-// A region with no unmasked pixel (or a spline file that was not read)
-// gives a warning, no bins and a good status.
-// Errors: 110001 / 110002 dimensions or maximum bins, 110005 / 110006 region.
-void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                           int yendelm, const float* x_axis, const float* y_axis,
-                           const float* data, const bool* mask, bool variances_wanted,
-                           const std::string& title, int max_bins, float& x_pixel_size,
-                           float& y_pixel_size, float& sample_distance, bool& polarisation,
-                           float& polarisation_factor, int& lorentz_type, float& x_beam,
-                           float& y_beam, float& tilt_rotation, float& tilt_angle,
-                           float pds_scale, int& num_bins, float* x_values, float* values,
-                           float* variances, float& bin_step, std::string& result_title,
-                           std::string& result_xlabel, std::string& result_zlabel,
-                           int& status);
+// Scans `current` into `memory`: the bin centres into its X axis, the
+// means into its values and, when current has variances, their scatter
+// variances into its variances; its size, region, title, labels and bin
+// step (as its X pixel size) are set and it is defined. The geometry (its
+// pixel sizes are current's and go back there), the corrections and
+// `pds_scale` (the scale of the PDS file's counts) are the caller's and
+// keep any change made at the prompts. A region with no unmasked pixel (or
+// a spline file that was not read) gives a warning and leaves the memory
+// undefined, with a good status. Errors: 110001 / 110002 dimensions,
+// 110005 / 110006 region.
+void vso_powderdiffraction(VsoGeometry& geometry, bool& polarisation,
+                           float& polarisation_factor, int& lorentz_type, float pds_scale,
+                           VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // Asks whether to correct for polarisation, the polarisation on YES, and the
 // Lorentz type (0 "NONE", 1 "PARTIAL POWDER (2-THETA SCAN)"). A Lorentz type

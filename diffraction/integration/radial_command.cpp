@@ -18,40 +18,53 @@ std::string fixed(float value, int width, int decimals) {
   return io_fixed_text(value, width, decimals);
 }
 
+const std::string yes_no_error[] = {"Enter \"YES\" or \"NO\""};
+
 }  // namespace
 
-void write_geometry(float x_beam, float y_beam, float x_pixel_size, float y_pixel_size,
-                    float sample_distance, float tilt_rotation, float tilt_angle, int& status) {
-  io_write("INFO: The current pixel coordinates for the beam centre = " + fixed(x_beam, 10, 3) +
-               fixed(y_beam, 10, 3),
+void write_geometry(const VsoGeometry& g, int& status) {
+  io_write("INFO: The current pixel coordinates for the beam centre = " + fixed(g.x_beam, 10, 3) +
+               fixed(g.y_beam, 10, 3),
            status);
-  io_write("INFO: The current pixel sizes (microns) = " + fixed(x_pixel_size * 1.0e6f, 10, 3) +
-               fixed(y_pixel_size * 1.0e6f, 10, 3),
+  io_write("INFO: The current pixel sizes (microns) = " +
+               fixed(g.x_pixel_size * 1.0e6f, 10, 3) + fixed(g.y_pixel_size * 1.0e6f, 10, 3),
            status);
   io_write("INFO: The current sample to detector distance (millimetres) = " +
-               fixed(sample_distance * 1000.0f, 10, 3),
+               fixed(g.distance * 1000.0f, 10, 3),
            status);
   io_write("INFO: The rotation angle of the tilt plane = " +
-               fixed(tilt_rotation * 180.0f / pi, 8, 3),
+               fixed(g.tilt_rotation * 180.0f / pi, 8, 3),
            status);
-  io_write("INFO: The tilt angle of the detector = " + fixed(tilt_angle * 180.0f / pi, 8, 3),
+  io_write("INFO: The tilt angle of the detector = " + fixed(g.tilt_angle * 180.0f / pi, 8, 3),
            status);
 }
 
-bool ask_geometry_change(bool& change, float& x_beam, float& y_beam, float& x_pixel_size,
-                         float& y_pixel_size, float& sample_distance, float& tilt_rotation,
-                         float& tilt_angle, int& status) {
+bool ask_geometry_change(bool& change, VsoGeometry& g, int& status) {
   const std::string help[] = {"YES: to specific new values for parameters"};
-  const std::string error[] = {"Enter \"YES\" or \"NO\""};
-  io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", help, error, change,
-          status);
+  io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", help, yes_no_error,
+          change, status);
   if (status != st_good_value) return false;
   if (!change) return true;
-  vso_inp_beamcentre(false, x_beam, y_beam, status);
-  vso_inp_pixelsizes(false, x_pixel_size, y_pixel_size, status);
-  vso_inp_sampledistance(false, sample_distance, status);
-  vso_inp_detectortilt(false, tilt_rotation, tilt_angle, status);
+  vso_inp_beamcentre(false, g.x_beam, g.y_beam, status);
+  vso_inp_pixelsizes(false, g.x_pixel_size, g.y_pixel_size, status);
+  vso_inp_sampledistance(false, g.distance, status);
+  vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
   return true;
+}
+
+void ask_equal_angle(bool& equal_angle, int& status) {
+  const std::string help[] = {
+      "Enter: \"YES\" if you want to produce a 1-D scan as a function of equal",
+      "       angle pixels.",
+      "       \"NO\" if you want to produce a 1-D scan as a function of equal",
+      "        radial distance pixels (on an orthogonal detector).",
+      "(The two are not the same.)",
+      "The best choice will depend on the capabilities on any further",
+      "processing software. e.g. If a Rietveld program requires equal angle",
+      "pixels then this is clearly the choice. If either type of scan may be",
+      "treated then the equal radial re-binning is probably perferable."};
+  io_inpl(true, false, true, true, "PRODUCE EQUAL ANGLE PIXEL SCAN", help, yes_no_error,
+          equal_angle, status);
 }
 
 }  // namespace powder_detail

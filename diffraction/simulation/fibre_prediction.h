@@ -12,17 +12,13 @@
 // features in diffraction/simulation/pattern_simulation.h. Appending stops
 // when a list is full; reflections scattered backwards are left out.
 
-// The pixel position of one reflection (wavelength in Angstroms); valid
-// false when it cannot reach the Ewald sphere, or when it would scatter
-// backwards (cosine of the scattering angle not above 0).
-void vso_peakxy(float x_beam, float y_beam, float sample_distance, float x_pixel_size,
-                float y_pixel_size, float wavelength, float detector_rotation, float a_star,
-                float theta_a, float phi_a, float b_star, float theta_b, float c_star,
-                float phi_b, float theta_c, float phi_c, int h, int k, int l, bool opposite_side,
-                bool& valid, float& x, float& y, int& status);
+// The pixel position of one reflection on the geometry record (beam centre,
+// distance, wavelength, detector rotation, pixel sizes); valid false when
+// it cannot reach the Ewald sphere, or when it would scatter backwards
+// (cosine of the scattering angle not above 0).
+void vso_peakxy(const VsoGeometry& geometry, const VsoFibreAxes& axes, int h, int k, int l,
+                bool opposite_side, bool& valid, float& x, float& y, int& status);
 
 // Cylindrical coordinates of g = h a* + k b* + l c*: R from the fibre axis,
 // Z along it.
-void vso_peakrz(float a_star, float theta_a, float phi_a, float b_star, float theta_b,
-                float c_star, float phi_b, float theta_c, float phi_c, int h, int k, int l,
-                float& r, float& z, int& status);
+void vso_peakrz(const VsoFibreAxes& axes, int h, int k, int l, float& r, float& z, int& status);
