@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "diffraction/integration/cake_kept_geometry.h"
 #include "diffraction/integration/cake_kernel_terms.h"
@@ -74,8 +76,7 @@ inline void spread(double* row, double* wrow, int first, float value, float s, f
 // indexed by (j - 1 - jlo) * stride + (i - 1 - ilo).
 template <bool weights>
 void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int jlo0,
-               float value, const float* radial, const float* azimuthal, int nr, int na) {
-  const float s1 = radial[0], e1 = radial[1], s2 = azimuthal[0], e2 = azimuthal[1];
+               float value, float s1, float e1, float s2, float e2, int nr, int na) {
   const float r = 1.0f / (e1 - s1), r2 = 1.0f / (e2 - s2);
   const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
   const int j1 = bin_of(s2, na), j2 = bin_of(e2, na);
@@ -97,6 +98,54 @@ void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int
       if constexpr (weights) wrow[i - 1 - ilo0] += double(f);
     }
   }
+}
+
+// Pixels whose shares are worked out together, at most.
+constexpr int chunk = 256;
+
+// What a pixel does with its shares: a whole pixel (in one azimuth bin) or
+// a split one (over two), with a usual radial extent (within the scan and
+// over at most three bins) or not; the general roads are vso_bin_part's.
+enum Road : std::int32_t { whole = 0, split = 1, whole_general = 2, split_general = 3 };
+
+// The shares of a chunk of pixels. In: each pixel's road as the runs tell
+// it (whole or split) and its index: for a whole pixel that of bin 0 of
+// its azimuth bin in the sums (bin i lies at index + i), for a split one
+// that of its azimuthal extent. Out, as usual_parts has them: the value to
+// share (I / p with the polarisation correction), the first bin i1
+// (1-based), the parts f0, f1, f2 of bins i1, i1 + 1, i1 + 2 (0 where the
+// extent has none), the shares of the value in the sums (d0, d1, d2: value
+// x part in single precision, then in double; +0 where the part is 0, which
+// changes no sum), a whole pixel's index moved to its first bin, and the
+// road made general where the radial extent is not usual.
+struct ChunkShares {
+  alignas(32) float value[chunk];
+  alignas(32) float f0[chunk];
+  alignas(32) float f1[chunk];
+  alignas(32) float f2[chunk];
+  alignas(32) double d0[chunk];
+  alignas(32) double d1[chunk];
+  alignas(32) double d2[chunk];
+  alignas(32) std::int32_t i1[chunk];
+  alignas(32) std::int32_t index[chunk];
+  alignas(32) std::int32_t road[chunk];
+};
+
+// The shares of `count` pixels (at most a chunk): the radial extents
+// lo..hi, the values `in` and, with the polarisation correction, the
+// divisors; `out.road` and `out.index` are read first (see ChunkShares).
+void chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
+                  int count, int nr, ChunkShares& out);
+
+// Without a branch (which parts a pixel has changes from pixel to pixel):
+// value x f in double where f is above 0, else +0.
+inline double part_of(float value, float f) {
+  const std::uint64_t keep = 0 - static_cast<std::uint64_t>(f > 0.0f);
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(double(value * f)) & keep);
+}
+inline double weight_of(float f) {
+  const std::uint64_t keep = 0 - static_cast<std::uint64_t>(f > 0.0f);
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(double(f)) & keep);
 }
 
 }  // namespace vso_cake_detail

@@ -80,9 +80,10 @@ class GridPool {
         return grid;
       }
     }
+    // Two bins more: a usual pixel adds its three parts without a branch.
     auto grid = std::make_unique<SpreadGrid>();
-    grid->sums.assign(bins_, 0.0);
-    grid->weights.assign(bins_, 0.0);
+    grid->sums.assign(bins_ + 2, 0.0);
+    grid->weights.assign(bins_ + 2, 0.0);
     return grid;
   }
   void give(std::unique_ptr<SpreadGrid> grid) {
@@ -127,7 +128,8 @@ bool build_cache(CakeCache& cache, const CakeFrame& g, const bool* mask, const f
   for (int k = 0; k < count; ++k) {
     const std::size_t before = width * static_cast<std::size_t>(k) * cache.block_rows;
     CakeBlock& b = cache.blocks[static_cast<std::size_t>(k)];
-    b.radial = region + 2 * before;
+    b.lo = region + before;
+    b.hi = region + pixels + before;
     b.divisor = g.polarisation ? region + 2 * pixels + before : nullptr;
   }
   std::vector<float> minima(static_cast<std::size_t>(count), 1.7e38f);

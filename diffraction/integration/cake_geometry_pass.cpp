@@ -133,29 +133,24 @@ struct Reach {
   int ilo, ihi, jlo, jhi;
 };
 
-// What a pixel's extents are in bin units: radial s1..e1, azimuthal
-// s2..e2, and its polarisation divisor p.
-struct Extent {
-  float s1, e1, s2, e2, p;
-};
-
 // The terms of one row, one entry a column of the region (`radii`) or a
-// contributing pixel (the rest, in column order). A row goes in passes,
-// each a short loop the processor overlaps from pixel to pixel (the plain
-// ones on several pixels at once).
+// contributing pixel (the rest, in column order): among them its extents in
+// bin units, radial s1..e1 and azimuthal s2..e2, its polarisation divisor
+// p and its value. A row goes in passes, each a short loop the processor
+// overlaps from pixel to pixel (the plain ones on several pixels at once).
 struct RowTerms {
   explicit RowTerms(std::size_t cells)
       : radii(cells), dxs(cells), rads(cells), t_los(cells), t_his(cells), azimuths(cells),
         near_los(cells), near_his(cells), divisors(cells), wide_los(cells), wide_his(cells),
-        inverse_widths(cells), values(cells), centres(cells), wides(cells), columns(cells),
-        in_ones(cells), inside(cells), extents(cells) {}
+        values(cells), s1(cells), e1(cells), s2(cells), e2(cells), centres(cells),
+        wides(cells), columns(cells), in_ones(cells), inside(cells) {}
   std::vector<float> radii, dxs, rads, t_los, t_his, azimuths, near_los, near_his, divisors;
-  std::vector<float> wide_los, wide_his, inverse_widths, values;
+  std::vector<float> wide_los, wide_his, values;
+  std::vector<float> s1, e1, s2, e2;
   std::vector<double> centres;
   std::vector<int> wides;  // as wide as the angles, for the selection
   std::vector<int> columns;
   std::vector<unsigned char> in_ones, inside;
-  std::vector<Extent> extents;
   int count = 0;  // contributing pixels
 };
 
@@ -181,7 +176,7 @@ struct OneWideBin {
 // untilted detector:
 //   R = D sqrt((cos^2(tau) x'^2 + y'^2) / (D + x' sin(tau))^2),
 // (x', y') the offset turned by -rho into the tilt plane.
-void row_radii(const CakeFrame& g, float dy, int width, float* radius_of) {
+VSO_CAKE_CLONES void row_radii(const CakeFrame& g, float dy, int width, float* radius_of) {
   const float xsize = g.xsize, xbeam = g.xbeam, c = g.c, sn = g.s, sin_tau = g.sin_tau;
   const float cos2_tau = g.cos2_tau, distance = g.distance;
   const int xstrelm = g.xstrelm;
@@ -257,15 +252,16 @@ void pixel_angles(const CakeFrame& g, float dy, double inverse, const OneWideBin
 // scan; for the angle scans the scan position of the edge angles (a
 // D-spacing falls as the angle rises, so its extent starts at the outer
 // edge).
-void radial_extents(const CakeFrame& g, double inverse, RowTerms& t) {
-  Extent* ext = t.extents.data();
+VSO_CAKE_CLONES void radial_extents(const CakeFrame& g, double inverse, RowTerms& t) {
+  float* s1 = t.s1.data();
+  float* e1 = t.e1.data();
   const float* rad = t.rads.data();
   const float rp = g.rp, inner = g.inner, s0 = g.frame.s0, delta = g.frame.delta;
   const int count = t.count;
   if (g.scan_type == 0) {
     for (int m = 0; m < count; ++m) {
-      ext[m].s1 = (rad[m] - rp - inner) / delta;
-      ext[m].e1 = (rad[m] + rp - inner) / delta;
+      s1[m] = (rad[m] - rp - inner) / delta;
+      e1[m] = (rad[m] + rp - inner) / delta;
     }
     return;
   }
@@ -286,18 +282,18 @@ void radial_extents(const CakeFrame& g, double inverse, RowTerms& t) {
   }
   if (g.scan_type == 1) {
     for (int m = 0; m < count; ++m) {
-      ext[m].s1 = (t_lo[m] - s0) / delta;
-      ext[m].e1 = (t_hi[m] - s0) / delta;
+      s1[m] = (t_lo[m] - s0) / delta;
+      e1[m] = (t_hi[m] - s0) / delta;
     }
     return;
   }
   for (int m = 0; m < count; ++m) {
     if (g.scan_type == 3) {
-      ext[m].s1 = angle_position(g, t_hi[m]);
-      ext[m].e1 = angle_position(g, t_lo[m]);
+      s1[m] = angle_position(g, t_hi[m]);
+      e1[m] = angle_position(g, t_lo[m]);
     } else {
-      ext[m].s1 = angle_position(g, t_lo[m]);
-      ext[m].e1 = angle_position(g, t_hi[m]);
+      s1[m] = angle_position(g, t_lo[m]);
+      e1[m] = angle_position(g, t_hi[m]);
     }
   }
 }
@@ -305,62 +301,53 @@ void radial_extents(const CakeFrame& g, double inverse, RowTerms& t) {
 // The azimuthal extents (a -+ h) / dphi, h = r_p / R the half-width of the
 // pixel's disc seen from the centre; pixels in the one wide bin get 0..1,
 // pixels beyond the azimuth range an empty extent, which leaves them out.
-void azimuthal_extents(const CakeFrame& g, RowTerms& t) {
-  Extent* ext = t.extents.data();
+VSO_CAKE_CLONES void azimuthal_extents(const CakeFrame& g, RowTerms& t) {
+  float* s2 = t.s2.data();
+  float* e2 = t.e2.data();
   const float* rad = t.rads.data();
   for (int m = 0; m < t.count; ++m) {
     const auto at = static_cast<std::size_t>(m);
-    ext[m].s2 = 0.0f;
-    ext[m].e2 = 1.0f;
+    s2[m] = 0.0f;
+    e2[m] = 1.0f;
     if (t.in_ones[at] != 0) continue;
     if (t.inside[at] == 0) {
-      ext[m].s2 = ext[m].e2 = 0.0f;
+      s2[m] = e2[m] = 0.0f;
       continue;
     }
     const float h = g.rp / rad[m];
     const float a = t.azimuths[at];
-    ext[m].s2 = (a - h) / g.delta_phi;
-    ext[m].e2 = (a + h) / g.delta_phi;
+    s2[m] = (a - h) / g.delta_phi;
+    e2[m] = (a + h) / g.delta_phi;
   }
 }
 
 // The polarisation divisors p = 0.5 (1 + cos^2 2theta - P cos 2phi sin^2 2theta),
 // cos^2 2theta = D^2 / (D^2 + R^2); the least p of the pixels in the range
 // joins `minimum_p`.
-void polarisation_divisors(const CakeFrame& g, float dy, RowTerms& t, float& minimum_p) {
+VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerms& t, float& minimum_p) {
   const float d2 = g.distance * g.distance;
   const float* rad = t.rads.data();
   const float* dxm = t.dxs.data();
   float* p = t.divisors.data();
-  Extent* ext = t.extents.data();
   for (int m = 0; m < t.count; ++m) {
     p[m] = vso_polarisation_divisor(vso_cos2_two_theta(d2, rad[m]),
                                     cos_twice_azimuth(dxm[m], dy), g.factor_p);
   }
-  for (int m = 0; m < t.count; ++m) {
-    ext[m].p = p[m];
+  for (int m = 0; m < t.count; ++m)
     if (t.inside[static_cast<std::size_t>(m)] != 0) minimum_p = std::min(minimum_p, p[m]);
-  }
 }
 
-// The reciprocal radial widths 1 / (e1 - s1) and the values to share,
-// I / p with the polarisation correction.
-void corrected_values(const CakeFrame& g, const float* data_row, RowTerms& t) {
-  const Extent* ext = t.extents.data();
-  float* inverse_w = t.inverse_widths.data();
-  for (int m = 0; m < t.count; ++m) inverse_w[m] = 1.0f / (ext[m].e1 - ext[m].s1);
+// The values of the contributing pixels, in their order.
+void pixel_values(const float* data_row, RowTerms& t) {
   float* value = t.values.data();
   for (int m = 0; m < t.count; ++m) value[m] = data_row[t.columns[static_cast<std::size_t>(m)]];
-  if (g.polarisation) {
-    const float* p = t.divisors.data();
-    for (int m = 0; m < t.count; ++m) value[m] = value[m] / p[m];
-  }
 }
 
 // Where the next kept pixel's terms go, and the box its block reaches.
 struct BlockWriter {
   CakeBlock& block;
-  float* radial;
+  float* lo;
+  float* hi;
   float* divisor;
   Reach reach;
   double* sums;   // the grid of a building call, or null
@@ -370,87 +357,136 @@ struct BlockWriter {
 // Keeps the pixels of the row that reach a bin with a part above 0, in
 // runs (see CakeRun), and with a grid shares their values. Pixels whose
 // positions are not finite (a pixel centred on the beam, a D-spacing at the
-// edge) and empty extents give nothing.
-void keep_pixels(const CakeFrame& g, std::size_t row, const RowTerms& t, BlockWriter& w) {
+// edge) and empty extents give nothing. The radial shares are those of the
+// value pass, worked out a chunk of pixels at a time.
+void keep_pixels(const CakeFrame& g, std::size_t row, const RowTerms& t, BlockWriter& w,
+                 ChunkShares& shares) {
   const int nr = g.nr;
   int last_column = -2;  // the column of the last pixel kept, in this row
-  for (int m = 0; m < t.count; ++m) {
-    const int n = t.columns[static_cast<std::size_t>(m)];
-    const Extent& ex = t.extents[static_cast<std::size_t>(m)];
-    const std::size_t k = row + static_cast<std::size_t>(g.xstrelm - 1 + n);
-    const float s1 = ex.s1, e1 = ex.e1, s2 = ex.s2, e2 = ex.e2;
-    const bool in_one = t.in_ones[static_cast<std::size_t>(m)] != 0;
-    const float width = e1 - s1;
-    const float w2 = e2 - s2;
-    if (!std::isfinite(s1) || !std::isfinite(e1) || !std::isfinite(s2) ||
-        !std::isfinite(e2) || !(width > 0.0f) || !(w2 > 0.0f))
-      continue;
-    const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
-    const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
-    const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
-    const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
-    if (ilo > ihi || jlo > jhi) continue;
-
-    // A pixel with no part above 0 is left out.
-    const float r = t.inverse_widths[static_cast<std::size_t>(m)];
-    const float fa_first = in_one ? 1.0f : vso_bin_part(jlo, j1, j2, s2, e2, 1.0f / w2);
-    const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
-    UsualParts usual{};
-    const bool is_usual = whole && usual_parts(s1, e1, r, nr, usual);
-    bool any = false;
-    if (is_usual) {
-      any = usual.f0 > 0.0f || usual.f1 > 0.0f || usual.f2 > 0.0f;
-    } else {
-      const float r2 = 1.0f / w2;
-      for (int j = jlo; j <= jhi && !any; ++j) {
-        const float f_a = in_one ? 1.0f : vso_bin_part(j, j1, j2, s2, e2, r2);
-        for (int i = ilo; i <= ihi && !any; ++i)
-          any = vso_bin_part(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+  for (int m0 = 0; m0 < t.count; m0 += chunk) {
+    const int count = std::min(chunk, t.count - m0);
+    std::fill_n(shares.road, count, whole);
+    std::fill_n(shares.index, count, 0);
+    chunk_shares(t.s1.data() + m0, t.e1.data() + m0, t.values.data() + m0,
+                 g.polarisation ? t.divisors.data() + m0 : nullptr, count, nr, shares);
+    for (int c = 0; c < count; ++c) {
+      const int m = m0 + c;
+      const int n = t.columns[static_cast<std::size_t>(m)];
+      const std::size_t k = row + static_cast<std::size_t>(g.xstrelm - 1 + n);
+      const float s1 = t.s1[static_cast<std::size_t>(m)], e1 = t.e1[static_cast<std::size_t>(m)];
+      const bool in_one = t.in_ones[static_cast<std::size_t>(m)] != 0;
+      if (in_one && shares.road[c] == Road::whole) {
+        // The usual pixel of one wide bin (INTEGRATE's nearly every one): a
+        // usual extent is finite and within the scan, so the general tests
+        // below come to these.
+        if (!(e1 - s1 > 0.0f) ||
+            !(shares.f0[c] > 0.0f || shares.f1[c] > 0.0f || shares.f2[c] > 0.0f))
+          continue;
+        const int i1 = shares.i1[c], i2 = bin_of(e1, nr);
+        w.reach.ilo = std::min(w.reach.ilo, i1 - 1);
+        w.reach.ihi = std::max(w.reach.ihi, i2 - 1);
+        w.reach.jlo = std::min(w.reach.jlo, 0);
+        w.reach.jhi = std::max(w.reach.jhi, 0);
+        CakeBlock& block = w.block;
+        CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
+        last_column = n;
+        if (last != nullptr && last->split == 0 && last->column == 0 && last->whole < most_whole) {
+          ++last->whole;
+        } else {
+          block.runs.push_back(CakeRun{static_cast<std::int32_t>(k), 0, 1, 0});
+        }
+        *w.lo++ = s1;
+        *w.hi++ = e1;
+        if (g.polarisation) *w.divisor++ = t.divisors[static_cast<std::size_t>(m)];
+        ++block.pixels;
+        if (w.sums == nullptr) continue;
+        double* bin = w.sums + (i1 - 1);
+        double* wbin = w.wsums + (i1 - 1);
+        bin[0] += shares.d0[c];
+        bin[1] += shares.d1[c];
+        bin[2] += shares.d2[c];
+        wbin[0] += weight_of(shares.f0[c]);
+        wbin[1] += weight_of(shares.f1[c]);
+        wbin[2] += weight_of(shares.f2[c]);
+        continue;
       }
-    }
-    if (!any) continue;
-    w.reach.ilo = std::min(w.reach.ilo, ilo - 1);
-    w.reach.ihi = std::max(w.reach.ihi, ihi - 1);
-    w.reach.jlo = std::min(w.reach.jlo, jlo - 1);
-    w.reach.jhi = std::max(w.reach.jhi, jhi - 1);
+      const float s2 = t.s2[static_cast<std::size_t>(m)], e2 = t.e2[static_cast<std::size_t>(m)];
+      const float width = e1 - s1;
+      const float w2 = e2 - s2;
+      if (!std::isfinite(s1) || !std::isfinite(e1) || !std::isfinite(s2) ||
+          !std::isfinite(e2) || !(width > 0.0f) || !(w2 > 0.0f))
+        continue;
+      const int i1 = bin_of(s1, nr), i2 = bin_of(e1, nr);
+      const int j1 = in_one ? 1 : bin_of(s2, g.na), j2 = in_one ? 1 : bin_of(e2, g.na);
+      const int ilo = std::max(1, i1), ihi = std::min(nr, i2);
+      const int jlo = std::max(1, j1), jhi = std::min(g.na, j2);
+      if (ilo > ihi || jlo > jhi) continue;
 
-    CakeBlock& block = w.block;
-    const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
-    CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
-    last_column = n;
-    if (whole && last != nullptr && last->split == 0 && last->column == column &&
-        last->whole < most_whole) {
-      ++last->whole;
-    } else if (!whole && last != nullptr && last->split < most_split) {
-      ++last->split;
-    } else {
-      CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
-      if (whole)
-        run.whole = 1;
-      else
-        run.split = 1;
-      block.runs.push_back(run);
-    }
-    *w.radial++ = s1;
-    *w.radial++ = e1;
-    if (!whole) {
-      block.azimuthal.push_back(s2);
-      block.azimuthal.push_back(e2);
-    }
-    if (g.polarisation) *w.divisor++ = ex.p;
-    ++block.pixels;
+      // A pixel with no part above 0 is left out.
+      const float fa_first = in_one ? 1.0f : vso_bin_part(jlo, j1, j2, s2, e2, 1.0f / w2);
+      const bool whole = jlo == jhi && fa_first == 1.0f && jlo - 1 <= most_column;
+      const bool is_usual = whole && shares.road[c] == Road::whole;
+      bool any = false;
+      if (is_usual) {
+        any = shares.f0[c] > 0.0f || shares.f1[c] > 0.0f || shares.f2[c] > 0.0f;
+      } else {
+        const float r = 1.0f / width, r2 = 1.0f / w2;
+        for (int j = jlo; j <= jhi && !any; ++j) {
+          const float f_a = in_one ? 1.0f : vso_bin_part(j, j1, j2, s2, e2, r2);
+          for (int i = ilo; i <= ihi && !any; ++i)
+            any = vso_bin_part(i, i1, i2, s1, e1, r) * f_a > 0.0f;
+        }
+      }
+      if (!any) continue;
+      w.reach.ilo = std::min(w.reach.ilo, ilo - 1);
+      w.reach.ihi = std::max(w.reach.ihi, ihi - 1);
+      w.reach.jlo = std::min(w.reach.jlo, jlo - 1);
+      w.reach.jhi = std::max(w.reach.jhi, jhi - 1);
 
-    if (w.sums == nullptr) continue;
-    const float value = t.values[static_cast<std::size_t>(m)];
-    if (whole) {
-      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
-      if (is_usual)
-        add_usual<true>(w.sums + at, w.wsums + at, 0, value, usual);
-      else
+      CakeBlock& block = w.block;
+      const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
+      CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
+      last_column = n;
+      if (whole && last != nullptr && last->split == 0 && last->column == column &&
+          last->whole < most_whole) {
+        ++last->whole;
+      } else if (!whole && last != nullptr && last->split < most_split) {
+        ++last->split;
+      } else {
+        CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
+        if (whole)
+          run.whole = 1;
+        else
+          run.split = 1;
+        block.runs.push_back(run);
+      }
+      *w.lo++ = s1;
+      *w.hi++ = e1;
+      if (!whole) {
+        block.azimuthal.push_back(s2);
+        block.azimuthal.push_back(e2);
+      }
+      if (g.polarisation) *w.divisor++ = t.divisors[static_cast<std::size_t>(m)];
+      ++block.pixels;
+
+      if (w.sums == nullptr) continue;
+      const float value = shares.value[c];
+      if (is_usual) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr + (i1 - 1);
+        double* bin = w.sums + at;
+        double* wbin = w.wsums + at;
+        bin[0] += shares.d0[c];
+        bin[1] += shares.d1[c];
+        bin[2] += shares.d2[c];
+        wbin[0] += weight_of(shares.f0[c]);
+        wbin[1] += weight_of(shares.f1[c]);
+        wbin[2] += weight_of(shares.f2[c]);
+      } else if (whole) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
         spread<true>(w.sums + at, w.wsums + at, 0, value, s1, e1, nr);
-    } else {
-      const float pair[4] = {s1, e1, s2, e2};
-      spread_2d<true>(w.sums, w.wsums, nr, 0, 0, value, pair, pair + 2, nr, g.na);
+      } else {
+        spread_2d<true>(w.sums, w.wsums, nr, 0, 0, value, s1, e1, s2, e2, nr, g.na);
+      }
     }
   }
 }
@@ -469,13 +505,13 @@ void take_box(const CakeFrame& g, const Reach& reach, SpreadGrid* grid, CakeBloc
                                 ? 0
                                 : static_cast<std::size_t>(reach.ihi - reach.ilo + 1) *
                                       static_cast<std::size_t>(reach.jhi - reach.jlo + 1);
-    block.sums.resize(box);  // zeroed by each call
+    block.sums.resize(box == 0 ? 0 : box + 2);  // zeroed by each call
     return;
   }
   if (reach.ihi < reach.ilo) return;
   const int nr = g.nr;
   const std::size_t cols = static_cast<std::size_t>(reach.ihi - reach.ilo + 1);
-  block.sums.reserve(cols * static_cast<std::size_t>(reach.jhi - reach.jlo + 1));
+  block.sums.reserve(cols * static_cast<std::size_t>(reach.jhi - reach.jlo + 1) + 2);
   block.weight_sums.reserve(block.sums.capacity());
   for (int j = reach.jlo; j <= reach.jhi; ++j) {
     double* in = grid->sums.data() + static_cast<std::ptrdiff_t>(j) * nr + reach.ilo;
@@ -485,6 +521,8 @@ void take_box(const CakeFrame& g, const Reach& reach, SpreadGrid* grid, CakeBloc
     std::fill(in, in + cols, 0.0);
     std::fill(win, win + cols, 0.0);
   }
+  block.sums.insert(block.sums.end(), 2, 0.0);
+  block.weight_sums.insert(block.weight_sums.end(), 2, 0.0);
 }
 
 }  // namespace
@@ -496,7 +534,7 @@ float build_block(const CakeFrame& g, const bool* mask, const float* data, int y
   block.runs.clear();
   block.azimuthal.clear();
   block.pixels = 0;
-  BlockWriter w{block, block.radial, block.divisor, Reach{g.nr, -1, g.na, -1},
+  BlockWriter w{block, block.lo, block.hi, block.divisor, Reach{g.nr, -1, g.na, -1},
                 grid != nullptr ? grid->sums.data() : nullptr,
                 grid != nullptr ? grid->weights.data() : nullptr};
   float minimum_p = 1.7e38f;
@@ -504,6 +542,7 @@ float build_block(const CakeFrame& g, const bool* mask, const float* data, int y
   const OneWideBin one(g);
   const int width = g.xendelm - g.xstrelm + 1;
   RowTerms t(static_cast<std::size_t>(width));
+  ChunkShares shares;
   for (int y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const std::size_t first = row + static_cast<std::size_t>(g.xstrelm - 1);
@@ -514,8 +553,8 @@ float build_block(const CakeFrame& g, const bool* mask, const float* data, int y
     radial_extents(g, inverse, t);
     azimuthal_extents(g, t);
     if (g.polarisation) polarisation_divisors(g, dy, t, minimum_p);
-    corrected_values(g, data + first, t);
-    keep_pixels(g, row, t, w);
+    pixel_values(data + first, t);
+    keep_pixels(g, row, t, w, shares);
   }
   // The few pixels over several azimuth bins grew this one.
   block.azimuthal.shrink_to_fit();

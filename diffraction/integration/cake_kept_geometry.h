@@ -16,6 +16,18 @@
 #include <utility>
 #include <vector>
 
+// Builds a loop for the baseline and for AVX2, the one the processor offers
+// chosen at start. GCC only; both give the same bits (no fused operations,
+// each lane the operations of one pixel).
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
+#if __has_attribute(target_clones)
+#define VSO_CAKE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VSO_CAKE_CLONES
+#define VSO_CAKE_CLONES
+#endif
+
 namespace vso_cake_detail {
 
 inline float atan2f_d(float y, float x) {
@@ -100,11 +112,16 @@ inline constexpr int most_column = 0xffff;
 // ilo..ihi by azimuth bins jlo..jhi.
 struct CakeBlock {
   std::vector<CakeRun> runs;
-  float* radial = nullptr;       // s1, e1 of every pixel (in the cache's region)
+  // s1 and e1 of every pixel, each in a row of its own (in the cache's
+  // region) for loads of several pixels at once.
+  float* lo = nullptr;
+  float* hi = nullptr;
   std::vector<float> azimuthal;  // s2, e2 of every pixel of the runs without a bin
   float* divisor = nullptr;      // p of every pixel, with the polarisation correction
   int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
-  std::vector<double> sums;  // this block's share of the bins of its box
+  // This block's share of the bins of its box, and two bins more: a usual
+  // pixel adds its three parts without a branch, 0 where it has none.
+  std::vector<double> sums;
   std::vector<double> weight_sums;  // its share of the summed fractions, while built
   std::size_t pixels = 0;
 };
