@@ -148,6 +148,79 @@ void chunk_shares(const float* lo, const float* hi, const float* in, const float
 
 namespace {
 
+// The azimuthal parts of a chunk's split pixels, from their extents
+// (s2, e2 in turn): the first bin j1 = bin_of(s2), the parts
+// min(1, (j1 - s2) / w2) and min(1, (e2 - j1) / w2) of bins j1 and j1 + 1,
+// as vso_bin_part gives them, and whether the extent lies over exactly
+// those two bins of the scan.
+struct SplitParts {
+  alignas(32) float fa0[chunk];
+  alignas(32) float fa1[chunk];
+  alignas(32) std::int32_t j1[chunk];
+  alignas(32) std::int32_t usual[chunk];
+};
+
+inline void split_lane(float s2, float e2, float bins, int na, SplitParts& out, int t) {
+  const int j1 = static_cast<int>(std::max(-1.0f, std::min(s2, bins))) + 1;
+  const int j2 = static_cast<int>(std::max(-1.0f, std::min(e2, bins))) + 1;
+  const float r2 = 1.0f / (e2 - s2);
+  const float k = static_cast<float>(j1);
+  const float a = (k - s2) * r2, b = (e2 - k) * r2;
+  out.fa0[t] = a < 1.0f ? a : 1.0f;
+  out.fa1[t] = b < 1.0f ? b : 1.0f;
+  out.j1[t] = j1;
+  out.usual[t] = j1 >= 1 && j2 == j1 + 1 && j2 <= na ? 1 : 0;
+}
+
+void split_parts_plain(const float* az, int count, int na, SplitParts& out) {
+  const float bins = static_cast<float>(na);
+  for (int t = 0; t < count; ++t) split_lane(az[2 * t], az[2 * t + 1], bins, na, out, t);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void split_parts_avx2(const float* az, int count, int na,
+                                                      SplitParts& out) {
+  const float bins = static_cast<float>(na);
+  const __m256 one = _mm256_set1_ps(1.0f), low = _mm256_set1_ps(-1.0f);
+  const __m256 top = _mm256_set1_ps(bins);
+  const __m256i ione = _mm256_set1_epi32(1), ina = _mm256_set1_epi32(na);
+  int t = 0;
+  for (; t + 8 <= count; t += 8) {
+    // Eight (s2, e2) pairs apart into the eight s2 and the eight e2.
+    const __m256 a = _mm256_loadu_ps(az + 2 * t), b = _mm256_loadu_ps(az + 2 * t + 8);
+    const __m256 s = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0x88)), 0xd8));
+    const __m256 e = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8));
+    const __m256i j1 = _mm256_add_epi32(
+        _mm256_cvttps_epi32(_mm256_max_ps(_mm256_min_ps(s, top), low)), ione);
+    const __m256i j2 = _mm256_add_epi32(
+        _mm256_cvttps_epi32(_mm256_max_ps(_mm256_min_ps(e, top), low)), ione);
+    const __m256 r2 = _mm256_div_ps(one, _mm256_sub_ps(e, s));
+    const __m256 k = _mm256_cvtepi32_ps(j1);
+    const __m256 fa0 = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(k, s), r2), one);
+    const __m256 fa1 = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(e, k), r2), one);
+    const __m256i good = _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi32(ione, j1), _mm256_cmpgt_epi32(j2, ina)),
+        _mm256_cmpeq_epi32(j2, _mm256_add_epi32(j1, ione)));
+    _mm256_store_ps(out.fa0 + t, fa0);
+    _mm256_store_ps(out.fa1 + t, fa1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.j1 + t), j1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.usual + t), _mm256_and_si256(good, ione));
+  }
+  for (; t < count; ++t) split_lane(az[2 * t], az[2 * t + 1], bins, na, out, t);
+}
+#endif
+
+using SplitRoutine = void (*)(const float*, int, int, SplitParts&);
+SplitRoutine split_routine() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return split_parts_avx2;
+#endif
+  return split_parts_plain;
+}
+const SplitRoutine split_parts = split_routine();
+
 // The pixels of one block taken a chunk at a time; adding a pixel is then a
 // few loads and stores. The additions of one block keep the order of one
 // pass over its pixels.
@@ -240,18 +313,18 @@ class BlockShares {
   // them, and the index of its first bin in bin j1; the others go the
   // general road.
   void plan_splits() {
+    if (splits_ == 0) return;
+    const std::int32_t az0 = s_.index[split_at_[0]];
+    split_parts(azimuthal_ + az0, splits_, na_, split_);
     for (int t = 0; t < splits_; ++t) {
       const int m = split_at_[t];
-      const std::int32_t az = s_.index[m];
-      const float s2 = azimuthal_[az], e2 = azimuthal_[az + 1];
-      const int j1 = bin_of(s2, na_), j2 = bin_of(e2, na_);
-      const bool usual = s_.road[m] == split && j1 >= 1 && j2 == j1 + 1 && j2 <= na_;
-      const float r2 = 1.0f / (e2 - s2);
-      part0_[m] = std::min(1.0f, (static_cast<float>(j1) - s2) * r2);
-      part1_[m] = std::min(1.0f, (e2 - static_cast<float>(j1)) * r2);
+      const bool usual = s_.road[m] == split && split_.usual[t] != 0;
+      part0_[m] = split_.fa0[t];
+      part1_[m] = split_.fa1[t];
       s_.road[m] = usual ? split : split_general;
       if (usual)
-        s_.index[m] = static_cast<std::int32_t>((j1 - 1 - b_.jlo) * stride_ - (b_.ilo + 1)) +
+        s_.index[m] = static_cast<std::int32_t>((split_.j1[t] - 1 - b_.jlo) * stride_ -
+                                                (b_.ilo + 1)) +
                       s_.i1[m];
     }
   }
@@ -312,6 +385,7 @@ class BlockShares {
   float part0_[chunk], part1_[chunk];
   int split_at_[chunk];  // the chunk's split pixels
   int splits_ = 0;
+  SplitParts split_;
 };
 
 // Shares the pixels' values over the sums of `count` blocks (one or two)
@@ -373,9 +447,14 @@ void rebin(CakeCache& cache, const float* data, bool polarisation, bool spread,
   const int count = static_cast<int>(cache.blocks.size());
   const int nr = cache.key.num_radial, na = cache.key.num_azimuthal;
   const bool weigh = !cache.weighed;
-  // Blocks go two at a time while there are more than the threads, one at
-  // a time otherwise; the sums are the same either way.
-  const int together = count > row_block_threads() ? 2 : 1;
+  // Blocks go two at a time while there are more than the threads and
+  // their sums are small enough for both to stay in the cache (a scan's,
+  // not a cake's), one at a time otherwise; the sums are the same either
+  // way.
+  std::size_t largest = 0;
+  for (const CakeBlock& b : cache.blocks) largest = std::max(largest, b.sums.size());
+  constexpr std::size_t small_sums = 16384;  // 128 KB
+  const int together = count > row_block_threads() && largest <= small_sums ? 2 : 1;
   const int groups = (count + together - 1) / together;
   if (spread) for_row_blocks(0, groups - 1, 1, [&](int g0, int g1) {
     for (int g = g0; g <= g1; ++g) {
