@@ -134,8 +134,29 @@ struct ChunkShares {
 // The shares of `count` pixels (at most a chunk): the radial extents
 // lo..hi, the values `in` and, with the polarisation correction, the
 // divisors; `out.road` and `out.index` are read first (see ChunkShares).
+// Eight pixels at a time where the processor offers it; the bits are those
+// of the one-at-a-time road.
 void chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
                   int count, int nr, ChunkShares& out);
+void chunk_shares_one_at_a_time(const float* lo, const float* hi, const float* in,
+                                const float* divisor, int count, int nr, ChunkShares& out);
+
+// The azimuthal parts of a chunk's split pixels, from their extents
+// (s2, e2 in turn): the first bin j1 = bin_of(s2), the parts
+// min(1, (j1 - s2) / w2) and min(1, (e2 - j1) / w2) of bins j1 and j1 + 1,
+// as vso_bin_part gives them, and whether the extent lies over exactly
+// those two bins of the scan.
+struct SplitParts {
+  alignas(32) float fa0[chunk];
+  alignas(32) float fa1[chunk];
+  alignas(32) std::int32_t j1[chunk];
+  alignas(32) std::int32_t usual[chunk];
+};
+
+// The parts of `count` split pixels (at most a chunk) from their azimuthal
+// extents `az` (s2, e2 in turn) over Na bins; the same two ways.
+void split_parts(const float* az, int count, int na, SplitParts& out);
+void split_parts_one_at_a_time(const float* az, int count, int na, SplitParts& out);
 
 // Without a branch (which parts a pixel has changes from pixel to pixel):
 // value x f in double where f is above 0, else +0.

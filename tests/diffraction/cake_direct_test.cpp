@@ -2,12 +2,14 @@
 // from library trigonometry on each of its edges (atan2 of the azimuth and
 // of both radial edges, cos of twice the azimuth), the sums in pixel order.
 // The kernel's cheaper geometry may differ from it by rounding only: every
-// bin within 1e-6 relative.
+// bin within 1e-6 relative; and the call after, on the kept geometry, gives
+// the first call's bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "diffraction/geometry/geometry_record.h"
@@ -195,6 +197,10 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
        3.1415925f, 0.0f, 0.025f, 0.3f, 0.02f, 150, 72, true, 0.99f, false, 20.0f},
       {"part of a turn", 400, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f, -1.0f, 2.0f,
        0.0f, 0.025f, 0.0f, 0.0f, 150, 30, false, 0.0f, false, 20.0f},
+      // More bins than the building call shares on the way, and blocks whose
+      // sums are large: the fractions summed by the first value pass.
+      {"cake of many bins", 400, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f,
+       -3.1415925f, 3.1415925f, 0.0f, 0.025f, 0.3f, 0.02f, 400, 360, true, 0.99f, false, 20.0f},
       // Pixels taller than wide: each size in its own role.
       {"cake of oblong pixels", 300, 2, 1.0e-4f, 1.25e-4f, 0.1f, 1.0e-10f, 140.3f, 121.7f,
        -3.1415925f, 3.1415925f, 0.001f, 0.02f, 0.5f, 0.04f, 120, 36, true, 0.9f, false, 20.0f},
@@ -239,6 +245,13 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
                 values, weights);
     EXPECT_LE(values, 1e-6);
     EXPECT_LE(weights, 1e-6);
+    // The next call on the kept geometry: the same bits.
+    std::vector<float> again(out.size(), -7.0f), again_weight(out.size(), -7.0f);
+    vso_cal2_cake(g, r, c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.nr, c.na, c.nr, c.na,
+                  axes, again_weight.data(), again.data(), status);
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(std::memcmp(again.data(), out.data(), out.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(again_weight.data(), weight.data(), out.size() * sizeof(float)), 0);
   }
 }
 
