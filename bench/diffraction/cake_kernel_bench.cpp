@@ -2,13 +2,17 @@
 // the polarisation correction, on one thread (/1) and on all the cores the
 // row blocks use (/0; VENSO_THREADS sets their number).
 //
-// Targets, against BM_reference_sum_2048 (a plain sum of the same image) in
-// the same run:
-// - first call, nothing kept (geometry built): within 50x of the sum, and
-//   the scan's no slower than 0.5 s on one thread;
-// - repeated call on new values with the same geometry: within 10x;
-// for a scan of 2000 bins and for a cake of 1000 x 360 bins; and the kept
-// geometry at most 16 bytes a pixel (the cache_bytes_per_pixel counter).
+// Targets on one thread, against BM_reference_sum_2048 (a serial sum of the
+// same image) in the same run:
+// - the scan of 2000 bins, first call (nothing kept, the geometry built):
+//   within 40x of the sum;
+// - the scan repeated on new values with the same geometry: within 5x;
+// - the cake of 1000 x 360 bins repeated: within 6x (its first call has no
+//   target);
+// and the pixels' kept terms at most 12 bytes a pixel (pixel_bytes_per_pixel:
+// the radial extent and polarisation divisor of every pixel, the azimuthal
+// extent of those split between two azimuth bins, the runs), the whole kept
+// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -106,8 +110,10 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
-  state.counters["cache_bytes_per_pixel"] =
-      static_cast<double>(vso_inq_cake_cache().bytes) / (double(n) * n);
+  const VsoCakeCacheInfo kept = vso_inq_cake_cache();
+  state.counters["cache_bytes_per_pixel"] = static_cast<double>(kept.bytes) / (double(n) * n);
+  state.counters["pixel_bytes_per_pixel"] =
+      static_cast<double>(kept.pixel_bytes) / (double(n) * n);
 }
 
 void BM_integrate_first_2000(benchmark::State& state) { integrate(state, 2000, 1, true); }

@@ -165,10 +165,14 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   if (!c.valid) return info;
   std::size_t bytes =
       c.region.bytes() + c.mask.capacity() + c.weights.capacity() * sizeof(double);
+  const std::size_t per_pixel = (c.key.polarisation ? 3 : 2) * sizeof(float);
   for (const CakeBlock& b : c.blocks) {
+    const std::size_t kept = b.pixels * per_pixel + b.runs.size() * sizeof(CakeRun) +
+                             b.azimuthal.size() * sizeof(float);
     bytes += b.runs.capacity() * sizeof(CakeRun) + b.azimuthal.capacity() * sizeof(float) +
              b.sums.capacity() * sizeof(double);
     info.pixels += b.pixels;
+    info.pixel_bytes += kept;
   }
   info.bytes = bytes;
   return info;

@@ -18,12 +18,14 @@
 // azimuth below the start, 14 a bin width that is not positive, 17 scan
 // type, 45 start azimuth outside -pi..pi.
 //
-// The per-pixel geometry (the ends of each pixel's extents in bin units and
-// its polarisation divisor, 12 to 16 bytes a pixel) is kept between calls and
-// reused while the geometry, the region, the mask, the scan type, the bins
-// and the polarisation are unchanged; a call then only re-bins the values.
-// Rows are spread over the cores in fixed blocks whose sums are added in a
-// fixed order, so the result does not depend on the number of threads.
+// The per-pixel geometry (the ends of each pixel's radial extent in bin
+// units and its polarisation divisor, 12 bytes a pixel, and the azimuthal
+// extent, 8 more, of a pixel split between two azimuth bins) is kept
+// between calls and reused while the geometry, the region, the mask, the
+// scan type, the bins and the polarisation are unchanged; a call then only
+// re-bins the values. Rows are spread over the cores in fixed blocks whose
+// sums are added in a fixed order, so the result does not depend on the
+// number of threads, nor on whether the call built the geometry.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,9 @@ struct VsoCakeCacheInfo {
   long builds = 0;
   std::size_t bytes = 0;
   std::size_t pixels = 0;  // pixels of the region that contribute
+  // Of the bytes, those of the contributing pixels' terms and of their runs
+  // (the rest are the blocks' sums, the summed fractions and the mask).
+  std::size_t pixel_bytes = 0;
 };
 VsoCakeCacheInfo vso_inq_cake_cache();
 
