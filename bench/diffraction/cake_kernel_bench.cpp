@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_threads.h"
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 
@@ -39,19 +40,6 @@ struct Image {
 Image& image() {
   static Image im;
   return im;
-}
-
-// The tilted detector of every case: 100 micron pixels at 0.2 m.
-VsoGeometry bench_geometry() {
-  VsoGeometry g;
-  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
-  g.distance = 0.2f;
-  g.wavelength = 1.0e-10f;
-  g.x_beam = 1010.3f;
-  g.y_beam = 1030.7f;
-  g.tilt_rotation = 0.3f;
-  g.tilt_angle = 0.02f;
-  return g;
 }
 
 // A 2-theta scan or cake out to 0.145 m, polarisation corrected.
@@ -87,7 +75,7 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
   const float start = na > 1 ? -3.1415925f : 0.0f;
   const float end = na > 1 ? 3.1415925f : 360.0f;
   int status = st_good_value;
-  const VsoGeometry geometry = bench_geometry();
+  const VsoGeometry geometry = bench_tilted_geometry();
   const VsoScanRequest request = bench_request(nr, na, start, end);
   auto call = [&] {
     VsoScanAxes axes;

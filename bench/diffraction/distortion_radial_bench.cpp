@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "diffraction/integration/distortion_radial.h"
 #include "diffraction/integration/tilted_radial.h"
@@ -54,19 +55,6 @@ Frame& frame() {
   return f;
 }
 
-// The tilted detector of every case: 100 micron pixels at 0.2 m.
-VsoGeometry scan_geometry() {
-  VsoGeometry g;
-  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
-  g.distance = 0.2f;
-  g.wavelength = 1.0e-10f;
-  g.x_beam = 1010.3f;
-  g.y_beam = 1030.7f;
-  g.tilt_rotation = 0.3f;
-  g.tilt_angle = 0.02f;
-  return g;
-}
-
 // The equal-angle powder scan of 0.02 degree bins, polarisation corrected.
 VsoScanRequest powder_scan() {
   VsoScanRequest r;
@@ -81,7 +69,7 @@ void BM_integrate_first_scan(benchmark::State& state) {
   Frame& f = frame();
   std::vector<float> out(bins), weight(bins);
   int status = st_good_value;
-  const VsoGeometry geometry = scan_geometry();
+  const VsoGeometry geometry = bench_tilted_geometry();
   VsoScanRequest request;
   request.start_azimuth = 0.0f;
   request.end_azimuth = 360.0f;
@@ -93,8 +81,8 @@ void BM_integrate_first_scan(benchmark::State& state) {
   for (auto _ : state) {
     vso_clear_cake_cache();
     VsoScanAxes axes;
-    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, f.values.data(), f.mask.get(), bins, 1,
-                  bins, 1, axes, weight.data(), out.data(), status);
+    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, f.values.data(), f.mask.get(), bins, 1, bins,
+                  1, axes, weight.data(), out.data(), status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -105,9 +93,9 @@ void BM_distortion_corrected_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_corr2_radial(scan_geometry(), powder_scan(), f.function, 1, 1, n, n, 25, 1e30f, n, n, 1,
-                     1, n, n, f.axis.data(), f.axis.data(), f.values.data(), f.mask.get(), bins,
-                     num, x.data(), v.data(), var.data(), w.data(), status);
+    vso_corr2_radial(bench_tilted_geometry(), powder_scan(), f.function, 1, 1, n, n, 25, 1e30f, n,
+                     n, 1, 1, n, n, f.axis.data(), f.axis.data(), f.values.data(), f.mask.get(),
+                     bins, num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -118,7 +106,7 @@ void BM_tilted_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_tiltradial(scan_geometry(), powder_scan(), n, n, 1, 1, n, n, f.values.data(),
+    vso_tiltradial(bench_tilted_geometry(), powder_scan(), n, n, 1, 1, n, n, f.values.data(),
                    f.mask.get(), bins, num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }

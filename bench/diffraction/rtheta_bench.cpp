@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "diffraction/integration/rtheta_rebin.h"
 #include "services/status.h"
@@ -34,19 +35,6 @@ RthetaFrame& rtheta_frame() {
   return f;
 }
 
-// The tilted detector of every case: 100 micron pixels at 0.2 m.
-VsoGeometry rt_geometry() {
-  VsoGeometry g;
-  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
-  g.distance = 0.2f;
-  g.wavelength = 1.0e-10f;
-  g.x_beam = 1010.3f;
-  g.y_beam = 1030.7f;
-  g.tilt_rotation = 0.3f;
-  g.tilt_angle = 0.02f;
-  return g;
-}
-
 void BM_cake_first_360x1000(benchmark::State& state) {
   RthetaFrame& f = rtheta_frame();
   std::vector<float> out(std::size_t(rt_nr) * rt_na), weight(out.size());
@@ -63,7 +51,7 @@ void BM_cake_first_360x1000(benchmark::State& state) {
   for (auto _ : state) {
     vso_clear_cake_cache();
     VsoScanAxes axes;
-    vso_cal2_cake(rt_geometry(), request, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
+    vso_cal2_cake(bench_tilted_geometry(), request, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
                   f.mask.get(), rt_nr, rt_na, rt_nr, rt_na, axes, weight.data(), out.data(),
                   status);
     benchmark::DoNotOptimize(out.data());
@@ -85,8 +73,8 @@ void rtheta_run(benchmark::State& state, bool equal_angle, bool polarisation) {
   scan.polarisation_factor = 0.99f;
   scan.lorentz_type = 1;
   for (auto _ : state) {
-    vso_rtheta2(rt_geometry(), scan, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(),
-                rt_na, rt_nr, rt_na, rt_nr, weight.data(), result.data(), status);
+    vso_rtheta2(bench_tilted_geometry(), scan, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
+                f.mask.get(), rt_na, rt_nr, rt_na, rt_nr, weight.data(), result.data(), status);
     benchmark::DoNotOptimize(result.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

@@ -352,6 +352,53 @@ struct BlockWriter {
   Reach reach;
   double* sums;   // the grid of a building call, or null
   double* wsums;
+  int last_column = -2;  // the column of the last pixel kept, in this row
+
+  // Bins ilo..ihi by jlo..jhi (1-based) join the box.
+  void reach_bins(int ilo, int ihi, int jlo, int jhi) {
+    reach.ilo = std::min(reach.ilo, ilo - 1);
+    reach.ihi = std::max(reach.ihi, ihi - 1);
+    reach.jlo = std::min(reach.jlo, jlo - 1);
+    reach.jhi = std::max(reach.jhi, jhi - 1);
+  }
+
+  // Keeps the pixel in column n (data index k) in the runs: a whole one
+  // extends a run of whole ones of its azimuth bin, a split one the run
+  // before it, else it starts a run.
+  void keep(int n, std::size_t k, bool whole, std::uint16_t column, float s1, float e1,
+            const float* p) {
+    CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
+    last_column = n;
+    if (whole && last != nullptr && last->split == 0 && last->column == column &&
+        last->whole < most_whole) {
+      ++last->whole;
+    } else if (!whole && last != nullptr && last->split < most_split) {
+      ++last->split;
+    } else {
+      CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
+      if (whole)
+        run.whole = 1;
+      else
+        run.split = 1;
+      block.runs.push_back(run);
+    }
+    *lo++ = s1;
+    *hi++ = e1;
+    if (p != nullptr) *divisor++ = *p;
+    ++block.pixels;
+  }
+
+  // A usual pixel's shares and fractions into the grid, from bin `at`.
+  void share_usual(std::ptrdiff_t at, const ChunkShares& shares, int c) {
+    double* bin = sums + at;
+    double* wbin = wsums + at;
+    bin[0] += shares.d0[c];
+    bin[1] += shares.d1[c];
+    bin[2] += shares.d2[c];
+    wbin[0] += weight_of(shares.f0[c]);
+    wbin[1] += weight_of(shares.f1[c]);
+    wbin[2] += weight_of(shares.f2[c]);
+  }
 };
 
 // Keeps the pixels of the row that reach a bin with a part above 0, in
@@ -362,7 +409,7 @@ struct BlockWriter {
 void keep_pixels(const CakeFrame& g, std::size_t row, const RowTerms& t, BlockWriter& w,
                  ChunkShares& shares) {
   const int nr = g.nr;
-  int last_column = -2;  // the column of the last pixel kept, in this row
+  w.last_column = -2;
   for (int m0 = 0; m0 < t.count; m0 += chunk) {
     const int count = std::min(chunk, t.count - m0);
     std::fill_n(shares.road, count, whole);
@@ -382,32 +429,11 @@ void keep_pixels(const CakeFrame& g, std::size_t row, const RowTerms& t, BlockWr
         if (!(e1 - s1 > 0.0f) ||
             !(shares.f0[c] > 0.0f || shares.f1[c] > 0.0f || shares.f2[c] > 0.0f))
           continue;
-        const int i1 = shares.i1[c], i2 = bin_of(e1, nr);
-        w.reach.ilo = std::min(w.reach.ilo, i1 - 1);
-        w.reach.ihi = std::max(w.reach.ihi, i2 - 1);
-        w.reach.jlo = std::min(w.reach.jlo, 0);
-        w.reach.jhi = std::max(w.reach.jhi, 0);
-        CakeBlock& block = w.block;
-        CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
-        last_column = n;
-        if (last != nullptr && last->split == 0 && last->column == 0 && last->whole < most_whole) {
-          ++last->whole;
-        } else {
-          block.runs.push_back(CakeRun{static_cast<std::int32_t>(k), 0, 1, 0});
-        }
-        *w.lo++ = s1;
-        *w.hi++ = e1;
-        if (g.polarisation) *w.divisor++ = t.divisors[static_cast<std::size_t>(m)];
-        ++block.pixels;
-        if (w.sums == nullptr) continue;
-        double* bin = w.sums + (i1 - 1);
-        double* wbin = w.wsums + (i1 - 1);
-        bin[0] += shares.d0[c];
-        bin[1] += shares.d1[c];
-        bin[2] += shares.d2[c];
-        wbin[0] += weight_of(shares.f0[c]);
-        wbin[1] += weight_of(shares.f1[c]);
-        wbin[2] += weight_of(shares.f2[c]);
+        const int i1 = shares.i1[c];
+        w.reach_bins(i1, bin_of(e1, nr), 1, 1);
+        w.keep(n, k, true, 0, s1, e1, g.polarisation ? &t.divisors[static_cast<std::size_t>(m)]
+                                                      : nullptr);
+        if (w.sums != nullptr) w.share_usual(i1 - 1, shares, c);
         continue;
       }
       const float s2 = t.s2[static_cast<std::size_t>(m)], e2 = t.e2[static_cast<std::size_t>(m)];
@@ -438,54 +464,23 @@ void keep_pixels(const CakeFrame& g, std::size_t row, const RowTerms& t, BlockWr
         }
       }
       if (!any) continue;
-      w.reach.ilo = std::min(w.reach.ilo, ilo - 1);
-      w.reach.ihi = std::max(w.reach.ihi, ihi - 1);
-      w.reach.jlo = std::min(w.reach.jlo, jlo - 1);
-      w.reach.jhi = std::max(w.reach.jhi, jhi - 1);
-
-      CakeBlock& block = w.block;
+      w.reach_bins(ilo, ihi, jlo, jhi);
       const auto column = static_cast<std::uint16_t>(whole ? jlo - 1 : 0);
-      CakeRun* last = last_column == n - 1 ? &block.runs.back() : nullptr;
-      last_column = n;
-      if (whole && last != nullptr && last->split == 0 && last->column == column &&
-          last->whole < most_whole) {
-        ++last->whole;
-      } else if (!whole && last != nullptr && last->split < most_split) {
-        ++last->split;
-      } else {
-        CakeRun run{static_cast<std::int32_t>(k), column, 0, 0};
-        if (whole)
-          run.whole = 1;
-        else
-          run.split = 1;
-        block.runs.push_back(run);
-      }
-      *w.lo++ = s1;
-      *w.hi++ = e1;
+      w.keep(n, k, whole, column, s1, e1,
+             g.polarisation ? &t.divisors[static_cast<std::size_t>(m)] : nullptr);
       if (!whole) {
-        block.azimuthal.push_back(s2);
-        block.azimuthal.push_back(e2);
+        w.block.azimuthal.push_back(s2);
+        w.block.azimuthal.push_back(e2);
       }
-      if (g.polarisation) *w.divisor++ = t.divisors[static_cast<std::size_t>(m)];
-      ++block.pixels;
 
       if (w.sums == nullptr) continue;
-      const float value = shares.value[c];
       if (is_usual) {
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr + (i1 - 1);
-        double* bin = w.sums + at;
-        double* wbin = w.wsums + at;
-        bin[0] += shares.d0[c];
-        bin[1] += shares.d1[c];
-        bin[2] += shares.d2[c];
-        wbin[0] += weight_of(shares.f0[c]);
-        wbin[1] += weight_of(shares.f1[c]);
-        wbin[2] += weight_of(shares.f2[c]);
+        w.share_usual(static_cast<std::ptrdiff_t>(column) * nr + (i1 - 1), shares, c);
       } else if (whole) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(column) * nr;
-        spread<true>(w.sums + at, w.wsums + at, 0, value, s1, e1, nr);
+        spread<true>(w.sums + at, w.wsums + at, 0, shares.value[c], s1, e1, nr);
       } else {
-        spread_2d<true>(w.sums, w.wsums, nr, 0, 0, value, s1, e1, s2, e2, nr, g.na);
+        spread_2d<true>(w.sums, w.wsums, nr, 0, 0, shares.value[c], s1, e1, s2, e2, nr, g.na);
       }
     }
   }
