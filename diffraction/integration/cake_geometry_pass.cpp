@@ -333,8 +333,11 @@ VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerm
     p[m] = vso_polarisation_divisor(vso_cos2_two_theta(d2, rad[m]),
                                     cos_twice_azimuth(dxm[m], dy), g.factor_p);
   }
+  // The least in a local: through the reference every pixel would store it.
+  float least = minimum_p;
   for (int m = 0; m < t.count; ++m)
-    if (t.inside[static_cast<std::size_t>(m)] != 0) minimum_p = std::min(minimum_p, p[m]);
+    if (t.inside[static_cast<std::size_t>(m)] != 0) least = std::min(least, p[m]);
+  minimum_p = least;
 }
 
 // The values of the contributing pixels, in their order.
