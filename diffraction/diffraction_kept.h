@@ -1,7 +1,7 @@
 // What the diffraction commands keep for the run: the last answers of their
 // questions, forms and menus, the integration and cake settings, the
-// calculators' values, the calibrant chosen. One record, so a test (or a fresh start) can put every default back
-// with one reset.
+// calculators' values, the calibrant chosen. One record, so a test (or a
+// fresh start) can put every default back with one reset.
 #pragma once
 
 #include <string>

@@ -324,7 +324,8 @@ VSO_CAKE_CLONES void azimuthal_extents(const CakeFrame& g, RowTerms& t) {
 // The polarisation divisors p = 0.5 (1 + cos^2 2theta - P cos 2phi sin^2 2theta),
 // cos^2 2theta = D^2 / (D^2 + R^2); the least p of the pixels in the range
 // joins `minimum_p`.
-VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerms& t, float& minimum_p) {
+VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerms& t,
+                                           float& minimum_p) {
   const float d2 = g.distance * g.distance;
   const float* rad = t.rads.data();
   const float* dxm = t.dxs.data();

@@ -52,7 +52,8 @@ cd::ChunkShares csh_shares_of(const CshExtents& x, int count, bool polarised, bo
   if (lanes)
     cd::chunk_shares(x.lo.data(), x.hi.data(), x.in.data(), divisor, count, csh_nr, s);
   else
-    cd::chunk_shares_one_at_a_time(x.lo.data(), x.hi.data(), x.in.data(), divisor, count, csh_nr, s);
+    cd::chunk_shares_one_at_a_time(x.lo.data(), x.hi.data(), x.in.data(), divisor, count, csh_nr,
+                                   s);
   return s;
 }
 
