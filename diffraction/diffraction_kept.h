@@ -1,7 +1,7 @@
 // What the diffraction commands keep for the run: the last answers of their
-// questions and menus, the integration and cake settings, the calibrant
-// chosen. One record, so a test (or a fresh start) can put every default back
-// with one reset.
+// questions, forms and menus, the integration and cake settings, the
+// calculators' values, the calibrant chosen. One record, so a test (or a
+// fresh start) can put every default back with one reset.
 #pragma once
 
 #include <string>
@@ -79,6 +79,59 @@ struct VsoDiffractionKept {
     VsoGeometry geometry{.distance = 0.2f, .wavelength = 1.488e-10f};
     float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
   } powderring;
+
+  // Bragg's law calculator, in SI units.
+  struct BraggKept {
+    float wavelength = 1.540614e-10f;
+    float two_theta = 0.34906581f;
+    float d_spacing = 3.9e-9f;
+  };
+  BraggKept bragg;
+
+  // The unit cell calculator: the direction, the real and the reciprocal
+  // cell (Angstroms, inverse Angstroms, degrees).
+  struct CellKept {
+    bool real_to_reciprocal = true;
+    double real[6] = {86.5, 86.5, 2690.0, 94.6, 88.05, 120.0};
+    double reciprocal[6] = {0.02605, 0.03865, 0.001495, 89.515, 85.45, 74.5};
+  };
+  CellKept cell;
+
+  // The geometry over-ride form's switches, while their keys are absent.
+  struct OverrideKept {
+    bool wavelength = false, distance = false, pixel_sizes = false;
+  };
+  OverrideKept override_switches;
+
+  // POWDER DIFFRACTION's last answers.
+  struct PowderKept {
+    bool change_geometry = false;
+    bool equal_angle = true;
+    bool distortion = false;
+    bool save_pds = true;
+  };
+  PowderKept powder;
+
+  // R/THETA RE-BINNING's last answers (limits in metres and radians) and
+  // whether the first call has set its own bins.
+  struct RthetaKept {
+    bool change_geometry = false;
+    bool equal_angle = true;
+    bool conserve = true;
+    float maximum_radius = 0.0f;
+    float maximum_2theta = 0.0f;
+    bool first_call_done = false;
+  };
+  RthetaKept rtheta;
+
+  // The distortion-corrected scan's spline file, over-loaded value and rows
+  // of the distortion evaluated in a block.
+  struct DistortionScanKept {
+    std::string file_name;
+    float overload_value = 99999.5f;
+    int block_rows = 25;
+  };
+  DistortionScanKept distortion_scan;
 
   // The calibrant and its table, held between calls, and the refinement's
   // settings, read from their keys on its first form of the run.

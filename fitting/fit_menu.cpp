@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/cake/cake_menu.h"
 #include "diffraction/calibrant/calibrant.h"
 #include "diffraction/calibrant/tilt_centre.h"
 #include "services/geometry_record.h"
-#include "diffraction/powder/powder_command.h"
-#include "diffraction/powder/powder_simulation.h"
-#include "diffraction/powder/radial_profile.h"
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/cake_menu.h"
+#include "diffraction/integration/powder_command.h"
+#include "diffraction/integration/radial_profile.h"
+#include "diffraction/integration/rtheta_rebin.h"
+#include "diffraction/simulation/powder_simulation.h"
 #include "display/display_commands.h"
 #include "display/mask_fit_commands.h"
 #include "display/mask_tools.h"
@@ -279,14 +279,8 @@ void two_theta_to_rings(Visit& v, int& status) {
   v.command = "EXIT";
   if (no_memory(v, status)) return;
   io_write(hand_over, status);
-  VsoDataSet& c = v.current;
-  VsoDataSet& m = v.memory;
-  auto& g = v.s.geometry;
-  vso_2thetatorings(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.title,
-                    c.x_axis, c.data, g.distance, v.s.polarisation, v.s.polarisation_factor,
-                    g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, m.defined, m.title, m.xlabel,
-                    m.ylabel, m.xnumdat, m.ynumdat, m.xstrelm, m.ystrelm, m.xendelm, m.yendelm,
-                    m.x_axis, m.y_axis, m.data, m.x_pixel_size, m.y_pixel_size, status);
+  vso_2thetatorings(v.s.geometry, v.s.polarisation, v.s.polarisation_factor, v.current, v.memory,
+                    status);
 }
 
 void cake(Visit& v, int& status) {
@@ -302,52 +296,19 @@ void cake(Visit& v, int& status) {
 void powder_diffraction(Visit& v, int& status) {
   v.command = "EXIT";
   if (no_memory(v, status)) return;
-  VsoDataSet& c = v.current;
-  VsoDataSet& m = v.memory;
-  auto& g = v.s.geometry;
-  int bins = 0;
-  float step = 0.0f;
-  std::string title = m.title, xlabel = m.xlabel, zlabel = m.zlabel;
-  vso_powderdiffraction(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis,
-                        c.y_axis, c.data, c.mask, c.variances_exist, c.title, c.xmaxdat,
-                        c.x_pixel_size, c.y_pixel_size, g.distance, v.s.polarisation,
-                        v.s.polarisation_factor, v.s.lorentz_type, g.x_beam, g.y_beam,
-                        g.tilt_rotation, g.tilt_angle, v.s.detector_gain, bins, m.x_axis, m.data,
-                        m.variances, step, title, xlabel, zlabel, status);
-  if (status != st_good_value || bins < 1) return;
-  m.title = title;
-  m.xlabel = xlabel;
-  m.zlabel = zlabel;
-  m.x_pixel_size = step;
-  describe_scan(v, bins);
+  vso_powderdiffraction(v.s.geometry, v.s.polarisation, v.s.polarisation_factor,
+                        v.s.lorentz_type, v.s.detector_gain, v.current, v.memory, status);
 }
 
 void rtheta(Visit& v, int& status) {
   v.command = "EXIT";
   if (no_memory(v, status)) return;
-  VsoDataSet& c = v.current;
-  VsoDataSet& m = v.memory;
-  auto& g = v.s.geometry;
-  float az = 0.0f, radial = 0.0f;
-  std::string title, xlabel, ylabel;
   int na = v.s.azimuth_bins, nr = v.s.radial_bins;
-  vso_rtheta(c.title, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
-             c.mask, c.x_pixel_size, c.y_pixel_size, m.xmaxdat, m.ymaxdat, g.distance,
-             v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, g.x_beam, g.y_beam,
-             g.tilt_rotation, g.tilt_angle, na, nr, m.x_axis, m.y_axis, m.data, az, radial, title,
-             xlabel, ylabel, status);
+  vso_rtheta(v.s.geometry, v.s.polarisation, v.s.polarisation_factor, v.s.lorentz_type, na, nr,
+             v.current, v.memory, status);
   if (status != st_good_value) return;
   v.s.azimuth_bins = na;
   v.s.radial_bins = nr;
-  m.xnumdat = m.xendelm = na;
-  m.ynumdat = m.yendelm = nr;
-  m.xstrelm = m.ystrelm = 1;
-  m.title = title;
-  m.xlabel = xlabel;
-  m.ylabel = ylabel;
-  m.x_pixel_size = az;
-  m.y_pixel_size = radial;
-  m.defined = true;
 }
 
 void radial_profile(Visit& v, int& status) {

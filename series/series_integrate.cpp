@@ -15,6 +15,7 @@
 #include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "diffraction/integration/integrate.h"
+#include "diffraction/integration/scan_request.h"
 #include "display/display_commands.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
@@ -173,6 +174,18 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     return warn("INTEGRATION WORK ARRAY: MEMORY ALLOCATION FAILED", status);
   }
   float azimuth_width = 0.0f, step = 0.0f, start = 0.0f;
+  // Each image is integrated over the whole circle out to the outer limit.
+  VsoScanRequest request;
+  request.scan_type = scan.scan_type;
+  request.maximum_d = scan.maximum_d;
+  request.start_azimuth = 0.0f;
+  request.end_azimuth = 360.0f;
+  request.outer_limit = scan.outer_limit;
+  request.num_radial = bins;
+  request.conserve_intensity = scan.conserve_intensity;
+  request.polarisation = scan.polarisation;
+  request.polarisation_factor = scan.polarisation_factor;
+  request.lorentz_type = scan.correction_type;
   bool axis_made = false;
   VsoSeriesRun run(s, status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
@@ -204,12 +217,14 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
     }
     show({"INTEGRATING DATA"}, status);
     io_write("INFO: Integrating data", status);
-    vso_cal2_cake(g, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                  spatial ? memory.data : c.data, c.mask, scan.conserve_intensity,
-                  scan.scan_type, scan.maximum_d, 0.0f, 360.0f, 0.0f, scan.outer_limit, bins, 1,
-                  scan.polarisation, scan.polarisation_factor, scan.correction_type, bins, 1,
-                  bins, 1, azimuth_width, step, start, work.data(), row, status);
+    VsoScanAxes axes;
+    vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                  spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes, work.data(),
+                  row, status);
     if (status != st_good_value) break;
+    azimuth_width = axes.azimuth_bin_width;
+    step = axes.scan_bin_width;
+    start = axes.scan_start;
     if (!axis_made) {
       for (int i = 1; i <= bins; ++i) axis[i - 1] = axis_value(scan.scan_type, i, step, start);
       axis_made = true;

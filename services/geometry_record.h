@@ -88,9 +88,9 @@ bool vso_geometry_check(const VsoGeometry& g, int& status);
 bool vso_geometry_pixels_usable(const VsoGeometry& g);
 bool vso_geometry_pixels_usable(float x_pixel_size, float y_pixel_size);
 
-// The real arguments the re-binning kernel takes from the geometry, in the
-// order of its argument list and its kept-geometry key: X and Y pixel size,
-// distance, wavelength, X and Y beam centre, tilt rotation, tilt angle.
+// The values the re-binning kernel takes from the geometry, in the order of
+// its kept-geometry key: X and Y pixel size, distance, wavelength, X and Y
+// beam centre, tilt rotation, tilt angle.
 std::array<float, 8> vso_geometry_kernel_values(const VsoGeometry& g);
 
 // The same reads and writes on loose values, for callers that hold no

@@ -2,18 +2,23 @@
 // the polarisation correction, on one thread (/1) and on all the cores the
 // row blocks use (/0; VENSO_THREADS sets their number).
 //
-// Targets, against BM_reference_sum_2048 (a plain sum of the same image) in
-// the same run:
-// - first call, nothing kept (geometry built): within 50x of the sum, and
-//   the scan's no slower than 0.5 s on one thread;
-// - repeated call on new values with the same geometry: within 10x;
-// for a scan of 2000 bins and for a cake of 1000 x 360 bins; and the kept
-// geometry at most 16 bytes a pixel (the cache_bytes_per_pixel counter).
+// Targets on one thread, against BM_reference_sum_2048 (a serial sum of the
+// same image) in the same run:
+// - the scan of 2000 bins, first call (nothing kept, the geometry built):
+//   within 40x of the sum;
+// - the scan repeated on new values with the same geometry: within 5x;
+// - the cake of 1000 x 360 bins repeated: within 6x (its first call has no
+//   target);
+// and the pixels' kept terms at most 12 bytes a pixel (pixel_bytes_per_pixel:
+// the radial extent and polarisation divisor of every pixel, the azimuthal
+// extent of those split between two azimuth bins, the runs), the whole kept
+// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/bench_threads.h"
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 
@@ -37,6 +42,23 @@ Image& image() {
   return im;
 }
 
+// A 2-theta scan or cake out to 0.145 m, polarisation corrected.
+VsoScanRequest bench_request(int nr, int na, float start, float end) {
+  VsoScanRequest r;
+  r.scan_type = 1;
+  r.maximum_d = 20.0f;
+  r.start_azimuth = start;
+  r.end_azimuth = end;
+  r.inner_limit = 0.0f;
+  r.outer_limit = 0.145f;
+  r.num_radial = nr;
+  r.num_azimuthal = na;
+  r.polarisation = true;
+  r.polarisation_factor = 0.99f;
+  r.lorentz_type = 1;
+  return r;
+}
+
 void BM_reference_sum_2048(benchmark::State& state) {
   const std::vector<float>& v = image().values;
   for (auto _ : state) {
@@ -53,12 +75,12 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
   const float start = na > 1 ? -3.1415925f : 0.0f;
   const float end = na > 1 ? 3.1415925f : 360.0f;
   int status = st_good_value;
+  const VsoGeometry geometry = bench_tilted_geometry();
+  const VsoScanRequest request = bench_request(nr, na, start, end);
   auto call = [&] {
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(n, n, 1, 1, n, n, v.data(), nullptr, false, 1, 20.0f, 1.0e-4f, 1.0e-4f,
-                  0.2f, 1.0e-10f, 1010.3f, 1030.7f, start, end, 0.0f, 0.145f, 0.3f, 0.02f, nr,
-                  na, true, 0.99f, 1, nr, na, nr, na, aw, sw, s0, weight.data(), out.data(),
-                  status);
+    VsoScanAxes axes;
+    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na, axes,
+                  weight.data(), out.data(), status);
   };
   call();
   float bump = 0.0f;
@@ -76,8 +98,10 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
-  state.counters["cache_bytes_per_pixel"] =
-      static_cast<double>(vso_inq_cake_cache().bytes) / (double(n) * n);
+  const VsoCakeCacheInfo kept = vso_inq_cake_cache();
+  state.counters["cache_bytes_per_pixel"] = static_cast<double>(kept.bytes) / (double(n) * n);
+  state.counters["pixel_bytes_per_pixel"] =
+      static_cast<double>(kept.pixel_bytes) / (double(n) * n);
 }
 
 void BM_integrate_first_2000(benchmark::State& state) { integrate(state, 2000, 1, true); }

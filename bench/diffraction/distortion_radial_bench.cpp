@@ -11,9 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "services/status.h"
 
 namespace {
@@ -54,17 +55,34 @@ Frame& frame() {
   return f;
 }
 
+// The equal-angle powder scan of 0.02 degree bins, polarisation corrected.
+VsoScanRequest powder_scan() {
+  VsoScanRequest r;
+  r.scan_type = 1;
+  r.bin_step = 0.02f * 3.1415925f / 180.0f;
+  r.polarisation = true;
+  r.polarisation_factor = 0.99f;
+  return r;
+}
+
 void BM_integrate_first_scan(benchmark::State& state) {
   Frame& f = frame();
   std::vector<float> out(bins), weight(bins);
   int status = st_good_value;
+  const VsoGeometry geometry = bench_tilted_geometry();
+  VsoScanRequest request;
+  request.start_azimuth = 0.0f;
+  request.end_azimuth = 360.0f;
+  request.outer_limit = 0.145f;
+  request.num_radial = bins;
+  request.polarisation = true;
+  request.polarisation_factor = 0.99f;
+  request.lorentz_type = 1;
   for (auto _ : state) {
     vso_clear_cake_cache();
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(n, n, 1, 1, n, n, f.values.data(), f.mask.get(), false, 1, 20.0f, 1.0e-4f,
-                  1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, 0.0f, 360.0f, 0.0f, 0.145f, 0.3f,
-                  0.02f, bins, 1, true, 0.99f, 1, bins, 1, bins, 1, aw, sw, s0, weight.data(),
-                  out.data(), status);
+    VsoScanAxes axes;
+    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, f.values.data(), f.mask.get(), bins, 1, bins,
+                  1, axes, weight.data(), out.data(), status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -75,10 +93,9 @@ void BM_distortion_corrected_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_corr2_radial(1, 1, n, n, f.function, n, n, 1, 1, n, n, f.axis.data(), f.axis.data(),
-                     f.values.data(), f.mask.get(), 1e30f, false, 1010.3f, 1030.7f, 0.3f, 0.02f,
-                     0.2f, true, 0.99f, true, 0.02f * 3.1415925f / 180.0f, bins, num, 25,
-                     x.data(), v.data(), var.data(), w.data(), status);
+    vso_corr2_radial(bench_tilted_geometry(), powder_scan(), f.function, 1, 1, n, n, 25, 1e30f, n,
+                     n, 1, 1, n, n, f.axis.data(), f.axis.data(), f.values.data(), f.mask.get(),
+                     bins, num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -89,10 +106,8 @@ void BM_tilted_scan(benchmark::State& state) {
   std::vector<float> x(bins), v(bins), var(bins), w(bins);
   int status = st_good_value, num = 0;
   for (auto _ : state) {
-    vso_tiltradial(n, n, 1, 1, n, n, f.values.data(), f.mask.get(), false, 1010.3f, 1030.7f,
-                   0.3f, 0.02f, 1e-4f, 1e-4f, 0.2f, true, 0.99f, true,
-                   0.02f * 3.1415925f / 180.0f, bins, num, x.data(), v.data(), var.data(),
-                   w.data(), status);
+    vso_tiltradial(bench_tilted_geometry(), powder_scan(), n, n, 1, 1, n, n, f.values.data(),
+                   f.mask.get(), bins, num, x.data(), v.data(), var.data(), w.data(), status);
     benchmark::DoNotOptimize(v.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

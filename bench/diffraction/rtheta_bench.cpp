@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench/diffraction/bench_geometry.h"
 #include "diffraction/integration/cake_kernel.h"
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/status.h"
 
 namespace {
@@ -38,13 +39,21 @@ void BM_cake_first_360x1000(benchmark::State& state) {
   RthetaFrame& f = rtheta_frame();
   std::vector<float> out(std::size_t(rt_nr) * rt_na), weight(out.size());
   int status = st_good_value;
+  VsoScanRequest request;
+  request.start_azimuth = -3.14159f;
+  request.end_azimuth = 3.14159f;
+  request.outer_limit = 0.145f;
+  request.num_radial = rt_nr;
+  request.num_azimuthal = rt_na;
+  request.polarisation = true;
+  request.polarisation_factor = 0.99f;
+  request.lorentz_type = 1;
   for (auto _ : state) {
     vso_clear_cake_cache();
-    float aw = 0, sw = 0, s0 = 0;
-    vso_cal2_cake(rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(), false, 1, 20.0f,
-                  1.0e-4f, 1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, -3.14159f, 3.14159f, 0.0f,
-                  0.145f, 0.3f, 0.02f, rt_nr, rt_na, true, 0.99f, 1, rt_nr, rt_na, rt_nr, rt_na,
-                  aw, sw, s0, weight.data(), out.data(), status);
+    VsoScanAxes axes;
+    vso_cal2_cake(bench_tilted_geometry(), request, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
+                  f.mask.get(), rt_nr, rt_na, rt_nr, rt_na, axes, weight.data(), out.data(),
+                  status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");
@@ -54,11 +63,18 @@ void rtheta_run(benchmark::State& state, bool equal_angle, bool polarisation) {
   RthetaFrame& f = rtheta_frame();
   std::vector<float> result(std::size_t(rt_na) * rt_nr), weight(result.size());
   int status = st_good_value;
+  VsoScanRequest scan;
+  scan.scan_type = equal_angle ? 1 : 0;
+  scan.maximum_two_theta = 0.6f;
+  scan.outer_limit = 0.145f;
+  scan.num_azimuthal = rt_na;
+  scan.num_radial = rt_nr;
+  scan.polarisation = polarisation;
+  scan.polarisation_factor = 0.99f;
+  scan.lorentz_type = 1;
   for (auto _ : state) {
-    vso_rtheta2(rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(), f.mask.get(), false, equal_angle,
-                1010.3f, 1030.7f, 0.3f, 0.02f, 1.0e-4f, 1.0e-4f, 0.2f, polarisation, 0.99f, 1,
-                0.6f, 0.145f, rt_na, rt_nr, rt_na, rt_nr, rt_na, rt_nr, weight.data(),
-                result.data(), status);
+    vso_rtheta2(bench_tilted_geometry(), scan, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
+                f.mask.get(), rt_na, rt_nr, rt_na, rt_nr, weight.data(), result.data(), status);
     benchmark::DoNotOptimize(result.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

@@ -1,11 +1,12 @@
 // Rotation of a 4096 x 4096 image by an arbitrary angle.
 //
 // Target: BM_ma_2dtransform_rotate_4096 (area-exact: two triangles re-binned
-// per input pixel) within 0.15 s on 8 cores (threads:8, wall-clock time),
-// under 1.5 s on one core (threads:1). BM_reference_nearest_4096 runs
-// the fast method of the same command, the whole of each input pixel put
-// into the output pixel under its rotated centre (ma_rrotate with one
-// sub-pixel): the cost of visiting the pixels without the area shares.
+// per input pixel) on one core (threads:1) within 1.5 x
+// BM_reference_nearest_4096 in the same run, the fast method of the same
+// command, the whole of each input pixel put into the output pixel under
+// its rotated centre (ma_rrotate with one sub-pixel): the cost of visiting
+// the pixels without the area shares. On 8 cores (threads:8, wall-clock
+// time) within 0.15 s.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

@@ -3,7 +3,9 @@
 // Target: ma_radd, ma_rdivide, ma_rcmult and ma_rcopy stream at memory
 // bandwidth on one core: at least the bytes per second of std::memcpy over
 // the same image (BM_reference_copy) and of a plain contiguous loop as the
-// default flags build it (BM_reference_add), in the same run. ma_rtranspose
+// default flags build it (BM_reference_add), in the same run; ma_rdivide of
+// 2048 x 2048 within 1.5 x the time of BM_reference_copy/2048, a pass that
+// reads one image and writes another. ma_rtranspose
 // is tiled; its target is within 10x of the copy (one side is always
 // strided). The extremes, the mean and the statistics read one stream: on
 // one core within 2x of the time of a read-only pass over the same image

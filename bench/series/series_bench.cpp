@@ -187,6 +187,22 @@ BENCHMARK(BM_SeriesIntegrateCorrectedDirect)->Arg(2)->Arg(8)->Unit(benchmark::kM
 BENCHMARK(BM_SeriesIntegrateDarkFlatOnly)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The series integration's request: the whole circle out to the outer limit.
+VsoScanRequest whole_circle(const VsoScanChoices& s) {
+  VsoScanRequest r;
+  r.scan_type = s.scan_type;
+  r.maximum_d = s.maximum_d;
+  r.start_azimuth = 0.0f;
+  r.end_azimuth = 360.0f;
+  r.outer_limit = s.outer_limit;
+  r.num_radial = s.bins;
+  r.conserve_intensity = s.conserve_intensity;
+  r.polarisation = s.polarisation;
+  r.polarisation_factor = s.polarisation_factor;
+  r.lorentz_type = s.correction_type;
+  return r;
+}
+
 // The reference: each file read and integrated alone, no correction.
 void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
   BenchThreads threads(static_cast<int>(state.range(0)));
@@ -198,14 +214,10 @@ void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
     int status = st_good_value;
     for (int k = 1; k <= files; ++k) {
       f.read(k, status);
-      float width = 0.0f, step = 0.0f, start = 0.0f;
+      VsoScanAxes axes;
       const VsoDataSet& c = f.current;
-      vso_cal2_cake(N, N, 1, 1, N, N, c.data, c.mask, s.conserve_intensity, s.scan_type,
-                    s.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance, g.wavelength,
-                    g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit, g.tilt_rotation,
-                    g.tilt_angle, s.bins, 1, s.polarisation, s.polarisation_factor,
-                    s.correction_type, s.bins, 1, s.bins, 1, width, step, start, work.data(),
-                    scan.data(), status);
+      vso_cal2_cake(g, whole_circle(s), N, N, 1, 1, N, N, c.data, c.mask, s.bins, 1, s.bins, 1,
+                    axes, work.data(), scan.data(), status);
     }
     if (status != st_good_value) state.SkipWithError("reference failed");
     benchmark::DoNotOptimize(scan.data());
@@ -236,13 +248,9 @@ void BM_ReferenceReadCorrectIntegrate(benchmark::State& state) {
       float overload = k.overload;
       vso_corr_spatial(true, k.function, N, N, f.x.data(), f.y.data(), f.data.data(), 1, 1, N,
                        N, block, overload, f.mx.data(), f.my.data(), f.memory.data(), status);
-      float width = 0.0f, step = 0.0f, start = 0.0f;
-      vso_cal2_cake(N, N, 1, 1, N, N, f.memory.data(), f.current.mask, s.conserve_intensity,
-                    s.scan_type, s.maximum_d, g.x_pixel_size, g.y_pixel_size, g.distance,
-                    g.wavelength, g.x_beam, g.y_beam, 0.0f, 360.0f, 0.0f, s.outer_limit,
-                    g.tilt_rotation, g.tilt_angle, s.bins, 1, s.polarisation,
-                    s.polarisation_factor, s.correction_type, s.bins, 1, s.bins, 1, width, step,
-                    start, work.data(), scan.data(), status);
+      VsoScanAxes axes;
+      vso_cal2_cake(g, whole_circle(s), N, N, 1, 1, N, N, f.memory.data(), f.current.mask,
+                    s.bins, 1, s.bins, 1, axes, work.data(), scan.data(), status);
     }
     if (status != st_good_value) state.SkipWithError("reference failed");
     benchmark::DoNotOptimize(scan.data());

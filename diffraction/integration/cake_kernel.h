@@ -18,48 +18,43 @@
 // azimuth below the start, 14 a bin width that is not positive, 17 scan
 // type, 45 start azimuth outside -pi..pi.
 //
-// The per-pixel geometry (the ends of each pixel's extents in bin units and
-// its polarisation divisor, 12 to 16 bytes a pixel) is kept between calls and
-// reused while the geometry, the region, the mask, the scan type, the bins
-// and the polarisation are unchanged; a call then only re-bins the values.
-// Rows are spread over the cores in fixed blocks whose sums are added in a
-// fixed order, so the result does not depend on the number of threads.
+// The per-pixel geometry (the ends of each pixel's radial extent in bin
+// units and its polarisation divisor, 12 bytes a pixel, and the azimuthal
+// extent, 8 more, of a pixel split between two azimuth bins) is kept
+// between calls and reused while the geometry, the region, the mask, the
+// scan type, the bins and the polarisation are unchanged; a call then only
+// re-bins the values. Rows are spread over the cores in fixed blocks whose
+// sums are added in a fixed order, so the result does not depend on the
+// number of threads, nor on whether the call built the geometry.
 #pragma once
 
 #include <cstddef>
 
+#include "diffraction/integration/scan_request.h"
 #include "services/geometry_record.h"
 
-// The kernel on the geometry record: its pixel sizes, distance, wavelength,
-// beam centre and tilt (the detector rotation is not used), with the scan's
-// own values. The kept geometry is keyed on the record's kernel values.
-void vso_cal2_cake(const VsoGeometry& geometry, int xmaxdat, int ymaxdat, int xstrelm,
-                   int ystrelm, int xendelm, int yendelm, const float* data, const bool* mask,
-                   bool conserve_intensity, int scan_type, float maximum_d, float start_azimuth,
-                   float end_azimuth, float inner_limit, float outer_limit, int num_radial,
-                   int num_azimuthal, bool polarisation, float polarisation_factor,
-                   int geometrical_correction, int xmaxout, int ymaxout, int xmaxwork,
-                   int ymaxwork, float& azimuth_bin_width, float& scan_bin_width,
-                   float& scan_start, float* weight, float* output, int& status);
-
-// The same with the geometry as loose values, in the order of
-// vso_geometry_kernel_values, for the callers that hold no record.
-void vso_cal2_cake(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const float* data, const bool* mask, bool conserve_intensity, int scan_type,
-                   float maximum_d, float x_pixel_size, float y_pixel_size,
-                   float sample_distance, float wavelength, float x_beam, float y_beam,
-                   float start_azimuth, float end_azimuth, float inner_limit, float outer_limit,
-                   float tilt_rotation, float tilt_angle, int num_radial, int num_azimuthal,
-                   bool polarisation, float polarisation_factor, int geometrical_correction,
-                   int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
-                   float& azimuth_bin_width, float& scan_bin_width, float& scan_start,
-                   float* weight, float* output, int& status);
+// The kernel on the geometry record (its pixel sizes, distance,
+// wavelength, beam centre and tilt; the detector rotation is not used) and
+// the scan request (scan type, maximum D-spacing, start and end azimuth,
+// inner and outer limit, radial and azimuthal bins, conservation,
+// polarisation and its factor, the flat-detector factor as its Lorentz
+// type). The bins go to output(i, j) and their summed fractions to
+// weight(i, j), i = 1..Nr radial and j = 1..Na azimuthal, first dimensions
+// xmaxout and xmaxwork; `axes` gets their widths and start. The kept
+// geometry is keyed on the record's kernel values and the request's own.
+void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
+                   int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                   const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
+                   int ymaxwork, VsoScanAxes& axes, float* weight, float* output, int& status);
 
 // The kept geometry: how often it was built, and the bytes it holds.
 struct VsoCakeCacheInfo {
   long builds = 0;
   std::size_t bytes = 0;
   std::size_t pixels = 0;  // pixels of the region that contribute
+  // Of the bytes, those of the contributing pixels' terms and of their runs
+  // (the rest are the blocks' sums, the summed fractions and the mask).
+  std::size_t pixel_bytes = 0;
 };
 VsoCakeCacheInfo vso_inq_cake_cache();
 

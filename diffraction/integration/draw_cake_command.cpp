@@ -1,8 +1,8 @@
 // "DRAW CAKE": the outline of the cake region, as the settings keys hold it,
 // over whatever the graphics show.
-#include "diffraction/cake/cake_region.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
+#include "diffraction/integration/cake_region.h"
 #include "graphics/kernel_state.h"
 #include "gui/graphics_open.h"
 #include "services/geometry_record.h"

@@ -261,13 +261,25 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   // The scan is built aside and copied into the memory only when complete,
   // so that a failure leaves the memory as it was.
   std::vector<float> scan(static_cast<std::size_t>(std::max(nr, 1)), 0.0f);
-  float azimuth_width = 0.0f, delta = 0.0f, start = 0.0f;
-  vso_cal2_cake(g, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.data,
-                c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, 0.0f, 360.0f,
-                0.0f, kept.outer_limit, nr, 1, polarisation, polarisation_factor,
-                correction_type, std::max(nr, 1), 1, std::max(nr, 1), 1, azimuth_width, delta,
-                start, work.data(), scan.data(), status);
+  VsoScanRequest request;
+  request.scan_type = kept.scan_type;
+  request.maximum_d = kept.maximum_d;
+  request.start_azimuth = 0.0f;
+  request.end_azimuth = 360.0f;
+  request.inner_limit = 0.0f;
+  request.outer_limit = kept.outer_limit;
+  request.num_radial = nr;
+  request.num_azimuthal = 1;
+  request.conserve_intensity = kept.conserve_intensity;
+  request.polarisation = polarisation;
+  request.polarisation_factor = polarisation_factor;
+  request.lorentz_type = correction_type;
+  VsoScanAxes axes;
+  vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                c.data, c.mask, std::max(nr, 1), 1, std::max(nr, 1), 1, axes, work.data(),
+                scan.data(), status);
   if (status != st_good_value) return;
+  const float delta = axes.scan_bin_width, start = axes.scan_start;
   kept.scan_bin_width = delta;
 
   std::copy(scan.begin(), scan.begin() + nr, memory.data);

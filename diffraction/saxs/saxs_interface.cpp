@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
-#include "diffraction/cake/cake_menu.h"
 #include "diffraction/diffraction_interfaces.h"
-#include "services/geometry_record.h"
+#include "diffraction/integration/cake_menu.h"
 #include "diffraction/integration/integrate.h"
 #include "diffraction/saxs/intensity_transforms.h"
 #include "diffraction/saxs/projection_scan.h"
@@ -30,6 +29,7 @@
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
 #include "services/io_state.h"
+#include "services/geometry_record.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 

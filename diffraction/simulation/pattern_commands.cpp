@@ -134,9 +134,19 @@ void vso_difpattern(VsoDataSet& current, VsoDataSet&, int& status) {
   gs_set_dddr(c.x_axis[c.xstrelm - 1], c.y_axis[c.ystrelm - 1], c.x_axis[c.xendelm - 1],
               c.y_axis[c.yendelm - 1], status);
   long long all = 0, equator = 0;
-  vso_diffraction(c.x_pixel_size, c.y_pixel_size, length[0], t[0], p[0], length[1], t[1], p[1],
-                  length[2], t[2], p[2], low[0], high[0], low[1], high[1], low[2], high[2], spots,
-                  all, equator, x.data(), y.data(), status);
+  // The stored geometry with the data's pixel sizes.
+  VsoGeometry geometry;
+  vso_geometry_load(geometry, status);
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  VsoFibreAxes axes;
+  for (int k = 0; k < 3; ++k) {
+    axes.length[k] = length[k];
+    axes.theta[k] = t[k];
+    axes.phi[k] = p[k];
+  }
+  vso_diffraction(geometry, axes, low[0], high[0], low[1], high[1], low[2], high[2], spots, all,
+                  equator, x.data(), y.data(), status);
   gs_set_curvestyle(1, false, true, false, status);
   gs_set_curvestyle(2, false, true, false, status);
   if (status != st_good_value || all == 0) return;

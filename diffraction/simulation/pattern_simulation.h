@@ -2,6 +2,8 @@
 // rings added to an image.
 #pragma once
 
+#include "services/geometry_record.h"
+
 // Adds to each element of the region max * exp(-d^2 / 2), d the distance of
 // the element centre (x - 0.5, y - 0.5) from the ring of opening angle
 // two_theta in widths (sigma, metres), measured in the detector plane tilted
@@ -13,15 +15,22 @@ void vso_addpowderring(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
                        float y_beam, float distance, float two_theta, float maximum, float sigma,
                        float tilt_rotation, float tilt, float* data, int& status);
 
+// The reciprocal axes a*, b*, c* of a fibre specimen: each a length
+// (inverse Angstroms), its polar angle theta from the fibre axis and its
+// azimuth phi from the beam about that axis (radians).
+struct VsoFibreAxes {
+  float length[3] = {};
+  float theta[3] = {};
+  float phi[3] = {};
+};
+
 // The detector positions (pixel coordinates) of the reflections h, k, l of a
-// fibre pattern (axes: length in inverse Angstroms, polar angle from the
-// fibre axis and azimuth from the beam, radians) within the drawn data
-// range, both sides of the pattern, with the stored geometry: all of them in
-// x[0..], y[0..] (count_all), those with l = 0 also in x[max_points..],
-// y[max_points..] (count_equator). max_points must be at least
-// 2 x (number of h, k, l triples).
-void vso_diffraction(float x_pixel_size, float y_pixel_size, float a_star, float theta_a,
-                     float phi_a, float b_star, float theta_b, float phi_b, float c_star,
-                     float theta_c, float phi_c, int h_min, int h_max, int k_min, int k_max,
-                     int l_min, int l_max, long long max_points, long long& count_all,
-                     long long& count_equator, float* x, float* y, int& status);
+// fibre pattern within the drawn data range, both sides of the pattern, on
+// the geometry record (beam centre, distance, wavelength, detector rotation
+// and pixel sizes): all of them in x[0..], y[0..] (count_all), those with
+// l = 0 also in x[max_points..], y[max_points..] (count_equator).
+// max_points must be at least 2 x (number of h, k, l triples).
+void vso_diffraction(const VsoGeometry& geometry, const VsoFibreAxes& axes, int h_min,
+                     int h_max, int k_min, int k_max, int l_min, int l_max, long long max_points,
+                     long long& count_all, long long& count_equator, float* x, float* y,
+                     int& status);

@@ -2,14 +2,17 @@
 // from library trigonometry on each of its edges (atan2 of the azimuth and
 // of both radial edges, cos of twice the azimuth), the sums in pixel order.
 // The kernel's cheaper geometry may differ from it by rounding only: every
-// bin within 1e-6 relative.
+// bin within 1e-6 relative; and the call after, on the kept geometry, gives
+// the first call's bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 
@@ -19,7 +22,7 @@ struct Arrangement {
   const char* name;
   int n;
   int scan;
-  float xsize, distance, wavelength, xbeam, ybeam;
+  float xsize, ysize, distance, wavelength, xbeam, ybeam;
   float start, end, inner, outer, rotation, tilt;
   int nr, na;
   bool polarisation;
@@ -88,11 +91,11 @@ void direct(const Arrangement& c, const std::vector<float>& data, std::vector<fl
   const float cr = cosf_d(-c.rotation), sr = sinf_d(-c.rotation);
   const float sin_tau = sinf_d(c.tilt), cos_tau = cosf_d(c.tilt);
   const float cos2_tau = cos_tau * cos_tau;
-  const float rp = c.xsize * 0.564189612865448f;
+  const float rp = ((c.xsize + c.ysize) * 0.5f) * 0.564189612865448f;
   std::vector<double> total(static_cast<std::size_t>(nr) * na, 0.0), sums(total.size(), 0.0);
   std::vector<float> fr, fa;
   for (int y = 1; y <= c.n; ++y) {
-    const float dy = c.xsize * (static_cast<float>(y) - 0.5f - c.ybeam);
+    const float dy = c.ysize * (static_cast<float>(y) - 0.5f - c.ybeam);
     for (int x = 1; x <= c.n; ++x) {
       const float dx = c.xsize * (static_cast<float>(x) - 0.5f - c.xbeam);
       const float xr = cr * dx - sr * dy, yr = sr * dx + cr * dy;
@@ -180,20 +183,27 @@ double largest_difference(const std::vector<float>& a, const std::vector<float>&
 TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
   const Arrangement setups[] = {
       // The large scan of the benchmark: 2-theta, tilted, polarised.
-      {"2-theta scan 2048", 2048, 1, 1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, 0.0f, 360.0f,
-       0.0f, 0.145f, 0.3f, 0.02f, 2000, 1, true, 0.99f, false, 20.0f},
-      {"radial scan", 300, 0, 1.0e-4f, 0.1f, 1.0e-10f, 140.3f, 161.7f, 0.0f, 360.0f, 0.0f,
-       0.02f, 0.7f, 0.05f, 200, 1, true, 0.9f, false, 20.0f},
-      {"Q scan near the detector", 300, 2, 1.0e-4f, 0.02f, 1.5e-10f, 140.3f, 161.7f, 0.0f,
-       360.0f, 0.001f, 0.02f, 0.2f, 0.1f, 150, 1, true, 0.5f, false, 20.0f},
-      {"D-spacing scan", 300, 3, 1.0e-4f, 0.1f, 1.0e-10f, 140.3f, 161.7f, 0.0f, 360.0f, 0.002f,
-       0.02f, 0.0f, 0.0f, 150, 1, false, 0.0f, false, 20.0f},
-      {"conserved 2-theta scan", 300, 1, 1.0e-4f, 0.1f, 1.0e-10f, 150.0f, 150.0f, 0.0f, 360.0f,
-       0.0f, 0.02f, 0.0f, 0.0f, 200, 1, true, 0.99f, true, 20.0f},
-      {"cake", 400, 1, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f, -3.1415925f, 3.1415925f, 0.0f,
-       0.025f, 0.3f, 0.02f, 150, 72, true, 0.99f, false, 20.0f},
-      {"part of a turn", 400, 1, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f, -1.0f, 2.0f, 0.0f,
-       0.025f, 0.0f, 0.0f, 150, 30, false, 0.0f, false, 20.0f},
+      {"2-theta scan 2048", 2048, 1, 1.0e-4f, 1.0e-4f, 0.2f, 1.0e-10f, 1010.3f, 1030.7f, 0.0f,
+       360.0f, 0.0f, 0.145f, 0.3f, 0.02f, 2000, 1, true, 0.99f, false, 20.0f},
+      {"radial scan", 300, 0, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 140.3f, 161.7f, 0.0f, 360.0f,
+       0.0f, 0.02f, 0.7f, 0.05f, 200, 1, true, 0.9f, false, 20.0f},
+      {"Q scan near the detector", 300, 2, 1.0e-4f, 1.0e-4f, 0.02f, 1.5e-10f, 140.3f, 161.7f,
+       0.0f, 360.0f, 0.001f, 0.02f, 0.2f, 0.1f, 150, 1, true, 0.5f, false, 20.0f},
+      {"D-spacing scan", 300, 3, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 140.3f, 161.7f, 0.0f, 360.0f,
+       0.002f, 0.02f, 0.0f, 0.0f, 150, 1, false, 0.0f, false, 20.0f},
+      {"conserved 2-theta scan", 300, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 150.0f, 150.0f, 0.0f,
+       360.0f, 0.0f, 0.02f, 0.0f, 0.0f, 200, 1, true, 0.99f, true, 20.0f},
+      {"cake", 400, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f, -3.1415925f,
+       3.1415925f, 0.0f, 0.025f, 0.3f, 0.02f, 150, 72, true, 0.99f, false, 20.0f},
+      {"part of a turn", 400, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f, -1.0f, 2.0f,
+       0.0f, 0.025f, 0.0f, 0.0f, 150, 30, false, 0.0f, false, 20.0f},
+      // More bins than the building call shares on the way, and blocks whose
+      // sums are large: the fractions summed by the first value pass.
+      {"cake of many bins", 400, 1, 1.0e-4f, 1.0e-4f, 0.1f, 1.0e-10f, 190.3f, 201.7f,
+       -3.1415925f, 3.1415925f, 0.0f, 0.025f, 0.3f, 0.02f, 400, 360, true, 0.99f, false, 20.0f},
+      // Pixels taller than wide: each size in its own role.
+      {"cake of oblong pixels", 300, 2, 1.0e-4f, 1.25e-4f, 0.1f, 1.0e-10f, 140.3f, 121.7f,
+       -3.1415925f, 3.1415925f, 0.001f, 0.02f, 0.5f, 0.04f, 120, 36, true, 0.9f, false, 20.0f},
   };
   for (const Arrangement& c : setups) {
     SCOPED_TRACE(c.name);
@@ -201,13 +211,33 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
     std::vector<float> want, want_weight;
     direct(c, image, want, want_weight);
     std::vector<float> out(want.size(), -7.0f), weight(want.size(), -7.0f);
-    float aw = 0, sw = 0, s0 = 0;
+    VsoGeometry g;
+    g.x_pixel_size = c.xsize;
+    g.y_pixel_size = c.ysize;
+    g.distance = c.distance;
+    g.wavelength = c.wavelength;
+    g.x_beam = c.xbeam;
+    g.y_beam = c.ybeam;
+    g.tilt_rotation = c.rotation;
+    g.tilt_angle = c.tilt;
+    g.detector_rotation = 0.7f;  // not a term of the re-binning
+    VsoScanRequest r;
+    r.scan_type = c.scan;
+    r.maximum_d = c.max_d;
+    r.start_azimuth = c.start;
+    r.end_azimuth = c.end;
+    r.inner_limit = c.inner;
+    r.outer_limit = c.outer;
+    r.num_radial = c.nr;
+    r.num_azimuthal = c.na;
+    r.conserve_intensity = c.conserve;
+    r.polarisation = c.polarisation;
+    r.polarisation_factor = c.factor;
+    VsoScanAxes axes;
     int status = st_good_value;
     vso_clear_cake_cache();
-    vso_cal2_cake(c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.conserve, c.scan, c.max_d,
-                  c.xsize, c.xsize, c.distance, c.wavelength, c.xbeam, c.ybeam, c.start, c.end,
-                  c.inner, c.outer, c.rotation, c.tilt, c.nr, c.na, c.polarisation, c.factor, 0,
-                  c.nr, c.na, c.nr, c.na, aw, sw, s0, weight.data(), out.data(), status);
+    vso_cal2_cake(g, r, c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.nr, c.na, c.nr, c.na,
+                  axes, weight.data(), out.data(), status);
     ASSERT_EQ(status, st_good_value);
     const double values = largest_difference(out, want);
     const double weights = largest_difference(weight, want_weight);
@@ -215,6 +245,13 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
                 values, weights);
     EXPECT_LE(values, 1e-6);
     EXPECT_LE(weights, 1e-6);
+    // The next call on the kept geometry: the same bits.
+    std::vector<float> again(out.size(), -7.0f), again_weight(out.size(), -7.0f);
+    vso_cal2_cake(g, r, c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.nr, c.na, c.nr, c.na,
+                  axes, again_weight.data(), again.data(), status);
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(std::memcmp(again.data(), out.data(), out.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(again_weight.data(), weight.data(), out.size() * sizeof(float)), 0);
   }
 }
 

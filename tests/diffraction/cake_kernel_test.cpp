@@ -45,16 +45,36 @@ struct Call {
     const int xo = xout > 0 ? xout : std::max(nr, 1), yo = yout > 0 ? yout : std::max(na, 1);
     out.assign(static_cast<std::size_t>(std::max(xo, 1)) * std::max(yo, 1), -7.0f);
     weight.assign(static_cast<std::size_t>(std::max(nr, 1)) * std::max(na, 1), -7.0f);
-    float aw = 0, sw = 0, s0 = 0;
+    VsoGeometry g;
+    g.x_pixel_size = xsize;
+    g.y_pixel_size = ysize;
+    g.distance = distance;
+    g.wavelength = wavelength;
+    g.x_beam = xbeam;
+    g.y_beam = ybeam;
+    g.tilt_rotation = rotation;
+    g.tilt_angle = tilt;
+    VsoScanRequest r;
+    r.scan_type = scan;
+    r.maximum_d = max_d;
+    r.start_azimuth = start;
+    r.end_azimuth = end;
+    r.inner_limit = inner;
+    r.outer_limit = outer;
+    r.num_radial = nr;
+    r.num_azimuthal = na;
+    r.conserve_intensity = conserve;
+    r.polarisation = polarisation;
+    r.polarisation_factor = factor;
+    r.lorentz_type = correction;
+    VsoScanAxes axes;
     int status = st_good_value;
-    vso_cal2_cake(nx, ny, xs, ys, xe, ye, data, mask, conserve, scan, max_d, xsize, ysize,
-                  distance, wavelength, xbeam, ybeam, start, end, inner, outer, rotation, tilt,
-                  nr, na, polarisation, factor, correction, xo, yo, std::max(nr, 1),
-                  std::max(na, 1), aw, sw, s0, weight.data(), out.data(), status);
+    vso_cal2_cake(g, r, nx, ny, xs, ys, xe, ye, data, mask, xo, yo, std::max(nr, 1),
+                  std::max(na, 1), axes, weight.data(), out.data(), status);
     if (widths != nullptr) {
-      widths[0] = aw;
-      widths[1] = sw;
-      widths[2] = s0;
+      widths[0] = axes.azimuth_bin_width;
+      widths[1] = axes.scan_bin_width;
+      widths[2] = axes.scan_start;
     }
     return status;
   }

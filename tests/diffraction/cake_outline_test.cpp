@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/cake/cake_region.h"
+#include "diffraction/integration/cake_region.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
 #include "tests/graphics/kernel_fixture.h"

@@ -1,6 +1,7 @@
-// The re-binning kernel on the geometry record: the same bits as the loose
-// entry, and a kept geometry reused only while the record's kernel values
-// and the scan's own values are bit for bit the same.
+// The re-binning kernel on the geometry record and the scan request: a kept
+// geometry serves the next call with the same bits, and is reused only
+// while the record's kernel values and the request's own values are bit for
+// bit the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,22 +49,24 @@ CreResult cre_record(const VsoGeometry& g, const std::vector<float>& image, floa
   CreResult r;
   r.out.assign(cre_nr * cre_na, -7.0f);
   r.weight.assign(cre_nr * cre_na, -7.0f);
-  vso_cal2_cake(g, cre_n, cre_n, 1, 1, cre_n, cre_n, image.data(), nullptr, false, 2, 20.0f,
-                -3.0f, 3.0f, 0.0005f, outer, cre_nr, cre_na, true, 0.95f, 1, cre_nr, cre_na,
-                cre_nr, cre_na, r.widths[0], r.widths[1], r.widths[2], r.weight.data(),
-                r.out.data(), r.status);
-  return r;
-}
-
-CreResult cre_loose(const VsoGeometry& g, const std::vector<float>& image, float outer) {
-  CreResult r;
-  r.out.assign(cre_nr * cre_na, -7.0f);
-  r.weight.assign(cre_nr * cre_na, -7.0f);
-  vso_cal2_cake(cre_n, cre_n, 1, 1, cre_n, cre_n, image.data(), nullptr, false, 2, 20.0f,
-                g.x_pixel_size, g.y_pixel_size, g.distance, g.wavelength, g.x_beam, g.y_beam,
-                -3.0f, 3.0f, 0.0005f, outer, g.tilt_rotation, g.tilt_angle, cre_nr, cre_na,
-                true, 0.95f, 1, cre_nr, cre_na, cre_nr, cre_na, r.widths[0], r.widths[1],
-                r.widths[2], r.weight.data(), r.out.data(), r.status);
+  VsoScanRequest request;
+  request.scan_type = 2;
+  request.maximum_d = 20.0f;
+  request.start_azimuth = -3.0f;
+  request.end_azimuth = 3.0f;
+  request.inner_limit = 0.0005f;
+  request.outer_limit = outer;
+  request.num_radial = cre_nr;
+  request.num_azimuthal = cre_na;
+  request.polarisation = true;
+  request.polarisation_factor = 0.95f;
+  request.lorentz_type = 1;
+  VsoScanAxes axes;
+  vso_cal2_cake(g, request, cre_n, cre_n, 1, 1, cre_n, cre_n, image.data(), nullptr, cre_nr,
+                cre_na, cre_nr, cre_na, axes, r.weight.data(), r.out.data(), r.status);
+  r.widths[0] = axes.azimuth_bin_width;
+  r.widths[1] = axes.scan_bin_width;
+  r.widths[2] = axes.scan_start;
   return r;
 }
 
@@ -74,16 +77,12 @@ bool cre_same_bits(const CreResult& a, const CreResult& b) {
          std::memcmp(a.widths, b.widths, sizeof a.widths) == 0;
 }
 
-TEST(CakeRecordEntry, SameBitsAsTheLooseEntry) {
+TEST(CakeRecordEntry, ABuiltGeometryServesTheNextCall) {
   const std::vector<float> image = cre_image();
   const VsoGeometry g = cre_geometry();
   vso_clear_cake_cache();
   const CreResult fresh = cre_record(g, image, 0.004f);
   ASSERT_EQ(fresh.status, st_good_value);
-  vso_clear_cake_cache();
-  const CreResult loose = cre_loose(g, image, 0.004f);
-  EXPECT_TRUE(cre_same_bits(fresh, loose));
-  // A kept geometry built by one entry serves the other.
   const long builds = vso_inq_cake_cache().builds;
   EXPECT_TRUE(cre_same_bits(cre_record(g, image, 0.004f), fresh));
   EXPECT_EQ(vso_inq_cake_cache().builds, builds);

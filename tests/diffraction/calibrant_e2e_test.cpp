@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int N = 400;
-constexpr double pixel = 1.0e-4;
+constexpr double pixel_metres = 1.0e-4;
 constexpr double pi = 3.14159265358979323846;
 
 struct Truth {
@@ -52,12 +52,13 @@ std::string calibrant_image(const Truth& t) {
   for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
   std::mt19937 random(2026);
   std::normal_distribution<double> noise(0.0, 3.0);
-  const double sigma = 1.2 * pixel / t.distance;
+  const double sigma = 1.2 * pixel_metres / t.distance;
   double two_theta[6];
   for (int k = 0; k < 6; ++k) two_theta[k] = 2.0 * std::asin(t.wavelength / (2.0 * silicon[k]));
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= N; ++i) {
-      const double dx = (i - 0.5 - t.x_beam) * pixel, dy = (j - 0.5 - t.y_beam) * pixel;
+      const double dx = (i - 0.5 - t.x_beam) * pixel_metres,
+                   dy = (j - 0.5 - t.y_beam) * pixel_metres;
       const double u = dx * std::cos(t.rotation) + dy * std::sin(t.rotation);
       const double w = -dx * std::sin(t.rotation) + dy * std::cos(t.rotation);
       const double across = std::hypot(u * std::cos(t.tilt), w);
@@ -95,7 +96,8 @@ std::string geometry_file(double distance, double x_beam, double y_beam, double 
 // Eight clicks on a circle of the first ring's untilted radius about a
 // centre 5 pixels away from the true one.
 std::string clicks(const Truth& t, int n = 8) {
-  const double r = t.distance * std::tan(2.0 * std::asin(t.wavelength / (2.0 * silicon[0]))) / pixel;
+  const double r =
+      t.distance * std::tan(2.0 * std::asin(t.wavelength / (2.0 * silicon[0]))) / pixel_metres;
   std::ostringstream s;
   s << n << "\n";
   for (int k = 0; k < n; ++k) {

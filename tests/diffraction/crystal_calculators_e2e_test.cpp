@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/crystal_calculators.h"
+#include "diffraction/geometry/crystal_calculators.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 

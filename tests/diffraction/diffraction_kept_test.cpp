@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "diffraction/calibrant/calibrant_tables.h"
@@ -42,6 +43,60 @@ TEST(DiffractionKept, ResetRestoresTheCalibrantFileAndSettings) {
   for (const char* want : {"[before sample.Ds]", "[after silicon.Ds]",
                            "[reset sample.Ds 1 1 1 CIRCLE COORDINATES 0]"})
     EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
+// Each command's remembered answers live in the one record: a reset puts
+// every one of them back to its first value.
+TEST(DiffractionKept, ResetRestoresEveryCommandsAnswers) {
+  struct Case {
+    const char* name;
+    std::function<void(VsoDiffractionKept&)> change;
+    std::function<bool(const VsoDiffractionKept&)> at_start;
+  };
+  const Case cases[] = {
+      {"Bragg's law values", [](VsoDiffractionKept& k) { k.bragg.two_theta = 1.0f; },
+       [](const VsoDiffractionKept& k) { return k.bragg.two_theta == 0.34906581f; }},
+      {"unit cell direction and cell",
+       [](VsoDiffractionKept& k) {
+         k.cell.real_to_reciprocal = false;
+         k.cell.real[2] = 5.0;
+       },
+       [](const VsoDiffractionKept& k) {
+         return k.cell.real_to_reciprocal && k.cell.real[2] == 2690.0;
+       }},
+      {"over-ride switches", [](VsoDiffractionKept& k) { k.override_switches.distance = true; },
+       [](const VsoDiffractionKept& k) { return !k.override_switches.distance; }},
+      {"powder scan answers",
+       [](VsoDiffractionKept& k) {
+         k.powder.equal_angle = false;
+         k.powder.save_pds = false;
+       },
+       [](const VsoDiffractionKept& k) { return k.powder.equal_angle && k.powder.save_pds; }},
+      {"R/THETA answers and first defaults",
+       [](VsoDiffractionKept& k) {
+         k.rtheta.first_call_done = true;
+         k.rtheta.maximum_radius = 0.01f;
+       },
+       [](const VsoDiffractionKept& k) {
+         return !k.rtheta.first_call_done && k.rtheta.maximum_radius == 0.0f;
+       }},
+      {"distortion scan file and block",
+       [](VsoDiffractionKept& k) {
+         k.distortion_scan.file_name = "grid.spline";
+         k.distortion_scan.block_rows = 7;
+       },
+       [](const VsoDiffractionKept& k) {
+         return k.distortion_scan.file_name.empty() && k.distortion_scan.block_rows == 25;
+       }},
+  };
+  for (const Case& c : cases) {
+    vso_diffraction_kept_reset();
+    VsoDiffractionKept& kept = vso_diffraction_kept();
+    c.change(kept);
+    EXPECT_FALSE(c.at_start(kept)) << c.name;
+    vso_diffraction_kept_reset();
+    EXPECT_TRUE(c.at_start(kept)) << c.name;
+  }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "maths/spline_surface_eval.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -49,23 +49,47 @@ struct Scan {
 constexpr int bins = 400;
 constexpr float xb = 40.3f, yb = 55.2f, rot = 0.5f, tilt = 0.1f, dist = 0.08f;
 
+VsoGeometry geometry_at(float x_beam, float y_beam, float xsize, float ysize) {
+  VsoGeometry g;
+  g.x_beam = x_beam;
+  g.y_beam = y_beam;
+  g.tilt_rotation = rot;
+  g.tilt_angle = tilt;
+  g.x_pixel_size = xsize;
+  g.y_pixel_size = ysize;
+  g.distance = dist;
+  return g;
+}
+
+// The equal-angle, polarised scan of every comparison.
+VsoScanRequest angle_scan() {
+  VsoScanRequest r;
+  r.scan_type = 1;
+  r.bin_step = 0.02f * 3.1415925f / 180.0f;
+  r.polarisation = true;
+  r.polarisation_factor = 0.8f;
+  r.variances_wanted = true;
+  return r;
+}
+
 Scan corrected(const Frame& f, const VsoDistortionFunction& fn, int block, int xs = 1,
                int ys = 1, int xe = 0, int ye = 0) {
   Scan s(bins);
   if (xe == 0) xe = f.nx;
   if (ye == 0) ye = f.ny;
-  vso_corr2_radial(1, 1, f.nx, f.ny, fn, f.nx, f.ny, xs, ys, xe, ye, f.xaxis.data(),
-                   f.yaxis.data(), f.data.data(), f.mask.get(), 99999.5f, true, xb, yb, rot,
-                   tilt, dist, true, 0.8f, true, 0.02f * 3.1415925f / 180.0f, bins, s.n, block,
-                   s.x.data(), s.v.data(), s.var.data(), s.w.data(), s.status);
+  // The pixel sizes are the function's: the record's are not used.
+  vso_corr2_radial(geometry_at(xb, yb, 7.0f, 7.0f), angle_scan(), fn, 1, 1, f.nx, f.ny, block,
+                   99999.5f, f.nx, f.ny, xs, ys, xe, ye, f.xaxis.data(), f.yaxis.data(),
+                   f.data.data(), f.mask.get(), bins, s.n, s.x.data(), s.v.data(), s.var.data(),
+                   s.w.data(), s.status);
   return s;
 }
 
 Scan plain(const Frame& f, float x_beam, float y_beam, float xsize, float ysize) {
   Scan s(bins);
-  vso_tiltradial(f.nx, f.ny, 1, 1, f.nx, f.ny, f.data.data(), f.mask.get(), true, x_beam, y_beam,
-                 rot, tilt, xsize, ysize, dist, true, 0.8f, true, 0.02f * 3.1415925f / 180.0f,
-                 bins, s.n, s.x.data(), s.v.data(), s.var.data(), s.w.data(), s.status);
+  vso_tiltradial(geometry_at(x_beam, y_beam, xsize, ysize), angle_scan(), f.nx, f.ny, 1, 1, f.nx,
+                 f.ny, f.data.data(), f.mask.get(), bins, s.n, s.x.data(), s.v.data(),
+                 s.var.data(), s.w.data(), s.status);
   return s;
 }
 
@@ -166,18 +190,22 @@ TEST(DistortionRadial, RegionOutsideTheValidRegion) {
   // Valid over data coordinates 0..30 in both directions: no row inside
   // when the region starts beyond it; no column with rows inside is refused.
   const VsoDistortionFunction fn = constant_function(30, 30, 0.0f, 0.0f);
+  VsoGeometry g = geometry_at(20.0f, 20.0f, 1e-4f, 1e-4f);
+  g.tilt_rotation = g.tilt_angle = 0.0f;
+  g.distance = 0.1f;
+  VsoScanRequest radial;
+  radial.scan_type = 0;
+  radial.bin_step = 1e-4f;
   Scan none(bins);
-  vso_corr2_radial(1, 31, 30, 30, fn, 40, 40, 1, 1, 40, 40, f.xaxis.data(), f.yaxis.data(),
-                   f.data.data(), f.mask.get(), 1e30f, false, 20, 20, 0, 0, 0.1f, false, 0,
-                   false, 1e-4f, bins, none.n, 25, none.x.data(), none.v.data(), none.var.data(),
-                   none.w.data(), none.status);
+  vso_corr2_radial(g, radial, fn, 1, 31, 30, 30, 25, 1e30f, 40, 40, 1, 1, 40, 40,
+                   f.xaxis.data(), f.yaxis.data(), f.data.data(), f.mask.get(), bins, none.n,
+                   none.x.data(), none.v.data(), none.var.data(), none.w.data(), none.status);
   EXPECT_EQ(none.status, st_good_value);
   EXPECT_EQ(none.n, 0);
   Scan cols(bins);
-  vso_corr2_radial(31, 1, 30, 30, fn, 40, 40, 1, 1, 40, 40, f.xaxis.data(), f.yaxis.data(),
-                   f.data.data(), f.mask.get(), 1e30f, false, 20, 20, 0, 0, 0.1f, false, 0,
-                   false, 1e-4f, bins, cols.n, 25, cols.x.data(), cols.v.data(), cols.var.data(),
-                   cols.w.data(), cols.status);
+  vso_corr2_radial(g, radial, fn, 31, 1, 30, 30, 25, 1e30f, 40, 40, 1, 1, 40, 40,
+                   f.xaxis.data(), f.yaxis.data(), f.data.data(), f.mask.get(), bins, cols.n,
+                   cols.x.data(), cols.v.data(), cols.var.data(), cols.w.data(), cols.status);
   EXPECT_EQ(cols.status, 20005);
 }
 
@@ -231,9 +259,15 @@ TEST(DistortionRadial, DialogueFromTheSplineFile) {
       Frame f(40, 40);
       Scan s(bins);
       s.n = -1;
-      vso_sradial(40, 40, 1, 1, 40, 40, f.xaxis.data(), f.yaxis.data(), f.data.data(),
-                  f.mask.get(), false, 20.0f, 20.0f, 0.0f, 0.0f, 0.1f, false, 0.0f, true,
-                  0.001f, bins, s.n, s.x.data(), s.v.data(), s.var.data(), s.w.data(), status);
+      VsoGeometry g = geometry_at(20.0f, 20.0f, 1e-4f, 1e-4f);
+      g.tilt_rotation = g.tilt_angle = 0.0f;
+      g.distance = 0.1f;
+      VsoScanRequest angle;
+      angle.scan_type = 1;
+      angle.bin_step = 0.001f;
+      vso_sradial(g, angle, 40, 40, 1, 1, 40, 40, f.xaxis.data(), f.yaxis.data(), f.data.data(),
+                  f.mask.get(), bins, s.n, s.x.data(), s.v.data(), s.var.data(), s.w.data(),
+                  status);
       std::printf("[bins=%d]\n", s.n);
     });
     std::size_t at = 0;

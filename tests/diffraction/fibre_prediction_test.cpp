@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/geometry_record.h"
-#include "diffraction/powder/fibre_prediction.h"
+#include "diffraction/simulation/fibre_prediction.h"
 #include "plot/plot_settings.h"
 #include "services/status.h"
 
@@ -20,12 +20,36 @@ struct Peak {
   int status = st_good_value;
 };
 
-// lambda 1 Angstrom, D 0.1 m, 100-micron pixels, beam centre (50, 60); a*
-// along X, b* along Y (both normal to the fibre axis), c* along the axis.
+// lambda 1 Angstrom, D 0.1 m, 100-micron pixels, beam centre (50, 60).
+VsoGeometry fibre_geometry(float rotation = 0.0f) {
+  VsoGeometry g;
+  g.x_beam = 50.0f;
+  g.y_beam = 60.0f;
+  g.distance = 0.1f;
+  g.wavelength = 1.0e-10f;
+  g.detector_rotation = rotation;
+  g.x_pixel_size = g.y_pixel_size = 1e-4f;
+  return g;
+}
+
+// a* along X, b* along Y (both normal to the fibre axis), c* along the axis.
+VsoFibreAxes fibre_axes(float a_star = 0.1f) {
+  VsoFibreAxes a;
+  a.length[0] = a_star;
+  a.theta[0] = 90 * deg;
+  a.phi[0] = 0.0f;
+  a.length[1] = 0.1f;
+  a.theta[1] = 90 * deg;
+  a.phi[1] = 90 * deg;
+  a.length[2] = 0.05f;
+  a.theta[2] = 0.0f;
+  a.phi[2] = 0.0f;
+  return a;
+}
+
 Peak peak(int h, int k, int l, bool opposite, float rotation = 0.0f, float a_star = 0.1f) {
   Peak p;
-  vso_peakxy(50.0f, 60.0f, 0.1f, 1e-4f, 1e-4f, 1.0f, rotation, a_star, 90 * deg, 0.0f, 0.1f,
-             90 * deg, 0.05f, 90 * deg, 0.0f, 0.0f, h, k, l, opposite, p.valid, p.x, p.y,
+  vso_peakxy(fibre_geometry(rotation), fibre_axes(a_star), h, k, l, opposite, p.valid, p.x, p.y,
              p.status);
   return p;
 }
@@ -66,7 +90,6 @@ TEST(FibrePrediction, Positions) {
 
 TEST(FibrePrediction, ListsOfTheDrawnRange) {
   int status = st_good_value;
-  vso_set_geometry(true, 50.0f, 60.0f, 0.1f, 1.0e-10f, 0.0f, 0.0f, 0.0f, status);
   gs_set_dddr(0.0f, 0.0f, 200.0f, 200.0f, status);
   ASSERT_EQ(status, st_good_value);
   struct Case {
@@ -86,9 +109,8 @@ TEST(FibrePrediction, ListsOfTheDrawnRange) {
   for (const Case& c : cases) {
     std::vector<float> x(2 * std::size_t(c.max_points), -9.0f), y(x);
     long long n = -1, e = -1;
-    vso_diffraction(1e-4f, 1e-4f, 0.1f, 90 * deg, 0.0f, 0.1f, 90 * deg, 90 * deg, 0.05f, 0.0f,
-                    0.0f, c.h0, c.h1, c.k0, c.k1, c.l0, c.l1, c.max_points, n, e, x.data(),
-                    y.data(), status);
+    vso_diffraction(fibre_geometry(), fibre_axes(), c.h0, c.h1, c.k0, c.k1, c.l0, c.l1,
+                    c.max_points, n, e, x.data(), y.data(), status);
     ASSERT_EQ(status, st_good_value) << c.name;
     EXPECT_EQ(n, c.points) << c.name;
     EXPECT_EQ(e, c.equator) << c.name;

@@ -3,6 +3,7 @@
 // scans only, the empty scan and the PDS file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/powder_command.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/powder_command.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
@@ -38,20 +38,43 @@ std::string run(const std::string& input, const Options& s) {
     for (int i = 0; i < n; ++i) axis[i] = i + 0.5f;
     std::unique_ptr<bool[]> mask(new bool[n * n]);
     for (int i = 0; i < n * n; ++i) mask[i] = s.masked;
-    float xs = s.xsize, ys = s.ysize, d = s.distance, p = 0.99f, xb = 25.0f, yb = 25.0f,
-          rot = 0.0f, tilt = 0.0f, step = 0.0f;
+    VsoDataSet current;
+    current.data = data.data();
+    current.x_axis = current.y_axis = axis.data();
+    current.mask = mask.get();
+    current.xmaxdat = current.ymaxdat = current.xnumdat = current.ynumdat = n;
+    current.xendelm = current.yendelm = n;
+    current.variances_exist = true;
+    current.title = s.title;
+    current.x_pixel_size = s.xsize;
+    current.y_pixel_size = s.ysize;
+    // The memory holds 7s and no scan.
+    std::vector<float> mx(n, 7.0f), my(n, 7.0f), mv(n * n, 7.0f), mvar(n * n, 7.0f);
+    VsoDataSet memory;
+    memory.data = mv.data();
+    memory.x_axis = mx.data();
+    memory.y_axis = my.data();
+    memory.variances = mvar.data();
+    memory.xmaxdat = memory.ymaxdat = n;
+    memory.xnumdat = -1;
+    memory.x_pixel_size = 0.0f;
+    memory.title = memory.xlabel = memory.zlabel = "unset";
+    VsoGeometry g;
+    g.distance = s.distance;
+    g.x_beam = g.y_beam = 25.0f;
+    float p = 0.99f;
     bool polarisation = true;
-    int lorentz = s.lorentz, bins = -1;
-    std::vector<float> x(n, 0.0f), v(n, 0.0f), var(n, 0.0f);
-    std::string title = "unset", xlabel = "unset", zlabel = "unset";
-    vso_powderdiffraction(n, n, 1, 1, n, n, axis.data(), axis.data(), data.data(), mask.get(),
-                          true, s.title, n, xs, ys, d, polarisation, p, lorentz, xb, yb, rot,
-                          tilt, 1.0f, bins, x.data(), v.data(), var.data(), step, title, xlabel,
-                          zlabel, status);
+    int lorentz = s.lorentz;
+    vso_powderdiffraction(g, polarisation, p, lorentz, 1.0f, current, memory, status);
     std::printf("[status=%s]\n", status == st_good_value ? "good" : std::to_string(status).c_str());
-    std::printf("[bins=%d lorentz=%d step=%.6g]\n[title=%s][xlabel=%s][zlabel=%s]\n", bins,
-                lorentz, step, title.c_str(), xlabel.c_str(), zlabel.c_str());
-    if (bins > 10) std::printf("[x10=%.5g v10=%.5g]\n", x[9], v[9]);
+    std::printf("[bins=%d lorentz=%d step=%.6g]\n[title=%s][xlabel=%s][zlabel=%s]\n",
+                memory.xnumdat, lorentz, memory.x_pixel_size, memory.title.c_str(),
+                memory.xlabel.c_str(), memory.zlabel.c_str());
+    if (memory.xnumdat > 10) std::printf("[x10=%.5g v10=%.5g]\n", mx[9], mv[9]);
+    const auto seven = [](float v) { return v == 7.0f; };
+    if (!memory.defined && std::all_of(mv.begin(), mv.end(), seven) &&
+        std::all_of(mx.begin(), mx.end(), seven) && std::all_of(mvar.begin(), mvar.end(), seven))
+      std::printf("[memory kept]\n");
   });
 }
 
@@ -112,13 +135,14 @@ TEST(PowderCommand, Dialogue) {
        {"X-PIXEL COORDINATE OF BEAM CENTRE", "SAMPLE TO DETECTOR DISTANCE (MILLIMETRES)",
         "TILT PLANE ROTATION ANGLE (DEGREES)", "[status=good]"},
        {}},
-      {"a fully masked region warns and keeps the status good", masked,
+      {"a fully masked region warns, keeps the status good and the memory as it was", masked,
        "\nNO\n\nYES\n\n\n",
        {"WARNING: No unmasked pixel of the region reached the scan", "[status=good]",
-        "[bins=0", "[title=unset]"},
+        "[bins=-1", "[title=unset]", "[memory kept]"},
        {"POWDER DIFFRACTION STANDARD"}},
       {"user escape at the step prompt ends the command", {}, "\nNO\n\nYES\n\\\n",
-       {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[bins=-1", "[title=unset]"},
+       {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[bins=-1", "[title=unset]",
+        "[memory kept]"},
        {"TAKE ACCOUNT OF SPATIAL DISTORTION", "[status=good]"}},
   };
   for (const Case& c : cases) {

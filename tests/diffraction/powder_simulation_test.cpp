@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/powder_simulation.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/tilted_radial.h"
+#include "diffraction/simulation/powder_simulation.h"
 #include "services/io_state.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -47,10 +47,47 @@ struct Simulation {
       data[i] = scan[i];
       x[i] = scan_x[i];
     }
-    vso_2thetatorings(NX, N, 1, 1, NX, scan_rows, "SCAN", x.data(), data.data(), distance,
-                      polarisation, factor, xb, yb, rotation, tilt, defined, title, xl, yl, xnum,
-                      ynum, xs, ys, xe, ye, axis_x.data(), axis_y.data(), out.data(), xsize,
-                      ysize, status);
+    VsoDataSet current;
+    current.data = data.data();
+    current.x_axis = x.data();
+    current.xmaxdat = NX;
+    current.ymaxdat = N;
+    current.xendelm = NX;
+    current.yendelm = scan_rows;
+    current.title = "SCAN";
+    VsoDataSet memory;
+    memory.data = out.data();
+    memory.x_axis = axis_x.data();
+    memory.y_axis = axis_y.data();
+    memory.xmaxdat = NX;
+    memory.ymaxdat = N;
+    memory.xstrelm = memory.ystrelm = memory.xendelm = memory.yendelm = 0;
+    memory.x_pixel_size = xsize;
+    memory.y_pixel_size = ysize;
+    VsoGeometry g;
+    g.distance = distance;
+    g.x_beam = xb;
+    g.y_beam = yb;
+    g.tilt_rotation = rotation;
+    g.tilt_angle = tilt;
+    vso_2thetatorings(g, polarisation, factor, current, memory, status);
+    distance = g.distance;
+    xb = g.x_beam;
+    yb = g.y_beam;
+    rotation = g.tilt_rotation;
+    tilt = g.tilt_angle;
+    xsize = memory.x_pixel_size;
+    ysize = memory.y_pixel_size;
+    defined = memory.defined;
+    title = memory.title;
+    xl = memory.xlabel;
+    yl = memory.ylabel;
+    xnum = memory.xnumdat;
+    ynum = memory.ynumdat;
+    xs = memory.xstrelm;
+    ys = memory.ystrelm;
+    xe = memory.xendelm;
+    ye = memory.yendelm;
   }
   float at(int x, int y) const { return out[std::size_t(y - 1) * NX + (x - 1)]; }
   // 2theta of a pixel centre, untilted.
@@ -182,9 +219,19 @@ TEST(PowderSimulation, RingsComeBackAtTheirTwoTheta) {
     const int bins = 400;
     std::vector<float> x(bins), v(bins), var(bins), w(bins);
     int n = 0;
-    vso_tiltradial(NX, N, 1, 1, N, N, here.out.data(), mask.get(), false, here.xb, here.yb,
-                   here.rotation, here.tilt, here.xsize, here.ysize, here.distance, false, 0.0f,
-                   true, 0.1f * deg, bins, n, x.data(), v.data(), var.data(), w.data(), st);
+    VsoGeometry g;
+    g.x_beam = here.xb;
+    g.y_beam = here.yb;
+    g.tilt_rotation = here.rotation;
+    g.tilt_angle = here.tilt;
+    g.x_pixel_size = here.xsize;
+    g.y_pixel_size = here.ysize;
+    g.distance = here.distance;
+    VsoScanRequest angle;
+    angle.scan_type = 1;
+    angle.bin_step = 0.1f * deg;
+    vso_tiltradial(g, angle, NX, N, 1, 1, N, N, here.out.data(), mask.get(), bins, n, x.data(),
+                   v.data(), var.data(), w.data(), st);
     vso_lorentz(1, false, bins, n, x.data(), v.data(), var.data(), st);
     // The largest bin near each ring, and the worst difference from the
     // scan over the bins well filled by pixels.

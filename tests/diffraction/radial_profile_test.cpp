@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/radial_profile.h"
+#include "diffraction/integration/radial_profile.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

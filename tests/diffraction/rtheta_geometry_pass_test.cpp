@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 
@@ -144,10 +144,24 @@ TEST(RthetaGeometryPass, SameBitsAsOnePlainPassOnAnyThreadCount) {
       set_row_block_threads(threads);
       std::vector<float> got(want.size(), -1.0f), got_weight(want.size(), -1.0f);
       int status = st_good_value;
-      vso_rtheta2(c.size, c.size, 1, 1, c.size, c.size, im.data.data(), im.mask.get(), c.conserve,
-                  c.angle, c.xb, c.yb, c.rotation, c.tilt, 1e-4f, 1e-4f, 0.1f, c.polarisation,
-                  0.95f, c.lorentz, c.limit, c.limit, c.na, c.nr, c.na, c.nr, c.na, c.nr,
-                  got_weight.data(), got.data(), status);
+      VsoGeometry g;
+      g.x_beam = c.xb;
+      g.y_beam = c.yb;
+      g.tilt_rotation = c.rotation;
+      g.tilt_angle = c.tilt;
+      g.x_pixel_size = g.y_pixel_size = 1e-4f;
+      g.distance = 0.1f;
+      VsoScanRequest r;
+      r.scan_type = c.angle ? 1 : 0;
+      r.maximum_two_theta = r.outer_limit = c.limit;
+      r.num_azimuthal = c.na;
+      r.num_radial = c.nr;
+      r.conserve_intensity = c.conserve;
+      r.polarisation = c.polarisation;
+      r.polarisation_factor = 0.95f;
+      r.lorentz_type = c.lorentz;
+      vso_rtheta2(g, r, c.size, c.size, 1, 1, c.size, c.size, im.data.data(), im.mask.get(), c.na,
+                  c.nr, c.na, c.nr, got_weight.data(), got.data(), status);
       ASSERT_EQ(status, st_good_value);
       for (std::size_t k = 0; k < want.size(); ++k) {
         ASSERT_EQ(got[k], want[k]) << "threads " << threads << " bin " << k;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
@@ -40,12 +40,32 @@ struct Result {
   }
 };
 
+VsoGeometry centred_at(float xb, float yb) {
+  VsoGeometry g;
+  g.x_beam = xb;
+  g.y_beam = yb;
+  g.x_pixel_size = g.y_pixel_size = 1e-4f;
+  g.distance = 0.1f;
+  return g;
+}
+
+VsoScanRequest request(bool conserve, bool angle, int lorentz, int na, int nr, float limit) {
+  VsoScanRequest r;
+  r.scan_type = angle ? 1 : 0;
+  r.maximum_two_theta = r.outer_limit = limit;
+  r.num_azimuthal = na;
+  r.num_radial = nr;
+  r.conserve_intensity = conserve;
+  r.lorentz_type = lorentz;
+  return r;
+}
+
 Result rebin(const Frame& f, float xb, float yb, bool conserve, bool angle, int lorentz, int na,
              int nr, float limit) {
   Result r(na, nr);
-  vso_rtheta2(f.n, f.n, 1, 1, f.n, f.n, f.data.data(), f.mask.get(), conserve, angle, xb, yb, 0.0f,
-              0.0f, 1e-4f, 1e-4f, 0.1f, false, 0.0f, lorentz, limit, limit, na, nr, na, nr, na,
-              nr, r.weight.data(), r.values.data(), r.status);
+  vso_rtheta2(centred_at(xb, yb), request(conserve, angle, lorentz, na, nr, limit), f.n, f.n, 1,
+              1, f.n, f.n, f.data.data(), f.mask.get(), na, nr, na, nr, r.weight.data(),
+              r.values.data(), r.status);
   return r;
 }
 
@@ -104,17 +124,30 @@ TEST(RthetaRebin, LorentzRowsOfANormalisedAngleResult) {
 
 TEST(RthetaRebin, BinsBeyondTheResultRefused) {
   Frame f(20);
-  std::vector<float> w(400), out(100);
-  int status = st_good_value;
-  vso_rtheta2(20, 20, 1, 1, 20, 20, f.data.data(), f.mask.get(), true, true, 10, 10, 0, 0, 1e-4f,
-              1e-4f, 0.1f, false, 0, 0, 0.05f, 0.001f, 10, 10, 20, 20, 20, 20, w.data(),
-              out.data(), status);
-  EXPECT_EQ(status, 110005) << "20 azimuth bins into a result 10 wide";
-  status = st_good_value;
-  vso_rtheta2(20, 20, 1, 1, 20, 20, f.data.data(), f.mask.get(), true, true, 10, 10, 0, 0, 1e-4f,
-              1e-4f, 0.1f, false, 0, 0, 0.0f, 0.001f, 10, 10, 10, 10, 20, 20, w.data(),
-              out.data(), status);
-  EXPECT_EQ(status, 110014) << "an outer limit of 0";
+  struct Case {
+    const char* name;
+    VsoScanRequest scan;
+    int xmaxout;
+    int expected;
+  };
+  const Case cases[] = {
+      {"20 azimuth bins into a result 10 wide", request(true, true, 0, 20, 20, 0.05f), 10,
+       110005},
+      {"an outer limit of 0", request(true, true, 0, 10, 10, 0.0f), 10, 110014},
+      {"a Q result", [] {
+         VsoScanRequest q = request(true, true, 0, 10, 10, 0.05f);
+         q.scan_type = 2;
+         return q;
+       }(), 10, 110017},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> w(400), out(400, -1.0f);
+    int status = st_good_value;
+    vso_rtheta2(centred_at(10, 10), c.scan, 20, 20, 1, 1, 20, 20, f.data.data(), f.mask.get(),
+                c.xmaxout, 10, 20, 20, w.data(), out.data(), status);
+    EXPECT_EQ(status, c.expected) << c.name;
+    EXPECT_EQ(out[0], -1.0f) << c.name << ": nothing written";
+  }
 }
 
 std::string run(const std::string& input, int xmaxout, int ymaxout, int calls = 1) {
@@ -124,19 +157,28 @@ std::string run(const std::string& input, int xmaxout, int ymaxout, int calls = 
     // A forked child has no pool workers: its row blocks run here.
     set_row_block_threads(1);
     Frame f(100);
-    float xs = 1e-4f, ys = 1e-4f, d = 0.1f, p = 0.99f, xb = 50, yb = 50, rot = 0, tilt = 0;
+    VsoDataSet current;
+    current.data = f.data.data();
+    current.mask = f.mask.get();
+    current.xmaxdat = current.ymaxdat = current.xnumdat = current.ynumdat = 100;
+    current.xendelm = current.yendelm = 100;
+    current.title = "IMAGE";
+    std::vector<float> x(xmaxout), y(ymaxout), out(std::size_t(xmaxout) * ymaxout);
+    VsoDataSet memory;
+    memory.data = out.data();
+    memory.x_axis = x.data();
+    memory.y_axis = y.data();
+    memory.xmaxdat = xmaxout;
+    memory.ymaxdat = ymaxout;
+    VsoGeometry g = centred_at(50, 50);
+    float p = 0.99f;
     bool polarisation = false;
     int lorentz = 1, na = 0, nr = 0;
-    std::vector<float> x(xmaxout), y(ymaxout), out(std::size_t(xmaxout) * ymaxout);
-    float da = 0, dr = 0;
-    std::string title, xl, yl;
     for (int k = 0; k < calls && status == st_good_value; ++k) {
-      vso_rtheta("IMAGE", 100, 100, 1, 1, 100, 100, f.data.data(), f.mask.get(), xs, ys, xmaxout,
-                 ymaxout, d, polarisation, p, lorentz, xb, yb, rot, tilt, na, nr, x.data(),
-                 y.data(), out.data(), da, dr, title, xl, yl, status);
+      vso_rtheta(g, polarisation, p, lorentz, na, nr, current, memory, status);
       std::printf("[status=%s na=%d nr=%d title=%s y1=%g]\n",
                   status == st_good_value ? "good" : std::to_string(status).c_str(), na, nr,
-                  title.c_str(), y[0]);
+                  memory.title.c_str(), y[0]);
     }
   });
 }

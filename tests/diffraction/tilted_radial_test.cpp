@@ -3,12 +3,14 @@
 // conservation of intensity and of pixel fractions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <vector>
 
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 
@@ -46,14 +48,35 @@ struct Geometry {
   int bins = 100;
 };
 
+VsoGeometry record_of(const Geometry& g) {
+  VsoGeometry r;
+  r.x_beam = g.xb;
+  r.y_beam = g.yb;
+  r.tilt_rotation = g.rotation;
+  r.tilt_angle = g.tilt;
+  r.x_pixel_size = g.xs;
+  r.y_pixel_size = g.ys;
+  r.distance = g.d;
+  return r;
+}
+
+VsoScanRequest request_of(const Geometry& g, bool variances) {
+  VsoScanRequest r;
+  r.scan_type = g.equal_angle ? 1 : 0;
+  r.bin_step = g.step;
+  r.polarisation = g.polarisation;
+  r.polarisation_factor = g.factor;
+  r.variances_wanted = variances;
+  return r;
+}
+
 Scan scan(const Image& im, const Geometry& g, bool variances = true) {
   Scan s;
   s.x.assign(std::size_t(g.bins), -1.0f);
   s.v = s.var = s.w = s.x;
-  vso_tiltradial(im.nx, im.ny, 1, 1, im.nx, im.ny, im.data.data(), im.mask.get(), variances,
-                 g.xb, g.yb, g.rotation, g.tilt, g.xs, g.ys, g.d, g.polarisation, g.factor,
-                 g.equal_angle, g.step, g.bins, s.n, s.x.data(), s.v.data(), s.var.data(),
-                 s.w.data(), s.status);
+  vso_tiltradial(record_of(g), request_of(g, variances), im.nx, im.ny, 1, 1, im.nx, im.ny,
+                 im.data.data(), im.mask.get(), g.bins, s.n, s.x.data(), s.v.data(),
+                 s.var.data(), s.w.data(), s.status);
   return s;
 }
 
@@ -234,19 +257,39 @@ TEST(TiltedRadial, EntryFaults) {
   };
   std::vector<float> data(100, 1.0f), out(10);
   std::unique_ptr<bool[]> mask(new bool[100]());
+  Geometry g;
+  g.xb = g.yb = 5.0f;
   for (const Case& c : cases) {
     int n = -1, status = st_good_value;
-    vso_tiltradial(c.xmax, c.ymax, c.xs, c.ys, c.xe, c.ye, data.data(), mask.get(), false, 5.0f,
-                   5.0f, 0.0f, 0.0f, 1e-4f, 1e-4f, 0.1f, false, 0.0f, false, 1e-4f, c.bins, n,
-                   out.data(), out.data(), out.data(), out.data(), status);
+    vso_tiltradial(record_of(g), request_of(g, false), c.xmax, c.ymax, c.xs, c.ys, c.xe, c.ye,
+                   data.data(), mask.get(), c.bins, n, out.data(), out.data(), out.data(),
+                   out.data(), status);
     EXPECT_EQ(status, c.expected) << c.name;
     EXPECT_EQ(n, -1) << c.name;
   }
-  int n = -1, status = st_good_value;
-  vso_tiltradial(10, 10, 1, 1, 10, 10, data.data(), mask.get(), false, 5.0f, 5.0f, 0.0f, 0.0f,
-                 0.0f, 1e-4f, 0.1f, false, 0.0f, false, 1e-4f, 10, n, out.data(), out.data(),
-                 out.data(), out.data(), status);
-  EXPECT_EQ(status, 110014) << "a zero pixel size is refused";
+  struct Refusal {
+    const char* name;
+    std::function<void(Geometry&, VsoScanRequest&)> change;
+    int expected;
+  };
+  const Refusal refusals[] = {
+      {"a zero pixel size", [](Geometry& r, VsoScanRequest&) { r.xs = 0.0f; }, 110014},
+      {"a zero distance", [](Geometry& r, VsoScanRequest&) { r.d = 0.0f; }, 110014},
+      {"a zero bin step", [](Geometry&, VsoScanRequest& q) { q.bin_step = 0.0f; }, 110014},
+      {"a Q scan", [](Geometry&, VsoScanRequest& q) { q.scan_type = 2; }, 110017},
+      {"a D-spacing scan", [](Geometry&, VsoScanRequest& q) { q.scan_type = 3; }, 110017},
+  };
+  for (const Refusal& r : refusals) {
+    Geometry changed = g;
+    VsoScanRequest request = request_of(g, false);
+    r.change(changed, request);
+    std::fill(out.begin(), out.end(), -1.0f);
+    int n = -1, status = st_good_value;
+    vso_tiltradial(record_of(changed), request, 10, 10, 1, 1, 10, 10, data.data(), mask.get(),
+                   10, n, out.data(), out.data(), out.data(), out.data(), status);
+    EXPECT_EQ(status, r.expected) << r.name;
+    EXPECT_EQ(out[0], -1.0f) << r.name << ": nothing written";
+  }
 }
 
 TEST(Lorentz, PartialPowderFactor) {

@@ -1,5 +1,5 @@
 // The cake region: its graphical input and its outline.
-#include "diffraction/cake/cake_region.h"
+#include "diffraction/integration/cake_region.h"
 
 #include <cmath>
 #include <string>

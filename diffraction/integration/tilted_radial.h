@@ -14,19 +14,24 @@
 // The result is the mean per bin with the scatter variance of the shares.
 //
 // Errors 1100xx: 01 / 02 dimensions or bin count, 05 / 06 region or point
-// count, 14 a pixel size, distance or bin step that is not positive.
+// count, 14 a pixel size, distance or bin step that is not positive, 17 a
+// scan type other than radial or 2-theta.
 #pragma once
+
+#include "services/geometry_record.h"
+#include "diffraction/integration/scan_request.h"
 
 // Re-bins the region into bins 1..N (N the highest bin an unmasked pixel
 // reached, at most max_bins): bin centres in degrees of 2-theta or in
-// millimetres, mean values, variances (only when wanted) and weights.
-void vso_tiltradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                    const float* data, const bool* mask, bool variances_wanted, float x_beam,
-                    float y_beam, float tilt_rotation, float tilt_angle, float x_pixel_size,
-                    float y_pixel_size, float sample_distance, bool polarisation,
-                    float polarisation_factor, bool equal_angle, float bin_step, int max_bins,
-                    int& num_bins, float* x_values, float* values, float* variances,
-                    float* weights, int& status);
+// millimetres, mean values, variances (only when wanted) and weights. The
+// geometry gives the beam centre, tilt, pixel sizes and distance; the
+// request its scan type (0 equal-radial, 1 equal-angle), bin step,
+// polarisation and whether variances are wanted.
+void vso_tiltradial(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
+                    int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                    const float* data, const bool* mask, int max_bins, int& num_bins,
+                    float* x_values, float* values, float* variances, float* weights,
+                    int& status);
 
 // Lorentz type 1 (partial powder) multiplies values by 1 / cos^3(2theta) and
 // variances by its square, 2theta the X values in degrees; type 0 changes

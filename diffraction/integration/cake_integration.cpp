@@ -1,5 +1,5 @@
 // The cake control form and the cake output.
-#include "diffraction/cake/cake_integration.h"
+#include "diffraction/integration/cake_integration.h"
 
 #include <algorithm>
 #include <array>
@@ -292,13 +292,26 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   } catch (const std::bad_alloc&) {
     return st_set(vso_no_memory, position, status);
   }
-  float azimuth_width = 0.0f, delta = 0.0f, scan_start = 0.0f;
-  vso_cal2_cake(geometry, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                c.data, c.mask, kept.conserve_intensity, kept.scan_type, kept.maximum_d, ws, we,
-                inner_limit, outer_limit, nr, na, polarisation, polarisation_factor,
-                correction_type, nr, na, nr, na, azimuth_width, delta, scan_start,
-                weight.data(), cake.data(), status);
+  VsoScanRequest request;
+  request.scan_type = kept.scan_type;
+  request.maximum_d = kept.maximum_d;
+  request.start_azimuth = ws;
+  request.end_azimuth = we;
+  request.inner_limit = inner_limit;
+  request.outer_limit = outer_limit;
+  request.num_radial = nr;
+  request.num_azimuthal = na;
+  request.conserve_intensity = kept.conserve_intensity;
+  request.polarisation = polarisation;
+  request.polarisation_factor = polarisation_factor;
+  request.lorentz_type = correction_type;
+  VsoScanAxes axes;
+  vso_cal2_cake(geometry, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                c.yendelm, c.data, c.mask, nr, na, nr, na, axes, weight.data(), cake.data(),
+                status);
   if (status != st_good_value) return;
+  const float azimuth_width = axes.azimuth_bin_width, delta = axes.scan_bin_width;
+  const float scan_start = axes.scan_start;
 
   VsoDataSet& m = memory;
   for (int j = 0; j < na; ++j)

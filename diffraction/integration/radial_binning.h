@@ -8,39 +8,31 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel_terms.h"
+#include "diffraction/integration/scan_request.h"
 
 namespace powder_detail {
 
 inline constexpr float pi = 3.1415925f;
 
-struct RadialGeometry {
+// One call's set-up of a powder scan, worked out once from the geometry
+// record and the scan request: the terms of the tilt (c, s the cosine and
+// sine of minus the tilt rotation), the pixel disc radius r_p, the bin step
+// and, for an equal-radial scan, the width of every pixel's extent in bins.
+struct RadialFrame {
   float c = 1.0f, s = 0.0f, cos2_tilt = 1.0f, sin_tilt = 0.0f;
   float distance = 0.1f;
   float pixel_radius = 0.0f;  // r_p
   float step = 1.0f;
-  float radial_width = 0.0f;  // w_r, equal-radial scans
+  float radial_width = 0.0f;  // w_r = 2 r_p / step, equal-radial scans
   bool equal_angle = true;
   bool polarisation = false;
   float polarisation_factor = 0.0f;
   int max_bins = 0;
-
-  RadialGeometry(float tilt_rotation, float tilt_angle, float x_size, float y_size, float d,
-                 bool angle, float bin_step, bool polar, float factor, int bins)
-      : c(std::cos(-tilt_rotation)),
-        s(std::sin(-tilt_rotation)),
-        cos2_tilt(std::cos(tilt_angle) * std::cos(tilt_angle)),
-        sin_tilt(std::sin(tilt_angle)),
-        distance(d),
-        pixel_radius(vso_pixel_disc_radius(x_size, y_size)),
-        step(bin_step),
-        radial_width(2.0f * pixel_radius / bin_step),
-        equal_angle(angle),
-        polarisation(polar),
-        polarisation_factor(factor),
-        max_bins(bins) {}
 
   float equivalent_radius(float dx, float dy) const {
     float xt, yt;
@@ -48,6 +40,28 @@ struct RadialGeometry {
     return distance * std::sqrt(vso_radius_ratio_squared(xt, yt, cos2_tilt, sin_tilt, distance));
   }
 };
+
+// The frame of a scan of `bins` bins of width `step` (radians of 2-theta
+// for a 2-theta request, else metres) from the geometry's tilt and distance,
+// the given pixel sizes (the data's, or a distortion function's corrected
+// grid) and the request's scan type and polarisation.
+inline RadialFrame radial_frame(const VsoGeometry& g, float x_pixel_size, float y_pixel_size,
+                                const VsoScanRequest& scan, float step, int bins) {
+  RadialFrame f;
+  f.c = std::cos(-g.tilt_rotation);
+  f.s = std::sin(-g.tilt_rotation);
+  f.cos2_tilt = std::cos(g.tilt_angle) * std::cos(g.tilt_angle);
+  f.sin_tilt = std::sin(g.tilt_angle);
+  f.distance = g.distance;
+  f.pixel_radius = vso_pixel_disc_radius(x_pixel_size, y_pixel_size);
+  f.step = step;
+  f.radial_width = 2.0f * f.pixel_radius / step;
+  f.equal_angle = scan.scan_type == 1;
+  f.polarisation = scan.polarisation;
+  f.polarisation_factor = scan.polarisation_factor;
+  f.max_bins = bins;
+  return f;
+}
 
 // Sums of one block of rows.
 struct BinSums {
@@ -68,7 +82,7 @@ struct BinSums {
 };
 
 // Shares one pixel of intensity `intensity` at offset (dx, dy) metres.
-inline void bin_pixel(const RadialGeometry& g, float dx, float dy, float intensity,
+inline void bin_pixel(const RadialFrame& g, float dx, float dy, float intensity,
                       BinSums& sums) {
   const float r = g.equivalent_radius(dx, dy);
   float lo, hi, w;
@@ -129,7 +143,7 @@ inline void add_sums(const std::vector<BinSums>& blocks, int used, BinSums& tota
 }
 
 // Mean, scatter variance and weight of bins 1..N, and the bin centres.
-inline void normalise(const RadialGeometry& g, const BinSums& total, bool variances_wanted,
+inline void normalise(const RadialFrame& g, const BinSums& total, bool variances_wanted,
                       int& num_bins, float* x_values, float* values, float* variances,
                       float* weights) {
   num_bins = std::min(total.highest, g.max_bins);
@@ -151,6 +165,20 @@ inline void normalise(const RadialGeometry& g, const BinSums& total, bool varian
     x_values[i] = g.equal_angle ? centre * 180.0f / pi : centre * 1000.0f;
   }
 }
+
+// The checks of the powder scans, in their order: the region (110001 /
+// 110002 with max_bins as an X size, 110005 / 110006), a scan type other
+// than radial or 2-theta (110017), a pixel size, the distance or the bin
+// step not above 0 (110014). True, with the status set, when refused.
+bool powder_scan_refused(std::string_view position, const VsoScanRequest& scan,
+                         float x_pixel_size, float y_pixel_size, float distance, int xmaxdat,
+                         int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                         int max_bins, int& status);
+
+// Values and weights of bins 1..max_bins (and variances, when wanted) set
+// to 0 before a scan.
+void clear_scan(const VsoScanRequest& scan, int max_bins, float* values, float* variances,
+                float* weights);
 
 inline constexpr int progress_rows = 300;
 

@@ -1,12 +1,40 @@
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/integration/radial_binning.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "services/row_blocks.h"
+#include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace powder_detail {
+
+bool powder_scan_refused(std::string_view position, const VsoScanRequest& scan,
+                         float x_pixel_size, float y_pixel_size, float distance, int xmaxdat,
+                         int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                         int max_bins, int& status) {
+  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
+                               xstrelm, ystrelm, xendelm, yendelm, status))
+    return true;
+  int fault = 0;
+  if (scan.scan_type != 0 && scan.scan_type != 1) {
+    fault = vso_bad_xinteger;
+  } else if (!(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f) || !(distance > 0.0f) ||
+             !(scan.bin_step > 0.0f)) {
+    fault = vso_bad_yrelation;
+  }
+  if (fault != 0) st_set(fault, position, status);
+  return fault != 0;
+}
+
+void clear_scan(const VsoScanRequest& scan, int max_bins, float* values, float* variances,
+                float* weights) {
+  const std::size_t m = static_cast<std::size_t>(max_bins);
+  std::fill(values, values + m, 0.0f);
+  std::fill(weights, weights + m, 0.0f);
+  if (scan.variances_wanted) std::fill(variances, variances + m, 0.0f);
+}
 
 void bin_rows(int first_row, int last_row, int count_from, int total_rows, int bins,
               const std::function<void(int, BinSums&)>& row, std::vector<BinSums>& sums,

@@ -1,4 +1,4 @@
-#include "diffraction/powder/powder_command.h"
+#include "diffraction/integration/powder_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/integration/cake_kernel_terms.h"
-#include "diffraction/powder/distortion_radial.h"
-#include "diffraction/powder/radial_binning.h"
-#include "diffraction/powder/radial_command.h"
-#include "diffraction/powder/tilted_radial.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "diffraction/integration/scan_request.h"
+#include "diffraction/integration/radial_binning.h"
+#include "diffraction/integration/radial_command.h"
+#include "diffraction/integration/tilted_radial.h"
 #include "formats/format_writers.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"
@@ -28,16 +30,8 @@ const std::string yes_no_error[] = {"Enter \"YES\" or \"NO\""};
 const std::string range_error[] = {"Must be within given range"};
 
 // Answers kept between calls: the defaults of the next one.
-struct PowderAnswers {
-  bool change_geometry = false;
-  bool equal_angle = true;
-  bool distortion = false;
-  bool save_pds = true;
-};
-PowderAnswers& answers() {
-  static PowderAnswers a;
-  return a;
-}
+using PowderAnswers = VsoDiffractionKept::PowderKept;
+PowderAnswers& answers() { return vso_diffraction_kept().powder; }
 
 }  // namespace
 
@@ -100,50 +94,42 @@ void vso_inp_polarisation(bool& polarisation, float& polarisation_factor, int& l
   }
 }
 
-void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                           int yendelm, const float* x_axis, const float* y_axis,
-                           const float* data, const bool* mask, bool variances_wanted,
-                           const std::string& title, int max_bins, float& x_pixel_size,
-                           float& y_pixel_size, float& sample_distance, bool& polarisation,
-                           float& polarisation_factor, int& lorentz_type, float& x_beam,
-                           float& y_beam, float& tilt_rotation, float& tilt_angle,
-                           float pds_scale, int& num_bins, float* x_values, float* values,
-                           float* variances, float& bin_step, std::string& result_title,
-                           std::string& result_xlabel, std::string& result_zlabel,
-                           int& status) {
+void vso_powderdiffraction(VsoGeometry& geometry, bool& polarisation,
+                           float& polarisation_factor, int& lorentz_type, float pds_scale,
+                           VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERDIFFRACTION V0.18";
   if (st_bad(position, status)) return;
-  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
-                               xstrelm, ystrelm, xendelm, yendelm, status))
+  const VsoDataSet& c = current;
+  const int max_bins = c.xmaxdat;
+  if (vso_rebin_region_refused(position, std::min(c.xmaxdat, max_bins), c.ymaxdat, c.xmaxdat,
+                               c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, status))
     return;
   PowderAnswers& kept = answers();
 
-  write_geometry(x_beam, y_beam, x_pixel_size, y_pixel_size, sample_distance, tilt_rotation,
-                 tilt_angle, status);
-  ask_geometry_change(kept.change_geometry, x_beam, y_beam, x_pixel_size, y_pixel_size,
-                      sample_distance, tilt_rotation, tilt_angle, status);
+  // The data's pixel sizes are the record's; a change at the prompts goes
+  // back to the data.
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  write_geometry(geometry, status);
+  ask_geometry_change(kept.change_geometry, geometry, status);
+  current.x_pixel_size = geometry.x_pixel_size;
+  current.y_pixel_size = geometry.y_pixel_size;
   if (status != st_good_value) return;
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
-
-  const std::string angle_help[] = {
-      "Enter: \"YES\" if you want to produce a 1-D scan as a function of equal",
-      "       angle pixels.",
-      "       \"NO\" if you want to produce a 1-D scan as a function of equal",
-      "        radial distance pixels (on an orthogonal detector).",
-      "(The two are not the same.)",
-      "The best choice will depend on the capabilities on any further",
-      "processing software. e.g. If a Rietveld program requires equal angle",
-      "pixels then this is clearly the choice. If either type of scan may be",
-      "treated then the equal radial re-binning is probably perferable."};
-  io_inpl(true, false, true, true, "PRODUCE EQUAL ANGLE PIXEL SCAN", angle_help, yes_no_error,
-          kept.equal_angle, status);
+  ask_equal_angle(kept.equal_angle, status);
   if (status != st_good_value) return;
 
-  const float average = (x_pixel_size + y_pixel_size) / 2.0f;
+  VsoScanRequest scan;
+  scan.scan_type = kept.equal_angle ? 1 : 0;
+  scan.polarisation = polarisation;
+  scan.polarisation_factor = polarisation_factor;
+  scan.lorentz_type = lorentz_type;
+  scan.variances_wanted = c.variances_exist;
+  const float average = (geometry.x_pixel_size + geometry.y_pixel_size) / 2.0f;
   if (kept.equal_angle) {
-    float step =
-        static_cast<float>(std::lround(1000.0f * std::atan2(average, sample_distance) * 180.0f / pi)) /
-        1000.0f;
+    float step = static_cast<float>(std::lround(
+                     1000.0f * std::atan2(average, geometry.distance) * 180.0f / pi)) /
+                 1000.0f;
     const std::string help[] = {
         "Enter required angle step between bins for the calculation of the 1-D",
         "2 theta scan. (The default value corresponds to the angular size of",
@@ -151,7 +137,7 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
     io_inpr(true, 0.001f, 10000.0f, true, "2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", help,
             range_error, step, status);
     if (status != st_good_value) return;
-    bin_step = step * pi / 180.0f;
+    scan.bin_step = step * pi / 180.0f;
   } else {
     float step = average * 1.0e6f;
     const std::string help[] = {
@@ -161,7 +147,7 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
     io_inpr(true, 0.001f, 10000.0f, true, "RADIAL PIXEL SIZE (MICRONS)", help, range_error, step,
             status);
     if (status != st_good_value) return;
-    bin_step = step / 1.0e6f;
+    scan.bin_step = step / 1.0e6f;
   }
 
   const std::string distortion_help[] = {
@@ -172,31 +158,30 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
           yes_no_error, kept.distortion, status);
   if (status != st_good_value) return;
 
-  std::vector<float> weights(static_cast<std::size_t>(max_bins), 0.0f);
+  // The scan is formed aside and goes into the memory only when there is
+  // one: a failure or an empty scan leaves the memory as it was.
+  const auto m = static_cast<std::size_t>(max_bins);
+  std::vector<float> x_values(m, 0.0f), values(m, 0.0f), variances(m, 0.0f), weights(m, 0.0f);
   int bins = 0;
   if (kept.distortion) {
-    vso_sradial(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, data, mask,
-                variances_wanted, x_beam, y_beam, tilt_rotation, tilt_angle, sample_distance,
-                polarisation, polarisation_factor, kept.equal_angle, bin_step, max_bins, bins,
-                x_values, values, variances, weights.data(), status);
+    vso_sradial(geometry, scan, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                c.yendelm, c.x_axis, c.y_axis, c.data, c.mask, max_bins, bins, x_values.data(),
+                values.data(), variances.data(), weights.data(), status);
   } else {
-    vso_tiltradial(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-                   variances_wanted, x_beam, y_beam, tilt_rotation, tilt_angle, x_pixel_size,
-                   y_pixel_size, sample_distance, polarisation, polarisation_factor,
-                   kept.equal_angle, bin_step, max_bins, bins, x_values, values, variances,
-                   weights.data(), status);
+    vso_tiltradial(geometry, scan, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                   c.yendelm, c.data, c.mask, max_bins, bins, x_values.data(), values.data(),
+                   variances.data(), weights.data(), status);
   }
   if (status != st_good_value) return;
   if (bins == 0) {
     io_write("WARNING: No unmasked pixel of the region reached the scan; no scan formed",
              status);
-    num_bins = 0;
     return;
   }
   // The factor takes 2-theta in degrees: an equal-radial scan has none.
   if (kept.equal_angle) {
-    vso_lorentz(lorentz_type, variances_wanted, max_bins, bins, x_values, values, variances,
-                status);
+    vso_lorentz(lorentz_type, scan.variances_wanted, max_bins, bins, x_values.data(),
+                values.data(), variances.data(), status);
     const std::string pds_help[] = {
         "If the data is to be Rietveld refined it is probably appropriate to",
         "output it now into a \"PDS\" file (Powder Diffraction Standard) file.",
@@ -205,13 +190,25 @@ void vso_powderdiffraction(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, i
     io_inpl(true, false, true, true, "SAVE DATA IN \"POWDER DIFFRACTION STANDARD\" FORMAT",
             pds_help, yes_no_error, kept.save_pds, status);
     if (status == st_good_value && kept.save_pds)
-      fio_out_pds(pds_scale, title, 0.0f, bin_step, max_bins, bins, values, weights.data(),
-                  status);
+      fio_out_pds(pds_scale, c.title, 0.0f, scan.bin_step, max_bins, bins, values.data(),
+                  weights.data(), status);
   }
   if (status != st_good_value) return;
-  num_bins = bins;
-  result_title =
-      used_text(title) + (kept.equal_angle ? ": Angular Profile" : ": Radial Profile");
-  result_xlabel = kept.equal_angle ? "Two-Theta Angle (degrees)" : "Radial distance (mm)";
-  result_zlabel = "Intensity (normalised)";
+  VsoDataSet& out = memory;
+  std::copy_n(x_values.begin(), bins, out.x_axis);
+  std::copy(values.begin(), values.end(), out.data);
+  if (scan.variances_wanted && out.variances != nullptr)
+    std::copy(variances.begin(), variances.end(), out.variances);
+  out.title = used_text(c.title) + (kept.equal_angle ? ": Angular Profile" : ": Radial Profile");
+  out.xlabel = kept.equal_angle ? "Two-Theta Angle (degrees)" : "Radial distance (mm)";
+  out.zlabel = "Intensity (normalised)";
+  out.x_pixel_size = scan.bin_step;
+  out.xnumdat = bins;
+  out.ynumdat = 1;
+  out.xstrelm = 1;
+  out.ystrelm = 1;
+  out.xendelm = bins;
+  out.yendelm = 1;
+  if (out.y_axis != nullptr) out.y_axis[0] = 0.5f;
+  out.defined = true;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"
@@ -12,13 +13,8 @@
 namespace {
 
 // The switches kept for the run when their keys are absent.
-struct OverrideSwitches {
-  bool wavelength = false, distance = false, pixel_sizes = false;
-};
-OverrideSwitches& kept_switches() {
-  static OverrideSwitches s;
-  return s;
-}
+using OverrideSwitches = VsoDiffractionKept::OverrideKept;
+OverrideSwitches& kept_switches() { return vso_diffraction_kept().override_switches; }
 
 // The scales from the keys' SI units to the form's units.
 constexpr float distance_factor = 1000.0f, wavelength_factor = 1.0e10f, pixel_factor = 1.0e6f;

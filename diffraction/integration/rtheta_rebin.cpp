@@ -1,4 +1,4 @@
-#include "diffraction/powder/rtheta_rebin.h"
+#include "diffraction/integration/rtheta_rebin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/integration/cake_kernel_terms.h"
-#include "diffraction/powder/powder_command.h"
-#include "diffraction/powder/radial_binning.h"
-#include "diffraction/powder/radial_command.h"
+#include "diffraction/integration/powder_command.h"
+#include "diffraction/integration/radial_binning.h"
+#include "diffraction/integration/radial_command.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -24,22 +25,12 @@ namespace {
 constexpr int bad_step = vso_bad_yrelation;
 constexpr float two_pi = 6.283185f;
 
-struct RthetaAnswers {
-  bool change_geometry = false;
-  bool equal_angle = true;
-  bool conserve = true;
-  float maximum_radius = 0.0f;
-  float maximum_2theta = 0.0f;
-  bool first_call_done = false;
-};
-RthetaAnswers& answers() {
-  static RthetaAnswers a;
-  return a;
-}
+using RthetaAnswers = VsoDiffractionKept::RthetaKept;
+RthetaAnswers& answers() { return vso_diffraction_kept().rtheta; }
 
 // What R/THETA's per-pixel geometry depends on.
 struct RthetaFrame {
-  const RadialGeometry& g;
+  const RadialFrame& g;
   int xmaxdat, xstrelm, xendelm;
   const float* data;
   const bool* mask;
@@ -64,7 +55,7 @@ int wave_rows_for_threads() { return 2 * row_block_threads(); }
 // polarisation divisor among them (1.7e38 for none).
 float rtheta_row_geometry(const RthetaFrame& f, int y, std::vector<RthetaPixel>& out) {
   out.clear();
-  const RadialGeometry& g = f.g;
+  const RadialFrame& g = f.g;
   float minimum = 1.7e38f;
   const float dy = f.y_pixel_size * (static_cast<float>(y) - 0.5f - f.y_beam);
   const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(f.xmaxdat);
@@ -118,35 +109,34 @@ float rtheta_row_geometry(const RthetaFrame& f, int y, std::vector<RthetaPixel>&
 
 }  // namespace
 
-void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, const bool* mask, bool conserve_intensity, bool equal_angle,
-                 float x_beam, float y_beam, float tilt_rotation, float tilt_angle,
-                 float x_pixel_size, float y_pixel_size, float sample_distance,
-                 bool polarisation, float polarisation_factor, int lorentz_type,
-                 float maximum_2theta, float maximum_radius, int xmaxout, int ymaxout,
-                 int num_azimuthal, int num_radial, int xmaxwork, int ymaxwork, float* weight,
-                 float* result, int& status) {
+void vso_rtheta2(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
+                 int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
+                 int ymaxwork, float* weight, float* result, int& status) {
   static constexpr const char* position = "Subroutine VSO_RTHETA2 V0.10";
   if (st_bad(position, status)) return;
   if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
                                std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,
                                ystrelm, xendelm, yendelm, status))
     return;
+  const int na = scan.num_azimuthal, nr = scan.num_radial;
   // The bins must fit the result as well as the work array.
-  if (num_azimuthal < 1 || num_azimuthal > xmaxwork || num_azimuthal > xmaxout)
-    return st_set(vso_bad_xregion, position, status);
-  if (num_radial < 1 || num_radial > ymaxwork || num_radial > ymaxout)
-    return st_set(vso_bad_yregion, position, status);
-  const float limit = equal_angle ? maximum_2theta : maximum_radius;
+  if (na < 1 || na > xmaxwork || na > xmaxout) return st_set(vso_bad_xregion, position, status);
+  if (nr < 1 || nr > ymaxwork || nr > ymaxout) return st_set(vso_bad_yregion, position, status);
+  if (scan.scan_type != 0 && scan.scan_type != 1)
+    return st_set(vso_bad_xinteger, position, status);
+  const bool equal_angle = scan.scan_type == 1;
+  const bool polarisation = scan.polarisation;
+  const float x_pixel_size = geometry.x_pixel_size, y_pixel_size = geometry.y_pixel_size;
+  const float sample_distance = geometry.distance;
+  const float limit = equal_angle ? scan.maximum_two_theta : scan.outer_limit;
   if (!(limit > 0.0f) || !(x_pixel_size > 0.0f) || !(y_pixel_size > 0.0f) ||
       !(sample_distance > 0.0f))
     return st_set(bad_step, position, status);
 
-  const int na = num_azimuthal, nr = num_radial;
   const float dr = limit / static_cast<float>(nr);
   const float dphi = two_pi / static_cast<float>(na);
-  const RadialGeometry g(tilt_rotation, tilt_angle, x_pixel_size, y_pixel_size, sample_distance,
-                         equal_angle, dr, polarisation, polarisation_factor, nr);
+  const RadialFrame g = radial_frame(geometry, x_pixel_size, y_pixel_size, scan, dr, nr);
   const std::size_t out_stride = static_cast<std::size_t>(xmaxout);
   const std::size_t work_stride = static_cast<std::size_t>(xmaxwork);
   for (int b = 0; b < nr; ++b) {
@@ -155,8 +145,8 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   }
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   const RthetaFrame frame{g, xmaxdat, xstrelm, xendelm, data, mask, equal_angle, polarisation,
-                          polarisation_factor, x_pixel_size, y_pixel_size, x_beam, y_beam,
-                          sample_distance * sample_distance, dr, dphi, na, nr};
+                          scan.polarisation_factor, x_pixel_size, y_pixel_size, geometry.x_beam,
+                          geometry.y_beam, sample_distance * sample_distance, dr, dphi, na, nr};
   float minimum = 1.7e38f;
   const int rows = yendelm - ystrelm + 1;
   // The geometry of a wave of rows is worked out on the cores while the
@@ -257,31 +247,28 @@ void vso_rtheta2(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     write_minimum_factor(minimum, status);
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
   }
-  if (conserve_intensity) return;
+  if (scan.conserve_intensity) return;
   for (int b = 1; b <= nr; ++b) {
     float* wrow = weight + static_cast<std::size_t>(b - 1) * work_stride;
     float* rrow = result + static_cast<std::size_t>(b - 1) * out_stride;
     float factor = 1.0f;
-    if (equal_angle && lorentz_type == 1) {
+    if (equal_angle && scan.lorentz_type == 1) {
       factor = vso_flat_lorentz(std::cos(static_cast<float>(b - 1) * dr));
     }
     for (int a = 0; a < na; ++a) rrow[a] = wrow[a] > 0.01f ? rrow[a] / wrow[a] * factor : 0.0f;
   }
 }
 
-void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                int xendelm, int yendelm, const float* data, const bool* mask,
-                float& x_pixel_size, float& y_pixel_size, int xmaxout, int ymaxout,
-                float& sample_distance, bool& polarisation, float& polarisation_factor,
-                int& lorentz_type, float& x_beam, float& y_beam, float& tilt_rotation,
-                float& tilt_angle, int& num_azimuthal, int& num_radial, float* x_values,
-                float* y_values, float* result, float& azimuth_width, float& radial_width,
-                std::string& result_title, std::string& result_xlabel,
-                std::string& result_ylabel, int& status) {
+void vso_rtheta(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+                int& lorentz_type, int& num_azimuthal, int& num_radial, VsoDataSet& current,
+                VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_RTHETA V0.9";
   if (st_bad(position, status)) return;
-  if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, ymaxout}), ymaxdat, xmaxdat,
-                               ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  const VsoDataSet& c = current;
+  const int xmaxout = memory.xmaxdat, ymaxout = memory.ymaxdat;
+  if (vso_rebin_region_refused(position, std::min({c.xmaxdat, xmaxout, ymaxout}), c.ymaxdat,
+                               c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                               status))
     return;
   RthetaAnswers& kept = answers();
 
@@ -289,49 +276,44 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
   io_write("WARNING : This option is still in a developmental stage ", status);
   io_write("          User input will change, check results carefully", status);
   io_write(" ", status);
-  write_geometry(x_beam, y_beam, x_pixel_size, y_pixel_size, sample_distance, tilt_rotation,
-                 tilt_angle, status);
-  if (!ask_geometry_change(kept.change_geometry, x_beam, y_beam, x_pixel_size, y_pixel_size,
-                           sample_distance, tilt_rotation, tilt_angle, status))
-    return;
+  // The data's pixel sizes are the record's; a change at the prompts goes
+  // back to the data.
+  geometry.x_pixel_size = c.x_pixel_size;
+  geometry.y_pixel_size = c.y_pixel_size;
+  write_geometry(geometry, status);
+  const bool asked = ask_geometry_change(kept.change_geometry, geometry, status);
+  current.x_pixel_size = geometry.x_pixel_size;
+  current.y_pixel_size = geometry.y_pixel_size;
+  if (!asked) return;
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   const std::string in_range[] = {"Must be within given range"};
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
   if (status != st_good_value) return;
 
-  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  const float x_pixel_size = geometry.x_pixel_size;
+  const int width = c.xendelm - c.xstrelm + 1, height = c.yendelm - c.ystrelm + 1;
   if (!kept.first_call_done) {
     num_azimuthal = 180;
     num_radial = static_cast<int>(std::lround(
         std::sqrt(std::pow(width * 0.5, 2.0) + std::pow(height * 0.5, 2.0))));
     kept.maximum_radius = x_pixel_size * static_cast<float>(num_radial);
-    kept.maximum_2theta = std::atan2(kept.maximum_radius, sample_distance);
+    kept.maximum_2theta = std::atan2(kept.maximum_radius, geometry.distance);
     kept.first_call_done = true;
   }
-  const std::string angle_help[] = {
-      "Enter: \"YES\" if you want to produce a 1-D scan as a function of equal",
-      "       angle pixels.",
-      "       \"NO\" if you want to produce a 1-D scan as a function of equal",
-      "        radial distance pixels (on an orthogonal detector).",
-      "(The two are not the same.)",
-      "The best choice will depend on the capabilities on any further",
-      "processing software. e.g. If a Rietveld program requires equal angle",
-      "pixels then this is clearly the choice. If either type of scan may be",
-      "treated then the equal radial re-binning is probably perferable."};
-  io_inpl(true, false, true, true, "PRODUCE EQUAL ANGLE PIXEL SCAN", angle_help, yes_no,
-          kept.equal_angle, status);
+  ask_equal_angle(kept.equal_angle, status);
   const std::string bins_help[] = {
       "The active data region, with the exception of masked-off areas is",
       "rebinned to a azimuth/radial binned array. Where each pixel represents",
       "an equal angular/radial area. You may chose the number of azimuth and",
       "radial bins to be used."};
   // The defaults are held to what the result arrays can take.
-  const int max_a = std::min(xmaxdat, xmaxout), max_r = std::min(ymaxdat, ymaxout);
+  const int max_a = std::min(c.xmaxdat, xmaxout), max_r = std::min(c.ymaxdat, ymaxout);
   num_azimuthal = std::clamp(num_azimuthal, 1, max_a);
   num_radial = std::clamp(num_radial, 1, max_r);
   io_inpi(true, 1, max_a, true, "NUMBER OF AZIMUTH BINS", bins_help, in_range, num_azimuthal,
           status);
   if (status != st_good_value) return;
+  float radial_width = 0.0f;
   if (kept.equal_angle) {
     io_inpi(true, 1, max_r, true, "NUMBER OF 2-THETA ANGLE BINS", bins_help, in_range,
             num_radial, status);
@@ -356,7 +338,7 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
     kept.maximum_radius = limit * x_pixel_size;
     radial_width = kept.maximum_radius / static_cast<float>(num_radial);
   }
-  azimuth_width = two_pi / static_cast<float>(num_azimuthal);
+  const float azimuth_width = two_pi / static_cast<float>(num_azimuthal);
   const std::string conserve_help[] = {
       "The total integrated intensity in the transformed region can be",
       "preserved by answering \"YES\". The integrated intensity in defined",
@@ -368,22 +350,41 @@ void vso_rtheta(const std::string& title, int xmaxdat, int ymaxdat, int xstrelm,
           kept.conserve, status);
   if (status != st_good_value) return;
 
-  std::vector<float> weight(static_cast<std::size_t>(num_azimuthal) *
-                            static_cast<std::size_t>(num_radial));
-  vso_rtheta2(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask, kept.conserve,
-              kept.equal_angle, x_beam, y_beam, tilt_rotation, tilt_angle, x_pixel_size,
-              y_pixel_size, sample_distance, polarisation, polarisation_factor, lorentz_type,
-              kept.maximum_2theta, kept.maximum_radius, xmaxout, ymaxout, num_azimuthal,
-              num_radial, num_azimuthal, num_radial, weight.data(), result, status);
+  VsoScanRequest scan;
+  scan.scan_type = kept.equal_angle ? 1 : 0;
+  scan.maximum_two_theta = kept.maximum_2theta;
+  scan.outer_limit = kept.maximum_radius;
+  scan.num_azimuthal = num_azimuthal;
+  scan.num_radial = num_radial;
+  scan.conserve_intensity = kept.conserve;
+  scan.polarisation = polarisation;
+  scan.polarisation_factor = polarisation_factor;
+  scan.lorentz_type = lorentz_type;
+  // The result is formed aside and goes into the memory only when complete.
+  const auto cells = static_cast<std::size_t>(num_azimuthal) * static_cast<std::size_t>(num_radial);
+  std::vector<float> weight(cells), result(cells);
+  vso_rtheta2(geometry, scan, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+              c.data, c.mask, num_azimuthal, num_radial, num_azimuthal, num_radial,
+              weight.data(), result.data(), status);
   if (status != st_good_value) return;
+  VsoDataSet& m = memory;
+  for (int b = 0; b < num_radial; ++b)
+    std::copy_n(result.begin() + static_cast<std::ptrdiff_t>(b) * num_azimuthal, num_azimuthal,
+                m.data + static_cast<std::ptrdiff_t>(b) * m.xmaxdat);
   for (int a = 1; a <= num_azimuthal; ++a)
-    x_values[a - 1] = (static_cast<float>(a) - 0.5f) * 360.0f / static_cast<float>(num_azimuthal);
+    m.x_axis[a - 1] = (static_cast<float>(a) - 0.5f) * 360.0f / static_cast<float>(num_azimuthal);
   for (int b = 1; b <= num_radial; ++b) {
     const float centre = (static_cast<float>(b) - 0.5f) * radial_width;
-    y_values[b - 1] = kept.equal_angle ? centre * 180.0f / pi : centre * 1000.0f;
+    m.y_axis[b - 1] = kept.equal_angle ? centre * 180.0f / pi : centre * 1000.0f;
   }
-  result_title = used_text(title) +
-                 (kept.equal_angle ? ": Azimuth/2-theta" : ": Azimuth/Radial Distance");
-  result_xlabel = "Azimuth (Degrees)";
-  result_ylabel = kept.equal_angle ? "2-Theta Angle (Degrees)" : "Radial Distance (mm)";
+  m.title = used_text(c.title) +
+            (kept.equal_angle ? ": Azimuth/2-theta" : ": Azimuth/Radial Distance");
+  m.xlabel = "Azimuth (Degrees)";
+  m.ylabel = kept.equal_angle ? "2-Theta Angle (Degrees)" : "Radial Distance (mm)";
+  m.xnumdat = m.xendelm = num_azimuthal;
+  m.ynumdat = m.yendelm = num_radial;
+  m.xstrelm = m.ystrelm = 1;
+  m.x_pixel_size = azimuth_width;
+  m.y_pixel_size = radial_width;
+  m.defined = true;
 }

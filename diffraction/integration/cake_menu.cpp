@@ -1,5 +1,5 @@
 // The CAKE screen.
-#include "diffraction/cake/cake_menu.h"
+#include "diffraction/integration/cake_menu.h"
 
 #include <iterator>
 #include <string>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
-#include "diffraction/cake/cake_integration.h"
-#include "diffraction/cake/cake_region.h"
 #include "diffraction/diffraction_kept.h"
+#include "diffraction/integration/cake_integration.h"
+#include "diffraction/integration/cake_region.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
 #include "graphics/devices.h"

@@ -1,4 +1,4 @@
-#include "diffraction/powder/powder_simulation.h"
+#include "diffraction/simulation/powder_simulation.h"
 
 #include <array>
 #include <cmath>
@@ -21,18 +21,19 @@ constexpr float pi = 3.1415925f;
 
 }  // namespace
 
-void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                       int yendelm, const std::string& title, const float* x_axis,
-                       const float* data, float& sample_distance, bool& polarisation,
-                       float& polarisation_factor, float& x_beam, float& y_beam,
-                       float& tilt_rotation, float& tilt_angle, bool& out_defined,
-                       std::string& out_title, std::string& out_xlabel,
-                       std::string& out_ylabel, int& out_xnumdat, int& out_ynumdat,
-                       int& out_xstrelm, int& out_ystrelm, int& out_xendelm, int& out_yendelm,
-                       float* out_x_axis, float* out_y_axis, float* out_data,
-                       float& x_pixel_size, float& y_pixel_size, int& status) {
+void vso_2thetatorings(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
+                       const VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_2THETATORINGS V0.4";
   if (st_bad(position, status)) return;
+  const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
+  const int xstrelm = current.xstrelm, ystrelm = current.ystrelm;
+  const int xendelm = current.xendelm, yendelm = current.yendelm;
+  const float* x_axis = current.x_axis;
+  const float* data = current.data;
+  float& sample_distance = geometry.distance;
+  float &x_beam = geometry.x_beam, &y_beam = geometry.y_beam;
+  float &tilt_rotation = geometry.tilt_rotation, &tilt_angle = geometry.tilt_angle;
+  float &x_pixel_size = memory.x_pixel_size, &y_pixel_size = memory.y_pixel_size;
   if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (xendelm - xstrelm < 2 || yendelm - ystrelm > 1) {
@@ -90,10 +91,11 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
              status);
     return;
   }
-  out_xstrelm = x0;
-  out_ystrelm = y0;
-  out_xendelm = x1;
-  out_yendelm = y1;
+  VsoDataSet& m = memory;
+  m.xstrelm = x0;
+  m.ystrelm = y0;
+  m.xendelm = x1;
+  m.yendelm = y1;
   polarisation = form[6].logical_value;
   polarisation_factor = form[7].real_value;
   x_pixel_size = form[4].real_value / 1.0e6f;
@@ -122,7 +124,7 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
       int lo = xstrelm;
       for (int y = r0; y <= r1; ++y) {
         const float dy = y_pixel_size * ((static_cast<float>(y) - 0.5f) - y_beam);
-        float* out = out_data + static_cast<std::size_t>(y - 1) * xmaxdat;
+        float* out = m.data + static_cast<std::size_t>(y - 1) * xmaxdat;
         for (int x = x0; x <= x1; ++x) {
           const float dx = x_pixel_size * ((static_cast<float>(x) - 0.5f) - x_beam);
           const float u = dx * c + dy * s, v = dy * c - dx * s;
@@ -163,14 +165,14 @@ void vso_2thetatorings(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int x
       io_write(line, status);
     }
   }
-  out_xnumdat = x1;
-  out_ynumdat = y1;
-  for (int i = 1; i <= x1; ++i) out_x_axis[i - 1] = static_cast<float>(i) - 0.5f;
-  for (int j = 1; j <= y1; ++j) out_y_axis[j - 1] = static_cast<float>(j) - 0.5f;
-  out_title = title;
-  out_xlabel = "X-direction";
-  out_ylabel = "Y-direction";
-  out_defined = true;
+  m.xnumdat = x1;
+  m.ynumdat = y1;
+  for (int i = 1; i <= x1; ++i) m.x_axis[i - 1] = static_cast<float>(i) - 0.5f;
+  for (int j = 1; j <= y1; ++j) m.y_axis[j - 1] = static_cast<float>(j) - 0.5f;
+  m.title = current.title;
+  m.xlabel = "X-direction";
+  m.ylabel = "Y-direction";
+  m.defined = true;
 }
 
 void vso_addpowderring(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,

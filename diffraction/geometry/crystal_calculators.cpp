@@ -1,13 +1,13 @@
-#include "diffraction/powder/crystal_calculators.h"
+#include "diffraction/geometry/crystal_calculators.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "diffraction/diffraction_kept.h"
 #include "formats/geometry_prompts.h"
 #include "diffraction/geometry_commands.h"
 #include "services/menu_choice.h"
-#include "services/number_text.h"
 #include "services/number_text.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -24,16 +24,8 @@ std::string f12_5(float value) { return io_fixed_text(value, 12, 5); }
 // 1PE12.5: one digit before the point, five after, a four-character exponent.
 std::string e12_5(double value) { return io_scientific_text(value, 12, 5); }
 
-// Bragg's law values kept for the run, in SI units.
-struct BraggValues {
-  float wavelength = 1.540614e-10f;
-  float two_theta = 0.34906581f;
-  float d_spacing = 3.9e-9f;
-};
-BraggValues& bragg_values() {
-  static BraggValues v;
-  return v;
-}
+using BraggValues = VsoDiffractionKept::BraggKept;
+BraggValues& bragg_values() { return vso_diffraction_kept().bragg; }
 
 void ask_two_theta(float& two_theta, int& status) {
   float degrees = two_theta * 180.0f / pi;
@@ -52,17 +44,8 @@ void ask_d_spacing(float& d_spacing, int& status) {
   if (status == st_good_value) d_spacing = angstroms * 1.0e-10f;
 }
 
-// Real and reciprocal cells kept for the run (Angstroms, inverse Angstroms,
-// degrees).
-struct CellValues {
-  bool real_to_reciprocal = true;
-  double real[6] = {86.5, 86.5, 2690.0, 94.6, 88.05, 120.0};
-  double reciprocal[6] = {0.02605, 0.03865, 0.001495, 89.515, 85.45, 74.5};
-};
-CellValues& cell_values() {
-  static CellValues v;
-  return v;
-}
+using CellValues = VsoDiffractionKept::CellKept;
+CellValues& cell_values() { return vso_diffraction_kept().cell; }
 
 bool all_finite(double volume, const double* cell) {
   if (!std::isfinite(volume) || !(volume > 0.0)) return false;

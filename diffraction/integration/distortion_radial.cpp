@@ -1,4 +1,4 @@
-#include "diffraction/powder/distortion_radial.h"
+#include "diffraction/integration/distortion_radial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "detector/spline/valid_region.h"
-#include "diffraction/powder/radial_binning.h"
+#include "diffraction/diffraction_kept.h"
+#include "diffraction/integration/radial_binning.h"
 #include "maths/bicubic_spline.h"
 #include "services/memory.h"
 #include "services/number_text.h"
@@ -21,19 +22,11 @@ using namespace powder_detail;
 
 namespace {
 
-constexpr int bad_step = vso_bad_yrelation;
 constexpr int bad_spline_columns = ma_bad_xregion;
 
 // Kept between calls: the defaults of the next one.
-struct SradialAnswers {
-  std::string file_name;
-  float overload_value = 99999.5f;
-  int block_rows = 25;
-};
-SradialAnswers& answers() {
-  static SradialAnswers a;
-  return a;
-}
+using SradialAnswers = VsoDiffractionKept::DistortionScanKept;
+SradialAnswers& answers() { return vso_diffraction_kept().distortion_scan; }
 
 VsoDistortionBlocks last_blocks;
 
@@ -90,23 +83,19 @@ void spline_row(const bicubic_spline& s, const AxisBasis& columns, const AxisBas
 
 VsoDistortionBlocks vso_inq_distortion_blocks() { return last_blocks; }
 
-void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
-                      const VsoDistortionFunction& function, int xmaxdat, int ymaxdat,
-                      int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                      const float* y_axis, const float* data, const bool* mask, float,
-                      bool variances_wanted, float x_beam, float y_beam, float tilt_rotation,
-                      float tilt_angle, float sample_distance, bool polarisation,
-                      float polarisation_factor, bool equal_angle, float bin_step, int max_bins,
-                      int& num_bins, int block_rows, float* x_values, float* values,
-                      float* variances, float* weights, int& status) {
+void vso_corr2_radial(const VsoGeometry& geometry, const VsoScanRequest& scan,
+                      const VsoDistortionFunction& function, int x_lo, int y_lo, int x_hi,
+                      int y_hi, int block_rows, float, int xmaxdat, int ymaxdat, int xstrelm,
+                      int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                      const float* y_axis, const float* data, const bool* mask, int max_bins,
+                      int& num_bins, float* x_values, float* values, float* variances,
+                      float* weights, int& status) {
   static constexpr const char* position = "Subroutine VSO_CORR2_RADIAL V0.8";
   if (st_bad(position, status)) return;
-  if (vso_rebin_region_refused(position, std::min(xmaxdat, max_bins), ymaxdat, xmaxdat, ymaxdat,
-                               xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
   const float sx = function.x_pixel_size, sy = function.y_pixel_size;
-  if (!(sx > 0.0f) || !(sy > 0.0f) || !(sample_distance > 0.0f) || !(bin_step > 0.0f))
-    return st_set(bad_step, position, status);
+  if (powder_scan_refused(position, scan, sx, sy, geometry.distance, xmaxdat, ymaxdat, xstrelm,
+                          ystrelm, xendelm, yendelm, max_bins, status))
+    return;
   x_lo = std::max(x_lo, xstrelm);
   y_lo = std::max(y_lo, ystrelm);
   x_hi = std::min(x_hi, xendelm);
@@ -114,12 +103,9 @@ void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
   if (y_lo <= y_hi && x_lo > x_hi) return st_set(bad_spline_columns, position, status);
   block_rows = std::max(block_rows, 2);
 
-  const RadialGeometry g(tilt_rotation, tilt_angle, sx, sy, sample_distance, equal_angle,
-                         bin_step, polarisation, polarisation_factor, max_bins);
-  const std::size_t m = static_cast<std::size_t>(max_bins);
-  std::fill(values, values + m, 0.0f);
-  std::fill(weights, weights + m, 0.0f);
-  if (variances_wanted) std::fill(variances, variances + m, 0.0f);
+  const RadialFrame g = radial_frame(geometry, sx, sy, scan, scan.bin_step, max_bins);
+  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
+  clear_scan(scan, max_bins, values, variances, weights);
   io_write("INFO: Starting to re-bin 2-D data to a 1-D profile, with correction", status);
   io_write("      for spatial distortion, this can take some time for large arrays.", status);
   float start = 0.0f, cpu = 0.0f;
@@ -197,16 +183,14 @@ void vso_corr2_radial(int x_lo, int y_lo, int x_hi, int y_hi,
   float end = 0.0f;
   io_times(end, cpu, status);
   io_write("INFO: Time for operation = " + fixed(end - start, 12, 2) + " seconds", status);
-  if (polarisation) write_minimum_factor(total.min_factor, status);
-  normalise(g, total, variances_wanted, num_bins, x_values, values, variances, weights);
+  if (scan.polarisation) write_minimum_factor(total.min_factor, status);
+  normalise(g, total, scan.variances_wanted, num_bins, x_values, values, variances, weights);
 }
 
-void vso_sradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+void vso_sradial(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
+                 int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  const float* x_axis, const float* y_axis, const float* data, const bool* mask,
-                 bool variances_wanted, float x_beam, float y_beam, float tilt_rotation,
-                 float tilt_angle, float sample_distance, bool polarisation,
-                 float polarisation_factor, bool equal_angle, float bin_step, int max_bins,
-                 int& num_bins, float* x_values, float* values, float* variances,
+                 int max_bins, int& num_bins, float* x_values, float* values, float* variances,
                  float* weights, int& status) {
   static constexpr const char* position = "Subroutine VSO_SRADIAL V0.7";
   if (st_bad(position, status)) return;
@@ -269,9 +253,8 @@ void vso_sradial(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
           "NUMBER OF ROWS OF DISTORTION FUNCTIONS TO CALCULATED IN A BLOCK", block_help,
           block_error, kept.block_rows, status);
   if (status != st_good_value) return;
-  vso_corr2_radial(x_lo, y_lo, x_hi, y_hi, function, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                   yendelm, x_axis, y_axis, data, mask, kept.overload_value, variances_wanted,
-                   x_beam, y_beam, tilt_rotation, tilt_angle, sample_distance, polarisation,
-                   polarisation_factor, equal_angle, bin_step, max_bins, num_bins,
-                   kept.block_rows, x_values, values, variances, weights, status);
+  vso_corr2_radial(geometry, scan, function, x_lo, y_lo, x_hi, y_hi, kept.block_rows,
+                   kept.overload_value, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                   x_axis, y_axis, data, mask, max_bins, num_bins, x_values, values, variances,
+                   weights, status);
 }

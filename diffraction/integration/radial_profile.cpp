@@ -1,4 +1,4 @@
-#include "diffraction/powder/radial_profile.h"
+#include "diffraction/integration/radial_profile.h"
 
 #include <cstddef>
 #include <string>

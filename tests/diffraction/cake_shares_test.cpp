@@ -1,0 +1,207 @@
+// The shares of a chunk of pixels in the cake kernel: the lanes give the
+// bits of the one-at-a-time road on every kind of extent, and the parts of
+// the usual pixels are those of the bin-part rule, each bin [k - 1, k)
+// taking min(1, overlap / width) of the extent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "diffraction/integration/cake_bin_shares.h"
+#include "diffraction/integration/cake_kernel_terms.h"
+
+namespace {
+
+namespace cd = vso_cake_detail;
+
+constexpr int csh_nr = 40;
+
+struct CshExtents {
+  std::vector<float> lo, hi, in, divisor;
+  std::vector<std::int32_t> road, index;
+};
+
+// `count` pixels whose extents `make` gives from a uniform draw u in 0..1.
+CshExtents csh_extents_of(int count, unsigned seed,
+                   const std::function<void(float, float&, float&)>& make) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  CshExtents x;
+  for (int m = 0; m < count; ++m) {
+    float s = 0, e = 0;
+    make(u(rng), s, e);
+    x.lo.push_back(s);
+    x.hi.push_back(e);
+    x.in.push_back((u(rng) - 0.3f) * 1000.0f);
+    x.divisor.push_back(0.5f + u(rng));
+    x.road.push_back(u(rng) < 0.8f ? cd::whole : cd::split);
+    x.index.push_back(static_cast<std::int32_t>(u(rng) * 5000.0f));
+  }
+  return x;
+}
+
+cd::ChunkShares csh_shares_of(const CshExtents& x, int count, bool polarised, bool lanes) {
+  cd::ChunkShares s;
+  std::memcpy(s.road, x.road.data(), sizeof(std::int32_t) * count);
+  std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
+  const float* divisor = polarised ? x.divisor.data() : nullptr;
+  if (lanes)
+    cd::chunk_shares(x.lo.data(), x.hi.data(), x.in.data(), divisor, count, csh_nr, s);
+  else
+    cd::chunk_shares_one_at_a_time(x.lo.data(), x.hi.data(), x.in.data(), divisor, count, csh_nr,
+                                   s);
+  return s;
+}
+
+template <typename T>
+bool csh_same_bits(const T* a, const T* b, int count) {
+  return std::memcmp(a, b, sizeof(T) * count) == 0;
+}
+
+struct CshKind {
+  const char* name;
+  std::function<void(float, float&, float&)> make;
+};
+
+const CshKind csh_kinds[] = {
+    {"one to three bins inside the scan",
+     [](float u, float& s, float& e) {
+       s = 1.0f + u * 36.0f;
+       e = s + 0.2f + 1.9f * std::fmod(u * 97.0f, 1.0f);
+     }},
+    {"wider than three bins",
+     [](float u, float& s, float& e) {
+       s = 2.0f + u * 20.0f;
+       e = s + 3.5f + 4.0f * u;
+     }},
+    {"across the first and the last bin",
+     [](float u, float& s, float& e) {
+       s = u < 0.5f ? -1.5f + u : static_cast<float>(csh_nr) - 0.7f + u;
+       e = s + 1.3f;
+     }},
+    {"ends on bin edges",
+     [](float u, float& s, float& e) {
+       s = std::floor(1.0f + u * 30.0f);
+       e = s + (u < 0.5f ? 1.0f : 2.0f);
+     }},
+    {"far outside the scan",
+     [](float u, float& s, float& e) {
+       s = u < 0.5f ? -1.0e9f : 1.0e9f;
+       e = s * 1.000001f + 1.0f;
+     }},
+    {"not finite",
+     [](float u, float& s, float& e) {
+       s = u < 0.5f ? std::numeric_limits<float>::quiet_NaN()
+                    : -std::numeric_limits<float>::infinity();
+       e = std::numeric_limits<float>::infinity();
+     }},
+};
+
+TEST(CakeShares, LanesGiveTheBitsOfOnePixelAtATime) {
+  for (const CshKind& k : csh_kinds) {
+    for (int count : {cd::chunk, 13, 7}) {
+      for (bool polarised : {false, true}) {
+        SCOPED_TRACE(std::string(k.name) + " / " + std::to_string(count) +
+                     (polarised ? " / polarised" : ""));
+        const CshExtents x = csh_extents_of(count, 3u + count, k.make);
+        const cd::ChunkShares a = csh_shares_of(x, count, polarised, true);
+        const cd::ChunkShares b = csh_shares_of(x, count, polarised, false);
+        EXPECT_TRUE(csh_same_bits(a.value, b.value, count));
+        EXPECT_TRUE(csh_same_bits(a.f0, b.f0, count));
+        EXPECT_TRUE(csh_same_bits(a.f1, b.f1, count));
+        EXPECT_TRUE(csh_same_bits(a.f2, b.f2, count));
+        EXPECT_TRUE(csh_same_bits(a.d0, b.d0, count));
+        EXPECT_TRUE(csh_same_bits(a.d1, b.d1, count));
+        EXPECT_TRUE(csh_same_bits(a.d2, b.d2, count));
+        EXPECT_TRUE(csh_same_bits(a.i1, b.i1, count));
+        EXPECT_TRUE(csh_same_bits(a.index, b.index, count));
+        EXPECT_TRUE(csh_same_bits(a.road, b.road, count));
+      }
+    }
+  }
+}
+
+// The usual pixels against the bin-part rule; every other one on a
+// general road.
+TEST(CakeShares, UsualPixelsTakeTheBinPartsAndTheRestTheGeneralRoad) {
+  for (const CshKind& k : csh_kinds) {
+    SCOPED_TRACE(k.name);
+    const CshExtents x = csh_extents_of(cd::chunk, 11u, k.make);
+    const cd::ChunkShares s = csh_shares_of(x, cd::chunk, true, true);
+    for (int m = 0; m < cd::chunk; ++m) {
+      const float lo = x.lo[m], hi = x.hi[m];
+      const bool finite = std::isfinite(lo) && std::isfinite(hi);
+      const int first = finite && lo > -1.0f && lo < csh_nr ? static_cast<int>(lo) + 1 : -1;
+      const int last = finite && hi > -1.0f && hi < csh_nr ? static_cast<int>(hi) + 1 : csh_nr + 9;
+      const bool usual = first >= 1 && last <= csh_nr && last - first <= 2;
+      ASSERT_EQ((s.road[m] & cd::whole_general) == 0, usual) << m << " " << lo << " " << hi;
+      if (!usual) continue;
+      const float value = x.in[m] / x.divisor[m];
+      const float r = 1.0f / (hi - lo);
+      ASSERT_EQ(s.i1[m], first);
+      const float* parts[3] = {s.f0, s.f1, s.f2};
+      const double* shares[3] = {s.d0, s.d1, s.d2};
+      for (int b = 0; b < 3; ++b) {
+        const int bin = first + b;
+        const float want = bin <= last ? vso_bin_part(bin, first, last, lo, hi, r) : 0.0f;
+        EXPECT_EQ(parts[b][m], want) << m << " bin " << bin;
+        EXPECT_EQ(shares[b][m], want > 0.0f ? double(value * want) : 0.0) << m << " bin " << bin;
+      }
+      const std::int32_t index = x.road[m] == cd::whole ? x.index[m] + first : x.index[m];
+      EXPECT_EQ(s.index[m], index) << m;
+    }
+  }
+}
+
+// Split pixels: an azimuthal extent over exactly two bins of the scan takes
+// the bin parts of both; the lanes give the bits of one at a time.
+TEST(CakeShares, SplitPixelsOverTwoAzimuthBins) {
+  constexpr int na = 24;
+  struct Case {
+    const char* name;
+    float s2, e2;
+    bool usual;
+  };
+  const Case cases[] = {
+      {"across the edge of bins 3 and 4", 2.6f, 3.3f, true},
+      {"across the first edge", 0.2f, 1.5f, true},
+      {"across the last edge", 22.5f, 23.1f, true},
+      {"inside one bin", 4.2f, 4.8f, false},
+      {"over three bins", 4.5f, 6.5f, false},
+      {"beyond the last bin", 23.6f, 24.4f, false},
+      {"below the first bin", -0.4f, 0.3f, false},
+      {"ending on an edge", 3.5f, 5.0f, false},
+  };
+  std::vector<float> az;
+  for (const Case& c : cases) {
+    az.push_back(c.s2);
+    az.push_back(c.e2);
+  }
+  // Enough pairs for the lanes, each case twice.
+  const int count = 2 * static_cast<int>(std::size(cases));
+  az.insert(az.end(), az.begin(), az.end());
+  cd::SplitParts lanes, one;
+  cd::split_parts(az.data(), count, na, lanes);
+  cd::split_parts_one_at_a_time(az.data(), count, na, one);
+  EXPECT_TRUE(csh_same_bits(lanes.fa0, one.fa0, count));
+  EXPECT_TRUE(csh_same_bits(lanes.fa1, one.fa1, count));
+  EXPECT_TRUE(csh_same_bits(lanes.j1, one.j1, count));
+  EXPECT_TRUE(csh_same_bits(lanes.usual, one.usual, count));
+  for (int t = 0; t < count; ++t) {
+    const Case& c = cases[t % std::size(cases)];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lanes.usual[t] != 0, c.usual);
+    if (!c.usual) continue;
+    const int j1 = static_cast<int>(c.s2) + 1;
+    const float r2 = 1.0f / (c.e2 - c.s2);
+    EXPECT_EQ(lanes.j1[t], j1);
+    EXPECT_EQ(lanes.fa0[t], vso_bin_part(j1, j1, j1 + 1, c.s2, c.e2, r2));
+    EXPECT_EQ(lanes.fa1[t], vso_bin_part(j1 + 1, j1, j1 + 1, c.s2, c.e2, r2));
+  }
+}
+
+}  // namespace
