@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
@@ -73,6 +74,8 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   std::FILE* file = io_unit_file(unit);
   AsciiInputSettings& s = ascii_in();
   const auto give_up = [&] { io_close_unit(unit); };
+  // Binary bytes would be echoed line by line as values that do not convert.
+  if (fio_refuse_not_text(file, "a text file of numbers", status)) return give_up();
 
   ask_integer(gui, 1, 10000000, "X NUMBER PIXELS",
               "Number of data elements horizontally in each line of data",

@@ -327,6 +327,21 @@ std::string fio_file_looks_like(std::string_view head) {
   return {};
 }
 
+bool fio_refuse_not_text(std::FILE* file, std::string_view what, int& status) {
+  const std::string head = fio_file_head(file);
+  if (head.empty()) {
+    io_write("WARNING: The file is empty", status);
+    return true;
+  }
+  std::string kind = fio_file_looks_like(head);
+  if (kind.empty() && head.find('\0') != std::string::npos) kind = "a binary file";
+  if (kind.empty()) return false;
+  io_write("WARNING: The file is not " + std::string(what) + " (it looks like " + kind +
+               "): no data input",
+           status);
+  return true;
+}
+
 std::string fio_file_head(std::FILE* file) {
   if (file == nullptr) return {};
   std::string head(4096, '\0');

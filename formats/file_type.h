@@ -32,6 +32,13 @@ void fio_is_adsc(std::string_view file_name, int& retstat, int& status);
 // formats without a mark of their own, which would read any bytes as data.
 std::string fio_file_looks_like(std::string_view head);
 
+// True, with a warning, when the open file is empty or is no text (a NUL
+// byte among its first bytes, or the marks of another format): the text
+// readers refuse such a file before their questions, which would otherwise
+// take binary bytes for rows of numbers. `what` names the text expected
+// ("a text file of numbers").
+bool fio_refuse_not_text(std::FILE* file, std::string_view what, int& status);
+
 // The first bytes (at most 4096) of the file open on the input stream or of
 // an open file, its position left as it was.
 std::string fio_input_head();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/fixed_fields.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
@@ -203,16 +204,24 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   int opened = 1;
   io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
   if (status != st_good_value || opened != 0) return;
-  if (fio_file_is_empty(io_unit_file(pds_read_unit), status)) {
+  if (fio_refuse_not_text(io_unit_file(pds_read_unit), "a PDS text file", status)) {
     io_close_unit(pds_read_unit);
     return;
   }
 
+  // A read that fails here is the file's fault, said in words; its position
+  // must not be left behind for a later report.
+  const auto read_line = [](std::string& line) {
+    int line_status = st_good_value;
+    io_read_file(pds_read_unit, line, line_status);
+    if (line_status == st_good_value) return true;
+    st_def_system(line_status);
+    return false;
+  };
   std::string first, line;
-  io_read_file(pds_read_unit, first, status);
-  io_read_file(pds_read_unit, line, status);
-  io_read_file(pds_read_unit, line, status);
-  if (status != st_good_value) {
+  if (!read_line(first) || !read_line(line) || !read_line(line)) {
+    io_write("WARNING: The file ends before its scan range (the third line): no data input",
+             status);
     io_close_unit(pds_read_unit);
     return;
   }
@@ -262,10 +271,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   values.reserve(static_cast<std::size_t>(points));
   bool short_read = false;
   while (static_cast<int>(values.size()) < points) {
-    int line_status = st_good_value;
-    io_read_file(pds_read_unit, line, line_status);
-    if (line_status == st_good_value) io_read_file(pds_read_unit, line, line_status);
-    if (line_status != st_good_value) {
+    if (!read_line(line) || !read_line(line)) {
       short_read = true;
       break;
     }
@@ -283,6 +289,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
         io_toktr(without_trailing_blanks(field.substr(field.find_first_not_of(' '))), converted,
                  group[i], convert_status);
         numbers = converted && convert_status == st_good_value;
+        if (convert_status != st_good_value) st_def_system(convert_status);
       }
     }
     if (!numbers) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
@@ -393,6 +394,17 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
         if (opened == 0) break;
       }
       io_write("Error in opening file, Please retype name", status);
+    }
+    // A file that holds no header is refused before the image is asked for.
+    const std::string head = fio_input_head();
+    const std::string kind = fio_file_looks_like(head);
+    if (head.empty() || (!kind.empty() && kind.find("keyword-header") == std::string::npos)) {
+      io_write(head.empty() ? "WARNING: The file is empty"
+                            : "WARNING: The file is not a TARVO file (it looks like " + kind +
+                                  "): image not input",
+               status);
+      retstat = 5;
+      return close_input();
     }
     const std::string image_help[] = {"Index number of required image"};
     const std::string image_errors[] = {"Enter valid integer within given range"};

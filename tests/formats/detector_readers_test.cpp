@@ -22,7 +22,6 @@
 
 namespace {
 
-using fixtures::Overflow;
 
 std::vector<std::uint16_t> ramp16(int n, int start = 1) {
   std::vector<std::uint16_t> v(static_cast<std::size_t>(n));
