@@ -86,21 +86,42 @@ std::int64_t extent(std::int64_t a, std::int64_t b, std::int64_t c) {
   return a * b + c;
 }
 
-// Reads the first 8 bytes; false (status 181005) when they cannot be read.
+// A part of the file that its end cuts off: said in words, with the status
+// left good, whatever part it is.
+void warn_truncated(const char* part, int& status) {
+  io_write(std::string("WARNING: The file ends within its ") + part +
+               " (a truncated or damaged file)",
+           status);
+}
+
+// True when the file holds n bytes at `offset`; else the warning naming
+// the part.
+bool holds(std::int64_t offset, std::int64_t n, const char* part, int& status) {
+  const std::int64_t size = fio_input_file_size();
+  if (offset >= 0 && n >= 0 && size >= 0 && offset <= size && n <= size - offset) return true;
+  warn_truncated(part, status);
+  return false;
+}
+
+// Reads the first 8 bytes; false when the file does not hold them (the
+// warning given) or they cannot be read (status 181005).
 bool read_header(int file_id, unsigned char* header, int& status) {
+  if (!holds(0, 8, "TIFF header", status)) return false;
   fio_tread_bytes(file_id, 0, header_buffer, 8, header, status);
   return status == st_good_value;
 }
 
-// Follows the directory chain to image `image`; its offset, or 0 when the
-// chain ends first.
+// Follows the directory chain to image `image`; its offset, 0 when the
+// chain ends first, -1 when the file ends within it (the warning given).
 std::int64_t directory_offset(int file_id, const unsigned char* header, bool big_endian, int image,
                               int& status) {
   std::int64_t offset = entry_u32(header, 4, big_endian);
   unsigned char bytes[4];
   for (int i = 1; i < image && status == st_good_value; ++i) {
+    if (!holds(offset, 2, "image file directory", status)) return -1;
     fio_tread_bytes(file_id, offset, 4, 2, bytes, status);
     const std::int64_t count = entry_u16(bytes, 0, big_endian);
+    if (!holds(offset + 2 + 12 * count, 4, "image file directory", status)) return -1;
     fio_tread_bytes(file_id, offset + 2 + 12 * count, 4, 4, bytes, status);
     offset = entry_u32(bytes, 0, big_endian);
     if (offset == 0) return 0;
@@ -108,18 +129,22 @@ std::int64_t directory_offset(int file_id, const unsigned char* header, bool big
   return offset;
 }
 
-// The entries of the directory at `offset`, 12 bytes each.
-std::vector<unsigned char> directory_entries(int file_id, std::int64_t offset, bool big_endian,
-                                             int& status) {
+// The entries of the directory at `offset`, 12 bytes each; false when the
+// file ends within it (the warning given).
+bool directory_entries(int file_id, std::int64_t offset, bool big_endian,
+                       std::vector<unsigned char>& entries, int& status) {
   unsigned char bytes[2];
+  if (!holds(offset, 2, "image file directory", status)) return false;
   fio_tread_bytes(file_id, offset, 2, 2, bytes, status);
-  if (status != st_good_value) return {};
+  if (status != st_good_value) return false;
   const int count = static_cast<int>(entry_u16(bytes, 0, big_endian));
-  std::vector<unsigned char> entries(static_cast<std::size_t>(count) * 12);
+  if (!holds(offset + 2, 12 * static_cast<std::int64_t>(count), "image file directory", status))
+    return false;
+  entries.assign(static_cast<std::size_t>(count) * 12, 0);
   if (count > 0)
     fio_tread_bytes(file_id, offset + 2, static_cast<int>(entries.size()),
                     static_cast<int>(entries.size()), entries.data(), status);
-  return entries;
+  return status == st_good_value;
 }
 
 // Sets the byte order from the header's mark; false (order unchanged) for a
@@ -135,6 +160,11 @@ bool byte_order_mark(const unsigned char* header, bool& big_endian) {
 bool version_42(const unsigned char* header, bool big_endian, int columns, int& status) {
   const std::int64_t version = entry_u16(header, 2, big_endian);
   if (version == 42) return true;
+  if (version == 43) {
+    io_write("WARNING: The file is a BigTIFF file (TIFF with 64-bit offsets): only TIFF of", status);
+    io_write("         32-bit offsets (version 42) can be input", status);
+    return false;
+  }
   char line[80];
   std::snprintf(line, sizeof line, "WARNING: Bad TIFF file, tiff version = %*lld", columns,
                 static_cast<long long>(version));
@@ -295,6 +325,7 @@ struct ImageTags {
   std::int64_t width = -1, length = -1, bits = -1, compression = 1, rows_per_strip = -1;
   std::int64_t sample_format = 1;
   bool have_strips = false, too_many_strips = false;
+  bool cut = false;  // the file ends within the table of strip addresses
   std::vector<std::int64_t> strips;
 };
 
@@ -322,6 +353,13 @@ void read_tags(int file_id, const std::vector<unsigned char>& entries, bool big_
     if (target != nullptr) {
       *target = entry_value(e, big_endian, status);
     } else if (tag == tag_strip_offsets) {
+      const std::int64_t n = entry_u32(e, 4, big_endian);
+      const std::int64_t bytes = n * (entry_u16(e, 2, big_endian) == 3 ? 2 : 4);
+      if (n > 1 && n <= max_strips && bytes > 4 &&
+          !holds(entry_u32(e, 8, big_endian), bytes, "table of strip addresses", status)) {
+        t.cut = true;
+        return;
+      }
       int count = 0;
       scratch.resize(4 * max_strips);
       t.strips.assign(max_strips, 0);
@@ -483,21 +521,27 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
   static constexpr const char* position = "Subroutine  FIO_TIFF_IMAGESIZE V0.7";
   if (st_bad("Subroutine FIO_TIFF_IMAGESIZE V0.7", status)) return;
   if (image <= 0) return st_set(io_bad_xinteger, position, status);
-  result = 0;
+  result = 3;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
+  result = 0;
   if (!byte_order_mark(header, imagesize_big_endian())) result = 3;
   const bool big_endian = imagesize_big_endian();
+  if (result == 0 && entry_u16(header, 2, big_endian) == 43) {
+    version_42(header, big_endian, 10, status);
+    result = 3;
+    return;
+  }
   if (!version_42(header, big_endian, 10, status)) result = 3;
   if (result == 3) return explain_bad_header(header, status);
 
   const std::int64_t offset = directory_offset(file_id, header, big_endian, image, status);
   if (status != st_good_value) return;
-  if (offset == 0) {
+  std::vector<unsigned char> entries;
+  if (offset <= 0 || !directory_entries(file_id, offset, big_endian, entries, status)) {
     result = 2;
     return;
   }
-  const std::vector<unsigned char> entries = directory_entries(file_id, offset, big_endian, status);
   width = length = -1;
   for (std::size_t at = 0; at + 12 <= entries.size() && status == st_good_value; at += 12) {
     const unsigned char* e = entries.data() + at;
@@ -532,7 +576,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   // Every failure below that is not an argument fault leaves a non-zero
   // result, so that no caller takes the array for a new image.
-  result = 2;
+  result = 3;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
   result = 0;
@@ -549,17 +593,17 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   result = 2;
   const std::int64_t offset = directory_offset(file_id, header, big_endian, image, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value || offset < 0) return;
   if (offset == 0) {
     result = 1;
     return;
   }
-  const std::vector<unsigned char> entries = directory_entries(file_id, offset, big_endian, status);
-  if (status != st_good_value) return;
+  std::vector<unsigned char> entries;
+  if (!directory_entries(file_id, offset, big_endian, entries, status)) return;
   if (layout_refused(entries, big_endian, status)) return;
   ImageTags t;
   read_tags(file_id, entries, big_endian, t, status);
-  if (status != st_good_value || !tags_usable(t, status)) return;
+  if (status != st_good_value || t.cut || !tags_usable(t, status)) return;
   result = 0;
 
   const int width = static_cast<int>(t.width), length = static_cast<int>(t.length);
@@ -605,8 +649,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   for (std::int64_t k = first_strip; k <= last_strip; ++k) {
     const std::int64_t last_row = std::min(r_last, (k + 1) * strip_rows);
     if (file_size < 0 || extent(last_row - k * strip_rows, per_row, t.strips[k]) > file_size) {
-      io_write("WARNING: The image data lie beyond the end of the file (a truncated or", status);
-      io_write("         damaged file)", status);
+      warn_truncated("image data", status);
       result = 2;
       return;
     }
@@ -645,7 +688,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
           if (mirror) std::reverse(out, out + nx);
         });
     if (!read) {
-      io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+      warn_truncated("image data", status);
       result = 2;
     }
     return;
@@ -666,7 +709,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       const std::int64_t available = std::min(bytes, row_start + per_row - at);
       const unsigned char* p = source.get(at, available);
       if (p == nullptr) {
-        io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+        warn_truncated("image data", status);
         result = 2;
         return;
       }

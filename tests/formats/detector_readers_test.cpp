@@ -113,6 +113,8 @@ TEST(AdscReader, HeaderVariants) {
       {"missing SIZE2", "HEADER_BYTES=512;SIZE1=2;", 7, "ERROR: The size of the image was not found"},
       {"three dimensions", sizes + "DIM=3;", 8, "ERROR: Only 2-dimensional data supported"},
       {"unsupported type", sizes + "TYPE=float;", 5, "unsupported"},
+      {"unsigned bytes are named", sizes + "TYPE=unsigned_char;", 5,
+       "data type (TYPE=unsigned_char; only unsigned_short is read)"},
       {"bad value is only a warning", sizes + "SIZE1=two;SIZE1=2;", 0,
        "WARNING: Problem of converting key value"},
   };
