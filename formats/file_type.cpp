@@ -334,7 +334,14 @@ bool fio_refuse_not_text(std::FILE* file, std::string_view what, int& status) {
     return true;
   }
   std::string kind = fio_file_looks_like(head);
-  if (kind.empty() && head.find('\0') != std::string::npos) kind = "a binary file";
+  // Text holds no control characters but its blanks and line ends; binary
+  // values hold many (a NUL alone is enough).
+  std::size_t controls = 0;
+  for (unsigned char c : head)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F)
+      ++controls;
+  if (kind.empty() && (head.find('\0') != std::string::npos || controls * 100 > head.size()))
+    kind = "a binary file";
   if (kind.empty()) return false;
   io_write("WARNING: The file is not " + std::string(what) + " (it looks like " + kind +
                "): no data input",

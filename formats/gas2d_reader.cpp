@@ -46,19 +46,27 @@ std::string_view head20(const std::string& line) {
   return used_part(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 20)));
 }
 
-// Finds the image header section and reads its four values; false at the
-// end of the file before the section.
-bool read_section(GasHeader& h, int& status) {
+// How the search for the image header section ended.
+enum class Section { found, end_of_file, bad_line };
+
+// Finds the image header section and reads its four values. A line that
+// cannot be read, or that passes the longest text line (no header of this
+// format holds one: the file is not a header file), is bad input, told
+// apart from the end of the file.
+Section read_section(GasHeader& h, int& status) {
   long number = 0, minus_one_at = -10;
   std::string line;
   while (true) {
-    io_read_file(gas_unit, line, status);
-    if (status != st_good_value) {
+    int line_status = st_good_value;
+    io_read_file(gas_unit, line, line_status);
+    if (line_status != st_good_value) {
       // The end of the file is an answer here, not an error: its position
       // goes with the status.
-      st_def_system(status);
-      return false;
+      const bool end = line_status == io_eof;
+      st_def_system(line_status);
+      return end ? Section::end_of_file : Section::bad_line;
     }
+    if (io_line_was_cut(gas_unit)) return Section::bad_line;
     ++number;
     const std::string_view text = head20(line);
     if (text == "-1") minus_one_at = number;
@@ -75,7 +83,7 @@ bool read_section(GasHeader& h, int& status) {
     io_tokti(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 6)), found, *v,
              status);
   }
-  return true;
+  return Section::found;
 }
 
 // A failure after the header file opened: the terminal line, and on the GUI
@@ -192,10 +200,14 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
 
   retstat = 5;
   GasHeader h;
-  if (!read_section(h, status)) {
+  const Section section = read_section(h, status);
+  if (section != Section::found) {
     io_close_unit(gas_unit);
-    return fail(gui, {"WARNING: End of file found, before image header section. No data input"},
-                {"PROBLEM WITH HEADER FILE:", "EOF, NO IMAGE HEADER SECTION"}, status);
+    if (section == Section::end_of_file)
+      return fail(gui, {"WARNING: End of file found, before image header section. No data input"},
+                  {"PROBLEM WITH HEADER FILE:", "EOF, NO IMAGE HEADER SECTION"}, status);
+    return fail(gui, {"WARNING: Bad input, before image header section. No data input"},
+                {"PROBLEM WITH HEADER FILE:", "BAD DATA BEFORE IMAGE HEADER SECTION"}, status);
   }
   io_close_unit(gas_unit);
   if (h.frames == 1)

@@ -732,6 +732,10 @@ TEST(GasDetectorReader, HeaderFileFaults) {
       {"no section", "a\nb\nc\n", "End of file found, before image header section"},
       {"indented -1", " -1\n58\n3\n16\n3\n2\n1\n", "End of file found"},
       {"3 one line late", "-1\n58\nx\n3\n16\n3\n2\n1\n", "End of file found"},
+      // A line past the longest text line: binary bytes, not a header file.
+      {"a line without end before the section",
+       std::string(io_max_line_length + 10, 'x') + "\n-1\n58\n3\n16\n3\n2\n1\n",
+       "WARNING: Bad input, before image header section. No data input"},
   };
   write_bytes(dir.file("runhm"), fixtures::gas_memory(16, false, {{1, 2, 3, 4, 5, 6}}, true));
   for (const Case& c : cases) {
