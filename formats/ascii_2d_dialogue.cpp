@@ -11,6 +11,7 @@
 #include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/formats_kept.h"
+#include "formats/output_names.h"
 #include "formats/raw_blocks.h"
 #include "gui/file_selection.h"
 #include "gui/form_rows.h"
@@ -152,7 +153,7 @@ bool choose_output_name(bool gui, const std::string& input_file, std::string& na
                               "If this file is appropriate enter \"YES\". If you want",
                               "to use a different file, enter \"NO\"."};
   const std::string errors[] = {"Enter \"YES\" or \"NO\""};
-  gs_inpl(false, false, true, true, "USE:  " + name.substr(0, 74), help, errors,
+  gs_inpl(false, false, true, true, fio_use_prompt("USE:  ", name, 74), help, errors,
           ascii_out().use_proposed, status);
   if (status != st_good_value) return false;
   if (ascii_out().use_proposed) return true;

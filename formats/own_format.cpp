@@ -5,6 +5,7 @@
 #include "formats/fff_readers.h"
 #include "formats/fff_records.h"
 #include "formats/formats_kept.h"
+#include "formats/output_names.h"
 #include "formats/record_files.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
@@ -198,7 +199,7 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
                                 "to use a different file, enter \"NO\"."};
     const std::string errors[] = {"Enter \"YES\" or \"NO\""};
     bool use_it = true;
-    gs_inpl(false, false, true, true, "USE " + saved_output_name().substr(0, 76), help, errors,
+    gs_inpl(false, false, true, true, fio_use_prompt("USE ", saved_output_name(), 76), help, errors,
             use_it, status);
     if (status != st_good_value) return;
     if (!use_it) {

@@ -10,6 +10,7 @@
 #include "formats/format_readers.h"
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
+#include "formats/output_names.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
 #include "gui/file_selection.h"
@@ -524,7 +525,7 @@ void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int yma
                                 "to use a different file, enter \"NO\"."};
     const std::string errors[] = {"Enter \"YES\" or \"NO\""};
     bool use_it = true;
-    gs_inpl(false, false, true, true, "USE:  " + output_file.substr(0, 74), help, errors, use_it,
+    gs_inpl(false, false, true, true, fio_use_prompt("USE:  ", output_file, 74), help, errors, use_it,
             status);
     if (status != st_good_value) return;
     if (!use_it) {
