@@ -11,9 +11,14 @@
 #include "services/status.h"
 #include "tests/formats/detector_reader_calls.h"
 
+// A refused read leaves the data as they were (the arrays start at -7).
 inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false) {
   if (io_file_in.open) __builtin_trap();
-  if (retstat != 0 || status != st_good_value) return;
+  if (retstat != 0 || status != st_good_value) {
+    for (float v : a.data)
+      if (v != -7.0f) __builtin_trap();
+    return;
+  }
   if (a.xnumdat < 1 || a.xnumdat > a.xm) __builtin_trap();
   if (!one_row && (a.ynumdat < 1 || a.ynumdat > a.ym)) __builtin_trap();
 }
