@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,10 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/band_reads.h"
 #include "formats/formats_kept.h"
@@ -318,6 +323,49 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
       else
         convert<std::uint32_t, std::uint32_t>(p, n, l.swap, l.linearise, out);
   }
+}
+
+// Whole rows of 16-bit integers or 4-byte reals converted with stores that
+// bypass the cache: the image is written once and not read back here, and
+// a store that first fetches its line would double the traffic of the
+// output, which is what the read of a large image waits on. The values are
+// those of decode_samples, bit for bit. False where this road does not
+// apply (the caller then decodes as usual).
+bool decode_streamed(const PixelLayout& l, const unsigned char* p, std::int64_t n, float* out) {
+#if defined(__SSE2__)
+  if (l.linearise || (l.bits != 16 && !(l.bits == 32 && l.sample_format == 3))) return false;
+  // Up to the first 16-byte boundary of the output the plain way.
+  std::int64_t head = static_cast<std::int64_t>((16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16);
+  if (head % 4 != 0) return false;
+  head = std::min(head / 4, n);
+  decode_samples(l, p, head, false, out);
+  std::int64_t i = head;
+  const __m128i zero = _mm_setzero_si128();
+  if (l.bits == 16) {
+    const bool is_signed = l.sample_format == 2;
+    for (; i + 8 <= n; i += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      if (l.swap) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      const __m128i high = is_signed ? _mm_srai_epi16(v, 15) : zero;
+      _mm_stream_ps(out + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, high)));
+      _mm_stream_ps(out + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, high)));
+    }
+  } else {
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+      if (l.swap) {
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xB1), 0xB1);
+      }
+      _mm_stream_ps(out + i, _mm_castsi128_ps(v));
+    }
+  }
+  decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  return true;
+#else
+  (void)l, (void)p, (void)n, (void)out;
+  return false;
+#endif
 }
 
 // The tags of the image's directory that the reader honours.
@@ -672,6 +720,23 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   xnumdat = nx;
   ynumdat = ny;
+  // Whole rows of reals in the machine's order: read straight into their
+  // output rows, with no buffer between.
+  if (direct && !mirror && !layout.swap && !layout.linearise && t.bits == 32 &&
+      t.sample_format == 3 && c_first == 1 && per_row == static_cast<std::int64_t>(nx) * 4) {
+    const bool read = fio_scatter_rows(
+        fio_input_fd(), static_cast<int>(r_last - r_first + 1), per_row,
+        [&](int i) {
+          const std::int64_t r = r_first + i, k = (r - 1) / strip_rows;
+          return t.strips[k] + (r - 1 - k * strip_rows) * per_row;
+        },
+        [&](int i) -> void* { return row_data(r_last - (r_first + i) + 1); });
+    if (!read) {
+      warn_truncated("image data", status);
+      result = 2;
+    }
+    return;
+  }
   // Whole rows at full resolution: bands of rows read by positioned reads
   // on several cores, each row decoded straight into its output row.
   if (direct && !twelve && per_row <= fio_band_row_limit) {
@@ -684,9 +749,13 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
         },
         [&](int i, const unsigned char* bytes) {
           float* out = row_data(r_last - (r_first + i) + 1);
-          decode_samples(layout, bytes + column_byte, nx, false, out);
+          if (mirror || !decode_streamed(layout, bytes + column_byte, nx, out))
+            decode_samples(layout, bytes + column_byte, nx, false, out);
           if (mirror) std::reverse(out, out + nx);
         });
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     if (!read) {
       warn_truncated("image data", status);
       result = 2;

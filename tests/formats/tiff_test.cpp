@@ -286,13 +286,15 @@ TEST(TiffInput, ImagesThatCannotBeDecodedAreRefusedUntouched) {
       {"fewer strips than rows need", tiff_file(with(base, 278, {4, {1}}), pixels, 0, 4, false), 2,
        "fewer strip addresses"},
       {"strips beyond the end of the file", good.substr(0, good.size() - 3), 2,
-       "beyond the end of the file"},
+       "WARNING: The file ends within its image data (a truncated or damaged file)"},
       {"16-bit reals", tiff_file(with(with(base, 258, {3, {16}}), 339, {3, {3}}), pixels, 0, 8, false), 2,
        "Un-supported sample format (3) for 16 bits"},
       {"bad byte-order mark", "MZ" + good.substr(2), 3,
        "WARNING: The File does not start with II nor with MM."},
-      {"version 43", good.substr(0, 2) + std::string("\x2B\x00", 2) + good.substr(4), 3,
-       "WARNING: Bad TIFF file, tiff version =           43"},
+      {"version 44", good.substr(0, 2) + std::string("\x2C\x00", 2) + good.substr(4), 3,
+       "WARNING: Bad TIFF file, tiff version =           44"},
+      {"version 43 is BigTIFF", good.substr(0, 2) + std::string("\x2B\x00", 2) + good.substr(4),
+       3, "WARNING: The file is a BigTIFF file (TIFF with 64-bit offsets)"},
   };
   for (const Case& c : cases) {
     write_bytes(dir.file("b.tif"), c.file);
@@ -316,7 +318,9 @@ TEST(TiffInput, RegionsOutsideTheImage) {
   EXPECT_EQ(smaller_than_a_bin.status, st_good_value);
 }
 
-TEST(TiffInput, ShortStructureReadsAreBadData) {
+// A structure that the file's end cuts off is said in words, with the
+// status good, and nothing of the image is stored.
+TEST(TiffInput, ShortStructureReadsAreRefusedInWords) {
   ScratchDir dir;
   // A good file first, so that a buffer left from it would be visible.
   write_bytes(dir.file("g.tif"), grid_4x3(false));
@@ -325,7 +329,8 @@ TEST(TiffInput, ShortStructureReadsAreBadData) {
   for (std::size_t cut : {0u, 5u, 7u, 9u, 30u}) {
     write_bytes(dir.file("c.tif"), good.substr(0, cut));
     const ImageRead r = read_image(dir.file("c.tif"), 5, 5);
-    EXPECT_EQ(r.status, st_mod_fio + st_code_baddata) << cut;
+    EXPECT_EQ(r.status, st_good_value) << cut;
+    EXPECT_NE(r.out.find("(a truncated or damaged file)"), std::string::npos) << cut << r.out;
     EXPECT_NE(r.result, 0) << cut;
     int touched = 0;
     for (float v : r.data) touched += v != -1.0f;
