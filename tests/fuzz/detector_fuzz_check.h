@@ -23,6 +23,16 @@ inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool
   if (!one_row && (a.ynumdat < 1 || a.ynumdat > a.ym)) __builtin_trap();
 }
 
+// Mask elements (laid as 2) outside the defined size are never touched, and
+// a refused file touches none.
+inline void fuzz_check_mask(const char* mask, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                            bool refused) {
+  for (int j = 0; j < ymaxdat; ++j)
+    for (int i = 0; i < xmaxdat; ++i)
+      if ((refused || i >= xnumdat || j >= ynumdat) && mask[j * xmaxdat + i] != 2)
+        __builtin_trap();
+}
+
 // Questions go to an empty standard input, so that none waits for a user.
 inline void fuzz_no_answers() { std::freopen("/dev/null", "r", stdin); }
 

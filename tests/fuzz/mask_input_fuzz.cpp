@@ -20,9 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fio_in_mask(false, xmaxdat, ymaxdat, xnumdat, ynumdat, name, retstat,
               reinterpret_cast<bool*>(mask.data()), status);
   if (io_file_in.open) __builtin_trap();
-  for (int j = 0; j < ymaxdat; ++j)
-    for (int i = 0; i < xmaxdat; ++i)
-      if ((retstat != 0 || i >= xnumdat || j >= ynumdat) && mask[j * xmaxdat + i] != 2)
-        __builtin_trap();
+  fuzz_check_mask(mask.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, retstat != 0);
   return 0;
 }
