@@ -16,6 +16,13 @@
 // leaves `format` as it was.
 void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status);
 
+// The recognition of fio_file_type without its questions: `format` and
+// `file_name` as there when the name or the first bytes tell the format
+// (0), or when they cannot be checked (0, the format left as it was). 1: a
+// ".kdf" file that is no TARVO file, taken as "BINARY" (the caller warns);
+// 2: nothing tells the format (the caller asks).
+int fio_recognise_file(std::string& file_name, int& retstat, std::string& format, int& status);
+
 // Content checks; each opens the file on the input stream and closes it.
 // retstat 0 when the file is of that kind.
 // Bruker: the first header line's keyword is "FORMAT " (1 another keyword or

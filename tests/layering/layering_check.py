@@ -14,6 +14,7 @@ import sys
 TIERS = [
     ["services"],
     ["maths"],
+    ["formats_codecs"],
     ["graphics_x11"],
     ["graphics"],
     ["plot"],
