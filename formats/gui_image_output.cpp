@@ -121,10 +121,10 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   io_inq_rkeyvalue("WAVELENGTH", wavelength, result, status);
   io_inq_rkeyvalue("SAMPLE_DISTANCE", distance, result, status);
   int retstat = 0;
-  fio_gui_out(file_name, format, false, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-              x_axis, y_axis, data, variances, title, xlabel, ylabel, zlabel, variances_exist,
-              wavelength, distance, x_pixel_size, y_pixel_size, state.output_file, retstat,
-              status);
+  fio_gui_out(fio_output_proposal(file_name, title), format, false, xmaxdat, ymaxdat, xstrelm,
+              ystrelm, xendelm, yendelm, x_axis, y_axis, data, variances, title, xlabel, ylabel,
+              zlabel, variances_exist, wavelength, distance, x_pixel_size, y_pixel_size,
+              state.output_file, retstat, status);
 }
 
 void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,

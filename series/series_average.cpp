@@ -96,4 +96,5 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   io_write(line, status);
   c.defined = true;
   c.title = vso_fs_title(s, status);
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
 }
