@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "formats/band_reads.h"
 #include "formats/formats_kept.h"
@@ -325,6 +328,50 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
   }
 }
 
+#if defined(__x86_64__)
+// The AVX2 road of decode_streamed: 16 samples, a whole cache line of
+// output, a step; the byte swap is a shuffle of the loaded bytes.
+[[gnu::target("avx2")]] bool decode_streamed_avx2(const PixelLayout& l, const unsigned char* p,
+                                                  std::int64_t n, float* out) {
+  // Up to the first cache line of the output the plain way: a line written
+  // whole by consecutive stores is never fetched.
+  std::int64_t head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64);
+  if (head % 4 != 0) return false;
+  head = std::min(head / 4, n);
+  decode_samples(l, p, head, false, out);
+  std::int64_t i = head;
+  if (l.bits == 16) {
+    const bool is_signed = l.sample_format == 2;
+    const __m256i swap16 = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    for (; i + 16 <= n; i += 16) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * i));
+      if (l.swap) v = _mm256_shuffle_epi8(v, swap16);
+      const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+      const __m256i a = is_signed ? _mm256_cvtepi16_epi32(low) : _mm256_cvtepu16_epi32(low);
+      const __m256i b = is_signed ? _mm256_cvtepi16_epi32(high) : _mm256_cvtepu16_epi32(high);
+      _mm256_stream_ps(out + i, _mm256_cvtepi32_ps(a));
+      _mm256_stream_ps(out + i + 8, _mm256_cvtepi32_ps(b));
+    }
+  } else {
+    const __m256i swap32 = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                            3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    for (; i + 16 <= n; i += 16) {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i + 32));
+      if (l.swap) {
+        a = _mm256_shuffle_epi8(a, swap32);
+        b = _mm256_shuffle_epi8(b, swap32);
+      }
+      _mm256_stream_ps(out + i, _mm256_castsi256_ps(a));
+      _mm256_stream_ps(out + i + 8, _mm256_castsi256_ps(b));
+    }
+  }
+  decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  return true;
+}
+#endif
+
 // Whole rows of 16-bit integers or 4-byte reals converted with stores that
 // bypass the cache: the image is written once and not read back here, and
 // a store that first fetches its line would double the traffic of the
@@ -334,8 +381,12 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
 bool decode_streamed(const PixelLayout& l, const unsigned char* p, std::int64_t n, float* out) {
 #if defined(__SSE2__)
   if (l.linearise || (l.bits != 16 && !(l.bits == 32 && l.sample_format == 3))) return false;
-  // Up to the first 16-byte boundary of the output the plain way.
-  std::int64_t head = static_cast<std::int64_t>((16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16);
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return decode_streamed_avx2(l, p, n, out);
+#endif
+  // Up to the first cache line of the output the plain way.
+  std::int64_t head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64);
   if (head % 4 != 0) return false;
   head = std::min(head / 4, n);
   decode_samples(l, p, head, false, out);
