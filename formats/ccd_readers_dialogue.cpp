@@ -43,6 +43,28 @@ bool choose_frame(bool gui, int frames, int& last_read, int& frame, int& status)
 int& princeton_last() { return vso_formats_kept().princeton_last; }
 int& photometrics_last() { return vso_formats_kept().photometrics_last; }
 
+// After the open: the header read by `frames_of`, the frame chosen (when
+// `last_read` keeps the last one of the format; else the first) and read.
+// The return status of the readers.
+using FramesOf = int (*)(int, int, FioCcdFrames&, int&);
+int read_chosen_frame(bool gui, FramesOf frames_of, int* last_read, int xmaxdat, int ymaxdat,
+                      bool variances, const std::string& file_name, int& xnumdat, int& ynumdat,
+                      float* x_axis, float* y_axis, float* data, float* variance_values,
+                      std::string& title, std::string& xlabel, std::string& ylabel,
+                      std::string& zlabel, int& status) {
+  FioCcdFrames f;
+  const int refused = frames_of(xmaxdat, ymaxdat, f, status);
+  if (refused != 0) return refused;
+  int frame = 1;
+  if (last_read != nullptr && !choose_frame(gui, f.frames, *last_read, frame, status)) {
+    fio_close_input();
+    return 2;
+  }
+  return fio_read_ccd_frame(f, frame, xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat,
+                            x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
+                            status);
+}
+
 }  // namespace
 
 void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
@@ -57,15 +79,9 @@ void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
   retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
                      status);
   if (retstat != 0) return;
-  FioCcdFrames f;
-  retstat = fio_princeton_frames(xmaxdat, ymaxdat, f, status);
-  if (retstat != 0) return;
-  retstat = 2;
-  int frame = 1;
-  if (!choose_frame(gui, f.frames, princeton_last(), frame, status)) return fio_close_input();
-  retstat = fio_read_ccd_frame(f, frame, xmaxdat, ymaxdat, variances, file_name, xnumdat,
-                               ynumdat, x_axis, y_axis, data, variance_values, title, xlabel,
-                               ylabel, zlabel, status);
+  retstat = read_chosen_frame(gui, fio_princeton_frames, &princeton_last(), xmaxdat, ymaxdat,
+                              variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
+                              variance_values, title, xlabel, ylabel, zlabel, status);
 }
 
 void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
@@ -96,15 +112,9 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
     retstat = opened + 10;
     return;
   }
-  FioCcdFrames f;
-  retstat = fio_photometrics_frames(xmaxdat, ymaxdat, f, status);
-  if (retstat != 0) return;
-  retstat = 2;
-  int frame = 1;
-  if (!choose_frame(gui, f.frames, photometrics_last(), frame, status)) return fio_close_input();
-  retstat = fio_read_ccd_frame(f, frame, xmaxdat, ymaxdat, variances, file_name, xnumdat,
-                               ynumdat, x_axis, y_axis, data, variance_values, title, xlabel,
-                               ylabel, zlabel, status);
+  retstat = read_chosen_frame(gui, fio_photometrics_frames, &photometrics_last(), xmaxdat,
+                              ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
+                              data, variance_values, title, xlabel, ylabel, zlabel, status);
 }
 
 void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
@@ -119,10 +129,7 @@ void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
   retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
                      status);
   if (retstat != 0) return;
-  FioCcdFrames f;
-  retstat = fio_hamamatsu_frames(xmaxdat, ymaxdat, f, status);
-  if (retstat != 0) return;
-  retstat = fio_read_ccd_frame(f, 1, xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat,
-                               x_axis, y_axis, data, variance_values, title, xlabel, ylabel,
-                               zlabel, status);
+  retstat = read_chosen_frame(gui, fio_hamamatsu_frames, nullptr, xmaxdat, ymaxdat, variances,
+                              file_name, xnumdat, ynumdat, x_axis, y_axis, data, variance_values,
+                              title, xlabel, ylabel, zlabel, status);
 }

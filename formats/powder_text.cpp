@@ -60,11 +60,13 @@ Line take_line(bool rows, int number, int xmaxdat, int xstrelm, int ystrelm, int
                int yendelm, const float* x_axis, const float* y_axis, const float* data) {
   Line line;
   if (rows) {
-    for (int x = xstrelm; x <= xendelm; ++x) line.values.push_back(element(data, xmaxdat, x, number));
+    for (int x = xstrelm; x <= xendelm; ++x)
+      line.values.push_back(element(data, xmaxdat, x, number));
     line.first = x_axis[xstrelm - 1];
     line.last = x_axis[xendelm - 1];
   } else {
-    for (int y = ystrelm; y <= yendelm; ++y) line.values.push_back(element(data, xmaxdat, number, y));
+    for (int y = ystrelm; y <= yendelm; ++y)
+      line.values.push_back(element(data, xmaxdat, number, y));
     line.first = y_axis[ystrelm - 1];
     line.last = y_axis[yendelm - 1];
   }
@@ -72,19 +74,33 @@ Line take_line(bool rows, int number, int xmaxdat, int xstrelm, int ystrelm, int
 }
 
 // The checks of a writer of the region: true, with the unit abandoned, when
-// the region or (line_number above 0) the row or column is refused.
-bool refused(const char* position, int unit, bool rows, int line_number, int xmaxdat,
-             int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm, int& status) {
-  bool bad = fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                            status);
-  if (!bad && line_number > 0) {
-    const bool outside = rows ? line_number < ystrelm || line_number > yendelm
-                              : line_number < xstrelm || line_number > xendelm;
-    if (outside) st_set(rows ? fio_bad_xregion : fio_bad_yregion, position, status);
-    bad = outside;
+// the status is bad or the region is refused.
+bool refused(const char* position, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+             int xendelm, int yendelm, int& status) {
+  if (!st_bad(position, status) &&
+      !fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return false;
+  io_abandon_unit(unit);
+  return true;
+}
+
+// The same for a writer of one row or column, which must lie in the region:
+// true with it in `line`, else false.
+bool checked_line(const char* position, int unit, bool rows, int line_number, int xmaxdat,
+                  int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const float* x_axis, const float* y_axis, const float* data, Line& line,
+                  int& status) {
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return false;
+  if (rows ? line_number < ystrelm || line_number > yendelm
+           : line_number < xstrelm || line_number > xendelm) {
+    io_abandon_unit(unit);
+    st_set(rows ? fio_bad_xregion : fio_bad_yregion, position, status);
+    return false;
   }
-  if (bad) io_abandon_unit(unit);
-  return bad;
+  line = take_line(rows, line_number, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                   data);
+  return true;
 }
 
 void file_output_error(int code, int& status) {
@@ -260,12 +276,10 @@ void fio_write_gsas_text(int unit, bool rows, int line_number, int xmaxdat, int 
                          const float* x_axis, const float* y_axis, const float* data,
                          const std::string& title, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_GSAS_TEXT V0.1";
-  if (st_bad(position, status)) return io_abandon_unit(unit);
-  if (refused(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-              yendelm, status))
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
     return;
-  const Line line = take_line(rows, line_number, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                              x_axis, y_axis, data);
   const int n = static_cast<int>(line.values.size());
   const int records = (n + 9) / 10;
   auto pad = [](std::string& r) { r.resize(((r.size() + 79) / 80) * 80, ' '); };
@@ -301,12 +315,10 @@ void fio_write_powdercif_text(int unit, bool rows, int line_number, int xmaxdat,
                               const float* x_axis, const float* y_axis, const float* data,
                               const std::string& input_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_POWDERCIF_TEXT V0.1";
-  if (st_bad(position, status)) return io_abandon_unit(unit);
-  if (refused(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-              yendelm, status))
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
     return;
-  const Line line = take_line(rows, line_number, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                              x_axis, y_axis, data);
   const int n = static_cast<int>(line.values.size());
   int local = st_good_value;
   std::string base;
@@ -356,12 +368,10 @@ void fio_write_3cam_text(int unit, bool rows, int line_number, int xmaxdat, int 
                          const float* x_axis, const float* y_axis, const float* data,
                          const std::string& title, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_3CAM_TEXT V0.1";
-  if (st_bad(position, status)) return io_abandon_unit(unit);
-  if (refused(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-              yendelm, status))
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
     return;
-  const Line line = take_line(rows, line_number, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                              x_axis, y_axis, data);
   std::string text = without_trailing_blanks(title) + "\n\n";
   fio_append_g(text, line.first, 15, 8, false);
   fio_append_g(text, line.last, 15, 8, false);
@@ -384,9 +394,7 @@ void fio_write_3cam_text(int unit, bool rows, int line_number, int xmaxdat, int 
 void fio_write_mca_text(int unit, float scale, int xmaxdat, int ymaxdat, int xstrelm,
                         int ystrelm, int xendelm, int yendelm, const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_MCA_TEXT V0.1";
-  if (st_bad(position, status)) return io_abandon_unit(unit);
-  if (refused(position, unit, true, 0, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-              status))
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   std::FILE* file = io_unit_file(unit);
   std::string text;
@@ -417,9 +425,7 @@ void fio_write_spread_text(int unit, int xmaxdat, int ymaxdat, int xstrelm, int 
                            int xendelm, int yendelm, const float* data, int& retstat,
                            int& status) {
   static constexpr const char* position = "Subroutine FIO_WRITE_SPREAD_TEXT V0.1";
-  if (st_bad(position, status)) return io_abandon_unit(unit);
-  if (refused(position, unit, true, 0, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-              status))
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
     return;
   const int n = xendelm - xstrelm + 1, m = yendelm - ystrelm + 1;
   std::FILE* file = io_unit_file(unit);

@@ -26,20 +26,21 @@ void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_ax
 // (180005 for a row, 180006 for a column), abandons the unit.
 // GSAS: the title record, a "BANK" record and records of ten values.
 void fio_write_gsas_text(int unit, bool rows, int line, int xmaxdat, int ymaxdat, int xstrelm,
-                         int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
-                         const float* data, const std::string& title, int& retstat,
-                         int& status);
+                         int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                         const float* y_axis, const float* data, const std::string& title,
+                         int& retstat, int& status);
 // Powder CIF: named after input_file, with the "WAVELENGTH" key when it is
 // set. A failed write gives 181010 and leaves retstat as it was.
 void fio_write_powdercif_text(int unit, bool rows, int line, int xmaxdat, int ymaxdat,
-                              int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                              const float* y_axis, const float* data,
+                              int xstrelm, int ystrelm, int xendelm, int yendelm,
+                              const float* x_axis, const float* y_axis, const float* data,
                               const std::string& input_file, int& retstat, int& status);
 // CERIUS (3CAM): the title, the first and last axis values and the step,
 // then the values rounded to integers. A failed write is told in a warning.
 void fio_write_3cam_text(int unit, bool rows, int line, int xmaxdat, int ymaxdat, int xstrelm,
-                         int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
-                         const float* data, const std::string& title, int& status);
+                         int ystrelm, int xendelm, int yendelm, const float* x_axis,
+                         const float* y_axis, const float* data, const std::string& title,
+                         int& status);
 
 // The region divided by `scale` (unscaled when it is 0), eight values a
 // line. A failed write is told in a warning.

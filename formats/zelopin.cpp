@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int zelopin_unit = 17;
 constexpr int line_room = 132;
 
 // The next line without its line end; false at the end of the file.

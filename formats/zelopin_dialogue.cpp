@@ -6,6 +6,7 @@
 #include "formats/ascii_2d.h"
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
+#include "formats/raw_blocks.h"
 #include "formats/zelopin.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -31,12 +32,8 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
                      int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_ZELOPIN V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(fio_bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(fio_bad_yregion, position, status);
+  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   ZelopinOutput& o = zelopin_output();
   if (xendelm == xstrelm) o.rows = false;
   else if (yendelm == ystrelm) o.rows = true;

@@ -237,7 +237,8 @@ TEST(TiffInput, WideRowsMatchTheirValuesBitForBit) {
     const char* name;
     int bits, sample_format;
   };
-  const Case cases[] = {{"16-bit unsigned", 16, 1}, {"16-bit signed", 16, 2}, {"32-bit reals", 32, 3}};
+  const Case cases[] = {
+      {"16-bit unsigned", 16, 1}, {"16-bit signed", 16, 2}, {"32-bit reals", 32, 3}};
   constexpr int width = 67, length = 5, xmaxdat = 70;
   for (const Case& c : cases)
     for (bool big : {false, true}) {
@@ -248,7 +249,8 @@ TEST(TiffInput, WideRowsMatchTheirValuesBitForBit) {
       write_bytes(dir.file("w.tif"), tiff_file(basic_tags(width, length, c.bits, c.sample_format),
                                                samples(raw, c.bits / 8, big), 0,
                                                width * c.bits / 8, big));
-      const ImageRead r = read_image(dir.file("w.tif"), xmaxdat, length, {1, 1, width, length, 1, 1});
+      const ImageRead r =
+          read_image(dir.file("w.tif"), xmaxdat, length, {1, 1, width, length, 1, 1});
       ASSERT_EQ(r.result, 0) << r.out;
       for (int j = 1; j <= length; ++j)
         for (int i = 1; i <= width; ++i) {

@@ -3,33 +3,13 @@
 // (whose name the interface still holds).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "formats/own_format.h"
-#include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
-
-std::string series_name_image() {
-  const std::vector<float> x = {0.5f, 1.5f}, y = {0.5f}, values = {1, 2};
-  const std::string name = ::testing::TempDir() + "series_name_" + std::to_string(getpid()) +
-                           ".vso";
-  int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, 2, 1, 1, 1, 2, 1, x.data(), y.data(), values.data(), nullptr, "row",
-                       "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::remove(name.c_str());
-  return bytes.str();
-}
 
 TEST(SeriesOutputName, TheProposalIsFormedFromTheSeries) {
   struct Case {
@@ -64,8 +44,9 @@ TEST(SeriesOutputName, TheProposalIsFormedFromTheSeries) {
   for (const Case& c : cases) {
     VensoRun run;
     run.args = {"-nogr", "-dim64x64", "-com"};
-    run.files["koft.vso"] = series_name_image();
-    for (const std::string& name : c.files) run.files[name] = series_name_image();
+    const std::string image = own_format_image(2, "image", [](double x, double) { return x; });
+    run.files["koft.vso"] = image;
+    for (const std::string& name : c.files) run.files[name] = image;
     run.input = "INPUT DATA\nVENSO\nkoft.vso\nGUI\nFILE SERIES\n" + c.commands +
                 "TIFF FLOATS\nYES\nEXIT\nEXIT MENU\nEXIT\nYES\n";
     const VensoResult r = run_venso(run);
