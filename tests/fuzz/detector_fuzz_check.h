@@ -4,17 +4,27 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "formats/stream_io.h"
 #include "services/status.h"
 #include "tests/formats/detector_reader_calls.h"
 
-// A refused read leaves the data as they were (the arrays start at -7).
-inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false) {
+// A refused read leaves the data as they were: `before`, or -7 everywhere
+// (as the arrays start) when it is not given.
+inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false,
+                            const std::vector<float>* before = nullptr) {
   if (io_file_in.open) __builtin_trap();
   if (retstat != 0 || status != st_good_value) {
+    if (before != nullptr) {
+      if (before->size() != a.data.size() ||
+          std::memcmp(before->data(), a.data.data(), a.data.size() * sizeof(float)) != 0)
+        __builtin_trap();
+      return;
+    }
     for (float v : a.data)
       if (v != -7.0f) __builtin_trap();
     return;
