@@ -12,20 +12,22 @@
 //   BM_ReadsPlainReals;
 // - BM_ReadsSeriesOwn at most BM_ReadsSeriesTiff.
 //
-// Figures (the machine shared with other work, so 16 rounds of the three
-// in random order, each a 0.2 s run, the median of the rounds and of the
-// ratios within a round): 16 bits 2.13 ms against tifffile's 2.51 ms (ratio
-// 0.89; 1.01 with the SSE2 stores and 16-byte heads before), reals 3.63 ms
-// against 4.70 ms (ratio 0.80); BM_ReadsSeriesOwn / BM_ReadsSeriesTiff 0.75.
+// Figures (the machine shared with other work, so 20 rounds of the three
+// in random order, each a 0.2 s run; the median of the rounds, and of the
+// ratios within a round): 16 bits 1.85 ms against tifffile's 2.26 ms (ratio
+// 0.82; 0.89 with the SSE2 stores from 16-byte heads before), reals 3.08 ms
+// against 4.19 ms (ratio 0.74; 0.78 before); BM_ReadsSeriesOwn /
+// BM_ReadsSeriesTiff 0.72 (0.83 before). In a busier hour the ratios to
+// tifffile were 0.89 and 0.80.
 // What was tried for 16 bits: the row's raw bytes read into the tail of its
 // output row and widened in place (nothing through a buffer) took 4.1 to
 // 4.3 ms against 2.2 to 2.5 ms for the band read into a cached buffer with
 // stores past the cache, as the system's copy then fetches every output
 // line first; plain stores instead of streamed ones cost as much. Streamed
 // stores pay most when the rows start off a cache line: they now start on
-// one (about 20 %), 32 bytes at a time where the processor has AVX2. Reals
-// read into a buffer and streamed out were no faster than read straight
-// into their rows.
+// one (about 20 % faster in a trial of the two), 32 bytes at a time where
+// the processor has AVX2. Reals read into a buffer and streamed out were no
+// faster than read straight into their rows.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
