@@ -114,7 +114,9 @@ bool take_pair(const std::string& raw_key, const std::string& raw_value, AdscHea
     if (io_lower(value) != "unsigned_short") {
       io_write("WARNING: The image data in this file has been written using an unsupported",
                status);
-      io_write("         data type. It cannot be input.", status);
+      io_write("         data type (TYPE=" + std::string(used_part(value.substr(0, 40))) +
+                   "; only unsigned_short is read). It cannot be input.",
+               status);
       h.unsupported_type = true;
       return false;
     }

@@ -15,19 +15,49 @@
 #include "formats/raw_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/text_files.h"
 #include "services/text_to_number.h"
 #include "services/tokens.h"
 
 FioLineReader::~FioLineReader() { std::free(line_); }
 
 bool FioLineReader::next(std::string_view& line) {
-  const ssize_t n = getline(&line_, &capacity_, file_);
-  if (n < 0) {
+  // The rest of a line cut at the longest line is passed over first.
+  while (cut_) {
+    char rest[4096];
+    if (std::fgets(rest, sizeof rest, file_) == nullptr) break;
+    const std::size_t n = std::strlen(rest);
+    cut_ = n == 0 || rest[n - 1] != '\n';
+  }
+  cut_ = false;
+  std::size_t used = 0;
+  for (;;) {
+    if (capacity_ - used < 4096) {
+      const std::size_t grown = std::max<std::size_t>(2 * capacity_, 65536);
+      char* bigger = static_cast<char*>(std::realloc(line_, grown));
+      if (bigger == nullptr) {
+        failed_ = true;
+        return false;
+      }
+      line_ = bigger;
+      capacity_ = grown;
+    }
+    const std::size_t room = std::min(capacity_ - used, io_max_line_length + 1 - used);
+    if (std::fgets(line_ + used, static_cast<int>(room), file_) == nullptr) break;
+    used += std::strlen(line_ + used);
+    if (used > 0 && line_[used - 1] == '\n') break;
+    // Reading stops at the longest line: a file without line ends is never
+    // read whole into one line.
+    if (used >= io_max_line_length) {
+      cut_ = true;
+      break;
+    }
+  }
+  if (used == 0) {
     failed_ = std::ferror(file_) != 0;
     return false;
   }
   ++number_;
-  std::size_t used = static_cast<std::size_t>(n);
   while (used > 0 && (line_[used - 1] == '\n' || line_[used - 1] == '\r')) --used;
   line = std::string_view(line_, used);
   return true;

@@ -14,8 +14,9 @@
 inline constexpr int fio_unit_ascii_in = 23;
 inline constexpr int fio_unit_ascii_out = 24;
 
-// One line of an open text file at a time, of any length, its line end
-// ("\n", "\r\n") taken off.
+// One line of an open text file at a time, its line end ("\n", "\r\n")
+// taken off; a line longer than the longest line of the text files
+// (io_max_line_length) is cut there, its rest passed over by the next call.
 class FioLineReader {
  public:
   explicit FioLineReader(std::FILE* file) : file_(file) {}
@@ -35,6 +36,7 @@ class FioLineReader {
   std::size_t capacity_ = 0;
   int number_ = 0;
   bool failed_ = false;
+  bool cut_ = false;
 };
 
 // Reads the numbers of a text file after its first `ignore` lines: nx x ny

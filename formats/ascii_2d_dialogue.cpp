@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/format_readers.h"
 #include "formats/formats_kept.h"
+#include "formats/output_names.h"
 #include "formats/raw_blocks.h"
 #include "gui/file_selection.h"
 #include "gui/form_rows.h"
@@ -73,6 +75,8 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   std::FILE* file = io_unit_file(unit);
   AsciiInputSettings& s = ascii_in();
   const auto give_up = [&] { io_close_unit(unit); };
+  // Binary bytes would be echoed line by line as values that do not convert.
+  if (fio_refuse_not_text(file, "a text file of numbers", status)) return give_up();
 
   ask_integer(gui, 1, 10000000, "X NUMBER PIXELS",
               "Number of data elements horizontally in each line of data",
@@ -149,7 +153,7 @@ bool choose_output_name(bool gui, const std::string& input_file, std::string& na
                               "If this file is appropriate enter \"YES\". If you want",
                               "to use a different file, enter \"NO\"."};
   const std::string errors[] = {"Enter \"YES\" or \"NO\""};
-  gs_inpl(false, false, true, true, "USE:  " + name.substr(0, 74), help, errors,
+  gs_inpl(false, false, true, true, fio_use_prompt("USE:  ", name, 74), help, errors,
           ascii_out().use_proposed, status);
   if (status != st_good_value) return false;
   if (ascii_out().use_proposed) return true;

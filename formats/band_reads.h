@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "services/row_blocks.h"
 
@@ -74,6 +75,16 @@ bool fio_read_row_bands(int fd, int rows, std::int64_t row_bytes, Offset&& offse
   });
   return !failed.load();
 }
+
+// Reads rows 0..rows-1 of row_bytes bytes each of the file open on `fd`,
+// row i from the file offset offset(i), straight into destination(i) (the
+// caller's memory: no copy of the bytes through a buffer), rows that follow
+// each other in the file in one scattered read, the bands of rows over the
+// cores. False when a read failed or came short (some rows may then have
+// been read already).
+bool fio_scatter_rows(int fd, int rows, std::int64_t row_bytes,
+                      const std::function<std::int64_t(int)>& offset,
+                      const std::function<void*(int)>& destination);
 
 // Writes n bytes at the 0-based offset of an open file descriptor; false
 // when the system fails.

@@ -107,6 +107,13 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
       first_integer(value, version.format, status);
     } else if (keyword == "NPIXELB") {
       first_integer(value, npixelb, status);
+      int widths[2];
+      integers(value, 2, widths, status);
+      version.underflow_bytes = widths[1];
+    } else if (keyword == "NEXP   ") {
+      int exposure[3];
+      integers(value, 3, exposure, status);
+      version.baseline = std::max(exposure[2], 0);
     } else if (keyword == "NROWS  ") {
       first_integer(value, nrows, status);
     } else if (keyword == "NCOLS  ") {

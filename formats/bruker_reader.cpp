@@ -43,24 +43,135 @@ bool read_pixels(int npixelb, int ncols, int nrows, std::int64_t first_byte, int
   return status == st_good_value;
 }
 
-// Frames from FORMAT 100 on keep the true values of their overflowing
-// pixels in binary tables that are not read here: those pixels keep their
-// capped value, which is said rather than passed off as a count.
-void warn_capped_pixels(const BrukerVersion& v, int npixelb, int xmaxdat, int xnumdat,
-                        int ynumdat, const float* data, int& status) {
-  if (v.format < 100 || (v.counts[1] <= 0 && v.counts[2] <= 0)) return;
-  if (npixelb != 1 && npixelb != 2) return;
-  const float cap = npixelb == 1 ? 255.0f : 65535.0f;
-  std::int64_t capped = 0;
-  for (int j = 0; j < ynumdat; ++j)
-    capped += std::count(data + static_cast<std::int64_t>(j) * xmaxdat,
-                         data + static_cast<std::int64_t>(j) * xmaxdat + xnumdat, cap);
-  io_write("WARNING: The overflow tables of this frame (FORMAT " + std::to_string(v.format) +
-               ") are not read:",
-           status);
-  io_write("         " + std::to_string(capped) + " pixels are left at their capped value " +
-               std::to_string(static_cast<int>(cap)),
-           status);
+// Frames from FORMAT 100 on: the stored values (1 or 2 bytes) hold the
+// count less the baseline; a pixel stored as 0 takes the next value of the
+// underflow table as it stands, one at the 1-byte cap (255) the next value
+// of the table of pixels beyond 1 byte, and one at the 2-byte cap (65535,
+// stored or from that table) the next of the table of pixels beyond 2
+// bytes; both overflow values are counts less the baseline too. Each table
+// follows the one before on a 16-byte boundary; an underflow count of -1
+// means no table and no baseline taken off. A table that does not match its
+// pixels refuses the frame: a guess would pass capped or shifted values off
+// as counts.
+struct FrameTable {
+  const char* name = "";
+  std::int64_t count = 0;  // entries applied; 0 none
+  int width = 0;           // bytes an entry
+  bool is_signed = false;
+  std::int64_t offset = 0;  // 0-based in the file
+  std::vector<std::uint8_t> bytes;
+
+  std::int64_t entry(std::int64_t k) const {
+    const std::uint8_t* p = bytes.data() + k * width;
+    std::uint32_t v = 0;
+    for (int b = width - 1; b >= 0; --b) v = (v << 8) | p[b];
+    if (!is_signed) return v;
+    return width == 1 ? static_cast<std::int8_t>(v)
+           : width == 2 ? static_cast<std::int16_t>(v)
+                        : static_cast<std::int32_t>(v);
+  }
+};
+
+std::int64_t padded16(std::int64_t bytes) { return (bytes + 15) / 16 * 16; }
+
+// Reads the frame of a FORMAT 100 file whole, applies its tables and the
+// baseline, and keeps the part that fits the arrays (file rows from the
+// last, as the plain road does). 0 read; 4 a table cannot be applied; 5 the
+// file ends within a table; 6 a read failed. The arrays are touched only
+// once the whole frame is known.
+int read_frame100(const BrukerVersion& v, int npixelb, int ncols, int nrows,
+                  std::int64_t first_byte, int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat,
+                  float* data, int& status) {
+  const std::int64_t pixels = static_cast<std::int64_t>(ncols) * nrows;
+  const int underflows = v.counts[0];
+  FrameTable tables[3];
+  tables[0].name = "underflow table";
+  tables[1].name = "table of the pixels beyond 1 byte";
+  tables[2].name = "table of the pixels beyond 2 bytes";
+  tables[0].count = std::max(underflows, 0);
+  tables[0].width = v.underflow_bytes;
+  tables[0].is_signed = true;
+  tables[1].count = std::max(v.counts[1], 0);
+  tables[1].width = 2;
+  tables[2].count = std::max(v.counts[2], 0);
+  tables[2].width = 4;
+  tables[2].is_signed = true;
+  if (tables[0].count > 0 && tables[0].width != 1 && tables[0].width != 2 &&
+      tables[0].width != 4) {
+    io_write("WARNING: The underflow table of this frame has entries of " +
+                 std::to_string(tables[0].width) +
+                 " bytes (the second NPIXELB value): frame not input",
+             status);
+    return 4;
+  }
+  const std::int64_t file_size = fio_input_file_size();
+  std::int64_t at = first_byte - 1 + pixels * npixelb;
+  for (FrameTable& t : tables) {
+    t.offset = at;
+    at += padded16(t.count * t.width);
+    if (file_size < 0 || t.offset + t.count * t.width > file_size) {
+      io_write(std::string("WARNING: The file ends within the ") + t.name +
+                   " of this frame: frame not input",
+               status);
+      return 5;
+    }
+  }
+  // The table of 2-byte values only stands in for 1-byte pixels.
+  if (npixelb != 1) tables[1].count = 0;
+
+  std::vector<std::uint8_t> stored(static_cast<std::size_t>(pixels * npixelb));
+  int result = 0;
+  std::int64_t got = 0;
+  const auto read = [&](std::int64_t offset, std::vector<std::uint8_t>& into) {
+    if (into.empty()) return true;
+    fio_filepreadc(fio_input_stream, offset, static_cast<std::int64_t>(into.size()),
+                   static_cast<std::int64_t>(into.size()), fio_swap_none, result, got,
+                   into.data());
+    return result == 0 && got == static_cast<std::int64_t>(into.size());
+  };
+  for (FrameTable& t : tables) t.bytes.resize(static_cast<std::size_t>(t.count * t.width));
+  if (!read(first_byte - 1, stored) || !read(tables[0].offset, tables[0].bytes) ||
+      !read(tables[1].offset, tables[1].bytes) || !read(tables[2].offset, tables[2].bytes)) {
+    io_write("WARNING: The frame could not be read: frame not input", status);
+    return 6;
+  }
+
+  const std::int64_t baseline = underflows == -1 ? 0 : v.baseline;
+  const std::int64_t cap1 = 255, cap2 = 65535;
+  std::int64_t needed[3] = {0, 0, 0};  // pixels that take a value of each table
+  const auto take = [&](int k) {
+    const std::int64_t n = needed[k]++;
+    return n < tables[k].count ? tables[k].entry(n) : 0;
+  };
+  std::vector<std::int64_t> values(static_cast<std::size_t>(pixels));
+  for (std::int64_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = stored.data() + i * npixelb;
+    std::int64_t value = npixelb == 1 ? p[0] : p[0] | (p[1] << 8);
+    if (value == 0 && tables[0].count > 0) {
+      values[static_cast<std::size_t>(i)] = take(0);
+      continue;
+    }
+    if (value == cap1 && tables[1].count > 0) value = take(1);
+    if (value == cap2 && tables[2].count > 0) value = take(2);
+    values[static_cast<std::size_t>(i)] = value + baseline;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (needed[k] == tables[k].count || tables[k].count == 0) continue;
+    io_write(std::string("WARNING: The ") + tables[k].name + " of this frame (FORMAT " +
+                 std::to_string(v.format) + ") holds " + std::to_string(tables[k].count) +
+                 " values for " + std::to_string(needed[k]) + " pixels: frame not input",
+             status);
+    return 4;
+  }
+
+  xnumdat = std::min(xmaxdat, ncols);
+  ynumdat = std::min(ymaxdat, nrows);
+  for (int j = 0; j < ynumdat; ++j) {
+    const std::int64_t* row = values.data() + static_cast<std::int64_t>(nrows - 1 - j) * ncols;
+    float* out = data + static_cast<std::int64_t>(j) * xmaxdat;
+    for (int x = 0; x < xnumdat; ++x) out[x] = static_cast<float>(row[x]);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -105,6 +216,9 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   } else if (!fio_input_holds(first_byte - 1,
                               static_cast<std::int64_t>(npixelb) * ncols * nrows, status)) {
     retstat = 5;
+  } else if (version.format >= 100 && npixelb != 4) {
+    retstat = read_frame100(version, npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat,
+                            ynumdat, data, status);
   } else if (!read_pixels(npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat, ynumdat,
                           data, status)) {
     retstat = 6;
@@ -113,8 +227,6 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
     fio_in_overbruker(fio_input_stream,
                       first_byte + static_cast<std::int64_t>(npixelb) * ncols * nrows, noverfl,
                       ncols, nrows, xmaxdat, ymaxdat, xnumdat, ynumdat, data, table, status);
-  } else {
-    warn_capped_pixels(version, npixelb, xmaxdat, xnumdat, ynumdat, data, status);
   }
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);

@@ -7,16 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/detector_headers.h"
 #include "formats/file_type.h"
-#include "formats/format_readers.h"
-#include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
-#include "formats/tarvo_format.h"
-#include "gui/value_input.h"
 #include "services/byte_order.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -46,49 +42,14 @@ bool read_header(int n, std::vector<unsigned char>& header, int& status) {
   return false;
 }
 
-// Opens the file on either road; the return status (0 open, -1 escaped).
-int open_ccd(bool gui, std::string_view retry, std::string& file_name, int& status) {
-  if (gui) return fio_open_input(file_name, "READ", status) == 0 ? 0 : 1;
-  const std::string help[] = {"Name of file containing data set"};
-  const int opened = fio_ask_open_input("DATA FILE NAME", help, retry, "READ", file_name, status);
-  return opened < 0 ? -1 : opened == 0 ? 0 : 1;
-}
-
 void report_size(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {
   io_write("INFO: Size of image = " + fio_iw(xsize, 5) + " * " + fio_iw(ysize, 5), status);
   fio_warn_cut(xsize, ysize, xmaxdat, ymaxdat, status);
 }
 
-// The frame to read: 1 of one, else the user's choice, proposed after the
-// last one read. False after an escape.
-bool choose_frame(bool gui, int frames, int& last_read, int& frame, int& status) {
-  if (frames < 2) {
-    frame = 1;
-  } else {
-    frame = last_read + 1 > frames ? 1 : last_read + 1;
-    const std::string help[] = {"Enter number of the required image to input from the image "
-                                "sequence"};
-    const std::string errors[] = {"Enter integer within given range"};
-    if (gui)
-      gs_inpi(true, 1, frames, true, "IMAGE NUMBER", help, errors, frame, status);
-    else
-      io_inpi(true, 1, frames, true, "IMAGE NUMBER", help, errors, frame, status);
-    if (status != st_good_value) return false;
-  }
-  last_read = frame;
-  return true;
-}
-
-struct Block {
-  int bytes;            // per value
-  bool real = false;    // 4-byte reals
-  bool signed_values = false;
-  bool x_reverse = false, y_reverse = true;
-};
-
 // Reads the block X 1..min(xmaxdat, xsize), Y 1..min(ymaxdat, ysize) from the
 // 0-based offset; false when the read failed (status set).
-bool read_block(const Block& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
+bool read_block(const FioCcdFrames& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
                 int ymaxdat, int& xnumdat, int& ynumdat, float* data, int& status) {
   const bool swap = io_big_endian(status);
   const int xend = std::min(xmaxdat, xsize), yend = std::min(ymaxdat, ysize);
@@ -125,7 +86,7 @@ void bad_layout(int& status) {
 // Reads the frame of xsize x ysize values from the 0-based offset, after
 // checking that the file holds it, and completes the image; the return
 // status (0 read). The input stream is closed on every path.
-int read_frame(const Block& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
+int read_frame(const FioCcdFrames& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
                int ymaxdat, bool variances, const std::string& file_name, int& xnumdat,
                int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
                std::string& title, std::string& xlabel, std::string& ylabel,
@@ -145,27 +106,15 @@ int read_frame(const Block& b, int xsize, int ysize, std::int64_t offset, int xm
   return closed;
 }
 
-int& princeton_last() { return vso_formats_kept().princeton_last; }
-int& photometrics_last() { return vso_formats_kept().photometrics_last; }
-
 }  // namespace
 
-void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_PRINCETON V0.9";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
-                     status);
-  if (retstat != 0) return;
-
+int fio_princeton_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status) {
+  if (st_bad("Subroutine FIO_PRINCETON_FRAMES V0.1", status)) return 2;
   std::vector<unsigned char> h;
-  retstat = 2;
-  if (!read_header(4100, h, status)) return fio_close_input();
+  if (!read_header(4100, h, status)) {
+    fio_close_input();
+    return 2;
+  }
   const int xsize = le16(h, 42);
   int ysize = le16(h, 656);
   int type = le16(h, 108);
@@ -184,58 +133,36 @@ void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
   constexpr int widths[] = {4, 4, 2, 2};
   if (xsize < 1 || ysize < 1 || type < 0 || type > 3) {
     bad_layout(status);
-    return fio_close_input();
+    fio_close_input();
+    return 2;
   }
   report_size(xsize, ysize, xmaxdat, ymaxdat, status);
   io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
-  int frame = 1;
-  if (!choose_frame(gui, frames, princeton_last(), frame, status)) return fio_close_input();
-  const std::int64_t frame_bytes = static_cast<std::int64_t>(xsize) * ysize * widths[type];
-  Block b{widths[type]};
-  b.real = type == 0;
-  b.signed_values = type == 2;
-  retstat = read_frame(b, xsize, ysize, 4100 + (frame - 1) * frame_bytes, xmaxdat, ymaxdat,
-                       variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
-                       variance_values, title, xlabel, ylabel, zlabel, status);
+  f = FioCcdFrames{};
+  f.xsize = xsize;
+  f.ysize = ysize;
+  f.frames = frames;
+  f.bytes = widths[type];
+  f.real = type == 0;
+  f.signed_values = type == 2;
+  f.first = 4100;
+  f.frame_bytes = static_cast<std::int64_t>(xsize) * ysize * widths[type];
+  return 0;
 }
 
-void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                         std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                         float* x_axis, float* y_axis, float* data, float* variance_values,
-                         std::string& title, std::string& xlabel, std::string& ylabel,
-                         std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_PHOTOMETRICS V0.11";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  int opened = 0;
-  if (gui) {
-    opened = fio_open_input(file_name, "READ", status);
-  } else {
-    const std::string help[] = {"Name of file containing data set"};
-    opened = fio_ask_open_input("DATA FILE NAME", help,
-                                "Error in opening file, Please retype name", "READ", file_name,
-                                status);
-    if (opened < 0) {
-      retstat = 1;
-      return;
-    }
-  }
-  if (opened != 0) {
-    // The stream may be held by a reader that failed to close it.
-    fio_close_input();
-    retstat = opened + 10;
-    return;
-  }
-
+int fio_photometrics_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status) {
+  if (st_bad("Subroutine FIO_PHOTOMETRICS_FRAMES V0.1", status)) return 2;
   std::vector<unsigned char> h;
-  retstat = 2;
-  if (!read_header(172, h, status)) return fio_close_input();
+  if (!read_header(172, h, status)) {
+    fio_close_input();
+    return 2;
+  }
   const int header_length = le16(h, 4), xsize = le16(h, 12), ysize = le16(h, 14);
   const int frames = std::max<int>(le16(h, 170), 1);
   if (header_length < 0 || xsize < 1 || ysize < 1) {
     bad_layout(status);
-    return fio_close_input();
+    fio_close_input();
+    return 2;
   }
   // Nothing marks the format: its header must at least lie before the
   // frames and the frames it gives must fill the file.
@@ -248,30 +175,22 @@ void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
                                : "it looks like " + kind) +
                  "): image not input",
              status);
-    return fio_close_input();
+    fio_close_input();
+    return 2;
   }
   report_size(xsize, ysize, xmaxdat, ymaxdat, status);
   io_write("INFO: Number of stored images = " + fio_iw(frames, 5), status);
-  int frame = 1;
-  if (!choose_frame(gui, frames, photometrics_last(), frame, status)) return fio_close_input();
-  retstat = read_frame(Block{2}, xsize, ysize, header_length + (frame - 1) * frame_bytes,
-                       xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
-                       data, variance_values, title, xlabel, ylabel, zlabel, status);
+  f = FioCcdFrames{};
+  f.xsize = xsize;
+  f.ysize = ysize;
+  f.frames = frames;
+  f.first = header_length;
+  f.frame_bytes = frame_bytes;
+  return 0;
 }
 
-void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_HAMAMATSU V0.10";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
-                     status);
-  if (retstat != 0) return;
-
+int fio_hamamatsu_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status) {
+  if (st_bad("Subroutine FIO_HAMAMATSU_FRAMES V0.1", status)) return 2;
   std::vector<unsigned char> h(128);
   int result = 0;
   std::int64_t got = 0;
@@ -280,8 +199,8 @@ void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
   const bool current = got >= 2 && h[0] == 'I' && h[1] == 'M';
   if ((result != 0 && result != 5) || got < (current ? 64 : 128)) {
     io_write("WARNING: Problem reading in file header", status);
-    retstat = result != 0 ? result : 5;
-    return fio_close_input();
+    fio_close_input();
+    return result != 0 ? result : 5;
   }
   int xoff = 0, yoff = 0, xsize = 0, ysize = 0, bits = 16;
   std::int64_t offset = 256;
@@ -303,16 +222,32 @@ void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
   io_write("INFO: Image Y-offset = " + fio_iw(yoff, 5), status);
   io_write("INFO: Size of image = " + fio_iw(xsize, 5) + " * " + fio_iw(ysize, 5), status);
   io_write("INFO: Number of bits per pixel = " + fio_iw(bits, 5), status);
-  retstat = 2;
   if (xsize < 1 || ysize < 1 || offset < 0) {
     bad_layout(status);
-    return fio_close_input();
+    fio_close_input();
+    return 2;
   }
   fio_warn_cut(xsize, ysize, xmaxdat, ymaxdat, status);
+  f = FioCcdFrames{};
+  f.xsize = xsize;
+  f.ysize = ysize;
+  f.first = offset;
   // The older layout always holds 16-bit values, whatever it reports.
-  Block b{current && bits == 8 ? 1 : 2};
-  b.x_reverse = true;
-  retstat = read_frame(b, xsize, ysize, offset, xmaxdat, ymaxdat, variances, file_name, xnumdat,
-                       ynumdat, x_axis, y_axis, data, variance_values, title, xlabel, ylabel,
-                       zlabel, status);
+  f.bytes = current && bits == 8 ? 1 : 2;
+  f.x_reverse = true;
+  return 0;
+}
+
+int fio_read_ccd_frame(const FioCcdFrames& f, int frame, int xmaxdat, int ymaxdat,
+                       bool variances, const std::string& file_name, int& xnumdat,
+                       int& ynumdat, float* x_axis, float* y_axis, float* data,
+                       float* variance_values, std::string& title, std::string& xlabel,
+                       std::string& ylabel, std::string& zlabel, int& status) {
+  if (st_bad("Subroutine FIO_READ_CCD_FRAME V0.1", status)) {
+    fio_close_input();
+    return 2;
+  }
+  return read_frame(f, f.xsize, f.ysize, f.first + (frame - 1) * f.frame_bytes, xmaxdat, ymaxdat,
+                    variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
+                    variance_values, title, xlabel, ylabel, zlabel, status);
 }

@@ -262,9 +262,12 @@ void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat
   NibbleReader in(file, record + data_at + 4, got - data_at - 4);
   const int rows = static_cast<int>(std::min<long>(ny, ymaxdat));
   const int columns = static_cast<int>(std::min<long>(nx, xmaxdat));
+  // Decoded into scratch first: a stream that ends early must leave the
+  // earlier image in the array.
+  std::vector<float> image(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
   std::int64_t row_first = start;
   for (int j = 0; j < rows; ++j) {
-    float* out = data + static_cast<std::ptrdiff_t>(j) * xmaxdat;
+    float* out = image.data() + static_cast<std::ptrdiff_t>(j) * columns;
     std::int64_t value = row_first;
     for (long i = 0; i < nx; ++i) {
       std::int64_t d = 0;
@@ -280,6 +283,9 @@ void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat
       if (i < columns) out[i] = static_cast<float>(value);
     }
   }
+  for (int j = 0; j < rows; ++j)
+    std::copy_n(image.data() + static_cast<std::ptrdiff_t>(j) * columns, columns,
+                data + static_cast<std::ptrdiff_t>(j) * xmaxdat);
   xnumdat = columns;
   ynumdat = rows;
   for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;

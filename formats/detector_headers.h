@@ -1,6 +1,12 @@
-// Small decoders of detector files used by their readers: the R-AXIS header
-// and the frames of 4-byte counts of the gas 2-D detector.
+// The decoders of detector files apart from their readers' questions: the
+// R-AXIS header, the BAS-2000 header and pixels, the CCD camera frames and
+// the gas 2-D detector's header and frames. Each works on the file open on
+// the input stream (or the text unit it is given).
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Reads the first 1024 bytes of the input stream from its current position.
 // The sizes decide the byte order: an X size above 16000 taken unsigned, or a
@@ -18,3 +24,96 @@ void fio_in_raxisheaderc(int& file_id, int& result, bool& swap, int& header_leng
 // with an error line (status good, the rows before it kept).
 void fio_in_gas4(int unit, int image, bool swap, bool signed_values, bool header_record,
                  int xmaxdat, int ymaxdat, int xsize, int ysize, float* data, int& status);
+
+// A warning of a BAS-2000 header: the GUI's box and the terminal's line.
+struct FioBasWarning {
+  std::string box, line;
+};
+
+// The ten lines of a BAS-2000 ".inf" file.
+struct FioBasHeader {
+  float x_pixel = 1.0e-4f, y_pixel = 1.0e-4f;  // metres; kept when not given
+  int bits = 0, xsize = 0, ysize = 0, sensitivity = 0;
+  float latitude = 0.0f;
+  bool complete = true;  // every value the image needs is given
+  std::vector<FioBasWarning> warnings;  // the values not given, in file order
+};
+
+// Reads the header from the file open on the input stream (left open);
+// false when its first line cannot be read.
+bool fio_read_bas_header(FioBasHeader& h, int& status);
+
+// True when the header describes an image that can be read (said on the
+// terminal with the image size, and whether the arrays cut it); otherwise
+// false, with a warning when the values given are refused.
+bool fio_bas_header_usable(const FioBasHeader& h, int xmaxdat, int ymaxdat, int& status);
+
+// The pixel file beside the header file (its stem with ".img" or ".IMG",
+// or its name with the last three characters so replaced), when one exists;
+// otherwise empty, with `proposed` the name to offer.
+std::string fio_bas_pixel_file(const std::string& header_name, std::string& proposed,
+                               int& status);
+
+// Opens the pixel file on the input stream; false, with the warning and
+// retstat the open result (2 a file too short for the image), when it
+// cannot be read.
+bool fio_open_bas_pixels(const FioBasHeader& h, const std::string& pixel_file, int& retstat,
+                         int& status);
+
+// Reads and linearises the pixels (as much as the arrays hold) from the
+// input stream, which it closes.
+void fio_read_bas_pixels(const FioBasHeader& h, int xmaxdat, int ymaxdat, int& xnumdat,
+                         int& ynumdat, float* data, int& status);
+
+// The frames of a CCD camera file, as its header gives them.
+struct FioCcdFrames {
+  int xsize = 0, ysize = 0, frames = 1;
+  std::int64_t first = 0, frame_bytes = 0;  // 0-based offset of frame 1; bytes a frame
+  int bytes = 2;                            // per value
+  bool real = false;                        // 4-byte reals
+  bool signed_values = false;
+  bool x_reverse = false, y_reverse = true;  // the file's order against the program's
+};
+
+// Read the header of the Princeton, Photometrics or Hamamatsu file open on
+// the input stream into `f`, and tell the image size (and the number of
+// frames) on the terminal. 0 when the frames can be read; otherwise, with a
+// warning and the stream closed, 2 (a header refused or cut short) or, for
+// a Hamamatsu header that cannot be read, the read's result (5 short).
+int fio_princeton_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status);
+int fio_photometrics_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status);
+int fio_hamamatsu_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status);
+
+// Reads frame `frame` (from 1) into the arrays (as much as they hold) and
+// completes the current data (pixel-centre axes, default labels, variances,
+// title `file_name`); the input stream is closed. 0 read; 3 the file ends
+// before the frame (said); 4 the read failed; else the close's result.
+int fio_read_ccd_frame(const FioCcdFrames& f, int frame, int xmaxdat, int ymaxdat,
+                       bool variances, const std::string& file_name, int& xnumdat,
+                       int& ynumdat, float* x_axis, float* y_axis, float* data,
+                       float* variance_values, std::string& title, std::string& xlabel,
+                       std::string& ylabel, std::string& zlabel, int& status);
+
+// The image section of a gas 2-D detector header file.
+struct FioGasHeader {
+  int bits = 0, xsize = 0, ysize = 0, frames = 0;
+};
+
+// Reads the image section from the header file open on text unit `unit`,
+// which it closes, and tells the frame size on the terminal. 0 the frames
+// can be read; otherwise, with a warning line, 1 the file ends before the
+// section, 2 a line before it is bad input, 3 the frames do not fit the
+// arrays, 4 the bits per pixel are neither 16 nor 32.
+int fio_read_gas_header(int unit, int xmaxdat, int ymaxdat, FioGasHeader& h, int& status);
+
+// Whether the memory file seems to start with a 512-byte header record: it
+// holds at least that much more than the frames.
+bool fio_gas_header_record(const std::string& memory_name, const FioGasHeader& h, int& status);
+
+// Reads frame `frame` (from 1) of the memory file, opened on text unit
+// `unit` and closed again, into data rows 1 .. ysize. 0 read; 1 the file did
+// not open; 2 it is shorter than the frame or the read failed (each with a
+// warning line).
+int fio_read_gas_frame(int unit, const std::string& memory_name, const FioGasHeader& h,
+                       bool header_record, int frame, bool swap, bool signed_values,
+                       int xmaxdat, float* data, int& status);

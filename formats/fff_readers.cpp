@@ -118,6 +118,13 @@ void read_word_array(int unit, bool swap, std::string_view name, int xdim, int y
   xnum = r.x;
   ynum = r.y;
   if (r.y == 0 || r.file_x == 0) return;
+  // A file cut short within the values is refused before any is stored, so
+  // that the caller's array keeps what it held.
+  const std::int64_t records = (r.file_x * r.y * 4 + fff_record_length - 1) / fff_record_length;
+  if (fio_record_count(unit) < static_cast<std::int64_t>(item.record) + records) {
+    retstat = 3;
+    return;
+  }
   FioRecordReader in(unit, static_cast<std::int64_t>(item.record) + 1, r.file_x * r.y * 4);
   bool ok = true;
   if (r.file_x == xdim) {

@@ -6,12 +6,6 @@
 
 #include "formats/bruker_header.h"
 #include "formats/stream_io.h"
-#include "graphics/devices.h"
-#include "graphics/workstations.h"
-#include "gui/graphics_open.h"
-#include "gui/menus.h"
-#include "gui/messages.h"
-#include "plot/background.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
@@ -54,58 +48,6 @@ constexpr std::array<ExtensionRow, 26> extension_table{{
     {"mccd", "TIFF"},
 }};
 
-// The menu "SELECT FILE FORMAT:": item, help line, format returned (empty
-// for the commands).
-struct MenuRow {
-  const char* item;
-  const char* help;
-  const char* format;
-};
-
-constexpr std::array<MenuRow, 20> menu_table{{
-    {"CANCEL", "CANCEL: Exit without inputting data from a file", ""},
-    {"?", "?: List of available formats and commands", ""},
-    {"HELP", "HELP: Help text on menu and available choices", ""},
-    {"2-D ASCII", "2-D ASCII: Free format ASCII text input", "2-D ASCII"},
-    {"ADSC", "ADSC: ADSC detector data format e.g. Quantum 4", "ADSC"},
-    {"BINARY", "BINARY: Flexible interactive input of unformatted data", "BINARY"},
-    {"BRUKER", "BRUKER: Bruker Area Detector Frame Data Format, e.g. SMART CCD", "BRUKER"},
-    {"BSL/OTOKO", "BSL/OTOKO: Daresbury BSL / Hamburg OTOKO:VUVEZI format", "BSL/OTOKO"},
-    {"ZELOPIN", "ZELOPIN: Simple ASCII X/Y column format data", "ZELOPIN"},
-    {"VENSO", "VENSO: Self describing readable VENSO standard format", "VENSO STANDARD FORMAT"},
-    {"FUJI (BAS)", "FUJI (BAS): FUJI BAS-2000, BAS-1500 image plate scanners", "FUJI BAS-2000"},
-    {"HAMAMATSU", "HAMAMATSU: (PHOTONICS) C4880 CCD detector format", "HAMAMATSU PHOTONICS"},
-    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)",
-     "IMAGEQUANT"},
-    {"TARVO", "TARVO: Simplified sub-set of \"KDF\"", "TARVO"},
-    {"MAR", "MAR: MarResearch \"image\" format for on-line IP systems", "MAR FORMAT"},
-    {"MAR-PCK", "MAR-PCK: Compressed old MarResearch \"image\" format", "MAR-PCK"},
-    {"PHOTOMETRICS", "PHOTOMETRICS: CCD Format (KRIV X-ray Image intensifier system)",
-     "PHOTOMETRICS CCD FORMAT"},
-    {"PRINCETON", "PRINCETON: CCD Format (KRIV X-ray Image intensifier system)",
-     "PRINCETON CCD FORMAT"},
-    {"RIGAKU R-AXIS", "RIGAKU R-AXIS: Riguka image plate scanner format", "RIGAKU R-AXIS"},
-    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)", "TIFF"},
-}};
-
-const std::string menu_help_text[] = {
-    "The file format of the file that you have specified",
-    "is not known from it's file extension type. You can",
-    "choose one of the available input formats. If the",
-    "format you need is not available press the \"CANCEL\"",
-    "button.",
-    "",
-    "(In the \"INPUT\" command of the \"KEYBOARD\" interface",
-    "there may be more input file formats available.)",
-};
-
-const std::string kdf_warning[] = {
-    "The file has an extension \"kdf\", but is not a",
-    "properly written \"kdf\" file (the first character is",
-    "not open curly bracket \"{\").",
-    "VENSO will try to input the file as a binary file",
-};
-
 bool is_regular_file(const std::string& name) {
   std::error_code error;
   return !name.empty() && std::filesystem::is_regular_file(name, error);
@@ -118,55 +60,6 @@ std::string extension_of(std::string_view path) {
   const auto dot = base.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == base.size()) return {};
   return io_lower(base.substr(dot + 1));
-}
-
-// Asks for the format with the menu; leaving it without a choice keeps the
-// caller's format.
-void choose_from_menu(int& retstat, std::string& format, int& status) {
-  std::array<std::string, menu_table.size()> items, helps;
-  for (std::size_t i = 0; i < menu_table.size(); ++i) {
-    items[i] = menu_table[i].item;
-    helps[i] = menu_table[i].help;
-  }
-  const std::string title[] = {"SELECT FILE FORMAT:"};
-  // Without a window the menu is answered from the keyboard: nothing to clear.
-  if (dg_window_open()) gs_background(status);
-  while (status == st_good_value) {
-    int window_format = 0;
-    gs_inq_windowformat(window_format, status);
-    if (window_format == 1 || window_format == 3) gs_set_menulayout(1, 1, 20, 12, status);
-    else gs_set_menulayout(0, 4, 20, 12, status);
-    gs_fmenu(title, items, status);
-    int input_type = 0;
-    std::string choice;
-    float x = 0.0f, y = 0.0f;
-    gs_inp_menuchoice(items, 1, input_type, choice, x, y, status);
-    if (status != st_good_value) return;
-    if (input_type == 2) continue;
-    if (input_type != 1) return;
-    const std::string_view chosen(choice.data(), static_cast<std::size_t>(slen(choice)));
-    bool again = false;
-    if (chosen == "CANCEL") {
-      retstat = 1;
-      return;
-    } else if (chosen == "?") {
-      gs_message(helps, status);
-      again = true;
-    } else if (chosen == "HELP") {
-      gs_message(menu_help_text, status);
-      again = true;
-    } else {
-      bool matched = false;
-      for (const MenuRow& row : menu_table)
-        if (*row.format != '\0' && chosen == row.item) {
-          format = row.format;
-          matched = true;
-        }
-      if (!matched) return;
-    }
-    if (status == st_escape_value) st_def_system(status);
-    if (!again) return;
-  }
 }
 
 // The marks of the content checks, on the bytes read.
@@ -243,8 +136,8 @@ void fio_is_bruker(std::string_view file_name, int& retstat, int& status) {
   fio_fileclosec(stream_id, closed);
 }
 
-bool fio_file_type_known(std::string& file_name, int& retstat, std::string& format, int& status) {
-  if (status != st_good_value) return true;
+int fio_recognise_file(std::string& file_name, int& retstat, std::string& format, int& status) {
+  if (st_bad("Subroutine FIO_RECOGNISE_FILE V0.1", status)) return 0;
   const std::string name = file_name.substr(0, static_cast<std::size_t>(slen(file_name)));
   const std::string extension = extension_of(name);
 
@@ -256,37 +149,36 @@ bool fio_file_type_known(std::string& file_name, int& retstat, std::string& form
         is_regular_file(name.substr(0, name.size() - 2))) {
       file_name = name.substr(0, name.size() - 2);
       format = "GAS 2-D DETECTOR (KRIV)";
-      return true;
+      return 0;
     }
     if (!base.empty() && is_regular_file(name + "hm")) {
       format = "GAS 2-D DETECTOR (KRIV)";
-      return true;
+      return 0;
     }
   }
   if (extension.size() >= 3 && io_isdigit(extension[0]) && io_isdigit(extension[1]) &&
       io_isdigit(extension[2])) {
     int code = retstat;
     fio_is_bruker(name, code, status);
-    if (status != st_good_value) return true;
+    if (status != st_good_value) return 0;
     retstat = code;
     if (code == 0) {
       format = "BRUKER";
-      return true;
+      return 0;
     }
   }
   if (extension == "kdf") {
     fio_is_tarvo(name, retstat, status);
-    if (status != st_good_value) return true;
-    if (retstat != 0) gs_fwarning(kdf_warning, status);
+    if (status != st_good_value) return 0;
     format = retstat == 0 ? "TARVO" : "BINARY";
-    return true;
+    return retstat == 0 ? 0 : 1;
   }
   if (extension == "info") {
     const std::string data_file = name.substr(0, name.size() - 5);
-    if (!is_regular_file(data_file)) return true;
+    if (!is_regular_file(data_file)) return 0;
     file_name = data_file;
     format = "BINARY";
-    return true;
+    return 0;
   }
   if (extension == "img") {
     const std::string stem = name.substr(0, name.size() - 3);
@@ -294,25 +186,19 @@ bool fio_file_type_known(std::string& file_name, int& retstat, std::string& form
       if (is_regular_file(stem + companion)) {
         file_name = stem + companion;
         format = "FUJI BAS-2000";
-        return true;
+        return 0;
       }
     fio_is_adsc(name, retstat, status);
-    if (status != st_good_value) return true;
+    if (status != st_good_value) return 0;
     format = retstat == 0 ? "ADSC" : "HAMAMATSU PHOTONICS";
-    return true;
+    return 0;
   }
   for (const ExtensionRow& row : extension_table)
     if (extension == row.extension) {
       format = row.format;
-      return true;
+      return 0;
     }
-  return false;
-}
-
-void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status) {
-  if (st_bad("Subroutine FIO_FILE_TYPE V0.7", status)) return;
-  if (!fio_file_type_known(file_name, retstat, format, status) && status == st_good_value)
-    choose_from_menu(retstat, format, status);
+  return 2;
 }
 
 std::string fio_file_looks_like(std::string_view head) {
@@ -331,6 +217,28 @@ std::string fio_file_looks_like(std::string_view head) {
       return "a MAR345 image plate file";
   }
   return {};
+}
+
+bool fio_refuse_not_text(std::FILE* file, std::string_view what, int& status) {
+  const std::string head = fio_file_head(file);
+  if (head.empty()) {
+    io_write("WARNING: The file is empty", status);
+    return true;
+  }
+  std::string kind = fio_file_looks_like(head);
+  // Text holds no control characters but its blanks and line ends; binary
+  // values hold many (a NUL alone is enough).
+  std::size_t controls = 0;
+  for (unsigned char c : head)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F)
+      ++controls;
+  if (kind.empty() && (head.find('\0') != std::string::npos || controls * 100 > head.size()))
+    kind = "a binary file";
+  if (kind.empty()) return false;
+  io_write("WARNING: The file is not " + std::string(what) + " (it looks like " + kind +
+               "): no data input",
+           status);
+  return true;
 }
 
 std::string fio_file_head(std::FILE* file) {

@@ -16,8 +16,15 @@
 // leaves `format` as it was.
 void fio_file_type(std::string& file_name, int& retstat, std::string& format, int& status);
 
-// The same recognition without the menu: false, with `format` as it was,
-// where fio_file_type would ask the menu.
+// The recognition of fio_file_type without its questions: `format` and
+// `file_name` as there when the name or the first bytes tell the format
+// (0), or when they cannot be checked (0, the format left as it was). 1: a
+// ".kdf" file that is no TARVO file, taken as "BINARY" (the caller warns);
+// 2: nothing tells the format (the caller asks).
+int fio_recognise_file(std::string& file_name, int& retstat, std::string& format, int& status);
+
+// The recognition with its warning on a ".kdf" file that is no TARVO file,
+// but no menu: false, with `format` as it was, where fio_file_type would ask.
 bool fio_file_type_known(std::string& file_name, int& retstat, std::string& format, int& status);
 
 // Content checks; each opens the file on the input stream and closes it.
@@ -35,6 +42,13 @@ void fio_is_adsc(std::string_view file_name, int& retstat, int& status);
 // content checks above; empty when no mark is found. For the readers of
 // formats without a mark of their own, which would read any bytes as data.
 std::string fio_file_looks_like(std::string_view head);
+
+// True, with a warning, when the open file is empty or is no text (a NUL
+// byte among its first bytes, or the marks of another format): the text
+// readers refuse such a file before their questions, which would otherwise
+// take binary bytes for rows of numbers. `what` names the text expected
+// ("a text file of numbers").
+bool fio_refuse_not_text(std::FILE* file, std::string_view what, int& status);
 
 // The first bytes (at most 4096) of the file open on the input stream or of
 // an open file, its position left as it was.

@@ -95,6 +95,9 @@ struct VsoFormatsKept {
   struct GuiOutputState {
     std::string format;
     std::string output_file;
+    // The name the output commands propose from after a series command, for
+    // as long as the current data keep the title it gave them.
+    std::string series_name, series_title;
   };
   GuiOutputState gui_output;
   // The keyboard input command.

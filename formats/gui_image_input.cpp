@@ -298,9 +298,8 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
                 overload,      status};
   chosen_format->read(call);
   state.retstat = retstat;
-  // A reader that failed may have written part of the arrays already: what
-  // they hold is no longer the data that was defined.
-  if (retstat != 0 || status != st_good_value) data_defined = false;
+  // The readers refuse a file before they store any of it: a failed input
+  // leaves the data defined as they were.
   if (retstat == -1) return;
   if (retstat != 0 && status == st_good_value) {
     const std::string lines[2] = {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",

@@ -1,11 +1,13 @@
 // The "INPUT" and "OUTPUT" buttons of the graphical interfaces: a file
 // chosen with the file selection tool (or given, or the next of a numbered
 // sequence), its format recognised and read; the output format chosen from
-// a menu and its writer called on the region of interest.
+// a menu and its writer called on the region of interest. The name the
+// output proposes from, after a series command too, is in output_names.h.
 #pragma once
 
 #include <string>
 
+#include "formats/output_names.h"
 #include "services/line_input.h"
 
 // The file step of a given name read as it stands, with no dialogue.

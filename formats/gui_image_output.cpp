@@ -122,9 +122,9 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   geometry.distance = -1.0f;
   vso_geometry_load(geometry, status);
   int retstat = 0;
-  fio_gui_out(file_name, format, false, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-              x_axis, y_axis, data, variances, title, xlabel, ylabel, zlabel, variances_exist,
-              geometry.wavelength, geometry.distance, x_pixel_size, y_pixel_size,
+  fio_gui_out(fio_output_proposal(file_name, title), format, false, xmaxdat, ymaxdat, xstrelm,
+              ystrelm, xendelm, yendelm, x_axis, y_axis, data, variances, title, xlabel, ylabel,
+              zlabel, variances_exist, geometry.wavelength, geometry.distance, x_pixel_size, y_pixel_size,
               state.output_file, retstat, status);
 }
 

@@ -91,8 +91,11 @@ bool build_code(const std::vector<std::int64_t>& count, int* lengths, int* codes
   std::vector<std::int64_t> live(count);
   std::vector<std::pair<int, int>> pairs;
   int leaves = 0;
+  // Entries without a code get none written: nothing of an earlier table
+  // may stand in the file.
   for (int e = 0; e < entries; ++e) {
     lengths[e] = 0;
+    codes[e] = 0;
     if (count[e] > 0) ++leaves;
   }
   if (leaves == 1) {
@@ -276,7 +279,8 @@ void fio_huffman_write(std::FILE* file, int mode, int predictor, int min_symbol,
   for (int i = 0; i < 6; ++i) put_be32(&header[4 * i], static_cast<std::uint32_t>(words[i]));
   for (int e = 0; e < entries; ++e) {
     header[24 + e] = static_cast<std::uint8_t>(lengths[e]);
-    put_be32(&header[24 + entries + 4 * e], static_cast<std::uint32_t>(codes[e]));
+    put_be32(&header[24 + entries + 4 * e],
+             lengths[e] > 0 ? static_cast<std::uint32_t>(codes[e]) : 0u);
   }
 
   // Codes by table entry, looked up once per pixel.

@@ -41,8 +41,14 @@ void times_line(const char* text, float seconds, int& status) {
 
 }  // namespace
 
-void fio_in_subhuff(int xmaxdat, int, int xnumdat, int ynumdat, const std::uint16_t* buffer,
-                    float* data, int&) {
+void fio_in_subhuff(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                    const std::uint16_t* buffer, float* data, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_SUBHUFF V0.1";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (xnumdat < 1 || xnumdat > xmaxdat) return st_set(fio_bad_xregion, position, status);
+  if (ynumdat < 1 || ynumdat > ymaxdat) return st_set(fio_bad_yregion, position, status);
   for (int y = 0; y < ynumdat; ++y) {
     const std::uint16_t* in = buffer + static_cast<std::ptrdiff_t>(y) * xmaxdat;
     float* out = data + static_cast<std::ptrdiff_t>(y) * xmaxdat;
@@ -99,8 +105,9 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   times_line("INFO: Time for input = ", elapsed1 - elapsed0, status);
   times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
   // Nothing of a file that did not decode whole reaches the current data.
-  if (decoded != 0) {
-    io_write(decoder_failure(decoded), status);
+  if (decoded != 0 || nx < 1 || ny < 1) {
+    io_write(decoded != 0 ? decoder_failure(decoded) : "WARNING: The Huffman file holds no image",
+             status);
     xnumdat = ynumdat = 0;
     return;
   }

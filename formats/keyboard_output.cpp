@@ -7,6 +7,7 @@
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
 #include "formats/image_io.h"
+#include "formats/output_names.h"
 #include "formats/own_format.h"
 #include "services/menu_choice.h"
 #include "services/status.h"
@@ -156,10 +157,11 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
 
   // The menu answers in upper case; the items are compared as such.
   int retstat = 0;
-  OutputCall call{file_name, xmaxdat,  ymaxdat,   xstrelm,         ystrelm,
-                  xendelm,   yendelm,  x_axis,    y_axis,          data,
-                  variances, title,    xlabel,    ylabel,          zlabel,
-                  variances_exist, x_pixel_size, y_pixel_size, retstat, status};
+  OutputCall call{fio_output_proposal(file_name, title),
+                  xmaxdat,   ymaxdat,  xstrelm,   ystrelm,         xendelm,
+                  yendelm,   x_axis,   y_axis,    data,            variances,
+                  title,     xlabel,   ylabel,    zlabel,          variances_exist,
+                  x_pixel_size, y_pixel_size, retstat, status};
   for (const OutputFormat& f : output_formats) {
     if (io_upper(choice) != io_upper(f.item)) continue;
     output_state().format = f.item;

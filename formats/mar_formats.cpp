@@ -152,7 +152,13 @@ bool decode_packed(int width, int rows, int xmaxdat, int ymaxdat, float* data, i
     code = fio_pack_bad_size;
     return false;
   }
-  fio_decode_pckc(x, y, xmaxdat, ymaxdat, code, data);
+  // Decoded into scratch and taken only whole: a stream cut short must leave
+  // the earlier image in the array.
+  const std::size_t kept = static_cast<std::size_t>(xmaxdat) *
+                           static_cast<std::size_t>(std::min(y, ymaxdat));
+  std::vector<float> image(kept);
+  fio_decode_pckc(x, y, xmaxdat, ymaxdat, code, image.data());
+  if (code == fio_pack_done) std::copy(image.begin(), image.end(), data);
   if (code == fio_pack_cut_short)
     io_write("WARNING: The packed image is cut short (a truncated or damaged file)", status);
   else if (code == fio_pack_no_memory)

@@ -6,10 +6,6 @@
 #include <vector>
 
 #include "formats/stream_io.h"
-#include "gui/file_selection.h"
-#include "gui/messages.h"
-#include "services/file_names.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -26,8 +22,15 @@ std::uint32_t get_word(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-bool bad_arguments(const char* position, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                   int& status) {
+void close_stream(int id) {
+  int closed = 0;
+  fio_fileclosec(id, closed);
+}
+
+}  // namespace
+
+bool fio_bad_mask_size(const char* position, int xmaxdat, int ymaxdat, int xnumdat,
+                       int ynumdat, int& status) {
   int fault = 0;
   if (xmaxdat < 1) fault = fio_bad_xdim;
   else if (ymaxdat < 1) fault = fio_bad_ydim;
@@ -37,90 +40,11 @@ bool bad_arguments(const char* position, int xmaxdat, int ymaxdat, int xnumdat, 
   return fault != 0;
 }
 
-// Chooses and opens the file; false with the return state set when the call
-// ends without a file.
-bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat, int& status) {
-  const char* mode = reading ? "READ" : "WRITE";
-  while (true) {
-    std::string name;
-    if (gui) {
-      const std::string title[] = {reading ? "CLICK ON FILE CONTAINING MASK DATA"
-                                           : "ENTER NAME OR CLICK ON FILE TO CONTAIN MASK DATA"};
-      const std::string read_info[] = {"Select file containing mask data.",
-                                       "Mask files usually have type \".msk\"",
-                                       "The file selection tool will help you to",
-                                       "search directories and find the required file."};
-      const std::string write_info[] = {"Chose file to contain mask data.",
-                                        "Mask files usually have type \".msk\"",
-                                        "The file selection tool will help you to",
-                                        "change directory if required."};
-      int selected = 0;
-      gs_fileselection(title, reading ? read_info : write_info, reading ? 1 : 3, 0, selected,
-                       file_name, status);
-      if (status == st_escape_value) {
-        st_def_system(status);
-        selected = 1;
-      }
-      if (status != st_good_value) return false;
-      if (selected != 0) {
-        retstat = 1;
-        return false;
-      }
-      name = file_name;
-    } else {
-      const std::string help[] = {reading ? "Name of file containing mask data"
-                                          : "Name of file to contain mask data"};
-      const std::string errors[] = {"Unacceptable input"};
-      io_inpc(true, "MASK FILE NAME", help, errors, 11, file_name, status);
-      if (status == st_escape_value) {
-        st_def_system(status);
-        retstat = 1;
-        return false;
-      }
-      if (status != st_good_value) return false;
-      int translated = 0;
-      io_trans_path(file_name, translated, name, status);
-      if (translated != 0) {
-        retstat = translated;
-        return false;
-      }
-    }
-    int opened = 0, stream = 0;
-    fio_fileopen(name, mode, opened, stream, status);
-    if (status != st_good_value) return false;
-    if (opened == 0) return true;
-    // Never a silent failure: the user would take the mask for saved.
-    io_write("WARNING: Error in opening file: " + name, status);
-    io_write("         " + fio_open_failure(), status);
-    if (gui) {
-      retstat = 1;
-      return false;
-    }
-    io_write("Error in opening file, Please retype name", status);
-  }
-}
-
-void close_stream(int id) {
-  int closed = 0;
-  fio_fileclosec(id, closed);
-}
-
-}  // namespace
-
-void fio_in_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                 std::string& file_name, int& retstat, bool* mask, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_MASK V0.3";
-  if (st_bad(position, status)) return;
-  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) return;
-  if (!open_mask_file(gui, true, file_name, retstat, status)) return;
-  fio_read_mask(xmaxdat, ymaxdat, xnumdat, ynumdat, retstat, mask, status);
-}
-
 void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& retstat,
                    bool* mask, int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_MASK V0.1";
   if (st_bad(position, status)) return;
-  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) {
+  if (fio_bad_mask_size(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) {
     close_stream(fio_input_stream);
     return;
   }
@@ -139,8 +63,6 @@ void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& rets
   }
   if (get_word(&header[16]) != static_cast<std::uint32_t>(xnumdat) ||
       get_word(&header[20]) != static_cast<std::uint32_t>(ynumdat)) {
-    const std::string warning[] = {"WARNING: The mask is not the same size as the current data"};
-    gs_fwarning(warning, status);
     close_stream(fio_input_stream);
     retstat = -2;
     return;
@@ -168,13 +90,12 @@ void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& rets
   retstat = 0;
 }
 
-void fio_out_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                  std::string& file_name, int& retstat, const bool* mask, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_MASK V0.3";
-  if (st_bad(position, status)) return;
-  if (bad_arguments(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status)) return;
-  if (!open_mask_file(gui, false, file_name, retstat, status)) return;
-
+void fio_write_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                    const std::string& file_name, int& retstat, const bool* mask, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_MASK V0.1";
+  if (st_bad(position, status)) return close_stream(fio_output_stream);
+  if (fio_bad_mask_size(position, xmaxdat, ymaxdat, xnumdat, ynumdat, status))
+    return close_stream(fio_output_stream);
   std::array<std::uint8_t, mask_header_bytes> header{};
   put_word(&header[0], 'M');
   put_word(&header[4], 'A');

@@ -22,7 +22,18 @@ void fio_in_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
 void fio_out_mask(bool gui, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                   std::string& file_name, int& retstat, const bool* mask, int& status);
 
+// True, with the status set, when the array dimensions or the defined size
+// are refused (the faults above); `position` names the caller.
+bool fio_bad_mask_size(const char* position, int xmaxdat, int ymaxdat, int xnumdat,
+                       int ynumdat, int& status);
+
 // The reading of fio_in_mask from the file open on the input stream, which
-// it closes.
+// it closes. A file of another size gives -2 without a word: the caller
+// tells it.
 void fio_read_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat, int& retstat,
                    bool* mask, int& status);
+
+// The writing of fio_out_mask to the file open on the output stream, which
+// it closes; file_name is the name its messages give.
+void fio_write_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                    const std::string& file_name, int& retstat, const bool* mask, int& status);

@@ -26,6 +26,15 @@ void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
                   std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
                   float& overload_value, int& status);
 
+// The reading of fio_in_venso without its question: the named file (no "~"
+// translation), with the same results.
+void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
+                         bool& variances, int& retstat, int& xnumdat, int& ynumdat,
+                         float* x_axis, float* y_axis, float* data, float* variance_values,
+                         std::string& title, std::string& xlabel, std::string& ylabel,
+                         std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
+                         float& overload_value, int& status);
+
 // Writes the region first..last column x first..last row as a ".vso" file
 // (an existing file of the name is replaced). retstat 0 done; 1 not opened
 // or given up; 2 a write failed (an error line, and the status 181010);

@@ -1,6 +1,9 @@
 // The 1-D and text formats of the powder and spread-sheet tools: PDS scans
 // read and written, one row or column written for GSAS, as powder CIF or
-// for CERIUS (3CAM), and the MCA and spread-sheet dumps of the region.
+// for CERIUS (3CAM), and the MCA and spread-sheet dumps of the region; each
+// on the text unit it is given.
+#include "formats/powder_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -8,27 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_type.h"
 #include "formats/fixed_fields.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/formats_kept.h"
-#include "formats/reader_common.h"
-#include "gui/file_selection.h"
-#include "gui/value_input.h"
-#include "services/binary_arrays.h"
+#include "formats/raw_blocks.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
 #include "services/text_to_number.h"
-#include "services/tokens.h"
 
 namespace {
-
-constexpr int text_unit = 17;
-constexpr int pds_read_unit = 9;
 
 // Writes a text to the file on the unit; false when the system refuses it.
 bool put_text(int unit, const std::string& text) {
@@ -53,9 +46,6 @@ float element(const float* data, int xmaxdat, int x, int y) {
   return data[static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (x - 1)];
 }
 
-// The kept row-or-column choice of a 1-D writer.
-using LineChoice = VsoFormatsKept::LineChoice;
-
 // One row or column of the region: its values and the axis values at its ends.
 struct Line {
   std::vector<float> values;
@@ -66,81 +56,52 @@ struct Line {
   }
 };
 
-Line take_line(const LineChoice& c, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+Line take_line(bool rows, int number, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
                int yendelm, const float* x_axis, const float* y_axis, const float* data) {
   Line line;
-  if (c.rows) {
+  if (rows) {
     for (int x = xstrelm; x <= xendelm; ++x)
-      line.values.push_back(element(data, xmaxdat, x, c.row));
+      line.values.push_back(element(data, xmaxdat, x, number));
     line.first = x_axis[xstrelm - 1];
     line.last = x_axis[xendelm - 1];
   } else {
     for (int y = ystrelm; y <= yendelm; ++y)
-      line.values.push_back(element(data, xmaxdat, c.column, y));
+      line.values.push_back(element(data, xmaxdat, number, y));
     line.first = y_axis[ystrelm - 1];
     line.last = y_axis[yendelm - 1];
   }
   return line;
 }
 
-// The choice forced by the shape of the region, and numbers moved into it.
-void fit_choice(LineChoice& c, bool force_shape, int xstrelm, int ystrelm, int xendelm,
-                int yendelm) {
-  if (force_shape) {
-    if (xendelm == xstrelm) c.rows = false;
-    else if (yendelm == ystrelm) c.rows = true;
+// The checks of a writer of the region: true, with the unit abandoned, when
+// the status is bad or the region is refused.
+bool refused(const char* position, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+             int xendelm, int yendelm, int& status) {
+  if (!st_bad(position, status) &&
+      !fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return false;
+  io_abandon_unit(unit);
+  return true;
+}
+
+// The same for a writer of one row or column, which must lie in the region:
+// true with it in `line`, else false.
+bool checked_line(const char* position, int unit, bool rows, int line_number, int xmaxdat,
+                  int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                  const float* x_axis, const float* y_axis, const float* data, Line& line,
+                  int& status) {
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return false;
+  if (rows ? line_number < ystrelm || line_number > yendelm
+           : line_number < xstrelm || line_number > xendelm) {
+    io_abandon_unit(unit);
+    st_set(rows ? fio_bad_xregion : fio_bad_yregion, position, status);
+    return false;
   }
-  if (c.row < ystrelm || c.row > yendelm) c.row = ystrelm;
-  if (c.column < xstrelm || c.column > xendelm) c.column = xstrelm;
+  line = take_line(rows, line_number, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
+                   data);
+  return true;
 }
-
-// "OUTPUT ROWS" and the row or column number, at the terminal or in the GUI.
-void ask_line(bool gui, LineChoice& c, int xstrelm, int ystrelm, int xendelm, int yendelm,
-              int& status) {
-  const std::string help[] = {"\"YES\" to output a row of data, \"NO\" for a column"};
-  const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
-  const std::string range[] = {"Enter an integer within given range"};
-  const std::string row_help[] = {"Enter number of row to be output to file"};
-  const std::string column_help[] = {"Enter number of column to be output to file"};
-  bool rows = c.rows;
-  int row = c.row, column = c.column;
-  (gui ? gs_inpl : io_inpl)(true, false, true, true, "OUTPUT ROWS", io_lines(help), io_lines(yes_no), rows, status);
-  if (status != st_good_value) return;
-  if (rows)
-    (gui ? gs_inpi : io_inpi)(true, ystrelm, yendelm, true, "NUMBER OF ROW TO OUTPUT",
-                              io_lines(row_help), io_lines(range), row, status);
-  else
-    (gui ? gs_inpi : io_inpi)(true, xstrelm, xendelm, true, "NUMBER OF COLUMN TO OUTPUT",
-                              io_lines(column_help), io_lines(range), column, status);
-  if (status != st_good_value) return;
-  c.rows = rows;
-  c.row = row;
-  c.column = column;
-}
-
-void next_line(LineChoice& c) { (c.rows ? c.row : c.column) += 1; }
-
-// The GUI choice of an output file: the proposed name offered in the file
-// selection tool. False when the user gave up.
-bool gui_output_name(const std::string& input_file, const char* extension, const char* fallback,
-                     const char* title, std::string& output_file, int& status) {
-  io_outfile(false, input_file, extension, fallback, output_file, status);
-  const std::string titles[] = {title};
-  const std::string help[] = {"Click on, or enter name of output file"};
-  int result = 0;
-  gs_fileselection(titles, help, 3, 1, result, output_file, status);
-  if (status == st_escape_value) status = st_good_value;
-  return status == st_good_value && result == 0;
-}
-
-LineChoice& gsas_choice() { return vso_formats_kept().gsas_choice; }
-LineChoice& cif_choice() { return vso_formats_kept().cif_choice; }
-LineChoice& cam_choice() { return vso_formats_kept().cam_choice; }
-std::string& pds_output_name() { return vso_formats_kept().pds_output_name; }
-std::string& cam_name() { return vso_formats_kept().cam_name; }
-std::string& mca_name() { return vso_formats_kept().mca_name; }
-float& mca_scale() { return vso_formats_kept().mca_scale; }
-bool& spread_answer() { return vso_formats_kept().spread_answer; }
 
 void file_output_error(int code, int& status) {
   io_write("WARNING: Error during file output: System dependent status = " +
@@ -151,18 +112,15 @@ void file_output_error(int code, int& status) {
 
 }  // namespace
 
-void fio_out_pds(float count_scale, const std::string& title, float start_angle,
-                 float angle_step, int array_size, int points, const float* intensities,
-                 const float* pixel_counts, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_PDS V0.3";
-  if (st_bad(position, status)) return;
-  if (array_size < 1) return st_set(fio_bad_xdim, position, status);
-  if (points < 1 || points > array_size) return st_set(fio_bad_xregion, position, status);
-  io_write("Enter name of output file", status);
-  int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, pds_output_name(), opened, status);
-  if (status != st_good_value || opened != 0) return;
-
+void fio_write_pds_text(int unit, float count_scale, const std::string& title,
+                        float start_angle, float angle_step, int points,
+                        const float* intensities, const float* pixel_counts, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_PDS_TEXT V0.1";
+  if (st_bad(position, status)) return io_abandon_unit(unit);
+  if (points < 1) {
+    io_abandon_unit(unit);
+    return st_set(fio_bad_xregion, position, status);
+  }
   const float degrees = 180.0f / 3.1415926f;
   const float end_angle = start_angle + static_cast<float>(points - 1) * angle_step;
   std::string text = without_trailing_blanks(title) + "\n";
@@ -184,41 +142,47 @@ void fio_out_pds(float count_scale, const std::string& title, float start_angle,
     text += '\n';
   }
   text += "   -1000\n  -10000\n";
-  const bool written = put_text(text_unit, text);
-  if (!close_text(text_unit) || !written) {
+  const bool written = put_text(unit, text);
+  if (!close_text(unit) || !written) {
     io_write("WARNING: The PDS file could not be written completely", status);
     st_set(fio_write_failed, position, status);
   }
 }
 
-void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_name,
-                int& retstat, int& xnumdat, float* x_axis, float* data, float*,
-                std::string& title, std::string& xlabel, std::string& zlabel,
-                float& x_pixel_size, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_PDS V0.4";
-  (void)variances;
+void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_axis,
+                  float* data, std::string& title, std::string& xlabel, std::string& zlabel,
+                  float& x_pixel_size, int& status) {
+  static constexpr const char* position = "Subroutine FIO_READ_PDS V0.1";
   retstat = 1;
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  int opened = 1;
-  io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
-  if (status != st_good_value || opened != 0) return;
-  if (fio_file_is_empty(io_unit_file(pds_read_unit), status)) {
-    io_close_unit(pds_read_unit);
+  if (st_bad(position, status)) return void(io_close_unit(unit));
+  if (xmaxdat < 1) {
+    io_close_unit(unit);
+    return st_set(fio_bad_xdim, position, status);
+  }
+  if (fio_refuse_not_text(io_unit_file(unit), "a PDS text file", status)) {
+    io_close_unit(unit);
     return;
   }
 
+  // A read that fails here is the file's fault, said in words; its position
+  // must not be left behind for a later report.
+  const auto read_line = [unit](std::string& line) {
+    int line_status = st_good_value;
+    io_read_file(unit, line, line_status);
+    if (line_status == st_good_value) return true;
+    st_def_system(line_status);
+    return false;
+  };
   std::string first, line;
-  io_read_file(pds_read_unit, first, status);
-  io_read_file(pds_read_unit, line, status);
-  io_read_file(pds_read_unit, line, status);
-  if (status != st_good_value) {
-    io_close_unit(pds_read_unit);
+  if (!read_line(first) || !read_line(line) || !read_line(line)) {
+    io_write("WARNING: The file ends before its scan range (the third line): no data input",
+             status);
+    io_close_unit(unit);
     return;
   }
   auto fail = [&](const char* message) {
     io_write(message, status);
-    io_close_unit(pds_read_unit);
+    io_close_unit(unit);
   };
   std::vector<std::string> tokens;
   {
@@ -262,10 +226,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   values.reserve(static_cast<std::size_t>(points));
   bool short_read = false;
   while (static_cast<int>(values.size()) < points) {
-    int line_status = st_good_value;
-    io_read_file(pds_read_unit, line, line_status);
-    if (line_status == st_good_value) io_read_file(pds_read_unit, line, line_status);
-    if (line_status != st_good_value) {
+    if (!read_line(line) || !read_line(line)) {
       short_read = true;
       break;
     }
@@ -283,6 +244,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
         io_toktr(without_trailing_blanks(field.substr(field.find_first_not_of(' '))), converted,
                  group[i], convert_status);
         numbers = converted && convert_status == st_good_value;
+        if (convert_status != st_good_value) st_def_system(convert_status);
       }
     }
     if (!numbers) {
@@ -292,7 +254,7 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
     for (int i = 0; i < 10 && static_cast<int>(values.size()) < points; ++i)
       values.push_back(group[i] / 100.0f);
   }
-  io_close_unit(pds_read_unit);
+  io_close_unit(unit);
   if (short_read) {
     points = static_cast<int>(values.size());
     io_write("WARNING: Only " + fio_field_i(points, 4) + " X/Y coordinates have been found",
@@ -309,54 +271,15 @@ void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_
   retstat = 0;
 }
 
-void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                  int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float* x_axis, const float* y_axis, const float* data, const float*,
-                  const std::string& title, const std::string&, const std::string&,
-                  const std::string&, bool, std::string& output_file, int& retstat,
-                  int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_GSAS V0.4";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  LineChoice& c = gsas_choice();
-  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
-  int opened = 1;
-  if (!gui) {
-    io_outfile(false, input_file, ".gsas", "scan.gsas", output_file, status);
-    const std::string help[] = {"Name of file to contain scan for GSAS"};
-    const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, output_file, status);
-    if (status != st_good_value) return;
-    std::string path;
-    int translated = 0;
-    io_trans_path(output_file, translated, path, status);
-    if (translated != 0) {
-      io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
-      return;
-    }
-    io_open_asciifile(false, "WRITE", text_unit, path, opened, status);
-    if (opened != 0) {
-      io_write("WARNING: Error in opening file", status);
-      retstat = 1;
-      return;
-    }
-    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
-    if (status != st_good_value) return io_abandon_unit(text_unit);
-  } else {
-    if (!automatic) {
-      if (!gui_output_name(input_file, ".gsas", "scan.gsas", "NAME OF GSAS OUTPUT FILE",
-                           output_file, status))
-        return void(retstat = 1);
-      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
-      if (status == st_escape_value) status = st_good_value;
-    }
-    io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
-    if (opened != 0) return void(retstat = 1);
-  }
-
-  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                              data);
+void fio_write_gsas_text(int unit, bool rows, int line_number, int xmaxdat, int ymaxdat,
+                         int xstrelm, int ystrelm, int xendelm, int yendelm,
+                         const float* x_axis, const float* y_axis, const float* data,
+                         const std::string& title, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_GSAS_TEXT V0.1";
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
+    return;
   const int n = static_cast<int>(line.values.size());
   const int records = (n + 9) / 10;
   auto pad = [](std::string& r) { r.resize(((r.size() + 79) / 80) * 80, ' '); };
@@ -379,50 +302,23 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
     if (i % 10 == 9) pad(text);
   }
   pad(text);
-  const bool written = put_text(text_unit, text);
-  if (!close_text(text_unit) || !written) {
+  const bool written = put_text(unit, text);
+  if (!close_text(unit) || !written) {
     file_output_error(errno, status);
     return void(retstat = 2);
   }
   retstat = 0;
-  next_line(c);
 }
 
-void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                       int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                       const float* x_axis, const float* y_axis, const float* data,
-                       const float*, const std::string&, const std::string&,
-                       const std::string&, const std::string&, bool, std::string& output_file,
-                       int& retstat, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_POWDERCIF V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  LineChoice& c = cif_choice();
-  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
-  int opened = 1;
-  retstat = 1;
-  if (!gui) {
-    io_outfile(false, input_file, ".cif", "powder.cif", output_file, status);
-    io_write("Enter name of output file", status);
-    io_open_asciifile(true, "WRITE", text_unit, output_file, opened, status);
-    if (status != st_good_value || opened != 0) return;
-    // An escape here still writes the file with the kept choice.
-    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
-  } else {
-    if (!automatic) {
-      if (!gui_output_name(input_file, ".cif", "powder.cif", "NAME OF POWDER CIF OUTPUT FILE",
-                           output_file, status))
-        return;
-      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
-      if (status == st_escape_value) status = st_good_value;
-    }
-    io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
-    if (opened != 0) return;
-  }
-
-  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                              data);
+void fio_write_powdercif_text(int unit, bool rows, int line_number, int xmaxdat, int ymaxdat,
+                              int xstrelm, int ystrelm, int xendelm, int yendelm,
+                              const float* x_axis, const float* y_axis, const float* data,
+                              const std::string& input_file, int& retstat, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_POWDERCIF_TEXT V0.1";
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
+    return;
   const int n = static_cast<int>(line.values.size());
   int local = st_good_value;
   std::string base;
@@ -455,41 +351,27 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
     fio_append_e(text, v, 14, 7);
     text += '\n';
     if (text.size() > 65536) {
-      written = written && put_text(text_unit, text);
+      written = written && put_text(unit, text);
       text.clear();
     }
   }
   text += "_pd_meas_number_of_points";
   fio_append_i(text, n, 7);
   text += "\n\n#--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--#\n";
-  const int kept = status;
-  written = put_text(text_unit, text) && written;
-  if (!close_text(text_unit) || !written) {
-    if (kept == st_good_value) st_set(fio_write_failed, position, status);
-    return;
-  }
+  written = put_text(unit, text) && written;
+  if (!close_text(unit) || !written) return st_set(fio_write_failed, position, status);
   retstat = 0;
-  next_line(c);
 }
 
-void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float* x_axis, const float* y_axis, const float* data, const float*,
-                  const std::string& title, const std::string&, const std::string&,
-                  const std::string&, bool, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_3CAM V0.2";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  io_write("Enter name of output file", status);
-  int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, cam_name(), opened, status);
-  if (status != st_good_value || opened != 0) return;
-  LineChoice& c = cam_choice();
-  fit_choice(c, false, xstrelm, ystrelm, xendelm, yendelm);
-  ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
-
-  const Line line = take_line(c, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                              data);
+void fio_write_3cam_text(int unit, bool rows, int line_number, int xmaxdat, int ymaxdat,
+                         int xstrelm, int ystrelm, int xendelm, int yendelm,
+                         const float* x_axis, const float* y_axis, const float* data,
+                         const std::string& title, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_3CAM_TEXT V0.1";
+  Line line;
+  if (!checked_line(position, unit, rows, line_number, xmaxdat, ymaxdat, xstrelm, ystrelm,
+                    xendelm, yendelm, x_axis, y_axis, data, line, status))
+    return;
   std::string text = without_trailing_blanks(title) + "\n\n";
   fio_append_g(text, line.first, 15, 8, false);
   fio_append_g(text, line.last, 15, 8, false);
@@ -504,34 +386,17 @@ void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendel
     fio_append_i(text, clamped, 12);
     text += '\n';
   }
-  const bool written = put_text(text_unit, text);
-  if (!close_text(text_unit) || !written)
+  const bool written = put_text(unit, text);
+  if (!close_text(unit) || !written)
     io_write("WARNING: The 3CAM file could not be written completely", status);
-  next_line(c);
 }
 
-void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_MCA V0.2";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  io_write("Enter name of output file", status);
-  int opened = 1;
-  io_open_asciifile(true, "WRITE", text_unit, mca_name(), opened, status);
-  if (status != st_good_value || opened != 0) return;
-  float minimum = 0.0f, maximum = 0.0f;
-  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
-             status);
-  io_write("INFO: Minimum data value = " + fio_field_g(minimum, 12, 5, true), status);
-  io_write("INFO: Maximum data value = " + fio_field_g(maximum, 12, 5, true), status);
-  const std::string help[] = {"Enter scaling value by which all data values will be divided"};
-  const std::string errors[] = {"Enter real number"};
-  float scale = mca_scale();
-  io_inpr(false, 0.0f, 0.0f, true, "SCALING (DIVISION) CONSTANT", help, errors, scale, status);
-  if (status == st_good_value) mca_scale() = scale;
-
-  std::FILE* file = io_unit_file(text_unit);
+void fio_write_mca_text(int unit, float scale, int xmaxdat, int ymaxdat, int xstrelm,
+                        int ystrelm, int xendelm, int yendelm, const float* data, int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_MCA_TEXT V0.1";
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
+  std::FILE* file = io_unit_file(unit);
   std::string text;
   bool written = true;
   int on_line = 0;
@@ -539,7 +404,7 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     const float* row = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat;
     for (int x = xstrelm; x <= xendelm; ++x) {
       // A zero constant leaves the values unscaled rather than infinite.
-      fio_append_f(text, mca_scale() != 0.0f ? row[x - 1] / mca_scale() : row[x - 1], 10, 3);
+      fio_append_f(text, scale != 0.0f ? row[x - 1] / scale : row[x - 1], 10, 3);
       if (++on_line == 8) {
         text += '\n';
         on_line = 0;
@@ -552,46 +417,18 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   }
   if (on_line > 0) text += '\n';
   written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (!close_text(text_unit) || !written)
+  if (!close_text(unit) || !written)
     io_write("WARNING: The MCA file could not be written completely", status);
 }
 
-void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                    int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                    const float* data, std::string& output_file, int& retstat, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_SPREAD V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = 1;
+void fio_write_spread_text(int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                           int xendelm, int yendelm, const float* data, int& retstat,
+                           int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_SPREAD_TEXT V0.1";
+  if (refused(position, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return;
   const int n = xendelm - xstrelm + 1, m = yendelm - ystrelm + 1;
-  if (!automatic) {
-    io_write("INFO: The ASCII file created will be of size " +
-                 fio_field_i(13LL * n * m + 50, 12) + " bytes",
-             status);
-    io_write("      (Much more size efficient output options are available.)", status);
-    const std::string help[] = {"\"YES\" to output data, \"NO\" to quit option"};
-    const std::string errors[] = {"Enter \"YES\" or \"NO\""};
-    (gui ? gs_inpl : io_inpl)(true, false, true, true, "OUTPUT FILE", io_lines(help), io_lines(errors),
-                              spread_answer(), status);
-    if (status != st_good_value) return;
-  }
-  if (!spread_answer()) return;
-  int opened = 1;
-  if (gui && !automatic) {
-    io_outfile(false, input_file, ".spr", "spread.spr", output_file, status);
-    const std::string titles[] = {"SELECT OUTPUT FILE FOR ASCII", "SPREAD SHEET FORMAT"};
-    const std::string help[] = {"Use the file selection tool to select a directory",
-                                "and an output file to contain the data"};
-    int result = 0;
-    gs_fileselection(titles, help, 3, 1, result, output_file, status);
-    if (status != st_good_value || result != 0) return;
-  }
-  if (!gui && !automatic) io_write("Enter name of output file", status);
-  io_open_asciifile(!gui && !automatic, "WRITE", text_unit, output_file, opened, status);
-  if (status != st_good_value || opened != 0) return;
-
-  std::FILE* file = io_unit_file(text_unit);
+  std::FILE* file = io_unit_file(unit);
   std::string text;
   text.reserve(static_cast<std::size_t>(13) * n + 64);
   fio_append_i(text, n, 8);
@@ -610,7 +447,7 @@ void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int
     written = written && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     text.clear();
   }
-  if (!close_text(text_unit) || !written) {
+  if (!close_text(unit) || !written) {
     file_output_error(errno, status);
     retstat = 2;
     return;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "formats/format_readers.h"
@@ -153,6 +155,14 @@ bool keyboard_dialogue(std::string& file_name, BinaryInputSettings& s, int xmaxd
     return false;
   }
   file_name = path;
+  // Nothing to describe in an empty file: refused before the questions.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(file_name, error) &&
+      std::filesystem::file_size(file_name, error) == 0 && !error) {
+    io_write("WARNING: The file is empty", status);
+    retstat = 1;
+    return false;
+  }
   HeaderDefaults d;
   read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
   // Data written from a later record than the first begin there.

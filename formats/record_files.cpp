@@ -225,12 +225,16 @@ std::int64_t FioRecordWriter::next_record() const {
 FioRecordReader::FioRecordReader(int unit, std::int64_t first_record,
                                  std::int64_t expected_bytes)
     : unit_(unit), record_length_(fio_record_length(unit)), next_(first_record) {
-  if (record_length_ > 0) buffer_.resize(buffer_size(record_length_, expected_bytes));
+  if (record_length_ > 0)
+    buffer_bytes_ = static_cast<std::int64_t>(buffer_size(record_length_, expected_bytes));
 }
 
 bool FioRecordReader::refill() {
   if (record_length_ <= 0) return false;
-  const std::int64_t records = static_cast<std::int64_t>(buffer_.size()) / record_length_;
+  // The buffer is made when first needed: a read of whole records passes it
+  // by, and an image array is read so.
+  if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(buffer_bytes_));
+  const std::int64_t records = buffer_bytes_ / record_length_;
   const std::int64_t got = fio_read_records(unit_, next_, records, buffer_.data());
   next_ += got;
   begin_ = 0;
@@ -242,7 +246,7 @@ bool FioRecordReader::read(void* bytes, std::int64_t n) {
   auto* to = static_cast<char*>(bytes);
   while (n > 0) {
     if (begin_ == end_) {
-      if (record_length_ > 0 && n >= static_cast<std::int64_t>(buffer_.size())) {
+      if (record_length_ > 0 && n >= buffer_bytes_) {
         const std::int64_t whole = n / record_length_;
         const std::int64_t got = fio_read_records(unit_, next_, whole, to);
         next_ += got;

@@ -81,6 +81,7 @@ class FioRecordReader {
   int unit_;
   std::int64_t record_length_;
   std::int64_t next_;   // next record to read from the file
+  std::int64_t buffer_bytes_ = 0;
   std::vector<char> buffer_;
   std::int64_t begin_ = 0;
   std::int64_t end_ = 0;

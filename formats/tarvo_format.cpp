@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/formats_kept.h"
+#include "formats/file_type.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
-#include "gui/file_selection.h"
-#include "gui/value_input.h"
 #include "services/byte_order.h"
-#include "services/file_names.h"
 #include "services/number_to_text.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
@@ -120,9 +114,6 @@ int element_size(Element e) {
   }
 }
 
-// The wanted image number is offered again at the next read of the run.
-int& tarvo_wanted_image() { return vso_formats_kept().tarvo_wanted_image; }
-
 // Bytes of the input stream from a position on, read in blocks of the
 // header size; a short last block is used as far as it goes.
 class ByteScanner {
@@ -182,7 +173,8 @@ void integer_value(const std::string& key, const std::string& value, int& target
 }
 
 // Acts on one key; false when the file must be refused.
-bool take_key(bool gui, std::string key, std::string value, TarvoHeaderState& h, int& status) {
+bool take_key(bool first, std::string key, std::string value, TarvoHeaderState& h,
+              int& wanted, int& status) {
   key = io_upper(used_part(key));
   const std::string upper_value = io_upper(used_part(value.substr(0, 64)));
   if (key == "BYTEORDER") {
@@ -221,7 +213,7 @@ bool take_key(bool gui, std::string key, std::string value, TarvoHeaderState& h,
     if (!ok) conversion_warning(key, value, status);
   } else if (key == "IMAGE") {
     integer_value(key, value, h.image, status);
-    if (gui) tarvo_wanted_image() = h.image;
+    if (first) wanted = h.image;
   } else if (key == "SIZE") {
     int size = -1;
     integer_value(key, value, size, status);
@@ -235,7 +227,7 @@ bool take_key(bool gui, std::string key, std::string value, TarvoHeaderState& h,
 enum class Scan { header_closed, failed };
 
 // Reads the pairs of one header after its "{" up to its "}".
-Scan scan_header(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
+Scan scan_header(bool first, ByteScanner& in, TarvoHeaderState& h, int& wanted, int& status) {
   while (true) {
     std::string key;
     bool started = false;
@@ -268,7 +260,7 @@ Scan scan_header(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
       started = true;
       if (value.size() < tarvo_text_limit) value += c;
     }
-    if (!take_key(gui, key, value, h, status)) return Scan::failed;
+    if (!take_key(first, key, value, h, wanted, status)) return Scan::failed;
   }
 }
 
@@ -294,7 +286,7 @@ struct FoundImage {
 // holds none that can be read. A file of one numbered image gives that image
 // whatever number was wanted: single-image files are numbered 0 by some
 // writers and 1 by others.
-bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
+bool find_image(bool first, ByteScanner& in, TarvoHeaderState& h, int& wanted, int& status) {
   std::vector<int> numbers;
   std::vector<FoundImage> found;  // the first numbered header only
   auto take_the_only_one = [&] {
@@ -311,7 +303,7 @@ bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
       if (!in.next(c)) {
         if (take_the_only_one()) return true;
         if (numbers.size() > 1) {
-          io_write("WARNING: Image number " + io_itoc(tarvo_wanted_image()) +
+          io_write("WARNING: Image number " + io_itoc(wanted) +
                        " is not in the file; the image numbers found are:" +
                        image_numbers(numbers),
                    status);
@@ -322,8 +314,8 @@ bool find_image(bool gui, ByteScanner& in, TarvoHeaderState& h, int& status) {
       }
     } while (c != '{');
     h.size = -1;
-    if (scan_header(gui, in, h, status) == Scan::failed) return false;
-    if (h.image == tarvo_wanted_image()) return true;
+    if (scan_header(first, in, h, wanted, status) == Scan::failed) return false;
+    if (h.image == wanted) return true;
     if (h.image != -1) {
       numbers.push_back(h.image);
       if (found.empty()) found.push_back({h, in});
@@ -357,55 +349,33 @@ void close_input() {
 
 }  // namespace
 
-void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, float&, float&,
-                  float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_TARVO V0.22";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+bool fio_tarvo_refuse_head(int& retstat, int& status) {
+  // A file that holds no header is refused before the image is asked for.
+  const std::string head = fio_input_head();
+  const std::string kind = fio_file_looks_like(head);
+  if (!head.empty() && (kind.empty() || kind.find("keyword-header") != std::string::npos))
+    return false;
+  io_write(head.empty() ? "WARNING: The file is empty"
+                        : "WARNING: The file is not a TARVO file (it looks like " + kind +
+                              "): image not input",
+           status);
+  retstat = 5;
+  close_input();
+  return true;
+}
 
-  int opened = 0, stream = 0;
-  if (gui) {
-    fio_fileopen(file_name, "READ", opened, stream, status);
-    if (status != st_good_value) return;
-    if (opened != 0) {
-      retstat = opened;
-      return;
-    }
-    tarvo_wanted_image() = 1;
-  } else {
-    const std::string help[] = {"Name of file containing \"TARVO\" (KRIV sub-set) format data"};
-    const std::string errors[] = {"Unacceptable input"};
-    while (true) {
-      io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 1, file_name,
-              status);
-      if (status != st_good_value) return;
-      int translated = 0;
-      std::string path;
-      io_trans_path(file_name, translated, path, status);
-      if (translated == 0) {
-        file_name = path;
-        fio_fileopen(file_name, "READ", opened, stream, status);
-        if (status != st_good_value) return;
-        if (opened == 0) break;
-      }
-      io_write("Error in opening file, Please retype name", status);
-    }
-    const std::string image_help[] = {"Index number of required image"};
-    const std::string image_errors[] = {"Enter valid integer within given range"};
-    io_inpi(true, 0, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image(),
-            status);
-    if (status != st_good_value) return close_input();
-  }
-
+void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxdat,
+                    bool variances, const std::string& file_name, int& retstat, int& xnumdat,
+                    int& ynumdat, float* x_axis, float* y_axis, float* data,
+                    float* variance_values, std::string& title, std::string& xlabel,
+                    std::string& ylabel, std::string& zlabel, float& overload_value,
+                    int& status) {
+  if (st_bad("Subroutine FIO_READ_TARVO V0.1", status)) return close_input();
   retstat = 5;
   TarvoHeaderState h;
   h.title = file_name;
   ByteScanner in;
-  if (!find_image(gui, in, h, status)) return close_input();
+  if (!find_image(first_image, in, h, wanted_image, status)) return close_input();
   if (h.type == nullptr) {
     io_write("WARNING: The header gives no data type (\"DataType\"): image not input", status);
     return close_input();
@@ -493,52 +463,6 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
 
 // ---------------------------------------------------------------------------
 // Writer
-
-void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                   int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                   const std::string&, const std::string&, const std::string&,
-                   const std::string&, float, float, std::string& output_file, int& retstat,
-                   int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_TARVO V0.2";
-  if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
-
-  if (gui) {
-    io_outfile(false, input_file, ".kdf", "data.kdf", output_file, status);
-    const std::string help[] = {output_file.substr(0, 80),
-                                "is the default file for output in \"Tarvo\" format.",
-                                "If this file is appropriate enter \"YES\". If you want",
-                                "to use a different file, enter \"NO\"."};
-    const std::string errors[] = {"Enter \"YES\" or \"NO\""};
-    bool use_it = true;
-    gs_inpl(false, false, true, true, "USE:  " + output_file.substr(0, 74), help, errors, use_it,
-            status);
-    if (status != st_good_value) return;
-    if (!use_it) {
-      const std::string titles[] = {"SELECT OUTPUT FILE FOR", "\"TARVO\" FORMAT"};
-      const std::string info[] = {"Use the file selection tool to select a directory",
-                                  "and an output file to contain the data, storage in",
-                                  "\"Tarvo\" format. Normally such a file ends",
-                                  "with the extension \".kdf\""};
-      int selected = 0;
-      gs_fileselection(titles, info, 3, 0, selected, output_file, status);
-      if (status != st_good_value) return;
-      if (selected != 0) {
-        retstat = selected;
-        return;
-      }
-    }
-  } else {
-    const std::string help[] = {"Name of file to contain image data in \"Tarvo\" format"};
-    const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "NAME OF \"Tarvo\" format OUTPUT FILE", help, errors, 11, output_file, status);
-    if (status != st_good_value) return;
-  }
-
-  fio_write_tarvo_file(output_file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                       retstat, status);
-}
 
 void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
                           int ystrelm, int xendelm, int yendelm, const float* data,

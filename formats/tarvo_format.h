@@ -30,6 +30,23 @@ void fio_close_tarvoheader(int stream_id, int& return_code);
 // The header bytes built so far (the whole 1024 after a close).
 std::string_view fio_tarvoheader_bytes();
 
+// After the open of a TARVO file on the input stream: true, with the
+// warning, the stream closed and retstat 5, when the file is empty or its
+// first bytes show another format.
+bool fio_tarvo_refuse_head(int& retstat, int& status);
+
+// The reading of fio_in_tarvo from the file open on the input stream, which
+// it closes: the image numbered wanted_image, or with first_image the image
+// of the first header that gives a number (wanted_image then set to it).
+// file_name is the title of a file whose header gives none. retstat 0 read; 5 not read (a
+// warning line says why).
+void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxdat,
+                    bool variances, const std::string& file_name, int& retstat, int& xnumdat,
+                    int& ynumdat, float* x_axis, float* y_axis, float* data,
+                    float* variance_values, std::string& title, std::string& xlabel,
+                    std::string& ylabel, std::string& zlabel, float& overload_value,
+                    int& status);
+
 // The writing of fio_out_tarvo without its dialogue: the region as a TARVO
 // file of 4-byte reals in the machine's byte order (a leading "~" of the name
 // translated; an existing file replaced). retstat 0 written; 1 not opened; 2

@@ -89,15 +89,7 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   }
   s.file_name = name;
   file_name = name;
-  // Any bytes split into tokens: a binary file would read as a column of
-  // zeros.
-  const std::string head = fio_file_head(io_unit_file(free_unit));
-  std::string kind = fio_file_looks_like(head);
-  if (kind.empty() && head.find('\0') != std::string::npos) kind = "a binary file";
-  if (!kind.empty()) {
-    io_write("WARNING: The file is not a text file of numbers (it looks like " + kind +
-                 "): no data input",
-             status);
+  if (fio_refuse_not_text(io_unit_file(free_unit), "a text file of numbers", status)) {
     io_close_unit(free_unit);
     xnumdat = 0;
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,13 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "formats/band_reads.h"
 #include "formats/formats_kept.h"
@@ -86,21 +94,42 @@ std::int64_t extent(std::int64_t a, std::int64_t b, std::int64_t c) {
   return a * b + c;
 }
 
-// Reads the first 8 bytes; false (status 181005) when they cannot be read.
+// A part of the file that its end cuts off: said in words, with the status
+// left good, whatever part it is.
+void warn_truncated(const char* part, int& status) {
+  io_write(std::string("WARNING: The file ends within its ") + part +
+               " (a truncated or damaged file)",
+           status);
+}
+
+// True when the file holds n bytes at `offset`; else the warning naming
+// the part.
+bool holds(std::int64_t offset, std::int64_t n, const char* part, int& status) {
+  const std::int64_t size = fio_input_file_size();
+  if (offset >= 0 && n >= 0 && size >= 0 && offset <= size && n <= size - offset) return true;
+  warn_truncated(part, status);
+  return false;
+}
+
+// Reads the first 8 bytes; false when the file does not hold them (the
+// warning given) or they cannot be read (status 181005).
 bool read_header(int file_id, unsigned char* header, int& status) {
+  if (!holds(0, 8, "TIFF header", status)) return false;
   fio_tread_bytes(file_id, 0, header_buffer, 8, header, status);
   return status == st_good_value;
 }
 
-// Follows the directory chain to image `image`; its offset, or 0 when the
-// chain ends first.
+// Follows the directory chain to image `image`; its offset, 0 when the
+// chain ends first, -1 when the file ends within it (the warning given).
 std::int64_t directory_offset(int file_id, const unsigned char* header, bool big_endian, int image,
                               int& status) {
   std::int64_t offset = entry_u32(header, 4, big_endian);
   unsigned char bytes[4];
   for (int i = 1; i < image && status == st_good_value; ++i) {
+    if (!holds(offset, 2, "image file directory", status)) return -1;
     fio_tread_bytes(file_id, offset, 4, 2, bytes, status);
     const std::int64_t count = entry_u16(bytes, 0, big_endian);
+    if (!holds(offset + 2 + 12 * count, 4, "image file directory", status)) return -1;
     fio_tread_bytes(file_id, offset + 2 + 12 * count, 4, 4, bytes, status);
     offset = entry_u32(bytes, 0, big_endian);
     if (offset == 0) return 0;
@@ -108,18 +137,22 @@ std::int64_t directory_offset(int file_id, const unsigned char* header, bool big
   return offset;
 }
 
-// The entries of the directory at `offset`, 12 bytes each.
-std::vector<unsigned char> directory_entries(int file_id, std::int64_t offset, bool big_endian,
-                                             int& status) {
+// The entries of the directory at `offset`, 12 bytes each; false when the
+// file ends within it (the warning given).
+bool directory_entries(int file_id, std::int64_t offset, bool big_endian,
+                       std::vector<unsigned char>& entries, int& status) {
   unsigned char bytes[2];
+  if (!holds(offset, 2, "image file directory", status)) return false;
   fio_tread_bytes(file_id, offset, 2, 2, bytes, status);
-  if (status != st_good_value) return {};
+  if (status != st_good_value) return false;
   const int count = static_cast<int>(entry_u16(bytes, 0, big_endian));
-  std::vector<unsigned char> entries(static_cast<std::size_t>(count) * 12);
+  if (!holds(offset + 2, 12 * static_cast<std::int64_t>(count), "image file directory", status))
+    return false;
+  entries.assign(static_cast<std::size_t>(count) * 12, 0);
   if (count > 0)
     fio_tread_bytes(file_id, offset + 2, static_cast<int>(entries.size()),
                     static_cast<int>(entries.size()), entries.data(), status);
-  return entries;
+  return status == st_good_value;
 }
 
 // Sets the byte order from the header's mark; false (order unchanged) for a
@@ -135,6 +168,11 @@ bool byte_order_mark(const unsigned char* header, bool& big_endian) {
 bool version_42(const unsigned char* header, bool big_endian, int columns, int& status) {
   const std::int64_t version = entry_u16(header, 2, big_endian);
   if (version == 42) return true;
+  if (version == 43) {
+    io_write("WARNING: The file is a BigTIFF file (TIFF with 64-bit offsets): only TIFF of", status);
+    io_write("         32-bit offsets (version 42) can be input", status);
+    return false;
+  }
   char line[80];
   std::snprintf(line, sizeof line, "WARNING: Bad TIFF file, tiff version = %*lld", columns,
                 static_cast<long long>(version));
@@ -290,11 +328,103 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
   }
 }
 
+#if defined(__x86_64__)
+// The AVX2 road of decode_streamed: 16 samples, a whole cache line of
+// output, a step; the byte swap is a shuffle of the loaded bytes.
+[[gnu::target("avx2")]] bool decode_streamed_avx2(const PixelLayout& l, const unsigned char* p,
+                                                  std::int64_t n, float* out) {
+  // Up to the first cache line of the output the plain way: a line written
+  // whole by consecutive stores is never fetched.
+  std::int64_t head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64);
+  if (head % 4 != 0) return false;
+  head = std::min(head / 4, n);
+  decode_samples(l, p, head, false, out);
+  std::int64_t i = head;
+  if (l.bits == 16) {
+    const bool is_signed = l.sample_format == 2;
+    const __m256i swap16 = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    for (; i + 16 <= n; i += 16) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * i));
+      if (l.swap) v = _mm256_shuffle_epi8(v, swap16);
+      const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+      const __m256i a = is_signed ? _mm256_cvtepi16_epi32(low) : _mm256_cvtepu16_epi32(low);
+      const __m256i b = is_signed ? _mm256_cvtepi16_epi32(high) : _mm256_cvtepu16_epi32(high);
+      _mm256_stream_ps(out + i, _mm256_cvtepi32_ps(a));
+      _mm256_stream_ps(out + i + 8, _mm256_cvtepi32_ps(b));
+    }
+  } else {
+    const __m256i swap32 = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                            3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    for (; i + 16 <= n; i += 16) {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i + 32));
+      if (l.swap) {
+        a = _mm256_shuffle_epi8(a, swap32);
+        b = _mm256_shuffle_epi8(b, swap32);
+      }
+      _mm256_stream_ps(out + i, _mm256_castsi256_ps(a));
+      _mm256_stream_ps(out + i + 8, _mm256_castsi256_ps(b));
+    }
+  }
+  decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  return true;
+}
+#endif
+
+// Whole rows of 16-bit integers or 4-byte reals converted with stores that
+// bypass the cache: the image is written once and not read back here, and
+// a store that first fetches its line would double the traffic of the
+// output, which is what the read of a large image waits on. The values are
+// those of decode_samples, bit for bit. False where this road does not
+// apply (the caller then decodes as usual).
+bool decode_streamed(const PixelLayout& l, const unsigned char* p, std::int64_t n, float* out) {
+#if defined(__SSE2__)
+  if (l.linearise || (l.bits != 16 && !(l.bits == 32 && l.sample_format == 3))) return false;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return decode_streamed_avx2(l, p, n, out);
+#endif
+  // Up to the first cache line of the output the plain way.
+  std::int64_t head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64);
+  if (head % 4 != 0) return false;
+  head = std::min(head / 4, n);
+  decode_samples(l, p, head, false, out);
+  std::int64_t i = head;
+  const __m128i zero = _mm_setzero_si128();
+  if (l.bits == 16) {
+    const bool is_signed = l.sample_format == 2;
+    for (; i + 8 <= n; i += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      if (l.swap) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      const __m128i high = is_signed ? _mm_srai_epi16(v, 15) : zero;
+      _mm_stream_ps(out + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, high)));
+      _mm_stream_ps(out + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, high)));
+    }
+  } else {
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+      if (l.swap) {
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xB1), 0xB1);
+      }
+      _mm_stream_ps(out + i, _mm_castsi128_ps(v));
+    }
+  }
+  decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  return true;
+#else
+  (void)l, (void)p, (void)n, (void)out;
+  return false;
+#endif
+}
+
 // The tags of the image's directory that the reader honours.
 struct ImageTags {
   std::int64_t width = -1, length = -1, bits = -1, compression = 1, rows_per_strip = -1;
   std::int64_t sample_format = 1;
   bool have_strips = false, too_many_strips = false;
+  bool cut = false;  // the file ends within the table of strip addresses
   std::vector<std::int64_t> strips;
 };
 
@@ -322,6 +452,13 @@ void read_tags(int file_id, const std::vector<unsigned char>& entries, bool big_
     if (target != nullptr) {
       *target = entry_value(e, big_endian, status);
     } else if (tag == tag_strip_offsets) {
+      const std::int64_t n = entry_u32(e, 4, big_endian);
+      const std::int64_t bytes = n * (entry_u16(e, 2, big_endian) == 3 ? 2 : 4);
+      if (n > 1 && n <= max_strips && bytes > 4 &&
+          !holds(entry_u32(e, 8, big_endian), bytes, "table of strip addresses", status)) {
+        t.cut = true;
+        return;
+      }
       int count = 0;
       scratch.resize(4 * max_strips);
       t.strips.assign(max_strips, 0);
@@ -483,21 +620,27 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
   static constexpr const char* position = "Subroutine  FIO_TIFF_IMAGESIZE V0.7";
   if (st_bad("Subroutine FIO_TIFF_IMAGESIZE V0.7", status)) return;
   if (image <= 0) return st_set(io_bad_xinteger, position, status);
-  result = 0;
+  result = 3;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
+  result = 0;
   if (!byte_order_mark(header, imagesize_big_endian())) result = 3;
   const bool big_endian = imagesize_big_endian();
+  if (result == 0 && entry_u16(header, 2, big_endian) == 43) {
+    version_42(header, big_endian, 10, status);
+    result = 3;
+    return;
+  }
   if (!version_42(header, big_endian, 10, status)) result = 3;
   if (result == 3) return explain_bad_header(header, status);
 
   const std::int64_t offset = directory_offset(file_id, header, big_endian, image, status);
   if (status != st_good_value) return;
-  if (offset == 0) {
+  std::vector<unsigned char> entries;
+  if (offset <= 0 || !directory_entries(file_id, offset, big_endian, entries, status)) {
     result = 2;
     return;
   }
-  const std::vector<unsigned char> entries = directory_entries(file_id, offset, big_endian, status);
   width = length = -1;
   for (std::size_t at = 0; at + 12 <= entries.size() && status == st_good_value; at += 12) {
     const unsigned char* e = entries.data() + at;
@@ -532,7 +675,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   // Every failure below that is not an argument fault leaves a non-zero
   // result, so that no caller takes the array for a new image.
-  result = 2;
+  result = 3;
   unsigned char header[header_buffer] = {};
   if (!read_header(file_id, header, status)) return;
   result = 0;
@@ -549,17 +692,17 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   result = 2;
   const std::int64_t offset = directory_offset(file_id, header, big_endian, image, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value || offset < 0) return;
   if (offset == 0) {
     result = 1;
     return;
   }
-  const std::vector<unsigned char> entries = directory_entries(file_id, offset, big_endian, status);
-  if (status != st_good_value) return;
+  std::vector<unsigned char> entries;
+  if (!directory_entries(file_id, offset, big_endian, entries, status)) return;
   if (layout_refused(entries, big_endian, status)) return;
   ImageTags t;
   read_tags(file_id, entries, big_endian, t, status);
-  if (status != st_good_value || !tags_usable(t, status)) return;
+  if (status != st_good_value || t.cut || !tags_usable(t, status)) return;
   result = 0;
 
   const int width = static_cast<int>(t.width), length = static_cast<int>(t.length);
@@ -605,8 +748,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   for (std::int64_t k = first_strip; k <= last_strip; ++k) {
     const std::int64_t last_row = std::min(r_last, (k + 1) * strip_rows);
     if (file_size < 0 || extent(last_row - k * strip_rows, per_row, t.strips[k]) > file_size) {
-      io_write("WARNING: The image data lie beyond the end of the file (a truncated or", status);
-      io_write("         damaged file)", status);
+      warn_truncated("image data", status);
       result = 2;
       return;
     }
@@ -629,6 +771,23 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 
   xnumdat = nx;
   ynumdat = ny;
+  // Whole rows of reals in the machine's order: read straight into their
+  // output rows, with no buffer between.
+  if (direct && !mirror && !layout.swap && !layout.linearise && t.bits == 32 &&
+      t.sample_format == 3 && c_first == 1 && per_row == static_cast<std::int64_t>(nx) * 4) {
+    const bool read = fio_scatter_rows(
+        fio_input_fd(), static_cast<int>(r_last - r_first + 1), per_row,
+        [&](int i) {
+          const std::int64_t r = r_first + i, k = (r - 1) / strip_rows;
+          return t.strips[k] + (r - 1 - k * strip_rows) * per_row;
+        },
+        [&](int i) -> void* { return row_data(r_last - (r_first + i) + 1); });
+    if (!read) {
+      warn_truncated("image data", status);
+      result = 2;
+    }
+    return;
+  }
   // Whole rows at full resolution: bands of rows read by positioned reads
   // on several cores, each row decoded straight into its output row.
   if (direct && !twelve && per_row <= fio_band_row_limit) {
@@ -641,11 +800,15 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
         },
         [&](int i, const unsigned char* bytes) {
           float* out = row_data(r_last - (r_first + i) + 1);
-          decode_samples(layout, bytes + column_byte, nx, false, out);
+          if (mirror || !decode_streamed(layout, bytes + column_byte, nx, out))
+            decode_samples(layout, bytes + column_byte, nx, false, out);
           if (mirror) std::reverse(out, out + nx);
         });
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     if (!read) {
-      io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+      warn_truncated("image data", status);
       result = 2;
     }
     return;
@@ -666,7 +829,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       const std::int64_t available = std::min(bytes, row_start + per_row - at);
       const unsigned char* p = source.get(at, available);
       if (p == nullptr) {
-        io_write("WARNING: The image data are cut short (a truncated or damaged file)", status);
+        warn_truncated("image data", status);
         result = 2;
         return;
       }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Reads n bytes at `offset` (0 = the first byte) of the input stream into
 // `buffer` of buffer_size bytes, unswapped. Refuses buffer_size < 1 (180001)
@@ -50,3 +51,22 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
                      int ymaxdat, int xstart, int ystart, int& xend, int& yend, int x_rebin,
                      int y_rebin, int& result, int& xnumdat, int& ynumdat, float* data,
                      int& status);
+
+// The first steps of "TIFF" and "IMAGEQUANT" input on the file open on the
+// input stream: 0 with the width and length of its first image (and the
+// line "INFO: Full image size = ..."); 1 the file is empty (said); 2 no
+// image size found (not said: the caller tells it in its own way). On 1
+// and 2 the input stream is closed.
+int fio_iq_image_size(int& width, int& length, int& status);
+
+// Reads the region of fio_in_iqrimage from the input stream, which it
+// closes, and completes the current data: axes at the centres of the
+// re-binned pixels (in pixels of the file's image), with `variances` the
+// data copied as variances, the title `file_name`, the labels "Columns",
+// "Rows", "Intensity". retstat 0 read; 1 not read (a warning line says why).
+void fio_read_iq_region(bool mirror, bool square_law, int xmaxdat, int ymaxdat, int xstart,
+                        int ystart, int& xend, int& yend, int xfactor, int yfactor,
+                        bool variances, const std::string& file_name, int& retstat,
+                        int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
+                        float* variance_values, std::string& title, std::string& xlabel,
+                        std::string& ylabel, std::string& zlabel, int& status);

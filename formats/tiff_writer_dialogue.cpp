@@ -11,6 +11,7 @@
 
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
+#include "formats/output_names.h"
 #include "formats/tiff_writer.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
@@ -77,7 +78,7 @@ bool choose_file_gui(const std::string& input_file, int& status) {
                               "to use a different file, enter \"NO\"."};
   static const std::string errors[] = {"Enter \"YES\" or \"NO\""};
   bool use_it = tiff_output().use_proposed;
-  gs_inpl(false, false, true, true, ("USE:  " + proposed).substr(0, 80), help, errors, use_it,
+  gs_inpl(false, false, true, true, fio_use_prompt("USE:  ", proposed, 74), help, errors, use_it,
           status);
   if (status != st_good_value) return false;
   tiff_output().use_proposed = use_it;

@@ -6,16 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "formats/ascii_2d.h"
 #include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/formats_kept.h"
+#include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
+#include "formats/zelopin.h"
 #include "maths/region_arithmetic.h"
-#include "services/file_names.h"
 #include "services/number_text.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -24,11 +21,7 @@
 
 namespace {
 
-constexpr int zelopin_unit = 17;
 constexpr int line_room = 132;
-
-using ZelopinOutput = VsoFormatsKept::ZelopinOutput;
-ZelopinOutput& zelopin_output() { return vso_formats_kept().zelopin; }
 
 // The next line without its line end; false at the end of the file.
 bool next_line(std::string& line) {
@@ -142,91 +135,41 @@ void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_nam
   retstat = 0;
 }
 
-void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                     int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                     const float* x_axis, const float* y_axis, const float* data,
-                     const float* variance_values, const std::string& title,
-                     const std::string& xlabel, const std::string& ylabel,
-                     const std::string& zlabel, bool variances, std::string& output_file,
-                     int& retstat, int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_ZELOPIN V0.11";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(fio_bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(fio_bad_yregion, position, status);
-  ZelopinOutput& o = zelopin_output();
-  if (xendelm == xstrelm) o.rows = false;
-  else if (yendelm == ystrelm) o.rows = true;
-  if (o.row < ystrelm || o.row > yendelm) o.row = ystrelm;
-  if (o.column < xstrelm || o.column > xendelm) o.column = xstrelm;
-
-  retstat = 1;
-  int opened = 1;
-  if (gui || !automatic) {
-    if (!automatic) io_outfile(true, input_file, ".zel", "zelopin.zel", output_file, status);
+void fio_write_zelopin_text(int unit, bool rows, int line, int xmaxdat, int ymaxdat,
+                            int xstrelm, int ystrelm, int xendelm, int yendelm,
+                            const float* x_axis, const float* y_axis, const float* data,
+                            const float* variance_values, const std::string& title,
+                            const std::string& xlabel, const std::string& ylabel,
+                            const std::string& zlabel, bool variances, int& retstat,
+                            int& status) {
+  static constexpr const char* position = "Subroutine FIO_WRITE_ZELOPIN_TEXT V0.1";
+  if (st_bad(position, status) ||
+      fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+    return io_abandon_unit(unit);
+  if (rows ? line < ystrelm || line > yendelm : line < xstrelm || line > xendelm) {
+    io_abandon_unit(unit);
+    return st_set(rows ? fio_bad_xregion : fio_bad_yregion, position, status);
   }
-  if (gui) {
-    if (!automatic) {
-      fio_inp_1dout(xstrelm, ystrelm, xendelm, yendelm, output_file, o.rows, o.row, o.column,
-                    status);
-      if (status != st_good_value) {
-        status = st_good_value;
-        return;
-      }
-    }
-    io_open_asciifile(false, "WRITE", zelopin_unit, output_file, opened, status);
-    if (status != st_good_value || opened != 0) {
-      retstat = opened;
-      return;
-    }
-  } else {
-    io_write("Enter name of output file", status);
-    io_open_asciifile(true, "WRITE", zelopin_unit, output_file, opened, status);
-    if (status != st_good_value || opened != 0) return;
-    const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
-    const std::string rows_help[] = {"\"YES\" to output a row of data, \"NO\" for a column"};
-    io_inpl(true, false, true, true, "OUTPUT ROWS", rows_help, yes_no, o.rows, status);
-    const std::string range[] = {"Enter an integer within given range"};
-    if (o.rows) {
-      const std::string help[] = {"Enter number of row to be output to file"};
-      io_inpi(true, ystrelm, yendelm, true, "NUMBER OF ROW TO OUTPUT", help, range, o.row,
-              status);
-    } else {
-      const std::string help[] = {"Enter number of column to be output to file"};
-      io_inpi(true, xstrelm, xendelm, true, "NUMBER OF COLUMN TO OUTPUT", help, range, o.column,
-              status);
-    }
-    if (status != st_good_value) {
-      io_close_unit(zelopin_unit);
-      return;
-    }
-  }
-
-  std::FILE* file = io_unit_file(zelopin_unit);
+  std::FILE* file = io_unit_file(unit);
   bool ok = file != nullptr;
   auto put = [&](const std::string& text) {
     if (ok && (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF)) ok = false;
   };
   put(std::string(used_part(title)));
-  put(std::string(used_part(o.rows ? xlabel : ylabel)));
+  put(std::string(used_part(rows ? xlabel : ylabel)));
   put(std::string(used_part(zlabel)));
-  const int first = o.rows ? xstrelm : ystrelm, last = o.rows ? xendelm : yendelm;
+  const int first = rows ? xstrelm : ystrelm, last = rows ? xendelm : yendelm;
   put(fio_iw(last - first + 1, 11) + (variances ? " Errors" : ""));
   for (int k = first; k <= last && ok; ++k) {
-    const std::int64_t at = o.rows ? static_cast<std::int64_t>(o.row - 1) * xmaxdat + (k - 1)
-                                   : static_cast<std::int64_t>(k - 1) * xmaxdat + (o.column - 1);
-    std::string text = e14(o.rows ? x_axis[k - 1] : y_axis[k - 1]) + " " + e14(data[at]);
+    const std::int64_t at = rows ? static_cast<std::int64_t>(line - 1) * xmaxdat + (k - 1)
+                                 : static_cast<std::int64_t>(k - 1) * xmaxdat + (line - 1);
+    std::string text = e14(rows ? x_axis[k - 1] : y_axis[k - 1]) + " " + e14(data[at]);
     if (variances)
       text += " " + e14(0.0f) + " " + e14(std::sqrt(std::max(variance_values[at], 0.0f)));
     put(text);
   }
-  if (o.rows) ++o.row;
-  else ++o.column;
   if (file != nullptr && std::fflush(file) != 0) ok = false;
-  io_close_unit(zelopin_unit);
+  io_close_unit(unit);
   if (!ok) {
     io_write("ERROR: Problem writing the output file (disk full?)", status);
     st_set(vso_write_failed, position, status);

@@ -79,4 +79,5 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   run.finish(status);
   c.defined = true;
   c.title = vso_fs_title(s, status);
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

@@ -282,4 +282,5 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.yendelm = c.ynumdat;
   c.title = vso_fs_title(s, status);
   c.defined = true;
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

@@ -344,6 +344,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ynumdat = nfiles;
   c.title = title;
   c.defined = true;
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
   vso_geometry_store_all(g, status);
   c.x_pixel_size = g.x_pixel_size;
   c.y_pixel_size = g.y_pixel_size;

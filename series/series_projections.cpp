@@ -242,4 +242,5 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.yendelm = nfiles;
   c.title = title;
   c.defined = true;
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

@@ -100,4 +100,5 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ylabel = "Scan Number";
   c.title = vso_fs_title(s, status);
   c.defined = true;
+  fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

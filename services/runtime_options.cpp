@@ -129,8 +129,9 @@ void input_options(const std::vector<std::string>& args, int n, int& status) {
       if (io_dbdb.inmacro) continue;
       io_open_inmacro(false, file, status);
       if (st_errorcode(status) == st_code_open) {
-        int wstatus = st_good_value;
-        io_write("WARNING: Macro file as specified on command file could not be opened", wstatus);
+        // Said once; the run then starts as it would without the macro.
+        st_def_system(status);
+        io_write("WARNING: Macro file as specified on command file could not be opened", status);
       }
     } else if (word == "-com" || word == "+com" || word == "-COM" || word == "+COM") {
       io_dbdb.inmacro = true;

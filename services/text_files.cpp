@@ -20,6 +20,10 @@ namespace {
 struct Unit {
   std::FILE* file = nullptr;
   IoReplacement replacement;
+  // The last line read was cut at the longest line; the rest of it is
+  // passed over by the next read, not at once, so that a file without line
+  // ends is never read to its end by a caller that stops there.
+  bool line_cut = false;
 
   bool close(bool whole) {
     if (file == nullptr) return true;
@@ -105,6 +109,7 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
     Unit& slot = unit_table()[static_cast<std::size_t>(unit)];
     slot.close(true);
     slot.replacement = IoReplacement{};
+    slot.line_cut = false;
     if (reading) {
       slot.file = open_input(translated, "r", status);
     } else if (mode == "UPDATE") {
@@ -135,21 +140,33 @@ void io_read_file(int unit, std::string& line, int& status) {
     st_set(io_eof, position, status);
     return;
   }
+  Unit& slot = unit_table()[static_cast<std::size_t>(unit)];
   int c = 0;
+  if (slot.line_cut) {
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {
+    }
+    slot.line_cut = false;
+  }
   bool any = false;
   while ((c = std::fgetc(file)) != EOF) {
     any = true;
     if (c == '\n') break;
-    // What lies beyond the longest line is passed over, so that no file
-    // without line ends makes the line grow without end.
-    if (line.size() < io_max_line_length) line.push_back(static_cast<char>(c));
+    line.push_back(static_cast<char>(c));
+    if (line.size() == io_max_line_length) {
+      slot.line_cut = true;
+      break;
+    }
   }
   if (!any) {
     line.clear();
-    st_set(io_eof, position, status);
+    st_set(std::ferror(file) ? io_read_failed : io_eof, position, status);
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool io_line_was_cut(int unit) {
+  return valid_unit(unit) && unit_table()[static_cast<std::size_t>(unit)].line_cut;
 }
 
 int io_open_regular_file(const std::string& name, bool& not_regular) {

@@ -8,6 +8,7 @@
 inline constexpr int io_max_unit = 99;
 
 // The longest line io_read_file returns; the rest of a longer line is lost.
+// Reading stops there: the rest is passed over only by the next read.
 inline constexpr std::size_t io_max_line_length = 4u << 20;
 
 // Opens the named file on `unit`. Modes "READ" and "UPDATE" open an existing
@@ -20,9 +21,13 @@ inline constexpr std::size_t io_max_line_length = 4u << 20;
 void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
                        int& result, int& status);
 
-// Reads the next line of the file on `unit`; at the end or on a failure the
-// status becomes 11001 and the line is blank.
+// Reads the next line of the file on `unit`; at the end the status becomes
+// 11001, on a read error 11011, and the line is blank.
 void io_read_file(int unit, std::string& line, int& status);
+
+// True when the last line io_read_file gave from `unit` was cut at the
+// longest line (no text file that a reader expects holds one).
+bool io_line_was_cut(int unit);
 
 // The stream open on a unit, or nullptr.
 std::FILE* io_unit_file(int unit);

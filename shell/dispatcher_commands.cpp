@@ -222,6 +222,13 @@ void input_data(VsoKeyCall& call, int& status) {
             read.xnumdat, read.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, read.title,
             read.xlabel, read.ylabel, read.zlabel, read.x_pixel_size, read.y_pixel_size, status);
   if (!read_defined && before.unchanged(c)) return;
+  // A reader should refuse before it stores anything; one that did not has
+  // lost the earlier image, and says so rather than leave it to be found.
+  if (!read_defined && c.defined) {
+    int said = st_good_value;
+    io_write("WARNING: The failed input overwrote the data read before: no data are defined now",
+             said);
+  }
   c = read;
   c.defined = read_defined;
   set_full_region(call.state);

@@ -47,7 +47,9 @@ bool read_line(std::FILE* file, std::string& line) {
   line.clear();
   int c = 0;
   bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
+  // Passed over to its end, but no further than the longest line a text
+  // file holds: a file without line ends is not read to its end.
+  for (std::size_t read = 0; read < io_max_line_length && (c = std::fgetc(file)) != EOF; ++read) {
     any = true;
     if (c == '\n') return true;
     if (line.size() < line_buffer) line.push_back(static_cast<char>(c));

@@ -22,7 +22,6 @@
 
 namespace {
 
-using fixtures::Overflow;
 
 std::vector<std::uint16_t> ramp16(int n, int start = 1) {
   std::vector<std::uint16_t> v(static_cast<std::size_t>(n));
@@ -114,6 +113,8 @@ TEST(AdscReader, HeaderVariants) {
       {"missing SIZE2", "HEADER_BYTES=512;SIZE1=2;", 7, "ERROR: The size of the image was not found"},
       {"three dimensions", sizes + "DIM=3;", 8, "ERROR: Only 2-dimensional data supported"},
       {"unsupported type", sizes + "TYPE=float;", 5, "unsupported"},
+      {"unsigned bytes are named", sizes + "TYPE=unsigned_char;", 5,
+       "data type (TYPE=unsigned_char; only unsigned_short is read)"},
       {"bad value is only a warning", sizes + "SIZE1=two;SIZE1=2;", 0,
        "WARNING: Problem of converting key value"},
   };
@@ -251,48 +252,144 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
   }
 }
 
-// A frame of FORMAT 100: its one-byte pixels, capped at 255, then the
-// binary tables of the true values (here only filled with their bytes).
-std::string bruker_100(const std::vector<std::int64_t>& values, const std::string& noverfl) {
+// A frame of FORMAT 100 made from the counts it is to hold, by the format's
+// rule: with an underflow table (a count of 0 or more) the baseline is
+// taken off every count; a count below 0 is stored as 0 and kept in the
+// underflow table, one of 255 or more as 255 with its value in the table of
+// 2-byte values, which holds 65535 for one of 65535 or more, kept in the
+// table of 4-byte values. Each table is padded to 16 bytes.
+struct Frame100 {
+  int nx = 8, ny = 8;
+  int baseline = 0;
+  bool underflow_table = true;
+  int underflow_bytes = 4;
+  std::vector<std::int64_t> counts;  // data order, row 1 first
+  // Damage done to the file after it is made.
+  int drop_underflows = 0;
+  std::size_t cut_bytes = 0;
+};
+
+std::string bruker_frame100(const Frame100& f) {
   using fixtures::bruker_record;
+  std::string pixels, under, over1, over2;
+  int underflows = 0;
+  const auto append = [](std::string& to, std::int64_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) to += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * b)) & 0xFF);
+  };
+  for (std::int64_t count : fixtures::rows_reversed(f.counts, f.nx, f.ny)) {
+    const std::int64_t v = f.underflow_table ? count - f.baseline : count;
+    if (v < 0) {
+      ++underflows;
+      append(under, count, f.underflow_bytes);
+      pixels += '\0';
+    } else if (v >= 255) {
+      pixels += '\xff';
+      append(over1, std::min<std::int64_t>(v, 65535), 2);
+      if (v >= 65535) append(over2, v, 4);
+    } else {
+      pixels += static_cast<char>(v);
+    }
+  }
+  under.resize(under.size() - static_cast<std::size_t>(f.drop_underflows * f.underflow_bytes));
+  const auto pad = [](std::string t) {
+    t.resize((t.size() + 15) / 16 * 16, '\0');
+    return t;
+  };
+  const int counted = f.underflow_table ? underflows - f.drop_underflows : -1;
   std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "2") +
-                  bruker_record("NROWS", "2") + bruker_record("NCOLS", "3") +
-                  bruker_record("NPIXELB", "1 1") + bruker_record("NOVERFL", noverfl);
+                  bruker_record("NROWS", std::to_string(f.ny)) +
+                  bruker_record("NCOLS", std::to_string(f.nx)) +
+                  bruker_record("NPIXELB", "1 " + std::to_string(f.underflow_bytes)) +
+                  bruker_record("NOVERFL", std::to_string(counted) + " " +
+                                               std::to_string(over1.size() / 2) + " " +
+                                               std::to_string(over2.size() / 4)) +
+                  bruker_record("NEXP", "1 1 " + std::to_string(f.baseline) + " 0 0");
   h += std::string(1, '\x1a') + std::string(79, ' ');
   h.resize(1024, ' ');
-  for (std::int64_t v : fixtures::rows_reversed(values, 3, 2)) h += static_cast<char>(v);
-  return h + std::string(32, '\x01');
+  std::string file = h + pixels + pad(under) + pad(over1) + pad(over2);
+  file.resize(file.size() - f.cut_bytes);
+  return file;
 }
 
-TEST(BrukerReader, FramesWithBinaryOverflowTablesSayWhatIsCapped) {
+// Counts 10, 13, 16, ... with two overflows (1000 and 70000) and, where the
+// baseline allows it, two underflows (-5 and 5).
+std::vector<std::int64_t> frame_counts(bool underflows) {
+  std::vector<std::int64_t> v(64);
+  for (int i = 0; i < 64; ++i) v[static_cast<std::size_t>(i)] = 100 + 3 * i;
+  v[3] = 1000;
+  v[10] = 70000;
+  if (underflows) {
+    v[20] = -5;
+    v[45] = 5;
+  }
+  return v;
+}
+
+TEST(BrukerReader, Format100FramesTakeTheBaselineAndTheirTables) {
   struct Case {
     const char* name;
-    std::vector<std::int64_t> values;
-    std::string noverfl;
-    std::vector<std::string> expect;
+    int baseline;
+    bool underflow_table;
   };
   const Case cases[] = {
-      {"two pixels overflow one byte", {1, 255, 3, 4, 255, 6}, "        -1         2         0",
-       {"WARNING: The overflow tables of this frame (FORMAT 100) are not read:",
-        "         2 pixels are left at their capped value 255"}},
-      {"one beyond two bytes as well", {255, 2, 3, 4, 5, 6}, "-1 1 1",
-       {"1 pixels are left at their capped value 255"}},
-      // The first count is of underflows: no 16-character table is read.
-      {"underflows only", {1, 2, 3, 4, 5, 6}, "3 0 0", {}},
+      {"baseline 0, underflow table", 0, true},
+      {"baseline 64, underflow table", 64, true},
+      // No underflow table: no baseline was taken off, whatever NEXP says.
+      {"baseline 0, no underflow table", 0, false},
+      {"baseline 64, no underflow table", 64, false},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_bytes(dir.file("f.sfrm"), bruker_100(c.values, c.noverfl));
-    ReaderArrays a(4, 3);
+    Frame100 f;
+    f.baseline = c.baseline;
+    f.underflow_table = c.underflow_table;
+    f.counts = frame_counts(c.underflow_table);
+    write_bytes(dir.file("f.sfrm"), bruker_frame100(f));
+    ReaderArrays a(8, 8);
     const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
-    EXPECT_EQ(r.out.find("WARNING: No end of header"), std::string::npos) << r.out;
-    expect_image(a, 3, 2, std::vector<float>(c.values.begin(), c.values.end()));
-    EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
-    if (c.expect.empty()) {
-      EXPECT_EQ(r.out.find("capped"), std::string::npos) << r.out;
-    }
+    EXPECT_EQ(r.status, st_good_value);
+    expect_image(a, 8, 8, std::vector<float>(f.counts.begin(), f.counts.end()));
+    EXPECT_EQ(r.out.find("capped"), std::string::npos) << r.out;
+  }
+}
+
+// A table that does not match its pixels, or that the file does not hold,
+// refuses the frame in words and leaves the arrays as they were.
+TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
+  struct Case {
+    const char* name;
+    int drop_underflows;
+    std::size_t cut_bytes;
+    int underflow_bytes;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"an underflow table short of its pixels", 1, 0, 4,
+       "WARNING: The underflow table of this frame (FORMAT 100) holds 1 values for 2 pixels"},
+      {"the file ends in the last table", 0, 13, 4,
+       "WARNING: The file ends within the table of the pixels beyond 2 bytes of this frame"},
+      {"underflow entries of 3 bytes", 0, 0, 3,
+       "WARNING: The underflow table of this frame has entries of 3 bytes"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame100 f;
+    f.baseline = 64;
+    f.counts = frame_counts(true);
+    f.drop_underflows = c.drop_underflows;
+    f.cut_bytes = c.cut_bytes;
+    f.underflow_bytes = c.underflow_bytes;
+    write_bytes(dir.file("f.sfrm"), bruker_frame100(f));
+    ReaderArrays a(8, 8);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    EXPECT_NE(r.retstat, 0) << r.out;
+    EXPECT_EQ(r.status, st_good_value);
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame not input"), std::string::npos) << r.out;
+    for (float v : a.data) ASSERT_EQ(v, -7.0f);
   }
 }
 
@@ -635,6 +732,10 @@ TEST(GasDetectorReader, HeaderFileFaults) {
       {"no section", "a\nb\nc\n", "End of file found, before image header section"},
       {"indented -1", " -1\n58\n3\n16\n3\n2\n1\n", "End of file found"},
       {"3 one line late", "-1\n58\nx\n3\n16\n3\n2\n1\n", "End of file found"},
+      // A line past the longest text line: binary bytes, not a header file.
+      {"a line without end before the section",
+       std::string(io_max_line_length + 10, 'x') + "\n-1\n58\n3\n16\n3\n2\n1\n",
+       "WARNING: Bad input, before image header section. No data input"},
   };
   write_bytes(dir.file("runhm"), fixtures::gas_memory(16, false, {{1, 2, 3, 4, 5, 6}}, true));
   for (const Case& c : cases) {

@@ -122,4 +122,45 @@ TEST_F(GuiCodecDialogues, ReadersTakeTheGivenFile) {
   }
 }
 
+// The GUI output proposes a name formed from the input file's: after the
+// input of a file of the output's own format that is the input file itself,
+// and the question says that it exists. An escape writes nothing.
+TEST_F(GuiCodecDialogues, AProposedNameThatExistsIsSaidToBeReplaced) {
+  struct Case {
+    const char* format;
+    const char* input;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"TIFF FLOATS", "victim.tif", "USE:  victim.tif (exists, will be replaced) [NO]:"},
+      {"VENSO FORMAT", "victim.vso", "USE victim.vso (exists, will be replaced) [YES]:"},
+      {"TARVO", "victim.kdf", "USE:  victim.kdf (exists, will be replaced) [YES]:"},
+      {"2-D ASCII", "victim.asc", "USE:  victim.asc (exists, will be replaced) [NO]:"},
+  };
+  for (const Case& c : cases)
+    for (bool exists : {true, false}) {
+      SCOPED_TRACE(std::string(c.format) + (exists ? ", the file exists" : ", no such file"));
+      if (exists) write_bytes(dir + "/" + c.input, "the image read");
+      const std::string out = with_piped_stdin("\\\\\n", [&] {
+        if (chdir(dir.c_str()) != 0) return;
+        io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+        const std::vector<float> x(4, 0.5f), y(3, 0.5f), data(12, 1.0f);
+        std::string output_file;
+        int retstat = -7, status = st_good_value;
+        fio_gui_out(c.input, c.format, false, 4, 3, 1, 1, 3, 2, x.data(), y.data(), data.data(),
+                    nullptr, "T", "X", "Y", "Z", false, 1e-10f, 0.1f, 1e-4f, 1e-4f, output_file,
+                    retstat, status);
+      });
+      std::string expected = c.prompt;
+      if (!exists) expected.replace(expected.find(" (exists"), 27, "");
+      EXPECT_NE(out.find(expected), std::string::npos) << out;
+      EXPECT_EQ(out.find("(exists, will be replaced)") != std::string::npos, exists) << out;
+      if (exists) {
+        EXPECT_EQ(read_bytes(dir + "/" + c.input), "the image read");
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
 }  // namespace

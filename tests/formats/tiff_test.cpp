@@ -228,6 +228,44 @@ TEST(TiffInput, SampleTypesAndByteOrders) {
     }
 }
 
+// Rows long enough for the vector roads of the reader, in arrays whose rows
+// start at every alignment, against each value decoded here one by one (the
+// bits of the reals compared whole, NaNs included).
+TEST(TiffInput, WideRowsMatchTheirValuesBitForBit) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int bits, sample_format;
+  };
+  const Case cases[] = {
+      {"16-bit unsigned", 16, 1}, {"16-bit signed", 16, 2}, {"32-bit reals", 32, 3}};
+  constexpr int width = 67, length = 5, xmaxdat = 70;
+  for (const Case& c : cases)
+    for (bool big : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (big ? " MM" : " II"));
+      std::vector<std::uint32_t> raw;
+      for (std::uint32_t i = 0; i < width * length; ++i)
+        raw.push_back(c.bits == 16 ? (i * 40503u + 7u) & 0xFFFFu : i * 2654435761u);
+      write_bytes(dir.file("w.tif"), tiff_file(basic_tags(width, length, c.bits, c.sample_format),
+                                               samples(raw, c.bits / 8, big), 0,
+                                               width * c.bits / 8, big));
+      const ImageRead r =
+          read_image(dir.file("w.tif"), xmaxdat, length, {1, 1, width, length, 1, 1});
+      ASSERT_EQ(r.result, 0) << r.out;
+      for (int j = 1; j <= length; ++j)
+        for (int i = 1; i <= width; ++i) {
+          // File rows count from the top.
+          const std::uint32_t v = raw[static_cast<std::size_t>(length - j) * width + (i - 1)];
+          float want = 0.0f;
+          if (c.sample_format == 3) std::memcpy(&want, &v, 4);
+          else if (c.sample_format == 2) want = static_cast<float>(static_cast<std::int16_t>(v));
+          else want = static_cast<float>(v);
+          const float got = r.at(i, j);
+          ASSERT_EQ(std::memcmp(&got, &want, 4), 0) << "pixel " << i << ", " << j;
+        }
+    }
+}
+
 TEST(TiffInput, TwelveBitSamplesPackTwoInThreeBytes) {
   ScratchDir dir;
   // Width 3: each row takes 5 bytes; the second row is 0xABC 0xDEF 0x001.
@@ -286,13 +324,15 @@ TEST(TiffInput, ImagesThatCannotBeDecodedAreRefusedUntouched) {
       {"fewer strips than rows need", tiff_file(with(base, 278, {4, {1}}), pixels, 0, 4, false), 2,
        "fewer strip addresses"},
       {"strips beyond the end of the file", good.substr(0, good.size() - 3), 2,
-       "beyond the end of the file"},
+       "WARNING: The file ends within its image data (a truncated or damaged file)"},
       {"16-bit reals", tiff_file(with(with(base, 258, {3, {16}}), 339, {3, {3}}), pixels, 0, 8, false), 2,
        "Un-supported sample format (3) for 16 bits"},
       {"bad byte-order mark", "MZ" + good.substr(2), 3,
        "WARNING: The File does not start with II nor with MM."},
-      {"version 43", good.substr(0, 2) + std::string("\x2B\x00", 2) + good.substr(4), 3,
-       "WARNING: Bad TIFF file, tiff version =           43"},
+      {"version 44", good.substr(0, 2) + std::string("\x2C\x00", 2) + good.substr(4), 3,
+       "WARNING: Bad TIFF file, tiff version =           44"},
+      {"version 43 is BigTIFF", good.substr(0, 2) + std::string("\x2B\x00", 2) + good.substr(4),
+       3, "WARNING: The file is a BigTIFF file (TIFF with 64-bit offsets)"},
   };
   for (const Case& c : cases) {
     write_bytes(dir.file("b.tif"), c.file);
@@ -316,7 +356,9 @@ TEST(TiffInput, RegionsOutsideTheImage) {
   EXPECT_EQ(smaller_than_a_bin.status, st_good_value);
 }
 
-TEST(TiffInput, ShortStructureReadsAreBadData) {
+// A structure that the file's end cuts off is said in words, with the
+// status good, and nothing of the image is stored.
+TEST(TiffInput, ShortStructureReadsAreRefusedInWords) {
   ScratchDir dir;
   // A good file first, so that a buffer left from it would be visible.
   write_bytes(dir.file("g.tif"), grid_4x3(false));
@@ -325,7 +367,8 @@ TEST(TiffInput, ShortStructureReadsAreBadData) {
   for (std::size_t cut : {0u, 5u, 7u, 9u, 30u}) {
     write_bytes(dir.file("c.tif"), good.substr(0, cut));
     const ImageRead r = read_image(dir.file("c.tif"), 5, 5);
-    EXPECT_EQ(r.status, st_mod_fio + st_code_baddata) << cut;
+    EXPECT_EQ(r.status, st_good_value) << cut;
+    EXPECT_NE(r.out.find("(a truncated or damaged file)"), std::string::npos) << cut << r.out;
     EXPECT_NE(r.result, 0) << cut;
     int touched = 0;
     for (float v : r.data) touched += v != -1.0f;

@@ -3,8 +3,12 @@
 // and the round trip of the DENZO MAR output through the MAR input.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,63 @@ TEST(WrongFilesEndToEnd, DenzoMarOutputReadsBackAsItWasWritten) {
     EXPECT_NE(r.out.find("INFO: Image size =    512"), std::string::npos) << r.out;
     EXPECT_EQ(r.file("after.spr"), r.file("before.spr"));
   }
+}
+
+// Binary bytes given as 2-D text are refused in a line, before the size
+// questions, not echoed value by value; with NUL bytes or without.
+TEST(WrongFilesEndToEnd, BinaryBytesAreNoTwoDText) {
+  for (bool with_nul : {true, false}) {
+    SCOPED_TRACE(with_nul ? "with NUL bytes" : "without NUL bytes");
+    std::string bytes(33000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(with_nul ? (i * 37) % 256 : 1 + (i * 37) % 255);
+    VensoRun run;
+    run.args = {"-nogr", "-com", "-dim8x8"};
+    run.files["b.dat"] = bytes;
+    run.input = "INPUT DATA\n2-D ASCII FREE FORMAT\nb.dat\nINFORMATION\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    const std::size_t from = r.out.find("b.dat\n"), to = r.out.find("WARNING---WARNING", from);
+    ASSERT_NE(to, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(from + 6, to - from - 6),
+              "WARNING: The file is not a text file of numbers (it looks like a binary file): no "
+              "data input\n")
+        << r.out;
+    EXPECT_EQ(r.out.find("Failed to convert"), std::string::npos);
+  }
+}
+
+// A file without line ends is refused at its first line: reading stops at
+// the longest line kept, however long the file (a sparse 4 GiB file, which
+// read to its end would outlast the time allowed).
+TEST(WrongFilesEndToEnd, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
+  char pattern[] = "/tmp/venso_no_line_ends_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string sparse = dir + "/no_line_ends.txt";
+  { std::ofstream(sparse) << "x"; }
+  std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"LOAD GEOMETRY", "LOAD GEOMETRY\n" + sparse + "\n", "WARNING"},
+      {"2-D ASCII FREE FORMAT", "INPUT DATA\n2-D ASCII FREE FORMAT\n" + sparse + "\n",
+       "(it looks like a binary file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = {"-nogr", "-com", "-dim8x8"};
+    run.input = c.input + "EXIT\nYES\n";
+    run.timeout = std::chrono::seconds(20);
+    const VensoResult r = run_venso(run);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

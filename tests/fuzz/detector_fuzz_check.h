@@ -4,18 +4,43 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "formats/stream_io.h"
 #include "services/status.h"
 #include "tests/formats/detector_reader_calls.h"
 
-inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false) {
+// A refused read leaves the data as they were: `before`, or -7 everywhere
+// (as the arrays start) when it is not given.
+inline void fuzz_check_read(int retstat, int status, const ReaderArrays& a, bool one_row = false,
+                            const std::vector<float>* before = nullptr) {
   if (io_file_in.open) __builtin_trap();
-  if (retstat != 0 || status != st_good_value) return;
+  if (retstat != 0 || status != st_good_value) {
+    if (before != nullptr) {
+      if (before->size() != a.data.size() ||
+          std::memcmp(before->data(), a.data.data(), a.data.size() * sizeof(float)) != 0)
+        __builtin_trap();
+      return;
+    }
+    for (float v : a.data)
+      if (v != -7.0f) __builtin_trap();
+    return;
+  }
   if (a.xnumdat < 1 || a.xnumdat > a.xm) __builtin_trap();
   if (!one_row && (a.ynumdat < 1 || a.ynumdat > a.ym)) __builtin_trap();
+}
+
+// Mask elements (laid as 2) outside the defined size are never touched, and
+// a refused file touches none.
+inline void fuzz_check_mask(const char* mask, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
+                            bool refused) {
+  for (int j = 0; j < ymaxdat; ++j)
+    for (int i = 0; i < xmaxdat; ++i)
+      if ((refused || i >= xnumdat || j >= ynumdat) && mask[j * xmaxdat + i] != 2)
+        __builtin_trap();
 }
 
 // Questions go to an empty standard input, so that none waits for a user.

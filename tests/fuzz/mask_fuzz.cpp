@@ -7,6 +7,7 @@
 #include "formats/mask_file.h"
 #include "formats/stream_io.h"
 #include "services/status.h"
+#include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,11 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fio_read_mask(xmaxdat, ymaxdat, xnumdat, ynumdat, retstat, reinterpret_cast<bool*>(mask.data()),
                 status);
   if (io_file_in.open) __builtin_trap();
-  // Elements outside the defined size are never touched, and a refused file
-  // touches none.
-  for (int j = 0; j < ymaxdat; ++j)
-    for (int i = 0; i < xmaxdat; ++i)
-      if ((retstat != 0 || i >= xnumdat || j >= ynumdat) && mask[j * xmaxdat + i] != 2)
-        __builtin_trap();
+  fuzz_check_mask(mask.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, retstat != 0);
   return 0;
 }

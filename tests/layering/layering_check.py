@@ -15,6 +15,7 @@ import sys
 ORDER = [
     ("services", ()),
     ("maths", ()),
+    ("formats_codecs", ()),
     ("graphics_x11", ()),
     ("graphics", ()),
     ("plot", ()),

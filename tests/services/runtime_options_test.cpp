@@ -11,6 +11,7 @@
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/status.h"
+#include "services/tokens.h"
 #include "tests/services/variable_helpers.h"
 #include "tests/support/capture.h"
 
@@ -152,9 +153,12 @@ TEST_F(RuntimeOptions, StartUpMacroThatCannotBeOpened) {
   const std::vector<std::string> out = apply({"-macmissing.mac", "-com"}, status);
   EXPECT_EQ(out, std::vector<std::string>{
                      "WARNING: Macro file as specified on command file could not be opened"});
-  EXPECT_EQ(status, st_mod_io + st_code_open);
-  EXPECT_FALSE(io_dbdb.inmacro);
-  EXPECT_FALSE(io_dbdb.stdin_commands);
+  // Said once; the status stays good and the options after it still count,
+  // so the run starts as it would without the macro.
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(std::string(used_part(st_inq_position())), "");
+  EXPECT_TRUE(io_dbdb.inmacro);
+  EXPECT_TRUE(io_dbdb.stdin_commands);
   st_def_system(status);
 }
 

@@ -242,4 +242,29 @@ TEST(TextFiles, LineLengthIsLimited) {
   io_close_unit(23);
 }
 
+// Reading stops at the longest line: a file without line ends is not read
+// to its end by a caller that refuses its first line.
+TEST(TextFiles, ReadingStopsAtTheLongestLine) {
+  TempDir dir;
+  int status = st_good_value;
+  st_def_system(status);
+  const fs::path file = dir.path / "no_line_ends.txt";
+  std::ofstream(file) << std::string(3 * io_max_line_length, 'b');
+  std::string name = file.string();
+  int result = 1;
+  io_open_asciifile(false, "READ", 23, name, result, status);
+  ASSERT_EQ(result, 0);
+  std::string line;
+  io_read_file(23, line, status);
+  EXPECT_EQ(line.size(), io_max_line_length);
+  EXPECT_TRUE(io_line_was_cut(23));
+  EXPECT_EQ(std::ftell(io_unit_file(23)), static_cast<long>(io_max_line_length));
+  // The next read passes over the rest of that line, which ends the file.
+  io_read_file(23, line, status);
+  EXPECT_EQ(status, io_eof);
+  EXPECT_FALSE(io_line_was_cut(23));
+  io_close_unit(23);
+  st_def_system(status);
+}
+
 }  // namespace

@@ -83,6 +83,12 @@ TEST(Startup, ArraySizesThatDoNotFitAreRefused) {
        "30\n20\n\nEXIT\nYES\n",
        {"WARNING: Program arrays of 46341 x 46341 elements are too large", asked, bye},
        0},
+      {"a start-up macro that is missing is said to be, and the run goes on",
+       {"-nogr", "-dim8x8", "-macmissing.mac"},
+       "EXIT\nYES\n",
+       {"WARNING: Macro file as specified on command file could not be opened",
+        "Main menu: ENTER COMMAND", bye},
+       0},
       {"asked sizes that do not fit end the run with its closing lines",
        {"-nogr", "-dim0x0"},
        "1000000\n1000000\n\n",
@@ -99,6 +105,10 @@ TEST(Startup, ArraySizesThatDoNotFitAreRefused) {
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     const std::size_t found = find_in_order(r.out, c.expect);
+    if (std::string(c.name).find("missing") != std::string::npos) {
+      EXPECT_EQ(r.out.find("could not be allocated"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("STATUS:"), std::string::npos) << r.out;
+    }
     EXPECT_EQ(found, c.expect.size()) << (found < c.expect.size() ? c.expect[found] : "") << "\n"
                                       << r.out;
   }

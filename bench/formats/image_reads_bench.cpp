@@ -1,0 +1,153 @@
+// Reads of 2048 x 2048 images through the page cache, on one core: the TIFF
+// read of 16-bit and 4-byte real pixels into the program's real array,
+// against a plain read of the same bytes; and a file series read through
+// the GUI input (the road of the series commands: recognition, reader,
+// input keys) in the own format against the same series in TIFF reals.
+//
+// Targets, run as `taskset -c 13 build-rel/bench/formats/formats_bench
+// --benchmark_filter=Reads`:
+// - BM_ReadsTiff16 and BM_ReadsTiffReals at most the time of tifffile
+//   (python3-tifffile 2023.2.3, tifffile.imread of the files this benchmark
+//   writes, on the same core), and within 2 x of BM_ReadsPlain16 and
+//   BM_ReadsPlainReals;
+// - BM_ReadsSeriesOwn at most BM_ReadsSeriesTiff.
+//
+// Figures (the machine shared with other work, so 20 rounds of the three
+// in random order, each a 0.2 s run; the median of the rounds, and of the
+// ratios within a round): 16 bits 1.85 ms against tifffile's 2.26 ms (ratio
+// 0.82; 0.89 with the SSE2 stores from 16-byte heads before), reals 3.08 ms
+// against 4.19 ms (ratio 0.74; 0.78 before); BM_ReadsSeriesOwn /
+// BM_ReadsSeriesTiff 0.72 (0.83 before). In a busier hour the ratios to
+// tifffile were 0.89 and 0.80.
+// What was tried for 16 bits: the row's raw bytes read into the tail of its
+// output row and widened in place (nothing through a buffer) took 4.1 to
+// 4.3 ms against 2.2 to 2.5 ms for the band read into a cached buffer with
+// stores past the cache, as the system's copy then fetches every output
+// line first; plain stores instead of streamed ones cost as much. Streamed
+// stores pay most when the rows start off a cache line: they now start on
+// one (about 20 % faster in a trial of the two), 32 bytes at a time where
+// the processor has AVX2. Reals read into a buffer and streamed out were no
+// faster than read straight into their rows.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/gui_image_io.h"
+#include "formats/own_format.h"
+#include "formats/stream_io.h"
+#include "formats/tiff_reader.h"
+#include "formats/tiff_writer.h"
+#include "services/status.h"
+
+namespace {
+
+constexpr int size = 2048;
+constexpr int series_files = 4;
+
+std::string path(const std::string& name) {
+  return "/tmp/venso_bench_" + std::to_string(getpid()) + "_" + name;
+}
+
+const std::vector<float>& image() {
+  static const std::vector<float> v = [] {
+    std::vector<float> values(static_cast<std::size_t>(size) * size);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>((i * 7) % 65536);
+    return values;
+  }();
+  return v;
+}
+
+void write_tiff(const std::string& file, int bits) {
+  int status = st_good_value, retstat = 0;
+  fio_write_tiff_file(file, size, size, 1, 1, size, size, image().data(), "bench", 1e-4f, 1e-4f,
+                      bits, 0.0f, 65535.0f, retstat, status);
+}
+
+void write_own(const std::string& file) {
+  const std::vector<float> axis(size, 0.5f);
+  int status = st_good_value, retstat = 0;
+  fio_write_venso_file(file, size, size, 1, 1, size, size, axis.data(), axis.data(),
+                       image().data(), nullptr, "bench", "x", "y", "z", false, 1e-4f, 1e-4f,
+                       retstat, status);
+}
+
+void plain_read(benchmark::State& state, std::size_t bytes) {
+  const std::string file = path("plain");
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(image().data(), 1, bytes, f);
+    std::fclose(f);
+  }
+  std::vector<char> in(bytes);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(in.data(), 1, in.size(), f));
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+}
+
+void tiff_read(benchmark::State& state, int bits) {
+  const std::string file = path("r.tif");
+  write_tiff(file, bits);
+  std::vector<float> data(static_cast<std::size_t>(size) * size);
+  for (auto _ : state) {
+    int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
+    int xend = size, yend = size;
+    fio_fileopen(file, "READ", result, id, status);
+    fio_in_iqrimage(id, 1, false, false, size, size, 1, 1, xend, yend, 1, 1, result, nx, ny,
+                    data.data(), status);
+    fio_fileclosec(id, result);
+    benchmark::DoNotOptimize(data.data());
+  }
+  std::remove(file.c_str());
+}
+
+void BM_ReadsPlain16(benchmark::State& state) { plain_read(state, std::size_t{2} * size * size); }
+void BM_ReadsTiff16(benchmark::State& state) { tiff_read(state, 16); }
+void BM_ReadsPlainReals(benchmark::State& state) {
+  plain_read(state, std::size_t{4} * size * size);
+}
+void BM_ReadsTiffReals(benchmark::State& state) { tiff_read(state, -32); }
+
+// The files of a series read one after another as the series commands read
+// them: the name given, the format recognised.
+void series_read(benchmark::State& state, const char* extension, void (*write)(const std::string&)) {
+  std::vector<std::string> files;
+  for (int k = 1; k <= series_files; ++k) {
+    files.push_back(path("series_" + std::to_string(k) + extension));
+    write(files.back());
+  }
+  std::vector<float> data(static_cast<std::size_t>(size) * size), x(size), y(size);
+  for (auto _ : state) {
+    for (std::string name : files) {
+      int status = st_good_value, nx = 0, ny = 0;
+      bool read = false;
+      std::string title, xlabel, ylabel, zlabel;
+      float px = 1e-4f, py = 1e-4f;
+      fio_gui_input({}, fio_given_file, size, size, false, read, name, nx, ny, x.data(), y.data(),
+                    data.data(), nullptr, title, xlabel, ylabel, zlabel, px, py, status);
+      if (!read) state.SkipWithError("a file of the series was not read");
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  for (const std::string& f : files) std::remove(f.c_str());
+}
+
+void BM_ReadsSeriesTiff(benchmark::State& state) {
+  series_read(state, ".tif", [](const std::string& f) { write_tiff(f, -32); });
+}
+void BM_ReadsSeriesOwn(benchmark::State& state) { series_read(state, ".vso", write_own); }
+
+BENCHMARK(BM_ReadsPlain16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsTiff16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsPlainReals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsTiffReals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsSeriesTiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsSeriesOwn)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The name the output commands propose from after a series command: formed
+// from the series' own name while the current data keep the series' title.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/formats_kept.h"
+#include "formats/output_names.h"
+
+namespace {
+
+TEST(OutputNames, ASeriesProposesItsOwnName) {
+  struct Case {
+    const char* what;
+    const char* first;
+    const char* last;
+    const char* proposal;
+  };
+  const Case cases[] = {
+      {"one digit", "a1.vso", "a3.vso", "a1-3.vso"},
+      {"leading zeros kept", "scan_0010.tif", "scan_0050.tif", "scan_0010-0050.tif"},
+      {"numbers of different widths", "a9.dat", "a12.dat", "a9-12.dat"},
+      {"a descending series", "a3.vso", "a1.vso", "a3-1.vso"},
+      {"directory and postfix kept", "/d/x_01_cor.tif", "/d/x_03_cor.tif",
+       "/d/x_01-03_cor.tif"},
+      {"a series of one file is its name", "run_07.tif", "run_07.tif", "run_07.tif"},
+      {"names of no series give the first", "a.img", "b.img", "a.img"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vso_formats_kept_reset();
+    fio_propose_series_output(c.first, c.last, "series title");
+    EXPECT_EQ(fio_output_proposal("koft.tif", "series title"), c.proposal);
+  }
+}
+
+TEST(OutputNames, OtherDataProposeFromTheirInputFile) {
+  vso_formats_kept_reset();
+  EXPECT_EQ(fio_output_proposal("koft.tif", "koft.tif"), "koft.tif");
+  fio_propose_series_output("a1.vso", "a3.vso", "a1.vso to a3.vso");
+  // Data of another title (a file read since, the memory exchanged) are not
+  // the series' result.
+  EXPECT_EQ(fio_output_proposal("other.vso", "other.vso"), "other.vso");
+  EXPECT_EQ(fio_output_proposal("other.vso", "a1.vso to a3.vso"), "a1-3.vso");
+  vso_formats_kept_reset();
+  EXPECT_EQ(fio_output_proposal("other.vso", "a1.vso to a3.vso"), "other.vso");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The OUTPUT of the file-series interface after a series command proposes
+// its file name from the series, not from the file read before the series
+// (whose name the interface still holds).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
+
+namespace {
+
+TEST(SeriesOutputName, TheProposalIsFormedFromTheSeries) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string commands;  // in the file-series interface, ending in OUTPUT
+    std::string prompt;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"after AVERAGE",
+       {"a1.vso", "a2.vso", "a3.vso"},
+       "AVERAGE\na1.vso\nYES\na3.vso\n1\nOUTPUT\n",
+       "USE:  a1-3.tif [NO]:",
+       "a1-3.tif"},
+      {"after SUMMATION of numbers with leading zeros",
+       {"scan_0010.vso", "scan_0011.vso"},
+       "SUMMATION\nscan_0010.vso\nYES\nscan_0011.vso\n1\nOUTPUT\n",
+       "USE:  scan_0010-0011.tif [NO]:",
+       "scan_0010-0011.tif"},
+      {"after INPUT (1-D)",
+       {"a1.vso", "a2.vso"},
+       "INPUT (1-D)\na1.vso\nYES\na2.vso\n1\n1\nOUTPUT\n",
+       "USE:  a1-2.tif [NO]:",
+       "a1-2.tif"},
+      {"an image input after the series proposes from its own name",
+       {"a1.vso", "a2.vso", "other.vso"},
+       "AVERAGE\na1.vso\nYES\na2.vso\n1\nEXIT\n2-D FITTING\nINPUT\nother.vso\nOUTPUT\n",
+       "USE:  other.tif [",
+       "other.tif"},
+  };
+  for (const Case& c : cases) {
+    VensoRun run;
+    run.args = {"-nogr", "-dim64x64", "-com"};
+    const std::string image = own_format_image(2, "image", [](double x, double) { return x; });
+    run.files["koft.vso"] = image;
+    for (const std::string& name : c.files) run.files[name] = image;
+    run.input = "INPUT DATA\nVENSO\nkoft.vso\nGUI\nFILE SERIES\n" + c.commands +
+                "TIFF FLOATS\nYES\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.prompt), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("koft.tif"), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_TRUE(r.exists(c.written)) << c.what << "\n" << r.out;
+  }
+}
+
+}  // namespace
