@@ -316,9 +316,7 @@ const std::vector<MenuRow>& top_menu_rows() {
       {"IMAGE PROCESSING (GENERAL)", "?\nEXIT\n"},
       {"KEYBOARD INTERFACE", "INFORMATION\nEXIT\n"},
       {"MACROS / LOG FILE", "?\nEXIT\n"},
-      // With the window until the fitting interfaces run without graphics;
-      // then this row moves to the keyboard road.
-      {"KOFT (MULTIPLE 1-D FITTING)", "?\nO.K.\nEXIT\n", Road::window},
+      {"KOFT (MULTIPLE 1-D FITTING)", "?\nEXIT\n"},
       {"ON-LINE CRYSTALLOGRAPHY", "?\nEXIT\n"},
       {"POWDER DIFFRACTION (2-D)", "?\nEXIT\n"},
       {"RECIPROCAL SPACE MAPPING", "?\nEXIT\n"},
