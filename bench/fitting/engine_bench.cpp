@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -47,8 +48,9 @@
 #include "services/status.h"
 
 namespace {
-// Bytes held through operator new, now and at their peak.
-std::int64_t eb_current = 0, eb_peak = 0;
+// Bytes held through operator new, now and at their peak (atomic: the fit
+// may allocate on several threads).
+std::atomic<std::int64_t> eb_current{0}, eb_peak{0};
 constexpr double eb_scipy_seconds = 29.96;
 }  // namespace
 
@@ -56,8 +58,10 @@ void* operator new(std::size_t n) {
   void* p = std::malloc(n + 16);
   if (p == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(p) = n;
-  eb_current += static_cast<std::int64_t>(n);
-  if (eb_current > eb_peak) eb_peak = eb_current;
+  const std::int64_t now = eb_current += static_cast<std::int64_t>(n);
+  std::int64_t peak = eb_peak.load();
+  while (now > peak && !eb_peak.compare_exchange_weak(peak, now)) {
+  }
   return static_cast<char*>(p) + 16;
 }
 void operator delete(void* p) noexcept {
@@ -257,12 +261,12 @@ void BM_FitIteration2048(benchmark::State& state) {
   for (auto _ : state) {
     for (int run = 0; run < 3; ++run) {
       std::vector<float> v = p.start();
-      eb_peak = eb_current;
+      eb_peak = eb_current.load();
       const auto t0 = std::chrono::steady_clock::now();
       p.fit(v, static_cast<int>(v.size()) + 2, true);
       seconds = std::min(
           seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-      peak = std::max(peak, eb_peak);
+      peak = std::max(peak, eb_peak.load());
     }
   }
   pass = std::min(pass, eb_pass_seconds(p));
