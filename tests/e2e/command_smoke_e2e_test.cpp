@@ -353,11 +353,35 @@ void run_menu_row(const MenuRow& row, const std::string& display) {
 }
 
 TEST(TopMenuSmoke, EveryItemComesBackToTheMenu) {
-  VirtualServer server;
-  for (const MenuRow& row : top_menu_rows()) {
-    if (row.road == Road::window && server.name().empty()) continue;
-    run_menu_row(row, server.name());
+  for (const MenuRow& row : top_menu_rows()) run_menu_row(row, "");
+}
+
+// The table holds every item the menu offers, read from the menu's own "?"
+// list ("ITEM: help" lines up to the exit item's), so that a new item
+// cannot go undriven.
+TEST(TopMenuSmoke, TheTableHoldsEveryItemOnce) {
+  VensoRun run = smoke_run(Road::keyboard, "");
+  run.args.push_back("-com");
+  run.input = "GUI\n?\nEXIT MENU\nEXIT\nYES\n";
+  const VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  const std::size_t at = r.out.find("]:?\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::multiset<std::string> offered;
+  std::size_t line = at + 4;
+  while (line < r.out.size()) {
+    const std::size_t end = r.out.find('\n', line);
+    const std::string text = r.out.substr(line, end - line);
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string::npos) break;
+    offered.insert(text.substr(0, colon));
+    if (text.compare(0, 10, "EXIT MENU:") == 0 || end == std::string::npos) break;
+    line = end + 1;
   }
+  std::multiset<std::string> in_table;
+  for (const MenuRow& row : top_menu_rows()) in_table.insert(row.item);
+  EXPECT_EQ(offered.size(), 15u) << r.out;
+  EXPECT_EQ(in_table, offered);
 }
 
 // Started in the GUI, its last item ends the session once confirmed.

@@ -75,16 +75,22 @@ def symbols(nm, archive, defined):
 
 def main(argv):
     nm = "nm"
+    whole = False
     archives = {}
     args = iter(argv)
     for arg in args:
         if arg == "--nm":
             nm = next(args)
+        elif arg == "--all":
+            whole = True
         else:
             name, _, path = arg.partition("=")
             archives[name] = path
     for name in archives:
         row_of(name)
+    missing = [library for library, _ in ORDER if library not in archives]
+    if whole and missing:
+        raise SystemExit(f"layering: no archive given for {', '.join(missing)}")
     owner = {}
     for name, path in archives.items():
         for _, symbol in symbols(nm, path, True):

@@ -29,13 +29,13 @@ def archive(name, defines=(), needs=(), weak=()):
 
 
 class LayeringCheck(unittest.TestCase):
-    def run_check(self, archives):
+    def run_check(self, archives, *flags):
         with tempfile.TemporaryDirectory() as tmp:
             nm = os.path.join(tmp, "nm")
             with open(nm, "w") as f:
                 f.write(FAKE_NM)
             os.chmod(nm, 0o755)
-            args = [sys.executable, CHECK, "--nm", nm]
+            args = [sys.executable, CHECK, "--nm", nm, *flags]
             for name, content in archives.items():
                 path = os.path.join(tmp, f"{name}.json")
                 with open(path, "w") as f:
@@ -80,6 +80,11 @@ class LayeringCheck(unittest.TestCase):
         result = self.run_check({"extras": archive("extras")})
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("library extras has no row in the order", result.stderr)
+
+    def test_the_whole_build_must_give_every_library_of_the_order(self):
+        result = self.run_check({"services": archive("services")}, "--all")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("no archive given for maths", result.stderr)
 
 
 if __name__ == "__main__":

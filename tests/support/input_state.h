@@ -21,12 +21,14 @@ inline void reset_input_state() {
 }
 
 // For its scope, standard input is empty, whatever the test process was
-// started with (a terminal would wait for a user): every question is
+// started with (a terminal would wait for a user), and the input state is
+// that of a fresh start, whatever an earlier test left: every question is
 // answered by the end of the input. Afterwards standard input and the input
 // state are as they were at the start.
 class EmptyStdin {
  public:
   EmptyStdin() {
+    reset_input_state();
     saved_ = dup(STDIN_FILENO);
     const int none = open("/dev/null", O_RDONLY);
     if (none >= 0) {
