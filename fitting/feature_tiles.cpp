@@ -449,6 +449,16 @@ VsoFeatureCache::~VsoFeatureCache() = default;
 const std::vector<ma_model_box>& VsoFeatureCache::written() const { return kept_->written; }
 VsoFeatureCache::Counts VsoFeatureCache::counts() const { return kept_->counts; }
 
+void vso_centre_after(const VsoFeatureValues& f, float& x_centre, float& y_centre) {
+  if (f.type == vso_type_polar || f.type == vso_type_twin) {
+    x_centre = f.p[1];
+    y_centre = f.p[2];
+  } else if (f.type == vso_type_rowline) {
+    x_centre = f.p[3];
+    y_centre = f.p[4];
+  }
+}
+
 void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const VsoFitShape& shape,
                            float x_pixel_size, float y_pixel_size, float distance,
                            float x_centre, float y_centre, const VsoTarget& target, float* model,
@@ -459,14 +469,7 @@ void vso_evaluate_features(const std::vector<VsoFeatureValues>& features, const 
   std::vector<std::array<float, 2>> centres(n);
   for (std::size_t f = 0; f < n; ++f) {
     centres[f] = {x_centre, y_centre};
-    const VsoFeatureValues& v = features[f];
-    if (v.type == vso_type_polar || v.type == vso_type_twin) {
-      x_centre = v.p[1];
-      y_centre = v.p[2];
-    } else if (v.type == vso_type_rowline) {
-      x_centre = v.p[3];
-      y_centre = v.p[4];
-    }
+    vso_centre_after(features[f], x_centre, y_centre);
   }
 
   VsoFeatureCache::Kept* kept = cache != nullptr ? &cache->kept() : nullptr;

@@ -60,6 +60,13 @@ VsoPrimitive vso_chebyshev_primitive(int kx, int ky, float xmin, float ymin, flo
 void vso_feature_values(int feature, const float* values, const int* descriptions,
                         int num_parameters, VsoFeatureValues& f);
 
+// The shared symmetry centre a model's first feature comes in with.
+inline constexpr std::array<float, 2> vso_first_centre = {0.0f, 0.0f};
+
+// The shared symmetry centre after feature f: its own centre for a polar,
+// a twin or a row-line feature, else the one it came in with.
+void vso_centre_after(const VsoFeatureValues& f, float& x_centre, float& y_centre);
+
 // The primitives of one feature; the shared symmetry centre comes in and
 // goes out (a centre-defining feature sets it). Errors as vso_feature.
 void vso_feature_primitives(const VsoFeatureValues& f, float x_pixel_size, float y_pixel_size,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitting/feature_tiles.h"
@@ -203,41 +204,40 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   fit.constraints = constraints.data();
   fit.parameter_scales = model.scales.data();
 
-  // The model is built in an array of the fit's own: a fit that fails
-  // leaves the caller's as it was.
+  // The fit is made on copies of the values, the results and the model
+  // image: they replace the caller's only when it succeeded.
   std::vector<float> image(static_cast<std::size_t>(xmaxdat) * yendelm, 0.0f);
+  VsoFitModel fitted = model;
   int fit_result = ma_fit_nothing_varied;
   float engine_sum = 0.0f;
   if (varied > 0)
-    ma_modelfit_tiles(fit, model.values.data(), image.data(), fit_result, outcome.evaluations,
+    ma_modelfit_tiles(fit, fitted.values.data(), image.data(), fit_result, outcome.evaluations,
                       engine_sum, status);
-  if (status != st_good_value) {
-    model.number_results = 0;
-    st_save(position);
-    return;
-  }
+  if (status != st_good_value) return st_save(position);
+  if (fit_result == ma_fit_too_few_data || fit_result == ma_fit_no_memory)
+    return io_write("WARNING: Fewer data elements than varied parameters: the fit is not made",
+                    status);
   // The memory, the sum of squares and the errors of the values the fit
   // returns, not of the engine's last trial.
   std::int64_t ndata = 0;
-  ma_fit_point(fit, model.values.data(), image.data(), outcome.sum_squares, ndata,
+  ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
                outcome.errors.data(), status);
-  if (status != st_good_value) {
-    model.number_results = 0;
-    st_save(position);
-    return;
-  }
+  if (status != st_good_value) return st_save(position);
   const bool finite = std::isfinite(outcome.sum_squares);
   if (fit_result > 0 || !finite)
     io_write("WARNING: Problem fitting the model to the data", status);
   io_write("INFO: Number of function calls = " + fio_field_i(outcome.evaluations, 8), status);
   io_write("INFO: Sum of squares = " + fio_field_g(outcome.sum_squares, 14, 5, false), status);
-  if (!finite) return;
-  vso_fit_results(geometry, xstrelm, ystrelm, xendelm, yendelm, c.x_axis, c.y_axis, model,
+  // Ended by the model function, or a sum of squares that is not finite:
+  // nothing of the fit is kept.
+  if (!finite || fit_result == ma_fit_terminated) return;
+  vso_fit_results(geometry, xstrelm, ystrelm, xendelm, yendelm, c.x_axis, c.y_axis, fitted,
                   status);
-  outcome.fitted = status == st_good_value;
-  if (outcome.fitted)
-    ma_rcopy(xmaxdat, yendelm, image.data(), xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat,
-             model_array, status);
+  if (status != st_good_value) return;
+  model = std::move(fitted);
+  outcome.fitted = true;
+  ma_rcopy(xmaxdat, yendelm, image.data(), xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat,
+           model_array, status);
 }
 
 std::vector<std::string> vso_fit_results_text(

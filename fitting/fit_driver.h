@@ -35,10 +35,13 @@ VsoGeometry vso_fit_geometry(const VsoGeometry& geometry, const VsoDataSet& data
 // sqrt(variance) when the model's apply_weights is set (elements of zero
 // variance take no part; without variances the fit is made unweighted,
 // with a warning). The geometry gives the pixel sizes and the distance of
-// the row-line. Refused before the engine, with a warning, `fitted` false
-// and the status good: a model without parameters, a varied parameter
-// whose scale is 0, a budget that rounds to no evaluation. A model whose
-// parameters are all fixed is not fitted but evaluated. Writes the
+// the row-line. Refused, with a warning, `fitted` false and the status
+// good: a model without parameters, a varied parameter whose scale is 0, a
+// budget that rounds to no evaluation, fewer data elements than varied
+// parameters. A model whose parameters are all fixed is not fitted but
+// evaluated. A fit that fails (a bad status, the model function ending
+// it, a sum of squares of the final values that is not finite) leaves the
+// values, the results and model_array as they were. Writes the
 // engine's progress, "INFO: Number of function calls = " and "INFO: Sum of
 // squares = " (of the final values), "WARNING: Problem fitting the model to
 // the data" after a fit that stopped short of the tolerance or whose sum

@@ -154,14 +154,20 @@ void vso_feature(const VsoGeometry& geometry, int feature, const VsoFitModel& mo
     return st_set(vso_bad_xregion, position, status);
   if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat)
     return st_set(vso_bad_yregion, position, status);
+  // The shared centre this feature comes in with, as the features before
+  // it leave it in the fit's own evaluation.
   VsoFeatureValues f;
+  float x_centre = vso_first_centre[0], y_centre = vso_first_centre[1];
+  for (int before = 1; before < feature; ++before) {
+    vso_feature_values(before, model.values.data(), model.descriptions.data(), num_parameters, f);
+    vso_centre_after(f, x_centre, y_centre);
+  }
   vso_feature_values(feature, model.values.data(), model.descriptions.data(), num_parameters, f);
   std::vector<VsoPrimitive> primitives;
-  VsoFittingKept& kept = vso_fitting_kept();
   const VsoFitShape& s = model.shape;
   vso_feature_primitives(f, geometry.x_pixel_size, geometry.y_pixel_size, s.x_order, s.y_order,
                          s.x_min_poly, s.y_min_poly, s.x_max_poly, s.y_max_poly,
-                         geometry.distance, kept.x_centre, kept.y_centre, primitives, status);
+                         geometry.distance, x_centre, y_centre, primitives, status);
   const VsoTarget target{xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis};
   for (const VsoPrimitive& primitive : primitives)
     vso_add_primitive(primitive, target, model_array, status);
@@ -291,8 +297,8 @@ void vso_funvenso(bool, int xmaxdat, int ymaxdat, const float*, const bool*, int
   std::vector<VsoFeatureValues> values(static_cast<std::size_t>(features));
   for (int f = 1; f <= features; ++f)
     vso_feature_values(f, parameters, e->descriptions, npar, values[static_cast<std::size_t>(f - 1)]);
-  vso_evaluate_features(values, *e->shape, e->x_pixel_size, e->y_pixel_size, e->distance, 0.0f,
-                        0.0f, target, model, e->cache, status);
+  vso_evaluate_features(values, *e->shape, e->x_pixel_size, e->y_pixel_size, e->distance,
+                        vso_first_centre[0], vso_first_centre[1], target, model, e->cache, status);
 }
 
 void vso_funvenso_written(void* argument1, std::vector<ma_model_box>& boxes) {

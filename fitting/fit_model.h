@@ -115,7 +115,8 @@ bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box
 
 // Adds one feature of the model at its values to the model array over the
 // region; the row-line takes the pixel sizes and the distance of the
-// geometry. Chebyshev orders of 40 or more: 110009 (X), 110010 (Y); a
+// geometry. A shared-centre feature takes the centre the features before it
+// leave, as in the fit's own evaluation. Chebyshev orders of 40 or more: 110009 (X), 110010 (Y); a
 // row-line order outside -100..100: 110005. Gaussian widths and heights are
 // raised to at least 1.0E-37.
 void vso_feature(const VsoGeometry& geometry, int feature, const VsoFitModel& model,

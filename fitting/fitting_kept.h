@@ -47,9 +47,6 @@ struct VsoFittingKept {
   } koft_vectors_menu;
   // The model sketched by the graphical model input of the keyboard fit.
   VsoModelSketch sketch;
-  // The symmetry centre that shared-centre features use, as the last
-  // centre-defining feature evaluated left it.
-  float x_centre = 0.0f, y_centre = 0.0f;
   // NORMALISE: the direction.
   bool horizontal_normalisation = true;
   // SURFACE INTERPOLATION: the closeness answered last.

@@ -61,6 +61,7 @@ void warn(bool gui, const std::string& text, int& status) {
 void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutcome& outcome,
                 bool display, int& status) {
   if (status != st_good_value) return;
+  io_put_kept(outcome.output, status);
   const VsoDataSet& c = run.current;
   VsoKoftModel& m = run.model;
   const int s = c.xstrelm, e = c.xendelm;
@@ -229,6 +230,8 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
       const std::size_t offset = static_cast<std::size_t>(r - 1) * current.xmaxdat;
       float* p = parameters.data() + k * std::max(npar, 1);
       std::copy(model.initial.begin(), model.initial.begin() + npar, p);
+      // Nothing shared is written from here: the output is the row's own.
+      const io_keep_output keep(outcomes[k].output);
       vso_koft_fit_row(model, block, constraints.data(), info_level, use_weights,
                        iters_per_param, current.xmaxdat, current.x_axis, current.data + offset,
                        use_weights ? current.variances + offset : nullptr,
@@ -237,9 +240,11 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
                        statuses[k]);
     }
   });
-  for (const int s : statuses)
-    if (s != st_good_value) {
-      status = s;
+  for (std::size_t k = 0; k < statuses.size(); ++k)
+    if (statuses[k] != st_good_value) {
+      const std::string& at = outcomes[k].output.position;
+      st_save(at.empty() ? std::string_view(position) : std::string_view(at));
+      status = statuses[k];
       return;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "fitting/koft_model.h"
 #include "services/data_set.h"
+#include "services/terminal_output.h"
 
 inline constexpr int vso_koft_max_result_lines = 250;
 
@@ -46,6 +47,9 @@ struct VsoKoftFitOutcome {
   int fit_result = 0;
   int num_calls = 0;
   float sum_squares = 0.0f;
+  // Fitted on a worker thread: what the engine wrote, put out with the
+  // row's report.
+  io_kept_output output;
 };
 
 // Fits one row (the engine's kernel, no output of its own beyond the
@@ -65,8 +69,10 @@ void vso_koft_fit_row(const VsoKoftModel& model, const VsoKoftBlock& block,
 // Fits the rows ystrelm..yendelm of the data independently, each from the
 // model's initial parameter set (no evolution): row r's fitted values into
 // parameters[(r - ystrelm) * npar ...], its model into the memory's row r,
-// its outcome into outcomes[r - ystrelm]. Rows are spread over the cores;
-// the results are the same whatever the number of threads.
+// its outcome into outcomes[r - ystrelm], with what the engine wrote for
+// it kept there, not written. Rows are spread over the cores; the results
+// are the same whatever the number of threads. A row that sets the status
+// bad sets it (the first such row's) with its position.
 void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int info_level,
                        bool weighted, float iters_per_param, const VsoDataSet& current,
                        float* memory_data, int xstrelm, int xendelm, int ystrelm, int yendelm,

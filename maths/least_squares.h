@@ -29,8 +29,9 @@ using model_function = void (*)(bool mask_flag, int xmaxdat, int ymaxdat, const 
                                 float* model, int& status);
 
 // fit_result values. Converged: 0, -1, -2, -3. Stopped without meeting the
-// tolerance, with the best parameters found: 4 to 7. Nothing evaluated:
-// -10, 1, 2. Ended by the model function: 3.
+// tolerance, with the best parameters found: 4 to 7 (6 at once, the start
+// returned, when the residuals of the start are not all finite). Nothing
+// evaluated: -10, 1, 2. Ended by the model function: 3.
 inline constexpr int ma_fit_nothing_varied = -10;
 inline constexpr int ma_fit_sum_converged = 0;    // reduction within tolerance
 inline constexpr int ma_fit_step_converged = -1;  // step bound within tolerance
@@ -90,7 +91,8 @@ struct ma_model_box {
 
 // Asked after each call of the model function, with its first caller
 // argument: boxes that cover every element of the model array whose value
-// the call changed (one box of the whole region when it cannot tell).
+// the call changed (one box of the whole region when it cannot tell). A
+// fit without one takes every element of the region as changed.
 using model_changes_function = void (*)(void* argument1, std::vector<ma_model_box>& boxes);
 
 // Asked, when given, before a column is formed: boxes that a change of
@@ -141,7 +143,11 @@ void ma_modelfit_tiles(const ma_tiled_fit& fit, float* parameters, float* model,
 // entries) the standard error of each parameter: for a varied one
 // sqrt((J^T J)^-1 (j, j) * SS / (n - p)), J the Jacobian of the residuals
 // in the caller's units by forward differences, p the varied parameters;
-// 0 for a fixed one and for every one of an exact fit (SS = 0); +infinity
-// for one the data do not determine and for all when n <= p.
+// 0 for a fixed one and, when n > p, for every one of an exact fit (SS =
+// 0). +infinity, undefined: for every varied one when n <= p, when SS is
+// not finite or when the model function asks to stop; for one the data do
+// not determine, its column a combination of the others to single
+// precision once J^T J is scaled to a unit diagonal (the others are then
+// taken with it held).
 void ma_fit_point(const ma_tiled_fit& fit, const float* parameters, float* model,
                   float& sum_squares, std::int64_t& ndata, float* errors, int& status);

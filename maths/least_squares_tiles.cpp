@@ -229,6 +229,39 @@ double column_dot(const Column& a, const Column& b) {
   return sum;
 }
 
+// Pivoted Cholesky factor of the n x n symmetric matrix a (column-major,
+// overwritten): at each step the largest remaining diagonal, until none is
+// above `floor`. Returns the rank; R (n x n, upper, rows from the rank on
+// 0) into r, the order of the columns into pivots.
+int pivoted_cholesky(std::vector<double>& a, int n, double floor, int* pivots,
+                     std::vector<double>& r) {
+  auto A = [&a, n](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  auto R = [&r, n](int i, int j) -> double& { return r[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  r.assign(static_cast<std::size_t>(n) * n, 0.0);
+  for (int j = 0; j < n; ++j) pivots[j] = j;
+  for (int j = 0; j < n; ++j) {
+    int q = j;
+    for (int k = j + 1; k < n; ++k)
+      if (A(k, k) > A(q, q)) q = k;
+    if (!(A(q, q) > floor)) return j;
+    if (q != j) {
+      for (int i = 0; i < n; ++i) std::swap(A(i, j), A(i, q));
+      for (int i = 0; i < n; ++i) std::swap(A(j, i), A(q, i));
+      std::swap(pivots[j], pivots[q]);
+      for (int i = 0; i < j; ++i) std::swap(R(i, j), R(i, q));
+    }
+    const double d = std::sqrt(A(j, j));
+    R(j, j) = d;
+    for (int k = j + 1; k < n; ++k) R(j, k) = A(j, k) / d;
+    for (int k = j + 1; k < n; ++k)
+      for (int l = k; l < n; ++l) {
+        A(k, l) -= R(j, k) * R(j, l);
+        A(l, k) = A(k, l);
+      }
+  }
+  return n;
+}
+
 class TiledRoad final : public ma_fit_road {
  public:
   TiledRoad(const ma_fit_problem& fit, model_changes_function changes, model_reach_function reach,
@@ -350,11 +383,16 @@ class TiledRoad final : public ma_fit_road {
       parameters[j] = t;
       ++num_evaluations;
       if (termination != 0 || status != st_good_value) return report();
-      boxes_.clear();
-      changes_(fit_.arguments[0], boxes_);
-      Runs reach = written_runs();
-      if (dirty_whole_) reach = whole_runs();
-      else reach.insert(reach.end(), dirty_.begin(), dirty_.end());
+      // Without a changes function every element may have changed.
+      Runs reach;
+      if (dirty_whole_ || changes_ == nullptr) {
+        reach = whole_runs();
+      } else {
+        boxes_.clear();
+        changes_(fit_.arguments[0], boxes_);
+        reach = written_runs();
+        reach.insert(reach.end(), dirty_.begin(), dirty_.end());
+      }
       reach = joined(std::move(reach));
       Column& c = columns_[k];
       bool held = true;
@@ -364,9 +402,12 @@ class TiledRoad final : public ma_fit_road {
       dirty_ = c.runs;
       dirty_whole_ = false;
       if (!held) {
-        // Beyond the budget: formed band by band from now on.
+        // Beyond the budget: formed band by band from now on, from this
+        // linearisation on, where its change and its evaluation are counted.
         dense_[k] = 1;
         c.clear();
+        change[k] = 0.0;
+        --num_evaluations;
       } else {
         left -= static_cast<std::int64_t>(c.size());
       }
@@ -470,14 +511,12 @@ class TiledRoad final : public ma_fit_road {
     }
     for (int j = 0; j < n; ++j)
       for (int i = j + 1; i < n; ++i) A(i, j) = A(j, i);
+    normal_ = a;
     factor(a, g, pivots, column_norms, qtf);
   }
 
-  // The double factor of the last linearisation: R (n x n, upper) and the
-  // diagonal of J^T J, with the rank.
-  const std::vector<double>& factor_r() const { return rd_; }
-  const std::vector<double>& normal_diagonal() const { return diagonal_; }
-  int rank() const { return rank_; }
+  // J^T J of the last linearisation (n x n, column-major, both triangles).
+  const std::vector<double>& normal_matrix() const { return normal_; }
 
  private:
   std::int64_t row_offset(int y) const { return std::int64_t{y - fit_.ystrelm} * width_; }
@@ -570,42 +609,14 @@ class TiledRoad final : public ma_fit_road {
   void factor(std::vector<double>& a, const std::vector<double>& g, int* pivots,
               float* column_norms, float* qtf) {
     const int n = fit_.nvar;
-    auto A = [&a, n](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
-    diagonal_.assign(static_cast<std::size_t>(n), 0.0);
-    for (int j = 0; j < n; ++j) {
-      diagonal_[j] = A(j, j);
-      column_norms[j] = static_cast<float>(std::sqrt(std::max(A(j, j), 0.0)));
-      pivots[j] = j;
-    }
-    rd_.assign(static_cast<std::size_t>(n) * n, 0.0);
-    auto Rd = [this, n](int i, int j) -> double& { return rd_[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
-    rank_ = n;
-    for (int j = 0; j < n; ++j) {
-      int q = j;
-      for (int k = j + 1; k < n; ++k)
-        if (A(k, k) > A(q, q)) q = k;
-      if (!(A(q, q) > 0.0)) {
-        rank_ = j;
-        break;
-      }
-      if (q != j) {
-        for (int i = 0; i < n; ++i) std::swap(A(i, j), A(i, q));
-        for (int i = 0; i < n; ++i) std::swap(A(j, i), A(q, i));
-        std::swap(pivots[j], pivots[q]);
-        for (int i = 0; i < j; ++i) std::swap(Rd(i, j), Rd(i, q));
-      }
-      const double d = std::sqrt(A(j, j));
-      Rd(j, j) = d;
-      for (int k = j + 1; k < n; ++k) Rd(j, k) = A(j, k) / d;
-      for (int k = j + 1; k < n; ++k)
-        for (int l = k; l < n; ++l) {
-          A(k, l) -= Rd(j, k) * Rd(j, l);
-          A(l, k) = A(k, l);
-        }
-    }
+    for (int j = 0; j < n; ++j)
+      column_norms[j] = static_cast<float>(
+          std::sqrt(std::max(a[static_cast<std::size_t>(j) * (n + 1)], 0.0)));
+    const int rank = pivoted_cholesky(a, n, 0.0, pivots, rd_);
+    auto Rd = [this, n](int i, int j) { return rd_[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
     // Q^T f = R^-T P^T g over the leading part; 0 beyond it.
     std::vector<double> y(static_cast<std::size_t>(n), 0.0);
-    for (int j = 0; j < rank_; ++j) {
+    for (int j = 0; j < rank; ++j) {
       double sum = g[pivots[j]];
       for (int i = 0; i < j; ++i) sum -= Rd(i, j) * y[i];
       y[j] = sum / Rd(j, j);
@@ -636,8 +647,7 @@ class TiledRoad final : public ma_fit_road {
   bool classified_ = false;
   std::vector<float> row_, scratch_, band_values_;
   std::vector<ma_model_box> boxes_;
-  std::vector<double> rd_, diagonal_;
-  int rank_ = 0;
+  std::vector<double> rd_, normal_;
 };
 
 ma_fit_problem problem_of(const ma_tiled_fit& t) {
@@ -763,15 +773,19 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   road.evaluate(at.data(), start.data(), termination, model, f.data(), sum_squares, status);
   if (errors == nullptr || status != st_good_value) return;
   std::fill(errors, errors + fit.npar, 0.0f);
-  if (n == 0 || !(sum_squares > 0.0f)) return;
-  const float infinite = std::numeric_limits<float>::infinity();
+  if (n == 0) return;
   std::vector<int> varied;
   for (int i = 0; i < fit.npar; ++i)
     if (fit.varied(i)) varied.push_back(i);
-  if (ndata <= n) {
-    for (int i : varied) errors[i] = infinite;
-    return;
-  }
+  auto undefined = [&] {
+    for (int i : varied) errors[i] = std::numeric_limits<float>::infinity();
+  };
+  // A model function that asked to stop gave nothing to judge by; no more
+  // residuals than varied parameters leave none for the variance, whatever
+  // the sum of squares.
+  if (termination != 0 || ndata <= n) return undefined();
+  if (sum_squares == 0.0f) return;
+  if (!std::isfinite(sum_squares)) return undefined();
   std::vector<int> pivots(static_cast<std::size_t>(n));
   std::vector<float> norms(static_cast<std::size_t>(n)), qtf(static_cast<std::size_t>(n));
   int evaluations = 0;
@@ -779,24 +793,32 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   road.linearise(at.data(), start.data(), f.data(), termination, model, last, evaluations,
                  nullptr, nullptr, pivots.data(), norms.data(), qtf.data(), nullptr, nullptr,
                  nullptr, status);
+  if (status != st_good_value) return;
+  const bool stopped = termination != 0;
   // The model array back at the point.
   std::vector<float> again(f.size());
   float ignored = 0.0f;
+  termination = 0;
   road.evaluate(at.data(), start.data(), termination, model, again.data(), ignored, status);
   if (status != st_good_value) return;
-  // A parameter whose column is, to single precision, a combination of
-  // those before it in the pivot order is not determined by the data; the
-  // others are taken with it held.
-  const std::vector<double>& rd = road.factor_r();
-  const std::vector<double>& diagonal = road.normal_diagonal();
-  auto R = [&rd, n](int i, int j) { return rd[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  if (stopped || termination != 0) return undefined();
+
+  // Judged on J^T J scaled to a unit diagonal, so that neither the units
+  // of a parameter nor the size of the others decide: a parameter whose
+  // column is, to single precision, a combination of those taken before it
+  // is not determined by the data; the others are taken with it held.
+  std::vector<double> scaled = road.normal_matrix();
+  std::vector<double> unit(static_cast<std::size_t>(n));
+  auto S = [&scaled, n](int i, int j) -> double& { return scaled[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  for (int j = 0; j < n; ++j) unit[j] = S(j, j) > 0.0 ? 1.0 / std::sqrt(S(j, j)) : 0.0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) S(i, j) = i == j ? (unit[j] > 0.0 ? 1.0 : 0.0) : S(i, j) * unit[i] * unit[j];
   constexpr double single = 2.3842e-7;
-  int rank = 0;
-  while (rank < road.rank() &&
-         R(rank, rank) * R(rank, rank) > single * single * diagonal[pivots[rank]])
-    ++rank;
-  // Rows of R^-1 over the leading rank x rank block: the diagonal of
-  // (J^T J)^-1 is the sum of squares of each row.
+  std::vector<double> rd;
+  const int rank = pivoted_cholesky(scaled, n, single * single, pivots.data(), rd);
+  auto R = [&rd, n](int i, int j) { return rd[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  // Rows of R^-1 over the leading rank x rank block: the diagonal of the
+  // scaled (J^T J)^-1 is the sum of squares of each row.
   std::vector<double> inverse(static_cast<std::size_t>(rank) * rank, 0.0);
   auto Ri = [&inverse, rank](int i, int j) -> double& { return inverse[static_cast<std::size_t>(i) + static_cast<std::size_t>(rank) * j]; };
   for (int j = 0; j < rank; ++j) {
@@ -809,14 +831,15 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   }
   const double variance = static_cast<double>(sum_squares) / static_cast<double>(ndata - n);
   for (int j = 0; j < n; ++j) {
-    const int i = varied[pivots[j]];
+    const int k = pivots[j];
+    const int i = varied[k];
     if (j >= rank) {
-      errors[i] = infinite;
+      errors[i] = std::numeric_limits<float>::infinity();
       continue;
     }
     double diag = 0.0;
-    for (int k = j; k < rank; ++k) diag += Ri(j, k) * Ri(j, k);
+    for (int l = j; l < rank; ++l) diag += Ri(j, l) * Ri(j, l);
     errors[i] = static_cast<float>(std::fabs(static_cast<double>(fit.parameter_scales[i])) *
-                                   std::sqrt(diag * variance));
+                                   unit[k] * std::sqrt(diag * variance));
   }
 }

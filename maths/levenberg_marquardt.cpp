@@ -522,6 +522,12 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   road.evaluate(parameters, work.start_values, termination, model, f, sum_squares, status);
   if (stopped()) return finish();
   float fnorm = road.norm(f, status);
+  // Residuals that are not all finite give no direction to improve in (and
+  // every cosine with them would read as 0, a false convergence).
+  if (!std::isfinite(fnorm)) {
+    fit_result = ma_fit_no_improvement;
+    return finish();
+  }
   int iteration = 1;
   float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
   if (fit.info_level >= 1) io_write("INFO: Iteration =      1", status);

@@ -3,8 +3,9 @@
 // the series is looked for, and it is read only once its size and the time
 // of its last change have stayed the same over two looks, so that a file
 // still being written is not taken; one its reader finds cut short is
-// tried again once it changes. Nothing in automatic input waits for a
-// click.
+// tried again once it changes, and skipped once it has stayed as it was for
+// a while, so that a file left damaged does not hold up those after it.
+// Nothing in automatic input waits for a click.
 #include <sys/stat.h>
 
 #include <array>
@@ -62,6 +63,10 @@ FileLook look_at(const std::string& file_name) {
 // The time between two looks for the next file, shortened for tests.
 float poll_interval() { return io_wait_seconds(1.0f); }
 
+// How long a refused file must stay as it was to be taken as finished
+// with, and skipped: longer than a writer's pauses.
+float steady_time() { return io_wait_seconds(10.0f); }
+
 // Kept while the interface runs.
 struct XtalVisit {
   explicit XtalVisit() : list(list_capacity) {}
@@ -75,6 +80,10 @@ struct XtalVisit {
   // again until it changes.
   std::string refused_name;
   FileLook refused;
+  float refused_at = 0.0f;
+  // The last file skipped since the last input, from which the series goes
+  // on; empty while none.
+  std::string skipped_name;
   // The "NEXT FILE" being run was chosen by the poll, not by the user.
   bool polled = false;
 };
@@ -129,7 +138,9 @@ bool input(GsPass& p, int step, int& status) {
   c.xstrelm = c.ystrelm = 1;
   c.xendelm = c.xnumdat;
   c.yendelm = c.ynumdat;
-  gs_kept<XtalVisit>(p).list.clear();
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  v.list.clear();
+  v.skipped_name.clear();
   return true;
 }
 
@@ -154,13 +165,19 @@ void next_file(GsPass& p, int& status) {
   // Nobody may be there to acknowledge a warning: the input goes on.
   const GsUnattended unattended;
   const std::string wanted = v.seen_name;
+  // After a skipped file the series goes on from it; the data keep their
+  // own name unless the next one is read.
+  const std::string own_name = p.file_name;
+  if (!v.skipped_name.empty()) p.file_name = v.skipped_name;
   const bool read = input(p, 1, status);
+  if (!read) p.file_name = own_name;
   v.seen_name.clear();
   if (status != st_good_value) return;
   if (!read) {
     // No new input: the alarm clock runs on.
     v.refused_name = wanted;
     v.refused = v.seen;
+    v.refused_at = now();
     const bool gone = look_at(wanted).size < 0;
     io_write("WARNING: File not input: " + wanted + (gone ? ": not found" : ": damaged or cut short"),
              status);
@@ -213,6 +230,7 @@ void start_automatic(GsPass& p, int& status) {
   XtalKept& k = vso_xtal_kept();
   v.auto_input = true;
   v.seen_name.clear();
+  v.skipped_name.clear();
   p.items = menu(true);
   p.menu_mode = 10;
   static const std::string alarm_help[2] = {
@@ -263,12 +281,18 @@ bool poll(GsPass& p, int& status) {
     v.last_attempt = t;
     int result = 0;
     std::string next;
-    io_newfilename(p.file_name, 1, 1, result, next, status);
+    io_newfilename(v.skipped_name.empty() ? p.file_name : v.skipped_name, 1, 1, result, next,
+                   status);
     if (status != st_good_value) return true;
     if (result == 0) {
       const FileLook seen = look_at(next);
       if (next == v.refused_name && seen == v.refused) {
-        // Already refused as it stands.
+        // Already refused as it stands; left so, it is given up.
+        if (t - v.refused_at > steady_time()) {
+          io_write("WARNING: File skipped: " + next + ": unchanged and still unreadable", status);
+          v.skipped_name = next;
+          v.refused_name.clear();
+        }
       } else if (seen.size > 0 && next == v.seen_name && seen == v.seen) {
         p.choice = "NEXT FILE";
         v.polled = true;
@@ -358,12 +382,13 @@ const std::string help_text[] = {
     "file is looked for about once a second, and is input once its size",
     "and the time of its last change have stayed the same over two looks",
     "(so that a file still being written is not taken); a file found cut",
-    "short is tried again once it changes. A file that cannot be input is",
-    "reported and automatic input goes on. A time-out alarm may be set:",
-    "when no new file arrives within the set number of seconds the",
-    "terminal bell sounds and automatic input stops. The peak search may",
-    "be applied to each new image. While automatic input runs the button",
-    "reads \"STOP INPUT\", which stops it.",
+    "short is tried again once it changes, and skipped once it has stayed",
+    "the same for ten seconds, so that the files after it are input. A",
+    "file that cannot be input is reported and automatic input goes on. A",
+    "time-out alarm may be set: when no new file arrives within the set",
+    "number of seconds the terminal bell sounds and automatic input stops.",
+    "The peak search may be applied to each new image. While automatic",
+    "input runs the button reads \"STOP INPUT\", which stops it.",
     "",
     "DISPLAY: Further graphical display possibilities.",
     "",

@@ -148,6 +148,12 @@ void st_def_system(int& status) {
 }
 
 void st_save(std::string_view position) {
+  // Work whose output is kept keeps its position too.
+  if (io_kept_output* kept = io_keeping()) {
+    if (kept->position.find_first_not_of(' ') == std::string::npos)
+      kept->position.assign(position.substr(0, position_length));
+    return;
+  }
   if (!position_blank()) return;
   std::string& text = position_text();
   text.assign(position.substr(0, position_length));

@@ -71,7 +71,8 @@ int st_good();
 // run also initialises the input, macro and variable state (io_def_system).
 void st_def_system(int& status);
 
-// Records a position text ("Subroutine NAME Vx.y") unless one is recorded.
+// Records a position text ("Subroutine NAME Vx.y") unless one is recorded;
+// while the thread's output is kept (io_keep_output), in the kept output.
 void st_save(std::string_view position);
 
 // The recorded position, 132 characters, blank while none.

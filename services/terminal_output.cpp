@@ -23,6 +23,15 @@ bool put_text(std::FILE* file, std::string_view text, bool line_end) {
   return ok;
 }
 
+thread_local io_kept_output* kept_output = nullptr;
+
+// True when the text went into the thread's kept output.
+bool kept(io_kept_output::Road road, std::string_view text) {
+  if (kept_output == nullptr) return false;
+  kept_output->texts.push_back({road, std::string(text)});
+  return true;
+}
+
 void log_copy(std::string_view text, bool line_end) {
   if (!io_dbdb.log_open) return;
   if (std::FILE* log = io_unit_file(io_unit_log)) {
@@ -35,6 +44,7 @@ void log_copy(std::string_view text, bool line_end) {
 
 void io_write(std::string_view text, int& status) {
   if (st_bad("Subroutine IO_WRITE V0.1", status)) return;
+  if (kept(io_kept_output::Road::write, text)) return;
   put_text(stdout, text, true);
   std::fflush(stdout);
   log_copy(text, true);
@@ -43,6 +53,7 @@ void io_write(std::string_view text, int& status) {
 void io_writena(std::string_view text, int& status) {
   if (st_bad("Subroutine IO_WRITENA V0.2", status)) return;
   if (slen(text) == 0) return;
+  if (kept(io_kept_output::Road::write_no_end, text)) return;
   put_text(stdout, text, false);
   std::fflush(stdout);
   log_copy(text, false);
@@ -50,15 +61,44 @@ void io_writena(std::string_view text, int& status) {
 
 void io_put(std::string_view text, int& status) {
   if (st_bad("Subroutine IO_PUT V0.1", status)) return;
+  if (kept(io_kept_output::Road::put, text)) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
 void io_put_error(std::string_view text, int& status) {
   if (st_bad("Subroutine IO_PUT_ERROR V0.1", status)) return;
+  if (kept(io_kept_output::Road::put_error, text)) return;
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+io_keep_output::io_keep_output(io_kept_output& kept) : outer_(kept_output) {
+  kept_output = &kept;
+}
+
+io_keep_output::~io_keep_output() { kept_output = outer_; }
+
+io_kept_output* io_keeping() { return kept_output; }
+
+void io_put_kept(const io_kept_output& kept, int& status) {
+  for (const io_kept_output::Text& t : kept.texts) {
+    switch (t.road) {
+      case io_kept_output::Road::write:
+        io_write(t.text, status);
+        break;
+      case io_kept_output::Road::write_no_end:
+        io_writena(t.text, status);
+        break;
+      case io_kept_output::Road::put:
+        io_put(t.text, status);
+        break;
+      case io_kept_output::Road::put_error:
+        io_put_error(t.text, status);
+        break;
+    }
+  }
 }
 
 std::string io_format(const char* format, ...) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One line on the terminal (an empty text gives a line of one blank).
 void io_write(std::string_view text, int& status);
@@ -36,3 +37,38 @@ void io_open_logfile(bool may_ask, std::string& file_name, int& status);
 
 // Closes the log file when it is open.
 void io_close_logfile(int& status);
+
+// What one piece of work run on a worker thread would have put out: the
+// texts of io_write, io_writena, io_put and io_put_error in their order,
+// and the first error position it recorded (blank while none).
+struct io_kept_output {
+  enum class Road { write, write_no_end, put, put_error };
+  struct Text {
+    Road road;
+    std::string text;
+  };
+  std::vector<Text> texts;
+  std::string position;
+};
+
+// While one lives, what its thread writes through the routines above goes
+// into `kept` instead of out, and st_save on that thread records there,
+// leaving the shared position alone: work spread over threads is put out
+// afterwards by one thread in an order of its own. Nested, the innermost
+// keeps.
+class io_keep_output {
+ public:
+  explicit io_keep_output(io_kept_output& kept);
+  ~io_keep_output();
+  io_keep_output(const io_keep_output&) = delete;
+  io_keep_output& operator=(const io_keep_output&) = delete;
+
+ private:
+  io_kept_output* outer_;
+};
+
+// The kept output of the calling thread, null while nothing keeps it.
+io_kept_output* io_keeping();
+
+// Puts out the kept texts, each by its own road, in their order.
+void io_put_kept(const io_kept_output& kept, int& status);

@@ -14,6 +14,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ struct Settings {
 std::string correct(const Settings& s, int w, int h, float value, const std::string& answers) {
   return with_piped_stdin(answers, [&] {
     // The pauses that let a user read each step in the window take no time.
-    setenv("VENSO_WAIT_SCALE", "0", 1);
+    const ScopedEnv instant("VENSO_WAIT_SCALE", "0");
     int status = st_good_value;
     st_def_system(status);
     set_key("DARK_CURRENT_CORRECTION", s.dark ? "TRUE" : "FALSE");

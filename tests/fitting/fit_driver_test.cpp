@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +384,120 @@ TEST(FitDriver, TheRowlineTakesTheDistanceOfTheRecordNotOfTheKeys) {
   }
   EXPECT_GT(total, 1.0);
   io_database = IoDatabase{};
+}
+
+}  // namespace
+
+namespace {
+
+// The model as it stood before a fit that must change nothing, with a
+// result of an earlier fit, and the memory as it was.
+struct FdUnchanged {
+  VsoFitModel model;
+  std::vector<float> memory;
+};
+
+VsoFitModel fd_with_earlier_result(VsoFitModel m) {
+  m.number_results = 1;
+  m.result_values[0] = 123.0f;
+  m.result_names[0] = "EARLIER";
+  return m;
+}
+
+void fd_expect_unchanged(const FdUnchanged& before, const VsoFitModel& m, const Data& d,
+                         const Fit& f) {
+  EXPECT_FALSE(f.outcome.fitted) << f.out;
+  EXPECT_EQ(m.values, before.model.values);
+  EXPECT_EQ(m.number_results, before.model.number_results);
+  EXPECT_EQ(m.result_values, before.model.result_values);
+  EXPECT_EQ(m.result_names, before.model.result_names);
+  EXPECT_EQ(d.model, before.memory);
+}
+
+TEST(FitDriver, TooFewDataForTheVariedParametersIsNoFit) {
+  struct Case {
+    const char* name;
+    int unmasked;  // pixels left unmasked, from the first
+  };
+  // Seven varied parameters: the engine evaluates nothing.
+  const Case cases[] = {{"every pixel masked", 0}, {"fewer pixels than parameters", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = gaussian_image();
+    for (int k = c.unmasked; k < N * N; ++k) d.mask[k] = true;
+    VsoFitModel m = fd_with_earlier_result(start_model());
+    const FdUnchanged before{m, d.model};
+    const Fit f = fit(d, m);
+    EXPECT_EQ(f.status, st_good_value) << f.out;
+    EXPECT_EQ(f.outcome.evaluations, 0);
+    EXPECT_NE(f.out.find("WARNING: Fewer data elements than varied parameters: the fit is not made"),
+              std::string::npos)
+        << f.out;
+    EXPECT_EQ(f.out.find("INFO: Sum of squares"), std::string::npos) << f.out;
+    fd_expect_unchanged(before, m, d, f);
+  }
+  // Every parameter fixed: nothing is fitted, so the data needed are none;
+  // the values are evaluated and give their results.
+  Data d = gaussian_image();
+  for (int k = 0; k < N * N; ++k) d.mask[k] = true;
+  VsoFitModel m = start_model();
+  for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
+  const Fit f = fit(d, m);
+  EXPECT_EQ(f.status, st_good_value) << f.out;
+  EXPECT_TRUE(f.outcome.fitted) << f.out;
+  EXPECT_EQ(m.number_results, 1);
+}
+
+TEST(FitDriver, AFailedFitLeavesTheModelItsResultsAndTheMemory) {
+  struct Case {
+    const char* name;
+    void (*spoil)(VsoFitModel& m);
+    bool status_good;
+  };
+  const Case cases[] = {
+      // The background's domain empty: the model function fails at once.
+      {"the model function sets the status bad",
+       [](VsoFitModel& m) { m.shape.x_max_poly = m.shape.x_min_poly; }, false},
+      // A peak of height 1e20 centred on a pixel, only its first width
+      // varied: the residual of that pixel is finite, its square is not,
+      // whatever the width, which moves all the same.
+      {"the sum of squares of the last values is not finite",
+       [](VsoFitModel& m) {
+         for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = i != 4;
+         m.values[3] = 1e20f;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = gaussian_image();
+    VsoFitModel m = fd_with_earlier_result(start_model());
+    c.spoil(m);
+    const FdUnchanged before{m, d.model};
+    Fit f = fit(d, m);
+    EXPECT_EQ(f.status == st_good_value, c.status_good) << f.out;
+    EXPECT_GT(f.outcome.evaluations, 0) << f.out;
+    fd_expect_unchanged(before, m, d, f);
+  }
+}
+
+TEST(FitDriver, AStartModelThatIsNotFiniteFailsAtOnce) {
+  // An infinite height makes the start model infinite on the peak and not
+  // a number where the peak is cut off: the engine stops after the one
+  // evaluation and says so.
+  Data d = gaussian_image();
+  VsoFitModel m = fd_with_earlier_result(start_model());
+  m.values[3] = std::numeric_limits<float>::infinity();
+  const FdUnchanged before{m, d.model};
+  const Fit f = fit(d, m);
+  EXPECT_EQ(f.status, st_good_value) << f.out;
+  EXPECT_EQ(f.outcome.evaluations, 1) << f.out;
+  EXPECT_NE(f.out.find("WARNING: No further improvement in solution is possible"),
+            std::string::npos)
+      << f.out;
+  EXPECT_NE(f.out.find("WARNING: Problem fitting the model to the data"), std::string::npos)
+      << f.out;
+  fd_expect_unchanged(before, m, d, f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // must give the numbers of a whole evaluation whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -310,6 +311,49 @@ TEST(FitModel, KeptEvaluationGivesTheNumbersOfAWholeOne) {
   // Only the first call and the final all-moved call evaluate everything.
   EXPECT_EQ(counts.whole, 2);
   EXPECT_EQ(counts.single, static_cast<int>(m.values.size()) + 1);
+}
+
+// The model drawn feature by feature, as MODEL IMAGE draws it: feature
+// `only` alone when given, else each in turn.
+std::vector<float> drawn(const Model& m, int features, int only = 0) {
+  VsoFitModel model;
+  model.shape.number_features = features;
+  model.shape.x_min_poly = 0.5f;
+  model.shape.x_max_poly = N - 0.5f;
+  model.shape.y_min_poly = 0.5f;
+  model.shape.y_max_poly = N - 0.5f;
+  model.total_params = static_cast<int>(m.values.size());
+  std::copy(m.values.begin(), m.values.end(), model.values.begin());
+  std::copy(m.codes.begin(), m.codes.end(), model.descriptions.begin());
+  Image image;
+  int status = good_status();
+  for (int f = only > 0 ? only : 1; f <= (only > 0 ? only : features); ++f)
+    vso_feature(VsoGeometry{}, f, model, N, N, 1, 1, N, N, image.x.data(), image.y.data(),
+                image.model.data(), status);
+  EXPECT_EQ(status, st_good_value);
+  return image.model;
+}
+
+TEST(FitModel, ModelImageTakesTheSharedCentreTheFitTakes) {
+  // Each drawing starts from the model's own first centre, whatever was
+  // drawn before it: a shared-centre feature first is about the origin.
+  const Model busy = busy_model();
+  Model shared_first;
+  shared_first.add(vso_type_polar_shared, 1, {30.0f, 36.0f, 5.0f, 1.0f, 0.1f});
+  Model shared_only;
+  shared_only.add(vso_type_twin_shared, 1, {30.0f, 36.0f, 5.0f, 1.0f, 0.1f, 3.0f});
+  Image fitted;
+  ASSERT_EQ(evaluate(shared_first, 1, fitted), st_good_value);
+  drawn(busy, 5);
+  EXPECT_EQ(drawn(shared_first, 1), fitted.model);
+  // A feature drawn alone takes the centre the features before it leave.
+  Model about;
+  about.add(vso_type_polar, 1, {20.0f, 26.0f, 36.0f, 30.0f, 0.0f, 1.2f, 0.08f});
+  about.add(vso_type_twin_shared, 2, {30.0f, 36.0f, 5.0f, 1.0f, 0.1f, 3.0f});
+  drawn(shared_only, 1);
+  Image whole;
+  ASSERT_EQ(evaluate(about, 2, whole), st_good_value);
+  EXPECT_EQ(drawn(about, 2, 2), whole.model);
 }
 
 TEST(FitModel, ResultsDoNotDependOnTheThreadCount) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ struct KoRun {
   TestImage centres;
 };
 
-KoRun ko_run(const TestImage& rows, const std::string& choices) {
+KoRun ko_run(const TestImage& rows, const std::string& choices,
+             const std::map<std::string, std::string>& env = {}) {
   VensoRun run;
+  run.env = env;
   run.args = {"-nogr", "-com", "-dim40x3"};
   run.files["rows.vso"] = vso_bytes(rows);
   run.input = "INPUT DATA\n\nrows.vso\n" + ko_enter + choices + ko_leave;
@@ -104,6 +107,21 @@ TEST(KoftOutcome, AFailedRowIsNamedAndKeepsItsOwnFinalValues) {
   const float stopped = r.centres.v(2, 1);
   EXPECT_NE(stopped, 0.0f) << out;
   EXPECT_GT(std::fabs(stopped - r.centres.v(1, 1)), 1e-3f) << out;
+}
+
+TEST(KoftOutcome, TheTerminalShowsTheSameLinesOnOneThreadAndOnFour) {
+  // The failing row of the test above, its rows fitted at once: the
+  // engine's message comes just before the row's own warning, on one
+  // thread as on four.
+  const std::string choices =
+      ko_model + "SET-UP\nITER / PAR\n2\nEVOLUTION\nNO\nO.K.\nOPTIMISE\n";
+  const KoRun one = ko_run(ko_rows(ko_one_far), choices, {{"VENSO_THREADS", "1"}});
+  const KoRun four = ko_run(ko_rows(ko_one_far), choices, {{"VENSO_THREADS", "4"}});
+  EXPECT_EQ(one.result.out, four.result.out);
+  const std::string tied =
+      "WARNING: Too many calls to the calculating function\n"
+      "WARNING: Problem fitting the model to the data of row 2\n";
+  EXPECT_NE(four.result.out.find(tied), std::string::npos) << four.result.out;
 }
 
 TEST(KoftOutcome, WithoutAWindowTheRowsAreFittedWithoutDrawing) {

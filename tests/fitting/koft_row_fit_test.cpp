@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +369,79 @@ TEST(KoftRowFit, DerivedResultsOfEachPeakType) {
   // A Voigtian of zero standard deviation integrates as its Lorentzian.
   EXPECT_NEAR(results[2], 4 * 1.5 * 3.1415925, 1e-4);
   EXPECT_NEAR(results[3], 3.0, 1e-3);  // FWHM 2 x 1.5
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's message of a row that stopped short, or any other of its
+// warnings.
+bool kr_engine_warning(const std::string& line) {
+  return line.rfind("WARNING: ", 0) == 0 &&
+         line.find("Problem fitting the model to the data of row") == std::string::npos;
+}
+
+TEST(KoftRowFit, TheEnginesMessagesComeWithTheirRowWhateverTheThreads) {
+  // No evolution and a budget of 8 evaluations: the rows far from the
+  // start peak stop short, each with the engine's message. Fitted at once
+  // on 1 and on 4 threads, the terminal shows the same lines, each message
+  // just before the warning of its own row.
+  std::vector<std::string> lines[2];
+  const int threads[2] = {1, 4};
+  for (int t = 0; t < 2; ++t) {
+    KoftArrays a(kr_ny);
+    koft_fill(a, kr_ny, drifting);
+    VsoKoftModel m = koft_start_model(25.5f, 25.0f, 2.2f);
+    VsoKoftSettings settings;
+    settings.evolution = false;
+    settings.iters_per_param = 2.0f;
+    int status = good_status();
+    set_row_block_threads(threads[t]);
+    lines[t] = capture_stdout_lines([&] { koft_optimise(a, m, settings, status); });
+    set_row_block_threads(0);
+    ASSERT_EQ(status, st_good_value);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+  int failed = 0;
+  for (std::size_t i = 0; i < lines[1].size(); ++i) {
+    const std::string& line = lines[1][i];
+    if (line.rfind("WARNING: Problem fitting the model to the data of row ", 0) == 0) {
+      ++failed;
+      ASSERT_GT(i, 0u);
+      EXPECT_TRUE(kr_engine_warning(lines[1][i - 1])) << line << " after " << lines[1][i - 1];
+    } else if (kr_engine_warning(line)) {
+      ASSERT_LT(i + 1, lines[1].size());
+      EXPECT_EQ(lines[1][i + 1].rfind("WARNING: Problem fitting the model to the data of row ", 0),
+                0u)
+          << line;
+    }
+  }
+  EXPECT_GE(failed, 2);
+}
+
+TEST(KoftRowFit, ARowWhoseStartModelIsNotFiniteFails) {
+  // An infinite start height: the model is infinite at the peak and not a
+  // number where the Gaussian underflows. Every row fails, none gives
+  // results.
+  for (const bool evolve : {false, true}) {
+    SCOPED_TRACE(evolve ? "one row at a time" : "rows at once");
+    KoftArrays a(3);
+    koft_fill(a, 3, three_rows);
+    VsoKoftModel m = koft_start_model(46.0f, std::numeric_limits<float>::infinity(), 2.8f);
+    m.scales[1] = 1.0f;
+    VsoKoftSettings settings;
+    settings.evolution = evolve;
+    int status = good_status();
+    const std::string out = capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value);
+    for (int r = 1; r <= 3; ++r)
+      EXPECT_NE(out.find("WARNING: Problem fitting the model to the data of row " +
+                         std::to_string(r)),
+                std::string::npos)
+          << out;
+    EXPECT_FALSE(a.results.defined) << out;
+  }
 }
 
 }  // namespace

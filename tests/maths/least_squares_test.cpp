@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,49 @@ TEST(ModelFit, ExactStartIsOrthogonal) {
   EXPECT_EQ(f.evaluations, 1 + 4);
   EXPECT_EQ(calls.count, 5);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.parameters[i], gaussian_truth[i]);
+}
+
+// The Gaussian with element 7 of the model not a number, or infinite.
+float gaussian_nan_at_7(const float* p, int x, int y) {
+  return x == 7 ? std::numeric_limits<float>::quiet_NaN() : gaussian_at(p, x, y);
+}
+float gaussian_inf_at_7(const float* p, int x, int y) {
+  return x == 7 ? std::numeric_limits<float>::infinity() : gaussian_at(p, x, y);
+}
+
+TEST(ModelFit, AStartWhoseResidualsAreNotFiniteFails) {
+  struct Case {
+    const char* name;
+    model_function function;
+    float weight_7;  // the weight of element 7
+  };
+  // A residual that is not finite leaves no direction to improve in: the
+  // fit ends at once, as one that can improve no further, not converged.
+  const Case cases[] = {
+      {"a model value that is not a number", region_model<gaussian_nan_at_7>, 1.0f},
+      {"an infinite model value", region_model<gaussian_inf_at_7>, 1.0f},
+      {"a weight so small that the residual overflows", gaussian_model, 1e-44f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calls calls;
+    Fit f = gaussian_fit();
+    f.function = c.function;
+    f.argument1 = &calls;
+    f.weight_flag = true;
+    f.weights.assign(f.data.size(), 1.0f);
+    f.weights[6] = c.weight_7;
+    const std::vector<float> start = f.parameters;
+    int s = good();
+    const auto lines = capture_stdout_lines([&] { f.run(s); });
+    EXPECT_EQ(s, st_good_value);
+    EXPECT_EQ(f.result, ma_fit_no_improvement);
+    EXPECT_EQ(f.evaluations, 1);
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_EQ(f.parameters, start);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "WARNING: No further improvement in solution is possible");
+  }
 }
 
 struct StopCase {

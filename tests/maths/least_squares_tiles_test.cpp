@@ -389,3 +389,272 @@ TEST(TiledFit, ErrorsOfAnExactFitAreZeroAndOfAnUndeterminedParameterInfinite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tiled fit of the line model on nx x ny elements of the given data.
+ma_tiled_fit lt_line_fit(std::vector<float>& data, int nx, int ny, std::vector<int>& constraints,
+                         std::vector<float>& scales) {
+  ma_tiled_fit f;
+  f.function = lt_line_function;
+  f.changes = lt_line_changes;
+  f.xmaxdat = f.xendelm = nx;
+  f.ymaxdat = f.yendelm = ny;
+  f.data = data.data();
+  f.max_fun_calls = 100;
+  f.npar = static_cast<int>(constraints.size());
+  f.constraints = constraints.data();
+  f.parameter_scales = scales.data();
+  return f;
+}
+
+TEST(TiledFit, ErrorsAreUndefinedWithoutMoreDataThanVariedParametersEvenForAnExactFit) {
+  struct Case {
+    const char* name;
+    int nx;
+    int masked;       // elements masked from the first on
+    bool undefined;   // the varied parameters' errors infinite
+  };
+  // The line fits any two points exactly: SS = 0 says nothing then.
+  const Case cases[] = {
+      {"every element masked", 6, 6, true},
+      {"two elements for two varied parameters", 2, 0, true},
+      {"two left unmasked of five", 5, 3, true},
+      {"three elements, fitted exactly", 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> data(c.nx), model(c.nx);
+    for (int x = 1; x <= c.nx; ++x) data[x - 1] = 1.5f + 0.25f * (x - 0.5f);
+    std::vector<char> mask(c.nx, 0);
+    std::fill(mask.begin(), mask.begin() + c.masked, 1);
+    std::vector<int> constraints = {0, 0, 1};
+    std::vector<float> scales = {0.1f, 0.01f, 0.1f};
+    ma_tiled_fit f = lt_line_fit(data, c.nx, 1, constraints, scales);
+    f.mask_flag = true;
+    f.mask = reinterpret_cast<const bool*>(mask.data());
+    const std::vector<float> exact = {1.5f, 0.25f, 3.0f};
+    std::vector<float> errors(3, -1.0f);
+    float ss = -1.0f;
+    std::int64_t ndata = -1;
+    int status = lt_good();
+    ma_fit_point(f, exact.data(), model.data(), ss, ndata, errors.data(), status);
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(ndata, c.nx - c.masked);
+    EXPECT_EQ(ss, 0.0f);
+    const float want = c.undefined ? std::numeric_limits<float>::infinity() : 0.0f;
+    EXPECT_EQ(errors[0], want);
+    EXPECT_EQ(errors[1], want);
+    EXPECT_EQ(errors[2], 0.0f);  // fixed
+  }
+}
+
+// m = p0 k(x) + p1 k'(x) + p2 e(x): k' is k but for one element one part
+// in a million larger, so that p0 and p1 are the same parameter to single
+// precision; e is a thousand million times smaller than k and unlike it.
+float lt_k(int x) { return 1000.0f * (1.0f + 0.5f * std::sin(0.3f * static_cast<float>(x))); }
+float lt_k_twin(int x) { return x == 5 ? lt_k(x) * (1.0f + 1e-6f) : lt_k(x); }
+float lt_e(int x) { return 1e-6f * std::cos(0.9f * static_cast<float>(x)); }
+
+void lt_pair_function(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
+                      int xendelm, int yendelm, void*, void*, void*, void*, int, const float* p,
+                      int xmaxmod, int, bool in_data_pixels, int& termination, float* model, int&) {
+  termination = 0;
+  for (int y = ystrelm; y <= yendelm; ++y)
+    for (int x = xstrelm; x <= xendelm; ++x)
+      model[in_data_pixels ? ma_index(xmaxmod, x, y)
+                           : ma_index(xmaxmod, x - xstrelm + 1, y - ystrelm + 1)] =
+          p[0] * lt_k(x) + p[1] * lt_k_twin(x) + p[2] * lt_e(x);
+}
+
+TEST(TiledFit, AParameterOfSmallColumnStaysDeterminedBehindADegeneratePair) {
+  constexpr int nx = 40;
+  std::vector<float> data(nx), model(nx);
+  for (int x = 1; x <= nx; ++x) data[x - 1] = 1e-3f * std::sin(2.1f * static_cast<float>(x));
+  std::vector<int> constraints = {0, 0, 0};
+  std::vector<float> scales = {1.0f, 1.0f, 1.0f};
+  ma_tiled_fit f = lt_line_fit(data, nx, 1, constraints, scales);
+  f.function = lt_pair_function;
+  const std::vector<float> at = {0.0f, 0.0f, 0.0f};
+  std::vector<float> errors(3, -1.0f);
+  float ss = 0.0f;
+  std::int64_t ndata = 0;
+  int status = lt_good();
+  ma_fit_point(f, at.data(), model.data(), ss, ndata, errors.data(), status);
+  ASSERT_EQ(status, st_good_value);
+  // One of the pair is determined with the other held, the other not at
+  // all; p2, in units that make its column tiny, is determined: its error
+  // is that of the fit of k and e alone.
+  double kk = 0, ke = 0, ee = 0, sum = 0;
+  for (int x = 1; x <= nx; ++x) {
+    kk += double(lt_k(x)) * lt_k(x);
+    ke += double(lt_k(x)) * lt_e(x);
+    ee += double(lt_e(x)) * lt_e(x);
+    sum += double(data[x - 1]) * data[x - 1];
+  }
+  const double variance = sum / (nx - 3), det = kk * ee - ke * ke;
+  EXPECT_NE(std::isinf(errors[0]), std::isinf(errors[1])) << errors[0] << " " << errors[1];
+  const double pair = std::sqrt(ee / det * variance), small = std::sqrt(kk / det * variance);
+  EXPECT_NEAR(std::min(errors[0], errors[1]), pair, 1e-3 * pair);
+  EXPECT_NEAR(errors[2], small, 1e-3 * small);
+}
+
+// The line model, asking to stop at one call of a count kept through the
+// first caller argument.
+struct LtStop {
+  int calls = 0;
+  int stop_at = 0;
+};
+
+void lt_stopping_function(bool mask_flag, int xmaxdat, int ymaxdat, const float* data,
+                          const bool* mask, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                          void* argument1, void* argument2, void* argument3, void* argument4,
+                          int npar, const float* p, int xmaxmod, int ymaxmod, bool in_data_pixels,
+                          int& termination, float* model, int& status) {
+  lt_line_function(mask_flag, xmaxdat, ymaxdat, data, mask, xstrelm, ystrelm, xendelm, yendelm,
+                   argument1, argument2, argument3, argument4, npar, p, xmaxmod, ymaxmod,
+                   in_data_pixels, termination, model, status);
+  auto* stop = static_cast<LtStop*>(argument1);
+  termination = ++stop->calls == stop->stop_at ? 1 : 0;
+}
+
+TEST(TiledFit, ErrorsAreUndefinedWhenTheModelFunctionAsksToStop) {
+  struct Case {
+    const char* name;
+    int stop_at;
+  };
+  // Calls: the point, a column per varied parameter, the point again.
+  const Case cases[] = {{"at the point", 1},
+                        {"at the first column", 2},
+                        {"at the second column", 3},
+                        {"at the point again", 4}};
+  constexpr int nx = 12;
+  std::vector<float> data(nx), model(nx);
+  for (int x = 1; x <= nx; ++x)
+    data[x - 1] = 1.5f + 0.25f * (x - 0.5f) + 0.1f * std::sin(3.0f * static_cast<float>(x));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> constraints = {0, 0, 1};
+    std::vector<float> scales = {0.1f, 0.01f, 0.1f};
+    ma_tiled_fit f = lt_line_fit(data, nx, 1, constraints, scales);
+    f.function = lt_stopping_function;
+    LtStop stop;
+    stop.stop_at = c.stop_at;
+    f.arguments = {&stop, nullptr, nullptr, nullptr};
+    const std::vector<float> at = {1.5f, 0.25f, 3.0f};
+    std::vector<float> errors(3, -1.0f);
+    float ss = 0.0f;
+    std::int64_t ndata = 0;
+    int status = lt_good();
+    ma_fit_point(f, at.data(), model.data(), ss, ndata, errors.data(), status);
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_TRUE(std::isinf(errors[0])) << errors[0];
+    EXPECT_TRUE(std::isinf(errors[1])) << errors[1];
+    EXPECT_EQ(errors[2], 0.0f);
+  }
+}
+
+TEST(TiledFit, WithoutAChangesFunctionTheWholeRegionIsTakenAsChanged) {
+  constexpr int nx = 20, ny = 3;
+  std::vector<float> data(nx * ny), model(nx * ny);
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x)
+      data[ma_index(nx, x, y)] = 2.0f - 0.1f * (x - 0.5f) + 0.05f * std::sin(1.7f * x + y);
+  std::vector<int> constraints = {0, 0};
+  std::vector<float> scales = {0.1f, 0.01f};
+  struct Result {
+    std::vector<float> values, errors = std::vector<float>(2, -1.0f);
+    int fit_result = 99, evaluations = 0, status = 0;
+    float ss = 0.0f;
+  };
+  auto fit = [&](model_changes_function changes) {
+    Result r;
+    ma_tiled_fit f = lt_line_fit(data, nx, ny, constraints, scales);
+    f.changes = changes;
+    r.values = {1.0f, 0.0f};
+    r.status = lt_good();
+    capture_stdout([&] {
+      ma_modelfit_tiles(f, r.values.data(), model.data(), r.fit_result, r.evaluations, r.ss,
+                        r.status);
+    });
+    std::int64_t ndata = 0;
+    ma_fit_point(f, r.values.data(), model.data(), r.ss, ndata, r.errors.data(), r.status);
+    return r;
+  };
+  const Result told = fit(lt_line_changes);
+  const Result untold = fit(nullptr);
+  ASSERT_EQ(untold.status, st_good_value);
+  EXPECT_LE(untold.fit_result, 0);
+  EXPECT_EQ(untold.values, told.values);
+  EXPECT_EQ(untold.errors, told.errors);
+  EXPECT_EQ(untold.evaluations, told.evaluations);
+}
+
+// The sums of squares of the progress lines, in order.
+std::vector<double> lt_progress_sums(const std::string& out) {
+  std::vector<double> sums;
+  const std::string label = "INFO: Sum of squares = ";
+  for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1))
+    sums.push_back(std::strtod(out.c_str() + at + label.size(), nullptr));
+  return sums;
+}
+
+TEST(TiledFit, AColumnThatOutgrowsItsBudgetIsCountedOnce) {
+  // One iteration: the start, a column per parameter, one trial. With a
+  // budget of 1 every column is found too large while it is formed whole
+  // and is formed again band by band: it counts once all the same, and its
+  // change of the sum of squares is that of the column held whole.
+  struct Case {
+    const char* name;
+    std::int64_t column_values;
+  };
+  const Case cases[] = {{"columns held", 0}, {"columns that outgrow the budget", 1}};
+  std::vector<std::vector<double>> sums;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LtProblem p;
+    ma_tiled_fit f = p.tiled();
+    f.column_values = c.column_values;
+    f.max_fun_calls = 1;
+    f.info_level = 2;
+    std::vector<float> values = p.start;
+    int result = 99, evaluations = 0, status = lt_good();
+    float ss = 0.0f;
+    const std::string out = capture_stdout(
+        [&] { ma_modelfit_tiles(f, values.data(), p.model.data(), result, evaluations, ss, status); });
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(result, ma_fit_too_many_calls) << out;
+    EXPECT_EQ(evaluations, f.npar + 2) << out;
+    sums.push_back(lt_progress_sums(out));
+    // The start's line, a line per column, the trial's.
+    ASSERT_EQ(sums.back().size(), static_cast<std::size_t>(f.npar + 2)) << out;
+  }
+  for (std::size_t k = 0; k < sums[0].size(); ++k)
+    EXPECT_NEAR(sums[1][k], sums[0][k], 1e-5 * sums[0][k]) << "line " << k;
+}
+
+TEST(TiledFit, AStartWhoseModelIsNotFiniteFails) {
+  // A model value that is not a number at the start leaves no direction to
+  // improve in: the fit ends at once, unchanged, as one that cannot
+  // improve, not as converged.
+  LtProblem p;
+  ma_tiled_fit f = p.tiled();
+  p.start[1] = std::numeric_limits<float>::quiet_NaN();  // the first peak's height
+  std::vector<float> values = p.start;
+  int result = 99, evaluations = 0, status = lt_good();
+  float ss = 0.0f;
+  const std::vector<std::string> lines = capture_stdout_lines(
+      [&] { ma_modelfit_tiles(f, values.data(), p.model.data(), result, evaluations, ss, status); });
+  EXPECT_EQ(status, st_good_value);
+  EXPECT_EQ(result, ma_fit_no_improvement);
+  EXPECT_EQ(evaluations, 1);
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (k != 1) {
+      EXPECT_EQ(values[k], p.start[k]) << k;
+    }
+  EXPECT_TRUE(std::isnan(values[1]));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "WARNING: No further improvement in solution is possible");
+}
+
+}  // namespace

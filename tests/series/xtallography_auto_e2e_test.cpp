@@ -204,8 +204,9 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - third).count();
     // More than 5 whole seconds after the last input (less the time the
-    // output took to be seen).
+    // output took to be seen), and not much more: the alarm is not late.
     EXPECT_GT(waited, 4.5);
+    EXPECT_LT(waited, 7.5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string out = venso.out();
     // Each file read once, whole, and searched; the alarm once.
@@ -337,6 +338,42 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 0u) << out;
     // The alarm's is the only box.
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A next file left damaged holds up the series only for a while: tried
+// again each time it changes, then, once it has stayed as it was, skipped
+// with a warning, and the file after it is read.
+TEST(XtallographyAutoInput, AFileLeftDamagedIsSkippedAndTheSeriesGoesOn) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const std::string image = auto_spots_image();
+  const fs::path dir = auto_folder("venso_xtal_skipped", image, "NO\nYES\n");
+  ASSERT_FALSE(dir.empty());
+  {
+    AutoVenso venso(dir, server.name());
+    ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
+                               std::chrono::seconds(60)))
+        << venso.out();
+    const std::string refused = "run_002.vso: damaged or cut short";
+    { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 3); }
+    ASSERT_TRUE(venso.wait_for(refused, 1, std::chrono::seconds(20))) << venso.out();
+    { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
+    ASSERT_TRUE(venso.wait_for(refused, 2, std::chrono::seconds(20))) << venso.out();
+    { std::ofstream(dir / "run_003.vso", std::ios::binary) << image; }
+    const std::string found = "INFO: Number of peaks found =      2";
+    ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(30))) << venso.out();
+    auto_pause(2.0);
+    const std::string out = venso.out();
+    const std::string skipped = "WARNING: File skipped: " + (dir / "run_002.vso").string() +
+                                ": unchanged and still unreadable";
+    EXPECT_EQ(auto_count(out, refused), 2u) << out;
+    ASSERT_EQ(auto_count(out, skipped), 1u) << out;
+    EXPECT_LT(out.find(skipped), out.find(found)) << out;
+    EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 1u) << out;
+    EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
