@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel.h"
+#include "diffraction/integration/cake_kept_geometry.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 
@@ -524,6 +525,59 @@ TEST(CakeKernel, SameResultOnAnyNumberOfThreads) {
     for (int threads : {2, 3, 8}) {
       set_row_block_threads(threads);
       EXPECT_EQ(fresh_run_of(c), one) << threads;
+    }
+    set_row_block_threads(0);
+  }
+}
+
+// A call on the kept geometry shares the values again from what was kept,
+// block by block, two blocks at a time while their sums are small (16384
+// bins) and one at a time above: the same bits on any number of threads,
+// whether the geometry was built on as many threads or on one.
+TEST(CakeKernel, KeptGeometrySameOnAnyNumberOfThreads) {
+  const int n = 256;
+  const std::vector<float> image = random_image(n, n, 31);
+  struct Case {
+    const char* name;
+    int nr, na;
+    bool large_blocks;  // some block's sums hold more than 16384 bins
+  };
+  const Case cases[] = {
+      {"scan", 200, 1, false},
+      {"cake over the whole turn", 200, 36, false},
+      {"cake of 250 by 200 bins", 250, 200, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Call c;
+    c.nx = c.ny = c.xe = c.ye = n;
+    c.data = image.data();
+    c.xbeam = 120.5f;
+    c.ybeam = 130.25f;
+    c.outer = 0.02f;
+    c.nr = k.nr;
+    c.na = k.na;
+    c.polarisation = true;
+    c.factor = 0.95f;
+    if (k.na > 1) c.start = -3.1415925f, c.end = 3.1415925f;
+    set_row_block_threads(1);
+    const std::vector<float> built = fresh_run_of(c);
+    const std::vector<float> one = run_of(c);
+    ASSERT_EQ(one, built);
+    std::size_t largest = 0;
+    for (const auto& b : vso_cake_detail::cake_cache().blocks)
+      largest = std::max(largest, b.sums.size());
+    EXPECT_EQ(largest > 16384, k.large_blocks) << largest;
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      // Built on one thread, re-binned on these.
+      set_row_block_threads(threads);
+      const long builds = vso_inq_cake_cache().builds;
+      EXPECT_EQ(run_of(c), one);
+      EXPECT_EQ(vso_inq_cake_cache().builds, builds);
+      // Built and re-binned on these.
+      fresh_run_of(c);
+      EXPECT_EQ(run_of(c), one);
     }
     set_row_block_threads(0);
   }
