@@ -583,6 +583,53 @@ TEST(CakeKernel, KeptGeometrySameOnAnyNumberOfThreads) {
   }
 }
 
+// The geometry pass's AVX2 loops give the bits of its baseline loops, on
+// every scan and with the tilt and polarisation terms.
+TEST(CakeKernel, GeometryPassSameOnTheAvx2AndBaselineRoads) {
+  if (!vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::avx2))
+    GTEST_SKIP() << "no AVX2 road here";
+  vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::chosen);
+  const int n = 150;
+  const std::vector<float> image = random_image(n, n, 41);
+  struct Arrangement {
+    const char* name;
+    std::function<void(Call&)> set;
+  };
+  const Arrangement arrangements[] = {
+      {"radial scan", [](Call& c) { c.scan = 0; }},
+      {"2-theta cake, tilted and polarised",
+       [](Call& c) {
+         c.na = 30, c.start = -3.1415925f, c.end = 3.1415925f, c.tilt = 0.2f, c.rotation = 0.6f;
+         c.polarisation = true, c.factor = 0.9f;
+       }},
+      {"Q scan over part of the turn", [](Call& c) { c.scan = 2, c.na = 7, c.end = 1.5f; }},
+      {"D-spacing scan", [](Call& c) { c.scan = 3, c.max_d = 30.0f; }},
+      {"pixels wide beside the distance",
+       [](Call& c) { c.distance = 0.02f, c.outer = 0.012f, c.nr = 120; }},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    Call c;
+    c.nx = c.ny = c.xe = c.ye = n;
+    c.data = image.data();
+    c.xbeam = 71.3f;
+    c.ybeam = 80.9f;
+    c.outer = 0.009f;
+    c.nr = 100;
+    a.set(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::baseline);
+    const std::vector<float> baseline = fresh_run_of(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::avx2);
+    const std::vector<float> avx2 = fresh_run_of(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::chosen);
+    ASSERT_EQ(baseline.size(), avx2.size());
+    EXPECT_EQ(std::memcmp(baseline.data(), avx2.data(), baseline.size() * sizeof(float)), 0);
+    EXPECT_GT(std::count_if(baseline.begin(), baseline.end(), [](float v) { return v > 0.0f; }),
+              0);
+  }
+  vso_clear_cake_cache();
+}
+
 // A pixel centred on the beam (R = 0) and the D-spacing of pixels at the
 // centre have no finite bin position: they give nothing, and nothing else
 // is disturbed.
