@@ -152,24 +152,22 @@ struct VsoDiffractionKept {
   // TILT's steering settings.
   VsoTiltControl tilt;
 
-  // The powder diffraction interface's values between visits.
-  struct PowderInterfaceKept {
+  // What the powder and SAXS interfaces keep between visits: the geometry
+  // and the corrections.
+  struct InterfaceKept {
     VsoGeometry geometry = vso_geometry_interface_defaults();
     bool polarisation = true;
     float polarisation_factor = 0.99f;
     int correction_type = 1;
-    // The last beam-centre method and the ring it fitted (metres, radians).
+  };
+  // The powder interface's, with the last beam-centre method and the ring
+  // it fitted (metres, radians).
+  struct PowderInterfaceKept : InterfaceKept {
     int beam_method = vso_beam_no_change;
     float radius_1 = 0.0f, radius_2 = 0.0f, angle = 0.0f, error = 0.0f;
   };
   PowderInterfaceKept powder_interface;
-
-  // The SAXS interface's values between visits.
-  struct SaxsInterfaceKept {
-    VsoGeometry geometry = vso_geometry_interface_defaults();
-    bool polarisation = true;
-    float polarisation_factor = 0.99f;
-    int correction_type = 1;
+  struct SaxsInterfaceKept : InterfaceKept {
     bool remember_roi = false;
   };
   SaxsInterfaceKept saxs_interface;
