@@ -58,7 +58,8 @@ float point_error(const VsoGeometry& g, float circle_error, int n) {
 }
 
 bool finite(const VsoGeometry& g) {
-  for (const float v : {g.distance, g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle})
+  for (const float v :
+       {g.distance, g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle})
     if (!std::isfinite(v)) return false;
   return true;
 }
@@ -102,7 +103,8 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
 
   if (!clicked_ring(x, y, status))
     return status == st_good_value ? Outcome::ring_undefined : Outcome::failed;
-  if (!found_ring(status)) return status == st_good_value ? Outcome::no_ring_found : Outcome::failed;
+  if (!found_ring(status))
+    return status == st_good_value ? Outcome::no_ring_found : Outcome::failed;
   const Outcome estimated = start_distance(status);
   if (estimated != Outcome::refined) return estimated;
 

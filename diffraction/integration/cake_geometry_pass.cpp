@@ -176,7 +176,8 @@ struct OneWideBin {
 // untilted detector:
 //   R = D sqrt((cos^2(tau) x'^2 + y'^2) / (D + x' sin(tau))^2),
 // (x', y') the offset turned by -rho into the tilt plane.
-[[gnu::always_inline]] inline void row_radii_loop(const CakeFrame& g, float dy, int width, float* radius_of) {
+[[gnu::always_inline]] inline void row_radii_loop(const CakeFrame& g, float dy, int width,
+                                                  float* radius_of) {
   const float xsize = g.xsize, xbeam = g.xbeam, c = g.c, sn = g.s, sin_tau = g.sin_tau;
   const float cos2_tau = g.cos2_tau, distance = g.distance;
   const int xstrelm = g.xstrelm;
@@ -252,7 +253,8 @@ void pixel_angles(const CakeFrame& g, float dy, double inverse, const OneWideBin
 // scan; for the angle scans the scan position of the edge angles (a
 // D-spacing falls as the angle rises, so its extent starts at the outer
 // edge).
-[[gnu::always_inline]] inline void radial_extents_loop(const CakeFrame& g, double inverse, RowTerms& t) {
+[[gnu::always_inline]] inline void radial_extents_loop(const CakeFrame& g, double inverse,
+                                                       RowTerms& t) {
   float* s1 = t.s1.data();
   float* e1 = t.e1.data();
   const float* rad = t.rads.data();

@@ -125,17 +125,18 @@ void vso_draw_cake(bool erase, float x_pixel_size, float y_pixel_size, float x_b
                    float y_beam, float start_azimuth, float end_azimuth, float inner_limit,
                    float outer_limit, int& status) {
   if (st_bad("Subroutine VSO_DRAW_CAKE V0.3", status)) return;
+  VsoCakeOutline& drawn = vso_diffraction_kept().cake_drawn;
   if (!image_shown(status)) {
     // Nothing is on the display: there is no outline to remove later.
-    vso_diffraction_kept().cake_drawn = VsoCakeOutline{};
+    drawn = VsoCakeOutline{};
     return;
   }
   clip_to_image(true, status);
-  if (erase && vso_diffraction_kept().cake_drawn.drawn) outline_elements(vso_diffraction_kept().cake_drawn, status);
-  vso_diffraction_kept().cake_drawn = VsoCakeOutline{true,        x_pixel_size, y_pixel_size, x_beam,     y_beam,
-                                  start_azimuth, end_azimuth, inner_limit, outer_limit};
+  if (erase && drawn.drawn) outline_elements(drawn, status);
+  drawn = VsoCakeOutline{true,          x_pixel_size, y_pixel_size, x_beam,     y_beam,
+                         start_azimuth, end_azimuth,  inner_limit,  outer_limit};
   gs_mark(x_beam, y_beam, 4.0f, status);
-  outline_elements(vso_diffraction_kept().cake_drawn, status);
+  outline_elements(drawn, status);
   clip_to_image(false, status);
 }
 
