@@ -375,21 +375,19 @@ VSO_CAKE_LOOPS(__attribute__((target("avx2"))), avx2)
 #endif
 #undef VSO_CAKE_LOOPS
 
-bool avx2_offered() {
+// The AVX2 loops where this build has them and the processor offers AVX2,
+// else null.
+const GeometryLoops* avx2_offered() {
 #if VSO_CAKE_AVX2
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
+  if (__builtin_cpu_supports("avx2")) return &avx2_loops;
 #endif
+  return nullptr;
 }
 
 const GeometryLoops* chosen_loops() {
-#if VSO_CAKE_AVX2
-  static const GeometryLoops* const chosen = avx2_offered() ? &avx2_loops : &baseline_loops;
+  static const GeometryLoops* const chosen =
+      avx2_offered() != nullptr ? avx2_offered() : &baseline_loops;
   return chosen;
-#else
-  return &baseline_loops;
-#endif
 }
 
 // Set by tests only, never while a pass runs.
@@ -589,13 +587,9 @@ bool set_geometry_road(GeometryRoad road) {
       forced_loops = &baseline_loops;
       return true;
     case GeometryRoad::avx2:
-#if VSO_CAKE_AVX2
-      if (!avx2_offered()) return false;
-      forced_loops = &avx2_loops;
+      if (avx2_offered() == nullptr) return false;
+      forced_loops = avx2_offered();
       return true;
-#else
-      return false;
-#endif
   }
   return false;
 }
