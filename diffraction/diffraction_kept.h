@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/calibrant/calibrant_settings.h"
 #include "diffraction/calibrant/calibrant_tables.h"
+#include "diffraction/calibrant/tilt_centre.h"
+#include "diffraction/integration/cake_region.h"
 #include "services/geometry_record.h"
 
 struct VsoDiffractionKept {
@@ -145,6 +148,48 @@ struct VsoDiffractionKept {
   CalibrantKept calibrant;
   // The user calibrant file's name.
   std::string calibrant_file = "sample.Ds";
+
+  // TILT's steering settings.
+  VsoTiltControl tilt;
+
+  // What the powder and SAXS interfaces keep between visits: the geometry
+  // and the corrections.
+  struct InterfaceKept {
+    VsoGeometry geometry = vso_geometry_interface_defaults();
+    bool polarisation = true;
+    float polarisation_factor = 0.99f;
+    int correction_type = 1;
+  };
+  // The powder interface's, with the last beam-centre method and the ring
+  // it fitted (metres, radians).
+  struct PowderInterfaceKept : InterfaceKept {
+    int beam_method = vso_beam_no_change;
+    float radius_1 = 0.0f, radius_2 = 0.0f, angle = 0.0f, error = 0.0f;
+  };
+  PowderInterfaceKept powder_interface;
+  struct SaxsInterfaceKept : InterfaceKept {
+    bool remember_roi = false;
+  };
+  SaxsInterfaceKept saxs_interface;
+
+  // The projection scan's controls (also in their keys between runs).
+  struct ProjectionKept {
+    int scan_type = 2;
+    float maximum_d = 50.0f;
+    bool summation = false;
+    bool geometrical_correction = true;
+  };
+  ProjectionKept projection;
+
+  // The geometry file names each command offers next time.
+  struct GeometryFileNames {
+    std::string save = "venso.geo";
+    std::string load = "venso.geo";
+  };
+  GeometryFileNames geometry_files;
+
+  // The cake outline drawn last, so that the next one can remove it.
+  VsoCakeOutline cake_drawn;
 };
 
 // The record of the run.

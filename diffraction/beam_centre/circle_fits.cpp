@@ -182,6 +182,41 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
   angle = a;
 }
 
+bool vso_closed_form_circle(int n, const float* x, const float* y, float& x_centre,
+                            float& y_centre, float& radius, float& position_error) {
+  if (n < 3) return false;
+  // About the centroid, |P - C|^2 - R^2 = z + D u + E v + F with z = u^2 + v^2
+  // and F = -mean(z); D and E from the 2 x 2 normal equations.
+  double mx = 0.0, my = 0.0;
+  for (int i = 0; i < n; ++i) mx += x[i], my += y[i];
+  mx /= n;
+  my /= n;
+  double suu = 0.0, suv = 0.0, svv = 0.0, suz = 0.0, svz = 0.0, sz = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double u = x[i] - mx, v = y[i] - my, z = u * u + v * v;
+    suu += u * u, suv += u * v, svv += v * v;
+    suz += u * z, svz += v * z, sz += z;
+  }
+  const double det = suu * svv - suv * suv;
+  // Points on a line leave the matrix singular to within its rounding.
+  if (!(det > 1.0e-12 * (suu + svv) * (suu + svv))) return false;
+  const double d = -(suz * svv - svz * suv) / det, e = -(svz * suu - suz * suv) / det;
+  const double a = -0.5 * d, b = -0.5 * e;
+  const double r2 = a * a + b * b + sz / n;
+  if (!(r2 > 0.0) || !std::isfinite(r2)) return false;
+  const double r = std::sqrt(r2);
+  double ss = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double off = std::hypot(x[i] - mx - a, y[i] - my - b) - r;
+    ss += off * off;
+  }
+  x_centre = static_cast<float>(mx + a);
+  y_centre = static_cast<float>(my + b);
+  radius = static_cast<float>(r);
+  position_error = static_cast<float>(std::sqrt(ss / n));
+  return true;
+}
+
 float vso_circle_uncertainty(int n, const float* x, const float* y, float x_centre,
                              float y_centre, float radius, float point_error) {
   constexpr float unfixed = std::numeric_limits<float>::infinity();

@@ -36,6 +36,14 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
                     float& y_centre, float& radius_1, float& radius_2, float& angle,
                     float& position_error, bool& converged, int& status);
 
+// The circle that minimises the sum over the points of
+// (|P_i - C|^2 - R^2)^2, in closed form (no engine, no messages), with
+// position_error = sqrt(sum (|P_i - C| - R)^2 / n). False, nothing written,
+// for fewer than 3 points or points that fix no circle (coincident, on a
+// line).
+bool vso_closed_form_circle(int n, const float* x, const float* y, float& x_centre,
+                            float& y_centre, float& radius, float& position_error);
+
 // How well n points fix the circle (x_centre, y_centre, radius) fitted to
 // them: the largest standard deviation of the centre's X, its Y and the
 // radius, from the fit's normal matrix, for points whose distances from

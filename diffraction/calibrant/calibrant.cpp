@@ -273,6 +273,16 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
                     status);
     return;
   }
+  if (outcome == VsoCalibrantOutcome::no_ring_found) {
+    const std::string lines[2] = {"WARNING: No ring was found about the coordinates: check the",
+                                  "mask, the ring's intensity or the number of sections"};
+    gs_fwarning(lines, status);
+    return;
+  }
+  if (outcome == VsoCalibrantOutcome::fit_failed) {
+    vso_warning_box("WARNING: The geometry fit gave no finite values; nothing is stored", status);
+    return;
+  }
   if (outcome == VsoCalibrantOutcome::start_too_poor) {
     for (const std::string& line : too_far_lines) io_write(line, status);
     vso_warning_box("WARNING: Too poor initial values for distance and wavelength", status);

@@ -57,6 +57,13 @@ float point_error(const VsoGeometry& g, float circle_error, int n) {
   return std::max(0.5f * (g.x_pixel_size + g.y_pixel_size), scatter);
 }
 
+bool finite(const VsoGeometry& g) {
+  for (const float v :
+       {g.distance, g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 bool coincide(std::span<const float> x, std::span<const float> y) {
   for (std::size_t i = 1; i < x.size(); ++i)
     if (x[i] != x[0] || y[i] != y[0]) return false;
@@ -94,19 +101,20 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   cones_ = false;
   *rings_ = VsoComRings{};
 
-  if (!clicked_ring(x, y, status) || !found_ring(status))
+  if (!clicked_ring(x, y, status))
     return status == st_good_value ? Outcome::ring_undefined : Outcome::failed;
+  if (!found_ring(status))
+    return status == st_good_value ? Outcome::no_ring_found : Outcome::failed;
   const Outcome estimated = start_distance(status);
   if (estimated != Outcome::refined) return estimated;
 
   const int table = static_cast<int>(work_.d_spacings.size());
-  first_pass(status);
-  if (work_.settings.extra_iterations && table >= 5) {
-    pass(7, status);
-    pass(11, status);
-  }
+  bool settled = first_pass(status);
+  if (settled && work_.settings.extra_iterations && table >= 5)
+    settled = pass(7, status) && pass(11, status);
+  if (settled && table >= 5) settled = pass(15, status);
+  if (!settled) return status == st_good_value ? Outcome::fit_failed : Outcome::failed;
   if (table >= 5) {
-    pass(15, status);
     report(true, status);
     if (view_ != nullptr && status == st_good_value) view_->redraw(status);
     mark(status);
@@ -123,8 +131,10 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
 
 // The first ring from the clicks: a circle through them, or with 5 or more
 // an ellipse when its fit converges. Clicks that leave the circle less
-// certain than the search band is wide (all on a short arc) cannot show
-// the search where the ring is: false, nothing reported.
+// certain than the search band is wide (all on a short arc, on a line)
+// cannot show the search where the ring is: false, nothing reported. That
+// is decided first, on a circle in closed form, so that no fit warns about
+// clicks that are refused.
 bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<const float> y,
                                           int& status) {
   const float px = geometry_.x_pixel_size, py = geometry_.y_pixel_size;
@@ -135,6 +145,15 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
     cy[i] = y[i] * py;
   }
   if (coincide(cx, cy)) return false;
+  Figure check;
+  if (!vso_closed_form_circle(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
+                              check.error))
+    return false;
+  const float band = work_.narrow_band ? 0.0625f : 0.125f;
+  if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
+                               point_error(geometry_, check.error, n)) <= check.radius_1 * band))
+    return false;
+
   Figure c;
   vso_lsqcircle(n, n, cx.data(), cy.data(), c.x, c.y, c.radius_1, c.error, status);
   if (status != st_good_value) return false;
@@ -154,11 +173,7 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
                status);
     }
   }
-  float w = std::max(fig.radius_1, fig.radius_2) * 0.125f;
-  if (work_.narrow_band) w *= 0.5f;
-  const float sigma = point_error(geometry_, c.error, n);
-  if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), c.x, c.y, c.radius_1, sigma) <= w))
-    return false;
+  const float w = std::max(fig.radius_1, fig.radius_2) * band;
 
   io_write("INFO: Best fit centre X / Y (mm) = " + g14(fig.x * 1000.0f) + g14(fig.y * 1000.0f),
            status);
@@ -269,7 +284,7 @@ VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
 // at the radius it was first sought at, all as circles; then about the
 // cones of the fitted geometry until it settles. The band is halved after
 // it.
-void VsoCalibrantRefinement::first_pass(int& status) {
+bool VsoCalibrantRefinement::first_pass(int& status) {
   choose_rings(4);
   predict(1, true, status);
   if (!work_.settings.refine_beam) {
@@ -278,36 +293,62 @@ void VsoCalibrantRefinement::first_pass(int& status) {
   }
   search_and_fit(true, status);
   cones_ = true;
-  converge(status);
-  if (status != st_good_value) return;
+  if (!converge(status)) return false;
+  if (status != st_good_value) return true;
   if (work_.settings.full_info || work_.d_spacings.size() < 5) report(false, status);
   if (view_ != nullptr) view_->redraw(status);
   mark(status);
   half_width_ *= 0.5f;
+  return true;
 }
 
 // A pass over up to num_rings rings, every radius predicted.
-void VsoCalibrantRefinement::pass(int num_rings, int& status) {
-  if (status != st_good_value) return;
+bool VsoCalibrantRefinement::pass(int num_rings, int& status) {
+  if (status != st_good_value) return true;
   choose_rings(num_rings);
   predict(0, false, status);
   search_and_fit(false, status);
-  converge(status);
+  return converge(status);
 }
 
 // Searches and fits about the pass's own geometry until it stops moving.
-void VsoCalibrantRefinement::converge(int& status) {
+// When a fit moves the rings more than the one before it, the geometry of
+// that one (the smallest move) is kept, with the points it was fitted to.
+// False when a fit left no finite geometry: the pass failed.
+bool VsoCalibrantRefinement::converge(int& status) {
   float last = 0.0f;
+  Fitted kept;
   for (int k = 1; k < most_searches && status == st_good_value; ++k) {
-    const VsoGeometry before = geometry_;
+    keep(kept);
     choose_rings(pass_size_);
     predict(0, false, status);
     search_and_fit(false, status);
-    if (status != st_good_value) return;
-    const float m = moved(before);
-    if (m <= settled_pixels || (k > 1 && m >= last)) return;
+    if (status != st_good_value) return true;
+    const float m = moved(kept.geometry);
+    if (!std::isfinite(m) || !finite(geometry_)) return false;
+    if (m <= settled_pixels) return true;
+    if (k > 1 && m >= last) {
+      restore(kept);
+      return true;
+    }
     last = m;
   }
+  return true;
+}
+
+void VsoCalibrantRefinement::keep(Fitted& fitted) const {
+  fitted.geometry = geometry_;
+  if (fitted.rings == nullptr) fitted.rings = std::make_unique<VsoComRings>();
+  *fitted.rings = *rings_;
+  fitted.residuals = residuals_;
+  fitted.error = error_;
+}
+
+void VsoCalibrantRefinement::restore(Fitted& fitted) {
+  geometry_ = fitted.geometry;
+  std::swap(rings_, fitted.rings);
+  residuals_.swap(fitted.residuals);
+  error_ = fitted.error;
 }
 
 void VsoCalibrantRefinement::search_and_fit(bool circles, int& status) {
@@ -393,7 +434,8 @@ void VsoCalibrantRefinement::fit(int& status) {
 }
 
 // How far the last fit moved the rings from where `before` had them, in
-// pixels: the largest change of a found point's residual.
+// pixels: the largest change of a found point's residual; not finite when
+// either geometry gives a point no finite residual.
 float VsoCalibrantRefinement::moved(const VsoGeometry& before) const {
   const VsoGeometry& b = before;
   double tans[vso_max_rings] = {};
@@ -409,7 +451,11 @@ float VsoCalibrantRefinement::moved(const VsoGeometry& before) const {
                       b.distance, b.tilt_rotation, b.tilt_angle},
                      tans, cones, n, then.data());
   float most = 0.0f;
-  for (int i = 0; i < n; ++i) most = std::max(most, std::fabs(then[i] - residuals_[i]));
+  for (int i = 0; i < n; ++i) {
+    const float change = std::fabs(then[i] - residuals_[i]);
+    if (!std::isfinite(change)) return change;
+    most = std::max(most, change);
+  }
   return most / (0.5f * (b.x_pixel_size + b.y_pixel_size));
 }
 
@@ -454,8 +500,14 @@ void VsoCalibrantRefinement::refine_polarisation(float& polarisation, int& statu
   const VsoGeometry& g = geometry_;
   search(g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size, !cones_, true, status);
   float p = polarisation;
-  vso_fit_polarisation(*rings_, geometry_.distance, pass_rings_, p, status);
+  bool fitted = false;
+  vso_fit_polarisation(*rings_, geometry_.distance, pass_rings_, p, fitted, status);
   if (status != st_good_value) return;
+  if (!fitted) {
+    io_write("INFO: The polarisation factor is not refined; it stays " + f(polarisation, 8, 5),
+             status);
+    return;
+  }
   io_write("INFO: Refined polarisation factor = " + f(p, 8, 5), status);
   polarisation = p;
 }

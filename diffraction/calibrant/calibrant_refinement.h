@@ -41,8 +41,10 @@ class VsoCalibrantView {
 // How a refinement ended.
 enum class VsoCalibrantOutcome {
   refined,         // geometry() holds the refined geometry
-  ring_undefined,  // the clicks do not fix the first ring, or no ring lies about them
+  ring_undefined,  // the clicks do not fix the first ring
+  no_ring_found,   // they do, but the search about them finds no ring there
   start_too_poor,  // the distance from the first ring is not within 0.8..1.2 of the start's
+  fit_failed,      // a pass's fit left no finite geometry
   failed,          // the status is bad (its routine said why)
 };
 
@@ -86,12 +88,22 @@ class VsoCalibrantRefinement {
     bool ellipse = false;
   };
 
+  // A fitted geometry with the points and residuals it was fitted to.
+  struct Fitted {
+    VsoGeometry geometry;
+    std::unique_ptr<VsoComRings> rings;
+    std::vector<float> residuals;
+    float error = 0.0f;
+  };
+
   bool clicked_ring(std::span<const float> x, std::span<const float> y, int& status);
   bool found_ring(int& status);
   VsoCalibrantOutcome start_distance(int& status);
-  void first_pass(int& status);
-  void pass(int num_rings, int& status);
-  void converge(int& status);
+  bool first_pass(int& status);
+  bool pass(int num_rings, int& status);
+  bool converge(int& status);
+  void keep(Fitted& fitted) const;
+  void restore(Fitted& fitted);
   void search_and_fit(bool circles, int& status);
   void choose_rings(int num_rings);
   void predict(int first, bool band_edges, int& status);

@@ -303,13 +303,14 @@ namespace {
 
 constexpr const char* polarisation_position = "Subroutine VSO_LSQPOLARISATION V0.1";
 
-void fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
+bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
                       float& polarisation, int& status) {
   const char* position = polarisation_position;
   const int n = vso_ring_point_count(rings, num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
-    return st_set(vso_other, position, status);
+    st_set(vso_other, position, status);
+    return false;
   }
   std::string line;
   for (int r = 0; r < num_rings; ++r) {
@@ -332,12 +333,13 @@ void fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
   int fit_result = 0, calls = 0;
   vso_ring_engine_run(2, vso_funpolarisation, data, n, 2, constraints, scales, parameters,
                       model.data(), fit_result, calls, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   if (fit_result > 0) {
     io_write("WARNING: Problem fitting the polarisation factor", status);
-    return;
+    return false;
   }
   polarisation = std::clamp(parameters[0], -1.0f, 1.0f);
+  return true;
 }
 
 }  // namespace
@@ -354,8 +356,15 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, floa
 
 void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
                           float& polarisation, int& status) {
+  bool fitted = false;
+  vso_fit_polarisation(points, distance, num_rings, polarisation, fitted, status);
+}
+
+void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
+                          float& polarisation, bool& fitted, int& status) {
+  fitted = false;
   const char* position = polarisation_position;
   if (st_bad(position, status)) return;
   if (num_rings < 0 || num_rings > vso_max_rings) return st_set(vso_bad_xlimit, position, status);
-  fit_polarisation(points, distance, num_rings, polarisation, status);
+  fitted = fit_polarisation(points, distance, num_rings, polarisation, status);
 }

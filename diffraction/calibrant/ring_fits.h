@@ -107,6 +107,10 @@ void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int unuse
 // The same over the points of rings 1..num_rings of `points`.
 void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
                           float& polarisation, int& status);
+// The same, and whether the fit ended well: false after its warning, the
+// start value kept.
+void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
+                          float& polarisation, bool& fitted, int& status);
 
 // Model function of the polarisation fit: I / p less its ring's mean for
 // (P, L); argument1 is the fit's VsoRingFitData, without it the call is

@@ -13,6 +13,7 @@
 #include "diffraction/calibrant/ring_input.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_search.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_form.h"
 #include "formats/geometry_prompts.h"
 #include "services/geometry_record.h"
@@ -26,8 +27,6 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-
-VsoTiltControl vso_tilt_control;
 
 namespace {
 
@@ -170,7 +169,7 @@ const VsoFormField form_fields[6] = {
 
 // The control form; false when it was cancelled (nothing changed).
 bool control_form(int& status) {
-  VsoTiltControl& s = vso_tilt_control;
+  VsoTiltControl& s = vso_diffraction_kept().tilt;
   int integers[6] = {s.num_sections};
   bool logicals[6] = {false, s.reject_outliers, false, s.full_info, s.refine_beam, s.refine_tilt};
   float reals[6] = {0.0f, 0.0f, s.reject_limit};
@@ -217,7 +216,7 @@ const std::string distance_help[3] = {
 
 // The terminal road's settings, before any click.
 void terminal_settings(float& distance, float& x_pixel_size, float& y_pixel_size, int& status) {
-  VsoTiltControl& s = vso_tilt_control;
+  VsoTiltControl& s = vso_diffraction_kept().tilt;
   io_write("", status);
   io_write("WARNING: This is a development routine, user prompts are likely to change", status);
   io_write("", status);
@@ -236,7 +235,7 @@ void terminal_settings(float& distance, float& x_pixel_size, float& y_pixel_size
 }
 
 void terminal_refine_flags(int& status) {
-  VsoTiltControl& s = vso_tilt_control;
+  VsoTiltControl& s = vso_diffraction_kept().tilt;
   io_inpl(false, false, true, true, "REFINE BEAM CENTRE", beam_help, yes_no, s.refine_beam,
           status);
   io_inpl(false, false, true, true, "REFINE DETECTOR TILT", tilt_help, yes_no, s.refine_tilt,
@@ -291,7 +290,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
   if (vso_refused_region(c, position, status)) return;
-  VsoTiltControl& s = vso_tilt_control;
+  VsoTiltControl& s = vso_diffraction_kept().tilt;
 
   if (!gui) {
     terminal_settings(distance, x_pixel_size, y_pixel_size, status);

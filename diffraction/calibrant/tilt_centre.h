@@ -19,7 +19,6 @@ struct VsoTiltControl {
   bool refine_distance = false;
   bool weighted = false;
 };
-extern VsoTiltControl vso_tilt_control;
 
 // With `gui` the geometry form and the control form, else the terminal
 // prompts; then the clicks of the first ring, its band and the other rings,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/geometry_record.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
 #include "formats/fixed_fields.h"
 #include "services/prompts.h"
@@ -24,13 +25,6 @@ constexpr std::string_view header = "! VENSO Experimental Geometry Parameter Fil
 constexpr std::size_t line_buffer = 256;
 constexpr std::size_t token_length = 80;
 constexpr int max_tokens = 20;
-
-// The names each command offers next time.
-struct GeometryFileNames {
-  std::string save = "venso.geo";
-  std::string load = "venso.geo";
-};
-GeometryFileNames vso_geometry_file_names;
 
 const std::string unacceptable[1] = {"Unacceptable input"};
 
@@ -80,7 +74,7 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
     st_set(vso_bad_yregion, position, status);
     return;
   }
-  std::string& name = vso_geometry_file_names.save;
+  std::string& name = vso_diffraction_kept().geometry_files.save;
   ask_name("Enter Name of file to save geometrical values", name, status);
   if (status != st_good_value) return;
   std::string file_name = name;
@@ -122,7 +116,7 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_LOADGEOMETRY V0.2";
   if (st_bad(position, status)) return;
-  std::string& name = vso_geometry_file_names.load;
+  std::string& name = vso_diffraction_kept().geometry_files.load;
   ask_name("Enter Name of file containing geometrical values", name, status);
   if (status != st_good_value) return;
   std::string file_name = name;

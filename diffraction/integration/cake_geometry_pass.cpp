@@ -176,7 +176,8 @@ struct OneWideBin {
 // untilted detector:
 //   R = D sqrt((cos^2(tau) x'^2 + y'^2) / (D + x' sin(tau))^2),
 // (x', y') the offset turned by -rho into the tilt plane.
-VSO_CAKE_CLONES void row_radii(const CakeFrame& g, float dy, int width, float* radius_of) {
+[[gnu::always_inline]] inline void row_radii_loop(const CakeFrame& g, float dy, int width,
+                                                  float* radius_of) {
   const float xsize = g.xsize, xbeam = g.xbeam, c = g.c, sn = g.s, sin_tau = g.sin_tau;
   const float cos2_tau = g.cos2_tau, distance = g.distance;
   const int xstrelm = g.xstrelm;
@@ -252,7 +253,8 @@ void pixel_angles(const CakeFrame& g, float dy, double inverse, const OneWideBin
 // scan; for the angle scans the scan position of the edge angles (a
 // D-spacing falls as the angle rises, so its extent starts at the outer
 // edge).
-VSO_CAKE_CLONES void radial_extents(const CakeFrame& g, double inverse, RowTerms& t) {
+[[gnu::always_inline]] inline void radial_extents_loop(const CakeFrame& g, double inverse,
+                                                       RowTerms& t) {
   float* s1 = t.s1.data();
   float* e1 = t.e1.data();
   const float* rad = t.rads.data();
@@ -301,7 +303,7 @@ VSO_CAKE_CLONES void radial_extents(const CakeFrame& g, double inverse, RowTerms
 // The azimuthal extents (a -+ h) / dphi, h = r_p / R the half-width of the
 // pixel's disc seen from the centre; pixels in the one wide bin get 0..1,
 // pixels beyond the azimuth range an empty extent, which leaves them out.
-VSO_CAKE_CLONES void azimuthal_extents(const CakeFrame& g, RowTerms& t) {
+[[gnu::always_inline]] inline void azimuthal_extents_loop(const CakeFrame& g, RowTerms& t) {
   float* s2 = t.s2.data();
   float* e2 = t.e2.data();
   const float* rad = t.rads.data();
@@ -324,8 +326,8 @@ VSO_CAKE_CLONES void azimuthal_extents(const CakeFrame& g, RowTerms& t) {
 // The polarisation divisors p = 0.5 (1 + cos^2 2theta - P cos 2phi sin^2 2theta),
 // cos^2 2theta = D^2 / (D^2 + R^2); the least p of the pixels in the range
 // joins `minimum_p`.
-VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerms& t,
-                                           float& minimum_p) {
+[[gnu::always_inline]] inline void polarisation_divisors_loop(const CakeFrame& g, float dy,
+                                                             RowTerms& t, float& minimum_p) {
   const float d2 = g.distance * g.distance;
   const float* rad = t.rads.data();
   const float* dxm = t.dxs.data();
@@ -340,6 +342,56 @@ VSO_CAKE_CLONES void polarisation_divisors(const CakeFrame& g, float dy, RowTerm
     if (t.inside[static_cast<std::size_t>(m)] != 0) least = std::min(least, p[m]);
   minimum_p = least;
 }
+
+// The four loops above, built for one target.
+struct GeometryLoops {
+  void (*row_radii)(const CakeFrame&, float, int, float*);
+  void (*radial_extents)(const CakeFrame&, double, RowTerms&);
+  void (*azimuthal_extents)(const CakeFrame&, RowTerms&);
+  void (*polarisation_divisors)(const CakeFrame&, float, RowTerms&, float&);
+};
+
+#define VSO_CAKE_LOOPS(target_attribute, name)                                                 \
+  target_attribute void name##_row_radii(const CakeFrame& g, float dy, int width, float* r) {  \
+    row_radii_loop(g, dy, width, r);                                                           \
+  }                                                                                            \
+  target_attribute void name##_radial_extents(const CakeFrame& g, double inverse,              \
+                                              RowTerms& t) {                                   \
+    radial_extents_loop(g, inverse, t);                                                        \
+  }                                                                                            \
+  target_attribute void name##_azimuthal_extents(const CakeFrame& g, RowTerms& t) {            \
+    azimuthal_extents_loop(g, t);                                                              \
+  }                                                                                            \
+  target_attribute void name##_polarisation_divisors(const CakeFrame& g, float dy,             \
+                                                     RowTerms& t, float& minimum_p) {          \
+    polarisation_divisors_loop(g, dy, t, minimum_p);                                           \
+  }                                                                                            \
+  constexpr GeometryLoops name##_loops{name##_row_radii, name##_radial_extents,                \
+                                       name##_azimuthal_extents, name##_polarisation_divisors};
+
+VSO_CAKE_LOOPS(, baseline)
+#if VSO_CAKE_AVX2
+VSO_CAKE_LOOPS(__attribute__((target("avx2"))), avx2)
+#endif
+#undef VSO_CAKE_LOOPS
+
+// The AVX2 loops where this build has them and the processor offers AVX2,
+// else null.
+const GeometryLoops* avx2_offered() {
+#if VSO_CAKE_AVX2
+  if (__builtin_cpu_supports("avx2")) return &avx2_loops;
+#endif
+  return nullptr;
+}
+
+const GeometryLoops* chosen_loops() {
+  static const GeometryLoops* const chosen =
+      avx2_offered() != nullptr ? avx2_offered() : &baseline_loops;
+  return chosen;
+}
+
+// Set by tests only, never while a pass runs.
+const GeometryLoops* forced_loops = nullptr;
 
 // The values of the contributing pixels, in their order.
 void pixel_values(const float* data_row, RowTerms& t) {
@@ -526,8 +578,25 @@ void take_box(const CakeFrame& g, const Reach& reach, SpreadGrid* grid, CakeBloc
 
 }  // namespace
 
+bool set_geometry_road(GeometryRoad road) {
+  switch (road) {
+    case GeometryRoad::chosen:
+      forced_loops = nullptr;
+      return true;
+    case GeometryRoad::baseline:
+      forced_loops = &baseline_loops;
+      return true;
+    case GeometryRoad::avx2:
+      if (avx2_offered() == nullptr) return false;
+      forced_loops = avx2_offered();
+      return true;
+  }
+  return false;
+}
+
 float build_block(const CakeFrame& g, const bool* mask, const float* data, int y0, int y1,
                   CakeBlock& block, SpreadGrid* grid) {
+  const GeometryLoops& loops = forced_loops != nullptr ? *forced_loops : *chosen_loops();
   // The arrays of an earlier geometry are reused: memory the kernel has
   // touched once is not taken from the system again.
   block.runs.clear();
@@ -546,12 +615,12 @@ float build_block(const CakeFrame& g, const bool* mask, const float* data, int y
     const std::size_t row = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(g.xmaxdat);
     const std::size_t first = row + static_cast<std::size_t>(g.xstrelm - 1);
     const float dy = g.ysize * (static_cast<float>(y) - 0.5f - g.ybeam);
-    row_radii(g, dy, width, t.radii.data());
+    loops.row_radii(g, dy, width, t.radii.data());
     t.count = contributing_columns(g, mask != nullptr ? mask + first : nullptr, width, t);
     pixel_angles(g, dy, inverse, one, t);
-    radial_extents(g, inverse, t);
-    azimuthal_extents(g, t);
-    if (g.polarisation) polarisation_divisors(g, dy, t, minimum_p);
+    loops.radial_extents(g, inverse, t);
+    loops.azimuthal_extents(g, t);
+    if (g.polarisation) loops.polarisation_divisors(g, dy, t, minimum_p);
     pixel_values(data + first, t);
     keep_pixels(g, row, t, w, shares);
   }

@@ -16,16 +16,14 @@
 #include <utility>
 #include <vector>
 
-// Builds a loop for the baseline and for AVX2, the one the processor offers
-// chosen at start. GCC only; both give the same bits (no fused operations,
-// each lane the operations of one pixel).
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(__clang__)
-#if __has_attribute(target_clones)
-#define VSO_CAKE_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef VSO_CAKE_CLONES
-#define VSO_CAKE_CLONES
+// The geometry pass's loops are built for the baseline and, with GCC on
+// x86-64, for AVX2 too, the one the processor offers chosen at start. Both
+// give the same bits (no fused operations, each lane the operations of one
+// pixel).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VSO_CAKE_AVX2 1
+#else
+#define VSO_CAKE_AVX2 0
 #endif
 
 namespace vso_cake_detail {
@@ -208,6 +206,13 @@ CakeCache& cake_cache();
 // value pass uses, so with the same bits; returns the least p.
 float build_block(const CakeFrame& f, const bool* mask, const float* data, int y0, int y1,
                   CakeBlock& block, SpreadGrid* grid);
+
+// Which build of the geometry pass's loops runs: the processor's choice,
+// or (for tests) the baseline or AVX2 one. False, nothing changed, for AVX2
+// where the processor or the build has none. A kept geometry is not built
+// again by a change.
+enum class GeometryRoad { chosen, baseline, avx2 };
+bool set_geometry_road(GeometryRoad road);
 
 // The cache. Whether it holds the geometry of `key` built with this mask.
 bool cache_holds(const CakeCache& cache, const CakeKey& key, const bool* mask);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
+#include "diffraction/diffraction_kept.h"
 #include "services/geometry_record.h"
 #include "graphics/devices.h"
 #include "graphics/transform.h"
@@ -23,9 +24,6 @@ constexpr int x11_id = 1;
 constexpr float whole_turn = 6.283185f;
 constexpr int arc_segments = 100;
 constexpr int inverse_colour = 15;
-
-// The outline drawn last, so that it can be removed by drawing it again.
-VsoCakeOutline vso_cake_drawn;
 
 // Lines and arcs in the inverse colour: drawing one twice restores the image.
 void overlay_style(int& status) { gs_linestyle(1, 1.0f, inverse_colour, status); }
@@ -121,23 +119,24 @@ float vso_cake_radius(float x, float y, float x_beam, float y_beam, float x_pixe
   return std::sqrt(dx * dx + dy * dy);
 }
 
-VsoCakeOutline vso_inq_cake_outline() { return vso_cake_drawn; }
+VsoCakeOutline vso_inq_cake_outline() { return vso_diffraction_kept().cake_drawn; }
 
 void vso_draw_cake(bool erase, float x_pixel_size, float y_pixel_size, float x_beam,
                    float y_beam, float start_azimuth, float end_azimuth, float inner_limit,
                    float outer_limit, int& status) {
   if (st_bad("Subroutine VSO_DRAW_CAKE V0.3", status)) return;
+  VsoCakeOutline& drawn = vso_diffraction_kept().cake_drawn;
   if (!image_shown(status)) {
     // Nothing is on the display: there is no outline to remove later.
-    vso_cake_drawn = VsoCakeOutline{};
+    drawn = VsoCakeOutline{};
     return;
   }
   clip_to_image(true, status);
-  if (erase && vso_cake_drawn.drawn) outline_elements(vso_cake_drawn, status);
-  vso_cake_drawn = VsoCakeOutline{true,        x_pixel_size, y_pixel_size, x_beam,     y_beam,
-                                  start_azimuth, end_azimuth, inner_limit, outer_limit};
+  if (erase && drawn.drawn) outline_elements(drawn, status);
+  drawn = VsoCakeOutline{true,          x_pixel_size, y_pixel_size, x_beam,     y_beam,
+                         start_azimuth, end_azimuth,  inner_limit,  outer_limit};
   gs_mark(x_beam, y_beam, 4.0f, status);
-  outline_elements(vso_cake_drawn, status);
+  outline_elements(drawn, status);
   clip_to_image(false, status);
 }
 

@@ -108,13 +108,7 @@ void vso_powderdiffraction(VsoGeometry& geometry, bool& polarisation,
 
   // The data's pixel sizes are the record's; a change at the prompts goes
   // back to the data.
-  geometry.x_pixel_size = c.x_pixel_size;
-  geometry.y_pixel_size = c.y_pixel_size;
-  write_geometry(geometry, status);
-  ask_geometry_change(kept.change_geometry, geometry, status);
-  current.x_pixel_size = geometry.x_pixel_size;
-  current.y_pixel_size = geometry.y_pixel_size;
-  if (status != st_good_value) return;
+  if (!ask_data_geometry(kept.change_geometry, geometry, current, status)) return;
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);
   ask_equal_angle(kept.equal_angle, status);
   if (status != st_good_value) return;

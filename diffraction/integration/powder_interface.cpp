@@ -10,6 +10,7 @@
 #include "detector/correction/detector_correction.h"
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/calibrant/calibrant.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/calibrant/tilt_centre.h"
 #include "diffraction/diffraction_interfaces.h"
 #include "diffraction/integration/cake_menu.h"
@@ -35,21 +36,12 @@
 
 namespace {
 
+using PowderKept = VsoDiffractionKept::PowderInterfaceKept;
+
 constexpr float detector_gain = 1.0f;
 
-// Values kept between visits for the run.
-struct PowderKept {
-  VsoGeometry geometry = vso_geometry_interface_defaults();
-  bool polarisation = true;
-  float polarisation_factor = 0.99f;
-  int correction_type = 1;
-  // The last beam-centre method and the ring it fitted (metres, radians).
-  int beam_method = vso_beam_no_change;
-  float radius_1 = 0.0f, radius_2 = 0.0f, angle = 0.0f, error = 0.0f;
-};
-PowderKept vso_pd_kept;
-
-// A mask this interface had to allocate.
+// A mask this interface had to allocate; the data point at it, so it
+// stays for the run whatever is reset.
 VsoOwnMask vso_pd_own_mask;
 
 const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
@@ -181,7 +173,7 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  PowderKept& k = vso_pd_kept;
+  auto& k = vso_diffraction_kept().powder_interface;
   VsoGeometry& g = k.geometry;
   // The record is read once; entry and exit write all of it, so the keys
   // exist from the first visit on.

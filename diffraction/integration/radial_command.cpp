@@ -39,16 +39,27 @@ void write_geometry(const VsoGeometry& g, int& status) {
            status);
 }
 
-bool ask_geometry_change(bool& change, VsoGeometry& g, int& status) {
+bool ask_data_geometry(bool& change, VsoGeometry& geometry, VsoDataSet& current, int& status) {
+  VsoGeometry g = geometry;
+  g.x_pixel_size = current.x_pixel_size;
+  g.y_pixel_size = current.y_pixel_size;
+  write_geometry(g, status);
+  bool wanted = change;
   const std::string help[] = {"YES: to specific new values for parameters"};
   io_inpl(true, false, true, true, "CHANGE BEAM CENTRE AND/OR TILT VALUES", help, yes_no_error,
-          change, status);
+          wanted, status);
   if (status != st_good_value) return false;
-  if (!change) return true;
-  vso_inp_beamcentre(false, g.x_beam, g.y_beam, status);
-  vso_inp_pixelsizes(false, g.x_pixel_size, g.y_pixel_size, status);
-  vso_inp_sampledistance(false, g.distance, status);
-  vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
+  if (wanted) {
+    vso_inp_beamcentre(false, g.x_beam, g.y_beam, status);
+    vso_inp_pixelsizes(false, g.x_pixel_size, g.y_pixel_size, status);
+    vso_inp_sampledistance(false, g.distance, status);
+    vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
+    if (status != st_good_value) return false;
+  }
+  change = wanted;
+  geometry = g;
+  current.x_pixel_size = g.x_pixel_size;
+  current.y_pixel_size = g.y_pixel_size;
   return true;
 }
 

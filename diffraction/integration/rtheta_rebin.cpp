@@ -278,13 +278,7 @@ void vso_rtheta(VsoGeometry& geometry, bool& polarisation, float& polarisation_f
   io_write(" ", status);
   // The data's pixel sizes are the record's; a change at the prompts goes
   // back to the data.
-  geometry.x_pixel_size = c.x_pixel_size;
-  geometry.y_pixel_size = c.y_pixel_size;
-  write_geometry(geometry, status);
-  const bool asked = ask_geometry_change(kept.change_geometry, geometry, status);
-  current.x_pixel_size = geometry.x_pixel_size;
-  current.y_pixel_size = geometry.y_pixel_size;
-  if (!asked) return;
+  if (!ask_data_geometry(kept.change_geometry, geometry, current, status)) return;
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   const std::string in_range[] = {"Must be within given range"};
   vso_inp_polarisation(polarisation, polarisation_factor, lorentz_type, status);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_form.h"
 #include "services/geometry_record.h"
 #include "diffraction/saxs/gisaxs_kernel.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
+using ProjectionKept = VsoDiffractionKept::ProjectionKept;
+
 constexpr const char* position = "Subroutine VSO_GUI_PROJECTION V0.7";
 constexpr std::size_t title_length = 80;
-
-// Control values kept for the run (and in their keys between runs).
-struct ProjectionKept {
-  int scan_type = 2;
-  float maximum_d = 50.0f;
-  bool summation = false;
-  bool geometrical_correction = true;
-};
-ProjectionKept vso_projection_kept;
 
 struct ScanText {
   const char* suffix;
@@ -112,7 +106,7 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;
   }
-  ProjectionKept& kept = vso_projection_kept;
+  auto& kept = vso_diffraction_kept().projection;
   int key_result = 0;
   io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
   io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);

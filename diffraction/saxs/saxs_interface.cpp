@@ -8,6 +8,7 @@
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/diffraction_interfaces.h"
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/integration/cake_menu.h"
 #include "diffraction/integration/integrate.h"
 #include "diffraction/saxs/intensity_transforms.h"
@@ -35,17 +36,9 @@
 
 namespace {
 
-constexpr const char* position = "Subroutine VSO_GUI_SAXS V0.12";
+using SaxsKept = VsoDiffractionKept::SaxsInterfaceKept;
 
-// Values kept between visits for the run.
-struct SaxsKept {
-  VsoGeometry geometry = vso_geometry_interface_defaults();
-  bool polarisation = true;
-  float polarisation_factor = 0.99f;
-  int correction_type = 1;
-  bool remember_roi = false;
-};
-SaxsKept vso_saxs_kept;
+constexpr const char* position = "Subroutine VSO_GUI_SAXS V0.12";
 
 const std::string welcome[10] = {"", "WELCOME TO THE SAXS /", "", "    GISAXS GUI", "",
                                  "PRESS \"INPUT\" TO",  "", "SELECT A DATA FILE", "", ""};
@@ -224,7 +217,7 @@ void vso_gui_saxs(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  SaxsKept& k = vso_saxs_kept;
+  auto& k = vso_diffraction_kept().saxs_interface;
   VsoGeometry& g = k.geometry;
   int key_result = 0;
   io_inq_lkeyvalue("REMEMBER_ROI", k.remember_roi, key_result, status);

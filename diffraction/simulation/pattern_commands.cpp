@@ -194,9 +194,10 @@ void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_POWDERRING V0.1";
   if (!vso_region_ok(position, current, status)) return;
   auto& kept = vso_diffraction_kept().powderring;
-  VsoGeometry& g = kept.geometry;
-  float &two_theta = kept.two_theta, &maximum = kept.maximum, &width = kept.width;
   VsoDataSet& c = current;
+  // The answers go to copies: a cancel, or a width that gives no ring,
+  // changes neither the data's pixel sizes nor the answers kept.
+  VsoGeometry g = kept.geometry;
   vso_geometry_load(g, status);
   float x_size = c.x_pixel_size, y_size = c.y_pixel_size;
   vso_inp_pixelsizes(false, x_size, y_size, status);
@@ -204,28 +205,35 @@ void vso_powderring(VsoDataSet& current, VsoDataSet&, int& status) {
   vso_inp_sampledistance(false, g.distance, status);
   vso_inp_detectortilt(false, g.tilt_rotation, g.tilt_angle, status);
   const std::string error[] = {"Must be valid real number"};
-  float angle = two_theta / degree;
+  float angle = kept.two_theta / degree;
   const std::string angle_help[] = {"Enter 2 theta angle of diffraction ring (degrees)"};
   vso_ask_real(false, true, 0.0f, 90.0f, "OPENING ANGLE OF DIFFRACTION RING (DEGREES)", angle_help,
                error, angle, status);
-  float height = maximum;
+  float height = kept.maximum;
   const std::string height_help[] = {"Enter maximum intensity of powder diffraction ring"};
   vso_ask_real(false, false, 0.0f, 0.0f, "PEAK MAXIMUM INTENSITY", height_help, error, height,
                status);
-  // A width of 0 has no profile: the ring routine refuses it.
-  float sigma = width;
+  float sigma = kept.width;
   const std::string width_help[] = {"Radial peak width of diffraction ring in pixel units"};
   vso_ask_real(false, true, 0.0f, 1.7e38f,
                "STANDARD DEVIATION WIDTH (X-PIXELS) OF RADIAL PROFILE", width_help, error, sigma,
                status);
   if (status != st_good_value) return;
+  // The prompt's range takes 0, which has no profile.
+  if (!(sigma > 0.0f)) {
+    io_write("WARNING: A width of 0 gives no ring; nothing is added", status);
+    return;
+  }
+  const float two_theta = angle * degree;
+  vso_addpowderring(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, x_size,
+                    y_size, g.x_beam, g.y_beam, g.distance, two_theta, height, sigma * x_size,
+                    g.tilt_rotation, g.tilt_angle, c.data, status);
+  if (status != st_good_value) return;
   c.x_pixel_size = x_size;
   c.y_pixel_size = y_size;
-  two_theta = angle * degree;
-  maximum = height;
-  width = sigma;
-  vso_addpowderring(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, x_size,
-                    y_size, g.x_beam, g.y_beam, g.distance, two_theta, maximum, width * x_size,
-                    g.tilt_rotation, g.tilt_angle, c.data, status);
+  kept.geometry = g;
+  kept.two_theta = two_theta;
+  kept.maximum = height;
+  kept.width = sigma;
   vso_geometry_store_all(g, status);
 }

@@ -410,6 +410,56 @@ TEST(CircleUncertainty, FromTheSpreadOfThePoints) {
   }
 }
 
+// The circle in closed form: exact for points on a circle, near the
+// geometric fit for scattered ones, refused for points that fix none;
+// never a message.
+TEST(ClosedFormCircle, FitsWithoutTheEngineOrRefuses) {
+  Points line, same;
+  for (int i = 0; i < 5; ++i) {
+    line.x.push_back(0.01f * i);
+    line.y.push_back(0.02f + 0.005f * i);
+    same.x.push_back(0.01f);
+    same.y.push_back(0.02f);
+  }
+  struct Case {
+    const char* name;
+    Points points;
+    bool fixed;
+    double centre_tolerance, error;  // metres
+  };
+  const Case cases[] = {
+      {"three points on a quarter turn", circle_points(0.02, 0.03, 0.01, 3, pi / 2, 0.0), true,
+       1e-8, 0.0},
+      {"twelve round the circle", circle_points(0.02, 0.03, 0.01, 12, 2.0 * pi, 0.0), true, 1e-8,
+       0.0},
+      {"forty on a half turn, scattered by 10 microns",
+       circle_points(0.02, 0.03, 0.01, 40, pi, 1.0e-5), true, 1e-5, 1.0e-5 / std::sqrt(3.0)},
+      {"five on a line", line, false, 0, 0},
+      {"five on one spot", same, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.points.x.size());
+    float xc = -1.0f, yc = -1.0f, r = -1.0f, error = -1.0f;
+    bool fixed = false;
+    const std::string out = capture_stdout([&] {
+      fixed = vso_closed_form_circle(n, c.points.x.data(), c.points.y.data(), xc, yc, r, error);
+    });
+    EXPECT_TRUE(out.empty()) << out;
+    ASSERT_EQ(fixed, c.fixed);
+    if (!c.fixed) {
+      EXPECT_EQ(xc, -1.0f);
+      continue;
+    }
+    EXPECT_NEAR(xc, 0.02, c.centre_tolerance);
+    EXPECT_NEAR(yc, 0.03, c.centre_tolerance);
+    EXPECT_NEAR(r, 0.01, c.centre_tolerance);
+    EXPECT_NEAR(error, c.error, c.error > 0.0 ? 0.5 * c.error : 1e-7);
+  }
+  float xc = 0, yc = 0, r = 0, error = 0;
+  EXPECT_FALSE(vso_closed_form_circle(2, line.x.data(), line.y.data(), xc, yc, r, error));
+}
+
 // ---- The 2-D Gaussian.
 
 constexpr int N = 64;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diffraction/integration/cake_kernel.h"
+#include "diffraction/integration/cake_kept_geometry.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 
@@ -527,6 +528,106 @@ TEST(CakeKernel, SameResultOnAnyNumberOfThreads) {
     }
     set_row_block_threads(0);
   }
+}
+
+// A call on the kept geometry shares the values again from what was kept,
+// block by block, two blocks at a time while their sums are small (16384
+// bins) and one at a time above: the same bits on any number of threads,
+// whether the geometry was built on as many threads or on one.
+TEST(CakeKernel, KeptGeometrySameOnAnyNumberOfThreads) {
+  const int n = 256;
+  const std::vector<float> image = random_image(n, n, 31);
+  struct Case {
+    const char* name;
+    int nr, na;
+    bool large_blocks;  // some block's sums hold more than 16384 bins
+  };
+  const Case cases[] = {
+      {"scan", 200, 1, false},
+      {"cake over the whole turn", 200, 36, false},
+      {"cake of 250 by 200 bins", 250, 200, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Call c;
+    c.nx = c.ny = c.xe = c.ye = n;
+    c.data = image.data();
+    c.xbeam = 120.5f;
+    c.ybeam = 130.25f;
+    c.outer = 0.02f;
+    c.nr = k.nr;
+    c.na = k.na;
+    c.polarisation = true;
+    c.factor = 0.95f;
+    if (k.na > 1) c.start = -3.1415925f, c.end = 3.1415925f;
+    set_row_block_threads(1);
+    const std::vector<float> built = fresh_run_of(c);
+    const std::vector<float> one = run_of(c);
+    ASSERT_EQ(one, built);
+    std::size_t largest = 0;
+    for (const auto& b : vso_cake_detail::cake_cache().blocks)
+      largest = std::max(largest, b.sums.size());
+    EXPECT_EQ(largest > 16384, k.large_blocks) << largest;
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      // Built on one thread, re-binned on these.
+      set_row_block_threads(threads);
+      const long builds = vso_inq_cake_cache().builds;
+      EXPECT_EQ(run_of(c), one);
+      EXPECT_EQ(vso_inq_cake_cache().builds, builds);
+      // Built and re-binned on these.
+      fresh_run_of(c);
+      EXPECT_EQ(run_of(c), one);
+    }
+    set_row_block_threads(0);
+  }
+}
+
+// The geometry pass's AVX2 loops give the bits of its baseline loops, on
+// every scan and with the tilt and polarisation terms.
+TEST(CakeKernel, GeometryPassSameOnTheAvx2AndBaselineRoads) {
+  if (!vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::avx2))
+    GTEST_SKIP() << "no AVX2 road here";
+  vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::chosen);
+  const int n = 150;
+  const std::vector<float> image = random_image(n, n, 41);
+  struct Arrangement {
+    const char* name;
+    std::function<void(Call&)> set;
+  };
+  const Arrangement arrangements[] = {
+      {"radial scan", [](Call& c) { c.scan = 0; }},
+      {"2-theta cake, tilted and polarised",
+       [](Call& c) {
+         c.na = 30, c.start = -3.1415925f, c.end = 3.1415925f, c.tilt = 0.2f, c.rotation = 0.6f;
+         c.polarisation = true, c.factor = 0.9f;
+       }},
+      {"Q scan over part of the turn", [](Call& c) { c.scan = 2, c.na = 7, c.end = 1.5f; }},
+      {"D-spacing scan", [](Call& c) { c.scan = 3, c.max_d = 30.0f; }},
+      {"pixels wide beside the distance",
+       [](Call& c) { c.distance = 0.02f, c.outer = 0.012f, c.nr = 120; }},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    Call c;
+    c.nx = c.ny = c.xe = c.ye = n;
+    c.data = image.data();
+    c.xbeam = 71.3f;
+    c.ybeam = 80.9f;
+    c.outer = 0.009f;
+    c.nr = 100;
+    a.set(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::baseline);
+    const std::vector<float> baseline = fresh_run_of(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::avx2);
+    const std::vector<float> avx2 = fresh_run_of(c);
+    vso_cake_detail::set_geometry_road(vso_cake_detail::GeometryRoad::chosen);
+    ASSERT_EQ(baseline.size(), avx2.size());
+    EXPECT_EQ(std::memcmp(baseline.data(), avx2.data(), baseline.size() * sizeof(float)), 0);
+    EXPECT_GT(std::count_if(baseline.begin(), baseline.end(), [](float v) { return v > 0.0f; }),
+              0);
+  }
+  vso_clear_cake_cache();
 }
 
 // A pixel centred on the beam (R = 0) and the D-spacing of pixels at the

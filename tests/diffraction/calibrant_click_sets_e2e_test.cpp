@@ -117,6 +117,12 @@ double partial_key(const VensoResult& r, const std::string& key) {
   return std::atof(defaults.c_str() + at + key.size() + 2);
 }
 
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::vector<double> spread(double from, double to, int n) {
   std::vector<double> a;
   for (int k = 0; k < n; ++k) a.push_back(from + (to - from) * k / (n - 1));
@@ -132,6 +138,8 @@ TEST(CalibrantClickSetsE2E, ClickSetsEndAtTheTrueGeometryOrWithOneMessage) {
   const Clicks rounded = Clicks::on_ring_rounded;
   const std::vector<PartialRow> rows = {
       {"3 clustered at one end", Scene::quarter_exact, {-92.0, -86.0, -80.0}, rounded, 6.0, -5.0,
+       1.03, "", no_ring, 0, 0, 0, nullptr},
+      {"6 clustered at one end", Scene::quarter_exact, spread(-92.0, -80.0, 6), rounded, 6.0, -5.0,
        1.03, "", no_ring, 0, 0, 0, nullptr},
       {"4 rounded", Scene::quarter_exact, four, rounded, 6.0, -5.0, 1.03, "", nullptr, 0.02, 0.02,
        0, nullptr},
@@ -178,6 +186,7 @@ TEST(CalibrantClickSetsE2E, ClickSetsEndAtTheTrueGeometryOrWithOneMessage) {
     if (row.message != nullptr) {
       // One message, no pass, and the record as it was loaded.
       EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
+      EXPECT_EQ(count_of(r.out, "WARNING"), 1) << r.out;
       EXPECT_EQ(r.out.find("ERROR:"), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find("INFO: Refined"), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find("WARNING: Too poor initial values"), std::string::npos) << r.out;

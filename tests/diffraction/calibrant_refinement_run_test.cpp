@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,12 +30,20 @@ const std::vector<float>& run_values(bool noisy) {
   return noisy ? poisson : exact;
 }
 
-// What the refinement asked its view to draw.
+// What the refinement asked its view to draw: the red rings (predictions)
+// in batches, a batch ending where the found points are marked.
 class CountingView final : public VsoCalibrantView {
  public:
   int rings = 0, marks = 0;
-  void ring(float, float, float, float, float, int, int&) override { ++rings; }
-  void points(const VsoComRings&, int, int&) override { ++marks; }
+  std::vector<std::vector<std::vector<float>>> batches{1};
+  void ring(float x, float y, float r1, float r2, float angle, int colour, int&) override {
+    ++rings;
+    if (colour == 3) batches.back().push_back({x, y, r1, r2, angle});
+  }
+  void points(const VsoComRings&, int, int&) override {
+    ++marks;
+    batches.emplace_back();
+  }
   void redraw(int&) override {}
   void prompt(const std::string&, int&) override {}
   void update(int&) override {}
@@ -53,6 +62,11 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     bool noisy = false;            // Poisson noise of 100 counts at the peak
     double wedge = 0.0;            // all masked but a wedge of this many degrees
     bool refine_beam = true;
+    bool chord = false;  // the clicks evenly on the straight line between the first two azimuths
+    float start_tilt = 0.0f;
+    // The moves of the last pass stop shrinking: the refined geometry is
+    // one that pass searched about, drawn before that search.
+    bool kept_from_a_search = false;
   };
   const Case cases[] = {
       {"four clicks along the arc", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03, Outcome::refined},
@@ -61,17 +75,41 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
       {"a start 30 % off is too poor", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.3,
        Outcome::start_too_poor},
       {"three clustered at one end", {-92.0, -86.0, -80.0}, 0.0, 1.03, Outcome::ring_undefined},
+      // Enough for an ellipse, which is not tried on clicks that fix no circle.
+      {"five clustered at one end", {-92.0, -89.0, -86.0, -83.0, -80.0}, 0.0, 1.03,
+       Outcome::ring_undefined},
+      {"seven clustered at one end", {-92.0, -90.0, -88.0, -86.0, -84.0, -82.0, -80.0}, 0.0, 1.03,
+       Outcome::ring_undefined},
       {"clicks on one spot", {-45.0, -45.0, -45.0, -45.0}, 0.0, 1.03, Outcome::ring_undefined},
       // The six warning lines end "Also check that you are using the
       // correct ring".
       {"clicks where no ring lies look like a poor start", {-85.0, -58.0, -30.0, -3.0}, 60.0,
        1.03, Outcome::start_too_poor},
+      {.name = "five clicks on a straight line",
+       .azimuths = {-85.0, -3.0, 0.0, 0.0, 0.0},
+       .radius = 0.0,
+       .start_distance = 1.03,
+       .outcome = Outcome::ring_undefined,
+       .chord = true},
+      // Good clicks, but the search finds too few points about them.
       {"the ring masked but for 10 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
-       Outcome::ring_undefined, true, false, 10.0},
+       Outcome::no_ring_found, true, false, 10.0},
       {"noisy, the ring masked but for 24 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
-       Outcome::ring_undefined, true, true, 24.0},
-      {"the centre held where it starts", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
-       Outcome::refined, true, false, 0.0, false},
+       Outcome::no_ring_found, true, true, 24.0},
+      {.name = "the centre held where it starts",
+       .azimuths = {-85.0, -58.0, -30.0, -3.0},
+       .radius = 0.0,
+       .start_distance = 1.03,
+       .outcome = Outcome::refined,
+       .refine_beam = false,
+       .kept_from_a_search = true},
+      // No record holds such a tilt; the fits about it give none either.
+      {.name = "a start tilt that is not a number",
+       .azimuths = {-85.0, -58.0, -30.0, -3.0},
+       .radius = 0.0,
+       .start_distance = 1.03,
+       .outcome = Outcome::fit_failed,
+       .start_tilt = std::nanf("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,9 +130,18 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     }
     qolm_vso_comrings = VsoComRings{};
     std::vector<float> x, y;
-    for (const double a : c.azimuths) {
+    double ends[4] = {};
+    scene.ring_point(0, c.azimuths[0] * run_degree, ends[0], ends[1]);
+    scene.ring_point(0, c.azimuths[1] * run_degree, ends[2], ends[3]);
+    for (std::size_t k = 0; k < c.azimuths.size(); ++k) {
+      const double a = c.azimuths[k];
       double px = 0.0, py = 0.0;
       scene.ring_point(0, a * run_degree, px, py);
+      if (c.chord) {
+        const double t = double(k) / double(c.azimuths.size() - 1);
+        px = ends[0] + t * (ends[2] - ends[0]);
+        py = ends[1] + t * (ends[3] - ends[1]);
+      }
       if (c.radius > 0.0) {
         px = scene.x_beam + c.radius * std::cos(a * run_degree);
         py = scene.y_beam + c.radius * std::sin(a * run_degree);
@@ -108,6 +155,7 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     start.y_beam = static_cast<float>(scene.y_beam - 5.0);
     start.distance = static_cast<float>(scene.distance * c.start_distance);
     start.wavelength = static_cast<float>(scene.wavelength);
+    start.tilt_angle = c.start_tilt;
     VsoCalibrantWork work;
     work.image = &image;
     std::vector<float> d(scene.d_spacings.begin(), scene.d_spacings.end());
@@ -127,9 +175,21 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     if (c.outcome == Outcome::ring_undefined && c.wedge == 0.0) {
       // Refused from the clicks alone: nothing reported, searched or drawn.
       EXPECT_EQ(out.find("INFO:"), std::string::npos) << out;
+      EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
       EXPECT_EQ(view.rings + view.marks, 0);
     }
-    if (c.outcome != Outcome::refined) continue;
+    if (c.outcome != Outcome::refined) {
+      EXPECT_EQ(out.find("INFO: Refined"), std::string::npos) << out;
+      continue;
+    }
+    if (c.kept_from_a_search) {
+      const auto& drawn = view.batches;
+      ASSERT_GE(drawn.size(), 3u);
+      const auto& last = drawn.back();
+      EXPECT_FALSE(last.empty());
+      EXPECT_NE(std::find(drawn.begin(), drawn.end() - 1, last), drawn.end() - 1)
+          << "the refined rings were never searched about";
+    }
     const VsoGeometry& g = refinement.geometry();
     if (!c.refine_beam) {
       EXPECT_EQ(g.x_beam, start.x_beam);

@@ -375,6 +375,45 @@ TEST(PolarisationFit, FactorIsHeldWithinMinusOneToOne) {
   EXPECT_NE(out.find("ERROR: There are no coordinates to fit !"), std::string::npos);
 }
 
+// Whether the fit ended well, told apart from a fit that stopped short and
+// kept its start: evenly polarised rings are fitted; a uniform ring over
+// part of a turn, started from P = -0.5, stops at once.
+TEST(PolarisationFit, SaysWhetherTheFactorWasFitted) {
+  struct Case {
+    const char* name;
+    int points;
+    float first_azimuth, arc;  // radians
+    float start;
+    bool fitted;
+  };
+  const Case cases[] = {{"evenly round a turn", 36, 0.0f, 6.2831853f, 0.5f, true},
+                        {"over half a turn", 31, -2.1f, 3.3f, -0.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VsoComRings rings;
+    rings.counts[0] = c.points;
+    rings.search_radii[0] = 0.01f;
+    for (int i = 0; i < c.points; ++i) {
+      rings.azimuths[0][i] = c.first_azimuth + c.arc * static_cast<float>(i) / c.points;
+      rings.intensities[0][i] = 1.0e4f;
+    }
+    float P = c.start;
+    bool fitted = !c.fitted;
+    int status = good_status();
+    const std::string out =
+        capture_stdout([&] { vso_fit_polarisation(rings, 0.1f, 1, P, fitted, status); });
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_EQ(fitted, c.fitted) << out;
+    EXPECT_EQ(out.find("WARNING: Problem fitting the polarisation factor") == std::string::npos,
+              c.fitted)
+        << out;
+    if (c.fitted)
+      EXPECT_NEAR(P, 0.0f, 1e-4f);
+    else
+      EXPECT_EQ(P, c.start);
+  }
+}
+
 }  // namespace
 
 // A ring model function called without its fit record refuses: an error

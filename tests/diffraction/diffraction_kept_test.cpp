@@ -88,6 +88,41 @@ TEST(DiffractionKept, ResetRestoresEveryCommandsAnswers) {
        [](const VsoDiffractionKept& k) {
          return k.distortion_scan.file_name.empty() && k.distortion_scan.block_rows == 25;
        }},
+      {"TILT's settings",
+       [](VsoDiffractionKept& k) {
+         k.tilt.refine_distance = true;
+         k.tilt.num_sections = 12;
+       },
+       [](const VsoDiffractionKept& k) {
+         return !k.tilt.refine_distance && k.tilt.num_sections == 90;
+       }},
+      {"powder interface geometry and beam method",
+       [](VsoDiffractionKept& k) {
+         k.powder_interface.geometry.distance = 0.5f;
+         k.powder_interface.beam_method = vso_beam_keyboard;
+       },
+       [](const VsoDiffractionKept& k) {
+         return k.powder_interface.geometry.distance ==
+                    vso_geometry_interface_defaults().distance &&
+                k.powder_interface.beam_method == vso_beam_no_change;
+       }},
+      {"SAXS interface polarisation",
+       [](VsoDiffractionKept& k) { k.saxs_interface.polarisation_factor = 0.5f; },
+       [](const VsoDiffractionKept& k) { return k.saxs_interface.polarisation_factor == 0.99f; }},
+      {"projection scan controls", [](VsoDiffractionKept& k) { k.projection.scan_type = 4; },
+       [](const VsoDiffractionKept& k) { return k.projection.scan_type == 2; }},
+      {"geometry file names",
+       [](VsoDiffractionKept& k) {
+         k.geometry_files.save = "a.geo";
+         k.geometry_files.load = "b.geo";
+       },
+       [](const VsoDiffractionKept& k) {
+         return k.geometry_files.save == "venso.geo" && k.geometry_files.load == "venso.geo";
+       }},
+      // After a reset no outline is taken to be on the screen to be erased.
+      {"cake outline drawn",
+       [](VsoDiffractionKept& k) { k.cake_drawn.drawn = true; },
+       [](const VsoDiffractionKept&) { return !vso_inq_cake_outline().drawn; }},
   };
   for (const Case& c : cases) {
     vso_diffraction_kept_reset();

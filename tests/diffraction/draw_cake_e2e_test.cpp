@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -52,18 +53,16 @@ Change changed(const Snapshot& before, const Snapshot& after) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-constexpr int stops = 3;  // after the image, after each of two DRAW CAKEs
-
 class DrawCakeWindow : public XSessionTest {
  protected:
-  // A 60 x 60 image drawn, then DRAW CAKE twice with the given keys in the
-  // defaults file; the window as it was at each of the three stops.
-  std::vector<Snapshot> run_cake(const std::string& keys, VensoResult& result) {
+  // A 60 x 60 image drawn, then DRAW CAKE `draws` times with the given keys
+  // in the defaults file; the window as it was after the image and after
+  // each DRAW CAKE.
+  std::vector<Snapshot> run_cake(const std::string& keys, VensoResult& result, int draws = 2) {
     // A short path: a command line is read in 80 characters.
-    const std::string dir =
-        "/tmp/cake" + std::to_string(getpid()) + "_" + std::to_string(++runs_);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    char dir_template[] = "/tmp/cakeXXXXXX";
+    if (mkdtemp(dir_template) == nullptr) return {};
+    const std::string dir = dir_template;
     std::ofstream(dir + "/wait") << "touch " << dir << "/stop$1\nwhile [ ! -f " << dir
                                  << "/go$1 ]; do sleep 0.05; done\n";
     auto stop = [&](int n) { return "$sh " + dir + "/wait " + std::to_string(n) + "\n"; };
@@ -72,25 +71,48 @@ class DrawCakeWindow : public XSessionTest {
     run.home_files[".venso.def"] =
         "DATABASE DEFAULT VALUES FILE\n!!! DO NOT ALTER YOURSELF !!!\n"
         "X_PIXEL_SIZE\n1.0E-04\nY_PIXEL_SIZE\n1.0E-04\n" + keys;
-    run.input = "CREATE DATA\n60\n60\nPLOT DATA\n" + stop(0) + "DRAW CAKE\n" + stop(1) +
-                "DRAW CAKE\n" + stop(2) + "EXIT\nYES\n";
+    run.input = "CREATE DATA\n60\n60\nPLOT DATA\n" + stop(0);
+    for (int n = 1; n <= draws; ++n) run.input += "DRAW CAKE\n" + stop(n);
+    run.input += "EXIT\nYES\n";
     run.env["DISPLAY"] = server->name();
     run.timeout = std::chrono::seconds(120);
     auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
     std::vector<Snapshot> shots;
-    for (int n = 0; n < stops; ++n) {
+    for (int n = 0; n <= draws; ++n) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
       const std::string s = dir + "/stop" + std::to_string(n);
       while (!file_exists(s) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (!file_exists(s)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      shots.push_back(snapshot());
+      shots.push_back(drawn(shots.empty() ? nullptr : &shots.back()));
       std::ofstream(dir + "/go" + std::to_string(n)) << "go\n";
     }
     result = finished.get();
     std::filesystem::remove_all(dir);
     return shots;
+  }
+
+  // The window once venso's drawing for this stop has reached the server:
+  // it differs from the window at the stop before (at the first, it shows
+  // more than one colour) and two looks in a row agree. A stop that draws
+  // nothing new is taken as it is after `most`.
+  Snapshot drawn(const Snapshot* before,
+                 std::chrono::milliseconds most = std::chrono::seconds(3)) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    Snapshot last;
+    for (;;) {
+      Snapshot now = snapshot();
+      const bool shown =
+          now.width > 0 &&
+          (before == nullptr
+               ? std::any_of(now.pixels.begin(), now.pixels.end(),
+                             [&](unsigned long p) { return p != now.pixels.front(); })
+               : now.pixels != before->pixels);
+      const bool steady = shown && now.width == last.width && now.pixels == last.pixels;
+      if (steady || std::chrono::steady_clock::now() >= until) return now;
+      last = std::move(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   Snapshot snapshot() {
@@ -111,8 +133,6 @@ class DrawCakeWindow : public XSessionTest {
     XDestroyImage(image);
     return s;
   }
-
-  int runs_ = 0;
 };
 
 std::string cake_keys(float x_beam, float y_beam, float outer) {
@@ -130,7 +150,7 @@ TEST_F(DrawCakeWindow, TheOutlineFollowsTheKeys) {
   const std::vector<Snapshot> small = run_cake(cake_keys(30.0f, 30.0f, 1.0e-3f), r);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-  ASSERT_EQ(small.size(), static_cast<std::size_t>(stops)) << r.out;
+  ASSERT_EQ(small.size(), 3u) << r.out;
   const Change first = changed(small[0], small[1]);
   ASSERT_GT(first.count, 40) << "the outline drawn";
   // Drawn again, the outline is gone; the beam-centre mark, a cross of
@@ -146,24 +166,25 @@ TEST_F(DrawCakeWindow, TheOutlineFollowsTheKeys) {
   EXPECT_NEAR(first.box_width(), first.y2 - first.y1 + 1, 3.0) << "a circle";
 
   const std::vector<Snapshot> large = run_cake(cake_keys(30.0f, 30.0f, 2.0e-3f), r);
-  ASSERT_EQ(large.size(), static_cast<std::size_t>(stops)) << r.out;
+  ASSERT_EQ(large.size(), 3u) << r.out;
   const Change wide = changed(large[0], large[1]);
   EXPECT_NEAR(wide.box_width(), 2.0 * first.box_width(), 4.0);
   EXPECT_NEAR(wide.centre_x(), first.centre_x(), 2.0);
   EXPECT_NEAR(wide.centre_y(), first.centre_y(), 2.0);
 
   const std::vector<Snapshot> moved = run_cake(cake_keys(20.0f, 30.0f, 1.0e-3f), r);
-  ASSERT_EQ(moved.size(), static_cast<std::size_t>(stops)) << r.out;
+  ASSERT_EQ(moved.size(), 3u) << r.out;
   const Change left = changed(moved[0], moved[1]);
   EXPECT_NEAR(left.box_width(), first.box_width(), 2.0);
   EXPECT_NEAR(left.centre_x(), first.centre_x() - 10.0 * scale, 2.0);
   EXPECT_NEAR(left.centre_y(), first.centre_y(), 2.0);
 
   // No keys at all: every value 0.0, so only the beam-centre mark at the
-  // data origin, the image's bottom left corner, can show.
-  const std::vector<Snapshot> none = run_cake("", r);
+  // data origin, the image's bottom left corner, can show. (Drawn once: a
+  // second mark would draw nothing new to wait for.)
+  const std::vector<Snapshot> none = run_cake("", r, 1);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  ASSERT_EQ(none.size(), static_cast<std::size_t>(stops)) << r.out;
+  ASSERT_EQ(none.size(), 2u) << r.out;
   const Change mark = changed(none[0], none[1]);
   ASSERT_GT(mark.count, 0) << "the mark";
   EXPECT_LT(mark.box_width(), 12 * scale);

@@ -130,22 +130,39 @@ TEST(PowderRing, RingAgainstItsClosedFormAndTheGeometryKept) {
   EXPECT_NEAR(number_after(def, "SAMPLE_DISTANCE\n"), 0.15, 1e-6) << def;
 }
 
-// The width prompt takes 0; the ring routine refuses it and the data stay
-// as they were.
-TEST(PowderRing, AWidthOfZeroIsRefusedByTheRing) {
+// The width prompt takes 0, which gives no ring: a warning, and nothing
+// changed, neither the data and their pixel sizes nor the answers kept for
+// the next RING, which runs on the next line of the stream with its own
+// defaults (its ring, 175 pixels out, misses the image).
+TEST(PowderRing, AWidthOfZeroChangesNothing) {
   TestImage in(21, 21);
   in.fill([](int x, int y) { return float(x + 100 * y); });
   const ImageRun r = run_on_image(
-      in, "RING (ADD POWDER RING)\n100\n100\n10.5\n10.5\n100\n0\n0\n1\n500\n0\nYES\n",
+      in,
+      "RING (ADD POWDER RING)\n50\n60\n7.5\n3.5\n150\n10\n5\n1\n900\n0\n"
+      "RING (ADD POWDER RING)\n\n\n\n\n\n\n\n\n\n\n",
       "-dim21x21");
-  EXPECT_NE(r.result.out.find(" (Range: 0.0 to 1.700000E+38) [2.000000]:"), std::string::npos)
-      << r.result.out;
-  EXPECT_EQ(r.result.out.find("Must be valid real number"), std::string::npos) << r.result.out;
-  EXPECT_NE(r.result.out.find("Subroutine VSO_ADDPOWDERRING V0.2"), std::string::npos)
-      << r.result.out;
-  ASSERT_EQ(r.output.nx, 21) << r.result.out;
+  const std::string& out = r.result.out;
+  EXPECT_NE(out.find(" (Range: 0.0 to 1.700000E+38) [2.000000]:0"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: A width of 0 gives no ring; nothing is added"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("STATUS:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
+  // The second RING's defaults, in the order asked.
+  const std::vector<std::string> defaults = {
+      "WARNING: A width of 0",          "[100.0000]:",          "[100.0000]:",
+      "BEAM CENTRE [0.0]:",             "BEAM CENTRE [0.0]:",   "[200.0000]:",
+      "[0.0]:",                         "[0.0]:",               "[5.000000]:",
+      "PEAK MAXIMUM INTENSITY [500.0000]:", "[2.000000]:"};
+  EXPECT_EQ(find_in_order(out, defaults), defaults.size()) << out;
+  ASSERT_EQ(r.output.nx, 21) << out;
+  EXPECT_FLOAT_EQ(r.output.x_pixel, 1e-4f);
+  EXPECT_FLOAT_EQ(r.output.y_pixel, 1e-4f);
   for (int y = 1; y <= 21; ++y)
     for (int x = 1; x <= 21; ++x) EXPECT_EQ(r.output.v(x, y), float(x + 100 * y)) << x << "," << y;
+  // Nor is the geometry answered stored.
+  const std::string def = r.result.file("~/.venso.def");
+  EXPECT_EQ(def.find("SAMPLE_DISTANCE\n0.15"), std::string::npos) << def;
 }
 
 }  // namespace

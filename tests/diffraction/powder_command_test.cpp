@@ -71,6 +71,9 @@ std::string run(const std::string& input, const Options& s) {
                 memory.xnumdat, lorentz, memory.x_pixel_size, memory.title.c_str(),
                 memory.xlabel.c_str(), memory.zlabel.c_str());
     if (memory.xnumdat > 10) std::printf("[x10=%.5g v10=%.5g]\n", mx[9], mv[9]);
+    std::printf("[beam=%g,%g pixels=%g,%g data pixels=%g,%g]\n", g.x_beam, g.y_beam,
+                g.x_pixel_size * 1e6f, g.y_pixel_size * 1e6f, current.x_pixel_size * 1e6f,
+                current.y_pixel_size * 1e6f);
     const auto seven = [](float v) { return v == 7.0f; };
     if (!memory.defined && std::all_of(mv.begin(), mv.end(), seven) &&
         std::all_of(mx.begin(), mx.end(), seven) && std::all_of(mvar.begin(), mvar.end(), seven))
@@ -140,6 +143,16 @@ TEST(PowderCommand, Dialogue) {
        {"WARNING: No unmasked pixel of the region reached the scan", "[status=good]",
         "[bins=-1", "[title=unset]", "[memory kept]"},
        {"POWDER DIFFRACTION STANDARD"}},
+      {"new pixel sizes go to the data and the geometry", {},
+       "YES\n30\n30\n50\n60\n\n\n\nNO\n\nYES\n\n\nNO\n",
+       {"[status=good]", "[beam=30,30 pixels=50,60 data pixels=50,60]"},
+       {}},
+      // The pixel sizes answered, then an escape at the distance.
+      {"an escape in the geometry questions changes nothing", {},
+       "YES\n30\n30\n50\n60\n\\\n",
+       {"SAMPLE TO DETECTOR DISTANCE (MILLIMETRES)", "[bins=-1",
+        "[beam=25,25 pixels=0,0 data pixels=100,100]", "[memory kept]"},
+       {"CORRECT FOR X-RAY BEAM POLARISATION", "[status=good]"}},
       {"user escape at the step prompt ends the command", {}, "\nNO\n\nYES\n\\\n",
        {"2 THETA SCAN ANGULAR PIXEL STEP (DEGREES)", "[bins=-1", "[title=unset]",
         "[memory kept]"},

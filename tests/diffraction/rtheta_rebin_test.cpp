@@ -179,6 +179,9 @@ std::string run(const std::string& input, int xmaxout, int ymaxout, int calls = 
       std::printf("[status=%s na=%d nr=%d title=%s y1=%g]\n",
                   status == st_good_value ? "good" : std::to_string(status).c_str(), na, nr,
                   memory.title.c_str(), y[0]);
+      std::printf("[beam=%g,%g distance=%g pixels=%g,%g data pixels=%g,%g]\n", g.x_beam,
+                  g.y_beam, g.distance, g.x_pixel_size * 1e6f, g.y_pixel_size * 1e6f,
+                  current.x_pixel_size * 1e6f, current.y_pixel_size * 1e6f);
     }
   });
 }
@@ -205,6 +208,16 @@ TEST(RthetaRebin, Dialogue) {
       {"defaults held to a smaller result", "\nNO\n\nYES\n\n\n\n\n", 50, 40, 1,
        {"NUMBER OF AZIMUTH BINS", "50", "NUMBER OF 2-THETA ANGLE BINS", "40",
         "[status=good na=50 nr=40"}},
+      {"new pixel sizes go to the data and the geometry",
+       "YES\n30\n30\n50\n60\n\n\n\nNO\n\nYES\n\n\n\n\n", 200, 200, 1,
+       {"CHANGE BEAM CENTRE AND/OR TILT VALUES", "[status=good",
+        "[beam=30,30 distance=0.1 pixels=50,60 data pixels=50,60]"}},
+      // The beam centre and pixel sizes answered, then an escape at the
+      // distance.
+      {"an escape in the geometry questions changes nothing", "YES\n30\n30\n50\n60\n\\\n", 200,
+       200, 1,
+       {"SAMPLE TO DETECTOR DISTANCE (MILLIMETRES)", "[status=",
+        "[beam=50,50 distance=0.1 pixels=100,100 data pixels=100,100]"}},
       {"second call offers the last sizes",
        "\nNO\n\nYES\n90\n30\n\n\n\nNO\n\nYES\n\n\n\n\n", 200, 200, 2,
        {"[status=good na=90 nr=30", "NUMBER OF AZIMUTH BINS", "90", "[status=good na=90 nr=30"}},

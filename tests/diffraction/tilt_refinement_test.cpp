@@ -14,6 +14,7 @@
 
 #include "diffraction/calibrant/ring_input.h"
 #include "diffraction/calibrant/tilt_centre.h"
+#include "diffraction/diffraction_kept.h"
 #include "services/data_set.h"
 #include "services/io_state.h"
 #include "services/status.h"
@@ -184,7 +185,7 @@ TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
     const std::string out = with_piped_stdin(answers, [&] {
       SceneData d(one_ring);
       from_stream();
-      vso_tilt_control.refine_distance = true;
+      vso_diffraction_kept().tilt.refine_distance = true;
       int status = st_good_value;
       float x_size = d.set.x_pixel_size, y_size = d.set.y_pixel_size;
       float distance = 0.07f, wavelength = 1.0e-10f, x = float(sx), y = float(sy);
