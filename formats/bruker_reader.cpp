@@ -250,9 +250,11 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   std::string table;
   if (status != st_good_value || header == 3) {
     retstat = 3;
-  } else if (nrows < 1 || first_byte < 1 || (npixelb != 1 && npixelb != 2 && npixelb != 4)) {
+  } else if (ncols < 1 || nrows < 1 || first_byte < 1 ||
+             (npixelb != 1 && npixelb != 2 && npixelb != 4)) {
+    // A header without its end mark comes here with what it gave before.
     io_write("WARNING: The header does not give the frame size, its start and its pixel width "
-             "(NROWS, HDRBLKS, NPIXELB): frame not input",
+             "(NCOLS, NROWS, HDRBLKS, NPIXELB): frame not input",
              status);
     retstat = 4;
   } else if (!fio_input_holds(first_byte - 1, pixel_bytes, status)) {

@@ -236,11 +236,23 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
     std::string file;
   };
   const std::vector<std::int64_t> values{1, 2, 3, 4};
+  // A header that runs through its block without the end mark, after the
+  // records it gives; the pixels follow.
+  const auto unended = [](const std::string& format, const std::string& ncols) {
+    using fixtures::bruker_record;
+    std::string h = bruker_record("FORMAT", format) + bruker_record("HDRBLKS", "1") +
+                    bruker_record("NROWS", "2") + bruker_record("NCOLS", ncols) +
+                    bruker_record("NPIXELB", "1 1");
+    h.resize(512, ' ');
+    return h + std::string(16, '\x05');
+  };
   const Case cases[] = {
       {"no NROWS or NCOLS", fixtures::bruker(2, 2, 2, values, {}, 1, false)},
       {"three bytes a pixel", fixtures::bruker(2, 2, 3, values, {})},
       {"pixels cut short", fixtures::bruker(2, 2, 2, values, {}).substr(0, 515)},
       {"no end mark", std::string(600, 'A')},
+      {"no end mark after NCOLS 0", unended("86", "0")},
+      {"no end mark after NCOLS 0, FORMAT 100", unended("100", "0")},
   };
   for (const Case& c : cases) {
     write_bytes(dir.file("bad.sfrm"), c.file);
@@ -248,6 +260,9 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
     const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("bad.sfrm"), a);
     EXPECT_NE(r.retstat, 0) << c.name << "\n" << r.out;
     EXPECT_EQ(a.data[0], -7.0f) << c.name;
+    EXPECT_EQ(a.xnumdat, -1) << c.name;
+    EXPECT_EQ(a.ynumdat, -1) << c.name;
+    EXPECT_EQ(a.xlabel, "") << c.name;
     EXPECT_EQ(a.overload, 80000.0f) << c.name;
   }
 }

@@ -447,6 +447,30 @@ TEST(TiffStructure, ImageSize) {
   EXPECT_NE(out.find("         (Warning comes from FIO_TIFF_IMAGESIZE.)"), std::string::npos);
 }
 
+// The size question of the TIFF input on the open input stream: a bad
+// status on entry reads nothing, keeps the status and closes the stream as a
+// refusal does; a good one gives the size and leaves the stream open.
+TEST(TiffStructure, TheInputSizeQuestion) {
+  ScratchDir dir;
+  write_bytes(dir.file("s.tif"),
+              tiff_file(basic_tags(6, 4, 8), std::string(24, '\0'), 0, 6, false));
+  for (bool good : {true, false}) {
+    SCOPED_TRACE(good ? "a good status" : "a bad status");
+    int status = good_status(), opened = 0, id = 0, width = -1, length = -1, found = -9;
+    fio_fileopen(dir.file("s.tif"), "READ", opened, id, status);
+    ASSERT_EQ(opened, 0);
+    if (!good) status = st_escape_value;
+    const std::string out =
+        capture_stdout([&] { found = fio_iq_image_size(width, length, status); });
+    EXPECT_EQ(found, good ? 0 : 2);
+    EXPECT_EQ(status, good ? st_good_value : st_escape_value);
+    EXPECT_EQ(io_file_in.open, good);
+    EXPECT_EQ(width, good ? 6 : -1);
+    EXPECT_EQ(out.find("INFO: Full image size") != std::string::npos, good) << out;
+    fio_fileclosec(id, opened);
+  }
+}
+
 }  // namespace
 
 namespace {
