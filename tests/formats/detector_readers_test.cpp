@@ -184,6 +184,7 @@ TEST(AdscReader, DataSizeBeyondTwoByteValuesIsRefusedUnlessTheTypeIsGiven) {
     } else {
       EXPECT_EQ(a.xnumdat, -1);
       EXPECT_EQ(a.data[0], -7.0f) << "the data must stay as they were";
+      EXPECT_EQ(a.title, "") << "the title must stay as it was";
     }
   }
 }
