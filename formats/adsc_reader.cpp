@@ -211,7 +211,6 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
                                  "Error in opening file, Please retype name", "READ", file_name,
                                  status);
   if (retstat != 0) return;
-  title = file_name;
 
   AdscHeader h;
   retstat = read_header(h, status);
@@ -234,6 +233,9 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
   fio_fileclosec(fio_input_stream, closed);
   if (status != st_good_value) return;
   retstat = closed;
+  // The title too only once the frame is read: a refused file changes none
+  // of the earlier image.
+  title = file_name;
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
                    variance_values, xlabel, ylabel, zlabel, status);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formats/raw_blocks.h"
@@ -22,44 +23,59 @@
 FioLineReader::~FioLineReader() { std::free(line_); }
 
 bool FioLineReader::next(std::string_view& line) {
+  // Read byte by byte rather than by fgets: a NUL byte in a line would end
+  // fgets' text there and lose the rest of the line.
+  flockfile(file_);
   // The rest of a line cut at the longest line is passed over first.
-  while (cut_) {
-    char rest[4096];
-    if (std::fgets(rest, sizeof rest, file_) == nullptr) break;
-    const std::size_t n = std::strlen(rest);
-    cut_ = n == 0 || rest[n - 1] != '\n';
+  if (cut_) {
+    int c = 0;
+    while ((c = getc_unlocked(file_)) != EOF && c != '\n') {
+    }
   }
   cut_ = false;
   std::size_t used = 0;
-  for (;;) {
-    if (capacity_ - used < 4096) {
-      const std::size_t grown = std::max<std::size_t>(2 * capacity_, 65536);
+  bool ended = false;  // a line end read
+  while (used < io_max_line_length) {
+    if (used == capacity_) {
+      const std::size_t grown =
+          std::min(std::max<std::size_t>(2 * capacity_, 65536), io_max_line_length);
       char* bigger = static_cast<char*>(std::realloc(line_, grown));
       if (bigger == nullptr) {
+        funlockfile(file_);
         failed_ = true;
         return false;
       }
       line_ = bigger;
       capacity_ = grown;
     }
-    const std::size_t room = std::min(capacity_ - used, io_max_line_length + 1 - used);
-    if (std::fgets(line_ + used, static_cast<int>(room), file_) == nullptr) break;
-    used += std::strlen(line_ + used);
-    if (used > 0 && line_[used - 1] == '\n') break;
-    // Reading stops at the longest line: a file without line ends is never
-    // read whole into one line.
-    if (used >= io_max_line_length) {
-      cut_ = true;
+    const int c = getc_unlocked(file_);
+    if (c == EOF) break;
+    if (c == '\n') {
+      ended = true;
       break;
     }
+    line_[used++] = static_cast<char>(c);
   }
-  if (used == 0) {
-    failed_ = std::ferror(file_) != 0;
+  // Reading stops at the longest line: a file without line ends is never
+  // read whole into one line. A line of exactly that length whose end
+  // follows is whole.
+  if (!ended && used == io_max_line_length) {
+    const int c = getc_unlocked(file_);
+    if (c == '\n') ended = true;
+    else if (c != EOF) {
+      ungetc(c, file_);
+      cut_ = true;
+    }
+  }
+  const bool error = std::ferror(file_) != 0;
+  funlockfile(file_);
+  if (used == 0 && !ended) {
+    failed_ = error;
     return false;
   }
   ++number_;
-  while (used > 0 && (line_[used - 1] == '\n' || line_[used - 1] == '\r')) --used;
-  line = std::string_view(line_, used);
+  while (used > 0 && line_[used - 1] == '\r') --used;
+  line = std::string_view(line_ == nullptr ? "" : line_, used);
   return true;
 }
 
@@ -118,6 +134,14 @@ void integer_field(float value, char* out) {
   std::memcpy(out, text, 8);
 }
 
+// The values of a line beyond the longest line are not input: a number may
+// be cut in two there.
+void warn_cut(int line_number, int& status) {
+  io_write("WARNING: Line " + std::to_string(line_number) + " of the input file is longer than " +
+               std::to_string(io_max_line_length) + " characters: the rest of it is not input",
+           status);
+}
+
 }  // namespace
 
 int fio_2dascii_values(std::FILE* file, int nx, int ny, int ignore, int keep_x, int keep_y,
@@ -143,6 +167,7 @@ int fio_2dascii_values(std::FILE* file, int nx, int ny, int ignore, int keep_x, 
           ended = true;
           break;
         }
+        if (lines.cut()) warn_cut(lines.number(), status);
         at = 0;
         continue;
       }

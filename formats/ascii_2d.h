@@ -15,8 +15,9 @@ inline constexpr int fio_unit_ascii_in = 23;
 inline constexpr int fio_unit_ascii_out = 24;
 
 // One line of an open text file at a time, its line end ("\n", "\r\n")
-// taken off; a line longer than the longest line of the text files
-// (io_max_line_length) is cut there, its rest passed over by the next call.
+// taken off, NUL bytes within it kept; a line longer than the longest line
+// of the text files (io_max_line_length) is cut there (cut() tells), its
+// rest passed over by the next call.
 class FioLineReader {
  public:
   explicit FioLineReader(std::FILE* file) : file_(file) {}
@@ -29,6 +30,8 @@ class FioLineReader {
   // Lines read so far.
   int number() const { return number_; }
   bool failed() const { return failed_; }
+  // True when the line last given was cut at the longest line.
+  bool cut() const { return cut_; }
 
  private:
   std::FILE* file_;

@@ -55,6 +55,7 @@ bool fio_scatter_rows(int fd, int rows, std::int64_t row_bytes,
                       const std::function<void*(int)>& destination) {
   if (rows < 1) return true;
   if (fd < 0 || row_bytes < 1) return false;
+  fio_pixel_reads_start();
   constexpr int most = 1024;  // the system's limit of pieces a call
   const int band = row_block_rows(static_cast<std::size_t>(row_bytes), 4 << 20);
   std::atomic<bool> failed{false};
@@ -92,5 +93,7 @@ bool fio_scatter_rows(int fd, int rows, std::int64_t row_bytes,
       first = last + 1;
     }
   });
-  return !failed.load();
+  if (!failed.load()) return true;
+  fio_note_arrays_overwritten();
+  return false;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 
+#include "formats/stream_io.h"
 #include "services/row_blocks.h"
 
 // Reads up to n bytes from the 0-based offset of an open file descriptor;
@@ -39,14 +40,16 @@ inline constexpr std::int64_t fio_band_row_limit = std::int64_t{4} << 20;
 // (in either direction) come with one read. use(i, bytes) is called once for
 // every row with its bytes; calls for different bands run at the same time,
 // so each must write only what belongs to its row. False when a read failed
-// or came short (some rows may then have been used already).
+// or came short; when rows had been used already, that is noted
+// (fio_note_arrays_overwritten): the caller's image is then lost.
 template <class Offset, class Use>
 bool fio_read_row_bands(int fd, int rows, std::int64_t row_bytes, Offset&& offset, Use&& use) {
   if (rows < 1) return true;
   if (fd < 0) return false;
   if (row_bytes < 1 || row_bytes > fio_band_row_limit) return false;
+  fio_pixel_reads_start();
   const int band = row_block_rows(static_cast<std::size_t>(row_bytes), 128 * 1024);
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{false}, used{false};
   for_row_blocks(0, rows - 1, band, [&](int y0, int y1) {
     unsigned char* scratch =
         fio_thread_scratch(static_cast<std::size_t>(y1 - y0 + 1) * static_cast<std::size_t>(row_bytes));
@@ -68,20 +71,23 @@ bool fio_read_row_bands(int fd, int rows, std::int64_t row_bytes, Offset&& offse
         failed.store(true, std::memory_order_relaxed);
         return;
       }
+      used.store(true, std::memory_order_relaxed);
       for (int i = first; i <= last; ++i)
         use(i, static_cast<const unsigned char*>(scratch + (offset(i) - low)));
       first = last + 1;
     }
   });
-  return !failed.load();
+  if (!failed.load()) return true;
+  if (used.load()) fio_note_arrays_overwritten();
+  return false;
 }
 
 // Reads rows 0..rows-1 of row_bytes bytes each of the file open on `fd`,
 // row i from the file offset offset(i), straight into destination(i) (the
 // caller's memory: no copy of the bytes through a buffer), rows that follow
 // each other in the file in one scattered read, the bands of rows over the
-// cores. False when a read failed or came short (some rows may then have
-// been read already).
+// cores. False when a read failed or came short; some rows may then have
+// been read already, which is noted (fio_note_arrays_overwritten).
 bool fio_scatter_rows(int fd, int rows, std::int64_t row_bytes,
                       const std::function<std::int64_t(int)>& offset,
                       const std::function<void*(int)>& destination);

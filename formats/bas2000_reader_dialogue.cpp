@@ -102,8 +102,6 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
     io_write("WARNING: Problem reading from .inf file", status);
     return;
   }
-  x_pixel_size = h.x_pixel;
-  y_pixel_size = h.y_pixel;
   if (!fio_bas_header_usable(h, xmaxdat, ymaxdat, status)) return;
 
   std::string name = file_name;
@@ -121,5 +119,7 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
                    variance_values, xlabel, ylabel, zlabel, status);
   io_nodirpath(file_name, title, status);
+  x_pixel_size = h.x_pixel;
+  y_pixel_size = h.y_pixel;
   retstat = 0;
 }

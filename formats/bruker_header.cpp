@@ -128,6 +128,24 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
   retstat = -1;
 }
 
+void fio_apply_overbruker(std::string_view entries, int ncols, int nrows, int xmaxdat,
+                          int ymaxdat, int xnumdat, int ynumdat, float* data, int& status) {
+  if (st_bad("Subroutine FIO_APPLY_OVERBRUKER V0.1", status) || ncols <= 0) return;
+  const int last_x = std::min(xnumdat, xmaxdat), last_y = std::min(ynumdat, ymaxdat);
+  for (std::size_t at = 0; at + 16 <= entries.size(); at += 16) {
+    const std::string_view entry = entries.substr(at, 16);
+    int value = 0, index = -1;
+    bool found_value = false, found_index = false;
+    io_tokti(entry.substr(0, 9), found_value, value, status);
+    io_tokti(entry.substr(9, 7), found_index, index, status);
+    if (!found_value || !found_index || index < 0) continue;
+    const int column = index % ncols + 1;
+    const int row = nrows - index / ncols;
+    if (column >= 1 && column <= last_x && row >= 1 && row <= last_y)
+      data[static_cast<std::int64_t>(row - 1) * xmaxdat + (column - 1)] = static_cast<float>(value);
+  }
+}
+
 void fio_in_overbruker(int stream_id, std::int64_t table_start_byte, int noverfl, int ncols,
                        int nrows, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                        float* data, int& retstat, int& status) {
@@ -142,7 +160,6 @@ void fio_in_overbruker(int stream_id, std::int64_t table_start_byte, int noverfl
     retstat = 3;
     return;
   }
-  const int last_x = std::min(xnumdat, xmaxdat), last_y = std::min(ynumdat, ymaxdat);
   std::array<char, 16> entry{};
   int result = 0;
   std::int64_t got = 0;
@@ -150,15 +167,8 @@ void fio_in_overbruker(int stream_id, std::int64_t table_start_byte, int noverfl
   for (int k = 0; k < noverfl && result == 0; ++k) {
     fio_filereadc(stream_id, 16, 16, fio_swap_none, result, got, entry.data());
     if (result != 0) break;
-    int value = 0, index = -1;
-    bool found_value = false, found_index = false;
-    io_tokti(std::string_view(entry.data(), 9), found_value, value, status);
-    io_tokti(std::string_view(entry.data() + 9, 7), found_index, index, status);
-    if (!found_value || !found_index || index < 0) continue;
-    const int column = index % ncols + 1;
-    const int row = nrows - index / ncols;
-    if (column >= 1 && column <= last_x && row >= 1 && row <= last_y)
-      data[static_cast<std::int64_t>(row - 1) * xmaxdat + (column - 1)] = static_cast<float>(value);
+    fio_apply_overbruker(std::string_view(entry.data(), entry.size()), ncols, nrows, xmaxdat,
+                         ymaxdat, xnumdat, ynumdat, data, status);
   }
   if (result != 0) {
     io_write("ERROR: Error in inputting overflow pixel value", status);

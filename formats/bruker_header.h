@@ -39,6 +39,12 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
                        std::int64_t& first_pixel_byte, int& noverfl, BrukerVersion& version,
                        int& retstat, int& status);
 
+// Stores the true value of each whole 16-byte entry of `entries` (a table
+// held in memory) as fio_in_overbruker does; nothing when ncols is not
+// positive.
+void fio_apply_overbruker(std::string_view entries, int ncols, int nrows, int xmaxdat,
+                          int ymaxdat, int xnumdat, int ynumdat, float* data, int& status);
+
 // Reads noverfl entries from table_start_byte (1-based) and stores each true
 // value at its pixel when that lies within columns 1..xnumdat and rows
 // 1..ynumdat (and the array). Return code 2 when an entry cannot be read

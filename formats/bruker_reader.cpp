@@ -174,6 +174,42 @@ int read_frame100(const BrukerVersion& v, int npixelb, int ncols, int nrows,
   return 0;
 }
 
+// Frames from FORMAT 100 of 4-byte pixels: the baseline and the tables are
+// defined for 1- and 2-byte stored values only, so a frame of 4-byte pixels
+// that gives any of them is refused, naming what cannot be applied; one
+// without them is read as stored. True when the frame can be read.
+bool four_byte_frame_plain(const BrukerVersion& v, int& status) {
+  std::string parts;
+  const auto name = [&parts](const char* part) {
+    parts += parts.empty() ? part : std::string(" and ") + part;
+  };
+  // An underflow count of -1: no table, and no baseline taken off.
+  if (v.counts[0] >= 0 && v.baseline != 0) name("the baseline of NEXP");
+  if (v.counts[0] > 0) name("an underflow table");
+  if (v.counts[1] > 0 || v.counts[2] > 0) name("overflow tables");
+  if (parts.empty()) return true;
+  io_write("WARNING: This frame (FORMAT " + std::to_string(v.format) + ") of 4-byte pixels gives " +
+               parts + ", which cannot be applied to 4-byte pixels: frame not input",
+           status);
+  return false;
+}
+
+// Reads the 16-character overflow table of a frame before FORMAT 100, which
+// the caller has found the file to hold; false (with the warning) when the
+// read fails.
+bool read_overflow_table(std::int64_t offset, int noverfl, std::string& table, int& status) {
+  table.assign(static_cast<std::size_t>(noverfl) * 16, ' ');
+  int result = 0;
+  std::int64_t got = 0;
+  fio_filepreadc(fio_input_stream, offset, static_cast<std::int64_t>(table.size()),
+                 static_cast<std::int64_t>(table.size()), fio_swap_none, result, got,
+                 table.data());
+  if (result == 0 && got == static_cast<std::int64_t>(table.size())) return true;
+  io_write("WARNING: The overflow table of this frame could not be read: frame not input",
+           status);
+  return false;
+}
+
 }  // namespace
 
 void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
@@ -206,27 +242,39 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   // 16-character overflow table.
   if (version.format >= 100) noverfl = 0;
   retstat = 0;
+  const std::int64_t pixel_bytes = static_cast<std::int64_t>(npixelb) * ncols * nrows;
+  // The overflow table lies after the pixels; it is read before them, so
+  // that a table the file does not hold, or that cannot be read, refuses the
+  // frame with nothing stored.
+  const std::int64_t table_offset = first_byte - 1 + pixel_bytes;
+  std::string table;
   if (status != st_good_value || header == 3) {
     retstat = 3;
-  } else if (nrows < 1 || first_byte < 1 || (npixelb != 1 && npixelb != 2 && npixelb != 4)) {
+  } else if (ncols < 1 || nrows < 1 || first_byte < 1 ||
+             (npixelb != 1 && npixelb != 2 && npixelb != 4)) {
+    // A header without its end mark comes here with what it gave before.
     io_write("WARNING: The header does not give the frame size, its start and its pixel width "
-             "(NROWS, HDRBLKS, NPIXELB): frame not input",
+             "(NCOLS, NROWS, HDRBLKS, NPIXELB): frame not input",
              status);
     retstat = 4;
-  } else if (!fio_input_holds(first_byte - 1,
-                              static_cast<std::int64_t>(npixelb) * ncols * nrows, status)) {
+  } else if (!fio_input_holds(first_byte - 1, pixel_bytes, status)) {
     retstat = 5;
   } else if (version.format >= 100 && npixelb != 4) {
     retstat = read_frame100(version, npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat,
                             ynumdat, data, status);
+  } else if (version.format >= 100 && !four_byte_frame_plain(version, status)) {
+    retstat = 4;
+  } else if (noverfl > 0 && fio_input_file_size() - table_offset < std::int64_t{16} * noverfl) {
+    io_write("WARNING: The file ends within the overflow table of this frame: frame not input",
+             status);
+    retstat = 5;
+  } else if (noverfl > 0 && !read_overflow_table(table_offset, noverfl, table, status)) {
+    retstat = 6;
   } else if (!read_pixels(npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat, ynumdat,
                           data, status)) {
     retstat = 6;
-  } else if (noverfl > 0) {
-    int table = 0;
-    fio_in_overbruker(fio_input_stream,
-                      first_byte + static_cast<std::int64_t>(npixelb) * ncols * nrows, noverfl,
-                      ncols, nrows, xmaxdat, ymaxdat, xnumdat, ynumdat, data, table, status);
+  } else {
+    fio_apply_overbruker(table, ncols, nrows, xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
   }
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);

@@ -9,6 +9,7 @@
 
 #include "formats/fff_records.h"
 #include "formats/record_files.h"
+#include "formats/stream_io.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -70,7 +71,7 @@ struct Region {
 // the header is impossible. element_bytes: 4 for words, 1 for characters,
 // -1 for logicals packed 31 to a word.
 bool array_region(const Item& item, int xdim, int ydim, std::int64_t element_bytes,
-                  Region& region, int& retstat, int& status) {
+                  Region& region, int& retstat, int& status, bool say_cut = true) {
   region.file_x = item.field(18);
   region.file_y = item.field(26);
   const std::int64_t count = item.count();
@@ -93,13 +94,32 @@ bool array_region(const Item& item, int xdim, int ydim, std::int64_t element_byt
   retstat = 0;
   if (region.file_x > xdim || region.file_y > ydim) {
     retstat = -1;
-    char line[64];
-    std::snprintf(line, sizeof line, "File array size = %10lld%10lld",
-                  static_cast<long long>(region.file_x), static_cast<long long>(region.file_y));
-    io_write(line, status);
+    if (say_cut) {
+      char line[64];
+      std::snprintf(line, sizeof line, "File array size = %10lld%10lld",
+                    static_cast<long long>(region.file_x), static_cast<long long>(region.file_y));
+      io_write(line, status);
+    }
   }
   region.x = static_cast<int>(std::min<std::int64_t>(region.file_x, xdim));
   region.y = static_cast<int>(std::min<std::int64_t>(region.file_y, ydim));
+  return true;
+}
+
+// Finds a 4-byte word array item and the part of it that fits xdim x ydim;
+// false with the return state set when it is absent, of another type,
+// damaged, or cut short within the values that part needs (found before any
+// value is stored, so that the caller's array keeps what it held).
+bool word_array_region(int unit, std::string_view name, int xdim, int ydim, Item& item,
+                       Region& r, int& retstat, int& status, bool say_cut = true) {
+  if (!find_item(unit, name, 'a', item, retstat, status)) return false;
+  if (!array_region(item, std::max(0, xdim), std::max(0, ydim), 4, r, retstat, status, say_cut))
+    return false;
+  const std::int64_t records = (r.file_x * r.y * 4 + fff_record_length - 1) / fff_record_length;
+  if (fio_record_count(unit) < static_cast<std::int64_t>(item.record) + records) {
+    retstat = 3;
+    return false;
+  }
   return true;
 }
 
@@ -112,19 +132,12 @@ void read_word_array(int unit, bool swap, std::string_view name, int xdim, int y
   static_assert(sizeof(T) == 4);
   if (st_bad(position, status)) return;
   Item item;
-  if (!find_item(unit, name, 'a', item, retstat, status)) return;
   Region r;
-  if (!array_region(item, std::max(0, xdim), std::max(0, ydim), 4, r, retstat, status)) return;
+  if (!word_array_region(unit, name, xdim, ydim, item, r, retstat, status)) return;
   xnum = r.x;
   ynum = r.y;
   if (r.y == 0 || r.file_x == 0) return;
-  // A file cut short within the values is refused before any is stored, so
-  // that the caller's array keeps what it held.
-  const std::int64_t records = (r.file_x * r.y * 4 + fff_record_length - 1) / fff_record_length;
-  if (fio_record_count(unit) < static_cast<std::int64_t>(item.record) + records) {
-    retstat = 3;
-    return;
-  }
+  fio_pixel_reads_start();
   FioRecordReader in(unit, static_cast<std::int64_t>(item.record) + 1, r.file_x * r.y * 4);
   bool ok = true;
   if (r.file_x == xdim) {
@@ -192,6 +205,16 @@ void fio_fread_arraysize(int unit, std::string_view name, int& retstat, std::int
   xsize = item.field(18);
   ysize = item.field(26);
   retstat = xsize < 0 || ysize < 0 ? 3 : 0;
+}
+
+void fio_fread_arraycheck(int unit, std::string_view name, int xdim, int ydim, int& retstat,
+                          int& xnum, int& ynum, int& status) {
+  if (st_bad("Subroutine FIO_FREAD_ARRAYCHECK V0.1", status)) return;
+  Item item;
+  Region r;
+  if (!word_array_region(unit, name, xdim, ydim, item, r, retstat, status, false)) return;
+  xnum = r.x;
+  ynum = r.y;
 }
 
 void fio_fread_rarray(int unit, bool swap, std::string_view name, int xdim, int ydim,

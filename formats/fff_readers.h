@@ -34,6 +34,12 @@ void fio_fread_iarray(int unit, bool swap, std::string_view name, int xdim, int 
 void fio_fread_l1array(int unit, bool swap, std::string_view name, int xdim, int ydim,
                        int& retstat, int& xnum, int& ynum, bool* array, int& status);
 
+// What fio_fread_rarray would give for the item, without reading or storing
+// a value and without the line on a larger item: the return state (a file
+// cut short within the values included) and the size that would be filled.
+void fio_fread_arraycheck(int unit, std::string_view name, int xdim, int ydim, int& retstat,
+                          int& xnum, int& ynum, int& status);
+
 // The sizes an array item's header gives (0, 1 or 3 as above; the sizes
 // are set only with 0).
 void fio_fread_arraysize(int unit, std::string_view name, int& retstat, std::int64_t& xsize,

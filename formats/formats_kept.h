@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,13 @@ struct VsoFormatsKept {
   // readers.
   bool imagesize_big_endian = false;
   bool iqrimage_big_endian = false;
+  // A read that failed after it had begun to store its image
+  // (fio_note_arrays_overwritten), and the tests' hook run before the pixel
+  // reads (fio_set_pixel_read_hook).
+  bool arrays_overwritten = false;
+  std::function<void()> pixel_read_hook;
+  // The TIFF row decoders held to their SSE2 road (fio_tiff_narrow_vectors).
+  bool tiff_narrow_vectors = false;
 };
 
 // The record of the run.

@@ -130,7 +130,9 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   }
   if (status != st_good_value) return;
 
-  // A failed read leaves retstat 5: the arrays may hold part of the frame.
+  // A failed read leaves retstat 5. The memory file was found to hold the
+  // frame, so only a failure of the system part-way through it has
+  // overwritten the arrays, and that is noted (fio_note_arrays_overwritten).
   const int read = fio_read_gas_frame(gas_unit, memory_name, h, header_record, frame, swap,
                                       signed_values, xmaxdat, data, status);
   if (read == 1 && gui) gs_fwarning(memory_box, status);

@@ -12,6 +12,7 @@
 #include "formats/gui_image_io.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
+#include "formats/stream_io.h"
 #include "graphics/devices.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
@@ -296,10 +297,19 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
                 nx,            ny,        x_axis,     y_axis,          data,      variances,
                 new_title,     new_xlabel, new_ylabel, new_zlabel,     px,        py,
                 overload,      status};
+  fio_clear_arrays_overwritten();
   chosen_format->read(call);
   state.retstat = retstat;
   // The readers refuse a file before they store any of it: a failed input
-  // leaves the data defined as they were.
+  // leaves the data defined as they were. Only a read that the system failed
+  // part-way through the pixels has lost them, and says so.
+  const bool failed = retstat != 0 || status != st_good_value || nx <= 0 || ny <= 0;
+  if (failed && fio_arrays_overwritten() && data_defined) {
+    int said = st_good_value;
+    io_write("WARNING: The failed input overwrote the data read before: no data are defined now",
+             said);
+    data_defined = false;
+  }
   if (retstat == -1) return;
   if (retstat != 0 && status == st_good_value) {
     const std::string lines[2] = {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",

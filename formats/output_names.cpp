@@ -4,14 +4,21 @@
 #include <system_error>
 
 #include "formats/formats_kept.h"
+#include "services/file_names.h"
 #include "services/file_series.h"
 #include "services/status.h"
 #include "services/tokens.h"
 
 std::string fio_use_prompt(std::string_view lead, const std::string& name, std::size_t width) {
   std::string prompt = std::string(lead) + name.substr(0, width);
+  // The file written is the one the name stands for once a leading "~" is
+  // translated.
+  std::string path = name;
+  int translated = 0, status = st_good_value;
+  io_trans_path(name, translated, path, status);
+  if (translated != 0 || status != st_good_value) path = name;
   std::error_code error;
-  if (!name.empty() && std::filesystem::exists(name, error)) prompt += " (exists, will be replaced)";
+  if (!path.empty() && std::filesystem::exists(path, error)) prompt += " (exists, will be replaced)";
   return prompt;
 }
 

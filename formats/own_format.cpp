@@ -5,6 +5,7 @@
 #include "formats/fff_readers.h"
 #include "formats/fff_records.h"
 #include "formats/record_files.h"
+#include "formats/stream_io.h"
 #include "services/byte_order.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -54,7 +55,7 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
                          std::string& title, std::string& xlabel, std::string& ylabel,
                          std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
                          float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_READ_VENSO_FILE V0.1";
+  static constexpr const char* position = "Subroutine FIO_READ_VENSO_FILE V0.2";
   if (st_bad(position, status)) return;
   if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
@@ -69,33 +70,36 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   const bool file_big_endian = state == 0 ? order == "TRUE" : io_big_endian(status);
   const bool swap = file_big_endian != io_big_endian(status);
 
-  std::string* texts[] = {&title, &xlabel, &ylabel, &zlabel};
+  // Every single item is read into these, and every array item checked
+  // against the data array, before anything of the caller's is stored: a
+  // refused file leaves the data, axes and texts as they were.
+  std::string texts[4];
+  bool text_given[4] = {};
   const char* text_items[] = {"title", "x_axis_label", "y_axis_label", "z_axis_label"};
   for (int i = 0; i < 4; ++i) {
-    std::string text;
-    fio_fread_string(unit, text_items[i], item_text_length, state, text, status);
+    fio_fread_string(unit, text_items[i], item_text_length, state, texts[i], status);
     // A damaged item leaves no text rather than the earlier image's.
-    if (state <= 0) *texts[i] = text;
-    else if (state >= 2) texts[i]->clear();
+    text_given[i] = state <= 0 || state >= 2;
+    if (state >= 2) texts[i].clear();
   }
   float size = 0.0f;
   fio_fread_real(unit, "x_pixel_size", state, size, status);
-  x_pixel_size = state == 0 ? size : 1.0e-4f;
+  const float x_size = state == 0 ? size : 1.0e-4f;
   fio_fread_real(unit, "y_pixel_size", state, size, status);
-  y_pixel_size = state == 0 ? size : 1.0e-4f;
+  const float y_size = state == 0 ? size : 1.0e-4f;
 
   std::string overload_text;
   fio_fread_string(unit, "overload_value", 20, state, overload_text, status);
-  overload_value = 65532.5f;
+  float overload = 65532.5f;
   if (state == 0) {
     bool converted = false;
     float value = 0.0f;
     io_toktr(overload_text, converted, value, status);
-    if (converted) overload_value = value;
+    if (converted) overload = value;
   }
 
   int nx = 0, ny = 0;
-  fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, data, status);
+  fio_fread_arraycheck(unit, "data_array", xmaxdat, ymaxdat, state, nx, ny, status);
   std::int64_t file_x = 0, file_y = 0;
   if (state <= 0) {
     int size_state = 0;
@@ -134,11 +138,39 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
       retstat = 1;
     }
   }
+  // A variances item that is damaged or cut short is not read at all.
+  bool read_variances = variances;
+  if (variances && retstat == 0) {
+    int variance_state = 0, vx = 0, vy = 0;
+    fio_fread_arraycheck(unit, "variances_array", xmaxdat, ymaxdat, variance_state, vx, vy,
+                         status);
+    read_variances = variance_state <= 0;
+  }
   if (retstat != 0 || status != st_good_value) {
     variances = false;
     fio_close_recordfile(unit);
     return;
   }
+
+  fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, data, status);
+  if (state > 0 || status != st_good_value) {
+    // Only a failure of the system (or a file cut since it was checked)
+    // comes here, with part of the values stored.
+    if (status == st_good_value)
+      io_write("WARNING: The data array could not be input: the file is damaged or cut short",
+               status);
+    fio_note_arrays_overwritten();
+    retstat = 1;
+    variances = false;
+    fio_close_recordfile(unit);
+    return;
+  }
+  std::string* targets[] = {&title, &xlabel, &ylabel, &zlabel};
+  for (int i = 0; i < 4; ++i)
+    if (text_given[i]) *targets[i] = std::move(texts[i]);
+  x_pixel_size = x_size;
+  y_pixel_size = y_size;
+  overload_value = overload;
   xnumdat = nx;
   ynumdat = ny;
   if (state == -1) io_write("WARNING: Not all of the data could be input", status);
@@ -146,6 +178,7 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   read_axis(unit, swap, "x_axis", xmaxdat, xnumdat, x_axis, status);
   read_axis(unit, swap, "y_axis", ymaxdat, ynumdat, y_axis, status);
 
+  variances = read_variances;
   if (variances) {
     fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny,
                      variance_values, status);

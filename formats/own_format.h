@@ -13,8 +13,11 @@ inline constexpr int fio_unit_venso = 20;
 // Reads a ".vso" file (asking for its name unless name_given). retstat 0
 // done; 1 not opened, no usable "data_array" (absent, empty, damaged or cut
 // short), or an "x_axis", "y_axis" or read "variances_array" whose size is
-// not the data array's (the data are then not to be used); else the code of
-// the "~" translation. Arrays larger than the program arrays are cut to the
+// not the data array's; else the code of the "~" translation. Every item is
+// checked before anything is stored, so a refused file changes none of the
+// caller's values (only a failure of the system part-way through the data
+// array leaves them overwritten, noted by fio_note_arrays_overwritten).
+// Arrays larger than the program arrays are cut to the
 // part that fits, cut axes replaced by pixel centres; absent texts keep the
 // caller's values, absent pixel sizes become 1.0e-4 m, an absent overload
 // value 65532.5; `variances` comes back false when the file has no usable

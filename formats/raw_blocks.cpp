@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <type_traits>
+#include <vector>
 
 #include "formats/band_reads.h"
 #include "formats/stream_io.h"
@@ -134,12 +135,18 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
   const std::int64_t row_bytes = s * xnum;
   const std::int64_t first_byte = (start_byte - 1) + row_bytes * (static_cast<std::int64_t>(r1) - 1);
   const std::int64_t file_size = fio_input_file_size();
-  if (file_size >= 0 && row_bytes <= fio_band_row_limit &&
-      first_byte + row_bytes * rows_wanted <= file_size) {
-    // The file holds every row asked for: the kept rows are read in bands
-    // on several cores, whatever the caller's buffer, and converted straight
-    // into the array. The stream is left where the buffered road leaves it.
-    const int first_col = x_reverse ? xnum - xstart + 1 - keep_x : xstart - 1;
+  const bool whole_rows = row_bytes <= fio_band_row_limit || buffer_size >= xnum;
+  // A file that does not hold the rows read is refused before any value is
+  // stored, so that the array keeps what it held.
+  if (file_size >= 0 && first_byte + row_bytes * (whole_rows ? rows_wanted : ny) > file_size) {
+    st_set(io_bad_data, kind.position, status);
+    return;
+  }
+  const int first_col = x_reverse ? xnum - xstart + 1 - keep_x : xstart - 1;
+  if (file_size >= 0 && row_bytes <= fio_band_row_limit) {
+    // The kept rows are read in bands on several cores, whatever the
+    // caller's buffer, and converted straight into the array. The stream is
+    // left where the buffered road leaves it.
     const bool read = fio_read_row_bands(
         fio_input_fd(), keep_y, row_bytes,
         [&](int j) {
@@ -161,15 +168,22 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
     ynumdat = keep_y;
     return;
   }
+  // The buffered roads (a file of unknown size, or rows too long for the
+  // bands) convert into scratch, copied into the array once every value is
+  // read: a read that fails part-way leaves the array as it was.
+  std::vector<float> staged(static_cast<std::size_t>(keep_x) * static_cast<std::size_t>(keep_y));
+  const auto staged_row = [&](int array_row) {
+    return staged.data() + static_cast<std::int64_t>(array_row - 1) * keep_x;
+  };
+  fio_pixel_reads_start();
   if (buffer_size >= xnum) {
     // Whole rows at a time: each chunk of rows is read in one transfer and
-    // converted at once into the array while it is still in cache. A
-    // reversed Y order reads every row of the region, as the value by value
-    // road does, and keeps the rows that land inside the array.
+    // converted at once while it is still in cache. A reversed Y order reads
+    // every row of the region, as the value by value road does, and keeps
+    // the rows that land inside the array.
     const int rows_per_read =
         static_cast<int>(std::min<std::int64_t>(buffer_size / xnum, rows_wanted));
     const int row_block = row_block_rows(static_cast<std::size_t>(xnum) * s);
-    const int first_col = x_reverse ? xnum - xstart + 1 - keep_x : xstart - 1;
     for (int first = 0; first < rows_wanted; first += rows_per_read) {
       const int rows = std::min(rows_per_read, rows_wanted - first);
       const std::int64_t n = static_cast<std::int64_t>(rows) * xnum;
@@ -184,50 +198,50 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
           const int array_row = y_reverse ? ny - (first + r) : first + r + 1;
           if (array_row > keep_y) continue;
           const T* in = buffer + static_cast<std::int64_t>(r) * xnum + first_col;
-          float* out = data + static_cast<std::int64_t>(array_row - 1) * xmaxdat;
+          float* out = staged_row(array_row);
           convert_row(in, keep_x, swap, x_reverse, signed_values, out);
           if (map) map(out, keep_x);
         }
       });
     }
-    xnumdat = keep_x;
-    ynumdat = keep_y;
-    return;
-  }
-  std::int64_t done = 0;
-  int row = 0;  // row being read, 0-based
-  int col = 1;  // file column of the next value
-  while (done < total) {
-    const std::int64_t n = std::min<std::int64_t>(buffer_size, total - done);
-    fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
-                  buffer);
-    if (result != 0) {
-      st_set(io_bad_data, kind.position, status);
-      return;
-    }
-    std::int64_t at = 0;
-    while (at < n) {
-      const int run = static_cast<int>(std::min<std::int64_t>(n - at, xnum - col + 1));
-      const int array_row = y_reverse ? ny - row : row + 1;
-      if (array_row <= keep_y) {
-        float* out = data + static_cast<std::int64_t>(array_row - 1) * xmaxdat;
-        const int from = std::max(col, c1), to = std::min(col + run - 1, c2);
-        for (int c = from; c <= to; ++c) {
-          const int i = x_reverse ? xnum - xstart + 2 - c : c - xstart + 1;
-          if (i <= keep_x) out[i - 1] = to_real(buffer[at + (c - col)], signed_values);
+  } else {
+    std::int64_t done = 0;
+    int row = 0;  // row being read, 0-based
+    int col = 1;  // file column of the next value
+    while (done < total) {
+      const std::int64_t n = std::min<std::int64_t>(buffer_size, total - done);
+      fio_filereadc(file_id, n * s, n * s, swap ? kind.swap_code : fio_swap_none, result, got,
+                    buffer);
+      if (result != 0) {
+        st_set(io_bad_data, kind.position, status);
+        return;
+      }
+      std::int64_t at = 0;
+      while (at < n) {
+        const int run = static_cast<int>(std::min<std::int64_t>(n - at, xnum - col + 1));
+        const int array_row = y_reverse ? ny - row : row + 1;
+        if (array_row <= keep_y) {
+          float* out = staged_row(array_row);
+          const int from = std::max(col, c1), to = std::min(col + run - 1, c2);
+          for (int c = from; c <= to; ++c) {
+            const int i = x_reverse ? xnum - xstart + 2 - c : c - xstart + 1;
+            if (i <= keep_x) out[i - 1] = to_real(buffer[at + (c - col)], signed_values);
+          }
+        }
+        at += run;
+        col += run;
+        if (col > xnum) {
+          col = 1;
+          ++row;
         }
       }
-      at += run;
-      col += run;
-      if (col > xnum) {
-        col = 1;
-        ++row;
-      }
+      done += n;
     }
-    done += n;
+    if (map)
+      for (int j = 1; j <= keep_y; ++j) map(staged_row(j), keep_x);
   }
-  if (map)
-    for (int j = 0; j < keep_y; ++j) map(data + static_cast<std::int64_t>(j) * xmaxdat, keep_x);
+  for (int j = 1; j <= keep_y; ++j)
+    std::copy_n(staged_row(j), keep_x, data + static_cast<std::int64_t>(j - 1) * xmaxdat);
   xnumdat = keep_x;
   ynumdat = keep_y;
 }

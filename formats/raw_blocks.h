@@ -8,8 +8,10 @@
 // image column x is stored as file column xnum + 1 - x (row likewise).
 // Unsigned values with the top bit set get 2^8, 2^16 or 2^32 added.
 // Only elements inside xmaxdat x ymaxdat are stored; a larger region is cut
-// with a warning. A short read stops with status 11005 (the array then holds
-// a partial image; xnumdat, ynumdat are left as they were).
+// with a warning. A file that does not hold the rows read, or a read that
+// fails, gives status 11005 with xnumdat, ynumdat left as they were; the
+// array keeps what it held, unless the system failed part-way through the
+// rows read in bands (noted by fio_note_arrays_overwritten).
 //
 // `buffer` is caller scratch of buffer_size values, read in chunks.
 #pragma once

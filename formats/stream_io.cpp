@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "formats/formats_kept.h"
 #include "services/file_names.h"
 #include "services/file_replace.h"
 #include "services/prompts.h"
@@ -325,4 +327,19 @@ std::int64_t fio_input_file_size() {
   struct stat info {};
   if (fstat(fileno(io_file_in.file), &info) != 0) return -1;
   return static_cast<std::int64_t>(info.st_size);
+}
+
+void fio_note_arrays_overwritten() { vso_formats_kept().arrays_overwritten = true; }
+
+bool fio_arrays_overwritten() { return vso_formats_kept().arrays_overwritten; }
+
+void fio_clear_arrays_overwritten() { vso_formats_kept().arrays_overwritten = false; }
+
+void fio_set_pixel_read_hook(std::function<void()> hook) {
+  vso_formats_kept().pixel_read_hook = std::move(hook);
+}
+
+void fio_pixel_reads_start() {
+  const std::function<void()>& hook = vso_formats_kept().pixel_read_hook;
+  if (hook) hook();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,3 +88,17 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
 
 // The size in bytes of the file open on the input stream; -1 when unknown.
 std::int64_t fio_input_file_size();
+
+// A read that fails after it has begun to store its image in the caller's
+// arrays (the system failed, or the file was cut after its size was
+// checked) notes it here: the data held before are then lost. The input
+// commands clear the note before a read and look at it after a failure.
+void fio_note_arrays_overwritten();
+bool fio_arrays_overwritten();
+void fio_clear_arrays_overwritten();
+
+// For tests: `hook` runs whenever a reader has checked its file and is about
+// to read the pixels, as another program that cuts the file just then would
+// (an empty hook: none). The readers call fio_pixel_reads_start() there.
+void fio_set_pixel_read_hook(std::function<void()> hook);
+void fio_pixel_reads_start();

@@ -32,7 +32,13 @@ constexpr ReadWarning read_warnings[] = {
 }  // namespace
 
 int fio_iq_image_size(int& width, int& length, int& status) {
-  if (st_bad("Subroutine FIO_IQ_IMAGE_SIZE V0.1", status)) return 2;
+  // A bad status reads nothing from the stream, and closes it as a refused
+  // file does.
+  if (st_bad("Subroutine FIO_IQ_IMAGE_SIZE V0.1", status)) {
+    close_input();
+    return 2;
+  }
+  if (!io_file_in.open) return 2;
   if (fio_file_is_empty(io_file_in.file, status)) {
     close_input();
     return 1;

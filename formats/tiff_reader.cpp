@@ -368,6 +368,9 @@ void decode_samples(const PixelLayout& l, const unsigned char* p, std::int64_t n
     }
   }
   decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  // The streamed stores are ordered here, on the thread that made them: the
+  // pool's hand-back of the band does not order them.
+  _mm_sfence();
   return true;
 }
 #endif
@@ -383,7 +386,7 @@ bool decode_streamed(const PixelLayout& l, const unsigned char* p, std::int64_t 
   if (l.linearise || (l.bits != 16 && !(l.bits == 32 && l.sample_format == 3))) return false;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return decode_streamed_avx2(l, p, n, out);
+  if (avx2 && !vso_formats_kept().tiff_narrow_vectors) return decode_streamed_avx2(l, p, n, out);
 #endif
   // Up to the first cache line of the output the plain way.
   std::int64_t head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64);
@@ -412,6 +415,7 @@ bool decode_streamed(const PixelLayout& l, const unsigned char* p, std::int64_t 
     }
   }
   decode_samples(l, p + (l.bits / 8) * i, n - i, false, out + i);
+  _mm_sfence();
   return true;
 #else
   (void)l, (void)p, (void)n, (void)out;
@@ -766,11 +770,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   const std::int64_t piece_samples = twelve ? 2 * (piece_bytes / 3) : piece_bytes / sample_bytes;
   const bool direct = x_rebin == 1 && y_rebin == 1;
   const auto row_data = [&](std::int64_t oy) { return data + (oy - 1) * static_cast<std::int64_t>(xmaxdat); };
-  if (!direct)
-    for (int y = 1; y <= ny; ++y) std::fill(row_data(y), row_data(y) + nx, 0.0f);
 
-  xnumdat = nx;
-  ynumdat = ny;
   // Whole rows of reals in the machine's order: read straight into their
   // output rows, with no buffer between.
   if (direct && !mirror && !layout.swap && !layout.linearise && t.bits == 32 &&
@@ -785,7 +785,10 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
     if (!read) {
       warn_truncated("image data", status);
       result = 2;
+      return;
     }
+    xnumdat = nx;
+    ynumdat = ny;
     return;
   }
   // Whole rows at full resolution: bands of rows read by positioned reads
@@ -804,22 +807,28 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
             decode_samples(layout, bytes + column_byte, nx, false, out);
           if (mirror) std::reverse(out, out + nx);
         });
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
     if (!read) {
       warn_truncated("image data", status);
       result = 2;
+      return;
     }
+    xnumdat = nx;
+    ynumdat = ny;
     return;
   }
+  // The other roads (12 bits, re-binned, rows too long for the bands)
+  // decode into scratch, copied into the array once every row is read: a
+  // read that fails part-way leaves the array as it was.
+  std::vector<float> staged(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0.0f);
+  const auto staged_row = [&](std::int64_t oy) { return staged.data() + (oy - 1) * nx; };
+  fio_pixel_reads_start();
   std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
   constexpr std::int64_t block_bytes = std::int64_t{1} << 21;
   ByteSource source(std::clamp<std::int64_t>(file_size, 4096, block_bytes));
   for (std::int64_t r = r_first; r <= r_last; ++r) {
     const std::int64_t k = (r - 1) / strip_rows;
     const std::int64_t row_start = t.strips[k] + (r - 1 - k * strip_rows) * per_row;
-    float* out = row_data((r_last - r) / y_rebin + 1);
+    float* out = staged_row((r_last - r) / y_rebin + 1);
     for (std::int64_t c = c_first; c <= c_last;) {
       const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), c_last - c + 1);
       const bool odd_first = twelve && (c - 1) % 2 == 1;
@@ -849,4 +858,9 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       c += n;
     }
   }
+  for (int y = 1; y <= ny; ++y) std::copy_n(staged_row(y), nx, row_data(y));
+  xnumdat = nx;
+  ynumdat = ny;
 }
+
+void fio_tiff_narrow_vectors(bool narrow) { vso_formats_kept().tiff_narrow_vectors = narrow; }

@@ -70,3 +70,7 @@ void fio_read_iq_region(bool mirror, bool square_law, int xmaxdat, int ymaxdat, 
                         int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
                         float* variance_values, std::string& title, std::string& xlabel,
                         std::string& ylabel, std::string& zlabel, int& status);
+
+// For tests: while `narrow` the row decoders take no vector road wider than
+// SSE2, so that its loops run on a processor with AVX2 too.
+void fio_tiff_narrow_vectors(bool narrow);

@@ -77,7 +77,8 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
               status);
     }
     if (status != st_good_value) {
-      io_close_unit(zelopin_unit);
+      // An escape writes nothing: a file of that name keeps what it held.
+      io_abandon_unit(zelopin_unit);
       return;
     }
   }

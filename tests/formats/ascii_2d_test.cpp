@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format_fixtures.h"
 #include "formats/ascii_2d.h"
 #include "formats/format_readers.h"
 #include "services/status.h"
+#include "services/text_files.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/piped_stdin.h"
 
@@ -76,6 +78,83 @@ TEST(AsciiInput, NumbersInAnyArrangement) {
                 3u)
           << out;
     }
+  }
+}
+
+// Lines as the reader gives them: line ends taken off, NUL bytes kept, a
+// line longer than the longest line cut there and its rest passed over.
+TEST(LineReader, LinesAsGiven) {
+  using namespace std::string_literals;
+  const std::string longest(io_max_line_length, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<bool> cut;
+  };
+  const Case cases[] = {
+      {"line ends of both kinds", "a\r\nb\n\nc", {"a", "b", "", "c"}, {false, false, false, false}},
+      {"NUL bytes within a line", "1 2\0 3\n4\0\n"s, {"1 2\0 3"s, "4\0"s}, {false, false}},
+      {"a line of the longest length", longest + "\nz\n", {longest, "z"}, {false, false}},
+      {"the longest length at the end", longest, {longest}, {false}},
+      {"a longer line cut", longest + "bcd\r\nz\n", {longest, "z"}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(file, nullptr);
+    {
+      FioLineReader reader(file);
+      std::string_view line;
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        ASSERT_TRUE(reader.next(line)) << "line " << i + 1;
+        EXPECT_EQ(line.size(), c.lines[i].size()) << "line " << i + 1;
+        EXPECT_TRUE(line == c.lines[i]) << "line " << i + 1;
+        EXPECT_EQ(reader.cut(), c.cut[i]) << "line " << i + 1;
+        EXPECT_EQ(reader.number(), static_cast<int>(i + 1));
+      }
+      EXPECT_FALSE(reader.next(line));
+      EXPECT_FALSE(reader.failed());
+    }
+    std::fclose(file);
+  }
+}
+
+// A NUL byte spoils only its own token; a line cut at the longest line says
+// so, and the values beyond the cut are not input.
+TEST(AsciiInput, NulBytesAndCutLines) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* values;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a NUL byte within a token", "1 2\0x 3\n4\n"s, "1,3,4,",
+       {"WARNING: Failed to convert:         2"}},
+      {"a line cut", "1" + std::string(io_max_line_length, ' ') + "2\n3 4\n", "1,3,4,",
+       {"WARNING: Line 1 of the input file is longer than " +
+        std::to_string(io_max_line_length) + " characters: the rest of it is not input"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(file, nullptr);
+    const std::string out = with_piped_stdin("", [&] {
+      std::vector<float> values;
+      int status = st_good_value;
+      const int result = fio_2dascii_values(file, 3, 1, 0, 3, 1, values, status);
+      std::printf("[result=%d values=", result);
+      for (float v : values) std::printf("%g,", static_cast<double>(v));
+      std::printf("]\n");
+    });
+    std::fclose(file);
+    EXPECT_NE(out.find("[result=0 values=" + std::string(c.values) + "]"), std::string::npos)
+        << out;
+    for (const std::string& line : c.said) EXPECT_NE(out.find(line), std::string::npos) << out;
   }
 }
 

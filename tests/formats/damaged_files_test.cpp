@@ -167,6 +167,63 @@ TEST(DamagedFiles, OwnFormatItemsOfAnotherSizeThanTheDataFail) {
   }
 }
 
+// A refused file stores nothing: the earlier image's values, axes, texts,
+// pixel sizes and overload value stay as they were, whichever item refuses.
+TEST(DamagedFiles, ARefusedOwnFormatFileLeavesTheEarlierImageWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string whole = vso_with_sizes(3, 2, 3, 2, 3, 2);
+  const Case cases[] = {
+      {"an x axis of 5 values for 3 columns", vso_with_sizes(3, 2, 5, 2, 3, 2)},
+      {"a y axis of 1 value for 2 rows", vso_with_sizes(3, 2, 3, 1, 3, 2)},
+      {"variances of another size", vso_with_sizes(3, 2, 3, 2, 2, 2)},
+      {"the data records cut off", whole.substr(0, 3 * 512)},
+      {"no data array", fixture_string_item("$FFF_START", "VENSO Data File") +
+                            fixture_string_item("title", "sizes") +
+                            fixture_rarray_item("x_axis", 3, 1, {1, 2, 3}, false)},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir.file("refused.vso"), c.bytes);
+    Arrays a;
+    std::fill(a.data.begin(), a.data.end(), -3.0f);
+    std::fill(a.variances.begin(), a.variances.end(), -4.0f);
+    std::fill(a.x_axis.begin(), a.x_axis.end(), -5.0f);
+    std::fill(a.y_axis.begin(), a.y_axis.end(), -6.0f);
+    a.title = "earlier";
+    a.xlabel = "ex";
+    a.ylabel = "ey";
+    a.zlabel = "ez";
+    a.px = 3.0f;
+    a.py = 4.0f;
+    a.overload = 5.0f;
+    a.xnumdat = 9;
+    a.ynumdat = 7;
+    const Arrays before = a;
+    int status = good_status();
+    int retstat = -9;
+    capture_stdout([&] { retstat = read_vso(dir.file("refused.vso"), a, status); });
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(retstat, 1);
+    EXPECT_EQ(a.data, before.data);
+    EXPECT_EQ(a.variances, before.variances);
+    EXPECT_EQ(a.x_axis, before.x_axis);
+    EXPECT_EQ(a.y_axis, before.y_axis);
+    EXPECT_EQ(a.title, "earlier");
+    EXPECT_EQ(a.xlabel, "ex");
+    EXPECT_EQ(a.ylabel, "ey");
+    EXPECT_EQ(a.zlabel, "ez");
+    EXPECT_EQ(a.px, 3.0f);
+    EXPECT_EQ(a.py, 4.0f);
+    EXPECT_EQ(a.overload, 5.0f);
+    EXPECT_EQ(a.xnumdat, 9);
+    EXPECT_EQ(a.ynumdat, 7);
+  }
+}
+
 TEST(DamagedFiles, HeaderSizesNearTheTopOfIntAreRefused) {
   // Lengths and sizes whose sums and products do not fit 32 (or 64) bits.
   const std::string records[] = {

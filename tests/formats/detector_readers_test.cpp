@@ -184,6 +184,7 @@ TEST(AdscReader, DataSizeBeyondTwoByteValuesIsRefusedUnlessTheTypeIsGiven) {
     } else {
       EXPECT_EQ(a.xnumdat, -1);
       EXPECT_EQ(a.data[0], -7.0f) << "the data must stay as they were";
+      EXPECT_EQ(a.title, "") << "the title must stay as it was";
     }
   }
 }
@@ -236,11 +237,23 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
     std::string file;
   };
   const std::vector<std::int64_t> values{1, 2, 3, 4};
+  // A header that runs through its block without the end mark, after the
+  // records it gives; the pixels follow.
+  const auto unended = [](const std::string& format, const std::string& ncols) {
+    using fixtures::bruker_record;
+    std::string h = bruker_record("FORMAT", format) + bruker_record("HDRBLKS", "1") +
+                    bruker_record("NROWS", "2") + bruker_record("NCOLS", ncols) +
+                    bruker_record("NPIXELB", "1 1");
+    h.resize(512, ' ');
+    return h + std::string(16, '\x05');
+  };
   const Case cases[] = {
       {"no NROWS or NCOLS", fixtures::bruker(2, 2, 2, values, {}, 1, false)},
       {"three bytes a pixel", fixtures::bruker(2, 2, 3, values, {})},
       {"pixels cut short", fixtures::bruker(2, 2, 2, values, {}).substr(0, 515)},
       {"no end mark", std::string(600, 'A')},
+      {"no end mark after NCOLS 0", unended("86", "0")},
+      {"no end mark after NCOLS 0, FORMAT 100", unended("100", "0")},
   };
   for (const Case& c : cases) {
     write_bytes(dir.file("bad.sfrm"), c.file);
@@ -248,7 +261,95 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
     const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("bad.sfrm"), a);
     EXPECT_NE(r.retstat, 0) << c.name << "\n" << r.out;
     EXPECT_EQ(a.data[0], -7.0f) << c.name;
+    EXPECT_EQ(a.xnumdat, -1) << c.name;
+    EXPECT_EQ(a.ynumdat, -1) << c.name;
+    EXPECT_EQ(a.xlabel, "") << c.name;
     EXPECT_EQ(a.overload, 80000.0f) << c.name;
+  }
+}
+
+// An overflow table that the file holds only in part refuses the frame
+// before any pixel is stored: a pixel left at its cap would pass for a count.
+TEST(BrukerReader, AnOverflowTableTheFileDoesNotHoldRefusesTheFrame) {
+  struct Case {
+    const char* name;
+    int npixelb;
+    std::size_t cut;  // bytes taken off the end of the file
+  };
+  const Case cases[] = {
+      {"1-byte pixels, the second entry cut", 1, 8},
+      {"2-byte pixels, the second entry cut", 2, 8},
+      {"1-byte pixels, no table at all", 1, 32},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::int64_t> values{1, 2, 255, 4, 5, 255};
+    const std::string whole =
+        fixtures::bruker(3, 2, c.npixelb, values, {{123456, 0}, {98765, 5}});
+    write_bytes(dir.file("cut.sfrm"), whole.substr(0, whole.size() - c.cut));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("cut.sfrm"), a);
+    EXPECT_NE(r.retstat, 0) << r.out;
+    EXPECT_EQ(r.status, st_good_value);
+    EXPECT_NE(r.out.find("WARNING: The file ends within the overflow table of this frame: frame "
+                         "not input"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(a.xnumdat, -1);
+    for (float v : a.data) ASSERT_EQ(v, -7.0f);
+  }
+}
+
+// Frames from FORMAT 100 of 4-byte pixels: the baseline and the tables are
+// defined for 1- and 2-byte values only. A frame without them is read as
+// stored; one that gives any of them is refused, naming it.
+TEST(BrukerReader, Format100FramesOfFourBytePixels) {
+  using fixtures::bruker_record;
+  struct Case {
+    const char* name;
+    std::string noverfl, nexp;
+    std::string refusal;  // "" read as stored
+  };
+  const Case cases[] = {
+      {"no underflow table: no baseline taken off", "-1 0 0", "1 1 64 0 0", ""},
+      {"no tables, a baseline of 0", "0 0 0", "1 1 0 0 0", ""},
+      {"a baseline with an empty underflow table", "0 0 0", "1 1 64 0 0",
+       "gives the baseline of NEXP, which cannot be applied to 4-byte pixels"},
+      {"an underflow table", "2 0 0", "1 1 0 0 0",
+       "gives an underflow table, which cannot be applied to 4-byte pixels"},
+      {"a table of pixels beyond 1 byte", "-1 3 0", "1 1 0 0 0",
+       "gives overflow tables, which cannot be applied to 4-byte pixels"},
+  };
+  const std::vector<std::int64_t> values{-3, 2, 100000, 4, -70000, 6};
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "2") +
+                    bruker_record("NROWS", "2") + bruker_record("NCOLS", "3") +
+                    bruker_record("NPIXELB", "4 1") + bruker_record("NOVERFL", c.noverfl) +
+                    bruker_record("NEXP", c.nexp);
+    h += std::string(1, '\x1a') + std::string(79, ' ');
+    h.resize(1024, ' ');
+    std::string pixels;
+    for (std::int64_t v : fixtures::rows_reversed(values, 3, 2))
+      for (int b = 0; b < 4; ++b)
+        pixels += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * b)) & 0xFF);
+    write_bytes(dir.file("f.sfrm"), h + pixels + std::string(64, '\0'));
+    ReaderArrays a(4, 3);
+    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    EXPECT_EQ(r.status, st_good_value);
+    if (c.refusal.empty()) {
+      ASSERT_EQ(r.retstat, 0) << r.out;
+      expect_image(a, 3, 2, std::vector<float>(values.begin(), values.end()));
+    } else {
+      EXPECT_NE(r.retstat, 0) << r.out;
+      EXPECT_NE(r.out.find("WARNING: This frame (FORMAT 100) of 4-byte pixels " + c.refusal +
+                           ": frame not input"),
+                std::string::npos)
+          << r.out;
+      for (float v : a.data) ASSERT_EQ(v, -7.0f);
+    }
   }
 }
 

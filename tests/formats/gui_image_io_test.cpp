@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "format_fixtures.h"
 #include "formats/gui_image_io.h"
 #include "formats/own_format.h"
+#include "formats/stream_io.h"
 #include "plot/image_display.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
@@ -134,6 +136,48 @@ TEST_F(GuiImageIo, ACancelledSelectionKeepsTheData) {
                 status == st_good_value);
   });
   EXPECT_NE(out.find("defined 1 size 2 name [kept.vso] status 1"), std::string::npos) << out;
+}
+
+// An own-format file whose x axis is longer than its data array is refused
+// whole: the image read before keeps its values, size, axes and title, and
+// stays defined. A file that the system cuts while its values are being
+// read has overwritten them: that is said, and the data are undefined.
+TEST_F(GuiImageIo, AFailedInputKeepsTheEarlierImageOrSaysItIsLost) {
+  write_image(dir + "/good.vso", 10.0f);
+  const std::vector<float> values(nx * ny, 2.0f);
+  write_bytes(dir + "/long_axis.vso",
+              fixture_string_item("$FFF_START", "VENSO Data File") +
+                  fixture_string_item("title", "new title") +
+                  fixture_rarray_item("data_array", nx, ny, values, false) +
+                  fixture_rarray_item("x_axis", nx + 1, 1, std::vector<float>(nx + 1, 9.0f),
+                                      false) +
+                  fixture_string_item("$FFF_END", "End of image data"));
+  const std::string out = with_piped_stdin("", [&] {
+    int status = st_good_value;
+    Arrays a;
+    std::string name = dir + "/good.vso";
+    input(a, fio_given_file, name, status);
+    name = dir + "/long_axis.vso";
+    input(a, fio_given_file, name, status);
+    std::printf("refused: defined %d size %d %d value %g axis %g title [%s] status %d\n",
+                a.defined, a.xnumdat, a.ynumdat, a.data[5], a.x[0], a.title.c_str(),
+                status == st_good_value);
+    // Cut to its first records once its values are about to be read.
+    const std::string cut = dir + "/cut_while_read.vso";
+    fs::copy_file(dir + "/good.vso", cut);
+    fio_set_pixel_read_hook([&] { fs::resize_file(cut, 11 * 512); });
+    name = cut;
+    input(a, fio_given_file, name, status);
+    fio_set_pixel_read_hook({});
+    std::printf("cut while read: defined %d status %d\n", a.defined, status == st_good_value);
+  });
+  EXPECT_NE(out.find("refused: defined 1 size 4 3 value 15 axis 0.5 title [T] status 1"),
+            std::string::npos)
+      << out;
+  const std::size_t lost = out.find(
+      "WARNING: The failed input overwrote the data read before: no data are defined now");
+  EXPECT_NE(lost, std::string::npos) << out;
+  EXPECT_NE(out.find("cut while read: defined 0 status 1", lost), std::string::npos) << out;
 }
 
 TEST_F(GuiImageIo, TheOutputMenu) {

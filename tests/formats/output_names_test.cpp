@@ -2,10 +2,13 @@
 // from the series' own name while the current data keep the series' title.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "format_fixtures.h"
 #include "formats/formats_kept.h"
 #include "formats/output_names.h"
+#include "tests/support/piped_stdin.h"
 
 namespace {
 
@@ -44,6 +47,33 @@ TEST(OutputNames, OtherDataProposeFromTheirInputFile) {
   EXPECT_EQ(fio_output_proposal("other.vso", "a1.vso to a3.vso"), "a1-3.vso");
   vso_formats_kept_reset();
   EXPECT_EQ(fio_output_proposal("other.vso", "a1.vso to a3.vso"), "other.vso");
+}
+
+// The question on a proposed name says whether the file it names exists,
+// a leading "~" standing for the home directory as in the name opened.
+TEST(OutputNames, TheUsePromptSaysWhetherTheFileExists) {
+  ScratchDir home;
+  write_bytes(home.file("victim.tif"), "the image read");
+  struct Case {
+    const char* name;
+    std::string file;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"the full path of a file", home.file("victim.tif"), true},
+      {"a file in the home directory", "~/victim.tif", true},
+      {"no such file in the home directory", "~/other.tif", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // In a child, whose home directory is the scratch one.
+    const std::string out = with_piped_stdin("", [&] {
+      setenv("HOME", home.file("").c_str(), 1);
+      std::printf("[%s]\n", fio_use_prompt("USE:  ", c.file, 74).c_str());
+    });
+    const std::string said = c.exists ? " (exists, will be replaced)" : "";
+    EXPECT_NE(out.find("[USE:  " + c.file + said + "]"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ TEST(Zelopin, OutputFormChoosesTheColumnAndCancelWritesNothing) {
       EXPECT_TRUE(written.empty()) << written;
     }
   }
+}
+
+// At the keyboard the file is opened before the row or column is asked for;
+// an escape there writes nothing, and a file of that name keeps what it held.
+TEST(Zelopin, AnEscapeAtTheRowQuestionKeepsTheOldFile) {
+  ScratchDir dir;
+  write_bytes(dir.file("old.zel"), "old contents\n");
+  const std::string out = with_piped_stdin(dir.file("old.zel") + "\n\\\\\n", [&] {
+    int retstat = -1, status = good_status();
+    const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
+    const std::vector<float> data{10, 20, 30, 40, 50, 60};
+    std::string file;
+    fio_out_zelopin(false, dir.file("in.vso"), true, 3, 2, 1, 1, 3, 2, x.data(), y.data(),
+                    data.data(), nullptr, "scan", "2-theta", "rows", "Intensity", false, file,
+                    retstat, status);
+    std::printf("\nretstat %d escaped %d\n", retstat, status == st_escape_value);
+  });
+  EXPECT_NE(out.find("retstat 1 escaped 1"), std::string::npos) << out;
+  EXPECT_EQ(read_bytes(dir.file("old.zel")), "old contents\n") << out;
+  const auto folder = std::filesystem::path(dir.file("old.zel")).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename(), "old.zel") << "nothing else is left behind";
 }
 
 TEST(Zelopin, ReadBack) {

@@ -230,7 +230,8 @@ TEST(TiffInput, SampleTypesAndByteOrders) {
 
 // Rows long enough for the vector roads of the reader, in arrays whose rows
 // start at every alignment, against each value decoded here one by one (the
-// bits of the reals compared whole, NaNs included).
+// bits of the reals compared whole, NaNs included); the widest road the
+// processor has, and the SSE2 road held to.
 TEST(TiffInput, WideRowsMatchTheirValuesBitForBit) {
   ScratchDir dir;
   struct Case {
@@ -240,30 +241,37 @@ TEST(TiffInput, WideRowsMatchTheirValuesBitForBit) {
   const Case cases[] = {
       {"16-bit unsigned", 16, 1}, {"16-bit signed", 16, 2}, {"32-bit reals", 32, 3}};
   constexpr int width = 67, length = 5, xmaxdat = 70;
-  for (const Case& c : cases)
-    for (bool big : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (big ? " MM" : " II"));
-      std::vector<std::uint32_t> raw;
-      for (std::uint32_t i = 0; i < width * length; ++i)
-        raw.push_back(c.bits == 16 ? (i * 40503u + 7u) & 0xFFFFu : i * 2654435761u);
-      write_bytes(dir.file("w.tif"), tiff_file(basic_tags(width, length, c.bits, c.sample_format),
-                                               samples(raw, c.bits / 8, big), 0,
-                                               width * c.bits / 8, big));
-      const ImageRead r =
-          read_image(dir.file("w.tif"), xmaxdat, length, {1, 1, width, length, 1, 1});
-      ASSERT_EQ(r.result, 0) << r.out;
-      for (int j = 1; j <= length; ++j)
-        for (int i = 1; i <= width; ++i) {
-          // File rows count from the top.
-          const std::uint32_t v = raw[static_cast<std::size_t>(length - j) * width + (i - 1)];
-          float want = 0.0f;
-          if (c.sample_format == 3) std::memcpy(&want, &v, 4);
-          else if (c.sample_format == 2) want = static_cast<float>(static_cast<std::int16_t>(v));
-          else want = static_cast<float>(v);
-          const float got = r.at(i, j);
-          ASSERT_EQ(std::memcmp(&got, &want, 4), 0) << "pixel " << i << ", " << j;
-        }
-    }
+  struct Narrow {
+    explicit Narrow(bool narrow) { fio_tiff_narrow_vectors(narrow); }
+    ~Narrow() { fio_tiff_narrow_vectors(false); }
+  };
+  for (bool narrow : {false, true}) {
+    const Narrow road(narrow);
+    for (const Case& c : cases)
+      for (bool big : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (big ? " MM" : " II") + (narrow ? ", SSE2" : ""));
+        std::vector<std::uint32_t> raw;
+        for (std::uint32_t i = 0; i < width * length; ++i)
+          raw.push_back(c.bits == 16 ? (i * 40503u + 7u) & 0xFFFFu : i * 2654435761u);
+        write_bytes(dir.file("w.tif"), tiff_file(basic_tags(width, length, c.bits, c.sample_format),
+                                                 samples(raw, c.bits / 8, big), 0,
+                                                 width * c.bits / 8, big));
+        const ImageRead r =
+            read_image(dir.file("w.tif"), xmaxdat, length, {1, 1, width, length, 1, 1});
+        ASSERT_EQ(r.result, 0) << r.out;
+        for (int j = 1; j <= length; ++j)
+          for (int i = 1; i <= width; ++i) {
+            // File rows count from the top.
+            const std::uint32_t v = raw[static_cast<std::size_t>(length - j) * width + (i - 1)];
+            float want = 0.0f;
+            if (c.sample_format == 3) std::memcpy(&want, &v, 4);
+            else if (c.sample_format == 2) want = static_cast<float>(static_cast<std::int16_t>(v));
+            else want = static_cast<float>(v);
+            const float got = r.at(i, j);
+            ASSERT_EQ(std::memcmp(&got, &want, 4), 0) << "pixel " << i << ", " << j;
+          }
+      }
+  }
 }
 
 TEST(TiffInput, TwelveBitSamplesPackTwoInThreeBytes) {
@@ -437,6 +445,30 @@ TEST(TiffStructure, ImageSize) {
   EXPECT_NE(out.find("WARNING: Bad TIFF file, tiff version = "), std::string::npos) << out;
   EXPECT_NE(out.find("            77   90  144    0    3    0    0    0"), std::string::npos) << out;
   EXPECT_NE(out.find("         (Warning comes from FIO_TIFF_IMAGESIZE.)"), std::string::npos);
+}
+
+// The size question of the TIFF input on the open input stream: a bad
+// status on entry reads nothing, keeps the status and closes the stream as a
+// refusal does; a good one gives the size and leaves the stream open.
+TEST(TiffStructure, TheInputSizeQuestion) {
+  ScratchDir dir;
+  write_bytes(dir.file("s.tif"),
+              tiff_file(basic_tags(6, 4, 8), std::string(24, '\0'), 0, 6, false));
+  for (bool good : {true, false}) {
+    SCOPED_TRACE(good ? "a good status" : "a bad status");
+    int status = good_status(), opened = 0, id = 0, width = -1, length = -1, found = -9;
+    fio_fileopen(dir.file("s.tif"), "READ", opened, id, status);
+    ASSERT_EQ(opened, 0);
+    if (!good) status = st_escape_value;
+    const std::string out =
+        capture_stdout([&] { found = fio_iq_image_size(width, length, status); });
+    EXPECT_EQ(found, good ? 0 : 2);
+    EXPECT_EQ(status, good ? st_good_value : st_escape_value);
+    EXPECT_EQ(io_file_in.open, good);
+    EXPECT_EQ(width, good ? 6 : -1);
+    EXPECT_EQ(out.find("INFO: Full image size") != std::string::npos, good) << out;
+    fio_fileclosec(id, opened);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The TIFF and ImageQuant input command on arbitrary bytes, on the road
 // without the region dialogue (a file-series read), the mirror and square
 // law chosen by the first byte: a success fills a defined size inside the
-// arrays of 7 x 5, a refusal leaves them as they were.
+// arrays of 64 x 5 (rows wide enough for the vector roads of the decoders),
+// a refusal leaves them as they were.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool imagequant = data[0] & 1;
   std::string name = fuzz_write_file(data + 1, size - 1);
   fuzz_no_answers();
-  ReaderArrays a(7, 5);
+  ReaderArrays a(64, 5);
   int retstat = -99, status = fuzz_good_status();
   fio_in_iq(true, false, imagequant, imagequant, a.xm, a.ym, true, name, retstat, a.xnumdat,
             a.ynumdat, a.x_axis.data(), a.y_axis.data(), a.data.data(), a.variances.data(),

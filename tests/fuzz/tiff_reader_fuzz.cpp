@@ -1,5 +1,7 @@
 // The TIFF size question and image reader on arbitrary bytes, into program
-// arrays of 7 x 5, with the re-binning and mirror chosen by the input.
+// arrays of 64 x 5 (rows wide enough for the vector roads of the decoders),
+// with the re-binning, the mirror and the SSE2 road chosen by the input: a
+// success gives a size inside the arrays, a refusal leaves them as they were.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  constexpr int xmaxdat = 7;
+  constexpr int xmaxdat = 64;
   constexpr int ymaxdat = 5;
   const std::string& file_name = fuzz_write_file(data, size);
   const int choice = size > 0 ? data[size - 1] : 0;
@@ -24,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   st_def_system(status);
   const int x_rebin = 1 + choice % 3, y_rebin = 1 + (choice / 3) % 2;
   int xend = xmaxdat * x_rebin, yend = ymaxdat * y_rebin, nx = -1, ny = -1;
-  std::vector<float> values(xmaxdat * ymaxdat);
+  std::vector<float> values(xmaxdat * ymaxdat, -7.0f);
+  fio_tiff_narrow_vectors(choice & 32);
+  fio_clear_arrays_overwritten();
   fio_in_iqrimage(id, 1, choice & 64, choice & 128, xmaxdat, ymaxdat, 1, 1, xend, yend, x_rebin,
                   y_rebin, result, nx, ny, values.data(), status);
   int closed = 0;
@@ -32,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == st_good_value && result <= 0 &&
       (nx < 1 || nx > xmaxdat || ny < 1 || ny > ymaxdat))
     __builtin_trap();
+  // Only a read that the system fails part-way may leave part of an image.
+  if ((status != st_good_value || result > 0) && !fio_arrays_overwritten())
+    for (float v : values)
+      if (v != -7.0f) __builtin_trap();
+  fio_tiff_narrow_vectors(false);
   return 0;
 }

@@ -1,7 +1,6 @@
 // The ZELOPIN reader on arbitrary bytes, into a row of 6 values; every point
 // it counts holds a value of the file or 0.0, never what was there before.
 #include <cstdint>
-#include <vector>
 
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -10,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReaderArrays a(6, 1);
   fuzz_fill_sentinel(a.data.data(), a.data.size());
   fuzz_fill_sentinel(a.x_axis.data(), a.x_axis.size());
-  const std::vector<float> before = a.data;
+  const ReaderArrays before = a;
   fuzz_no_answers();
   int status = fuzz_good_status();
   const int retstat = call_zelopin(fuzz_write_file(data, size), a, status);
