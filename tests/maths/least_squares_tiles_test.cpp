@@ -285,6 +285,22 @@ void lt_line_changes(void*, std::vector<ma_model_box>& boxes) {
   boxes = {ma_model_box{1, 1, 1 << 20, 1 << 20}};
 }
 
+// A tiled fit of the line model on nx x ny elements of the given data.
+ma_tiled_fit lt_line_fit(std::vector<float>& data, int nx, int ny, std::vector<int>& constraints,
+                         std::vector<float>& scales) {
+  ma_tiled_fit f;
+  f.function = lt_line_function;
+  f.changes = lt_line_changes;
+  f.xmaxdat = f.xendelm = nx;
+  f.ymaxdat = f.yendelm = ny;
+  f.data = data.data();
+  f.max_fun_calls = 100;
+  f.npar = static_cast<int>(constraints.size());
+  f.constraints = constraints.data();
+  f.parameter_scales = scales.data();
+  return f;
+}
+
 TEST(TiledFit, StandardErrorsOfALineAreTheClosedForm) {
   constexpr int nx = 30, ny = 2;
   std::vector<float> data(nx * ny), model(nx * ny);
@@ -293,16 +309,8 @@ TEST(TiledFit, StandardErrorsOfALineAreTheClosedForm) {
       data[ma_index(nx, x, y)] = 1.5f + 0.25f * (x - 0.5f) + 0.3f * static_cast<float>(std::sin(7.1 * x + 3.3 * y));
   std::vector<float> scales = {0.1f, 0.01f};
   std::vector<int> constraints = {0, 0};
-  ma_tiled_fit f;
-  f.function = lt_line_function;
-  f.changes = lt_line_changes;
-  f.xmaxdat = f.xendelm = nx;
-  f.ymaxdat = f.yendelm = ny;
-  f.data = data.data();
+  ma_tiled_fit f = lt_line_fit(data, nx, ny, constraints, scales);
   f.max_fun_calls = 200;
-  f.npar = 2;
-  f.constraints = constraints.data();
-  f.parameter_scales = scales.data();
   // The least-squares line in double.
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
   const int n = nx * ny;
@@ -386,26 +394,6 @@ TEST(TiledFit, ErrorsOfAnExactFitAreZeroAndOfAnUndeterminedParameterInfinite) {
   EXPECT_TRUE(std::isfinite(errors[0]));
   EXPECT_TRUE(std::isfinite(errors[1]));
   EXPECT_TRUE(std::isinf(errors[2]));
-}
-
-}  // namespace
-
-namespace {
-
-// A tiled fit of the line model on nx x ny elements of the given data.
-ma_tiled_fit lt_line_fit(std::vector<float>& data, int nx, int ny, std::vector<int>& constraints,
-                         std::vector<float>& scales) {
-  ma_tiled_fit f;
-  f.function = lt_line_function;
-  f.changes = lt_line_changes;
-  f.xmaxdat = f.xendelm = nx;
-  f.ymaxdat = f.yendelm = ny;
-  f.data = data.data();
-  f.max_fun_calls = 100;
-  f.npar = static_cast<int>(constraints.size());
-  f.constraints = constraints.data();
-  f.parameter_scales = scales.data();
-  return f;
 }
 
 TEST(TiledFit, ErrorsAreUndefinedWithoutMoreDataThanVariedParametersEvenForAnExactFit) {
