@@ -100,8 +100,11 @@ void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int
   }
 }
 
-// Pixels whose shares are worked out together, at most.
+// Pixels whose shares are worked out together, at most, and the room after
+// the roads and indices of a chunk (ChunkShares) for stores of several at
+// once past its end.
 constexpr int chunk = 256;
+constexpr int chunk_room = 4;
 
 // What a pixel does with its shares: a whole pixel (in one azimuth bin) or
 // a split one (over two), with a usual radial extent (within the scan and
@@ -127,8 +130,8 @@ struct ChunkShares {
   alignas(32) double d1[chunk];
   alignas(32) double d2[chunk];
   alignas(32) std::int32_t i1[chunk];
-  alignas(32) std::int32_t index[chunk];
-  alignas(32) std::int32_t road[chunk];
+  alignas(32) std::int32_t index[chunk + chunk_room];
+  alignas(32) std::int32_t road[chunk + chunk_room];
 };
 
 // The shares of `count` pixels (at most a chunk): the radial extents

@@ -29,6 +29,8 @@ namespace {
 // few loads and stores. The additions of one block keep the order of one
 // pass over its pixels.
 class BlockShares {
+  static constexpr int lanes = chunk_room;
+
  public:
   BlockShares(CakeBlock& b, const float* data, bool polarisation, int nr, int na)
       : b_(b), data_(data), divisor_(polarisation ? b.divisor : nullptr), nr_(nr), na_(na),
@@ -72,12 +74,15 @@ class BlockShares {
 
  private:
   // Walks the runs over the chunk: its values in their order (in place
-  // when the chunk lies in one run), each pixel's road as far as the runs
-  // tell it and its index (see ChunkShares).
+  // while the runs follow one another in the data, as along a row and from
+  // the end of one row to the next), each pixel's road as far as the runs
+  // tell it and its index (see ChunkShares). The roads and indices go
+  // `lanes` pixels at a time, past a run's end into the room after the
+  // chunk's arrays; the next run writes over them.
   const float* walk_runs() {
     const CakeRun& first = b_.runs[cursor_.run];
     const float* start = data_ + first.offset + cursor_.n;
-    const bool in_place = first.whole + first.split - cursor_.n >= count_;
+    bool in_place = true;
     splits_ = 0;
     for (int m = 0; m < count_;) {
       const CakeRun& run = b_.runs[cursor_.run];
@@ -85,21 +90,31 @@ class BlockShares {
       const bool is_whole = cursor_.n < run.whole;
       const int left = is_whole ? run.whole - cursor_.n : run.whole + run.split - cursor_.n;
       const int take = std::min(left, count_ - m);
-      if (!in_place)
-        for (int k = 0; k < take; ++k) values_[m + k] = in[k];
+      if (in_place && in != start + m) {
+        std::copy(start, start + m, values_);
+        in_place = false;
+      }
+      if (!in_place) std::copy(in, in + take, values_ + m);
+      std::int32_t* road = s_.road + m;
+      std::int32_t* index = s_.index + m;
       if (is_whole) {
         const auto zero =
             static_cast<std::int32_t>((run.column - b_.jlo) * stride_ - (b_.ilo + 1));
-        for (int k = m; k < m + take; ++k) {
-          s_.road[k] = whole;
-          s_.index[k] = zero;
-        }
+        for (int k = 0; k < take; k += lanes)
+          for (int q = 0; q < lanes; ++q) {
+            road[k + q] = whole;
+            index[k + q] = zero;
+          }
       } else {
-        for (int k = m; k < m + take; ++k, azimuth_at_ += 2) {
-          s_.road[k] = split;
-          s_.index[k] = azimuth_at_;
-          split_at_[splits_++] = k;
-        }
+        int* at = split_at_ + splits_;
+        for (int k = 0; k < take; k += lanes)
+          for (int q = 0; q < lanes; ++q) {
+            road[k + q] = split;
+            index[k + q] = azimuth_at_ + 2 * (k + q);
+            at[k + q] = m + k + q;
+          }
+        azimuth_at_ += 2 * take;
+        splits_ += take;
       }
       m += take;
       cursor_.n += take;
@@ -187,7 +202,7 @@ class BlockShares {
   ChunkShares s_;
   alignas(32) float values_[chunk];
   float part0_[chunk], part1_[chunk];
-  int split_at_[chunk];  // the chunk's split pixels
+  int split_at_[chunk + lanes];  // the chunk's split pixels
   int splits_ = 0;
   SplitParts split_;
 };
