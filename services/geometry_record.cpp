@@ -137,10 +137,11 @@ void vso_geometry_store(const VsoGeometry& g, int& status) {
                      status);
 }
 
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status) {
-  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
+namespace {
+
+// The record of the loose values the two adapters below take.
+VsoGeometry geometry_of(float x_beam, float y_beam, float sample_distance, float wavelength,
+                        float tilt_rotation, float tilt_angle, float detector_rotation) {
   VsoGeometry g;
   g.x_beam = x_beam;
   g.y_beam = y_beam;
@@ -149,6 +150,17 @@ void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample
   g.tilt_rotation = tilt_rotation;
   g.tilt_angle = tilt_angle;
   g.detector_rotation = detector_rotation;
+  return g;
+}
+
+}  // namespace
+
+void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
+                      float& wavelength, float& tilt_rotation, float& tilt_angle,
+                      float& detector_rotation, int& status) {
+  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
+  VsoGeometry g = geometry_of(x_beam, y_beam, sample_distance, wavelength, tilt_rotation,
+                              tilt_angle, detector_rotation);
   vso_geometry_load(g, status);
   defined = g.defined;
   x_beam = g.x_beam;
@@ -164,13 +176,7 @@ void vso_set_geometry(bool, float x_beam, float y_beam, float sample_distance, f
                       float tilt_rotation, float tilt_angle, float detector_rotation,
                       int& status) {
   if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
-  VsoGeometry g;
-  g.x_beam = x_beam;
-  g.y_beam = y_beam;
-  g.distance = sample_distance;
-  g.wavelength = wavelength;
-  g.tilt_rotation = tilt_rotation;
-  g.tilt_angle = tilt_angle;
-  g.detector_rotation = detector_rotation;
+  VsoGeometry g = geometry_of(x_beam, y_beam, sample_distance, wavelength, tilt_rotation,
+                              tilt_angle, detector_rotation);
   vso_geometry_store_all(g, status);
 }

@@ -39,22 +39,6 @@ constexpr float whole_turn = 6.283185f;
 using CakeScreenKept = VsoDiffractionKept::CakeScreenKept;
 CakeScreenKept& vso_cake_screen() { return vso_diffraction_kept().cake_screen; }
 
-const std::string start_lines[6] = {
-    "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
-    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
-    "the X-axis (azimuth 0.0) will be used as the", "start of the region."};
-const std::string end_lines[5] = {
-    "Click on a coordinate to define the end", "azimuth of the region to be transformed to",
-    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
-    "the complete 360.0 of data will be used."};
-const std::string inner_lines[6] = {
-    "Click on a coordinate to define the inner radius",
-    "of the \"CAKE\" region to be transformed. By clicking",
-    "in the prompt box (yellow therefore active) the beam",
-    "centre will be used and the output scans will be",
-    "defined starting from 0.0 angle or radius in the", "2-theta / radial direction."};
-const std::string outer_lines[2] = {"Click on coordinate to define outer limit",
-                                    "of \"cake\" region to be transformed."};
 const std::string aspect_help[4] = {
     "Enter  \"YES\"  if  you want image display with automatic correct aspect",
     "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
@@ -183,16 +167,16 @@ void sector_limit(GsPass& p, int& status) {
   float px = 0, py = 0;
   bool clicked = false;
   if (start)
-    clicked = one_point(c, shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", start_lines, 0, px,
-                        py, status);
+    clicked = one_point(c, shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", vso_cake_start_help,
+                        0, px, py, status);
   else if (end)
-    clicked = one_point(c, shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)", end_lines, 0,
-                        px, py, status);
+    clicked = one_point(c, shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)",
+                        vso_cake_end_help, 0, px, py, status);
   else if (inner)
-    clicked = one_point(c, shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", inner_lines, 0,
-                        px, py, status);
+    clicked = one_point(c, shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)",
+                        vso_cake_inner_help, 0, px, py, status);
   else
-    clicked = one_point(c, shown, "CLICK TO DEFINE OUTER LIMIT", outer_lines, 1, px, py,
+    clicked = one_point(c, shown, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, px, py,
                         status);
   int off = st_good_value;
   if (band) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, off);

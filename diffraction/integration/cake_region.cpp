@@ -77,22 +77,6 @@ void outline_elements(const VsoCakeOutline& o, int& status) {
             o.outer_limit, status);
 }
 
-const std::string start_lines[6] = {
-    "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
-    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
-    "the X-axis (azimuth 0.0) will be used as the", "start of the region."};
-const std::string end_lines[5] = {
-    "Click on a coordinate to define the end", "azimuth of the region to be transformed to",
-    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
-    "the complete 360.0 of data will be used."};
-const std::string inner_lines[6] = {
-    "Click on a coordinate to define the inner radius",
-    "of the \"CAKE\" region to be transformed. By clicking",
-    "in the prompt box (yellow therefore active) the beam",
-    "centre will be used and the output scans will be",
-    "defined starting from 0.0 angle or radius in the", "2-theta / radial direction."};
-const std::string outer_lines[2] = {"Click on coordinate to define outer limit",
-                                    "of \"cake\" region to be transformed."};
 const std::string outer_warning[1] = {"WARNING: Outer radial limit is less than inner limit"};
 
 // One point of the current data, or none when the prompt box was clicked.
@@ -107,6 +91,23 @@ void one_point(VsoDataSet& c, const char* prompt, io_lines help, int wanted, int
 }
 
 }  // namespace
+
+const std::string vso_cake_start_help[6] = {
+    "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
+    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
+    "the X-axis (azimuth 0.0) will be used as the", "start of the region."};
+const std::string vso_cake_end_help[5] = {
+    "Click on a coordinate to define the end", "azimuth of the region to be transformed to",
+    "2-theta or other scans. If you click in the", "message box (yellow, therefore active), then",
+    "the complete 360.0 of data will be used."};
+const std::string vso_cake_inner_help[6] = {
+    "Click on a coordinate to define the inner radius",
+    "of the \"CAKE\" region to be transformed. By clicking",
+    "in the prompt box (yellow therefore active) the beam",
+    "centre will be used and the output scans will be",
+    "defined starting from 0.0 angle or radius in the", "2-theta / radial direction."};
+const std::string vso_cake_outer_help[2] = {"Click on coordinate to define outer limit",
+                                            "of \"cake\" region to be transformed."};
 
 float vso_cake_azimuth(float x, float y, float x_beam, float y_beam, float x_pixel_size,
                        float y_pixel_size) {
@@ -195,7 +196,7 @@ void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end
   if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
   int n = 0;
   float sx = 0, sy = 0;
-  one_point(c, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", start_lines, 0, n, sx, sy, status);
+  one_point(c, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", vso_cake_start_help, 0, n, sx, sy, status);
   if (status != st_good_value) return;
   const bool start_clicked = n >= 1;
   start_azimuth = start_clicked ? vso_cake_azimuth(sx, sy, x_beam, y_beam, xs, ys) : 0.0f;
@@ -203,7 +204,8 @@ void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end
 
   if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
   float ex = 0, ey = 0;
-  one_point(c, "END AZIMUTH (CLICK HERE FOR START + 360.0)", end_lines, 0, n, ex, ey, status);
+  one_point(c, "END AZIMUTH (CLICK HERE FOR START + 360.0)", vso_cake_end_help, 0, n, ex, ey,
+            status);
   if (status != st_good_value) return;
   if (shown) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, status);
   const bool end_clicked = n >= 1;
@@ -212,7 +214,8 @@ void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end
   if (end_clicked) provisional_line(ex, ey);
 
   float ix = 0, iy = 0;
-  one_point(c, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", inner_lines, 0, n, ix, iy, status);
+  one_point(c, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", vso_cake_inner_help, 0, n, ix, iy,
+            status);
   if (status != st_good_value) return;
   inner_limit = n >= 1 ? vso_cake_radius(ix, iy, x_beam, y_beam, xs, ys) : 0.0f;
   provisional_arc(inner_limit);
@@ -220,7 +223,7 @@ void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end
   // The outer limit must be a clicked point beyond the inner limit.
   for (;;) {
     float ox = 0, oy = 0;
-    one_point(c, "CLICK TO DEFINE OUTER LIMIT", outer_lines, 1, n, ox, oy, status);
+    one_point(c, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, n, ox, oy, status);
     if (status != st_good_value) return;
     if (n < 1) continue;
     outer_limit = vso_cake_radius(ox, oy, x_beam, y_beam, xs, ys);

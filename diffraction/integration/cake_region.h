@@ -5,6 +5,8 @@
 // definition and its outline over the displayed image.
 #pragma once
 
+#include <string>
+
 #include "services/data_set.h"
 
 // Azimuth of a point (data coordinates) seen from the beam centre, taken on
@@ -17,6 +19,13 @@ float vso_cake_azimuth(float x, float y, float x_beam, float y_beam, float x_pix
 // sqrt((xsize (x - xb))^2 + (ysize (y - yb))^2).
 float vso_cake_radius(float x, float y, float x_beam, float y_beam, float x_pixel_size,
                       float y_pixel_size);
+
+// The help of the four clicks that define the sector, here and in the cake
+// menu's new definition of it.
+extern const std::string vso_cake_start_help[6];
+extern const std::string vso_cake_end_help[5];
+extern const std::string vso_cake_inner_help[6];
+extern const std::string vso_cake_outer_help[2];
 
 // The first definition of the sector with the pointer, on the current data
 // as displayed: beam centre (the beam-centre menu; pixels in and out),
