@@ -24,7 +24,9 @@ inline float held(float x, float n) {
 
 // One pixel's shares; the lanes below run the same operations eight at a
 // time.
-inline void share_lane(float s, float e, float in, const float* p, float bins, int nr,
+// Whether its radial extent is usual.
+template <bool given>
+inline bool share_lane(float s, float e, float in, const float* p, float bins, int nr,
                        ChunkShares& out, int m) {
   const float value = p != nullptr ? in / *p : in;
   const float r = 1.0f / (e - s);
@@ -44,8 +46,14 @@ inline void share_lane(float s, float e, float in, const float* p, float bins, i
   out.d1[m] = f1 > 0.0f ? double(value * f1) : 0.0;
   out.d2[m] = f2 > 0.0f ? double(value * f2) : 0.0;
   out.i1[m] = i1;
-  if (out.road[m] == whole) out.index[m] += i1;
-  if (!(i1 >= 1 && i2 <= nr && n <= 2)) out.road[m] |= whole_general;
+  const bool usual = i1 >= 1 && i2 <= nr && n <= 2;
+  if constexpr (given) {
+    if (out.road[m] == whole) out.index[m] += i1;
+    if (!usual) out.road[m] |= whole_general;
+  } else {
+    out.road[m] = usual ? whole : whole_general;
+  }
+  return usual;
 }
 
 #if defined(__x86_64__)
@@ -59,7 +67,8 @@ __attribute__((target("avx2"))) inline void store_shares(__m256 value, __m256 pa
 
 // share_lane eight pixels at a time (the chunk's arrays are aligned; the
 // pixels' terms need not be).
-__attribute__((target("avx2"))) void chunk_shares_avx2(const float* lo, const float* hi,
+template <bool given>
+__attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const float* hi,
                                                        const float* in, const float* divisor,
                                                        int count, int nr, ChunkShares& out) {
   const float bins = static_cast<float>(nr);
@@ -67,6 +76,7 @@ __attribute__((target("avx2"))) void chunk_shares_avx2(const float* lo, const fl
   const __m256 top = _mm256_set1_ps(bins);
   const __m256i ione = _mm256_set1_epi32(1), itwo = _mm256_set1_epi32(2);
   const __m256i inr = _mm256_set1_epi32(nr), izero = _mm256_setzero_si256();
+  __m256i any_outside = izero;
   int m = 0;
   for (; m + 8 <= count; m += 8) {
     const __m256 s = _mm256_loadu_ps(lo + m), e = _mm256_loadu_ps(hi + m);
@@ -91,13 +101,18 @@ __attribute__((target("avx2"))) void chunk_shares_avx2(const float* lo, const fl
     const __m256i outside =
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(ione, i1), _mm256_cmpgt_epi32(i2, inr)),
                         _mm256_cmpgt_epi32(n, itwo));
+    any_outside = _mm256_or_si256(any_outside, outside);
     __m256i* road = reinterpret_cast<__m256i*>(out.road + m);
-    __m256i* index = reinterpret_cast<__m256i*>(out.index + m);
-    const __m256i was = _mm256_load_si256(road);
-    const __m256i is_whole = _mm256_cmpeq_epi32(was, izero);
-    _mm256_store_si256(index,
-                       _mm256_add_epi32(_mm256_load_si256(index), _mm256_and_si256(is_whole, i1)));
-    _mm256_store_si256(road, _mm256_or_si256(was, _mm256_and_si256(outside, itwo)));
+    if constexpr (given) {
+      __m256i* index = reinterpret_cast<__m256i*>(out.index + m);
+      const __m256i was = _mm256_load_si256(road);
+      const __m256i is_whole = _mm256_cmpeq_epi32(was, izero);
+      _mm256_store_si256(
+          index, _mm256_add_epi32(_mm256_load_si256(index), _mm256_and_si256(is_whole, i1)));
+      _mm256_store_si256(road, _mm256_or_si256(was, _mm256_and_si256(outside, itwo)));
+    } else {
+      _mm256_store_si256(road, _mm256_and_si256(outside, itwo));
+    }
     _mm256_store_ps(out.value + m, v);
     _mm256_store_ps(out.f0 + m, f0);
     _mm256_store_ps(out.f1 + m, f1);
@@ -107,21 +122,37 @@ __attribute__((target("avx2"))) void chunk_shares_avx2(const float* lo, const fl
     store_shares(v, f2, out.d2 + m);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out.i1 + m), i1);
   }
+  bool usual = _mm256_testz_si256(any_outside, any_outside) != 0;
   for (; m < count; ++m)
-    share_lane(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr, bins, nr, out, m);
+    usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
+                               bins, nr, out, m);
+  return usual;
 }
 #endif
 
+template <bool given>
+bool shares_one_at_a_time(const float* lo, const float* hi, const float* in, const float* divisor,
+                          int count, int nr, ChunkShares& out) {
+  const float bins = static_cast<float>(nr);
+  bool usual = true;
+  for (int m = 0; m < count; ++m)
+    usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
+                               bins, nr, out, m);
+  return usual;
+}
+
 // The build of the shares the processor offers, chosen once.
-using SharesRoutine = void (*)(const float*, const float*, const float*, const float*, int, int,
+using SharesRoutine = bool (*)(const float*, const float*, const float*, const float*, int, int,
                                ChunkShares&);
+template <bool given>
 SharesRoutine shares_routine() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return chunk_shares_avx2;
+  if (__builtin_cpu_supports("avx2")) return chunk_shares_avx2<given>;
 #endif
-  return chunk_shares_one_at_a_time;
+  return shares_one_at_a_time<given>;
 }
-const SharesRoutine shares_of_chunk = shares_routine();
+const SharesRoutine shares_of_chunk = shares_routine<true>();
+const SharesRoutine fresh_shares_of_chunk = shares_routine<false>();
 
 inline void split_lane(float s2, float e2, float bins, int na, SplitParts& out, int t) {
   const int j1 = static_cast<int>(held(s2, bins)) + 1;
@@ -181,11 +212,14 @@ const SplitRoutine parts_of_splits = split_routine();
 
 }  // namespace
 
-void chunk_shares_one_at_a_time(const float* lo, const float* hi, const float* in,
+bool chunk_shares_one_at_a_time(const float* lo, const float* hi, const float* in,
                                 const float* divisor, int count, int nr, ChunkShares& out) {
-  const float bins = static_cast<float>(nr);
-  for (int m = 0; m < count; ++m)
-    share_lane(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr, bins, nr, out, m);
+  return shares_one_at_a_time<true>(lo, hi, in, divisor, count, nr, out);
+}
+
+bool chunk_shares_fresh_one_at_a_time(const float* lo, const float* hi, const float* in,
+                                      const float* divisor, int count, int nr, ChunkShares& out) {
+  return shares_one_at_a_time<false>(lo, hi, in, divisor, count, nr, out);
 }
 
 void split_parts_one_at_a_time(const float* az, int count, int na, SplitParts& out) {
@@ -193,9 +227,14 @@ void split_parts_one_at_a_time(const float* az, int count, int na, SplitParts& o
   for (int t = 0; t < count; ++t) split_lane(az[2 * t], az[2 * t + 1], bins, na, out, t);
 }
 
-void chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
+bool chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
                   int count, int nr, ChunkShares& out) {
-  shares_of_chunk(lo, hi, in, divisor, count, nr, out);
+  return shares_of_chunk(lo, hi, in, divisor, count, nr, out);
+}
+
+bool chunk_shares_fresh(const float* lo, const float* hi, const float* in, const float* divisor,
+                        int count, int nr, ChunkShares& out) {
+  return fresh_shares_of_chunk(lo, hi, in, divisor, count, nr, out);
 }
 
 void split_parts(const float* az, int count, int na, SplitParts& out) {

@@ -138,11 +138,18 @@ struct ChunkShares {
 // lo..hi, the values `in` and, with the polarisation correction, the
 // divisors; `out.road` and `out.index` are read first (see ChunkShares).
 // Eight pixels at a time where the processor offers it; the bits are those
-// of the one-at-a-time road.
-void chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
+// of the one-at-a-time road. Returns whether every radial extent is usual.
+bool chunk_shares(const float* lo, const float* hi, const float* in, const float* divisor,
                   int count, int nr, ChunkShares& out);
-void chunk_shares_one_at_a_time(const float* lo, const float* hi, const float* in,
+bool chunk_shares_one_at_a_time(const float* lo, const float* hi, const float* in,
                                 const float* divisor, int count, int nr, ChunkShares& out);
+// The same for a caller that keeps the pixels' kinds itself: nothing is
+// read first, `out.index` is left as it was and `out.road` says only
+// whether a radial extent is usual (whole) or not (whole_general).
+bool chunk_shares_fresh(const float* lo, const float* hi, const float* in, const float* divisor,
+                        int count, int nr, ChunkShares& out);
+bool chunk_shares_fresh_one_at_a_time(const float* lo, const float* hi, const float* in,
+                                      const float* divisor, int count, int nr, ChunkShares& out);
 
 // The azimuthal parts of a chunk's split pixels, from their extents
 // (s2, e2 in turn): the first bin j1 = bin_of(s2), the parts

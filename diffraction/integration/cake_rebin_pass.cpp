@@ -25,12 +25,13 @@ namespace vso_cake_detail {
 
 namespace {
 
-// The pixels of one block taken a chunk at a time; adding a pixel is then a
-// few loads and stores. The additions of one block keep the order of one
-// pass over its pixels.
+// The pixels of one block taken a chunk at a time, the chunk cut where its
+// runs change from whole to split pixels or from one run to the next: each
+// stretch of whole pixels is then a loop of three additions a pixel from
+// one known row of the sums, with nothing asked of the pixel but its first
+// bin. The additions of one block keep the order of one pass over its
+// pixels.
 class BlockShares {
-  static constexpr int lanes = chunk_room;
-
  public:
   BlockShares(CakeBlock& b, const float* data, bool polarisation, int nr, int na)
       : b_(b), data_(data), divisor_(polarisation ? b.divisor : nullptr), nr_(nr), na_(na),
@@ -41,49 +42,66 @@ class BlockShares {
   // The next chunk; its pixel count, 0 when the block is done.
   int next() {
     m0_ += count_;
+    az0_ += 2 * splits_;
     count_ = std::min(chunk, pixels_ - m0_);
     if (count_ <= 0) return count_ = 0;
     const float* values = walk_runs();
-    chunk_shares(b_.lo + m0_, b_.hi + m0_, values, divisor_ != nullptr ? divisor_ + m0_ : nullptr,
-                 count_, nr_, s_);
+    usual_ = chunk_shares_fresh(b_.lo + m0_, b_.hi + m0_, values,
+                                divisor_ != nullptr ? divisor_ + m0_ : nullptr, count_, nr_, s_);
     plan_splits();
     return count_;
   }
 
-  // Adds pixel m of the chunk.
+  // Adds the pixels of the chunk.
   template <bool weights>
-  [[gnu::always_inline]] inline void add(int m) {
-    const std::int32_t road = s_.road[m];
-    if (road == whole) [[likely]] {
-      double* bin = sums_ + s_.index[m];
-      bin[0] += s_.d0[m];
-      bin[1] += s_.d1[m];
-      bin[2] += s_.d2[m];
-      if constexpr (weights) {
-        double* w = wsums_ + s_.index[m];
-        w[0] += weight_of(s_.f0[m]);
-        w[1] += weight_of(s_.f1[m]);
-        w[2] += weight_of(s_.f2[m]);
+  void add_all() {
+    if (usual_)
+      add_stretches<weights, false>();
+    else
+      add_stretches<weights, true>();
+  }
+
+  // Adds the pixels of the two blocks' chunks in turn, pixel by pixel, so
+  // that the additions of the two overlap; then the rest of the longer.
+  template <bool weights>
+  static void add_both(BlockShares& a, BlockShares& b) {
+    int ka = 0, kb = 0, m = 0;
+    const int both = std::min(a.count_, b.count_);
+    while (m < both) {
+      const Stretch& sa = a.stretches_[ka];
+      const Stretch& sb = b.stretches_[kb];
+      const int end = std::min(std::min(sa.m1, sb.m1), both);
+      for (; m < end; ++m) {
+        a.add_pixel<weights>(sa, m);
+        b.add_pixel<weights>(sb, m);
       }
-    } else if (road == split) {
-      add_split<weights>(m);
-    } else {
-      add_general<weights>(m);
+      ka += m == sa.m1;
+      kb += m == sb.m1;
     }
+    if (a.count_ > both) a.add_from<weights>(ka, both);
+    if (b.count_ > both) b.add_from<weights>(kb, both);
   }
 
  private:
+  // The chunk's pixels m0 .. m1 - 1 of one run, all whole or all split:
+  // for whole ones `base` is the index of bin 0 of their azimuth bin in the
+  // sums (bin i lies at base + i), for split ones the place of the first
+  // among the chunk's split pixels.
+  struct Stretch {
+    int m0, m1;
+    std::int32_t base;
+    bool split;
+  };
+
   // Walks the runs over the chunk: its values in their order (in place
   // while the runs follow one another in the data, as along a row and from
-  // the end of one row to the next), each pixel's road as far as the runs
-  // tell it and its index (see ChunkShares). The roads and indices go
-  // `lanes` pixels at a time, past a run's end into the room after the
-  // chunk's arrays; the next run writes over them.
+  // the end of one row to the next) and its stretches.
   const float* walk_runs() {
     const CakeRun& first = b_.runs[cursor_.run];
     const float* start = data_ + first.offset + cursor_.n;
     bool in_place = true;
     splits_ = 0;
+    stretch_count_ = 0;
     for (int m = 0; m < count_;) {
       const CakeRun& run = b_.runs[cursor_.run];
       const float* in = data_ + run.offset + cursor_.n;
@@ -95,25 +113,14 @@ class BlockShares {
         in_place = false;
       }
       if (!in_place) std::copy(in, in + take, values_ + m);
-      std::int32_t* road = s_.road + m;
-      std::int32_t* index = s_.index + m;
+      Stretch& st = stretches_[stretch_count_++];
+      st.m0 = m;
+      st.m1 = m + take;
+      st.split = !is_whole;
       if (is_whole) {
-        const auto zero =
-            static_cast<std::int32_t>((run.column - b_.jlo) * stride_ - (b_.ilo + 1));
-        for (int k = 0; k < take; k += lanes)
-          for (int q = 0; q < lanes; ++q) {
-            road[k + q] = whole;
-            index[k + q] = zero;
-          }
+        st.base = static_cast<std::int32_t>((run.column - b_.jlo) * stride_ - (b_.ilo + 1));
       } else {
-        int* at = split_at_ + splits_;
-        for (int k = 0; k < take; k += lanes)
-          for (int q = 0; q < lanes; ++q) {
-            road[k + q] = split;
-            index[k + q] = azimuth_at_ + 2 * (k + q);
-            at[k + q] = m + k + q;
-          }
-        azimuth_at_ += 2 * take;
+        st.base = splits_;
         splits_ += take;
       }
       m += take;
@@ -133,29 +140,96 @@ class BlockShares {
   // general road.
   void plan_splits() {
     if (splits_ == 0) return;
-    const std::int32_t az0 = s_.index[split_at_[0]];
-    split_parts(azimuthal_ + az0, splits_, na_, split_);
-    for (int t = 0; t < splits_; ++t) {
-      const int m = split_at_[t];
-      const bool usual = s_.road[m] == split && split_.usual[t] != 0;
-      part0_[m] = split_.fa0[t];
-      part1_[m] = split_.fa1[t];
-      s_.road[m] = usual ? split : split_general;
-      if (usual)
-        s_.index[m] = static_cast<std::int32_t>((split_.j1[t] - 1 - b_.jlo) * stride_ -
-                                                (b_.ilo + 1)) +
-                      s_.i1[m];
+    split_parts(azimuthal_ + az0_, splits_, na_, split_);
+    for (int k = 0; k < stretch_count_; ++k) {
+      const Stretch& st = stretches_[k];
+      if (!st.split) continue;
+      for (int m = st.m0, t = st.base; m < st.m1; ++m, ++t) {
+        split_.usual[t] &= static_cast<std::int32_t>(s_.road[m] == whole);
+        split_index_[t] =
+            static_cast<std::int32_t>((split_.j1[t] - 1 - b_.jlo) * stride_ - (b_.ilo + 1)) +
+            s_.i1[m];
+      }
     }
+  }
+
+  template <bool weights, bool checked>
+  void add_stretches() {
+    double* const sums = sums_;
+    double* const wsums = wsums_;
+    const std::int32_t* const i1 = s_.i1;
+    const double *const d0 = s_.d0, *const d1 = s_.d1, *const d2 = s_.d2;
+    for (int k = 0; k < stretch_count_; ++k) {
+      const Stretch st = stretches_[k];
+      if (!st.split) {
+        double* const row = sums + st.base;
+        for (int m = st.m0; m < st.m1; ++m) {
+          if (checked && s_.road[m] != whole) [[unlikely]] {
+            add_general<weights>(st, m);
+            continue;
+          }
+          double* bin = row + i1[m];
+          bin[0] += d0[m];
+          bin[1] += d1[m];
+          bin[2] += d2[m];
+          if constexpr (weights) {
+            double* w = wsums + st.base + i1[m];
+            w[0] += weight_of(s_.f0[m]);
+            w[1] += weight_of(s_.f1[m]);
+            w[2] += weight_of(s_.f2[m]);
+          }
+        }
+      } else {
+        for (int m = st.m0; m < st.m1; ++m) add_split_pixel<weights>(st, m);
+      }
+    }
+  }
+
+  // The chunk's pixels from m on, m in stretch k.
+  template <bool weights>
+  void add_from(int k, int m) {
+    for (; k < stretch_count_; ++k) {
+      const Stretch& st = stretches_[k];
+      for (m = std::max(m, st.m0); m < st.m1; ++m) add_pixel<weights>(st, m);
+    }
+  }
+
+  // One pixel of a stretch, whichever its kind.
+  template <bool weights>
+  [[gnu::always_inline]] inline void add_pixel(const Stretch& st, int m) {
+    if (st.split) return add_split_pixel<weights>(st, m);
+    if (s_.road[m] != whole) [[unlikely]]
+      return add_general<weights>(st, m);
+    const std::ptrdiff_t at = st.base + s_.i1[m];
+    double* bin = sums_ + at;
+    bin[0] += s_.d0[m];
+    bin[1] += s_.d1[m];
+    bin[2] += s_.d2[m];
+    if constexpr (weights) {
+      double* w = wsums_ + at;
+      w[0] += weight_of(s_.f0[m]);
+      w[1] += weight_of(s_.f1[m]);
+      w[2] += weight_of(s_.f2[m]);
+    }
+  }
+
+  template <bool weights>
+  [[gnu::always_inline]] inline void add_split_pixel(const Stretch& st, int m) {
+    const int t = st.base + (m - st.m0);
+    if (split_.usual[t] != 0) [[likely]]
+      add_split<weights>(m, t);
+    else
+      add_general<weights>(st, m);
   }
 
   // The parts of a split pixel are the products of the radial and the
   // azimuthal ones, as spread_2d has them.
   template <bool weights>
-  void add_split(int m) {
+  void add_split(int m, int t) {
     const float value = s_.value[m];
     const float fr[3] = {s_.f0[m], s_.f1[m], s_.f2[m]};
-    const float fa[2] = {part0_[m], part1_[m]};
-    std::ptrdiff_t at = s_.index[m];
+    const float fa[2] = {split_.fa0[t], split_.fa1[t]};
+    std::ptrdiff_t at = split_index_[t];
     for (int j = 0; j < 2; ++j, at += stride_) {
       double* bin = sums_ + at;
       double* w = weights ? wsums_ + at : nullptr;
@@ -168,16 +242,16 @@ class BlockShares {
   }
 
   template <bool weights>
-  [[gnu::noinline]] void add_general(int m) {
+  [[gnu::noinline]] void add_general(const Stretch& st, int m) {
     const float value = s_.value[m];
     const float lo = b_.lo[m0_ + m], hi = b_.hi[m0_ + m];
-    if (s_.road[m] == whole_general) {
-      // The index is that of bin i1; bin 1 of its azimuth bin lies before it.
-      const std::ptrdiff_t row = s_.index[m] - s_.i1[m] + (b_.ilo + 1);
+    if (!st.split) {
+      // Bin 1 of the azimuth bin lies just after bin ilo + 1's place.
+      const std::ptrdiff_t row = st.base + (b_.ilo + 1);
       spread<weights>(sums_ + row, weights ? wsums_ + row : nullptr, b_.ilo, value, lo, hi, nr_);
       return;
     }
-    const float* az = azimuthal_ + s_.index[m];
+    const float* az = azimuthal_ + az0_ + 2 * (st.base + (m - st.m0));
     spread_2d<weights>(sums_, wsums_, stride_, b_.ilo, b_.jlo, value, lo, hi, az[0], az[1], nr_,
                        na_);
   }
@@ -196,15 +270,17 @@ class BlockShares {
   const float* azimuthal_;
   double* sums_;
   double* wsums_;
-  std::int32_t azimuth_at_ = 0;
+  std::ptrdiff_t az0_ = 0;  // the chunk's first split pixel's azimuthal extent
   int m0_ = 0, count_ = 0;
+  bool usual_ = true;  // every radial extent of the chunk usual
   RunCursor cursor_;
   ChunkShares s_;
   alignas(32) float values_[chunk];
-  float part0_[chunk], part1_[chunk];
-  int split_at_[chunk + lanes];  // the chunk's split pixels
+  Stretch stretches_[chunk];
+  int stretch_count_ = 0;
   int splits_ = 0;
   SplitParts split_;
+  std::int32_t split_index_[chunk];  // a split pixel's first bin in bin j1
 };
 
 // Shares the pixels' values over the sums of `count` blocks (one or two)
@@ -217,20 +293,13 @@ void spread_blocks(CakeBlock* blocks, int count, const float* data, bool polaris
   for (int k = 0; k < count; ++k) std::fill(blocks[k].sums.begin(), blocks[k].sums.end(), 0.0);
   if (count == 1) {
     BlockShares a(blocks[0], data, polarisation, nr, na);
-    for (int n = a.next(); n > 0; n = a.next())
-      for (int m = 0; m < n; ++m) a.template add<weights>(m);
+    while (a.next() > 0) a.template add_all<weights>();
     return;
   }
   BlockShares a(blocks[0], data, polarisation, nr, na), b(blocks[1], data, polarisation, nr, na);
   int left_a = a.next(), left_b = b.next();
   while (left_a > 0 || left_b > 0) {
-    const int both = std::min(left_a, left_b);
-    for (int m = 0; m < both; ++m) {
-      a.template add<weights>(m);
-      b.template add<weights>(m);
-    }
-    for (int m = both; m < left_a; ++m) a.template add<weights>(m);
-    for (int m = both; m < left_b; ++m) b.template add<weights>(m);
+    BlockShares::add_both<weights>(a, b);
     if (left_a > 0) left_a = a.next();
     if (left_b > 0) left_b = b.next();
   }

@@ -4,6 +4,7 @@
 // taking min(1, overlap / width) of the extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -153,6 +154,95 @@ TEST(CakeShares, UsualPixelsTakeTheBinPartsAndTheRestTheGeneralRoad) {
       }
       const std::int32_t index = x.road[m] == cd::whole ? x.index[m] + first : x.index[m];
       EXPECT_EQ(s.index[m], index) << m;
+    }
+  }
+}
+
+// Shares for a caller that keeps the kinds itself: those of whole pixels
+// at index 0, the indices left alone, and the answer whether every extent
+// is usual, which the returned flag of either kind gives.
+TEST(CakeShares, FreshSharesAreThoseOfWholePixelsAndSayWhetherAllAreUsual) {
+  for (const CshKind& k : csh_kinds) {
+    for (int count : {cd::chunk, 13, 7}) {
+      for (bool lanes : {true, false}) {
+        SCOPED_TRACE(std::string(k.name) + " / " + std::to_string(count) +
+                     (lanes ? " / lanes" : " / one at a time"));
+        CshExtents x = csh_extents_of(count, 5u + count, k.make);
+        const std::vector<std::int32_t> sentinel(x.index);
+        std::fill(x.road.begin(), x.road.end(), cd::whole);
+        std::fill(x.index.begin(), x.index.end(), 0);
+        const cd::ChunkShares given = csh_shares_of(x, count, true, lanes);
+        cd::ChunkShares fresh;
+        std::memcpy(fresh.index, sentinel.data(), sizeof(std::int32_t) * count);
+        const float* divisor = x.divisor.data();
+        const bool usual =
+            lanes ? cd::chunk_shares_fresh(x.lo.data(), x.hi.data(), x.in.data(), divisor, count,
+                                           csh_nr, fresh)
+                  : cd::chunk_shares_fresh_one_at_a_time(x.lo.data(), x.hi.data(), x.in.data(),
+                                                         divisor, count, csh_nr, fresh);
+        EXPECT_TRUE(csh_same_bits(given.value, fresh.value, count));
+        EXPECT_TRUE(csh_same_bits(given.f0, fresh.f0, count));
+        EXPECT_TRUE(csh_same_bits(given.f1, fresh.f1, count));
+        EXPECT_TRUE(csh_same_bits(given.f2, fresh.f2, count));
+        EXPECT_TRUE(csh_same_bits(given.d0, fresh.d0, count));
+        EXPECT_TRUE(csh_same_bits(given.d1, fresh.d1, count));
+        EXPECT_TRUE(csh_same_bits(given.d2, fresh.d2, count));
+        EXPECT_TRUE(csh_same_bits(given.i1, fresh.i1, count));
+        EXPECT_TRUE(csh_same_bits(given.road, fresh.road, count));
+        EXPECT_TRUE(csh_same_bits(sentinel.data(), fresh.index, count));
+        const bool all = std::all_of(fresh.road, fresh.road + count,
+                                     [](std::int32_t r) { return r == cd::whole; });
+        EXPECT_EQ(usual, all);
+      }
+    }
+  }
+}
+
+// One extent that is not usual, wherever it lies among the lanes or the
+// pixels after them, makes the chunk's flag false.
+TEST(CakeShares, OneUnusualExtentAnywhereClearsTheFlag) {
+  constexpr int count = 21;  // two groups of eight and five after them
+  struct Row {
+    const char* name;
+    int at;  // the unusual pixel, -1 none
+  };
+  const Row rows[] = {
+      {"every extent usual", -1},
+      {"the first pixel", 0},
+      {"the last of a group", 7},
+      {"the first of a group", 8},
+      {"the first after the groups", 16},
+      {"the last pixel", 20},
+  };
+  for (const Row& row : rows) {
+    for (bool fresh : {true, false}) {
+      for (bool lanes : {true, false}) {
+        SCOPED_TRACE(std::string(row.name) + (fresh ? " / fresh" : " / given") +
+                     (lanes ? " / lanes" : " / one at a time"));
+        CshExtents x = csh_extents_of(count, 9u, [](float u, float& s, float& e) {
+          s = 2.0f + u * 30.0f;
+          e = s + 0.5f;
+        });
+        if (row.at >= 0) {
+          const auto at = static_cast<std::size_t>(row.at);
+          x.hi[at] = x.lo[at] + 5.0f;  // over six bins
+        }
+        std::fill(x.road.begin(), x.road.end(), cd::whole);
+        cd::ChunkShares s;
+        std::memcpy(s.road, x.road.data(), sizeof(std::int32_t) * count);
+        std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
+        const float* lo = x.lo.data();
+        const float* hi = x.hi.data();
+        const float* in = x.in.data();
+        const bool usual =
+            fresh ? (lanes ? cd::chunk_shares_fresh(lo, hi, in, nullptr, count, csh_nr, s)
+                           : cd::chunk_shares_fresh_one_at_a_time(lo, hi, in, nullptr, count,
+                                                                  csh_nr, s))
+                  : (lanes ? cd::chunk_shares(lo, hi, in, nullptr, count, csh_nr, s)
+                           : cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr,
+                                                            s));
+        EXPECT_EQ(usual, row.at < 0);
+      }
     }
   }
 }
