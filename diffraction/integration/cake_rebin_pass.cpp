@@ -71,9 +71,16 @@ class BlockShares {
       const Stretch& sa = a.stretches_[ka];
       const Stretch& sb = b.stretches_[kb];
       const int end = std::min(std::min(sa.m1, sb.m1), both);
-      for (; m < end; ++m) {
-        a.add_pixel<weights>(sa, m);
-        b.add_pixel<weights>(sb, m);
+      if (!sa.split && !sb.split && a.usual_ && b.usual_) {
+        for (; m < end; ++m) {
+          a.add_whole<weights>(sa, m);
+          b.add_whole<weights>(sb, m);
+        }
+      } else {
+        for (; m < end; ++m) {
+          a.add_pixel<weights>(sa, m);
+          b.add_pixel<weights>(sb, m);
+        }
       }
       ka += m == sa.m1;
       kb += m == sb.m1;
@@ -200,6 +207,12 @@ class BlockShares {
     if (st.split) return add_split_pixel<weights>(st, m);
     if (s_.road[m] != whole) [[unlikely]]
       return add_general<weights>(st, m);
+    add_whole<weights>(st, m);
+  }
+
+  // A whole pixel of a usual radial extent.
+  template <bool weights>
+  [[gnu::always_inline]] inline void add_whole(const Stretch& st, int m) {
     const std::ptrdiff_t at = st.base + s_.i1[m];
     double* bin = sums_ + at;
     bin[0] += s_.d0[m];
