@@ -100,11 +100,8 @@ void spread_2d(double* sums, double* wsums, std::ptrdiff_t stride, int ilo0, int
   }
 }
 
-// Pixels whose shares are worked out together, at most, and the room after
-// the roads and indices of a chunk (ChunkShares) for stores of several at
-// once past its end.
+// Pixels whose shares are worked out together, at most.
 constexpr int chunk = 256;
-constexpr int chunk_room = 4;
 
 // What a pixel does with its shares: a whole pixel (in one azimuth bin) or
 // a split one (over two), with a usual radial extent (within the scan and
@@ -130,8 +127,8 @@ struct ChunkShares {
   alignas(32) double d1[chunk];
   alignas(32) double d2[chunk];
   alignas(32) std::int32_t i1[chunk];
-  alignas(32) std::int32_t index[chunk + chunk_room];
-  alignas(32) std::int32_t road[chunk + chunk_room];
+  alignas(32) std::int32_t index[chunk];
+  alignas(32) std::int32_t road[chunk];
 };
 
 // The shares of `count` pixels (at most a chunk): the radial extents
