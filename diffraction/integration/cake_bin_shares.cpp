@@ -77,6 +77,7 @@ __attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const fl
   const __m256i ione = _mm256_set1_epi32(1), itwo = _mm256_set1_epi32(2);
   const __m256i inr = _mm256_set1_epi32(nr), izero = _mm256_setzero_si256();
   __m256i any_outside = izero;
+  __m256 any_third = _mm256_setzero_ps();
   int m = 0;
   for (; m + 8 <= count; m += 8) {
     const __m256 s = _mm256_loadu_ps(lo + m), e = _mm256_loadu_ps(hi + m);
@@ -102,6 +103,7 @@ __attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const fl
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(ione, i1), _mm256_cmpgt_epi32(i2, inr)),
                         _mm256_cmpgt_epi32(n, itwo));
     any_outside = _mm256_or_si256(any_outside, outside);
+    any_third = _mm256_or_ps(any_third, _mm256_cmp_ps(f2, _mm256_setzero_ps(), _CMP_GT_OQ));
     __m256i* road = reinterpret_cast<__m256i*>(out.road + m);
     if constexpr (given) {
       __m256i* index = reinterpret_cast<__m256i*>(out.index + m);
@@ -123,9 +125,13 @@ __attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const fl
     _mm256_store_si256(reinterpret_cast<__m256i*>(out.i1 + m), i1);
   }
   bool usual = _mm256_testz_si256(any_outside, any_outside) != 0;
-  for (; m < count; ++m)
+  bool third = _mm256_testz_ps(any_third, any_third) == 0;
+  for (; m < count; ++m) {
     usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
                                bins, nr, out, m);
+    third |= out.f2[m] > 0.0f;
+  }
+  out.third = third;
   return usual;
 }
 #endif
@@ -134,10 +140,13 @@ template <bool given>
 bool shares_one_at_a_time(const float* lo, const float* hi, const float* in, const float* divisor,
                           int count, int nr, ChunkShares& out) {
   const float bins = static_cast<float>(nr);
-  bool usual = true;
-  for (int m = 0; m < count; ++m)
+  bool usual = true, third = false;
+  for (int m = 0; m < count; ++m) {
     usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
                                bins, nr, out, m);
+    third |= out.f2[m] > 0.0f;
+  }
+  out.third = third;
   return usual;
 }
 

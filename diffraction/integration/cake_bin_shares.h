@@ -116,8 +116,10 @@ enum Road : std::int32_t { whole = 0, split = 1, whole_general = 2, split_genera
 // (1-based), the parts f0, f1, f2 of bins i1, i1 + 1, i1 + 2 (0 where the
 // extent has none), the shares of the value in the sums (d0, d1, d2: value
 // x part in single precision, then in double; +0 where the part is 0, which
-// changes no sum), a whole pixel's index moved to its first bin, and the
-// road made general where the radial extent is not usual.
+// changes no sum), a whole pixel's index moved to its first bin, the road
+// made general where the radial extent is not usual, and whether any pixel
+// has a part in a third bin (f2 above 0; else every d2 is +0 and needs no
+// adding).
 struct ChunkShares {
   alignas(32) float value[chunk];
   alignas(32) float f0[chunk];
@@ -129,6 +131,7 @@ struct ChunkShares {
   alignas(32) std::int32_t i1[chunk];
   alignas(32) std::int32_t index[chunk];
   alignas(32) std::int32_t road[chunk];
+  bool third = true;
 };
 
 // The shares of `count` pixels (at most a chunk): the radial extents

@@ -556,7 +556,7 @@ void take_box(const CakeFrame& g, const Reach& reach, SpreadGrid* grid, CakeBloc
                                 ? 0
                                 : static_cast<std::size_t>(reach.ihi - reach.ilo + 1) *
                                       static_cast<std::size_t>(reach.jhi - reach.jlo + 1);
-    block.sums.resize(box == 0 ? 0 : box + 2);  // zeroed by each call
+    block.sums.resize(box == 0 ? 0 : box + 2);  // each call's merge leaves it zero
     return;
   }
   if (reach.ihi < reach.ilo) return;

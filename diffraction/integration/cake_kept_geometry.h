@@ -118,7 +118,8 @@ struct CakeBlock {
   float* divisor = nullptr;      // p of every pixel, with the polarisation correction
   int ilo = 0, ihi = -1, jlo = 0, jhi = -1;  // 0-based
   // This block's share of the bins of its box, and two bins more: a usual
-  // pixel adds its three parts without a branch, 0 where it has none.
+  // pixel adds its three parts without a branch, 0 where it has none. Zero
+  // between calls: the merge of the blocks clears what it has added.
   std::vector<double> sums;
   std::vector<double> weight_sums;  // its share of the summed fractions, while built
   std::size_t pixels = 0;

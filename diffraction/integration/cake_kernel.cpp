@@ -8,6 +8,9 @@
 #include <new>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "diffraction/integration/cake_kept_geometry.h"
 #include "services/geometry_record.h"
@@ -64,6 +67,26 @@ void progress_lines(int rows, int& status) {
     io_write("INFO: Number of rows treated = " + fio_field_i(done, 6) + " (" +
                  fio_field_i(percent, 3) + "%)",
              status);
+  }
+}
+
+// The mean of each bin, total / weight where the weight in single
+// precision is above 0.01 and 0 elsewhere; without a branch, so two bins at
+// a time (the quotient is taken for every bin and kept where it counts).
+void bin_means(const double* total, const double* weight, int n, float* mean) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 least = _mm_set1_ps(0.01f);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d w = _mm_loadu_pd(weight + i);
+    const __m128 q = _mm_cvtpd_ps(_mm_div_pd(_mm_loadu_pd(total + i), w));
+    const __m128 keep = _mm_cmpgt_ps(_mm_cvtpd_ps(w), least);
+    _mm_storel_pi(reinterpret_cast<__m64*>(mean + i), _mm_and_ps(q, keep));
+  }
+#endif
+  for (; i < n; ++i) {
+    const float q = static_cast<float>(total[i] / weight[i]);
+    mean[i] = static_cast<float>(weight[i]) > 0.01f ? q : 0.0f;
   }
 }
 
@@ -158,22 +181,17 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
   std::vector<float> correction;
   // Each row of totals goes to the output as it is complete.
   auto put_row = [&](int j0, const double* total) {
-    const std::size_t b0 = static_cast<std::size_t>(j0) * nr;
+    const double* sums = cache.weights.data() + static_cast<std::size_t>(j0) * nr;
     float* w = weight + static_cast<std::size_t>(j0) * xmaxwork;
     float* o = output + static_cast<std::size_t>(j0) * xmaxout;
-    for (int i = 0; i < nr; ++i) {
-      const double sum = cache.weights[b0 + i];
-      const float wsum = static_cast<float>(sum);
-      w[i] = wsum;
-      if (conserve_intensity) {
-        o[i] = static_cast<float>(total[i]);
-      } else if (wsum > 0.01f) {
-        o[i] = static_cast<float>(total[i] / sum);
-      } else {
-        o[i] = 0.0f;
-      }
-      if (correct) o[i] *= correction[static_cast<std::size_t>(i)];
+    for (int i = 0; i < nr; ++i) w[i] = static_cast<float>(sums[i]);
+    if (conserve_intensity) {
+      for (int i = 0; i < nr; ++i) o[i] = static_cast<float>(total[i]);
+      return;
     }
+    bin_means(total, sums, nr, o);
+    if (correct)
+      for (int i = 0; i < nr; ++i) o[i] *= correction[static_cast<std::size_t>(i)];
   };
   try {
     const bool kept = cache_holds(cache, key, mask);

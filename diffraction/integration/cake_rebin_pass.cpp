@@ -55,10 +55,14 @@ class BlockShares {
   // Adds the pixels of the chunk.
   template <bool weights>
   void add_all() {
-    if (usual_)
-      add_stretches<weights, false>();
+    // Where no pixel of the chunk reaches a third bin (the bins wider than
+    // the pixels), each adds two parts.
+    if (usual_ && !s_.third)
+      add_stretches<weights, false, false>();
+    else if (usual_)
+      add_stretches<weights, false, true>();
     else
-      add_stretches<weights, true>();
+      add_stretches<weights, true, true>();
   }
 
   // Adds the pixels of the two blocks' chunks in turn, pixel by pixel, so
@@ -160,7 +164,7 @@ class BlockShares {
     }
   }
 
-  template <bool weights, bool checked>
+  template <bool weights, bool checked, bool third>
   void add_stretches() {
     double* const sums = sums_;
     double* const wsums = wsums_;
@@ -178,16 +182,16 @@ class BlockShares {
           double* bin = row + i1[m];
           bin[0] += d0[m];
           bin[1] += d1[m];
-          bin[2] += d2[m];
+          if constexpr (third) bin[2] += d2[m];
           if constexpr (weights) {
             double* w = wsums + st.base + i1[m];
             w[0] += weight_of(s_.f0[m]);
             w[1] += weight_of(s_.f1[m]);
-            w[2] += weight_of(s_.f2[m]);
+            if constexpr (third) w[2] += weight_of(s_.f2[m]);
           }
         }
       } else {
-        for (int m = st.m0; m < st.m1; ++m) add_split_pixel<weights>(st, m);
+        for (int m = st.m0; m < st.m1; ++m) add_split_pixel<weights, third>(st, m);
       }
     }
   }
@@ -226,18 +230,19 @@ class BlockShares {
     }
   }
 
-  template <bool weights>
+  template <bool weights, bool third = true>
   [[gnu::always_inline]] inline void add_split_pixel(const Stretch& st, int m) {
     const int t = st.base + (m - st.m0);
     if (split_.usual[t] != 0) [[likely]]
-      add_split<weights>(m, t);
+      add_split<weights, third>(m, t);
     else
       add_general<weights>(st, m);
   }
 
   // The parts of a split pixel are the products of the radial and the
-  // azimuthal ones, as spread_2d has them.
-  template <bool weights>
+  // azimuthal ones, as spread_2d has them; without a third radial part, two
+  // of the six are +0.
+  template <bool weights, bool third>
   void add_split(int m, int t) {
     const float value = s_.value[m];
     const float fr[3] = {s_.f0[m], s_.f1[m], s_.f2[m]};
@@ -246,7 +251,7 @@ class BlockShares {
     for (int j = 0; j < 2; ++j, at += stride_) {
       double* bin = sums_ + at;
       double* w = weights ? wsums_ + at : nullptr;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < (third ? 3 : 2); ++i) {
         const float f = fr[i] * fa[j];
         bin[i] += part_of(value, f);
         if constexpr (weights) w[i] += weight_of(f);
@@ -303,7 +308,6 @@ class BlockShares {
 template <bool weights>
 void spread_blocks(CakeBlock* blocks, int count, const float* data, bool polarisation, int nr,
                    int na) {
-  for (int k = 0; k < count; ++k) std::fill(blocks[k].sums.begin(), blocks[k].sums.end(), 0.0);
   if (count == 1) {
     BlockShares a(blocks[0], data, polarisation, nr, na);
     while (a.next() > 0) a.template add_all<weights>();
@@ -320,9 +324,11 @@ void spread_blocks(CakeBlock* blocks, int count, const float* data, bool polaris
 
 // Adds the blocks' sums bin by bin in block order, one azimuth bin at a
 // time, and hands each row of totals (nr bins) to finish(j - 1, row);
-// azimuth bins split over the cores.
-void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, int nr, int na,
-                const RowSink& finish) {
+// azimuth bins split over the cores. With `clear`, each block's row is left
+// zero once added, ready for the next call (cheaper than a pass of its own
+// while the row is still in the cache).
+void add_blocks(CakeCache& cache, std::vector<double> CakeBlock::*sums, bool clear, int nr,
+                int na, const RowSink& finish) {
   const int rows_per = std::max(1, 4096 / nr);
   // A row of totals for each group of rows, taken before any is handed on.
   std::vector<double> rows(static_cast<std::size_t>((na + rows_per - 1) / rows_per) * nr);
@@ -330,15 +336,26 @@ void add_blocks(const CakeCache& cache, std::vector<double> CakeBlock::*sums, in
     double* out = rows.data() + static_cast<std::ptrdiff_t>(j0 / rows_per) * nr;
     for (int j = j0; j <= j1; ++j) {
       std::fill(out, out + nr, 0.0);
-      for (const CakeBlock& b : cache.blocks) {
+      for (CakeBlock& b : cache.blocks) {
         if (j < b.jlo || j > b.jhi) continue;
         const std::ptrdiff_t stride = b.ihi - b.ilo + 1;
-        const double* in = (b.*sums).data() + (j - b.jlo) * stride;
+        double* in = (b.*sums).data() + (j - b.jlo) * stride;
         for (int i = b.ilo; i <= b.ihi; ++i) out[i] += in[i - b.ilo];
+        if (clear) std::fill(in, in + stride, 0.0);
       }
       finish(j, static_cast<const double*>(out));
     }
   });
+  if (!clear) return;
+  // The bins past the box take only parts of nothing; zeroed all the same.
+  for (CakeBlock& b : cache.blocks) {
+    std::vector<double>& v = b.*sums;
+    const std::size_t box =
+        b.ihi < b.ilo ? 0
+                      : static_cast<std::size_t>(b.ihi - b.ilo + 1) *
+                            static_cast<std::size_t>(b.jhi - b.jlo + 1);
+    if (v.size() > box) std::fill(v.begin() + static_cast<std::ptrdiff_t>(box), v.end(), 0.0);
+  }
 }
 
 }  // namespace
@@ -370,13 +387,13 @@ void rebin(CakeCache& cache, const float* data, bool polarisation, bool spread,
     }
   });
   if (weigh) {
-    add_blocks(cache, &CakeBlock::weight_sums, nr, na, [&](int j, const double* row) {
+    add_blocks(cache, &CakeBlock::weight_sums, false, nr, na, [&](int j, const double* row) {
       std::copy(row, row + nr, cache.weights.begin() + static_cast<std::ptrdiff_t>(j) * nr);
     });
     for (CakeBlock& b : cache.blocks) std::vector<double>().swap(b.weight_sums);
     cache.weighed = true;
   }
-  add_blocks(cache, &CakeBlock::sums, nr, na, finish);
+  add_blocks(cache, &CakeBlock::sums, true, nr, na, finish);
 }
 
 }  // namespace vso_cake_detail
