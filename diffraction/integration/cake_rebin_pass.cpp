@@ -10,8 +10,10 @@
 // A block's pixels go a chunk at a time: the shares of the chunk are worked
 // out together (cake_bin_shares.cpp), then added to the sums pixel by pixel
 // in the block's order, each usual pixel as three additions to the three
-// bins from its first. Every bin so gets the very additions, in the very
-// order, of one plain pass over the pixels.
+// bins from its first (two where no pixel of the chunk has a part in a
+// third bin: the third would add +0, which changes no sum). Every bin so
+// gets the very additions, in the very order, of one plain pass over the
+// pixels.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +29,9 @@ namespace {
 
 // The pixels of one block taken a chunk at a time, the chunk cut where its
 // runs change from whole to split pixels or from one run to the next: each
-// stretch of whole pixels is then a loop of three additions a pixel from
-// one known row of the sums, with nothing asked of the pixel but its first
-// bin. The additions of one block keep the order of one pass over its
+// stretch of whole pixels is then a loop of two or three additions a pixel
+// from one known row of the sums, with nothing asked of the pixel but its
+// first bin. The additions of one block keep the order of one pass over its
 // pixels.
 class BlockShares {
  public:

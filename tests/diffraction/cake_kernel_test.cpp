@@ -497,9 +497,13 @@ TEST(CakeKernel, BuildingCallAndKeptGeometryGiveTheSameBits) {
     const std::vector<float> built = fresh_run_of(c);
     const long builds = vso_inq_cake_cache().builds;
     const std::vector<float> kept = run_of(c);
+    // Again: the sums each call leaves for the next start from zero.
+    const std::vector<float> again = run_of(c);
     EXPECT_EQ(vso_inq_cake_cache().builds, builds);
     ASSERT_EQ(built.size(), kept.size());
     EXPECT_EQ(std::memcmp(built.data(), kept.data(), built.size() * sizeof(float)), 0);
+    ASSERT_EQ(built.size(), again.size());
+    EXPECT_EQ(std::memcmp(built.data(), again.data(), built.size() * sizeof(float)), 0);
     EXPECT_GT(std::count_if(built.begin(), built.end(), [](float v) { return v > 0.0f; }), 0);
   }
 }

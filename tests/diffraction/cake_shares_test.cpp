@@ -121,6 +121,8 @@ TEST(CakeShares, LanesGiveTheBitsOfOnePixelAtATime) {
         EXPECT_TRUE(csh_same_bits(a.i1, b.i1, count));
         EXPECT_TRUE(csh_same_bits(a.index, b.index, count));
         EXPECT_TRUE(csh_same_bits(a.road, b.road, count));
+        EXPECT_EQ(a.third, b.third);
+        EXPECT_EQ(a.third, std::any_of(a.f2, a.f2 + count, [](float f) { return f > 0.0f; }));
       }
     }
   }
@@ -242,6 +244,65 @@ TEST(CakeShares, OneUnusualExtentAnywhereClearsTheFlag) {
                            : cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr,
                                                             s));
         EXPECT_EQ(usual, row.at < 0);
+      }
+    }
+  }
+}
+
+// Whether a chunk has a part in a third bin: one extent over three bins,
+// wherever it lies, says so; one that ends on the edge of its third bin
+// has no part there (its third share is +0) and does not.
+TEST(CakeShares, ThirdBinOfAnyPixelIsSeen) {
+  constexpr int count = 21;  // two groups of eight and five after them
+  struct Row {
+    const char* name;
+    int at;      // the pixel over three bins, -1 none
+    float over;  // its end beyond the start of its second bin after the first
+  };
+  const Row rows[] = {
+      {"no extent over three bins", -1, 0.0f},
+      {"the first pixel", 0, 0.25f},
+      {"the last of a group", 7, 0.25f},
+      {"the first of a group", 8, 0.25f},
+      {"the first after the groups", 16, 0.25f},
+      {"the last pixel", 20, 0.25f},
+      {"ending on the edge of the third bin", 3, 0.0f},
+      {"just past the edge of the third bin", 3, 1.0e-4f},
+  };
+  for (const Row& row : rows) {
+    for (bool fresh : {true, false}) {
+      for (bool lanes : {true, false}) {
+        SCOPED_TRACE(std::string(row.name) + (fresh ? " / fresh" : " / given") +
+                     (lanes ? " / lanes" : " / one at a time"));
+        CshExtents x = csh_extents_of(count, 13u, [](float u, float& s, float& e) {
+          s = 2.25f + static_cast<float>(static_cast<int>(u * 30.0f));  // over at most two bins
+          e = s + 0.5f + u * 0.2f;
+        });
+        if (row.at >= 0) {
+          const auto at = static_cast<std::size_t>(row.at);
+          x.lo[at] = 10.5f;
+          x.hi[at] = 12.0f + row.over;  // bins 11, 12 and the edge of 13
+        }
+        std::fill(x.road.begin(), x.road.end(), cd::whole);
+        cd::ChunkShares s;
+        std::memcpy(s.road, x.road.data(), sizeof(std::int32_t) * count);
+        std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
+        const float* lo = x.lo.data();
+        const float* hi = x.hi.data();
+        const float* in = x.in.data();
+        if (fresh && lanes)
+          cd::chunk_shares_fresh(lo, hi, in, nullptr, count, csh_nr, s);
+        else if (fresh)
+          cd::chunk_shares_fresh_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
+        else if (lanes)
+          cd::chunk_shares(lo, hi, in, nullptr, count, csh_nr, s);
+        else
+          cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
+        const bool want = row.at >= 0 && row.over > 0.0f;
+        EXPECT_EQ(s.third, want);
+        if (!want) {
+          for (int m = 0; m < count; ++m) EXPECT_EQ(s.d2[m], 0.0) << m;
+        }
       }
     }
   }
