@@ -200,6 +200,21 @@ TEST(CakeShares, FreshSharesAreThoseOfWholePixelsAndSayWhetherAllAreUsual) {
   }
 }
 
+// The shares of `count` whole pixels, unpolarised, by the routine named:
+// fresh or given roads, lanes or one at a time; whether all are usual.
+bool csh_whole_shares(const CshExtents& x, int count, bool fresh, bool lanes,
+                      cd::ChunkShares& s) {
+  std::fill(s.road, s.road + count, cd::whole);
+  std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
+  const float* lo = x.lo.data();
+  const float* hi = x.hi.data();
+  const float* in = x.in.data();
+  if (fresh && lanes) return cd::chunk_shares_fresh(lo, hi, in, nullptr, count, csh_nr, s);
+  if (fresh) return cd::chunk_shares_fresh_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
+  if (lanes) return cd::chunk_shares(lo, hi, in, nullptr, count, csh_nr, s);
+  return cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
+}
+
 // One extent that is not usual, wherever it lies among the lanes or the
 // pixels after them, makes the chunk's flag false.
 TEST(CakeShares, OneUnusualExtentAnywhereClearsTheFlag) {
@@ -229,20 +244,8 @@ TEST(CakeShares, OneUnusualExtentAnywhereClearsTheFlag) {
           const auto at = static_cast<std::size_t>(row.at);
           x.hi[at] = x.lo[at] + 5.0f;  // over six bins
         }
-        std::fill(x.road.begin(), x.road.end(), cd::whole);
         cd::ChunkShares s;
-        std::memcpy(s.road, x.road.data(), sizeof(std::int32_t) * count);
-        std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
-        const float* lo = x.lo.data();
-        const float* hi = x.hi.data();
-        const float* in = x.in.data();
-        const bool usual =
-            fresh ? (lanes ? cd::chunk_shares_fresh(lo, hi, in, nullptr, count, csh_nr, s)
-                           : cd::chunk_shares_fresh_one_at_a_time(lo, hi, in, nullptr, count,
-                                                                  csh_nr, s))
-                  : (lanes ? cd::chunk_shares(lo, hi, in, nullptr, count, csh_nr, s)
-                           : cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr,
-                                                            s));
+        const bool usual = csh_whole_shares(x, count, fresh, lanes, s);
         EXPECT_EQ(usual, row.at < 0);
       }
     }
@@ -283,21 +286,8 @@ TEST(CakeShares, ThirdBinOfAnyPixelIsSeen) {
           x.lo[at] = 10.5f;
           x.hi[at] = 12.0f + row.over;  // bins 11, 12 and the edge of 13
         }
-        std::fill(x.road.begin(), x.road.end(), cd::whole);
         cd::ChunkShares s;
-        std::memcpy(s.road, x.road.data(), sizeof(std::int32_t) * count);
-        std::memcpy(s.index, x.index.data(), sizeof(std::int32_t) * count);
-        const float* lo = x.lo.data();
-        const float* hi = x.hi.data();
-        const float* in = x.in.data();
-        if (fresh && lanes)
-          cd::chunk_shares_fresh(lo, hi, in, nullptr, count, csh_nr, s);
-        else if (fresh)
-          cd::chunk_shares_fresh_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
-        else if (lanes)
-          cd::chunk_shares(lo, hi, in, nullptr, count, csh_nr, s);
-        else
-          cd::chunk_shares_one_at_a_time(lo, hi, in, nullptr, count, csh_nr, s);
+        csh_whole_shares(x, count, fresh, lanes, s);
         const bool want = row.at >= 0 && row.over > 0.0f;
         EXPECT_EQ(s.third, want);
         if (!want) {
