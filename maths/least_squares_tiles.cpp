@@ -229,14 +229,24 @@ double column_dot(const Column& a, const Column& b) {
   return sum;
 }
 
+// A column-major matrix of `rows` rows over a vector's storage (the vector
+// may be resized while the view lives).
+template <class T>
+struct ColumnMajor {
+  std::vector<T>& a;
+  int rows;
+  T& operator()(int i, int j) const {
+    return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j];
+  }
+};
+
 // Pivoted Cholesky factor of the n x n symmetric matrix a (column-major,
 // overwritten): at each step the largest remaining diagonal, until none is
 // above `floor`. Returns the rank; R (n x n, upper, rows from the rank on
 // 0) into r, the order of the columns into pivots.
 int pivoted_cholesky(std::vector<double>& a, int n, double floor, int* pivots,
                      std::vector<double>& r) {
-  auto A = [&a, n](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
-  auto R = [&r, n](int i, int j) -> double& { return r[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  const ColumnMajor A{a, n}, R{r, n};
   r.assign(static_cast<std::size_t>(n) * n, 0.0);
   for (int j = 0; j < n; ++j) pivots[j] = j;
   for (int j = 0; j < n; ++j) {
@@ -334,7 +344,7 @@ class TiledRoad final : public ma_fit_road {
     // The model array holds the evaluation of f only when f was the last one.
     if (f != evaluated_) dirty_whole_ = true;
     std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(static_cast<std::size_t>(n), 0.0);
-    auto A = [&a, n](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+    const ColumnMajor A{a, n};
     double ff = evaluated_sum_;
     if (f != evaluated_) {
       ff = 0.0;
@@ -609,11 +619,12 @@ class TiledRoad final : public ma_fit_road {
   void factor(std::vector<double>& a, const std::vector<double>& g, int* pivots,
               float* column_norms, float* qtf) {
     const int n = fit_.nvar;
+    const ColumnMajor A{a, n};
     for (int j = 0; j < n; ++j)
-      column_norms[j] = static_cast<float>(
-          std::sqrt(std::max(a[static_cast<std::size_t>(j) * (n + 1)], 0.0)));
+      column_norms[j] = static_cast<float>(std::sqrt(std::max(A(j, j), 0.0)));
     const int rank = pivoted_cholesky(a, n, 0.0, pivots, rd_);
-    auto Rd = [this, n](int i, int j) { return rd_[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+    const ColumnMajor Rd{rd_, n};
+    const ColumnMajor R{r_, n};
     // Q^T f = R^-T P^T g over the leading part; 0 beyond it.
     std::vector<double> y(static_cast<std::size_t>(n), 0.0);
     for (int j = 0; j < rank; ++j) {
@@ -623,9 +634,7 @@ class TiledRoad final : public ma_fit_road {
     }
     for (int j = 0; j < n; ++j) {
       qtf[j] = static_cast<float>(y[j]);
-      for (int i = 0; i < n; ++i)
-        r_[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j] =
-            i <= j ? static_cast<float>(Rd(i, j)) : 0.0f;
+      for (int i = 0; i < n; ++i) R(i, j) = i <= j ? static_cast<float>(Rd(i, j)) : 0.0f;
     }
   }
 
@@ -809,18 +818,19 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   // is not determined by the data; the others are taken with it held.
   std::vector<double> scaled = road.normal_matrix();
   std::vector<double> unit(static_cast<std::size_t>(n));
-  auto S = [&scaled, n](int i, int j) -> double& { return scaled[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  const ColumnMajor S{scaled, n};
   for (int j = 0; j < n; ++j) unit[j] = S(j, j) > 0.0 ? 1.0 / std::sqrt(S(j, j)) : 0.0;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) S(i, j) = i == j ? (unit[j] > 0.0 ? 1.0 : 0.0) : S(i, j) * unit[i] * unit[j];
+    for (int i = 0; i < n; ++i)
+      S(i, j) = i == j ? (unit[j] > 0.0 ? 1.0 : 0.0) : S(i, j) * unit[i] * unit[j];
   constexpr double single = 2.3842e-7;
   std::vector<double> rd;
   const int rank = pivoted_cholesky(scaled, n, single * single, pivots.data(), rd);
-  auto R = [&rd, n](int i, int j) { return rd[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  const ColumnMajor R{rd, n};
   // Rows of R^-1 over the leading rank x rank block: the diagonal of the
   // scaled (J^T J)^-1 is the sum of squares of each row.
   std::vector<double> inverse(static_cast<std::size_t>(rank) * rank, 0.0);
-  auto Ri = [&inverse, rank](int i, int j) -> double& { return inverse[static_cast<std::size_t>(i) + static_cast<std::size_t>(rank) * j]; };
+  const ColumnMajor Ri{inverse, rank};
   for (int j = 0; j < rank; ++j) {
     Ri(j, j) = 1.0 / R(j, j);
     for (int i = j - 1; i >= 0; --i) {
