@@ -171,10 +171,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
   // The buffered roads (a file of unknown size, or rows too long for the
   // bands) convert into scratch, copied into the array once every value is
   // read: a read that fails part-way leaves the array as it was.
-  std::vector<float> staged(static_cast<std::size_t>(keep_x) * static_cast<std::size_t>(keep_y));
-  const auto staged_row = [&](int array_row) {
-    return staged.data() + static_cast<std::int64_t>(array_row - 1) * keep_x;
-  };
+  FioStagedImage staged(keep_x, keep_y);
   fio_pixel_reads_start();
   if (buffer_size >= xnum) {
     // Whole rows at a time: each chunk of rows is read in one transfer and
@@ -198,7 +195,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
           const int array_row = y_reverse ? ny - (first + r) : first + r + 1;
           if (array_row > keep_y) continue;
           const T* in = buffer + static_cast<std::int64_t>(r) * xnum + first_col;
-          float* out = staged_row(array_row);
+          float* out = staged.row(array_row);
           convert_row(in, keep_x, swap, x_reverse, signed_values, out);
           if (map) map(out, keep_x);
         }
@@ -221,7 +218,7 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
         const int run = static_cast<int>(std::min<std::int64_t>(n - at, xnum - col + 1));
         const int array_row = y_reverse ? ny - row : row + 1;
         if (array_row <= keep_y) {
-          float* out = staged_row(array_row);
+          float* out = staged.row(array_row);
           const int from = std::max(col, c1), to = std::min(col + run - 1, c2);
           for (int c = from; c <= to; ++c) {
             const int i = x_reverse ? xnum - xstart + 2 - c : c - xstart + 1;
@@ -238,10 +235,9 @@ void read_block(const BlockKind& kind, int file_id, bool swap, bool signed_value
       done += n;
     }
     if (map)
-      for (int j = 1; j <= keep_y; ++j) map(staged_row(j), keep_x);
+      for (int j = 1; j <= keep_y; ++j) map(staged.row(j), keep_x);
   }
-  for (int j = 1; j <= keep_y; ++j)
-    std::copy_n(staged_row(j), keep_x, data + static_cast<std::int64_t>(j - 1) * xmaxdat);
+  staged.store(data, xmaxdat);
   xnumdat = keep_x;
   ynumdat = keep_y;
 }

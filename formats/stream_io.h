@@ -9,11 +9,14 @@
 // are not logged.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FioStream {
   std::FILE* file = nullptr;
@@ -102,3 +105,24 @@ void fio_clear_arrays_overwritten();
 // (an empty hook: none). The readers call fio_pixel_reads_start() there.
 void fio_set_pixel_read_hook(std::function<void()> hook);
 void fio_pixel_reads_start();
+
+// An image of nx by ny values decoded into scratch (zero at first) and
+// stored into the caller's array only once every row is read, so that a
+// read that fails part-way leaves the array as it was. Rows from 1.
+class FioStagedImage {
+ public:
+  FioStagedImage(int nx, int ny)
+      : nx_(std::max(nx, 0)), ny_(std::max(ny, 0)),
+        values_(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_), 0.0f) {}
+  float* row(std::int64_t y) { return values_.data() + (y - 1) * nx_; }
+  // Rows 1..ny into the array of rows of xmaxdat values.
+  void store(float* data, int xmaxdat) const {
+    for (int y = 0; y < ny_; ++y)
+      std::copy_n(values_.data() + static_cast<std::int64_t>(y) * nx_, nx_,
+                  data + static_cast<std::int64_t>(y) * xmaxdat);
+  }
+
+ private:
+  int nx_, ny_;
+  std::vector<float> values_;
+};

@@ -819,8 +819,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   // The other roads (12 bits, re-binned, rows too long for the bands)
   // decode into scratch, copied into the array once every row is read: a
   // read that fails part-way leaves the array as it was.
-  std::vector<float> staged(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0.0f);
-  const auto staged_row = [&](std::int64_t oy) { return staged.data() + (oy - 1) * nx; };
+  FioStagedImage staged(nx, ny);
   fio_pixel_reads_start();
   std::vector<float> samples(static_cast<std::size_t>(std::min(piece_samples, c_last - c_first + 1)));
   constexpr std::int64_t block_bytes = std::int64_t{1} << 21;
@@ -828,7 +827,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
   for (std::int64_t r = r_first; r <= r_last; ++r) {
     const std::int64_t k = (r - 1) / strip_rows;
     const std::int64_t row_start = t.strips[k] + (r - 1 - k * strip_rows) * per_row;
-    float* out = staged_row((r_last - r) / y_rebin + 1);
+    float* out = staged.row((r_last - r) / y_rebin + 1);
     for (std::int64_t c = c_first; c <= c_last;) {
       const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), c_last - c + 1);
       const bool odd_first = twelve && (c - 1) % 2 == 1;
@@ -858,7 +857,7 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       c += n;
     }
   }
-  for (int y = 1; y <= ny; ++y) std::copy_n(staged_row(y), nx, row_data(y));
+  staged.store(data, xmaxdat);
   xnumdat = nx;
   ynumdat = ny;
 }
