@@ -271,15 +271,18 @@ TEST(TiledFit, PixelsThatAreNotFiniteCountAsMaskedOnBothRoads) {
 // sigma^2 (1/n + mean^2 / (n var x)) for a, with sigma^2 = SS / (n - 2).
 float lt_line(const float* p, int x) { return p[0] + p[1] * (x - 0.5f); }
 
-void lt_line_function(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
-                      int xendelm, int yendelm, void*, void*, void*, void*, int, const float* p,
-                      int xmaxmod, int, bool in_data_pixels, int& termination, float* model, int&) {
+// A model function that sets every element of the region to value(p, x).
+template <float (*value)(const float*, int)>
+void lt_row_function(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
+                     int xendelm, int yendelm, void*, void*, void*, void*, int, const float* p,
+                     int xmaxmod, int, bool in_data_pixels, int& termination, float* model, int&) {
   termination = 0;
   for (int y = ystrelm; y <= yendelm; ++y)
     for (int x = xstrelm; x <= xendelm; ++x)
       model[in_data_pixels ? ma_index(xmaxmod, x, y)
-                           : ma_index(xmaxmod, x - xstrelm + 1, y - ystrelm + 1)] = lt_line(p, x);
+                           : ma_index(xmaxmod, x - xstrelm + 1, y - ystrelm + 1)] = value(p, x);
 }
+constexpr model_function lt_line_function = lt_row_function<lt_line>;
 
 void lt_line_changes(void*, std::vector<ma_model_box>& boxes) {
   boxes = {ma_model_box{1, 1, 1 << 20, 1 << 20}};
@@ -444,16 +447,10 @@ float lt_k(int x) { return 1000.0f * (1.0f + 0.5f * std::sin(0.3f * static_cast<
 float lt_k_twin(int x) { return x == 5 ? lt_k(x) * (1.0f + 1e-6f) : lt_k(x); }
 float lt_e(int x) { return 1e-6f * std::cos(0.9f * static_cast<float>(x)); }
 
-void lt_pair_function(bool, int, int, const float*, const bool*, int xstrelm, int ystrelm,
-                      int xendelm, int yendelm, void*, void*, void*, void*, int, const float* p,
-                      int xmaxmod, int, bool in_data_pixels, int& termination, float* model, int&) {
-  termination = 0;
-  for (int y = ystrelm; y <= yendelm; ++y)
-    for (int x = xstrelm; x <= xendelm; ++x)
-      model[in_data_pixels ? ma_index(xmaxmod, x, y)
-                           : ma_index(xmaxmod, x - xstrelm + 1, y - ystrelm + 1)] =
-          p[0] * lt_k(x) + p[1] * lt_k_twin(x) + p[2] * lt_e(x);
+float lt_pair(const float* p, int x) {
+  return p[0] * lt_k(x) + p[1] * lt_k_twin(x) + p[2] * lt_e(x);
 }
+constexpr model_function lt_pair_function = lt_row_function<lt_pair>;
 
 TEST(TiledFit, AParameterOfSmallColumnStaysDeterminedBehindADegeneratePair) {
   constexpr int nx = 40;
