@@ -168,29 +168,15 @@ class BlockShares {
 
   template <bool weights, bool checked, bool third>
   void add_stretches() {
-    double* const sums = sums_;
-    double* const wsums = wsums_;
-    const std::int32_t* const i1 = s_.i1;
-    const double *const d0 = s_.d0, *const d1 = s_.d1, *const d2 = s_.d2;
     for (int k = 0; k < stretch_count_; ++k) {
       const Stretch st = stretches_[k];
       if (!st.split) {
-        double* const row = sums + st.base;
         for (int m = st.m0; m < st.m1; ++m) {
           if (checked && s_.road[m] != whole) [[unlikely]] {
             add_general<weights>(st, m);
             continue;
           }
-          double* bin = row + i1[m];
-          bin[0] += d0[m];
-          bin[1] += d1[m];
-          if constexpr (third) bin[2] += d2[m];
-          if constexpr (weights) {
-            double* w = wsums + st.base + i1[m];
-            w[0] += weight_of(s_.f0[m]);
-            w[1] += weight_of(s_.f1[m]);
-            if constexpr (third) w[2] += weight_of(s_.f2[m]);
-          }
+          add_whole<weights, third>(st, m);
         }
       } else {
         for (int m = st.m0; m < st.m1; ++m) add_split_pixel<weights, third>(st, m);
@@ -216,19 +202,20 @@ class BlockShares {
     add_whole<weights>(st, m);
   }
 
-  // A whole pixel of a usual radial extent.
-  template <bool weights>
+  // A whole pixel of a usual radial extent; without a third part, its
+  // +0 there is not added.
+  template <bool weights, bool third = true>
   [[gnu::always_inline]] inline void add_whole(const Stretch& st, int m) {
-    const std::ptrdiff_t at = st.base + s_.i1[m];
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(st.base) + s_.i1[m];
     double* bin = sums_ + at;
     bin[0] += s_.d0[m];
     bin[1] += s_.d1[m];
-    bin[2] += s_.d2[m];
+    if constexpr (third) bin[2] += s_.d2[m];
     if constexpr (weights) {
       double* w = wsums_ + at;
       w[0] += weight_of(s_.f0[m]);
       w[1] += weight_of(s_.f1[m]);
-      w[2] += weight_of(s_.f2[m]);
+      if constexpr (third) w[2] += weight_of(s_.f2[m]);
     }
   }
 
