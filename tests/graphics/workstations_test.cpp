@@ -8,6 +8,7 @@
 
 #include "tests/graphics/kernel_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -237,11 +238,10 @@ TEST_F(Workstations, ColourMappingAsksOnlyActiveX11) {
 
 TEST_F(Workstations, X11WithoutADisplayIsNotRecorded) {
   use_real_device(dg_class_x11);
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display != nullptr ? display : "";
-  unsetenv("DISPLAY");
-  const auto lines = capture_stdout_lines([&] { dg_open_wk(1, 0, 11, status); });
-  if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
+  const auto lines = [&] {
+    const ScopedEnv no_display("DISPLAY", nullptr);
+    return capture_stdout_lines([&] { dg_open_wk(1, 0, 11, status); });
+  }();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "WARNING: Failed to open X-11 display");
   EXPECT_EQ(lines[1], "WARNING: X-11 workstation not opened successfully (DG_OPEN_WK)");

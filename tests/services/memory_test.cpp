@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "services/status.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -133,15 +134,12 @@ TEST(Memory, WaitScaleFromTheEnvironment) {
       {"one", "1", 1.0f},         {"above one", "1.5", 1.0f}, {"negative", "-0.5", 1.0f},
       {"not a number", "x", 1.0f}, {"trailing text", "0.1s", 1.0f}, {"nan", "nan", 1.0f},
   };
-  const char* old = std::getenv("VENSO_WAIT_SCALE");
-  const std::string saved = old ? old : "";
   for (const Case& c : cases) {
-    if (c.value) setenv("VENSO_WAIT_SCALE", c.value, 1);
-    else unsetenv("VENSO_WAIT_SCALE");
+    const ScopedEnv scale("VENSO_WAIT_SCALE", c.value);
     EXPECT_FLOAT_EQ(io_wait_scale(), c.scale) << c.name;
     EXPECT_FLOAT_EQ(io_wait_seconds(2.0f), 2.0f * c.scale) << c.name;
   }
-  setenv("VENSO_WAIT_SCALE", "0.002", 1);
+  const ScopedEnv scale("VENSO_WAIT_SCALE", "0.002");
   int status = st_good_value;
   float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
   io_times(elapsed0, cpu0, status);
@@ -149,8 +147,6 @@ TEST(Memory, WaitScaleFromTheEnvironment) {
   io_times(elapsed1, cpu1, status);
   EXPECT_EQ(status, st_good_value);
   EXPECT_LT(elapsed1 - elapsed0, 0.5f);
-  if (old) setenv("VENSO_WAIT_SCALE", saved.c_str(), 1);
-  else unsetenv("VENSO_WAIT_SCALE");
 }
 
 }  // namespace
