@@ -233,6 +233,7 @@ double column_dot(const Column& a, const Column& b) {
 // may be resized while the view lives).
 template <class T>
 struct ColumnMajor {
+  ColumnMajor(std::vector<T>& values, int row_count) : a(values), rows(row_count) {}
   std::vector<T>& a;
   int rows;
   T& operator()(int i, int j) const {
