@@ -3,8 +3,11 @@
 // by its size check and the earlier image stays whole and defined; cut by
 // another program once its size has been checked (the pixel read hook), the
 // earlier image stays whole and defined where the frame is decoded into
-// scratch, and where it is read in bands straight into the arrays the input
-// says in one line that it is lost and leaves the data undefined.
+// scratch or where no band of rows was stored before a read came short, and
+// where rows were stored straight into the arrays the input says in one line
+// that it is lost and leaves the data undefined. Which bands are read first
+// depends on the threads' timing, so the exact outcome is checked on one
+// thread, and on several only that it is one of the two.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include "services/settings_store.h"
 #include "tests/support/capture.h"
 #include "tests/support/input_state.h"
+#include "tests/support/thread_count.h"
 
 namespace fs = std::filesystem;
 
@@ -80,8 +84,10 @@ struct Case {
   std::string read;   // the name given to the input
   std::string cut;    // the file cut
   std::size_t lost;   // bytes cut off its end
-  // Cut while read: the earlier image kept (the frame decoded into scratch
-  // first), or said to be lost (read in bands straight into the arrays).
+  // Cut while read, on one thread: the earlier image kept (the frame decoded
+  // into scratch first, or stored bottom row first, so that the first band
+  // read is the cut one), or said to be lost (rows read in bands straight
+  // into the arrays before the cut part).
   bool kept;
   bool rebin = false;  // the TIFF region read at 2 x 2
 };
@@ -162,17 +168,42 @@ TEST(InterruptedReads, AFileCutBeforeTheReadIsRefusedAndTheEarlierImageStays) {
   }
 }
 
+struct Outcome {
+  bool kept, said;
+};
+
+Outcome cut_while_read(const ScratchDir& dir, const Case& c) {
+  const std::string out = run_case(dir, c, false);
+  const Outcome o{out.find("after: defined 1 same 1") != std::string::npos &&
+                      out.find(lost_line) == std::string::npos,
+                  out.find(lost_line) != std::string::npos &&
+                      out.find("after: defined 0") != std::string::npos};
+  EXPECT_EQ(out.find("after: defined 1 same 0"), std::string::npos) << out;
+  EXPECT_NE(o.kept, o.said) << out;
+  return o;
+}
+
 TEST(InterruptedReads, AFileCutWhileItsPixelsAreReadKeepsTheImageOrSaysItIsLost) {
+  const ScopedThreadCount one(1);
   ScratchDir dir;
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);
-    const std::string out = run_case(dir, c, false);
-    const bool kept = out.find("after: defined 1 same 1") != std::string::npos;
-    const bool said = out.find(lost_line) != std::string::npos &&
-                      out.find("after: defined 0") != std::string::npos;
-    EXPECT_EQ(kept, c.kept) << out;
-    EXPECT_EQ(said, !c.kept) << out;
-    EXPECT_EQ(out.find("after: defined 1 same 0"), std::string::npos) << out;
+    const Outcome o = cut_while_read(dir, c);
+    EXPECT_EQ(o.kept, c.kept);
+    EXPECT_EQ(o.said, !c.kept);
+  }
+}
+
+// On several threads a band past the cut may fail before or after others
+// are stored: either the image is kept whole or its loss is said, never a
+// mixture passed off as either. A frame decoded into scratch is always kept.
+TEST(InterruptedReads, OnSeveralThreadsACutFileIsKeptOrSaidLost) {
+  const ScopedThreadCount several(4);
+  ScratchDir dir;
+  for (const Case& c : cases(dir)) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = cut_while_read(dir, c);
+    if (c.rebin) EXPECT_TRUE(o.kept);
   }
 }
 

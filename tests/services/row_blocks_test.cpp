@@ -15,13 +15,9 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+#include "tests/support/thread_count.h"
 
-// Restores the program's thread count when a test ends.
-struct ThreadCount {
-  explicit ThreadCount(int n) { set_row_block_threads(n); }
-  ~ThreadCount() { set_row_block_threads(0); }
-};
+namespace {
 
 const int thread_counts[] = {1, 2, 3, 8};
 
@@ -56,7 +52,7 @@ TEST(RowBlocks, EveryRowOnceInBlocksThatIgnoreTheThreadCount) {
   };
   for (const Case& c : cases)
     for (int threads : thread_counts) {
-      ThreadCount tc(threads);
+      ScopedThreadCount tc(threads);
       std::mutex m;
       std::vector<std::tuple<int, int>> seen;
       for_row_blocks(c.first, c.last, c.block, [&](int y0, int y1) {
@@ -82,7 +78,7 @@ TEST(RowBlocks, KernelAndReductionIdenticalWhateverTheThreads) {
   std::vector<std::vector<float>> outputs;
   std::vector<float> sums;
   for (int threads : thread_counts) {
-    ThreadCount tc(threads);
+    ScopedThreadCount tc(threads);
     std::vector<float> out(image.size());
     for_row_blocks(0, ny - 1, 7, [&](int y0, int y1) {
       for (int y = y0; y <= y1; ++y) {
@@ -129,7 +125,7 @@ TEST(RowBlocks, ReductionOfNoRowsGivesTheInitialValue) {
 
 TEST(RowBlocks, ExceptionOfABlockReachesTheCaller) {
   for (int threads : thread_counts) {
-    ThreadCount tc(threads);
+    ScopedThreadCount tc(threads);
     std::atomic<int> ran{0};
     EXPECT_THROW(for_row_blocks(0, 99, 1,
                                 [&](int y0, int) {
@@ -147,7 +143,7 @@ TEST(RowBlocks, ExceptionOfABlockReachesTheCaller) {
 }
 
 TEST(RowBlocks, NestedAndConcurrentCallsComplete) {
-  ThreadCount tc(4);
+  ScopedThreadCount tc(4);
   std::atomic<int> cells{0};
   for_row_blocks(0, 15, 2, [&](int y0, int y1) {
     for (int y = y0; y <= y1; ++y)
@@ -168,7 +164,7 @@ TEST(RowBlocks, NestedAndConcurrentCallsComplete) {
 
 TEST(RowBlocks, ThreadSetting) {
   {
-    ThreadCount tc(3);
+    ScopedThreadCount tc(3);
     EXPECT_EQ(row_block_threads(), 3);
   }
   EXPECT_GE(row_block_threads(), 1);
