@@ -168,13 +168,13 @@ TEST(InterruptedReads, AFileCutBeforeTheReadIsRefusedAndTheEarlierImageStays) {
   }
 }
 
-struct Outcome {
+struct CutOutcome {
   bool kept, said;
 };
 
-Outcome cut_while_read(const ScratchDir& dir, const Case& c) {
+CutOutcome cut_while_read(const ScratchDir& dir, const Case& c) {
   const std::string out = run_case(dir, c, false);
-  const Outcome o{out.find("after: defined 1 same 1") != std::string::npos &&
+  const CutOutcome o{out.find("after: defined 1 same 1") != std::string::npos &&
                       out.find(lost_line) == std::string::npos,
                   out.find(lost_line) != std::string::npos &&
                       out.find("after: defined 0") != std::string::npos};
@@ -188,7 +188,7 @@ TEST(InterruptedReads, AFileCutWhileItsPixelsAreReadKeepsTheImageOrSaysItIsLost)
   ScratchDir dir;
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);
-    const Outcome o = cut_while_read(dir, c);
+    const CutOutcome o = cut_while_read(dir, c);
     EXPECT_EQ(o.kept, c.kept);
     EXPECT_EQ(o.said, !c.kept);
   }
@@ -202,8 +202,10 @@ TEST(InterruptedReads, OnSeveralThreadsACutFileIsKeptOrSaidLost) {
   ScratchDir dir;
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);
-    const Outcome o = cut_while_read(dir, c);
-    if (c.rebin) EXPECT_TRUE(o.kept);
+    const CutOutcome o = cut_while_read(dir, c);
+    if (c.rebin) {
+      EXPECT_TRUE(o.kept);
+    }
   }
 }
 
