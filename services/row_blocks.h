@@ -42,6 +42,16 @@ int row_block_threads();
 // cores the process may run on. Capped at the size the pool can grow to.
 void set_row_block_threads(int threads);
 
+// The thread count set for the life of a scope, then given back to
+// VENSO_THREADS or the cores (as set_row_block_threads(0)).
+class ScopedRowBlockThreads {
+ public:
+  explicit ScopedRowBlockThreads(int threads) { set_row_block_threads(threads); }
+  ~ScopedRowBlockThreads() { set_row_block_threads(0); }
+  ScopedRowBlockThreads(const ScopedRowBlockThreads&) = delete;
+  ScopedRowBlockThreads& operator=(const ScopedRowBlockThreads&) = delete;
+};
+
 // Rows a block should hold so that one block touches about `bytes_per_block`
 // bytes, given the bytes of one row; at least 1. A fixed function of its
 // arguments, so the blocks never depend on the thread count.

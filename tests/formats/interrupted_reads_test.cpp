@@ -25,10 +25,10 @@
 #include "formats/own_format.h"
 #include "formats/stream_io.h"
 #include "formats/tiff_writer.h"
+#include "services/row_blocks.h"
 #include "services/settings_store.h"
 #include "tests/support/capture.h"
 #include "tests/support/input_state.h"
-#include "tests/support/thread_count.h"
 
 namespace fs = std::filesystem;
 
@@ -184,7 +184,7 @@ CutOutcome cut_while_read(const ScratchDir& dir, const Case& c) {
 }
 
 TEST(InterruptedReads, AFileCutWhileItsPixelsAreReadKeepsTheImageOrSaysItIsLost) {
-  const ScopedThreadCount one(1);
+  const ScopedRowBlockThreads one(1);
   ScratchDir dir;
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);
@@ -198,7 +198,7 @@ TEST(InterruptedReads, AFileCutWhileItsPixelsAreReadKeepsTheImageOrSaysItIsLost)
 // are stored: either the image is kept whole or its loss is said, never a
 // mixture passed off as either. A frame decoded into scratch is always kept.
 TEST(InterruptedReads, OnSeveralThreadsACutFileIsKeptOrSaidLost) {
-  const ScopedThreadCount several(4);
+  const ScopedRowBlockThreads several(4);
   ScratchDir dir;
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);

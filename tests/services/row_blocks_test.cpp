@@ -15,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ TEST(RowBlocks, EveryRowOnceInBlocksThatIgnoreTheThreadCount) {
   };
   for (const Case& c : cases)
     for (int threads : thread_counts) {
-      ScopedThreadCount tc(threads);
+      ScopedRowBlockThreads tc(threads);
       std::mutex m;
       std::vector<std::tuple<int, int>> seen;
       for_row_blocks(c.first, c.last, c.block, [&](int y0, int y1) {
@@ -78,7 +77,7 @@ TEST(RowBlocks, KernelAndReductionIdenticalWhateverTheThreads) {
   std::vector<std::vector<float>> outputs;
   std::vector<float> sums;
   for (int threads : thread_counts) {
-    ScopedThreadCount tc(threads);
+    ScopedRowBlockThreads tc(threads);
     std::vector<float> out(image.size());
     for_row_blocks(0, ny - 1, 7, [&](int y0, int y1) {
       for (int y = y0; y <= y1; ++y) {
@@ -125,7 +124,7 @@ TEST(RowBlocks, ReductionOfNoRowsGivesTheInitialValue) {
 
 TEST(RowBlocks, ExceptionOfABlockReachesTheCaller) {
   for (int threads : thread_counts) {
-    ScopedThreadCount tc(threads);
+    ScopedRowBlockThreads tc(threads);
     std::atomic<int> ran{0};
     EXPECT_THROW(for_row_blocks(0, 99, 1,
                                 [&](int y0, int) {
@@ -143,7 +142,7 @@ TEST(RowBlocks, ExceptionOfABlockReachesTheCaller) {
 }
 
 TEST(RowBlocks, NestedAndConcurrentCallsComplete) {
-  ScopedThreadCount tc(4);
+  ScopedRowBlockThreads tc(4);
   std::atomic<int> cells{0};
   for_row_blocks(0, 15, 2, [&](int y0, int y1) {
     for (int y = y0; y <= y1; ++y)
@@ -164,7 +163,7 @@ TEST(RowBlocks, NestedAndConcurrentCallsComplete) {
 
 TEST(RowBlocks, ThreadSetting) {
   {
-    ScopedThreadCount tc(3);
+    ScopedRowBlockThreads tc(3);
     EXPECT_EQ(row_block_threads(), 3);
   }
   EXPECT_GE(row_block_threads(), 1);
