@@ -168,18 +168,19 @@ TEST(InterruptedReads, AFileCutBeforeTheReadIsRefusedAndTheEarlierImageStays) {
   }
 }
 
+// What became of the earlier image; never defined with other values.
 struct CutOutcome {
   bool kept, said;
+  std::string out;
 };
 
 CutOutcome cut_while_read(const ScratchDir& dir, const Case& c) {
-  const std::string out = run_case(dir, c, false);
-  const CutOutcome o{out.find("after: defined 1 same 1") != std::string::npos &&
-                      out.find(lost_line) == std::string::npos,
-                  out.find(lost_line) != std::string::npos &&
-                      out.find("after: defined 0") != std::string::npos};
-  EXPECT_EQ(out.find("after: defined 1 same 0"), std::string::npos) << out;
-  EXPECT_NE(o.kept, o.said) << out;
+  CutOutcome o{false, false, run_case(dir, c, false)};
+  const bool lost = o.out.find(lost_line) != std::string::npos;
+  o.kept = !lost && o.out.find("after: defined 1 same 1") != std::string::npos;
+  o.said = lost && o.out.find("after: defined 0") != std::string::npos;
+  EXPECT_EQ(o.out.find("after: defined 1 same 0"), std::string::npos) << o.out;
+  EXPECT_NE(o.kept, o.said) << o.out;
   return o;
 }
 
@@ -189,8 +190,8 @@ TEST(InterruptedReads, AFileCutWhileItsPixelsAreReadKeepsTheImageOrSaysItIsLost)
   for (const Case& c : cases(dir)) {
     SCOPED_TRACE(c.name);
     const CutOutcome o = cut_while_read(dir, c);
-    EXPECT_EQ(o.kept, c.kept);
-    EXPECT_EQ(o.said, !c.kept);
+    EXPECT_EQ(o.kept, c.kept) << o.out;
+    EXPECT_EQ(o.said, !c.kept) << o.out;
   }
 }
 
@@ -204,7 +205,7 @@ TEST(InterruptedReads, OnSeveralThreadsACutFileIsKeptOrSaidLost) {
     SCOPED_TRACE(c.name);
     const CutOutcome o = cut_while_read(dir, c);
     if (c.rebin) {
-      EXPECT_TRUE(o.kept);
+      EXPECT_TRUE(o.kept) << o.out;
     }
   }
 }

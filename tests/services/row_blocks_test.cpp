@@ -15,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-
 namespace {
 
 const int thread_counts[] = {1, 2, 3, 8};
