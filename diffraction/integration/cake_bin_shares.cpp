@@ -56,6 +56,19 @@ inline bool share_lane(float s, float e, float in, const float* p, float bins, i
   return usual;
 }
 
+// share_lane over pixels from..count - 1, folding whether every extent is
+// usual and whether any has a third part into `usual` and `third`.
+template <bool given>
+inline void share_lanes(const float* lo, const float* hi, const float* in, const float* divisor,
+                        int from, int count, int nr, ChunkShares& out, bool& usual, bool& third) {
+  const float bins = static_cast<float>(nr);
+  for (int m = from; m < count; ++m) {
+    usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
+                               bins, nr, out, m);
+    third |= out.f2[m] > 0.0f;
+  }
+}
+
 #if defined(__x86_64__)
 // value x part where the part is above 0, else +0, into eight doubles.
 __attribute__((target("avx2"))) inline void store_shares(__m256 value, __m256 part, double* out) {
@@ -126,11 +139,7 @@ __attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const fl
   }
   bool usual = _mm256_testz_si256(any_outside, any_outside) != 0;
   bool third = _mm256_testz_ps(any_third, any_third) == 0;
-  for (; m < count; ++m) {
-    usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
-                               bins, nr, out, m);
-    third |= out.f2[m] > 0.0f;
-  }
+  share_lanes<given>(lo, hi, in, divisor, m, count, nr, out, usual, third);
   out.third = third;
   return usual;
 }
@@ -139,13 +148,8 @@ __attribute__((target("avx2"))) bool chunk_shares_avx2(const float* lo, const fl
 template <bool given>
 bool shares_one_at_a_time(const float* lo, const float* hi, const float* in, const float* divisor,
                           int count, int nr, ChunkShares& out) {
-  const float bins = static_cast<float>(nr);
   bool usual = true, third = false;
-  for (int m = 0; m < count; ++m) {
-    usual &= share_lane<given>(lo[m], hi[m], in[m], divisor != nullptr ? divisor + m : nullptr,
-                               bins, nr, out, m);
-    third |= out.f2[m] > 0.0f;
-  }
+  share_lanes<given>(lo, hi, in, divisor, 0, count, nr, out, usual, third);
   out.third = third;
   return usual;
 }
