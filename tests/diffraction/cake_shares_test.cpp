@@ -63,6 +63,20 @@ bool csh_same_bits(const T* a, const T* b, int count) {
   return std::memcmp(a, b, sizeof(T) * count) == 0;
 }
 
+// The values, parts, shares, first bins and roads of two chunks' shares are
+// the same bits (the indices are the caller's to compare).
+void csh_expect_same_shares(const cd::ChunkShares& a, const cd::ChunkShares& b, int count) {
+  EXPECT_TRUE(csh_same_bits(a.value, b.value, count));
+  EXPECT_TRUE(csh_same_bits(a.f0, b.f0, count));
+  EXPECT_TRUE(csh_same_bits(a.f1, b.f1, count));
+  EXPECT_TRUE(csh_same_bits(a.f2, b.f2, count));
+  EXPECT_TRUE(csh_same_bits(a.d0, b.d0, count));
+  EXPECT_TRUE(csh_same_bits(a.d1, b.d1, count));
+  EXPECT_TRUE(csh_same_bits(a.d2, b.d2, count));
+  EXPECT_TRUE(csh_same_bits(a.i1, b.i1, count));
+  EXPECT_TRUE(csh_same_bits(a.road, b.road, count));
+}
+
 struct CshKind {
   const char* name;
   std::function<void(float, float&, float&)> make;
@@ -111,16 +125,8 @@ TEST(CakeShares, LanesGiveTheBitsOfOnePixelAtATime) {
         const CshExtents x = csh_extents_of(count, 3u + count, k.make);
         const cd::ChunkShares a = csh_shares_of(x, count, polarised, true);
         const cd::ChunkShares b = csh_shares_of(x, count, polarised, false);
-        EXPECT_TRUE(csh_same_bits(a.value, b.value, count));
-        EXPECT_TRUE(csh_same_bits(a.f0, b.f0, count));
-        EXPECT_TRUE(csh_same_bits(a.f1, b.f1, count));
-        EXPECT_TRUE(csh_same_bits(a.f2, b.f2, count));
-        EXPECT_TRUE(csh_same_bits(a.d0, b.d0, count));
-        EXPECT_TRUE(csh_same_bits(a.d1, b.d1, count));
-        EXPECT_TRUE(csh_same_bits(a.d2, b.d2, count));
-        EXPECT_TRUE(csh_same_bits(a.i1, b.i1, count));
+        csh_expect_same_shares(a, b, count);
         EXPECT_TRUE(csh_same_bits(a.index, b.index, count));
-        EXPECT_TRUE(csh_same_bits(a.road, b.road, count));
         EXPECT_EQ(a.third, b.third);
         EXPECT_EQ(a.third, std::any_of(a.f2, a.f2 + count, [](float f) { return f > 0.0f; }));
       }
@@ -182,15 +188,7 @@ TEST(CakeShares, FreshSharesAreThoseOfWholePixelsAndSayWhetherAllAreUsual) {
                                            csh_nr, fresh)
                   : cd::chunk_shares_fresh_one_at_a_time(x.lo.data(), x.hi.data(), x.in.data(),
                                                          divisor, count, csh_nr, fresh);
-        EXPECT_TRUE(csh_same_bits(given.value, fresh.value, count));
-        EXPECT_TRUE(csh_same_bits(given.f0, fresh.f0, count));
-        EXPECT_TRUE(csh_same_bits(given.f1, fresh.f1, count));
-        EXPECT_TRUE(csh_same_bits(given.f2, fresh.f2, count));
-        EXPECT_TRUE(csh_same_bits(given.d0, fresh.d0, count));
-        EXPECT_TRUE(csh_same_bits(given.d1, fresh.d1, count));
-        EXPECT_TRUE(csh_same_bits(given.d2, fresh.d2, count));
-        EXPECT_TRUE(csh_same_bits(given.i1, fresh.i1, count));
-        EXPECT_TRUE(csh_same_bits(given.road, fresh.road, count));
+        csh_expect_same_shares(given, fresh, count);
         EXPECT_TRUE(csh_same_bits(sentinel.data(), fresh.index, count));
         const bool all = std::all_of(fresh.road, fresh.road + count,
                                      [](std::int32_t r) { return r == cd::whole; });
