@@ -339,6 +339,11 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     return false;
   }
   missing_in_a_row_ = 0;
+  // What no reader can take is named as it is, not as damaged.
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    skip(k, S_ISREG(info.st_mode) ? "empty" : "not a regular file", status);
+    return false;
+  }
   bool read = false;
   std::string read_name = file;
   {
