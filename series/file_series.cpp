@@ -382,7 +382,6 @@ void VsoSeriesRun::skip(int k, std::string_view why, int& status) {
   int named = st_good_value;
   io_write("WARNING: File not input: " + name(k, named) + where(k) + ": " + std::string(why),
            status);
-  ++skipped_;
   skips_.push_back({k, std::string(why)});
 }
 
@@ -390,7 +389,8 @@ void VsoSeriesRun::finish(int& status) {
   char line[64];
   std::snprintf(line, sizeof line, "INFO: Number of files read = %6d", used());
   io_write(line, status);
-  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d", skipped_);
+  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d",
+                static_cast<int>(skips_.size()));
   io_write(line, status);
   if (!skips_.empty()) io_write("INFO: Files skipped:", status);
   // Neighbours skipped for one reason (a run of missing files) share a line.

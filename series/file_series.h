@@ -120,7 +120,7 @@ class VsoSeriesRun {
   // False once the pass has ended early.
   bool going() const { return going_; }
   // The members neither skipped nor left untried by an early end.
-  int used() const { return count_ - skipped_ - untried_; }
+  int used() const { return count_ - static_cast<int>(skips_.size()) - untried_; }
   // The closing lines: the count of files read, of files skipped and the
   // names skipped with their reasons, and of files not tried.
   void finish(int& status);
@@ -132,7 +132,6 @@ class VsoSeriesRun {
   };
   const VsoSeriesDefinition& series_;
   int count_ = 0;
-  int skipped_ = 0;
   int untried_ = 0;
   int missing_in_a_row_ = 0;
   std::string first_missing_;
