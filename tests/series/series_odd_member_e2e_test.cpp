@@ -19,27 +19,8 @@
 
 namespace {
 
-struct OddResult {
-  int nx = 0, ny = 0;
-  std::vector<float> data;  // rows of nx values
-  std::string title;
-};
-
-OddResult odd_read(const VensoResult& r, const std::string& name) {
-  OddResult out;
-  if (!r.exists(name)) return out;
-  constexpr int n = 130;
-  std::vector<float> x(n), y(n), data(n * n, -1.0f);
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, n, n, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || status != st_good_value) return OddResult{};
-  for (int j = 0; j < out.ny; ++j)
-    out.data.insert(out.data.end(), data.begin() + j * n, data.begin() + j * n + out.nx);
-  return out;
+OwnFormatRead odd_read(const VensoResult& r, const std::string& name) {
+  return r.exists(name) ? own_format_read(r.path(name), 130) : OwnFormatRead{};
 }
 
 std::size_t odd_count(const std::string& text, const std::string& what) {
@@ -131,7 +112,7 @@ TEST(SeriesOddMember, OneOddFileIsSkippedAloneWithItsNameAndTheResultSaysWhatItH
           << k << "\n" << r.out;
     }
 
-    const OddResult result = odd_read(r, "out.vso");
+    const OwnFormatRead result = odd_read(r, "out.vso");
     const int n = c.place == 1 && c.odd == Odd::smaller ? 32 : c.place == 1 ? 128 : 64;
     ASSERT_EQ(result.nx, n) << r.out;
     ASSERT_EQ(result.ny, n) << r.out;
@@ -166,7 +147,7 @@ TEST(SeriesOddMember, IntegrateCountsItsScansAndNamesTheSkippedFiles) {
   EXPECT_EQ(find_in_order(r.out, closing), closing.size()) << r.out;
   ASSERT_TRUE(r.exists("venso.log")) << r.out;
   EXPECT_EQ(find_in_order(r.file("venso.log"), closing), closing.size()) << r.file("venso.log");
-  const OddResult result = odd_read(r, "out.vso");
+  const OwnFormatRead result = odd_read(r, "out.vso");
   EXPECT_EQ(result.title, "i_1.vso to i_3.vso, 2 of 3") << r.out;
   EXPECT_EQ(result.ny, 3) << r.out;
 }
