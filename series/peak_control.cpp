@@ -331,8 +331,8 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
     io_write("WARNING: Peak search failed: too many peaks for peak arrays", status);
   } else {
     // Each count names its image: in a log of a night's run they are many.
-    std::string image(input_name.substr(input_name.find_last_of('/') + 1));
-    image = used_text(image).empty() ? std::string() : " in " + used_text(image);
+    const std::string own = used_text(input_name.substr(input_name.find_last_of('/') + 1));
+    const std::string image = own.empty() ? std::string() : " in " + own;
     io_write(count_line("INFO: Number of peaks found = ", list.num_peaks - list.num_bad) + image,
              status);
     io_write(count_line("INFO: Number of saturated peaks found = ", list.num_saturated) + image,
