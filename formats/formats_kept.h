@@ -118,6 +118,13 @@ struct VsoFormatsKept {
     std::string series_format;
   };
   GuiInputState gui_input;
+  // The whole size of the image the last input read, before an input
+  // region or re-binning: set by the readers that read a region of it, and
+  // by the GUI input for the others (0 x 0 before the first).
+  struct InputImage {
+    int width = 0, height = 0;
+  };
+  InputImage input_image;
   // The raw binary input and output.
   struct BinaryInputSettings {
     bool first_call = true;

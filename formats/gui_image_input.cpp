@@ -212,6 +212,12 @@ FioSeriesFormat::~FioSeriesFormat() { gui_input_state().series_format = std::mov
 
 std::string fio_input_format() { return gui_input_state().format; }
 
+void fio_input_image_size(int& width, int& height) {
+  const VsoFormatsKept::InputImage& image = vso_formats_kept().input_image;
+  width = image.width;
+  height = image.height;
+}
+
 void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
                    bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
                    float* x_axis, float* y_axis, float* data, float* variances,
@@ -298,12 +304,18 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
                 new_title,     new_xlabel, new_ylabel, new_zlabel,     px,        py,
                 overload,      status};
   fio_clear_arrays_overwritten();
+  VsoFormatsKept::InputImage& image = vso_formats_kept().input_image;
+  const VsoFormatsKept::InputImage image_before = image;
+  image = {};
   chosen_format->read(call);
   state.retstat = retstat;
   // The readers refuse a file before they store any of it: a failed input
   // leaves the data defined as they were. Only a read that the system failed
   // part-way through the pixels has lost them, and says so.
   const bool failed = retstat != 0 || status != st_good_value || nx <= 0 || ny <= 0;
+  // The whole size is that of the image last input: a refused file has none.
+  if (failed) image = image_before;
+  else if (image.width <= 0 || image.height <= 0) image = {nx, ny};
   if (failed && fio_arrays_overwritten() && data_defined) {
     int said = st_good_value;
     io_write("WARNING: The failed input overwrote the data read before: no data are defined now",
@@ -317,7 +329,7 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
     warn(lines, status);
     return;
   }
-  if (status != st_good_value || retstat != 0 || nx <= 0 || ny <= 0) return;
+  if (failed) return;
   if (chosen_format->overload >= 0.0f) overload = chosen_format->overload;
   if (chosen_format->overload != not_set) state.overload = overload;
 

@@ -30,6 +30,10 @@ class FioSeriesFormat {
 // The format the last image input was read in (empty before the first).
 std::string fio_input_format();
 
+// The whole size of the image the last input read, before an input region
+// or re-binning chose a part of it (0 x 0 before the first input).
+void fio_input_image_size(int& width, int& height);
+
 // Reads an image into the current data. file_step 0: the file selection
 // tool (prompt lines at its top); fio_given_file: the named file; any other
 // n: the file n numbers on in the sequence of the named file, in the format

@@ -200,18 +200,17 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
   }
   if (found != 0) return;
 
-  bool x_whole = false, y_whole = false;
-  if (!input_options) {
-    // The region last chosen, as much of it as the arrays hold.
-    x_whole = kept.xend == 0;
-    y_whole = kept.yend == 0;
-    kept.xend = std::min(x_whole ? width : kept.xend,
-                         last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
-    kept.yend = std::min(y_whole ? length : kept.yend,
-                         last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
-  } else if (gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
-                 : !region_prompts(width, length, xmaxdat, ymaxdat, status)) {
+  if (input_options && (gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
+                            : !region_prompts(width, length, xmaxdat, ymaxdat, status)))
     return close_input();
+  vso_formats_kept().input_image = {width, length};
+  // The region kept is the one chosen: what this file and these arrays
+  // allow of it is this read's alone, so a smaller file does not shrink the
+  // region of the files after it.
+  int xend = kept.xend, yend = kept.yend;
+  if (!input_options) {
+    xend = std::min(xend == 0 ? width : xend, last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
+    yend = std::min(yend == 0 ? length : yend, last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
   }
 
   if (gui) {
@@ -219,11 +218,8 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
     gs_fprompt(prompt, status);
     gs_update(status);
   }
-  fio_read_iq_region(mirror, square_law, xmaxdat, ymaxdat, kept.xstart, kept.ystart, kept.xend,
-                     kept.yend, kept.xfactor, kept.yfactor, variances, file_name, retstat,
-                     xnumdat, ynumdat, x_axis, y_axis, data, variance_values, title, xlabel,
-                     ylabel, zlabel, status);
-  // A region of the whole image stays one for the next file.
-  if (x_whole) kept.xend = 0;
-  if (y_whole) kept.yend = 0;
+  fio_read_iq_region(mirror, square_law, xmaxdat, ymaxdat, kept.xstart, kept.ystart, xend, yend,
+                     kept.xfactor, kept.yfactor, variances, file_name, retstat, xnumdat, ynumdat,
+                     x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
+                     status);
 }

@@ -200,7 +200,9 @@ void gs_draw_warning(float x1, float y1, float x2, float y2, io_lines lines, flo
 void gs_note(io_lines lines, int& status) {
   if (st_bad("Subroutine GS_NOTE V0.1", status)) return;
   for (const std::string& line : lines) io_write(line, status);
-  if (!dg_window_drawable() || lines.empty()) return;
+  // Kept lines are put out later, or not at all: the panel would show now
+  // what may never be said.
+  if (!dg_window_drawable() || lines.empty() || io_keeping() != nullptr) return;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   gs_inq_message(x1, y1, x2, y2, status);
   if (!(x1 < x2) || !(y1 < y2)) return;

@@ -29,7 +29,8 @@ void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& sta
 
 // A warning that waits for nobody, for loops that run unattended: each line
 // on the terminal (and so in the log file) and, with a window, the lines in
-// a panel at the top of the message region.
+// a panel at the top of the message region (not while the thread's output
+// is kept, io_keep_output).
 void gs_note(io_lines lines, int& status);
 
 // While one lives, no warning box waits for its "O.K.": a series or an

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +102,7 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& s, VsoDataSet& current,
   }
   s.first_file = chosen;
   s.format = fio_input_format();
+  fio_input_image_size(s.image_x, s.image_y);
 
   std::string last;
   int selected = 0;
@@ -141,13 +143,20 @@ int vso_def_fs_rows(VsoSeriesDefinition& s, VsoDataSet& current, int& status) {
   if (s.result != 0 || status != st_good_value) return 0;
   current.defined = true;
   const int files = vso_fs_count(s);
-  if (files > current.ymaxdat) {
-    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
-    gs_fwarning(lines, status);
-    return 0;
-  }
-  return files;
+  return vso_fs_rows_fit(files, current, status) ? files : 0;
+}
+
+bool vso_fs_rows_fit(int files, const VsoDataSet& current, int& status) {
+  if (files <= current.ymaxdat) return true;
+  // The result keeps the width of the arrays and needs a row per file.
+  char counts[96], restart[96];
+  std::snprintf(counts, sizeof counts, "THE SERIES HAS %d FILES, THE PROGRAM ARRAYS %d ROWS:",
+                files, current.ymaxdat);
+  std::snprintf(restart, sizeof restart, "START VENSO WITH -dim%dx%d TO HOLD ONE ROW PER FILE",
+                current.xmaxdat, files);
+  const std::string lines[3] = {counts, restart, "(OR CHOOSE A LARGER INCREMENT)"};
+  gs_fwarning(lines, status);
+  return false;
 }
 
 std::string vso_fs_postfix(const VsoSeriesDefinition& s) {
@@ -180,6 +189,11 @@ std::string vso_fs_title(const VsoSeriesDefinition& s, int& status) {
   return used_text(first).substr(0, 80) + " to " + used_text(last).substr(0, 80);
 }
 
+std::string vso_fs_result_title(const VsoSeriesDefinition& s, int used, int& status) {
+  return vso_fs_title(s, status) + ", " + std::to_string(used) + " of " +
+         std::to_string(vso_fs_count(s));
+}
+
 std::string vso_fs_output_name(const VsoSeriesDefinition& s, std::string_view member,
                                std::string_view extension) {
   std::string_view added = used_part(extension);
@@ -197,28 +211,74 @@ std::string vso_fs_output_name(const VsoSeriesDefinition& s, std::string_view me
   return (replace ? name.substr(0, dot) : name) + "." + std::string(added);
 }
 
+namespace {
+
+// The file a name stands for, when it exists.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+  std::size_t operator()(const FileIdentity& f) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(f.inode) * 1000003u ^
+                                      static_cast<std::uint64_t>(f.device));
+  }
+};
+
+// A name for a line of a box: its end, where a long path keeps the file's own name.
+std::string line_end(const std::string& name) {
+  return name.size() <= 80 ? name : "..." + name.substr(name.size() - 77);
+}
+
+bool identify(const std::string& name, FileIdentity& identity) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return false;
+  identity = {info.st_dev, info.st_ino};
+  return true;
+}
+
+}  // namespace
+
 bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view extension,
                             int& status) {
   if (status != st_good_value) return false;
   const int n = vso_fs_count(s);
   std::unordered_set<std::string> members, outputs;
+  std::unordered_map<FileIdentity, std::string, FileIdentityHash> member_files, output_files;
   std::vector<std::string> names;
   for (int k = 0; k < n; ++k) {
     std::string name = k == 0 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, k), status);
     if (name.empty()) continue;
     members.insert(name);
+    FileIdentity file;
+    if (identify(name, file)) member_files.emplace(file, name);
     names.push_back(std::move(name));
   }
   for (const std::string& name : names) {
     const std::string output = vso_fs_output_name(s, name, extension);
-    const bool member = members.count(output) > 0;
-    if (member || !outputs.insert(output).second) {
-      const std::string lines[3] = {member ? "THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:"
-                                           : "TWO OUTPUT FILES WOULD HAVE ONE NAME:",
-                                    output.substr(0, 80), "CHOOSE ANOTHER EXTENSION"};
+    // An output that exists already is the file it resolves to.
+    FileIdentity file;
+    const bool exists = identify(output, file);
+    const auto member_file = exists ? member_files.find(file) : member_files.end();
+    const auto output_file = exists ? output_files.find(file) : output_files.end();
+    std::string same;
+    if (member_file != member_files.end() && member_file->second != output)
+      same = member_file->second;
+    else if (output_file != output_files.end() && output_file->second != output)
+      same = output_file->second;
+    const bool member = members.count(output) > 0 || member_file != member_files.end();
+    if (member || !outputs.insert(output).second || output_file != output_files.end()) {
+      std::vector<std::string> lines = {member ? "THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:"
+                                               : "TWO OUTPUT FILES WOULD HAVE ONE NAME:",
+                                        line_end(output)};
+      if (!same.empty()) lines.insert(lines.end(), {"IS THE SAME FILE AS", line_end(same)});
+      lines.push_back("CHOOSE ANOTHER EXTENSION");
       gs_fwarning(lines, status);
       return true;
     }
+    if (exists) output_files.emplace(file, output);
   }
   return false;
 }
@@ -268,17 +328,22 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     if (missing_in_a_row_++ == 0) first_missing_ = file;
     if (missing_in_a_row_ >= missing_limit) {
       going_ = false;
+      untried_ = count_ - k - 1;
       char left[96];
       std::snprintf(left, sizeof left, "%d files in a row not found, ", missing_limit);
-      const int untried = count_ - k - 1;
       io_write("WARNING: " + std::string(left) + first_missing_ + " to " + file, status);
       std::snprintf(left, sizeof left, "         the series ends here (%d files not tried)",
-                    untried);
+                    untried_);
       io_write(left, status);
     }
     return false;
   }
   missing_in_a_row_ = 0;
+  // What no reader can take is named as it is, not as damaged.
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    skip(k, S_ISREG(info.st_mode) ? "empty" : "not a regular file", status);
+    return false;
+  }
   bool read = false;
   std::string read_name = file;
   {
@@ -298,9 +363,15 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     skip(k, "damaged or cut short", status);
     return false;
   }
-  if ((want_x > 0 && into.xnumdat != want_x) || (want_y > 0 && into.ynumdat != want_y) ||
+  // The whole image too: an input region of the first file's size may lie
+  // inside a larger image.
+  int image_x = 0, image_y = 0;
+  fio_input_image_size(image_x, image_y);
+  const bool known = series_.image_x > 0 && series_.image_y > 0;
+  if ((want_x > 0 && (into.xnumdat != want_x || (known && image_x != series_.image_x))) ||
+      (want_y > 0 && (into.ynumdat != want_y || (known && image_y != series_.image_y))) ||
       (want_y < 0 && into.ynumdat < -want_y)) {
-    skip(k, "of another size", status);
+    skip(k, "of another size than the first file", status);
     return false;
   }
   io_write("INFO: Input " + file + where(k), status);
@@ -311,13 +382,40 @@ void VsoSeriesRun::skip(int k, std::string_view why, int& status) {
   int named = st_good_value;
   io_write("WARNING: File not input: " + name(k, named) + where(k) + ": " + std::string(why),
            status);
-  ++skipped_;
+  skips_.push_back({k, std::string(why)});
 }
 
 void VsoSeriesRun::finish(int& status) {
   char line[64];
-  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d", skipped_);
+  std::snprintf(line, sizeof line, "INFO: Number of files read = %6d", used());
   io_write(line, status);
+  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d",
+                static_cast<int>(skips_.size()));
+  io_write(line, status);
+  if (!skips_.empty()) io_write("INFO: Files skipped:", status);
+  // Neighbours skipped for one reason (a run of missing files) share a line.
+  for (std::size_t a = 0; a < skips_.size();) {
+    std::size_t b = a;
+    while (b + 1 < skips_.size() && skips_[b + 1].k == skips_[b].k + 1 &&
+           skips_[b + 1].why == skips_[a].why)
+      ++b;
+    int named = st_good_value;
+    std::string text = "      " + name(skips_[a].k, named);
+    if (b == a) {
+      text += where(skips_[a].k);
+    } else {
+      char files[64];
+      std::snprintf(files, sizeof files, " (files %d to %d of %d)", skips_[a].k + 1,
+                    skips_[b].k + 1, count_);
+      text += " to " + name(skips_[b].k, named) + files;
+    }
+    io_write(text + ": " + skips_[a].why, status);
+    a = b + 1;
+  }
+  if (untried_ > 0) {
+    std::snprintf(line, sizeof line, "INFO: Number of files not tried = %6d", untried_);
+    io_write(line, status);
+  }
 }
 
 void vso_fs_clear(int& status) {

@@ -23,6 +23,9 @@ struct VsoSeriesDefinition {
   // The first file's format: later members the recognition cannot tell
   // without asking are read in it.
   std::string format;
+  // The first file's whole image size (before an input region or
+  // re-binning), which every member must have; 0 x 0 when not known.
+  int image_x = 0, image_y = 0;
 };
 
 // Lets the user choose the first file (read into `current` and shown, until
@@ -35,10 +38,14 @@ void vso_def_fs(bool ask_increment, VsoSeriesDefinition& series, VsoDataSet& cur
 
 // The series of a command whose result holds one row per file: defined as
 // by vso_def_fs with the increment asked (the first file's image in
-// `current`, marked defined), then refused with a warning box when it has
-// more files than the arrays have rows, before any file is worked on. The
-// number of files, or 0 when there is no series to work on.
+// `current`, marked defined), then refused by vso_fs_rows_fit before any
+// file is worked on. The number of files, or 0 when there is no series to
+// work on.
 int vso_def_fs_rows(VsoSeriesDefinition& series, VsoDataSet& current, int& status);
+
+// False, after a warning box naming the -dim that holds them, when `files`
+// rows are more than the arrays of `current` have.
+bool vso_fs_rows_fit(int files, const VsoDataSet& current, int& status);
 
 // The text after the number of every name: postfix and extension.
 std::string vso_fs_postfix(const VsoSeriesDefinition& series);
@@ -56,6 +63,10 @@ std::string vso_fs_name(const VsoSeriesDefinition& series, int number, int& stat
 // "first to last": the two chosen names without their directories.
 std::string vso_fs_title(const VsoSeriesDefinition& series, int& status);
 
+// The title of a result made from `used` of the series' files: "first to
+// last, used of n", so that the count it holds travels with it.
+std::string vso_fs_result_title(const VsoSeriesDefinition& series, int used, int& status);
+
 // The output name of a member: the extension of its own name (never of a
 // directory) replaced by `extension` (given with or without its "."); a
 // member whose number lies in that extension keeps it, the extension added
@@ -64,8 +75,10 @@ std::string vso_fs_output_name(const VsoSeriesDefinition& series, std::string_vi
                                std::string_view extension);
 
 // Before a loop that saves one file per member: true, after a warning box,
-// when an output name would be a member of the series or another member's
-// output.
+// when an output would be a member of the series or another member's
+// output. Names are compared as files: an output that exists (a link, a
+// name spelt otherwise on a file system that ignores case) is the file it
+// resolves to, by device and inode.
 bool vso_fs_outputs_collide(const VsoSeriesDefinition& series, std::string_view extension,
                             int& status);
 
@@ -83,9 +96,11 @@ bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& work);
 
 // One pass of a command through the members of a series, with what every
 // series loop says and how it stops: the number of files before the loop,
-// "file k of n" with each file, the files skipped counted at the end; a
-// bad file reported and passed over, with no box waiting for a click; and
-// the end of the pass after 100 files in a row that are not found.
+// "file k of n" with each file, the files skipped with their reasons; a bad
+// file reported and passed over, with no box waiting for a click; and the
+// end of the pass after 100 files in a row that are not found. A member is
+// judged against the first file alone: a refused one changes nothing the
+// next is judged by.
 class VsoSeriesRun {
  public:
   VsoSeriesRun(const VsoSeriesDefinition& series, int& status);
@@ -97,21 +112,30 @@ class VsoSeriesRun {
   // size; its sizes, axes, texts and pixel sizes replaced when read, its
   // defined flag whether it was read): true when it was read and, for
   // want_x and want_y above 0, is of that size (want_y below 0: at least
-  // -want_y rows). Otherwise the member is skipped with the reason.
+  // -want_y rows) with the first file's whole image size. Otherwise the
+  // member is skipped with the reason.
   bool read(int k, VsoDataSet& into, int want_x, int want_y, int& status);
   // Member k left out by the command, with the reason.
   void skip(int k, std::string_view why, int& status);
   // False once the pass has ended early.
   bool going() const { return going_; }
-  // The count of files skipped.
+  // The members neither skipped nor left untried by an early end.
+  int used() const { return count_ - static_cast<int>(skips_.size()) - untried_; }
+  // The closing lines: the count of files read, of files skipped and the
+  // names skipped with their reasons, and of files not tried.
   void finish(int& status);
 
  private:
+  struct Skipped {
+    int k;
+    std::string why;
+  };
   const VsoSeriesDefinition& series_;
   int count_ = 0;
-  int skipped_ = 0;
+  int untried_ = 0;
   int missing_in_a_row_ = 0;
   std::string first_missing_;
+  std::vector<Skipped> skips_;
   bool going_ = true;
   std::string where(int k) const;
 };

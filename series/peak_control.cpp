@@ -24,6 +24,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -329,9 +330,14 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
   if (overflow == 1) {
     io_write("WARNING: Peak search failed: too many peaks for peak arrays", status);
   } else {
-    io_write(count_line("INFO: Number of peaks found = ", list.num_peaks - list.num_bad), status);
-    io_write(count_line("INFO: Number of saturated peaks found = ", list.num_saturated), status);
-    io_write(count_line("INFO: Number of bad \"peaks\" found = ", list.num_bad), status);
+    // Each count names its image: in a log of a night's run they are many.
+    const std::string own = used_text(input_name.substr(input_name.find_last_of('/') + 1));
+    const std::string image = own.empty() ? std::string() : " in " + own;
+    io_write(count_line("INFO: Number of peaks found = ", list.num_peaks - list.num_bad) + image,
+             status);
+    io_write(count_line("INFO: Number of saturated peaks found = ", list.num_saturated) + image,
+             status);
+    io_write(count_line("INFO: Number of bad \"peaks\" found = ", list.num_bad) + image, status);
     if (list.num_peaks > 0) vso_draw_peaks(draw_bad, list, status);
     if (edit) vso_editpeaks(draw_bad, current, memory, list, status);
     if (status != st_good_value) return;

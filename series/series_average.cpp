@@ -78,6 +78,6 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   io_write(line, status);
   run.finish(status);
   c.defined = true;
-  c.title = vso_fs_title(s, status);
+  c.title = vso_fs_result_title(s, counter, status);
   fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

@@ -280,7 +280,7 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ystrelm = 1;
   c.xendelm = c.xnumdat;
   c.yendelm = c.ynumdat;
-  c.title = vso_fs_title(s, status);
+  c.title = vso_fs_result_title(s, run.used(), status);
   c.defined = true;
   fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

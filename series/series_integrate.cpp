@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -158,10 +159,10 @@ float axis_value(int scan_type, int i, float step, float start) {
 
 }  // namespace
 
-void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrections& corrections,
-                            const VsoScanChoices& scan, VsoDataSet& c, VsoDataSet& memory,
-                            std::vector<float>& result, std::vector<float>& axis, int& status) {
-  if (status != st_good_value) return;
+int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrections& corrections,
+                           const VsoScanChoices& scan, VsoDataSet& c, VsoDataSet& memory,
+                           std::vector<float>& result, std::vector<float>& axis, int& status) {
+  if (status != st_good_value) return 0;
   const int nfiles = vso_fs_count(s), bins = scan.bins;
   const int nx = corrections.xnumdat, ny = corrections.ynumdat;
   const bool spatial = corrections.spatial;
@@ -171,7 +172,8 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
   try {
     work.assign(static_cast<std::size_t>(bins), 0.0f);
   } catch (const std::bad_alloc&) {
-    return warn("INTEGRATION WORK ARRAY: MEMORY ALLOCATION FAILED", status);
+    warn("INTEGRATION WORK ARRAY: MEMORY ALLOCATION FAILED", status);
+    return 0;
   }
   float azimuth_width = 0.0f, step = 0.0f, start = 0.0f;
   // Each image is integrated over the whole circle out to the outer limit.
@@ -187,6 +189,7 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
   request.polarisation_factor = scan.polarisation_factor;
   request.lorentz_type = scan.correction_type;
   bool axis_made = false;
+  int scans = 0;
   VsoSeriesRun run(s, status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
     const std::string name = run.name(k - 1, status);
@@ -222,6 +225,7 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
                   spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes, work.data(),
                   row, status);
     if (status != st_good_value) break;
+    ++scans;
     azimuth_width = axes.azimuth_bin_width;
     step = axes.scan_bin_width;
     start = axes.scan_start;
@@ -246,6 +250,10 @@ void vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrect
                 g.distance, step, azimuth_width, used, retstat, status);
   }
   run.finish(status);
+  char line[64];
+  std::snprintf(line, sizeof line, "INFO: Number of scans made = %6d", scans);
+  io_write(line, status);
+  return scans;
 }
 
 void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -263,7 +271,6 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   // lost only after every file had been integrated.
   const int nfiles = vso_def_fs_rows(s, c, status);
   if (nfiles == 0) return;
-  const std::string title = vso_fs_title(s, status);
   const int nx = c.xnumdat, ny = c.ynumdat;
 
   VsoSeriesCorrections corrections;
@@ -320,7 +327,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   }
   vso_fs_clear(status);
   show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
-  vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, status);
+  const int scans = vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, status);
   if (status != st_good_value) return;
 
   ma_rcopy(bins, nfiles, result.data(), 1, 1, bins, nfiles, c.xmaxdat, c.ymaxdat, c.data, status);
@@ -342,7 +349,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.yendelm = nfiles;
   c.xnumdat = bins;
   c.ynumdat = nfiles;
-  c.title = title;
+  c.title = vso_fs_result_title(s, scans, status);
   c.defined = true;
   fio_propose_series_output(s.first_file, s.last_file, c.title);
   vso_geometry_store_all(g, status);

@@ -43,8 +43,9 @@ struct VsoScanChoices {
 // `current` and corrected. Row k of `result` (bins x number of files)
 // becomes the scan of file k, or zeros for a file not input or not of the
 // first file's size; `axis` the scan axis in the units of its label. The
-// mask and region of `current` are those of every file.
-void vso_fs_integrate_files(const VsoSeriesDefinition& series,
-                            const VsoSeriesCorrections& corrections, const VsoScanChoices& scan,
-                            VsoDataSet& current, VsoDataSet& memory, std::vector<float>& result,
-                            std::vector<float>& axis, int& status);
+// mask and region of `current` are those of every file. The number of
+// scans made.
+int vso_fs_integrate_files(const VsoSeriesDefinition& series,
+                           const VsoSeriesCorrections& corrections, const VsoScanChoices& scan,
+                           VsoDataSet& current, VsoDataSet& memory, std::vector<float>& result,
+                           std::vector<float>& axis, int& status);

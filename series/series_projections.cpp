@@ -94,7 +94,6 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   // Each file is a row of the result: refused before any work is done.
   const int nfiles = vso_def_fs_rows(s, c, status);
   if (nfiles == 0) return;
-  const std::string title = vso_fs_title(s, status);
 
   const std::string background_help[4] = {"Enter \"YES\" if a background image is to input",
                                           "and subtracted from each image in the input",
@@ -240,7 +239,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.ystrelm = 1;
   c.xendelm = c.xnumdat;
   c.yendelm = nfiles;
-  c.title = title;
+  c.title = vso_fs_result_title(s, run.used(), status);
   c.defined = true;
   fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

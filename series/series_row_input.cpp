@@ -48,11 +48,7 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
 
   const int count = vso_fs_count(s);
   // Each file is a row of the result: refused before any file is read.
-  if (count > c.ymaxdat) {
-    const std::string lines[2] = {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"};
-    return gs_fwarning(lines, status);
-  }
+  if (!vso_fs_rows_fit(count, c, status)) return;
   const int x1 = m.xstrelm, x2 = m.xendelm, width = m.xnumdat;
   const std::vector<float> x_axis(m.x_axis, m.x_axis + x2);
   const std::string xlabel = m.xlabel;
@@ -98,7 +94,7 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.yendelm = count;
   c.xlabel = xlabel;
   c.ylabel = "Scan Number";
-  c.title = vso_fs_title(s, status);
+  c.title = vso_fs_result_title(s, run.used(), status);
   c.defined = true;
   fio_propose_series_output(s.first_file, s.last_file, c.title);
 }

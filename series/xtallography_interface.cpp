@@ -1,11 +1,14 @@
 // The on-line crystallography interface. While automatic input runs the
 // menu is polled: at most once a poll interval (a second) the next file of
-// the series is looked for, and it is read only once its size and the time
-// of its last change have stayed the same over two looks, so that a file
-// still being written is not taken; one its reader finds cut short is
-// tried again once it changes, and skipped once it has stayed as it was for
-// a while, so that a file left damaged does not hold up those after it.
-// Nothing in automatic input waits for a click.
+// the series is looked for, and it is read only once it is a regular file
+// that is not empty and its size and the time of its last change have
+// stayed the same over two looks, so that a file still being written is
+// not taken. One its reader refuses may still be being written: the reader's
+// lines are kept, one line says the run waits for it, and it is tried again
+// once it changes. A next file that stays refused, or stays empty, missing
+// or no regular file while a later member of the series exists, is skipped
+// after a steady time, so that it does not hold up those after it. Nothing
+// in automatic input waits for a click.
 #include <sys/stat.h>
 
 #include <array>
@@ -20,6 +23,7 @@
 #include "display/interface_items.h"
 #include "formats/gui_image_io.h"
 #include "graphics/devices.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
@@ -45,9 +49,11 @@ XtalKept& vso_xtal_kept() { return vso_series_kept().xtallography; }
 // A mask this interface had to allocate.
 VsoOwnMask vso_xtal_own_mask;
 
-// What a look at a file sees: its size (-1 when it is not there) and the
-// time of its last change, in nanoseconds.
+// What a look at a file sees (through links): whether it is there and a
+// regular file, its size and the time of its last change, in nanoseconds.
 struct FileLook {
+  enum class Kind { missing, regular, other };
+  Kind kind = Kind::missing;
   long long size = -1;
   long long changed = 0;
   bool operator==(const FileLook&) const = default;
@@ -56,9 +62,27 @@ struct FileLook {
 FileLook look_at(const std::string& file_name) {
   struct stat s {};
   if (stat(file_name.c_str(), &s) != 0) return {};
-  return {static_cast<long long>(s.st_size),
+  return {S_ISREG(s.st_mode) ? FileLook::Kind::regular : FileLook::Kind::other,
+          static_cast<long long>(s.st_size),
           static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec};
 }
+
+// Why a next file cannot be tried as it stands; null when it can.
+const char* not_readable(const FileLook& look) {
+  switch (look.kind) {
+    case FileLook::Kind::missing:
+      return "not found";
+    case FileLook::Kind::other:
+      return "not a regular file";
+    case FileLook::Kind::regular:
+      return look.size > 0 ? nullptr : "empty";
+  }
+  return nullptr;
+}
+
+// How far on a later member of the series is looked for, behind a next
+// file that cannot be read.
+constexpr int later_limit = 100;
 
 // The time between two looks for the next file, shortened for tests.
 float poll_interval() { return io_wait_seconds(1.0f); }
@@ -77,10 +101,18 @@ struct XtalVisit {
   std::string seen_name;
   FileLook seen;
   // A next file automatic input could not read, as it stood: not tried
-  // again until it changes.
+  // again until it changes; the reader's lines of that try.
   std::string refused_name;
   FileLook refused;
   float refused_at = 0.0f;
+  io_kept_output refused_lines;
+  // A next file that cannot be tried (missing, empty, no regular file)
+  // while a later member exists, as it stood when that was first seen.
+  std::string blocked_name;
+  FileLook blocked;
+  float blocked_at = 0.0f;
+  // The next file whose wait has been told (once).
+  std::string told_name;
   // The last file skipped since the last input, from which the series goes
   // on; empty while none.
   std::string skipped_name;
@@ -155,6 +187,31 @@ void search(GsPass& p, bool interactive, int& status) {
 
 void item_input(GsPass& p, int& status) { input(p, 0, status); }
 
+// One line, once per file, that automatic input waits for `name`.
+void tell_wait(XtalVisit& v, const std::string& name, const std::string& why, int& status) {
+  if (v.told_name == name) return;
+  v.told_name = name;
+  io_write("INFO: Waiting for " + name + ": " + why, status);
+}
+
+// Gives up the next file: the series goes on from it.
+void skip_next(XtalVisit& v, const std::string& name, const char* why, int& status) {
+  io_write("WARNING: File skipped: " + name + ": " + why, status);
+  v.skipped_name = name;
+  v.refused_name.clear();
+  v.refused_lines = {};
+  v.blocked_name.clear();
+}
+
+// Puts out what an input kept; a bad status it ended with keeps its place
+// for the report.
+void put_kept(const io_kept_output& said, int status) {
+  int put = st_good_value;
+  io_put_kept(said, put);
+  if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
+    st_save(said.position);
+}
+
 void next_file(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
   const bool automatic = std::exchange(v.polled, false) && v.auto_input;
@@ -169,21 +226,30 @@ void next_file(GsPass& p, int& status) {
   // own name unless the next one is read.
   const std::string own_name = p.file_name;
   if (!v.skipped_name.empty()) p.file_name = v.skipped_name;
-  const bool read = input(p, 1, status);
+  // A refusal may only mean the file is still being written: what the
+  // reader says is kept until the file is read or given up.
+  io_kept_output said;
+  bool read = false;
+  {
+    const io_keep_output keep(said);
+    read = input(p, 1, status);
+  }
   if (!read) p.file_name = own_name;
   v.seen_name.clear();
+  if (read || status != st_good_value) put_kept(said, status);
   if (status != st_good_value) return;
   if (!read) {
     // No new input: the alarm clock runs on.
     v.refused_name = wanted;
     v.refused = v.seen;
     v.refused_at = now();
-    const bool gone = look_at(wanted).size < 0;
-    io_write("WARNING: File not input: " + wanted + (gone ? ": not found" : ": damaged or cut short"),
-             status);
-    io_write("         (tried again once it changes)", status);
+    v.refused_lines = std::move(said);
+    tell_wait(v, wanted, "not readable yet (tried again once it changes)", status);
     return;
   }
+  v.refused_name.clear();
+  v.refused_lines = {};
+  v.blocked_name.clear();
   v.last_input = now();
   if (vso_xtal_kept().auto_search) search(p, false, status);
 }
@@ -222,6 +288,10 @@ void spy_glass(GsPass& p, int& status) {
 }
 
 void start_automatic(GsPass& p, int& status) {
+  // The polling runs on the window's events: without it nothing would be read.
+  if (!dg_window_open())
+    return io_write("WARNING: AUTO INPUT needs the graphics window, which this run has not opened",
+                    status);
   if (!p.current.defined) {
     static const std::string none[1] = {"NO FILES DEFINED: USE \"INPUT\" TO SELECT A FILE"};
     return gs_fwarning(none, status);
@@ -256,6 +326,59 @@ void start_automatic(GsPass& p, int& status) {
 
 void stop_input(GsPass& p, int&) { stop_automatic(p); }
 
+// Whether a member of the series after `name` exists, within later_limit.
+bool later_member(const std::string& name, int& status) {
+  for (int step = 1; step <= later_limit && status == st_good_value; ++step) {
+    int result = 0;
+    std::string later;
+    io_newfilename(name, step, 0, result, later, status);
+    if (result != 0) return false;
+    if (look_at(later).kind != FileLook::Kind::missing) return true;
+  }
+  return false;
+}
+
+// One look for the next file of the series at time t: true when it has
+// stood the same over two looks and can be read.
+bool look_for_next(GsPass& p, float t, int& status) {
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  int result = 0;
+  std::string next;
+  io_newfilename(v.skipped_name.empty() ? p.file_name : v.skipped_name, 1, 0, result, next,
+                 status);
+  if (status != st_good_value || result != 0) return false;
+  const FileLook look = look_at(next);
+  const bool steady = next == v.seen_name && look == v.seen;
+  v.seen_name = next;
+  v.seen = look;
+  if (next == v.refused_name && look == v.refused) {
+    // Already refused as it stands; left so, it is given up.
+    if (t - v.refused_at > steady_time()) {
+      put_kept(v.refused_lines, st_good_value);
+      skip_next(v, next, "unchanged and still unreadable", status);
+    }
+    return false;
+  }
+  if (const char* why = not_readable(look)) {
+    // Before the next file is written nothing is wrong; once a later one
+    // exists, this one is a hole the series must go past.
+    if (!later_member(next, status)) {
+      v.blocked_name.clear();
+      return false;
+    }
+    if (v.blocked_name != next || !(v.blocked == look)) {
+      v.blocked_name = next;
+      v.blocked = look;
+      v.blocked_at = t;
+      tell_wait(v, next, std::string(why) + " (skipped if it stays so)", status);
+    } else if (t - v.blocked_at > steady_time()) {
+      skip_next(v, next, why, status);
+    }
+    return false;
+  }
+  return steady;
+}
+
 // In place of a menu choice while automatic input runs and the user is
 // idle: the time-out alarm, or the next file once it is complete.
 bool poll(GsPass& p, int& status) {
@@ -279,28 +402,12 @@ bool poll(GsPass& p, int& status) {
   const float interval = poll_interval();
   if (t - v.last_attempt > interval) {
     v.last_attempt = t;
-    int result = 0;
-    std::string next;
-    io_newfilename(v.skipped_name.empty() ? p.file_name : v.skipped_name, 1, 1, result, next,
-                   status);
-    if (status != st_good_value) return true;
-    if (result == 0) {
-      const FileLook seen = look_at(next);
-      if (next == v.refused_name && seen == v.refused) {
-        // Already refused as it stands; left so, it is given up.
-        if (t - v.refused_at > steady_time()) {
-          io_write("WARNING: File skipped: " + next + ": unchanged and still unreadable", status);
-          v.skipped_name = next;
-          v.refused_name.clear();
-        }
-      } else if (seen.size > 0 && next == v.seen_name && seen == v.seen) {
-        p.choice = "NEXT FILE";
-        v.polled = true;
-        return true;
-      }
-      v.seen_name = next;
-      v.seen = seen;
+    if (look_for_next(p, t, status)) {
+      p.choice = "NEXT FILE";
+      v.polled = true;
+      return true;
     }
+    if (status != st_good_value) return true;
   }
   if (t - v.last_event > interval) io_sleep(1.0f, status);
   return false;
@@ -382,9 +489,11 @@ const std::string help_text[] = {
     "file is looked for about once a second, and is input once its size",
     "and the time of its last change have stayed the same over two looks",
     "(so that a file still being written is not taken); a file found cut",
-    "short is tried again once it changes, and skipped once it has stayed",
-    "the same for ten seconds, so that the files after it are input. A",
-    "file that cannot be input is reported and automatic input goes on. A",
+    "short is waited for and tried again once it changes, and skipped once",
+    "it has stayed the same for ten seconds, so that the files after it",
+    "are input. An empty or missing next file, or one that is no regular",
+    "file, is skipped in the same way once a later file of the series",
+    "exists. Each skipped file is reported and automatic input goes on. A",
     "time-out alarm may be set: when no new file arrives within the set",
     "number of seconds the terminal bell sounds and automatic input stops.",
     "The peak search may be applied to each new image. While automatic",

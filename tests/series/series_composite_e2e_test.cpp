@@ -13,6 +13,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -32,26 +33,8 @@ std::string series_comp_image(int nx, int ny, float value) {
   return bytes.str();
 }
 
-struct SeriesCompRead {
-  int nx = 0, ny = 0;
-  std::vector<float> data;
-  std::string title;
-};
-
-SeriesCompRead series_comp_read(const VensoResult& r, const std::string& name, int dim = 64) {
-  SeriesCompRead out;
-  if (!r.exists(name)) return out;
-  std::vector<float> x(dim), y(dim), data(std::size_t(dim) * dim, -1.0f);
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, dim, dim, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0) return SeriesCompRead{};
-  for (int j = 0; j < out.ny; ++j)
-    out.data.insert(out.data.end(), data.begin() + j * dim, data.begin() + j * dim + out.nx);
-  return out;
+OwnFormatRead series_comp_read(const VensoResult& r, const std::string& name, int dim = 64) {
+  return r.exists(name) ? own_format_read(r.path(name), dim) : OwnFormatRead{};
 }
 
 VensoRun series_comp_run(const std::string& answers) {
@@ -74,10 +57,10 @@ TEST(SeriesComposite, ImagesFillTheGridFromTheTop) {
         run.files["c_" + std::to_string(k) + ".vso"] = series_comp_image(10, 8, float(k));
     const VensoResult r = run_venso(run);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const SeriesCompRead out = series_comp_read(r, "out.vso");
+    const OwnFormatRead out = series_comp_read(r, "out.vso");
     ASSERT_EQ(out.nx, 15) << r.out;
     ASSERT_EQ(out.ny, 8) << r.out;
-    EXPECT_EQ(out.title, "c_1.vso to c_5.vso");
+    EXPECT_EQ(out.title, missing ? "c_1.vso to c_5.vso, 4 of 5" : "c_1.vso to c_5.vso, 5 of 5");
     const float top[3] = {1.0f, missing ? 0.0f : 2.0f, 3.0f}, bottom[3] = {4.0f, 5.0f, 0.0f};
     for (int j = 0; j < 8; ++j)
       for (int i = 0; i < 15; ++i)
@@ -96,7 +79,7 @@ TEST(SeriesComposite, ABackgroundEqualToEveryImageGivesZeros) {
   run.files["back.vso"] = series_comp_image(4, 3, 7.0f);
   const VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  const OwnFormatRead out = series_comp_read(r, "out.vso");
   ASSERT_EQ(out.nx, 20) << r.out;
   ASSERT_EQ(out.ny, 3) << r.out;
   for (float v : out.data) EXPECT_EQ(v, 0.0f);
@@ -116,7 +99,7 @@ TEST(SeriesComposite, AGridLargerThanTheArraysIsRefused) {
       << r.out;
   EXPECT_NE(r.out.find("DESTROY AND CREATE BIGGER PROGRAM ARRAYS"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("INFO: Input c_2.vso"), std::string::npos) << r.out;
-  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  const OwnFormatRead out = series_comp_read(r, "out.vso");
   EXPECT_EQ(out.nx, 40) << r.out;
   EXPECT_EQ(out.title, "cell");
 }
@@ -130,10 +113,10 @@ TEST(SeriesComposite, BiggerArraysAreCreatedWhenAccepted) {
   const VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("INFO: Input c_5.vso"), std::string::npos) << r.out;
-  const SeriesCompRead out = series_comp_read(r, "out.vso", 256);
+  const OwnFormatRead out = series_comp_read(r, "out.vso", 256);
   ASSERT_EQ(out.nx, 200) << r.out;
   ASSERT_EQ(out.ny, 8) << r.out;
-  EXPECT_EQ(out.title, "c_1.vso to c_5.vso");
+  EXPECT_EQ(out.title, "c_1.vso to c_5.vso, 5 of 5");
   for (int j = 0; j < 8; ++j)
     for (int i = 0; i < 200; ++i)
       EXPECT_EQ(out.data[j * 200 + i], float(i / 40 + 1)) << "x " << i + 1 << " y " << j + 1;
@@ -151,7 +134,7 @@ TEST(SeriesComposite, RegionOfInterestSubMenu) {
                                   "ZOOM IN: Graphical region definition", "INFO: Input c_5.vso"}),
             3u)
       << r.out;
-  const SeriesCompRead out = series_comp_read(r, "out.vso");
+  const OwnFormatRead out = series_comp_read(r, "out.vso");
   EXPECT_EQ(out.nx, 20) << r.out;
   EXPECT_EQ(out.ny, 3) << r.out;
 }

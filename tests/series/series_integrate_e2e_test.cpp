@@ -118,7 +118,7 @@ void series_int_rows_match_single_integrations(bool corrections) {
   }
   const SeriesIntRead result = series_int_read(s, "series.vso");
   ASSERT_EQ(result.ny, series_int_files) << s.out;
-  EXPECT_EQ(result.title, "r_01.vso to r_10.vso");
+  EXPECT_EQ(result.title, "r_01.vso to r_10.vso, 10 of 10");
   EXPECT_EQ(result.xlabel, "2-Theta Angle (Degrees)");
   EXPECT_EQ(result.ylabel, "Scan Number");
 
@@ -205,7 +205,8 @@ TEST(SeriesIntegrate, RefusesWhatWouldLoseFilesOrResults) {
        {1, 99},
        "1\n",
        "r_99.vso",
-       {"MORE FILES IN THE SERIES THAN ROWS IN THE"}},
+       {"THE SERIES HAS 99 FILES, THE PROGRAM ARRAYS 64 ROWS:",
+        "START VENSO WITH -dim64x99 TO HOLD ONE ROW PER FILE"}},
   };
   for (const SeriesIntRefusal& c : cases) {
     VensoRun run = series_int_run("FILE SERIES\nINTEGRATE\nr_01.vso\nYES\n" + c.last + "\n" +

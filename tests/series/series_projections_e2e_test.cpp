@@ -71,7 +71,7 @@ TEST(SeriesProjections, EachFileProjectedWithTheBackgroundTakenOff) {
   const SeriesProjRead out = series_proj_read(r, "out.vso");
   ASSERT_EQ(out.ny, 4) << r.out;
   ASSERT_GT(out.nx, 20) << r.out;
-  EXPECT_EQ(out.title, "p_1.vso to p_4.vso");
+  EXPECT_EQ(out.title, "p_1.vso to p_4.vso, 3 of 4");
   EXPECT_EQ(out.ylabel, "Image Number");
   const float expected[4] = {7.0f, 17.0f, 0.0f, 37.0f};
   for (int k = 0; k < 4; ++k)
@@ -113,8 +113,8 @@ TEST(SeriesProjections, MoreFilesThanRowsAreRefused) {
               "EXIT\nEXIT MENU\nEXIT\nYES\n";
   const VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(find_in_order(r.out, {"MORE FILES IN THE SERIES THAN ROWS IN THE",
-                                  "PROGRAM ARRAYS: CHOOSE A LARGER INCREMENT"}),
+  EXPECT_EQ(find_in_order(r.out, {"THE SERIES HAS 99 FILES, THE PROGRAM ARRAYS 64 ROWS:",
+                                  "START VENSO WITH -dim64x99 TO HOLD ONE ROW PER FILE"}),
             2u)
       << r.out;
   EXPECT_EQ(r.out.find("SUBTRACT BACKGROUND IMAGE"), std::string::npos) << r.out;

@@ -109,7 +109,7 @@ long auto_red_pixels(const std::string& display_name) {
 // venso in its own directory with the output in a file, ended by the test.
 class AutoVenso {
  public:
-  AutoVenso(const fs::path& dir, const std::string& display)
+  AutoVenso(const fs::path& dir, const std::string& display, const char* scale = auto_scale)
       : out_(dir / "out.txt"), log_(dir / "venso.log") {
     fs::create_directories(dir / "home");
     pid_ = fork();
@@ -123,7 +123,7 @@ class AutoVenso {
       if (chdir(dir.c_str()) != 0) _exit(127);
       setenv("HOME", (dir / "home").c_str(), 1);
       setenv("DISPLAY", display.c_str(), 1);
-      setenv("VENSO_WAIT_SCALE", auto_scale, 1);
+      setenv("VENSO_WAIT_SCALE", scale, 1);
       execl(venso_binary(), venso_binary(), "-key", "-dim128x128", "-macm.mac",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -291,6 +291,11 @@ void auto_writer_row(const AutoWriter& writer, const std::string& display) {
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 2u) << out;
     EXPECT_EQ(auto_count(out, "INFO: Data smoothed or copied"), 2u) << out;
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
+    // A file still being written is no failure: at most one line says the
+    // run waits for it, and nothing is a warning.
+    EXPECT_LE(auto_count(out, "INFO: Waiting for"), 1u) << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    EXPECT_EQ(out.find("PROBLEM INPUTTING"), std::string::npos) << out;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -308,9 +313,9 @@ TEST(XtallographyAutoInput, EachWriterPatternIsReadOnceWholeWithNoBox) {
   }
 }
 
-// A next file that never becomes readable is reported, without a box, and
-// tried no more until it changes; it is no new input, so the alarm rings
-// when the time-out since the last good input has passed.
+// A next file that never becomes readable is waited for, in one line and
+// without a box, and tried no more until it changes; it is no new input, so
+// the alarm rings when the time-out since the last good input has passed.
 TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlarm) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
@@ -325,7 +330,7 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
-    const std::string refused = "run_002.vso: damaged or cut short";
+    const std::string refused = "run_002.vso: not readable yet (tried again once it changes)";
     ASSERT_TRUE(venso.wait_for(refused, 1, std::chrono::seconds(20))) << venso.out();
     ASSERT_TRUE(venso.wait_for("\a\n", 20, std::chrono::seconds(20))) << venso.out();
     const double waited =
@@ -336,6 +341,7 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
     const std::string out = venso.out();
     EXPECT_EQ(auto_count(out, refused), 1u) << out;
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 0u) << out;
+    EXPECT_EQ(out.find("damaged or cut short"), std::string::npos) << out;
     // The alarm's is the only box.
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
   }
@@ -345,7 +351,7 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
 
 // A next file left damaged holds up the series only for a while: tried
 // again each time it changes, then, once it has stayed as it was, skipped
-// with a warning, and the file after it is read.
+// with a warning and the reader's reason, and the file after it is read.
 TEST(XtallographyAutoInput, AFileLeftDamagedIsSkippedAndTheSeriesGoesOn) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
@@ -357,11 +363,12 @@ TEST(XtallographyAutoInput, AFileLeftDamagedIsSkippedAndTheSeriesGoesOn) {
     ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
                                std::chrono::seconds(60)))
         << venso.out();
-    const std::string refused = "run_002.vso: damaged or cut short";
+    const std::string refused = "run_002.vso: not readable yet";
     { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 3); }
     ASSERT_TRUE(venso.wait_for(refused, 1, std::chrono::seconds(20))) << venso.out();
     { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
-    ASSERT_TRUE(venso.wait_for(refused, 2, std::chrono::seconds(20))) << venso.out();
+    // Tried again once it has stood for two looks, in silence.
+    auto_pause(4.0);
     { std::ofstream(dir / "run_003.vso", std::ios::binary) << image; }
     const std::string found = "INFO: Number of peaks found =      2";
     ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(30))) << venso.out();
@@ -369,14 +376,123 @@ TEST(XtallographyAutoInput, AFileLeftDamagedIsSkippedAndTheSeriesGoesOn) {
     const std::string out = venso.out();
     const std::string skipped = "WARNING: File skipped: " + (dir / "run_002.vso").string() +
                                 ": unchanged and still unreadable";
-    EXPECT_EQ(auto_count(out, refused), 2u) << out;
+    EXPECT_EQ(auto_count(out, refused), 1u) << out;
     ASSERT_EQ(auto_count(out, skipped), 1u) << out;
     EXPECT_LT(out.find(skipped), out.find(found)) << out;
+    // The reader's reason comes with the skip, once.
+    const std::string reason = "the file is damaged or cut short";
+    EXPECT_EQ(auto_count(out, reason), 1u) << out;
+    EXPECT_LT(out.find(refused), out.find(reason)) << out;
+    EXPECT_LT(out.find(reason), out.find(skipped)) << out;
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 1u) << out;
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// A next file that cannot be read at all. The steady time of a file given
+// up (10 s) is 1 s at this scale.
+constexpr const char* hole_scale = "0.1";
+constexpr double hole_interval = 0.1, hole_steady = 1.0;
+
+void hole_pause(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+struct AutoHole {
+  const char* what;
+  // Lays run_002.vso (and what follows it) while the program polls.
+  void (*lay)(const fs::path& dir, const std::string& image, const AutoVenso& venso);
+  const char* wait_line;  // the one line that says the run waits; null for none
+  const char* skip_reason;  // the reason of the skip; null when run_002 is read
+};
+
+const AutoHole auto_holes[] = {
+    // A writer that dies after open() leaves exactly this.
+    {"an empty file, then a later one",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       { std::ofstream(d / "run_002.vso", std::ios::binary); }
+       hole_pause(5 * hole_interval);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     ": empty (skipped if it stays so)", "empty"},
+    {"a link to a device, then a later file",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       fs::create_symlink("/dev/zero", d / "run_002.vso");
+       hole_pause(5 * hole_interval);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     ": not a regular file (skipped if it stays so)", "not a regular file"},
+    {"a name that vanished after a refused read, then a later file",
+     [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
+       { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
+       if (!venso.wait_for("run_002.vso: not readable yet", 1, std::chrono::seconds(20))) return;
+       fs::remove(d / "run_002.vso");
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     ": not readable yet (tried again once it changes)", "not found"},
+    {"a number left out by the detector",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     ": not found (skipped if it stays so)", "not found"},
+    // With no later file an empty one is a file about to be written.
+    {"an empty file written after a long pause, with no later file",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       { std::ofstream(d / "run_002.vso", std::ios::binary); }
+       hole_pause(2 * hole_steady);
+       std::ofstream(d / "run_002.vso", std::ios::binary) << image;
+       hole_pause(5 * hole_interval);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     nullptr, nullptr},
+};
+
+// Each is gone past once a later member exists and it has stayed as it was
+// for the steady time, with the reason named, and the later file is read
+// and searched; before a later member exists nothing is skipped.
+TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const std::string image = auto_spots_image();
+  for (const AutoHole& h : auto_holes) {
+    SCOPED_TRACE(h.what);
+    const fs::path dir = auto_folder("venso_xtal_hole", image, "NO\nYES\n");
+    ASSERT_FALSE(dir.empty());
+    {
+      AutoVenso venso(dir, server.name(), hole_scale);
+      ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
+                                 std::chrono::seconds(60)))
+          << venso.out();
+      h.lay(dir, image, venso);
+      const std::string found = "INFO: Number of peaks found =      2 in run_003.vso";
+      ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(30))) << venso.out();
+      hole_pause(5 * hole_interval);
+      const std::string out = venso.out();
+      const std::string second = (dir / "run_002.vso").string();
+      const std::string skipped = std::string("WARNING: File skipped: ") + second + ": " +
+                                  (h.skip_reason == nullptr ? "" : h.skip_reason);
+      if (h.skip_reason == nullptr) {
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+        EXPECT_EQ(auto_count(out, "INFO: Number of peaks found =      2 in run_002.vso"), 1u)
+            << out;
+      } else {
+        ASSERT_EQ(auto_count(out, skipped), 1u) << out;
+        EXPECT_LT(out.find(skipped), out.find(found)) << out;
+        EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 1u) << out;
+      }
+      if (h.wait_line != nullptr) {
+        EXPECT_EQ(auto_count(out, "INFO: Waiting for " + second + h.wait_line), 1u) << out;
+      }
+      EXPECT_LE(auto_count(out, "INFO: Waiting for"), 1u) << out;
+      EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
+      // The counts name their image in the log too.
+      EXPECT_NE(venso.log().find(found), std::string::npos) << venso.log();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 }
 
 }  // namespace

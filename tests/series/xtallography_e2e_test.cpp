@@ -42,15 +42,15 @@ TEST(XtallographyInterface, PeakSearchFindsTwoSpotsAndWritesThePeaksFile) {
   VensoResult r = xtal_run("INPUT\nrun1_0042.vso\nPEAK SEARCH\nSAVE PEAKS\nYES\nO.K.\nEXIT\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"INFO: Data smoothed or copied", "INFO: Time taken for search = ",
-                                  "INFO: Number of peaks found =      2",
-                                  "INFO: Number of saturated peaks found =      0",
-                                  "INFO: Number of bad \"peaks\" found = ",
+                                  "INFO: Number of peaks found =      2 in run1_0042.vso",
+                                  "INFO: Number of saturated peaks found =      0 in run1_0042.vso",
+                                  "INFO: Number of bad \"peaks\" found = ", " in run1_0042.vso",
                                   "INFO: Average I / Sigma(I) of found peaks = ",
                                   "      Lower    Upper   Number",
                                   "      50.0 to 100000.0:     2",
                                   "      Lower    Upper  Number <I/sigma(I)>",
                                   "     1000.0 to  25.0: "}),
-            10u)
+            11u)
       << r.out;
   ASSERT_TRUE(r.exists("run1_0042.peaks")) << r.out;
   const std::vector<std::string> lines = xtal_lines(r.file("run1_0042.peaks"));
@@ -115,9 +115,16 @@ struct XtalCase {
 TEST(XtallographyInterface, RefusalsAndCancels) {
   const XtalCase cases[] = {
       {"a search before any input needs data",
-       "PEAK SEARCH\nAUTO INPUT\n",
-       {"DATA NEEDED, BUT NONE IS DEFINED", "NO FILES DEFINED: USE \"INPUT\" TO SELECT A FILE"},
+       "PEAK SEARCH\n",
+       {"DATA NEEDED, BUT NONE IS DEFINED"},
        {"INFO: Data smoothed or copied"}},
+      // The polling runs on the window's events: without the window it
+      // would read nothing, and say nothing of it.
+      {"automatic input without the graphics window says so and asks nothing",
+       "INPUT\nrun1_0042.vso\nAUTO INPUT\nPEAK SEARCH\nO.K.\nEXIT\n",
+       {"WARNING: AUTO INPUT needs the graphics window, which this run has not opened",
+        "INFO: Number of peaks found =      2"},
+       {"SET TIME-OUT ALARM", "AUTO PEAK SEARCH", "STOP INPUT"}},
       {"a spacing not above the blur size is asked again, and the interface goes on",
        "INPUT\nrun1_0042.vso\nPEAK SEARCH\nBLUR SIZE\n9\nMIN. SPACING\n5\nO.K.\nMIN. SPACING\n"
        "12\nBLUR SIZE\n3\nO.K.\nEXIT\n",

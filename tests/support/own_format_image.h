@@ -35,3 +35,28 @@ inline std::string own_format_image(int n, const char* title,
   std::remove(name.c_str());
   return bytes.str();
 }
+
+// An image file in the program's own format as read into arrays of
+// dim x dim: its size, its values row by row (nx each) and its title; all
+// empty when it cannot be read.
+struct OwnFormatRead {
+  int nx = 0, ny = 0;
+  std::vector<float> data;
+  std::string title;
+};
+
+inline OwnFormatRead own_format_read(const std::string& path, int dim) {
+  OwnFormatRead out;
+  std::vector<float> x(dim), y(dim), data(static_cast<std::size_t>(dim) * dim, -1.0f);
+  std::string name = path, xl, yl, zl;
+  bool variances = false;
+  int retstat = 0, status = st_good_value;
+  float px = 0, py = 0, over = 0;
+  fio_in_venso(true, dim, dim, variances, name, retstat, out.nx, out.ny, x.data(), y.data(),
+               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
+  if (retstat != 0 || status != st_good_value) return OwnFormatRead{};
+  for (int j = 0; j < out.ny; ++j)
+    out.data.insert(out.data.end(), data.begin() + static_cast<std::ptrdiff_t>(j) * dim,
+                    data.begin() + static_cast<std::ptrdiff_t>(j) * dim + out.nx);
+  return out;
+}
