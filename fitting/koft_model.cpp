@@ -46,8 +46,8 @@ struct TypeText {
   const char* suffixes[4];
   int output_units[4];      // digit 8 of each parameter
   const char* results[2];   // derived-result suffixes
-  const char* height;       // what parameter 2 is, and 3 (with 4 for a Voigtian)
-  const char* width;
+  const char* height;       // parameter 2 in a warning
+  const char* width;        // parameter 3 (and 4 of a Voigtian) in a warning
 };
 
 constexpr TypeText type_texts[] = {

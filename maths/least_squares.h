@@ -28,8 +28,9 @@ using model_function = void (*)(bool mask_flag, int xmaxdat, int ymaxdat, const 
                                 int ymaxmod, bool model_in_data_pixels, int& termination,
                                 float* model, int& status);
 
-// fit_result values. Converged: 0, -1, -2, -3 (-1 too when the step bound has
-// shrunk below the tolerance on the parameters, however it got there).
+// fit_result values. Converged: 0, -1, -2, -3 (-1 too when a refused step,
+// under any Jacobian, or the resolution of the parameters has cut the step
+// bound to the tolerance).
 // Stopped without meeting the tolerance, with the best parameters found: 4
 // to 7 (6 at once, the start returned, when the residuals of the start are
 // not all finite, and otherwise only under a tolerance finer than single
