@@ -1,13 +1,12 @@
 // Which rows KOFT (MULTIPLE 1-D FITTING) counts as failed, driven from the
 // command stream with the graphics off: rows of a Lorentzian on a sloping
 // background with counting noise, and a gap of background-only rows where
-// the peak vanishes.
+// the peak vanishes; and INITIALISE without a window.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/harness.h"
 #include "tests/imageproc/image_fixture.h"
