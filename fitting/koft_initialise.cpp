@@ -10,6 +10,7 @@
 #include "display/zoom.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
+#include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/interface_driver.h"
 #include "gui/messages.h"
@@ -33,6 +34,7 @@ struct InitKept {
   std::vector<float> drawing;    // one row of scratch
   std::vector<float> baselines;  // per feature, the level it is drawn on
   bool polynomial = false;
+  bool no_window_said = false;
 };
 
 // The contribution of feature f alone over elements a..b, into the scratch row.
@@ -54,6 +56,13 @@ void subtract_feature(GsPass& p, InitKept& k, int f, int& status) {
 void draw(GsPass& p, int& status) {
   InitKept& k = gs_kept<InitKept>(p);
   const VsoDataSet& c = p.current;
+  if (!dg_window_drawable()) {
+    if (!k.no_window_said)
+      io_write("WARNING: Drawing the row needs the graphics window: the clicks are typed",
+               status);
+    k.no_window_said = true;
+    return;
+  }
   gs_mplot(true, c.xmaxdat, c.ymaxdat, c.data, c.mask, c.x_axis, c.y_axis, c.xstrelm, c.ystrelm,
            c.xendelm, c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
   if (status != st_good_value) return;

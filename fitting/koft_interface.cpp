@@ -134,7 +134,11 @@ void optimise(GsPass& p, int& status) {
                    p.graphics_type, status);
   k.fit_xstrelm = p.memory.xstrelm;
   k.fit_xendelm = p.memory.xendelm;
-  if (p.memory.defined) p.memory.title = "Fitted Model";
+  if (p.memory.defined)
+    p.memory.title = k.results.rows_failed == 0
+                         ? "Fitted Model"
+                         : "Fitted Model, " + std::to_string(k.results.rows_failed) +
+                               " rows not fitted";
   p.draw_data = false;
 }
 

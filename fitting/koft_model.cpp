@@ -14,6 +14,7 @@
 namespace {
 
 constexpr float koft_tiny = 1.0e-37f;
+constexpr float voigt_drop_out = 1.0e-10f;
 constexpr float koft_pi = 3.1415925f;
 
 // Chebyshev series c0/2 + sum ck Tk(t) by Clenshaw's recurrence.
@@ -45,15 +46,21 @@ struct TypeText {
   const char* suffixes[4];
   int output_units[4];      // digit 8 of each parameter
   const char* results[2];   // derived-result suffixes
+  const char* height;       // parameter 2 in a warning
+  const char* width;        // parameter 3 (and 4 of a Voigtian) in a warning
 };
 
 constexpr TypeText type_texts[] = {
-    {vso_koft_gaussian, "GAU", 3, {" POS", " MAX", "  SD", ""}, {2, 0, 1, 0}, {" INT", nullptr}},
-    {vso_koft_lorentzian, "LOR", 3, {" POS", " MAX", "HWHM", ""}, {2, 0, 1, 0}, {" INT", nullptr}},
+    {vso_koft_gaussian, "GAU", 3, {" POS", " MAX", "  SD", ""}, {2, 0, 1, 0}, {" INT", nullptr},
+     "height", "width"},
+    {vso_koft_lorentzian, "LOR", 3, {" POS", " MAX", "HWHM", ""}, {2, 0, 1, 0}, {" INT", nullptr},
+     "height", "width"},
     {vso_koft_voigtian, "VOI", 4, {" POS", " MAX", "  SD", "HWHM"}, {2, 0, 1, 1},
-     {" INT", "FWHM"}},
-    {vso_koft_exp_decay, "EXP", 3, {" POS", " MAX", " H-L", ""}, {2, 0, 1, 0}, {nullptr, nullptr}},
-    {vso_koft_sinusoid, "TRI", 3, {" POS", " AMP", " PER", ""}, {2, 0, 1, 0}, {nullptr, nullptr}},
+     {" INT", "FWHM"}, "height", "width"},
+    {vso_koft_exp_decay, "EXP", 3, {" POS", " MAX", " H-L", ""}, {2, 0, 1, 0}, {nullptr, nullptr},
+     "height", "half-life"},
+    {vso_koft_sinusoid, "TRI", 3, {" POS", " AMP", " PER", ""}, {2, 0, 1, 0}, {nullptr, nullptr},
+     "amplitude", "period"},
 };
 
 const TypeText* text_of(int type) {
@@ -96,7 +103,11 @@ void vso_1dfeature(float, int feature, int, const float* parameters, const int* 
       ma_1dgaussian(xmaxdat, xstrelm, xendelm, p2, p1, p3, 5.0f, 1, model_row, status);
       break;
     case vso_koft_lorentzian:
-      ma_1dlorentzian(xmaxdat, xstrelm, xendelm, p2, p1, p3, 1, model_row, status);
+      // Directly over the whole region: the tabulated profile stops at 15
+      // half widths, where it would still be 0.44% of its height, and a
+      // model that jumps there as the peak moves keeps the row fits from
+      // converging.
+      ma_1dlorentzian(xmaxdat, xstrelm, xendelm, p2, p1, p3, 9, model_row, status);
       break;
     case vso_koft_voigtian:
       ma_1dvoigtian(xmaxdat, xstrelm, xendelm, p2, p1, p3, p4, 1, model_row, status);
@@ -162,6 +173,37 @@ int vso_koft_feature_type(const VsoKoftModel& model, int feature) {
       return vso_code_type(code);
   }
   return 0;
+}
+
+std::vector<VsoKoftVanished> vso_koft_vanished(const VsoKoftModel& model,
+                                               const float* parameters) {
+  std::vector<VsoKoftVanished> gone;
+  for (int f = 1; f <= model.num_features; ++f) {
+    std::array<float, 5> p{};
+    std::string name;
+    int type = 0;
+    for (int j = 0; j < model.num_params; ++j) {
+      const int code = model.info[j];
+      if (!vso_code_sound(code) || vso_code_feature(code) != f) continue;
+      const int number = vso_code_parameter(code);
+      if (number >= 1 && number <= 4) p[number] = parameters[j];
+      if (number == 1) {
+        type = vso_code_type(code);
+        name = model.names[j].substr(0, 5);
+      }
+    }
+    const TypeText* t = text_of(type);
+    if (t == nullptr) continue;
+    // A Voigtian keeps a shape while either width is left: each drops out
+    // of the evaluation below 1e-10 on its own.
+    const bool no_width = type == vso_koft_voigtian
+                              ? !(p[3] >= voigt_drop_out) && !(p[4] >= voigt_drop_out)
+                              : !(p[3] > koft_tiny);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!(p[2] > koft_tiny)) gone.push_back({name, t->height});
+    else if (no_width) gone.push_back({name, t->width});
+  }
+  return gone;
 }
 
 bool vso_koft_append_feature(VsoKoftModel& model, int type, const float* values,

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 inline constexpr int vso_koft_max_parameters = 200;
 inline constexpr int vso_koft_max_features = 100;
@@ -69,8 +70,8 @@ struct VsoKoftContext {
 // Adds feature `feature` of the parameter list to elements xstrelm..xendelm
 // of model_row (the rest untouched). Heights, amplitudes and widths below
 // 1e-37 evaluate as 1e-37. Gaussian: P2 exp(-((x - P1)/P3)^2 / 2) within 5
-// standard deviations; Lorentzian: P2 / (1 + ((x - P1)/P3)^2) within 15 half
-// widths; Voigtian: the Voigt profile of sigma P3 and half width P4 of height
+// standard deviations; Lorentzian: P2 / (1 + ((x - P1)/P3)^2) over the whole
+// region; Voigtian: the Voigt profile of sigma P3 and half width P4 of height
 // P2 at P1; polynomial: c0/2 + sum ck Tk(t), t the X value mapped from
 // xmin..xmax onto -1..1 and held there; exponential decay: P2 exp(-(x - P1)
 // ln2 / P3); sinusoid: P2 cos(2 pi (x - P1) / P3). Unknown types add nothing.
@@ -110,6 +111,18 @@ bool vso_koft_append_feature(VsoKoftModel& model, int type, const float* values,
 // 98.
 bool vso_koft_append_polynomial(VsoKoftModel& model, int order, const float* coefficients,
                                 const float* scales);
+
+// A feature that fitted values leave out of the model: its height
+// (amplitude) or width (half-life, period) at or below the 1e-37 floor of
+// the evaluation, or not a number; a Voigtian's width only once both its
+// widths have dropped out (below 1e-10). `feature` is its name ("LOR 1"),
+// `what` the quantity ("height", "width", ...).
+struct VsoKoftVanished {
+  std::string feature;
+  const char* what;
+};
+std::vector<VsoKoftVanished> vso_koft_vanished(const VsoKoftModel& model,
+                                               const float* parameters);
 
 // Type of feature `feature` (from its first parameter's code), 0 if none.
 int vso_koft_feature_type(const VsoKoftModel& model, int feature);

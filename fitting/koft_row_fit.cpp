@@ -44,6 +44,7 @@ struct Run {
   std::vector<int> constraints;
   std::vector<float> sigma;
   int frequency;
+  std::vector<int> failed_rows;  // in the order they were fitted
 };
 
 // The row display and the warning boxes need the window.
@@ -57,7 +58,14 @@ void warn(bool gui, const std::string& text, int& status) {
   }
 }
 
+// Vector number (0-based) of the row flag: after the parameters and results.
+int flag_vector(const VsoKoftModel& m) { return m.num_params + m.num_results; }
+
 // The report of one fitted row: results, vectors, quality lines, display.
+// A row whose engine stopped short or whose fitted values leave a feature
+// out of the model has failed: its samples keep their values, the row flag
+// is 1 there, and the working values stay those of the last row that did
+// not fail, for the next row to start from.
 void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutcome& outcome,
                 bool display, int& status) {
   if (status != st_good_value) return;
@@ -69,33 +77,43 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
   const float* data = c.data + offset;
   const bool* mask = c.mask != nullptr ? c.mask + offset : nullptr;
   const float* model_row = run.memory.data + offset;
-  std::copy(parameters, parameters + m.num_params, m.fitted.begin());
-  const bool failed = outcome.fit_result >= 1;
-  if (failed)
-    warn(run.gui, "WARNING: Problem fitting the model to the data of row " + std::to_string(row),
-         status);
+  std::array<float, vso_koft_max_parameters> values{};
+  std::copy(parameters, parameters + m.num_params, values.begin());
   for (int j = 0; j < m.num_params; ++j) {
     const int type = vso_code_type(m.info[j]);
     const int number = vso_code_parameter(m.info[j]);
-    if (type == vso_koft_voigtian && (number == 3 || number == 4) && m.fitted[j] < 0.0f)
-      m.fitted[j] = 0.0f;
+    if (type == vso_koft_voigtian && (number == 3 || number == 4) && values[j] < 0.0f)
+      values[j] = 0.0f;
   }
-  const float x0 = c.x_axis[s - 1];
-  const float step = s < c.xmaxdat ? c.x_axis[s] - x0 : (s > 1 ? x0 - c.x_axis[s - 2] : 1.0f);
-  std::array<float, vso_koft_max_parameters> out{};
-  for (int j = 0; j < m.num_params; ++j)
-    out[j] = vso_koft_output_value(m.fitted[j], m.info[j], s, x0, step);
-  std::array<float, vso_koft_max_results> derived{};
-  const int num_derived = vso_koft_derived(m, out.data(), derived.data());
-  // The row's samples hold where its own fit ended, failed or not.
+  const std::vector<VsoKoftVanished> gone = vso_koft_vanished(m, values.data());
+  const bool failed = outcome.fit_result >= 1 || !gone.empty();
   VsoKoftVectors& v = run.vectors;
-  for (int j = 0; j < m.num_params; ++j)
-    v.values[static_cast<std::size_t>(j) * v.max_values + (row - 1)] = out[j];
-  for (int r = 0; r < num_derived; ++r)
-    v.values[static_cast<std::size_t>(m.num_params + r) * v.max_values + (row - 1)] = derived[r];
-  if (!failed) {
-    m.num_results = num_derived;
+  v.values[static_cast<std::size_t>(flag_vector(m)) * v.max_values + (row - 1)] =
+      failed ? 1.0f : 0.0f;
+  if (failed) {
+    run.failed_rows.push_back(row);
+    warn(run.gui, "WARNING: Problem fitting the model to the data of row " + std::to_string(row),
+         status);
+    // The features it lost, under the row's warning (the engine's message
+    // stays just before it).
+    for (const VsoKoftVanished& g : gone)
+      io_write("         " + g.feature + " has " + g.what + " <= 0: it is not in the fitted model",
+               status);
+  } else {
+    m.fitted = values;
+    const float x0 = c.x_axis[s - 1];
+    const float step = s < c.xmaxdat ? c.x_axis[s] - x0 : (s > 1 ? x0 - c.x_axis[s - 2] : 1.0f);
+    std::array<float, vso_koft_max_parameters> out{};
+    for (int j = 0; j < m.num_params; ++j)
+      out[j] = vso_koft_output_value(m.fitted[j], m.info[j], s, x0, step);
+    std::array<float, vso_koft_max_results> derived{};
+    m.num_results = vso_koft_derived(m, out.data(), derived.data());
     std::copy(derived.begin(), derived.end(), m.result_values.begin());
+    for (int j = 0; j < m.num_params; ++j)
+      v.values[static_cast<std::size_t>(j) * v.max_values + (row - 1)] = out[j];
+    for (int r = 0; r < m.num_results; ++r)
+      v.values[static_cast<std::size_t>(m.num_params + r) * v.max_values + (row - 1)] =
+          m.result_values[r];
     std::vector<std::string>& lines = run.results.lines;
     lines = {"FITTED PARAMETERS", "", "No Quantity    Value"};
     for (int j = 0; j < m.num_params; ++j) {
@@ -109,6 +127,7 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
       name.resize(10, ' ');
       lines.push_back(name + " " + io_scientific_text(m.result_values[r], 10, 3));
     }
+    run.results.row_lines = static_cast<int>(lines.size());
   }
   run.results.num_calls = outcome.num_calls;
   // The quality over the elements the fit used.
@@ -129,9 +148,10 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
   io_write("      RMS mis-fit per data element = " + ma_format_g14(rms), status);
   std::snprintf(rp, sizeof rp, "%7.2f", total > 0.0 ? 100.0 * misfit / total : 0.0);
   io_write(std::string("      R_p = ") + rp + "%", status);
+  // The row is drawn with its own values, failed or not.
   if (display && drawing(run.gui)) {
     vso_koftdisplay(c, run.memory.data, s, e, row, s, e, vso_koft_row_title(c.title, row), m,
-                    m.fitted.data(), run.block, run.results.lines, status);
+                    values.data(), run.block, run.results.lines, status);
     run.graphics_type = "optimise";
   }
 }
@@ -154,6 +174,64 @@ void fit_and_report(Run& run, int row, bool display, int& status) {
   report_row(run, row, parameters.data(), outcome, display, status);
 }
 
+// "9 to 11, 15": the rows in increasing order, runs joined.
+std::string row_list(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  std::string text;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(rows[i]);
+    if (j > i) text += " to " + std::to_string(rows[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
+// The text cut into lines of at most 80 characters at its blanks, the
+// later ones indented by `indent` blanks.
+std::vector<std::string> wrapped(const std::string& text, std::size_t indent) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    if (!line.empty() && line.size() + 1 + word.size() > 80) {
+      lines.push_back(line);
+      line = std::string(indent, ' ');
+    } else if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) {
+      line += ' ';
+    }
+    line += word;
+    from = to + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// After a run with failed rows: which they are, in the log and after the
+// result lines.
+void report_failed_rows(Run& run, int rows, int& status) {
+  if (run.failed_rows.empty() || status != st_good_value) return;
+  const std::string list = row_list(run.failed_rows);
+  const std::string count =
+      "(" + std::to_string(run.failed_rows.size()) + " of " + std::to_string(rows) + "): ";
+  for (const std::string& line : wrapped("WARNING: Rows not fitted " + count + list, 9))
+    io_write(line, status);
+  io_write("         Their samples keep their earlier values; vector " +
+               std::to_string(flag_vector(run.model) + 1) + " (" + vso_koft_flag_name +
+               ") is 1 on them",
+           status);
+  std::vector<std::string>& lines = run.results.lines;
+  std::vector<std::string> section = wrapped("ROWS NOT FITTED " + count + list, 4);
+  section.insert(section.begin(), "");
+  for (const std::string& line : section)
+    if (lines.size() < static_cast<std::size_t>(vso_koft_max_result_lines)) lines.push_back(line);
+}
+
 bool refused(Run& run, int& status) {
   const VsoKoftModel& m = run.model;
   const VsoDataSet& c = run.current;
@@ -163,9 +241,10 @@ bool refused(Run& run, int& status) {
          status);
     return true;
   }
-  if (m.num_params + m.num_results > run.vectors.max_vectors) {
+  if (flag_vector(m) + 1 > run.vectors.max_vectors) {
     warn(run.gui, "WARNING: More parameters and results than vectors (" +
-                      std::to_string(run.vectors.max_vectors) + "): fit refused",
+                      std::to_string(run.vectors.max_vectors) +
+                      ", one of them the row flag): fit refused",
          status);
     return true;
   }
@@ -316,9 +395,12 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
   if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
     return st_set(vso_bad_yregion, position, status);
   Run run{gui, model, settings, current, memory, vectors, results, graphics_type,
-          model.block, constraint_codes(model), {}, std::max(settings.display_frequency, 1)};
+          model.block, constraint_codes(model), {}, std::max(settings.display_frequency, 1), {}};
   if (refused(run, status)) return;
   run.sigma.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);
+  // The rows not fitted by an earlier run are not this run's.
+  results.lines.resize(static_cast<std::size_t>(std::min<std::size_t>(
+      results.lines.size(), static_cast<std::size_t>(std::max(results.row_lines, 0)))));
   run.block.x_pixel_size = c.x_pixel_size;
   const int start = model.initialisation_row;
   model.fitted = model.initial;
@@ -353,9 +435,13 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
       if (!evolve) model.fitted = model.initial;
     }
   }
-  const int total = model.num_params + model.num_results;
+  results.rows_failed = static_cast<int>(run.failed_rows.size());
+  report_failed_rows(run, c.yendelm - c.ystrelm + 1, status);
+  const int total = flag_vector(model) + 1;
   for (int k = 0; k < total; ++k) {
-    std::string name = k < model.num_params ? model.names[k] : model.result_names[k - model.num_params];
+    std::string name = k < model.num_params ? model.names[k]
+                       : k < total - 1      ? model.result_names[k - model.num_params]
+                                            : vso_koft_flag_name;
     name.resize(80, ' ');
     vectors.names[k] = name;
     vectors.first[k] = std::min(vectors.first[k], c.ystrelm);

@@ -38,9 +38,15 @@ struct VsoKoftVectors {
 // the last run.
 struct VsoKoftResults {
   std::vector<std::string> lines;
+  int row_lines = 0;     // of them, those of the row; the rest name the rows not fitted
   bool defined = false;  // a row fit has succeeded in this run of the program
   int num_calls = 0;
+  int rows_failed = 0;   // of the last run
 };
+
+// The vector after the parameters and results: 1 on a row whose fit
+// failed, 0 on a row fitted.
+inline constexpr const char* vso_koft_flag_name = "ROW FAILED";
 
 // How the engine ended one row fit.
 struct VsoKoftFitOutcome {
@@ -81,22 +87,27 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
 
 // OPTIMISE: every row of the region, up from the initialisation row then
 // down, started from the initial parameter set or, with evolution, from the
-// fit of the neighbouring row (the initialisation row's fit then becomes the
-// initial set). Pixels that are not finite take no part, as masked ones.
-// Each row: Voigtian widths clipped at 0, and the values where its fit
-// ended, in output units, with their derived results, as sample r of the
-// vectors (parameters first, then derived results); a successful row also
-// gives the derived results and the result lines, a failed one the warning
-// "WARNING: Problem fitting the model to the data of row " and its number.
-// Writes the function calls, sum of squares, RMS mis-fit and R_p of each
-// row; with `gui` and the graphics window draws the row display every
-// display_frequency rows and shows a failed row's warning in a box.
-// Afterwards the vectors are named and
+// fit of the nearest row before it that did not fail (the initialisation
+// row's fit, when it did not fail, becomes the initial set). Pixels that
+// are not finite take no part, as masked ones. A row fails when the engine
+// stops short of the tolerance or when its fitted values leave a feature
+// out of the model (vso_koft_vanished, each named in a warning); it gets
+// "WARNING: Problem fitting the model to the data of row " and its number,
+// and its samples keep their values. A row that did not fail gives, with
+// Voigtian widths clipped at 0, its values in output units and its derived
+// results as sample r of the vectors (parameters first, then derived
+// results), and the result lines. The vector after them, ROW FAILED, is 1
+// on a failed row and 0 on a fitted one; after the run the log and the
+// result lines name the rows not fitted. Writes the function calls, sum of
+// squares, RMS mis-fit and R_p of each row; with `gui` and the graphics
+// window draws the row display every display_frequency rows and shows a
+// failed row's warning in a box. Afterwards the vectors are named and
 // widened over the rows, and the memory holds the model rows with the
 // data's axes and the region. Refuses, before any fit, with a warning:
-// rows beyond the vectors' samples, more parameters and results than
-// vectors, a free parameter of scale 0. Status: 110001 for xmaxdat below 1,
-// 110002 ymaxdat, 110005 / 110006 a bad region or too many parameters.
+// rows beyond the vectors' samples, more parameters, results and the row
+// flag than vectors, a free parameter of scale 0. Status: 110001 for
+// xmaxdat below 1, 110002 ymaxdat, 110005 / 110006 a bad region or too
+// many parameters.
 void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& settings,
                       const VsoDataSet& current, VsoDataSet& memory, VsoKoftVectors& vectors,
                       VsoKoftResults& results, std::string& graphics_type, int& status);

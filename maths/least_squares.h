@@ -28,10 +28,13 @@ using model_function = void (*)(bool mask_flag, int xmaxdat, int ymaxdat, const 
                                 int ymaxmod, bool model_in_data_pixels, int& termination,
                                 float* model, int& status);
 
-// fit_result values. Converged: 0, -1, -2, -3. Stopped without meeting the
-// tolerance, with the best parameters found: 4 to 7 (6 at once, the start
-// returned, when the residuals of the start are not all finite). Nothing
-// evaluated: -10, 1, 2. Ended by the model function: 3.
+// fit_result values. Converged: 0, -1, -2, -3 (-1 too when a refused step,
+// under any Jacobian, or the resolution of the parameters has cut the step
+// bound to the tolerance).
+// Stopped without meeting the tolerance, with the best parameters found: 4
+// to 7 (6 at once, the start returned, when the residuals of the start are
+// not all finite, and otherwise only under a tolerance finer than single
+// precision). Nothing evaluated: -10, 1, 2. Ended by the model function: 3.
 inline constexpr int ma_fit_nothing_varied = -10;
 inline constexpr int ma_fit_sum_converged = 0;    // reduction within tolerance
 inline constexpr int ma_fit_step_converged = -1;  // step bound within tolerance

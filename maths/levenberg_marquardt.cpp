@@ -704,15 +704,18 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
 
       // Convergence within the tolerance. The predicted reduction counts only
       // for the full Gauss-Newton step: under a bound it is merely what the
-      // bound lets through. The step bound counts only once it has shrunk
-      // through refusals, or when the Gauss-Newton step was inside it: a
-      // bound cut by steps that still reduced the sum says nothing about the
-      // minimum.
+      // bound lets through. The step bound counts only once a refusal has
+      // cut it, or when the Gauss-Newton step was inside it: a bound cut by
+      // steps that still reduced the sum says nothing about the minimum. A
+      // refusal that cuts the bound to the tolerance ends the fit even under
+      // a coarse Jacobian: a narrower one could only offer steps within the
+      // tolerance, and on a model that rounds or jumps (a profile cut off at
+      // a whole pixel) forming it again only circles the minimum.
       const float tol = fit.tolerance;
       const bool reduction = !coarse && gauss_newton && std::fabs(actred) <= tol &&
                              prered <= tol && 0.5f * ratio <= 1.0f;
       const float bound = std::max(tol * own_norm, std::min(tol, 4.0f * epsilon) * xnorm);
-      const bool step = !coarse && (refused || gauss_newton) && delta <= bound;
+      const bool step = delta <= bound && (refused || (!coarse && gauss_newton));
       if (reduction && step)
         fit_result = ma_fit_both_converged;
       else if (step)
@@ -726,7 +729,10 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
       if (!coarse) {
         if (std::fabs(actred) <= epsilon && prered <= epsilon && 0.5f * ratio <= 1.0f)
           fit_result = ma_fit_tolerance_too_small;
-        if (delta <= epsilon * xnorm) fit_result = ma_fit_no_improvement;
+        // A bound too small to move the parameters is, within the tolerance,
+        // a step converged.
+        if (delta <= epsilon * xnorm)
+          fit_result = delta <= bound ? ma_fit_step_converged : ma_fit_no_improvement;
         if (gnorm <= epsilon) fit_result = ma_fit_orthogonal_precision;
         if (fit_result >= ma_fit_tolerance_too_small && at_minimum)
           fit_result = ma_fit_sum_converged;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -376,18 +377,23 @@ TEST(PolarisationFit, FactorIsHeldWithinMinusOneToOne) {
 }
 
 // Whether the fit ended well, told apart from a fit that stopped short and
-// kept its start: evenly polarised rings are fitted; a uniform ring over
-// part of a turn, started from P = -0.5, stops at once.
+// kept its start: uniform rings, round a turn or over part of one, are
+// fitted to P = 0 from either side; a ring with an intensity that is not a
+// number stops at once.
 TEST(PolarisationFit, SaysWhetherTheFactorWasFitted) {
   struct Case {
     const char* name;
     int points;
     float first_azimuth, arc;  // radians
     float start;
+    float first_intensity;
     bool fitted;
   };
-  const Case cases[] = {{"evenly round a turn", 36, 0.0f, 6.2831853f, 0.5f, true},
-                        {"over half a turn", 31, -2.1f, 3.3f, -0.5f, false}};
+  const Case cases[] = {
+      {"evenly round a turn", 36, 0.0f, 6.2831853f, 0.5f, 1.0e4f, true},
+      {"over half a turn", 31, -2.1f, 3.3f, -0.5f, 1.0e4f, true},
+      {"an intensity that is not a number", 31, -2.1f, 3.3f, -0.5f,
+       std::numeric_limits<float>::quiet_NaN(), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VsoComRings rings;
@@ -395,7 +401,7 @@ TEST(PolarisationFit, SaysWhetherTheFactorWasFitted) {
     rings.search_radii[0] = 0.01f;
     for (int i = 0; i < c.points; ++i) {
       rings.azimuths[0][i] = c.first_azimuth + c.arc * static_cast<float>(i) / c.points;
-      rings.intensities[0][i] = 1.0e4f;
+      rings.intensities[0][i] = i == 0 ? c.first_intensity : 1.0e4f;
     }
     float P = c.start;
     bool fitted = !c.fitted;

@@ -51,7 +51,8 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
       {"a polynomial order of 99 is out of range; 98 is taken but the fit is refused",
        40, 3, "-dim40x3", "",
        koft_gaussian + "POLYNOMIAL\n99\n98\n0\nEXIT\nOPTIMISE\n",
-       {"POLYNOMIAL ORDER (Range: 0 to 98)", "More parameters and results than vectors (50)"},
+       {"POLYNOMIAL ORDER (Range: 0 to 98)",
+        "More parameters and results than vectors (50, one of them the row flag)"},
        {"INFO: Number of function calls"},
        {}},
       {"rows beyond the vectors' 500 samples are refused",
@@ -77,8 +78,8 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
        koft_gaussian + "POLYNOMIAL\n0\n0\nEXIT\nOPTIMISE\nVECTORS\n\nEXIT\nVECTORS\n\nEXIT\nEXIT\n" +
            koft_enter + "VECTORS\n\nEXIT\n",
        {"INFO: Number of function calls = ", "INFO: Number of function calls = ",
-        "INFO: Number of function calls = ", "NUMBER OF VECTOR (Range: 1 to 5) [1]",
-        "NUMBER OF VECTOR (Range: 1 to 5) [2]", "NUMBER OF VECTOR (Range: 1 to 5) [3]"},
+        "INFO: Number of function calls = ", "NUMBER OF VECTOR (Range: 1 to 6) [1]",
+        "NUMBER OF VECTOR (Range: 1 to 6) [2]", "NUMBER OF VECTOR (Range: 1 to 6) [3]"},
        {"WARNING: Problem fitting the model to the data"},
        {}},
   };

@@ -52,7 +52,7 @@ TEST(KoftModel, PeaksDecaysAndSinusoidsFollowTheirFormulas) {
        [](double t) {
          return std::fabs(t - 30.0) > 15.0 ? 0.0 : 8.0 * std::exp(-0.5 * std::pow((t - 30.0) / 3.0, 2));
        }},
-      {"lorentzian", vso_koft_lorentzian, {25.0f, 5.0f, 2.0f},
+      {"lorentzian, its tails beyond 15 half widths too", vso_koft_lorentzian, {25.0f, 5.0f, 2.0f},
        [](double t) { return 5.0 / (1.0 + std::pow((t - 25.0) / 2.0, 2)); }},
       {"decay on both sides of its start", vso_koft_exp_decay, {20.0f, 4.0f, 5.0f},
        [](double t) { return 4.0 * std::exp(-(t - 20.0) * std::log(2.0) / 5.0); }},
@@ -64,7 +64,6 @@ TEST(KoftModel, PeaksDecaysAndSinusoidsFollowTheirFormulas) {
     for (int i = 1; i <= koft_n; ++i) {
       const double t = i - 0.5;
       const double want = c.expected(t);
-      if (c.type == vso_koft_lorentzian && std::fabs(t - 25.0) >= 30.0) continue;
       EXPECT_NEAR(row[i - 1], want, 2e-3 * std::max(1.0, std::fabs(want))) << c.name << " i=" << i;
     }
   }
@@ -203,6 +202,53 @@ TEST(KoftModel, CapacityIsRefusedNotOverrun) {
   EXPECT_FALSE(vso_koft_append_polynomial(full, 0, v, v));
   EXPECT_EQ(full.num_params, 200);
   EXPECT_EQ(full.num_results, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KoftModel, FeaturesTheFittedValuesLeaveOutOfTheModel) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<float> values;
+    std::string expected;  // "" when the feature stays in the model
+  };
+  const Case cases[] = {
+      {"a sound Gaussian", vso_koft_gaussian, {30.0f, 8.0f, 3.0f}, ""},
+      {"a height driven below zero", vso_koft_gaussian, {30.0f, -3.0f, 3.0f}, "GAU 1 height"},
+      {"a height at the floor", vso_koft_lorentzian, {30.0f, 1e-37f, 3.0f}, "LOR 1 height"},
+      {"a height just above the floor", vso_koft_lorentzian, {30.0f, 1e-36f, 3.0f}, ""},
+      {"a height that is not a number", vso_koft_gaussian, {30.0f, nan, 3.0f}, "GAU 1 height"},
+      {"a half width of 0", vso_koft_lorentzian, {30.0f, 8.0f, 0.0f}, "LOR 1 width"},
+      {"a height and a width gone: the height is named", vso_koft_gaussian,
+       {30.0f, -1.0f, -1.0f}, "GAU 1 height"},
+      {"a Voigtian without its Gaussian width is a Lorentzian", vso_koft_voigtian,
+       {30.0f, 8.0f, 0.0f, 2.0f}, ""},
+      {"a Voigtian without its Lorentzian width is a Gaussian", vso_koft_voigtian,
+       {30.0f, 8.0f, 2.0f, 0.0f}, ""},
+      {"a Voigtian whose widths have both dropped out", vso_koft_voigtian,
+       {30.0f, 8.0f, 5e-11f, 0.0f}, "VOI 1 width"},
+      {"a decay's half-life", vso_koft_exp_decay, {30.0f, 8.0f, -2.0f}, "EXP 1 half-life"},
+      {"a sinusoid's amplitude", vso_koft_sinusoid, {30.0f, -2.0f, 16.0f}, "TRI 1 amplitude"},
+      {"a sinusoid's period", vso_koft_sinusoid, {30.0f, 2.0f, 0.0f}, "TRI 1 period"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VsoKoftModel m = koft_one(c.type, c.values);
+    // A polynomial beside it never vanishes, whatever its coefficients.
+    const float zero[1] = {0.0f}, unit[1] = {1.0f};
+    ASSERT_TRUE(vso_koft_append_polynomial(m, 0, zero, unit));
+    const std::vector<VsoKoftVanished> gone = vso_koft_vanished(m, m.fitted.data());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(gone.empty());
+      continue;
+    }
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].feature + " " + gone[0].what, c.expected);
+  }
 }
 
 }  // namespace

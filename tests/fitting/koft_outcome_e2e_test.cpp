@@ -36,6 +36,8 @@ const std::string ko_model = "INITIALISE\n1\n20\n0.5\nGAUSSIAN\n1\n20\n50\n1\n22
                              "POLYNOMIAL\n0\n0\nEXIT\n";
 // Vector 1 (the centres) written to v1.vso.
 const std::string ko_centres = "VECTORS\n1\nOUTPUT\nVENSO FORMAT\nNO\nv1.vso\nEXIT\n";
+// Vector 6 (the row flag, after 4 parameters and 1 result) to v6.vso.
+const std::string ko_flags = "VECTORS\n6\nOUTPUT\nVENSO FORMAT\nNO\nv6.vso\nEXIT\n";
 
 struct KoRun {
   VensoResult result;
@@ -87,26 +89,32 @@ TEST(KoftOutcome, ARowWithAPixelThatIsNotFiniteGetsItsOwnFit) {
 
 double ko_one_far(int row) { return row == 2 ? 27.0 : 20.0; }
 
-TEST(KoftOutcome, AFailedRowIsNamedAndKeepsItsOwnFinalValues) {
+TEST(KoftOutcome, AFailedRowIsNamedFlaggedAndKeepsItsSamples) {
   // Each row from the clicked model (no evolution) and a budget of 8
   // evaluations: the rows at the clicked centre converge in two
   // iterations, the row whose peak lies 7 pixels away runs out.
   const KoRun r = ko_run(ko_rows(ko_one_far),
                          ko_model + "SET-UP\nITER / PAR\n2\nEVOLUTION\nNO\nO.K.\nOPTIMISE\n" +
-                             ko_centres);
+                             ko_centres + ko_flags);
   const std::string& out = r.result.out;
   const std::string warning = "WARNING: Problem fitting the model to the data of row 2";
   ASSERT_NE(out.find(warning), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING: Problem fitting the model to the data of row 1"), std::string::npos);
   EXPECT_EQ(out.find("WARNING: Problem fitting the model to the data of row 3"), std::string::npos);
+  EXPECT_NE(out.find("WARNING: Rows not fitted (1 of 3): 2\n"), std::string::npos) << out;
   ASSERT_EQ(r.centres.nx, 3) << out;
   EXPECT_NEAR(r.centres.v(1, 1), 20.0, 2e-3);
   EXPECT_NEAR(r.centres.v(3, 1), 20.0, 2e-3);
-  // Row 2 holds where its own fit stopped: neither 0 nor the value of the
-  // rows beside it.
-  const float stopped = r.centres.v(2, 1);
-  EXPECT_NE(stopped, 0.0f) << out;
-  EXPECT_GT(std::fabs(stopped - r.centres.v(1, 1)), 1e-3f) << out;
+  // Row 2 was not fitted: its sample is what the store held, and the row
+  // flag says so.
+  EXPECT_EQ(r.centres.v(2, 1), 0.0f) << out;
+  ASSERT_TRUE(r.result.exists("v6.vso")) << out;
+  const TestImage flags = vso_image(r.result.file("v6.vso"), 500, 1);
+  ASSERT_EQ(flags.nx, 3) << out;
+  EXPECT_EQ(flags.title.substr(0, 10), "ROW FAILED");
+  EXPECT_EQ(flags.v(1, 1), 0.0f);
+  EXPECT_EQ(flags.v(2, 1), 1.0f);
+  EXPECT_EQ(flags.v(3, 1), 0.0f);
 }
 
 TEST(KoftOutcome, TheTerminalShowsTheSameLinesOnOneThreadAndOnFour) {

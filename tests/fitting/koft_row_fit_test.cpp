@@ -111,9 +111,10 @@ TEST(KoftRowFit, ThreeRowsGiveTheirOwnPeaksAndVectors) {
   int status = good_status();
   const auto lines = capture_stdout_lines([&] { koft_optimise(a, m, {}, status); });
   ASSERT_EQ(status, st_good_value);
-  EXPECT_EQ(a.num_vectors, 5);  // 4 parameters and the integral
-  const std::string names[5] = {"GAU 1 POS", "GAU 1 MAX", "GAU 1  SD", "POL    0", "GAU 1 INT"};
-  for (int k = 1; k <= 5; ++k) {
+  EXPECT_EQ(a.num_vectors, 6);  // 4 parameters, the integral and the row flag
+  const std::string names[6] = {"GAU 1 POS", "GAU 1 MAX", "GAU 1  SD",
+                                "POL    0",  "GAU 1 INT", "ROW FAILED"};
+  for (int k = 1; k <= 6; ++k) {
     const std::string& want = names[k - 1];
     EXPECT_EQ(a.names[k - 1].substr(0, want.size()), want);
     EXPECT_EQ(a.names[k - 1].find_first_not_of(' ', want.size()), std::string::npos);
@@ -130,6 +131,7 @@ TEST(KoftRowFit, ThreeRowsGiveTheirOwnPeaksAndVectors) {
     EXPECT_NEAR(a.vector(3, r), 0.5 * t.sigma, 1e-3) << r;
     EXPECT_NEAR(a.vector(4, r), 2.0, 1e-3) << r;
     EXPECT_NEAR(a.vector(5, r), t.height * 0.5 * t.sigma * 2.50663, 1e-2 * t.height) << r;
+    EXPECT_EQ(a.vector(6, r), 0.0f) << r;
   }
   // The memory holds the model rows with the data's frame.
   EXPECT_TRUE(a.memory.defined);
@@ -213,7 +215,7 @@ TEST(KoftRowFit, RefusedFitsTouchNothing) {
   int status = good_status();
   capture_stdout([&] { koft_optimise(a, m, {}, status); });
   EXPECT_EQ(status, st_good_value);
-  EXPECT_EQ(a.num_vectors, 5);
+  EXPECT_EQ(a.num_vectors, 6);
   EXPECT_FLOAT_EQ(a.vector(3, 1), 2.8f);  // held at its start (step 1)
 }
 
@@ -376,10 +378,11 @@ TEST(KoftRowFit, DerivedResultsOfEachPeakType) {
 namespace {
 
 // The engine's message of a row that stopped short, or any other of its
-// warnings.
+// warnings: not the row's own, nor the list of the rows not fitted.
 bool kr_engine_warning(const std::string& line) {
   return line.rfind("WARNING: ", 0) == 0 &&
-         line.find("Problem fitting the model to the data of row") == std::string::npos;
+         line.find("Problem fitting the model to the data of row") == std::string::npos &&
+         line.rfind("WARNING: Rows not fitted ", 0) != 0;
 }
 
 TEST(KoftRowFit, TheEnginesMessagesComeWithTheirRowWhateverTheThreads) {

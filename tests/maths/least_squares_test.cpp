@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -397,6 +398,35 @@ TEST(ModelFit, StoppedFits) {
   capture_stdout([&] { f.run(s); });
   EXPECT_GE(f.evaluations, 7);
   EXPECT_LE(f.evaluations, 7 + 4);
+}
+
+// A Gaussian on a level whose values are held to steps of 1/64, as a model
+// tabulated or cut off at whole pixels holds them: near the minimum the sum
+// of squares moves in steps, and trial steps of the tolerance's size
+// change it at random.
+float stepped_gaussian_at(const float* p, int x, int y) {
+  return std::round(64.0f * gaussian_at(p, x, y)) / 64.0f;
+}
+constexpr model_function stepped_gaussian_model = region_model<stepped_gaussian_at>;
+
+TEST(ModelFit, AModelThatMovesInStepsConvergesAtTheTolerance) {
+  // Started close to the answer with the budget of a 4-parameter row fit
+  // (NINT(4 x 11.5) = 46): the step bound falls to the tolerance through
+  // refused steps, and that is where the fit has converged.
+  for (const float offset : {-0.3f, -0.1f, 0.1f, 0.2f}) {
+    SCOPED_TRACE(offset);
+    Fit f = gaussian_fit();
+    f.function = stepped_gaussian_model;
+    for (int x = 1; x <= 100; ++x) f.data[x - 1] += 0.3f * static_cast<float>((x * 37) % 7 - 3);
+    f.parameters = {50.5f, 42.3f + offset, 6.4f, 3.1f};
+    f.scales = {7.0f, 1.0f, 0.5f, 0.1f};
+    f.max_fun_calls = 46;
+    int s = good();
+    const std::string out = capture_stdout([&] { f.run(s); });
+    ASSERT_EQ(s, st_good_value);
+    EXPECT_TRUE(converged(f.result)) << f.result << " after " << f.evaluations << "\n" << out;
+    EXPECT_NEAR(f.parameters[1], 42.3f, 0.05f);
+  }
 }
 
 TEST(ModelFit, ToleranceZeroEndsShortOfIt) {
