@@ -317,17 +317,119 @@ TEST(FitOutcome, ADamagedModelFileIsRefusedWithOneMessage) {
       {"a code of nine digits", with("INFO(3) = 30601", "INFO(3) = 100030601"),
        "WARNING: MODEL_PARAMETERS_INFO( 3) of the model file is not within 0 to 99999999"},
       {"more parameters than the capacity",
-       with("NUMBER_OF_PARAMETERS = 6", "NUMBER_OF_PARAMETERS = 500"),
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+       with("NUMBER_OF_PARAMETERS = 6", "NUMBER_OF_PARAMETERS = 249"),
+       "WARNING: The model is not loaded: 249 parameters: at most 200"},
       {"an order beyond 39", with("NUMBER_OF_FUNCTIONS", "X_ORDER = 45\nNUMBER_OF_FUNCTIONS"),
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+       "WARNING: The model is not loaded: X order 45: at most 39"},
+      {"more coefficients than one feature holds",
+       with("NUMBER_OF_FUNCTIONS", "X_ORDER = 9\nY_ORDER = 9\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: The model is not loaded: 100 background coefficients: at most 99"},
+      {"more features than the codes number",
+       with("NUMBER_OF_FUNCTIONS = 1", "NUMBER_OF_FUNCTIONS = 100"),
+       "WARNING: The model is not loaded: 100 features: at most 99"},
   };
   for (const FoDamaged& c : cases) fo_check_refusal(c, "LOAD MODEL\nbad\n");
 }
 
+TEST(FitOutcome, AModelFileWithAValueMissingOrNotConvertedIsRefused) {
+  // fo_gaussian(): line 3 NUMBER_OF_FUNCTIONS, 4 NUMBER_OF_PARAMETERS, then
+  // five lines a parameter from line 5; parameter 3's value on line 17, and
+  // the last line 34.
+  auto damaged = [](int line) {
+    return "WARNING: The model file is damaged (line " + std::to_string(line) +
+           "): the model is not loaded";
+  };
+  const std::string value = "MODEL_PARAMETERS(3) = 8.0";
+  struct Row {
+    const char* name;
+    std::string from, to;  // the line changed
+    int line;
+    std::string detail;    // the second line of the warning
+  };
+  const std::string real = ": not a finite number";
+  const Row rows[] = {
+      {"not a number", value, "MODEL_PARAMETERS(3) = NaN", 17, "MODEL_PARAMETERS(3) = NaN" + real},
+      {"infinite", value, "MODEL_PARAMETERS(3) = Inf", 17, "MODEL_PARAMETERS(3) = Inf" + real},
+      {"beyond a real", value, "MODEL_PARAMETERS(3) = 1e39", 17,
+       "MODEL_PARAMETERS(3) = 1e39" + real},
+      {"a word", value, "MODEL_PARAMETERS(3) = abc", 17, "MODEL_PARAMETERS(3) = abc" + real},
+      {"a decimal comma", value, "MODEL_PARAMETERS(3) = 1,5", 17,
+       "MODEL_PARAMETERS(3) = 1,5" + real},
+      {"an empty value", value, "MODEL_PARAMETERS(3) = ", 17, "MODEL_PARAMETERS(3) =" + real},
+      {"a number and more", value, "MODEL_PARAMETERS(3) = 15.0 junk", 17,
+       "MODEL_PARAMETERS(3) = 15.0 junk" + real},
+      {"a scale that is a word", "SCALE_FACTORS(3) = 0.1", "SCALE_FACTORS(3) = abc", 19,
+       "SCALE_FACTORS(3) = abc" + real},
+      {"a code with a point", "INFO(3) = 30601", "INFO(3) = 30601.0", 16,
+       "MODEL_PARAMETERS_INFO(3) = 30601.0: not a whole number"},
+      {"a constraint of neither", "CONSTRAINTS(3) = False", "CONSTRAINTS(3) = Maybe", 18,
+       "PARAMETER_CONSTRAINTS(3) = Maybe: neither True nor False"},
+      {"a shape key that is a word", "NUMBER_OF_FUNCTIONS", "X_ORDER = one\nNUMBER_OF_FUNCTIONS", 3,
+       "X_ORDER = one: not a whole number"},
+      {"a weighting of neither", "NUMBER_OF_FUNCTIONS",
+       "WEIGHTED_FIT = Sometimes\nNUMBER_OF_FUNCTIONS", 3,
+       "WEIGHTED_FIT = Sometimes: neither True nor False"},
+      {"a value line missing", value + "\n", "", 33, "MODEL_PARAMETERS( 3) is missing"},
+      {"a name line missing", "PARAMETER_NAMES(2) = GAU 1 YCe\n", "", 33,
+       "PARAMETER_NAMES( 2) is missing"},
+      {"a constraint line missing", "PARAMETER_CONSTRAINTS(6) = False\n", "", 33,
+       "PARAMETER_CONSTRAINTS( 6) is missing"},
+      {"no count of parameters", "NUMBER_OF_PARAMETERS = 6\n", "", 33,
+       "NUMBER_OF_PARAMETERS is missing"},
+  };
+  for (const Row& r : rows) {
+    std::string file = fo_gaussian();
+    file.replace(file.find(r.from), r.from.size(), r.to);
+    fo_check_refusal({r.name, file, damaged(r.line) + "\n         " + r.detail + "\n"},
+                     "LOAD MODEL\nbad\n");
+  }
+  // A background needs its domain: the file ends at line 11 without it.
+  fo_check_refusal({"a background without its domain",
+                    fo_model_file({{"PCH 0X 0Y", 12001, "1.0", false, "0.1"}}, 1,
+                                  "X_ORDER = 0\nY_ORDER = 0\n"),
+                    damaged(11) + "\n         X_MIN_POLY is missing\n"},
+                   "LOAD MODEL\nbad\n");
+}
+
+TEST(FitOutcome, AModelIsBuiltFromItsFileAloneWithLogicalsOfAnyCase) {
+  struct Row {
+    const char* name;
+    std::string weighting, constraint;
+    const char* weighted, *held;  // as SAVE MODEL writes them
+  };
+  const Row rows[] = {
+      {"capitals", "TRUE", "TRUE", "True", "True"},
+      {"small letters", "true", "false", "True", "False"},
+      {"as written", "False", "True", "False", "True"},
+      {"single letters", "F", "T", "False", "True"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string m = fo_gaussian();
+    m.replace(m.find("PARAMETER_CONSTRAINTS(4) = False"), 32, "PARAMETER_CONSTRAINTS(4) = " + row.constraint);
+    m.replace(m.find("NUMBER_OF_FUNCTIONS"), 19, "WEIGHTED_FIT = " + row.weighting + "\nNUMBER_OF_FUNCTIONS");
+    // The model loaded first has its own weighting, iterations and
+    // parameter 4: none of them passes to the second.
+    std::string first = fo_gaussian();
+    first.replace(first.find("NUMBER_OF_FUNCTIONS"), 19,
+                  "WEIGHTED_FIT = True\nITERATIONS_PER_PARAMETER = 20.0\nNUMBER_OF_FUNCTIONS");
+    first.replace(first.find("PARAMETER_CONSTRAINTS(4) = False"), 32, "PARAMETER_CONSTRAINTS(4) = True");
+    const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\nfirst\nLOAD MODEL\nm\nSAVE MODEL\nout.mdl\n",
+                              {{"first", first}, {"m", m}});
+    const std::string saved = r.result.file("out.mdl");
+    EXPECT_EQ(r.result.out.find("WARNING"), std::string::npos) << r.result.out;
+    EXPECT_NE(saved.find(std::string("WEIGHTED_FIT = ") + row.weighted + "\n"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find(std::string("PARAMETER_CONSTRAINTS( 4) = ") + row.held + "\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("ITERATIONS_PER_PARAMETER =   11.500    \n"), std::string::npos) << saved;
+  }
+}
+
 // A parameter file of one 2-D Gaussian written item by item; `damage`
 // changes what a damaged file of each kind has.
-enum class FoPar { sound, short_scales, cut_short, iterations, code };
+enum class FoPar { sound, short_scales, cut_short, iterations, code, too_many };
 
 std::string fo_parameter_file(FoPar damage) {
   constexpr int unit = 43;
@@ -338,7 +440,7 @@ std::string fo_parameter_file(FoPar damage) {
   io_fwrite_string(unit, "$FFF_START", "VENSO Parameter File", r, status);
   io_fwrite_string(unit, "$BIG_ENDIAN", "FALSE", r, status);
   io_fwrite_l1array(unit, "data_mask", fo_n, fo_n, 1, 1, fo_n, fo_n, mask.get(), r, status);
-  io_fwrite_integer(unit, "total_params", 6, r, status);
+  io_fwrite_integer(unit, "total_params", damage == FoPar::too_many ? 249 : 6, r, status);
   io_fwrite_integer(unit, "number_features", 1, r, status);
   io_fwrite_integer(unit, "number_results", 0, r, status);
   io_fwrite_real(unit, "x_min_poly", 0.5f, r, status);
@@ -346,18 +448,26 @@ std::string fo_parameter_file(FoPar damage) {
   io_fwrite_real(unit, "iters_per_param",
                  damage == FoPar::iterations ? std::numeric_limits<float>::quiet_NaN() : 11.5f, r,
                  status);
-  const std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
+  std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
   std::vector<int> codes;
   for (int i = 1; i <= 6; ++i) codes.push_back(i * 10000 + 601);
   if (damage == FoPar::code) codes[2] = -2147483647 - 1;
-  const std::vector<float> scales(6, 0.1f);
-  const std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
-                                          "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
-  io_fwrite_rarray(unit, "parameter_values", 6, 1, 1, 1, 6, 1, values.data(), r, status);
-  io_fwrite_iarray(unit, "parameter_descriptions", 6, 1, 1, 1, 6, 1, codes.data(), r, status);
-  const int scale_count = damage == FoPar::short_scales ? 3 : 6;
-  io_fwrite_rarray(unit, "parameter_scales", 6, 1, 1, 1, scale_count, 1, scales.data(), r, status);
-  io_fwrite_carray(unit, "parameter_names", 6, 1, 6, names, r, status);
+  std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
+                                    "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
+  // 249 parameters: the Gaussian's six then more of a feature 2.
+  if (damage == FoPar::too_many)
+    for (int i = 7; i <= 249; ++i) {
+      values.push_back(1.0f);
+      codes.push_back(10602);
+      names.push_back("SPARE");
+    }
+  const int n = static_cast<int>(values.size());
+  const std::vector<float> scales(values.size(), 0.1f);
+  io_fwrite_rarray(unit, "parameter_values", n, 1, 1, 1, n, 1, values.data(), r, status);
+  io_fwrite_iarray(unit, "parameter_descriptions", n, 1, 1, 1, n, 1, codes.data(), r, status);
+  const int scale_count = damage == FoPar::short_scales ? 3 : n;
+  io_fwrite_rarray(unit, "parameter_scales", n, 1, 1, 1, scale_count, 1, scales.data(), r, status);
+  io_fwrite_carray(unit, "parameter_names", n, 1, n, names, r, status);
   io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
   fio_close_recordfile(unit);
   std::string bytes = image_fixture::file_bytes(name);
@@ -377,6 +487,8 @@ TEST(FitOutcome, ADamagedParameterFileIsRefusedAndCalledSo) {
        "WARNING: The parameter file is damaged: the model is not loaded"},
       {"the lowest feature code", fo_parameter_file(FoPar::code),
        "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"more parameters than the fit takes", fo_parameter_file(FoPar::too_many),
+       "WARNING: The model is not loaded: 249 parameters: at most 200"},
   };
   for (const FoDamaged& c : cases) {
     fo_check_refusal(c, "INPUT PARAMETERS\nFILE\nbad\n");
