@@ -135,10 +135,17 @@ void fit2d_optimise(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   VsoFitOutcome outcome;
   vso_lsqvenso(vso_fit_geometry(k.geometry, c), c, k.model, p.memory.data, outcome, status);
-  if (!outcome.fitted || status != st_good_value) return;
-  k.parameter_errors = outcome.errors;
-  k.results = vso_fit_results_text(k.model, k.parameter_errors);
-  k.results_defined = true;
+  if (status != st_good_value) return;
+  // RESULTS lists the last fit, or what a fit that was not made reached.
+  if (!outcome.results.empty()) {
+    k.results = outcome.results;
+    k.results_defined = true;
+  }
+  if (!outcome.made()) {
+    const std::string lines[] = {vso_fit_end_message(outcome.end),
+                                 "(the terminal says why; the model keeps its values)"};
+    return gs_fwarning(lines, status);
+  }
   fit2d_memory_variances(p, false, status);
   vso_result_in_memory(c, p.memory);
   p.memory.title = "FIT MODEL";

@@ -154,13 +154,15 @@ void optimise(Visit& v, int& status) {
   float end = 0.0f;
   io_times(end, cpu, status);
   const float seconds = end - start;
-  if (!outcome.fitted) return;
+  // RESULTS lists the last fit, or what a fit that was not made reached.
+  if (!outcome.results.empty()) {
+    s.results = outcome.results;
+    s.results_defined = true;
+  }
+  if (!outcome.made()) return;
   io_write("INFO: Elapse time = " + fio_field_g(seconds, 14, 1, false) + " seconds (" +
                fio_field_g(seconds / 60.0f, 12, 3, false) + " minutes)",
            status);
-  s.parameter_errors = outcome.errors;
-  s.results = vso_fit_results_text(s.model, s.parameter_errors);
-  s.results_defined = true;
   // Nothing writes variances for a model: stale ones are cleared.
   if (v.memory.variances != nullptr)
     ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,

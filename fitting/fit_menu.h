@@ -2,7 +2,6 @@
 // controls, the geometry working copy and the settings of the powder tools.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ inline VsoGeometry vso_fit_geometry_defaults() {
 
 struct VsoFitMenuState {
   VsoFitModel model;
-  // Standard errors of the last fit, shown beside the values.
-  std::array<float, vso_max_parameters> parameter_errors{};
   bool model_defined = false;
   bool results_defined = false;
   std::vector<std::string> results;

@@ -4,7 +4,6 @@
 // value back with one reset.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,6 @@ struct VsoFittingKept {
     bool model_defined = false;
     bool results_defined = false;
     std::vector<std::string> results;
-    // Standard errors of the last fit, shown beside the values.
-    std::array<float, vso_max_parameters> parameter_errors{};
     // The set-up form's information level, which the model does not hold.
     int info_level = 0;
   } fit2d;

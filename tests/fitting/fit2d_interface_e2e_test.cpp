@@ -135,6 +135,28 @@ TEST(Fit2dInterface, AGaussianOfThreeClicksIsFittedAndItsResultsListed) {
           << i << "," << j;
 }
 
+TEST(Fit2dInterface, AFitThatIsNotMadeIsNotStoredAndSaysSo) {
+  // A Gaussian clicked far from the peak, where the image is 0: the fit
+  // cannot hold it, keeps the model's values and leaves the memory with
+  // the residuals of INITIALISE; RESULTS says what was reached is no fit.
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const std::string far = "INITIALISE\nGAUSSIAN\n" + fit2d_point(5.0, 5.0) + fit2d_point(7.0, 5.0) +
+                          fit2d_point(5.0, 7.0) + "EXIT\n";
+  const VensoResult r = fit2d_run(server, far + "OPTIMISE\nRESULTS\nSAVE\nresults.txt\nO.K.\n",
+                                  "EXCHANGE\nOUTPUT DATA\n\nmemory.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(": the fit is not made"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("INFO: The fit model is stored in the \"memory\""), std::string::npos)
+      << r.out;
+  ASSERT_TRUE(r.exists("results.txt")) << r.out;
+  EXPECT_EQ(fit2d_lines(r.file("results.txt"))[0],
+            "VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL");
+  const Fit2dImage memory = fit2d_read(r, "memory.vso");
+  ASSERT_FALSE(memory.values.empty()) << r.out;
+  EXPECT_EQ(memory.title.substr(0, 9), "RESIDUALS");
+}
+
 TEST(Fit2dInterface, SubtractLeavesTheResidualsAndAddRestoresTheData) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";

@@ -55,7 +55,11 @@ struct FoParameter {
   std::string value;
   bool fixed;
   std::string scale;
+  std::string label = "";  // the name, when it is made at run time
 };
+
+// An ordinal right-aligned in 2 characters, as the model's names hold it.
+std::string fo_field(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
 
 std::string fo_model_file(const std::vector<FoParameter>& p, int features,
                           const std::string& head = "") {
@@ -64,7 +68,7 @@ std::string fo_model_file(const std::vector<FoParameter>& p, int features,
                   "NUMBER_OF_PARAMETERS = " + std::to_string(p.size()) + "\n";
   for (std::size_t i = 0; i < p.size(); ++i) {
     const std::string at = "(" + std::to_string(i + 1) + ") = ";
-    m += "PARAMETER_NAMES" + at + p[i].name + "\n";
+    m += "PARAMETER_NAMES" + at + (p[i].label.empty() ? p[i].name : p[i].label) + "\n";
     m += "MODEL_PARAMETERS_INFO" + at + std::to_string(p[i].code) + "\n";
     m += "MODEL_PARAMETERS" + at + p[i].value + "\n";
     m += std::string("PARAMETER_CONSTRAINTS") + at + (p[i].fixed ? "True" : "False") + "\n";
@@ -171,23 +175,104 @@ TEST(FitOutcome, AnExactFitShowsErrorsOfZeroAndFixedParametersKeepZero) {
   EXPECT_LT(error, 0.05);
 }
 
-TEST(FitOutcome, AParameterTheDataDoNotDetermineShowsNoErrorValue) {
-  // A seventh parameter of a feature the model does not have: nothing
-  // depends on it, its error is not a number to show.
-  std::string extra = fo_gaussian();
-  extra.replace(extra.find("NUMBER_OF_PARAMETERS = 6"), 24, "NUMBER_OF_PARAMETERS = 7");
-  extra += "PARAMETER_NAMES(7) = SPARE\nMODEL_PARAMETERS_INFO(7) = 10602\n"
-           "MODEL_PARAMETERS(7) = 1.0\nPARAMETER_CONSTRAINTS(7) = False\nSCALE_FACTORS(7) = 0.1\n";
-  const TestImage noisy = fo_image([](double x, double y) {
-    return fo_peak(x, y) + 0.1 * fo_noise(static_cast<int>(x), static_cast<int>(y));
-  });
-  const ImageRun r = fo_fit(noisy, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", extra}});
-  EXPECT_NE(r.result.out.find("\nSPARE       1.00000E+00 *********"), std::string::npos)
-      << r.result.out;
-  double value = 0.0, error = 0.0;
-  ASSERT_TRUE(fo_result(r.result.out, "GAU 1 XCe", value, error)) << r.result.out;
-  EXPECT_GT(error, 0.0);
-  EXPECT_LT(error, 0.05);
+// A level and one Gaussian, as the model builder scales them, the
+// Gaussian started at (x, y) with the height and widths given.
+std::vector<FoParameter> fo_level_gaussian(const std::string& x, const std::string& y,
+                                           const std::string& width = "2.0", int feature = 2) {
+  const std::string f = std::to_string(feature), g = "GAU" + fo_field(feature - 1);
+  std::vector<FoParameter> p;
+  if (feature == 2) p.push_back({"PCH 0X 0Y", 12001, "8.0", false, "0.2"});
+  const char* tails[] = {" XCe", " YCe", " MAX", " 1SD", " 2SD", " ANG"};
+  const std::string values[] = {x, y, "8.0", width, "3.0", "0.25"};
+  const char* scales[] = {"1.0", "1.0", "2.0", "1.0", "1.0", "0.17"};
+  for (int k = 0; k < 6; ++k)
+    p.push_back({"", (k + 1) * 10000 + 600 + feature, values[k], false, scales[k]});
+  for (int k = 0; k < 6; ++k) p[p.size() - 6 + k].label = g + tails[k];
+  return p;
+}
+
+std::string fo_level_head() {
+  return "X_ORDER = 0\nY_ORDER = 0\nX_MIN_POLY = 0.5\nY_MIN_POLY = 0.5\n"
+         "X_MAX_POLY = 31.5\nY_MAX_POLY = 31.5\n";
+}
+
+// The peak on a level of 2 with noise of amplitude 0.5.
+double fo_peak_on_level(double x, double y) {
+  return 2.0 + fo_peak(x, y) + 0.5 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+}
+
+TEST(FitOutcome, AFitThatLosesAFeatureOrCannotDetermineAParameterIsNotMade) {
+  struct Case {
+    const char* name;
+    std::vector<FoParameter> model;
+    int features;
+    std::vector<std::string> warnings;  // in order
+  };
+  // Two Gaussians of one place and shape, only their heights varied: the
+  // data tell the sum of the heights, not how it is shared.
+  std::vector<FoParameter> coincident = fo_level_gaussian("15.0", "16.5");
+  for (const FoParameter& p : fo_level_gaussian("15.0", "16.5", "2.0", 3)) coincident.push_back(p);
+  for (FoParameter& p : coincident) p.fixed = p.label.size() > 5 && p.label.substr(5) != " MAX";
+  std::vector<FoParameter> spare = fo_level_gaussian("15.0", "16.5");
+  // Of a third feature the model does not have.
+  spare.push_back({"SPARE", 10603, "1.0", false, "0.1"});
+  const Case cases[] = {
+      {"a start five widths off drives the height below 0", fo_level_gaussian("25.2", "16.7"), 2,
+       {"WARNING: GAU 1 has height <= 0: it is not in the fitted model",
+        "WARNING: A feature of the model vanished: the fit is not made"}},
+      {"a centre beside the region", fo_level_gaussian("-3.0", "16.0"), 2,
+       {"WARNING: GAU 1 has height <= 0: it is not in the fitted model",
+        "WARNING: A feature of the model vanished: the fit is not made"}},
+      {"a centre far outside the region", fo_level_gaussian("1000.0", "1000.0"), 2,
+       {"WARNING: parameter 2 (GAU 1 XCe) is not determined by the data in the region",
+        "WARNING: parameter 7 (GAU 1 ANG) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"a width started at 1e38", fo_level_gaussian("15.2", "16.7", "1.0E38"), 2,
+       {"WARNING: parameter 5 (GAU 1 1SD) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"two coincident features", coincident, 3,
+       {" MAX) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"a parameter of no feature", spare, 2,
+       {"WARNING: parameter 8 (SPARE) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+  };
+  const std::string steps = "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\nOPTIMISE\nRESULTS\n"
+                            "SAVE MODEL\nafter.mdl\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
+                              {{"g.mdl", fo_model_file(c.model, c.features, fo_level_head())}},
+                              "EXCHANGE\n");
+    const std::string& out = r.result.out;
+    std::vector<std::string> said = {"WARNING: Problem fitting the model to the data",
+                                     "INFO: Sum of squares = "};
+    said.insert(said.end(), c.warnings.begin(), c.warnings.end());
+    said.push_back("RESULTS");
+    said.push_back("VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL");
+    EXPECT_EQ(find_in_order(out, said), said.size()) << out;
+    EXPECT_EQ(out.find("PARAMETERS OF FIT"), std::string::npos) << out;
+    EXPECT_EQ(out.find("INFO: Elapse time"), std::string::npos) << out;
+    EXPECT_NE(out.find(" undefined\n"), std::string::npos) << out;
+    // The model keeps the values it was loaded with, and the memory is no
+    // fit model.
+    ASSERT_TRUE(r.result.exists("before.mdl")) << out;
+    EXPECT_EQ(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
+    EXPECT_NE(r.output.title.substr(0, 9), "FIT MODEL") << out;
+  }
+  // The same model from a start near the peak is a fit.
+  const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
+                            {{"g.mdl", fo_model_file(fo_level_gaussian("15.0", "16.5"), 2,
+                                                     fo_level_head())}},
+                            "EXCHANGE\n");
+  const std::string& out = r.result.out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_EQ(find_in_order(out, {"INFO: Elapse time", "PARAMETERS OF FIT",
+                                "Errors assume equal variances of all data values (unweighted fit)"}),
+            3u)
+      << out;
+  EXPECT_NE(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
+  EXPECT_EQ(r.output.title.substr(0, 9), "FIT MODEL") << out;
 }
 
 TEST(FitOutcome, TheMemoryAndTheLastSumOfSquaresAreThoseOfTheFittedValues) {
@@ -424,6 +509,38 @@ TEST(FitOutcome, AModelIsBuiltFromItsFileAloneWithLogicalsOfAnyCase) {
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find("ITERATIONS_PER_PARAMETER =   11.500    \n"), std::string::npos) << saved;
+  }
+}
+
+TEST(FitOutcome, TheResultsSayWhereTheErrorsComeFrom) {
+  struct Row {
+    const char* name;
+    bool variances;
+    const char* weighting;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"unweighted", true, "False", "Errors assume equal variances of all data values (unweighted fit)"},
+      {"weighted", true, "True", "Errors from the variances of the data values (weighted fit)"},
+      {"weighting asked without variances", false, "True",
+       "Errors assume equal variances of all data values (unweighted fit)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestImage image = fo_image(fo_peak_on_level);
+    image.fill_variances([](int x, int y) { return 0.04f + 0.01f * ((x + y) % 3); });
+    std::string model = fo_model_file(fo_level_gaussian("15.0", "16.5"), 2,
+                                      fo_level_head() + "WEIGHTED_FIT = " + row.weighting + "\n");
+    VensoRun run;
+    run.args = {"-nogr", "-com", "-dim32x32"};
+    if (row.variances) run.args.push_back("-var");
+    run.files = {{"in.vso", vso_bytes(image)}, {"g.mdl", model}};
+    run.input = "INPUT DATA\n\nin.vso\nFIT\nLOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\nEXIT\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    EXPECT_EQ(find_in_order(r.out, {"PARAMETERS OF FIT\n", std::string(row.said) + "\n",
+                                    "No Quantity  Value      Error"}),
+              3u)
+        << r.out;
   }
 }
 
