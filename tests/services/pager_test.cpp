@@ -98,6 +98,8 @@ TEST(Pager, InputFromAMacroOrTheCommandStreamIsNotPaged) {
     SCOPED_TRACE(stream ? "command stream" : "macro");
     const PtyResult r = run_in_pty(
         [&lines, stream] {
+          int status = st_good_value;
+          st_def_system(status);  // the first reset of a process sets io_dbdb afresh
           io_dbdb.inmacro = true;
           io_dbdb.stdin_commands = stream;
           return page(lines);
