@@ -351,6 +351,26 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
            model_array, status);
 }
 
+VsoFitOutcome vso_optimise(const VsoGeometry& geometry, const VsoDataSet& current,
+                           VsoDataSet& memory, VsoFitModel& model, VsoFitResults& results,
+                           int& status) {
+  VsoFitOutcome outcome;
+  const VsoDataSet& c = current;
+  vso_lsqvenso(vso_fit_geometry(geometry, c), c, model, memory.data, outcome, status);
+  if (status != st_good_value) return outcome;
+  if (!outcome.results.empty()) {
+    results.text = outcome.results;
+    results.defined = true;
+  }
+  if (!outcome.made()) return outcome;
+  if (memory.variances != nullptr)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
+              memory.variances, status);
+  vso_result_in_memory(c, memory);
+  memory.title = "FIT MODEL";
+  return outcome;
+}
+
 std::string vso_fit_end_message(VsoFitEnd end) {
   switch (end) {
     case VsoFitEnd::stopped_short:

@@ -85,6 +85,24 @@ VsoGeometry vso_fit_geometry(const VsoGeometry& geometry, const VsoDataSet& data
 void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFitModel& model,
                   float* model_array, VsoFitOutcome& outcome, int& status);
 
+// What RESULTS lists: the results text of the last fit, or of what the
+// last fit that was not made reached.
+struct VsoFitResults {
+  bool defined = false;
+  std::vector<std::string> text;
+};
+
+// OPTIMISE, the one road of the keyboard sub-menu and the 2-D fitting
+// interface: vso_lsqvenso of `model` to the region of interest of
+// `current` with the geometry's distance and the data's pixel sizes, the
+// model image into the memory's values. The outcome's results text, when
+// there is one, replaces `results`; only a fit that was made describes the
+// memory as "FIT MODEL" over the region of interest (its variances there 0:
+// none belong to a model). The memory's values must exist.
+VsoFitOutcome vso_optimise(const VsoGeometry& geometry, const VsoDataSet& current,
+                           VsoDataSet& memory, VsoFitModel& model, VsoFitResults& results,
+                           int& status);
+
 // The derived results of the model's features (the results step of the
 // driver) over the region, into model.result_values; number_results
 // counts them. A feature that vanished (see vso_lsqvenso) gets results

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/geometry_record.h"
+#include "fitting/fit_driver.h"
 #include "fitting/fit_model.h"
 
 // Beam centre 1000, 1000; 0.315 m; 1.488 Angstrom; no tilt or rotation.
@@ -21,8 +22,7 @@ inline VsoGeometry vso_fit_geometry_defaults() {
 struct VsoFitMenuState {
   VsoFitModel model;
   bool model_defined = false;
-  bool results_defined = false;
-  std::vector<std::string> results;
+  VsoFitResults results;
   bool poisson = false;
   bool maximum_likelihood = false;
   bool reverse_order = false;

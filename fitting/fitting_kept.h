@@ -23,8 +23,7 @@ struct VsoFittingKept {
     // row-line needs, refreshed from the keys on every entry.
     VsoGeometry geometry = vso_fit_geometry_defaults();
     bool model_defined = false;
-    bool results_defined = false;
-    std::vector<std::string> results;
+    VsoFitResults results;
     // The set-up form's information level, which the model does not hold.
     int info_level = 0;
   } fit2d;
