@@ -13,8 +13,8 @@
 #include "fitting/fit_model.h"
 #include "services/data_set.h"
 
-// How a fit ended. Each end but the first two and `evaluated` has its
-// one message, written by the driver (vso_fit_end_message).
+// How a fit ended. Every end but `fitted` and `evaluated` has its one
+// message (vso_fit_end_message).
 enum class VsoFitEnd {
   fitted,         // converged
   stopped_short,  // made, but stopped short of the tolerance
