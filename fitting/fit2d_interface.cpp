@@ -67,13 +67,13 @@ void fit2d_input(GsPass& p, int& status) {
 
 void fit2d_help(GsPass&, int& status) { vso_gui_2dfithelp(true, status); }
 
-// The memory's variances follow what was written into its values over the
-// region: those of the data for the residuals, none (0) for a model.
-void fit2d_memory_variances(GsPass& p, bool from_data, int& status) {
+// The memory's variances follow the residuals written into its values over
+// the region: those of the data, or none (0).
+void fit2d_memory_variances(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   VsoDataSet& m = p.memory;
   if (!m.variances_exist || m.variances == nullptr) return;
-  if (from_data && c.variances_exist && c.variances != nullptr)
+  if (c.variances_exist && c.variances != nullptr)
     ma_rcopy(c.xmaxdat, c.ymaxdat, c.variances, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
              m.xmaxdat, m.ymaxdat, m.variances, status);
   else
@@ -95,7 +95,7 @@ void fit2d_initialise(GsPass& p, int& status) {
   c.xstrelm = c.ystrelm = 1;
   c.xendelm = c.xnumdat;
   c.yendelm = c.ynumdat;
-  fit2d_memory_variances(p, true, status);
+  fit2d_memory_variances(p, status);
   vso_result_in_memory(c, p.memory);
   c.xstrelm = xs;
   c.ystrelm = ys;
@@ -132,16 +132,17 @@ void fit2d_optimise(GsPass& p, int& status) {
   p.draw_data = false;
   if (!k.model_defined) return fit2d_warn("NO FIT MODEL: USE \"INITIALSE\"", status);
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);
-  VsoDataSet& c = p.current;
-  VsoFitOutcome outcome;
-  vso_lsqvenso(vso_fit_geometry(k.geometry, c), c, k.model, p.memory.data, outcome, status);
-  if (!outcome.fitted || status != st_good_value) return;
-  k.parameter_errors = outcome.errors;
-  k.results = vso_fit_results_text(k.model, k.parameter_errors);
-  k.results_defined = true;
-  fit2d_memory_variances(p, false, status);
-  vso_result_in_memory(c, p.memory);
-  p.memory.title = "FIT MODEL";
+  const VsoFitOutcome outcome =
+      vso_optimise(k.geometry, p.current, p.memory, k.model, k.results, status);
+  if (status != st_good_value) return;
+  // The window says what the terminal does when the fit is no clean one.
+  if (!outcome.made() || outcome.end == VsoFitEnd::stopped_short) {
+    const std::string lines[] = {vso_fit_end_message(outcome.end),
+                                 outcome.made() ? "(the fit is kept; the terminal says why)"
+                                                : "(the model keeps its values; the terminal says why)"};
+    gs_fwarning(lines, status);
+  }
+  if (!outcome.made()) return;
   io_write("", status);
   io_write("INFO: The fit model is stored in the \"memory\", use \"EXCHANGE\"", status);
   io_write("      to view the fit model.", status);
@@ -149,8 +150,8 @@ void fit2d_optimise(GsPass& p, int& status) {
 
 void fit2d_results(GsPass& p, int& status) {
   Fit2dKept& k = kept(p);
-  if (!k.results_defined) return fit2d_warn("NO RESULTS DEFINE: USE \"OPTIMISE\"", status);
-  gs_message(k.results, status);
+  if (!k.results.defined) return fit2d_warn("NO RESULTS DEFINE: USE \"OPTIMISE\"", status);
+  gs_message(k.results.text, status);
 }
 
 // data := data - memory or data + memory over the region; the variances

@@ -1,17 +1,20 @@
 #include "fitting/fit_driver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fitting/feature_tiles.h"
+#include "fitting/parameter_codes.h"
 #include "formats/fixed_fields.h"
 #include "maths/least_squares.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -28,6 +31,107 @@ void add_result(VsoFitModel& model, float value) {
 
 std::string rowline_result_name(int ordinal, int order) {
   return "ROW" + fio_field_i(ordinal, 2) + "I" + fio_field_i(order, 3) + " ";
+}
+
+constexpr float not_defined = std::numeric_limits<float>::infinity();
+constexpr float no_result = std::numeric_limits<float>::quiet_NaN();
+
+// Parameter k of the feature whose parameter 1 is element `index` (1-based)
+// of the model; 0 beyond the parameters in use.
+float feature_parameter(const VsoFitModel& m, int index, int k) {
+  const int i = index + k - 2;
+  return i < m.total_params ? m.values[static_cast<std::size_t>(i)] : 0.0f;
+}
+
+// What of a feature ended at the floor its evaluation raises it to, so
+// that the feature adds nothing to the model: "height" or "width", or
+// nullptr when nothing did. Polar heights have no floor.
+const char* vanished_part(const VsoFitModel& m, int type, int index) {
+  auto p = [&](int k) { return feature_parameter(m, index, k); };
+  auto at_floor = [](float v, float floor) { return !(v > floor); };
+  switch (type) {
+    case vso_type_gaussian:
+      if (at_floor(p(3), vso_least_gaussian)) return "height";
+      if (at_floor(p(4), vso_least_gaussian) || at_floor(p(5), vso_least_gaussian))
+        return "width";
+      return nullptr;
+    case vso_type_polar:
+    case vso_type_twin:
+      return at_floor(p(6), 0.0f) || at_floor(p(7), 0.0f) ? "width" : nullptr;
+    case vso_type_polar_shared:
+    case vso_type_twin_shared:
+      return at_floor(p(4), 0.0f) || at_floor(p(5), 0.0f) ? "width" : nullptr;
+    case vso_type_rowline:
+      return at_floor(p(11), 0.0f) || at_floor(p(12), 0.0f) ? "width" : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// The name of a feature as the model builder forms it: its kind ("GAU",
+// "PGa", "TPG", "ROW") and its ordinal among the features of that kind.
+std::string feature_label(const VsoFitModel& m, int feature, int& status) {
+  auto kind = [](int type) {
+    switch (type) {
+      case vso_type_gaussian: return "GAU";
+      case vso_type_polar:
+      case vso_type_polar_shared: return "PGa";
+      case vso_type_twin:
+      case vso_type_twin_shared: return "TPG";
+      case vso_type_rowline: return "ROW";
+      default: return "";
+    }
+  };
+  int type = 0, index = 0, ordinal = 0;
+  vso_funtype(vso_max_parameters, m.descriptions.data(), m.total_params, feature, type, index,
+              status);
+  const std::string own = kind(type);
+  if (own.empty()) return "Feature " + std::to_string(feature);
+  for (int f = 1; f <= feature; ++f) {
+    int t = 0;
+    vso_funtype(vso_max_parameters, m.descriptions.data(), m.total_params, f, t, index, status);
+    if (kind(t) == own) ++ordinal;
+  }
+  return own + fio_field_i(ordinal, 2);
+}
+
+// How the fit the engine returned from ended: its faults named in
+// `faults`; the errors of the varied parameters of a feature that vanished
+// become undefined.
+VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOutcome& outcome,
+                std::vector<std::string>& faults, int& status) {
+  if (!std::isfinite(outcome.sum_squares) || fit_result == ma_fit_terminated)
+    return VsoFitEnd::failed;
+  const auto n = static_cast<std::size_t>(fitted.total_params);
+  std::vector<bool> gone(n, false);
+  bool vanished = false;
+  for (int f = 1; f <= fitted.shape.number_features && status == st_good_value; ++f) {
+    int type = 0, index = 0;
+    vso_funtype(vso_max_parameters, fitted.descriptions.data(), fitted.total_params, f, type,
+                index, status);
+    const char* part = index < 1 ? nullptr : vanished_part(fitted, type, index);
+    if (part == nullptr) continue;
+    vanished = true;
+    faults.push_back(feature_label(fitted, f, status) + " has " + part +
+                     " <= 0: it is not in the fitted model");
+    for (std::size_t i = 0; i < n; ++i) {
+      if (vso_code_feature(fitted.descriptions[i]) != f) continue;
+      gone[i] = true;
+      if (!fitted.constraints[i]) outcome.errors[i] = not_defined;
+    }
+  }
+  bool undetermined = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fitted.constraints[i] || gone[i] || std::isfinite(outcome.errors[i])) continue;
+    undetermined = true;
+    const std::string name = used_text(fitted.names[i]);
+    faults.push_back("parameter " + std::to_string(i + 1) + (name.empty() ? "" : " (" + name + ")") +
+                     " is not determined by the data in the region");
+  }
+  if (vanished) return VsoFitEnd::vanished;
+  if (undetermined) return VsoFitEnd::undetermined;
+  if (varied == 0) return VsoFitEnd::evaluated;
+  return fit_result > 0 ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
 }
 
 }  // namespace
@@ -49,7 +153,9 @@ void vso_fit_results(const VsoGeometry& geometry, int xstrelm, int ystrelm, int 
   std::vector<float> work(static_cast<std::size_t>(xendelm) * yendelm);
   float xc = 0.0f, yc = 0.0f;
   int rowlines = 0;
+  bool gone = false;
   auto integral = [&](float height, float xp, float yp, float sr, float sa) {
+    if (gone) return no_result;
     float value = 0.0f;
     vso_pgauint(xendelm, yendelm, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, height, xp,
                 yp, xc, yc, sr, sa, work.data(), value, status);
@@ -60,13 +166,11 @@ void vso_fit_results(const VsoGeometry& geometry, int xstrelm, int ystrelm, int 
     vso_funtype(vso_max_parameters, model.descriptions.data(), model.total_params, f, type, index,
                 status);
     if (index < 1) continue;
-    auto p = [&](int k) {
-      const int i = index + k - 2;
-      return i < model.total_params ? model.values[static_cast<std::size_t>(i)] : 0.0f;
-    };
+    auto p = [&](int k) { return feature_parameter(model, index, k); };
+    gone = vanished_part(model, type, index) != nullptr;
     switch (type) {
       case vso_type_gaussian:
-        add_result(model, two_pi * p(3) * p(4) * p(5));
+        add_result(model, gone ? no_result : two_pi * p(3) * p(4) * p(5));
         break;
       case vso_type_polar:
         xc = p(1);
@@ -210,6 +314,7 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   VsoFitModel fitted = model;
   int fit_result = ma_fit_nothing_varied;
   float engine_sum = 0.0f;
+  outcome.weighted = weighted;
   if (varied > 0)
     ma_modelfit_tiles(fit, fitted.values.data(), image.data(), fit_result, outcome.evaluations,
                       engine_sum, status);
@@ -223,38 +328,84 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
                outcome.errors.data(), status);
   if (status != st_good_value) return st_save(position);
-  const bool finite = std::isfinite(outcome.sum_squares);
-  if (fit_result > 0 || !finite)
+  std::vector<std::string> faults;
+  outcome.end = judge(fitted, varied, fit_result, outcome, faults, status);
+  if (status != st_good_value) return st_save(position);
+  if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)
     io_write("WARNING: Problem fitting the model to the data", status);
   io_write("INFO: Number of function calls = " + fio_field_i(outcome.evaluations, 8), status);
   io_write("INFO: Sum of squares = " + fio_field_g(outcome.sum_squares, 14, 5, false), status);
+  for (const std::string& fault : faults) io_write("WARNING: " + fault, status);
+  if (outcome.end == VsoFitEnd::vanished || outcome.end == VsoFitEnd::undetermined)
+    io_write("WARNING: " + vso_fit_end_message(outcome.end), status);
   // Ended by the model function, or a sum of squares that is not finite:
   // nothing of the fit is kept.
-  if (!finite || fit_result == ma_fit_terminated) return;
+  if (outcome.end == VsoFitEnd::failed) return;
   vso_fit_results(geometry, xstrelm, ystrelm, xendelm, yendelm, c.x_axis, c.y_axis, fitted,
                   status);
   if (status != st_good_value) return;
+  outcome.results = vso_fit_results_text(fitted, outcome);
+  if (!outcome.made()) return;
   model = std::move(fitted);
-  outcome.fitted = true;
   ma_rcopy(xmaxdat, yendelm, image.data(), xstrelm, ystrelm, xendelm, yendelm, xmaxdat, ymaxdat,
            model_array, status);
 }
 
-std::vector<std::string> vso_fit_results_text(
-    const VsoFitModel& m, const std::array<float, vso_max_parameters>& errors) {
-  std::vector<std::string> t = {"PARAMETERS OF FIT", "", "", "No Quantity  Value      Error", ""};
+VsoFitOutcome vso_optimise(const VsoGeometry& geometry, const VsoDataSet& current,
+                           VsoDataSet& memory, VsoFitModel& model, VsoFitResults& results,
+                           int& status) {
+  VsoFitOutcome outcome;
+  const VsoDataSet& c = current;
+  vso_lsqvenso(vso_fit_geometry(geometry, c), c, model, memory.data, outcome, status);
+  if (status != st_good_value) return outcome;
+  if (!outcome.results.empty()) {
+    results.text = outcome.results;
+    results.defined = true;
+  }
+  if (!outcome.made()) return outcome;
+  if (memory.variances != nullptr)
+    ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
+              memory.variances, status);
+  vso_result_in_memory(c, memory);
+  memory.title = "FIT MODEL";
+  return outcome;
+}
+
+std::string vso_fit_end_message(VsoFitEnd end) {
+  switch (end) {
+    case VsoFitEnd::stopped_short:
+    case VsoFitEnd::failed: return "Problem fitting the model to the data";
+    case VsoFitEnd::refused: return "The fit is not made";
+    case VsoFitEnd::vanished: return "A feature of the model vanished: the fit is not made";
+    case VsoFitEnd::undetermined:
+      return "The data do not determine the model: the fit is not made";
+    default: return "";
+  }
+}
+
+std::vector<std::string> vso_fit_results_text(const VsoFitModel& m, const VsoFitOutcome& outcome) {
+  std::vector<std::string> t = {
+      outcome.made() ? "PARAMETERS OF FIT" : "VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL",
+      outcome.weighted ? "Errors from the variances of the data values (weighted fit)"
+                       : "Errors assume equal variances of all data values (unweighted fit)",
+      "", "No Quantity  Value      Error", ""};
   auto name = [](std::string n) {
     n.resize(10, ' ');
     return n;
   };
+  auto shown = [](float v, int width, int decimals) {
+    if (std::isfinite(v)) return fio_field_e(v, width, decimals);
+    std::string text(static_cast<std::size_t>(width) - 9, ' ');
+    return text + "undefined";
+  };
   for (int i = 0; i < m.total_params; ++i) {
     const auto k = static_cast<std::size_t>(i);
     t.push_back(name(m.names[k]) + " " + fio_field_e(m.values[k], 12, 5) + " " +
-                fio_field_e(errors[k], 9, 2));
+                shown(outcome.errors[k], 9, 2));
   }
   for (int i = 0; i < m.number_results; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    t.push_back(name(m.result_names[k]) + " " + fio_field_e(m.result_values[k], 10, 3));
+    t.push_back(name(m.result_names[k]) + " " + shown(m.result_values[k], 10, 3));
   }
   return t;
 }

@@ -145,27 +145,17 @@ void optimise(Visit& v, int& status) {
     return no_model(v, "PARAMETERS MUST BE DEFINED USING \"INPUT PARAMETERS\"", status);
   v.command = "EXIT";
   if (no_memory(v, status)) return;
-  VsoDataSet& c = v.current;
   float start = 0.0f, cpu = 0.0f;
   io_times(start, cpu, status);
-  VsoFitOutcome outcome;
-  vso_lsqvenso(vso_fit_geometry(s.geometry, c), c, s.model, v.memory.data, outcome, status);
-  if (status != st_good_value) return;
+  const VsoFitOutcome outcome =
+      vso_optimise(s.geometry, v.current, v.memory, s.model, s.results, status);
+  if (status != st_good_value || !outcome.made()) return;
   float end = 0.0f;
   io_times(end, cpu, status);
   const float seconds = end - start;
-  if (!outcome.fitted) return;
   io_write("INFO: Elapse time = " + fio_field_g(seconds, 14, 1, false) + " seconds (" +
                fio_field_g(seconds / 60.0f, 12, 3, false) + " minutes)",
            status);
-  s.parameter_errors = outcome.errors;
-  s.results = vso_fit_results_text(s.model, s.parameter_errors);
-  s.results_defined = true;
-  // Nothing writes variances for a model: stale ones are cleared.
-  if (v.memory.variances != nullptr)
-    ma_rvalue(c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, 0.0f,
-              v.memory.variances, status);
-  describe_memory(v, "FIT MODEL", false, status);
 }
 
 void model_image(Visit& v, int& status) {
@@ -186,12 +176,12 @@ void model_image(Visit& v, int& status) {
 }
 
 void results(Visit& v, int& status) {
-  if (!v.s.results_defined) {
+  if (!v.s.results.defined) {
     io_write("RESULTS MUST BE DEFINED USING \"OPTIMISE\"", status);
     v.command = "OPTIMISE";
     return;
   }
-  io_text(v.s.results, status);
+  io_text(v.s.results.text, status);
   v.command = "EXIT";
 }
 

@@ -2,11 +2,11 @@
 // controls, the geometry working copy and the settings of the powder tools.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "services/geometry_record.h"
+#include "fitting/fit_driver.h"
 #include "fitting/fit_model.h"
 
 // Beam centre 1000, 1000; 0.315 m; 1.488 Angstrom; no tilt or rotation.
@@ -21,11 +21,8 @@ inline VsoGeometry vso_fit_geometry_defaults() {
 
 struct VsoFitMenuState {
   VsoFitModel model;
-  // Standard errors of the last fit, shown beside the values.
-  std::array<float, vso_max_parameters> parameter_errors{};
   bool model_defined = false;
-  bool results_defined = false;
-  std::vector<std::string> results;
+  VsoFitResults results;
   bool poisson = false;
   bool maximum_likelihood = false;
   bool reverse_order = false;

@@ -19,7 +19,7 @@ constexpr int bad_yorder = vso_bad_ylimit;
 
 constexpr float cutoff = 4.0f;
 constexpr int mode = 1;
-constexpr float least = 1.0e-37f;
+constexpr float least = vso_least_gaussian;
 constexpr int chebyshev_capacity = 40;
 
 int nint(float v) { return static_cast<int>(std::lround(v)); }

@@ -36,6 +36,10 @@ inline constexpr int vso_type_rowline = 50;
 // Highest row-line order either side of zero.
 inline constexpr int vso_max_rowline_order = 100;
 
+// The least height and widths a 2-D Gaussian is evaluated with: a value
+// at or below it leaves the peak out of the model.
+inline constexpr float vso_least_gaussian = 1.0e-37f;
+
 // The model's shape: the number of features, the Chebyshev background's
 // orders and the rectangle (data coordinates) it maps onto -1..1.
 struct VsoFitShape {
@@ -118,7 +122,7 @@ bool vso_funvenso_reach(void* argument1, int parameter, std::vector<ma_model_box
 // geometry. A shared-centre feature takes the centre the features before it
 // leave, as in the fit's own evaluation. Chebyshev orders of 40 or more: 110009 (X), 110010 (Y); a
 // row-line order outside -100..100: 110005. Gaussian widths and heights are
-// raised to at least 1.0E-37.
+// raised to at least vso_least_gaussian.
 void vso_feature(const VsoGeometry& geometry, int feature, const VsoFitModel& model,
                  int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                  const float* x_axis, const float* y_axis, float* model_array, int& status);

@@ -4,7 +4,6 @@
 // value back with one reset.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,7 @@ struct VsoFittingKept {
     // row-line needs, refreshed from the keys on every entry.
     VsoGeometry geometry = vso_fit_geometry_defaults();
     bool model_defined = false;
-    bool results_defined = false;
-    std::vector<std::string> results;
-    // Standard errors of the last fit, shown beside the values.
-    std::array<float, vso_max_parameters> parameter_errors{};
+    VsoFitResults results;
     // The set-up form's information level, which the model does not hold.
     int info_level = 0;
   } fit2d;

@@ -289,11 +289,21 @@ struct ModelBuild {
   int features = 0;
 
   bool room(int parameters, int results, int& status) {
-    if (model.total_params + parameters <= max_parameters && parameters <= 99 &&
-        model.number_results + results <= max_results)
-      return true;
+    auto beyond = [](int held, int more, const char* what, int most) {
+      return "         " + std::to_string(held) + " " + what + " and " + std::to_string(more) +
+             " more: at most " + std::to_string(most);
+    };
+    std::string limit;
+    if (parameters > 99)
+      limit = "         " + std::to_string(parameters) + " parameters in one feature: at most 99";
+    else if (model.total_params + parameters > max_parameters)
+      limit = beyond(model.total_params, parameters, "parameters", max_parameters);
+    else if (model.number_results + results > max_results)
+      limit = beyond(model.number_results, results, "results", max_results);
+    if (limit.empty()) return true;
     io_write("WARNING: Parameter array full, not enough room to store feature parameters",
              status);
+    io_write(limit, status);
     return false;
   }
   void add(const std::string& name, float value, int code, float scale, bool held = false) {

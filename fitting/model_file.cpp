@@ -1,8 +1,11 @@
 #include "fitting/model_file.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "fitting/fitting_kept.h"
 #include "fitting/parameter_codes.h"
@@ -19,6 +22,12 @@ namespace {
 constexpr int unit = 17;
 constexpr char header[] = "! VENSO Fit Model Parameter File";
 
+// The five keys of every parameter.
+constexpr int indexed_keys = 5;
+constexpr const char* indexed_key[indexed_keys] = {"PARAMETER_NAMES", "MODEL_PARAMETERS_INFO",
+                                                  "MODEL_PARAMETERS", "PARAMETER_CONSTRAINTS",
+                                                  "SCALE_FACTORS"};
+
 std::string index_text(int i) { return i < 100 ? fio_field_i(i, 2) : std::to_string(i); }
 
 std::string real_text(float v) { return fio_field_g(v, 12, 5, false); }
@@ -29,6 +38,8 @@ std::string name_text(const std::string& name) {
   return n;
 }
 
+// The value of a line, converted; false (the field untouched) when it
+// does not convert.
 bool read_integer(const std::string& text, int& value) {
   bool valid = false;
   int v = 0, status = st_good_value;
@@ -42,17 +53,39 @@ bool read_real(const std::string& text, float& value) {
   float v = 0.0f;
   int status = st_good_value;
   io_toktr(text, valid, v, status);
+  valid = valid && std::isfinite(v);
   if (valid) value = v;
   return valid;
 }
 
-// Counts a model can be evaluated and listed with.
-bool counts_sound(const VsoFitModel& m) {
+// A yes or no word of any case, as SAVE MODEL's "True" and "False".
+bool read_logical(const std::string& text, bool& value) {
+  bool valid = false, v = false;
+  int status = st_good_value;
+  io_toktl(text, valid, v, status);
+  if (valid) value = v;
+  return valid;
+}
+
+// The first count beyond what the fit takes, with the limit it passes;
+// empty when every count is within its limit.
+std::string count_fault(const VsoFitModel& m) {
   const VsoFitShape& b = m.shape;
-  return m.total_params >= 0 && m.total_params <= vso_max_parameters &&
-         b.number_features >= 0 && b.number_features <= 99 && b.x_order >= 0 &&
-         b.x_order < 40 && b.y_order >= 0 && b.y_order < 40 &&
-         (b.x_order + 1) * (b.y_order + 1) <= 99;
+  auto beyond = [](int n, const char* what, int most) {
+    return std::to_string(n) + " " + what + ": at most " + std::to_string(most);
+  };
+  if (m.total_params < 0) return std::to_string(m.total_params) + " parameters: not a count";
+  if (m.total_params > vso_max_parameters)
+    return beyond(m.total_params, "parameters", vso_max_parameters);
+  if (b.number_features < 0) return std::to_string(b.number_features) + " features: not a count";
+  if (b.number_features > 99) return beyond(b.number_features, "features", 99);
+  for (const auto& [order, name] : {std::pair{b.x_order, "X"}, std::pair{b.y_order, "Y"}}) {
+    if (order < 0) return std::string(name) + " order " + std::to_string(order) + ": not an order";
+    if (order > 39) return std::string(name) + " order " + std::to_string(order) + ": at most 39";
+  }
+  const int coefficients = (b.x_order + 1) * (b.y_order + 1);
+  if (coefficients > 99) return beyond(coefficients, "background coefficients", 99);
+  return "";
 }
 
 bool within(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
@@ -67,9 +100,9 @@ bool vso_model_fault(const VsoFitModel& m, VsoModelFault& fault) {
     fault.what = std::move(what);
     return true;
   };
-  if (!counts_sound(m)) {
+  if (const std::string counts = count_fault(m); !counts.empty()) {
     fault.counts = true;
-    return fail("NUMBER_OF_PARAMETERS", "beyond the capacity");
+    return fail("NUMBER_OF_PARAMETERS", counts);
   }
   if (!within(m.iters_per_param, vso_least_iterations, vso_most_iterations))
     return fail("ITERATIONS_PER_PARAMETER", "not within 0.1 to 200");
@@ -140,7 +173,7 @@ void vso_savemodel(const VsoFitModel& model, int& status) {
 
 void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
   std::string& load_name = vso_fitting_kept().model_load_name;
-  if (st_bad("Subroutine VSO_LOADMODEL V0.4", status)) return;
+  if (st_bad("Subroutine VSO_LOADMODEL V0.5", status)) return;
   const std::string help[1] = {"Enter name of a file written by SAVE MODEL"};
   const std::string error[1] = {"Unacceptable input"};
   int length = 0;
@@ -161,52 +194,116 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
     io_close_unit(unit);
     return io_write("WARNING: File is not a VENSO model parameter file", status);
   }
-  VsoFitModel m = model;
+  // The model is built from the file alone; only the fit controls the
+  // file does not hold stay as SET UP left them.
+  VsoFitModel m;
+  m.model_evolve = model.model_evolve;
+  m.display_frequency = model.display_frequency;
+  m.fast_display = model.fast_display;
+  m.halt_criterion = model.halt_criterion;
+  m.halt_value = model.halt_value;
   VsoFitShape& b = m.shape;
+  // The lines each key was met on (0: not met): the header keys, then the
+  // five keys of every parameter.
+  std::map<std::string, int> met;
+  std::array<std::array<int, indexed_keys>, vso_max_parameters> met_indexed{};
+  int line_number = 1, bad_line = 0;
+  std::string bad;
   for (;;) {
     io_read_file(unit, line, read_status);
     if (read_status != st_good_value) {
       st_def_system(read_status);
       break;
     }
+    ++line_number;
     bool found = false;
     std::string keyword, value;
     int i = 0, j = 0, parse_status = st_good_value;
     io_parsekeywordvalue(line, found, keyword, i, j, value, parse_status);
     if (!found || parse_status != st_good_value) continue;
     value = used_text(value);
-    const bool indexed = i >= 1 && i <= vso_max_parameters;
-    const auto k = static_cast<std::size_t>(i - 1);
-    if (keyword == "X_ORDER") read_integer(value, b.x_order);
-    else if (keyword == "Y_ORDER") read_integer(value, b.y_order);
-    else if (keyword == "NUMBER_OF_FUNCTIONS") read_integer(value, b.number_features);
-    else if (keyword == "NUMBER_OF_PARAMETERS") read_integer(value, m.total_params);
-    else if (keyword == "X_MIN_POLY") read_real(value, b.x_min_poly);
-    else if (keyword == "Y_MIN_POLY") read_real(value, b.y_min_poly);
-    else if (keyword == "X_MAX_POLY") read_real(value, b.x_max_poly);
-    else if (keyword == "Y_MAX_POLY") read_real(value, b.y_max_poly);
-    else if (keyword == "ALPHA") read_real(value, m.accuracy);
-    else if (keyword == "ITERATIONS_PER_PARAMETER") read_real(value, m.iters_per_param);
-    else if (keyword == "WEIGHTED_FIT") m.apply_weights = value == "True";
-    else if (!indexed) continue;
-    else if (keyword == "MODEL_PARAMETERS") read_real(value, m.values[k]);
-    else if (keyword == "MODEL_PARAMETERS_INFO") read_integer(value, m.descriptions[k]);
-    else if (keyword == "SCALE_FACTORS") read_real(value, m.scales[k]);
-    else if (keyword == "PARAMETER_NAMES") m.names[k] = name_text(value);
-    else if (keyword == "PARAMETER_CONSTRAINTS") m.constraints[k] = value == "True";
+    // What the value must be, for the message of one that is not.
+    enum { text, whole, real, logical } kind = text;
+    bool converted = true;
+    auto as_integer = [&](int& field) { kind = whole; converted = read_integer(value, field); };
+    auto as_real = [&](float& field) { kind = real; converted = read_real(value, field); };
+    auto as_logical = [&](bool& field) { kind = logical; converted = read_logical(value, field); };
+    int key = -1;
+    for (int n = 0; n < indexed_keys; ++n)
+      if (keyword == indexed_key[n]) key = n;
+    if (key >= 0) {
+      // An index beyond the capacity names no parameter.
+      if (i < 1 || i > vso_max_parameters) continue;
+      const auto k = static_cast<std::size_t>(i - 1);
+      switch (key) {
+        case 0: m.names[k] = name_text(value); break;
+        case 1: as_integer(m.descriptions[k]); break;
+        case 2: as_real(m.values[k]); break;
+        case 3: as_logical(m.constraints[k]); break;
+        default: as_real(m.scales[k]); break;
+      }
+      met_indexed[k][static_cast<std::size_t>(key)] = line_number;
+    } else {
+      if (keyword == "X_ORDER") as_integer(b.x_order);
+      else if (keyword == "Y_ORDER") as_integer(b.y_order);
+      else if (keyword == "NUMBER_OF_FUNCTIONS") as_integer(b.number_features);
+      else if (keyword == "NUMBER_OF_PARAMETERS") as_integer(m.total_params);
+      else if (keyword == "X_MIN_POLY") as_real(b.x_min_poly);
+      else if (keyword == "Y_MIN_POLY") as_real(b.y_min_poly);
+      else if (keyword == "X_MAX_POLY") as_real(b.x_max_poly);
+      else if (keyword == "Y_MAX_POLY") as_real(b.y_max_poly);
+      else if (keyword == "ALPHA") as_real(m.accuracy);
+      else if (keyword == "ITERATIONS_PER_PARAMETER") as_real(m.iters_per_param);
+      else if (keyword == "WEIGHTED_FIT") as_logical(m.apply_weights);
+      else continue;
+      met[keyword] = line_number;
+    }
+    // A line cut at the longest line has lost part of its value.
+    if ((!converted || io_line_was_cut(unit)) && bad_line == 0) {
+      static const char* const expected[] = {"", "not a whole number", "not a finite number",
+                                             "neither True nor False"};
+      bad_line = line_number;
+      bad = used_text(line) + ": " + (converted ? "cut short" : expected[kind]);
+    }
   }
   io_close_unit(unit);
-  VsoModelFault fault;
-  if (vso_model_fault(m, fault)) {
-    if (fault.counts) {
-      io_write("WARNING: The model counts (parameters, features or orders) are beyond the",
-               status);
-      return io_write("         capacity or inconsistent: the model is not loaded", status);
+
+  // A key the file must hold and does not: named at the end of the file.
+  auto missing = [&](const std::string& key) {
+    if (bad_line != 0) return;
+    bad_line = line_number;
+    bad = key + " is missing";
+  };
+  for (const char* key : {"NUMBER_OF_FUNCTIONS", "NUMBER_OF_PARAMETERS"})
+    if (met.count(key) == 0) missing(key);
+  const std::string counts = count_fault(m);
+  if (bad_line == 0 && counts.empty()) {
+    bool background = false;
+    for (int i = 1; i <= m.total_params; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      for (int n = 0; n < indexed_keys; ++n)
+        if (met_indexed[k][static_cast<std::size_t>(n)] == 0)
+          missing(std::string(indexed_key[n]) + "(" + index_text(i) + ")");
+      background = background || vso_code_type(m.descriptions[k]) == vso_type_chebyshev;
     }
+    // A background needs its orders and domain.
+    if (background)
+      for (const char* key : {"X_ORDER", "Y_ORDER", "X_MIN_POLY", "Y_MIN_POLY", "X_MAX_POLY",
+                              "Y_MAX_POLY"})
+        if (met.count(key) == 0) missing(key);
+  }
+  if (bad_line != 0) {
+    io_write("WARNING: The model file is damaged (line " + std::to_string(bad_line) +
+                 "): the model is not loaded",
+             status);
+    return io_write("         " + bad, status);
+  }
+  if (!counts.empty()) return io_write("WARNING: The model is not loaded: " + counts, status);
+  VsoModelFault fault;
+  if (vso_model_fault(m, fault))
     return io_write("WARNING: " + fault.key + " of the model file is " + fault.what +
                         ": the model is not loaded",
                     status);
-  }
   model = m;
   loaded = true;
 }

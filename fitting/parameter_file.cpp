@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -172,6 +173,8 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
     if (s == 3) sound = false;
   };
   integer("total_params", m.total_params);
+  // What the file holds, before the arrays are cut to what the fit takes.
+  int held = m.total_params;
   integer("number_features", b.number_features);
   integer("number_results", m.number_results);
   integer("x_order", b.x_order);
@@ -211,6 +214,9 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
     m.total_params = std::min(stored, vso_max_parameters);
   };
   int s = 0, xn = 0, yn = 0;
+  std::int64_t xsize = 0, ysize = 0;
+  fio_fread_arraysize(unit, "parameter_values", s, xsize, ysize, status);
+  if (s == 0 && xsize > held) held = static_cast<int>(std::min<std::int64_t>(xsize, 1 << 30));
   fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
                    m.values.data(), status);
   count(s, xn);
@@ -235,6 +241,10 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   }
   finish();
   if (status != st_good_value) return;
+  if (held > vso_max_parameters)
+    return io_write("WARNING: The model is not loaded: " + std::to_string(held) +
+                        " parameters: at most " + std::to_string(vso_max_parameters),
+                    status);
   // The fit controls SET UP edits, within its limits.
   VsoModelFault fault;
   if (!sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||

@@ -21,6 +21,8 @@ void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const 
 // parameter file is damaged: the model is not loaded" and the status good,
 // a file cut short (no end item), one whose four parameter arrays differ
 // in length or are missing, or one that vso_model_fault refuses or whose
-// fit controls lie outside SET UP's limits.
+// fit controls lie outside SET UP's limits; a model of more parameters than
+// the fit takes is refused with "WARNING: The model is not loaded: N
+// parameters: at most 200".
 void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
                         VsoFitModel& model, bool& loaded, int& status);

@@ -149,8 +149,9 @@ void ma_modelfit_tiles(const ma_tiled_fit& fit, float* parameters, float* model,
 // 0 for a fixed one and, when n > p, for every one of an exact fit (SS =
 // 0). +infinity, undefined: for every varied one when n <= p, when SS is
 // not finite or when the model function asks to stop; for one the data do
-// not determine, its column a combination of the others to single
-// precision once J^T J is scaled to a unit diagonal (the others are then
+// not determine, its column a combination of the others to the accuracy of
+// a difference quotient (a part independent of them below sqrt(2^-22) of
+// the column, once J^T J is scaled to a unit diagonal; the others are then
 // taken with it held).
 void ma_fit_point(const ma_tiled_fit& fit, const float* parameters, float* model,
                   float& sum_squares, std::int64_t& ndata, float* errors, int& status);

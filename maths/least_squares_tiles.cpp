@@ -815,8 +815,11 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
 
   // Judged on J^T J scaled to a unit diagonal, so that neither the units
   // of a parameter nor the size of the others decide: a parameter whose
-  // column is, to single precision, a combination of those taken before it
-  // is not determined by the data; the others are taken with it held.
+  // column is a combination of those taken before it, to the accuracy of
+  // a column, is not determined by the data; the others are taken with it
+  // held. A forward difference of single-precision values holds about half
+  // their digits: a part independent of the others below sqrt(single) of
+  // the column is no part, and its square is the pivot left.
   std::vector<double> scaled = road.normal_matrix();
   std::vector<double> unit(static_cast<std::size_t>(n));
   const ColumnMajor S{scaled, n};
@@ -826,7 +829,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
       S(i, j) = i == j ? (unit[j] > 0.0 ? 1.0 : 0.0) : S(i, j) * unit[i] * unit[j];
   constexpr double single = 2.3842e-7;
   std::vector<double> rd;
-  const int rank = pivoted_cholesky(scaled, n, single * single, pivots.data(), rd);
+  const int rank = pivoted_cholesky(scaled, n, single, pivots.data(), rd);
   const ColumnMajor R{rd, n};
   // Rows of R^-1 over the leading rank x rank block: the diagonal of the
   // scaled (J^T J)^-1 is the sum of squares of each row.

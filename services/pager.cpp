@@ -123,7 +123,9 @@ void search(io_lines lines, bool forward, int& top, int& start_column, int& stat
 void io_text(io_lines lines, int& status) {
   if (st_bad("Subroutine IO_TEXT V0.5", status)) return;
   const int n = static_cast<int>(lines.size());
-  if (!io_dbdb.paging) {
+  // Input from a macro or the command stream has nobody to answer a page
+  // prompt: the key read would take the next line of the input.
+  if (!io_dbdb.paging || io_dbdb.inmacro) {
     write_lines(lines, 1, n, status);
     return;
   }

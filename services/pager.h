@@ -9,7 +9,8 @@
 // Shows the lines a page at a time: after each page a prompt with the
 // percentage shown waits for one key (B U C E F D H ? N Q S, the up and down
 // arrows, a line number, ">" and "<" to search). With paging off, a page
-// length of 0, or standard input not a terminal, the text runs to its end.
+// length of 0, input from a macro or the command stream, or standard input
+// not a terminal, the text runs to its end.
 void io_text(io_lines lines, int& status);
 
 // Finds `search` (its used part) in lines 1..num_lines of `lines` from

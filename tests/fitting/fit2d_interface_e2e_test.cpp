@@ -72,12 +72,12 @@ std::optional<float> fit2d_key(const VensoResult& r, const std::string& name) {
 // The interface entered from the GUI top menu with the image read at the
 // keyboard; `after` runs at the keyboard once the GUI is left.
 VensoResult fit2d_run(const VirtualServer& server, const std::string& items,
-                      const std::string& after = "") {
+                      const std::string& after = "", const std::string& before = "") {
   VensoRun run;
   run.args = {"-dim64x64", "-key", "-com"};
   run.files["image.vso"] = own_format_image(GN, "peak", fit2d_peak);
-  run.input = "INPUT DATA\n\nimage.vso\nGUI\n2-D FITTING\n" + items + "EXIT\nEXIT MENU\n" + after +
-              "EXIT\nYES\n";
+  run.input = before + "INPUT DATA\n\nimage.vso\nGUI\n2-D FITTING\n" + items +
+              "EXIT\nEXIT MENU\n" + after + "EXIT\nYES\n";
   run.env["DISPLAY"] = server.name();
   run.timeout = std::chrono::seconds(240);
   return run_venso(run);
@@ -133,6 +133,91 @@ TEST(Fit2dInterface, AGaussianOfThreeClicksIsFittedAndItsResultsListed) {
     for (int i : {5, 31, 40})
       EXPECT_NEAR(model.values[(j - 1) * GN + (i - 1)], fit2d_peak(i - 0.5, j - 0.5), 0.05)
           << i << "," << j;
+}
+
+TEST(Fit2dInterface, AFitThatIsNoCleanOneSaysSoInTheWindow) {
+  // A Gaussian clicked far from the peak, where the image is 0, cannot be
+  // held: the model keeps its values, the memory the residuals of
+  // INITIALISE, and RESULTS says that what was reached is no fit. A budget
+  // too small stops the fit short: it is kept, and the window says so too.
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  struct Case {
+    const char* name;
+    std::string items;
+    std::vector<std::string> box;  // the warning box's lines, from the log
+    const char* results;           // the first line of RESULTS
+    const char* memory;            // the memory's title
+  };
+  const Case cases[] = {
+      {"a feature that vanishes",
+       "INITIALISE\nGAUSSIAN\n" + fit2d_point(5.0, 5.0) + fit2d_point(7.0, 5.0) +
+           fit2d_point(5.0, 7.0) + "EXIT\nOPTIMISE\n",
+       {"A feature of the model vanished: the fit is not made",
+        "(the model keeps its values; the terminal says why)"},
+       "VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL", "RESIDUALS"},
+      {"a budget too small", "SET-UP\nITER / PAR\n0.9\nO.K.\n" + fit2d_gaussian() + "OPTIMISE\n",
+       {"Problem fitting the model to the data", "(the fit is kept; the terminal says why)"},
+       "PARAMETERS OF FIT", "FIT MODEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VensoResult r =
+        fit2d_run(server, c.items + "RESULTS\nSAVE\nresults.txt\nO.K.\n",
+                  "EXCHANGE\nOUTPUT DATA\n\nmemory.vso\n", "OPEN LOG\n\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_TRUE(r.exists("venso.log")) << r.out;
+    std::vector<std::string> box = {"WARNING: GUI WARNING MESSAGE"};
+    box.insert(box.end(), c.box.begin(), c.box.end());
+    EXPECT_EQ(find_in_order(r.file("venso.log"), box), box.size()) << r.file("venso.log");
+    ASSERT_TRUE(r.exists("results.txt")) << r.out;
+    EXPECT_EQ(fit2d_lines(r.file("results.txt"))[0], c.results);
+    const Fit2dImage memory = fit2d_read(r, "memory.vso");
+    ASSERT_FALSE(memory.values.empty()) << r.out;
+    EXPECT_EQ(memory.title.substr(0, 9), c.memory);
+  }
+}
+
+// A sloping level of 20 counts with noise under an elliptical peak.
+double fit2d_peak_on_slope(double x, double y) {
+  const double dx = x - 30.5, dy = y - 34.5;
+  const unsigned h = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+  const double noise = static_cast<double>((h ^ (h >> 13)) * 0x5bd1e995u >> 8 & 0xffff) / 65536.0 - 0.5;
+  return 20.0 + 0.3 * x - 0.2 * y + 100.0 * std::exp(-0.5 * (dx * dx / 9.0 + dy * dy / 16.0)) +
+         6.0 * noise;
+}
+
+TEST(Fit2dInterface, TheInterfaceAndTheKeyboardFitReachTheSameFitFromTheSameClicks) {
+  // A background of orders 2, 2 started from orders 1, 1, and a Gaussian:
+  // the interface's OPTIMISE and the keyboard's, on the same data from the
+  // same clicks, give the same values and errors to the last digit shown.
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const double h = std::sqrt(2.0 * std::log(2.0));
+  const std::string model = "2-D POLYNOMIAL\n2\n2\n1\n1\nGAUSSIAN\n" + fit2d_point(30.5, 34.5) +
+                            fit2d_point(30.5 + 3.0 * h, 34.5) + fit2d_point(30.5, 34.5 + 4.0 * h) +
+                            "EXIT\n";
+  std::vector<std::string> tables[2];
+  for (int road = 0; road < 2; ++road) {
+    VensoRun run;
+    run.args = {"-dim64x64", "-key", "-com"};
+    run.files["image.vso"] = own_format_image(GN, "peak", fit2d_peak_on_slope);
+    run.input = road == 0 ? "INPUT DATA\n\nimage.vso\nGUI\n2-D FITTING\nINITIALISE\n" + model +
+                                "OPTIMISE\nRESULTS\nSAVE\nresults.txt\nO.K.\nEXIT\nEXIT MENU\n"
+                                "EXIT\nYES\n"
+                          : "INPUT DATA\n\nimage.vso\nFIT\nINPUT PARAMETERS\nGRAPHICALLY\n" +
+                                model + "OPTIMISE\nRESULTS\nEXIT\nEXIT\nYES\n";
+    run.env["DISPLAY"] = server.name();
+    run.timeout = std::chrono::seconds(240);
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+    std::string text = road == 0 ? r.file("results.txt") : r.out.substr(r.out.rfind("PARAMETERS OF FIT"));
+    for (const std::string& line : fit2d_lines(text))
+      if (line.rfind("PCH", 0) == 0 || line.rfind("GAU", 0) == 0) tables[road].push_back(line);
+  }
+  ASSERT_EQ(tables[0].size(), 16u);
+  EXPECT_EQ(tables[0], tables[1]);
 }
 
 TEST(Fit2dInterface, SubtractLeavesTheResidualsAndAddRestoresTheData) {

@@ -15,6 +15,7 @@
 #include "fitting/fit_driver.h"
 #include "fitting/fit_model.h"
 #include "services/settings_store.h"
+#include "tests/e2e/harness.h"
 #include "tests/support/capture.h"
 #include "tests/support/status_helpers.h"
 
@@ -113,7 +114,7 @@ TEST(FitDriver, RecoversAKnownGaussianAndItsIntegral) {
   VsoFitModel m = start_model();
   const Fit f = fit(d, m);
   ASSERT_EQ(f.status, st_good_value) << f.out;
-  ASSERT_TRUE(f.outcome.fitted);
+  ASSERT_TRUE(f.outcome.made());
   EXPECT_NE(f.out.find("INFO: Number of function calls = "), std::string::npos);
   EXPECT_NE(f.out.find("INFO: Sum of squares = "), std::string::npos);
   // The background coefficient counts a quarter (two halved sums).
@@ -149,7 +150,7 @@ TEST(FitDriver, TheBudgetIsTheParametersTimesTheIterations) {
     m.iters_per_param = c.iterations;
     const Fit f = fit(d, m);
     EXPECT_EQ(f.status, st_good_value) << f.out;
-    EXPECT_EQ(f.outcome.fitted, c.fitted);
+    EXPECT_EQ(f.outcome.made(), c.fitted);
     EXPECT_LE(f.outcome.evaluations, c.most_calls);
     EXPECT_NE(f.out.find(c.warning), std::string::npos) << f.out;
     EXPECT_EQ(f.out.find("WARNING: Problem fitting the model to the data") != std::string::npos,
@@ -165,7 +166,7 @@ TEST(FitDriver, AModelOfFixedValuesIsEvaluatedNotFitted) {
   const VsoFitModel before = m;
   const Fit f = fit(d, m);
   EXPECT_EQ(f.status, st_good_value);
-  EXPECT_TRUE(f.outcome.fitted);
+  EXPECT_TRUE(f.outcome.made());
   EXPECT_EQ(f.outcome.evaluations, 0);
   EXPECT_EQ(f.out.find("WARNING: Problem fitting"), std::string::npos) << f.out;
   EXPECT_EQ(m.values, before.values);
@@ -184,7 +185,7 @@ TEST(FitDriver, AZeroScaleOfAVariedParameterIsRefusedBeforeTheEngine) {
   const VsoFitModel before = m;
   const Fit f = fit(d, m);
   EXPECT_EQ(f.status, st_good_value);
-  EXPECT_FALSE(f.outcome.fitted);
+  EXPECT_FALSE(f.outcome.made());
   EXPECT_EQ(f.outcome.evaluations, 0);
   EXPECT_NE(f.out.find("WARNING: Parameter 4 is varied with a scale factor of 0"),
             std::string::npos)
@@ -192,7 +193,7 @@ TEST(FitDriver, AZeroScaleOfAVariedParameterIsRefusedBeforeTheEngine) {
   EXPECT_EQ(m.values, before.values);
   // Held fixed, the same parameter may keep its scale of 0.
   m.constraints[3] = true;
-  EXPECT_TRUE(fit(d, m).outcome.fitted);
+  EXPECT_TRUE(fit(d, m).outcome.made());
 }
 
 // The sum of squares the driver reports.
@@ -227,6 +228,63 @@ TEST(FitDriver, WeightsAreOneOverTheStandardDeviation) {
   const Fit plain = fit(d, m, false);
   EXPECT_NE(plain.out.find("WARNING: No variance arrays exist"), std::string::npos);
   EXPECT_NEAR(reported_sum(plain.out), N * N * 0.25, 2.0) << plain.out;
+}
+
+TEST(FitDriver, AFeatureAtItsFloorIsNamedAndTheFitIsNotMade) {
+  // The level varied, the feature's part at its floor held: the feature
+  // adds nothing; the model, the results and the model array stay as they
+  // were, and the results text shows what was reached with no integral.
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<float> values;
+    std::size_t floor;  // the part held at its floor
+    float at;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a Gaussian's height", vso_type_gaussian, {18.3f, 21.6f, 10.0f, 2.0f, 3.0f, 0.3f}, 2,
+       -5.0f, "WARNING: GAU 1 has height <= 0: it is not in the fitted model"},
+      {"a Gaussian's width at the floor itself", vso_type_gaussian,
+       {18.3f, 21.6f, 10.0f, 2.0f, 3.0f, 0.3f}, 4, vso_least_gaussian,
+       "WARNING: GAU 1 has width <= 0: it is not in the fitted model"},
+      {"a polar Gaussian's radial width", vso_type_polar,
+       {20.0f, 8.0f, 20.0f, 24.0f, 10.0f, 2.0f, 0.1f}, 5, 0.0f,
+       "WARNING: PGa 1 has width <= 0: it is not in the fitted model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = gaussian_image();
+    VsoFitModel m;
+    add(m, vso_type_chebyshev, 1, {4.0f}, {0.1f});
+    std::vector<float> values = c.values;
+    values[c.floor] = c.at;
+    add(m, c.type, 2, values, std::vector<float>(values.size(), 0.1f));
+    for (std::size_t k = 1; k < static_cast<std::size_t>(m.total_params); ++k) m.constraints[k] = true;
+    m.shape.number_features = 2;
+    m.shape.x_min_poly = m.shape.y_min_poly = 0.5f;
+    m.shape.x_max_poly = m.shape.y_max_poly = N - 0.5f;
+    m.number_results = 1;
+    m.result_values[0] = 123.0f;
+    const VsoFitModel before = m;
+    const Fit f = fit(d, m);
+    ASSERT_EQ(f.status, st_good_value) << f.out;
+    EXPECT_EQ(f.outcome.end, VsoFitEnd::vanished);
+    EXPECT_FALSE(f.outcome.made());
+    EXPECT_EQ(find_in_order(f.out, {"WARNING: Problem fitting the model to the data", c.said,
+                                    "WARNING: A feature of the model vanished: the fit is not made"}),
+              3u)
+        << f.out;
+    EXPECT_EQ(m.values, before.values);
+    EXPECT_EQ(m.result_values[0], 123.0f);
+    for (float v : d.model) ASSERT_EQ(v, -7.0f);
+    ASSERT_FALSE(f.outcome.results.empty());
+    EXPECT_EQ(f.outcome.results[0], "VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL");
+    // The feature's integral (its result unnamed here), and the error of
+    // the level, which was fitted.
+    EXPECT_EQ(f.outcome.results.back(), std::string(12, ' ') + "undefined");
+    EXPECT_EQ(f.outcome.results[5].find("undefined"), std::string::npos) << f.outcome.results[5];
+  }
 }
 
 TEST(FitDriver, ChebyshevBackgroundAloneHasNoResults) {
@@ -308,7 +366,7 @@ TEST(FitDriver, StandardErrorsAgreeWithAJacobianOfTheTestsOwn) {
   VsoFitModel m = start_model();
   const Fit f = fit(d, m);
   ASSERT_EQ(f.status, st_good_value) << f.out;
-  ASSERT_TRUE(f.outcome.fitted);
+  ASSERT_TRUE(f.outcome.made());
   const int p = 7;
   std::vector<double> at(m.values.begin(), m.values.begin() + p);
   std::vector<double> jtj(p * p, 0.0);
@@ -369,7 +427,7 @@ TEST(FitDriver, TheRowlineTakesTheDistanceOfTheRecordNotOfTheKeys) {
   for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
   const Fit f = fit(d, m);
   ASSERT_EQ(f.status, st_good_value) << f.out;
-  ASSERT_TRUE(f.outcome.fitted);
+  ASSERT_TRUE(f.outcome.made());
   std::vector<float> want(N * N, 0.0f), intensities(201, 0.0f);
   intensities[101] = 12.0f;
   int s = good_status();
@@ -406,7 +464,7 @@ VsoFitModel fd_with_earlier_result(VsoFitModel m) {
 
 void fd_expect_unchanged(const FdUnchanged& before, const VsoFitModel& m, const Data& d,
                          const Fit& f) {
-  EXPECT_FALSE(f.outcome.fitted) << f.out;
+  EXPECT_FALSE(f.outcome.made()) << f.out;
   EXPECT_EQ(m.values, before.model.values);
   EXPECT_EQ(m.number_results, before.model.number_results);
   EXPECT_EQ(m.result_values, before.model.result_values);
@@ -444,7 +502,7 @@ TEST(FitDriver, TooFewDataForTheVariedParametersIsNoFit) {
   for (int i = 0; i < m.total_params; ++i) m.constraints[static_cast<std::size_t>(i)] = true;
   const Fit f = fit(d, m);
   EXPECT_EQ(f.status, st_good_value) << f.out;
-  EXPECT_TRUE(f.outcome.fitted) << f.out;
+  EXPECT_TRUE(f.outcome.made()) << f.out;
   EXPECT_EQ(m.number_results, 1);
 }
 

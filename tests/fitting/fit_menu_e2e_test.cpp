@@ -78,6 +78,7 @@ std::string background_model() {
     m += "PARAMETER_NAMES" + at + names[i - 1] + "\n";
     m += "MODEL_PARAMETERS_INFO" + at + std::to_string(i * 10000 + 2001) + "\n";
     m += "MODEL_PARAMETERS" + at + (i == 1 ? "1.0" : "0.3") + "\n";
+    m += "PARAMETER_CONSTRAINTS" + at + "False\n";
     m += "SCALE_FACTORS" + at + "0.1\n";
   }
   return m;
@@ -198,9 +199,8 @@ TEST(FitMenu, ADamagedModelFileIsRefusedAndChangesNothing) {
       {"header after a blank", " " + gaussian_model(),
        "WARNING: File is not a VENSO model parameter file"},
       {"more parameters than the capacity", too_many,
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
-      {"an order beyond 39", order,
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+       "WARNING: The model is not loaded: 500 parameters: at most 200"},
+      {"an order beyond 39", order, "WARNING: The model is not loaded: X order 45: at most 39"},
       {"no such file", "", "WARNING: File not found"},
   };
   for (const Case& c : cases) {

@@ -55,7 +55,11 @@ struct FoParameter {
   std::string value;
   bool fixed;
   std::string scale;
+  std::string label = "";  // the name, when it is made at run time
 };
+
+// An ordinal right-aligned in 2 characters, as the model's names hold it.
+std::string fo_field(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
 
 std::string fo_model_file(const std::vector<FoParameter>& p, int features,
                           const std::string& head = "") {
@@ -64,7 +68,7 @@ std::string fo_model_file(const std::vector<FoParameter>& p, int features,
                   "NUMBER_OF_PARAMETERS = " + std::to_string(p.size()) + "\n";
   for (std::size_t i = 0; i < p.size(); ++i) {
     const std::string at = "(" + std::to_string(i + 1) + ") = ";
-    m += "PARAMETER_NAMES" + at + p[i].name + "\n";
+    m += "PARAMETER_NAMES" + at + (p[i].label.empty() ? p[i].name : p[i].label) + "\n";
     m += "MODEL_PARAMETERS_INFO" + at + std::to_string(p[i].code) + "\n";
     m += "MODEL_PARAMETERS" + at + p[i].value + "\n";
     m += std::string("PARAMETER_CONSTRAINTS") + at + (p[i].fixed ? "True" : "False") + "\n";
@@ -171,23 +175,104 @@ TEST(FitOutcome, AnExactFitShowsErrorsOfZeroAndFixedParametersKeepZero) {
   EXPECT_LT(error, 0.05);
 }
 
-TEST(FitOutcome, AParameterTheDataDoNotDetermineShowsNoErrorValue) {
-  // A seventh parameter of a feature the model does not have: nothing
-  // depends on it, its error is not a number to show.
-  std::string extra = fo_gaussian();
-  extra.replace(extra.find("NUMBER_OF_PARAMETERS = 6"), 24, "NUMBER_OF_PARAMETERS = 7");
-  extra += "PARAMETER_NAMES(7) = SPARE\nMODEL_PARAMETERS_INFO(7) = 10602\n"
-           "MODEL_PARAMETERS(7) = 1.0\nPARAMETER_CONSTRAINTS(7) = False\nSCALE_FACTORS(7) = 0.1\n";
-  const TestImage noisy = fo_image([](double x, double y) {
-    return fo_peak(x, y) + 0.1 * fo_noise(static_cast<int>(x), static_cast<int>(y));
-  });
-  const ImageRun r = fo_fit(noisy, "LOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\n", {{"g.mdl", extra}});
-  EXPECT_NE(r.result.out.find("\nSPARE       1.00000E+00 *********"), std::string::npos)
-      << r.result.out;
-  double value = 0.0, error = 0.0;
-  ASSERT_TRUE(fo_result(r.result.out, "GAU 1 XCe", value, error)) << r.result.out;
-  EXPECT_GT(error, 0.0);
-  EXPECT_LT(error, 0.05);
+// A level and one Gaussian, as the model builder scales them, the
+// Gaussian started at (x, y) with the height and widths given.
+std::vector<FoParameter> fo_level_gaussian(const std::string& x, const std::string& y,
+                                           const std::string& width = "2.0", int feature = 2) {
+  const std::string f = std::to_string(feature), g = "GAU" + fo_field(feature - 1);
+  std::vector<FoParameter> p;
+  if (feature == 2) p.push_back({"PCH 0X 0Y", 12001, "8.0", false, "0.2"});
+  const char* tails[] = {" XCe", " YCe", " MAX", " 1SD", " 2SD", " ANG"};
+  const std::string values[] = {x, y, "8.0", width, "3.0", "0.25"};
+  const char* scales[] = {"1.0", "1.0", "2.0", "1.0", "1.0", "0.17"};
+  for (int k = 0; k < 6; ++k)
+    p.push_back({"", (k + 1) * 10000 + 600 + feature, values[k], false, scales[k]});
+  for (int k = 0; k < 6; ++k) p[p.size() - 6 + k].label = g + tails[k];
+  return p;
+}
+
+std::string fo_level_head() {
+  return "X_ORDER = 0\nY_ORDER = 0\nX_MIN_POLY = 0.5\nY_MIN_POLY = 0.5\n"
+         "X_MAX_POLY = 31.5\nY_MAX_POLY = 31.5\n";
+}
+
+// The peak on a level of 2 with noise of amplitude 0.5.
+double fo_peak_on_level(double x, double y) {
+  return 2.0 + fo_peak(x, y) + 0.5 * fo_noise(static_cast<int>(x), static_cast<int>(y));
+}
+
+TEST(FitOutcome, AFitThatLosesAFeatureOrCannotDetermineAParameterIsNotMade) {
+  struct Case {
+    const char* name;
+    std::vector<FoParameter> model;
+    int features;
+    std::vector<std::string> warnings;  // in order
+  };
+  // Two Gaussians of one place and shape, only their heights varied: the
+  // data tell the sum of the heights, not how it is shared.
+  std::vector<FoParameter> coincident = fo_level_gaussian("15.0", "16.5");
+  for (const FoParameter& p : fo_level_gaussian("15.0", "16.5", "2.0", 3)) coincident.push_back(p);
+  for (FoParameter& p : coincident) p.fixed = p.label.size() > 5 && p.label.substr(5) != " MAX";
+  std::vector<FoParameter> spare = fo_level_gaussian("15.0", "16.5");
+  // Of a third feature the model does not have.
+  spare.push_back({"SPARE", 10603, "1.0", false, "0.1"});
+  const Case cases[] = {
+      {"a start five widths off drives the height below 0", fo_level_gaussian("25.2", "16.7"), 2,
+       {"WARNING: GAU 1 has height <= 0: it is not in the fitted model",
+        "WARNING: A feature of the model vanished: the fit is not made"}},
+      {"a centre beside the region", fo_level_gaussian("-3.0", "16.0"), 2,
+       {"WARNING: GAU 1 has height <= 0: it is not in the fitted model",
+        "WARNING: A feature of the model vanished: the fit is not made"}},
+      {"a centre far outside the region", fo_level_gaussian("1000.0", "1000.0"), 2,
+       {"WARNING: parameter 2 (GAU 1 XCe) is not determined by the data in the region",
+        "WARNING: parameter 7 (GAU 1 ANG) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"a width started at 1e38", fo_level_gaussian("15.2", "16.7", "1.0E38"), 2,
+       {"WARNING: parameter 5 (GAU 1 1SD) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"two coincident features", coincident, 3,
+       {" MAX) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+      {"a parameter of no feature", spare, 2,
+       {"WARNING: parameter 8 (SPARE) is not determined by the data in the region",
+        "WARNING: The data do not determine the model: the fit is not made"}},
+  };
+  const std::string steps = "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\nOPTIMISE\nRESULTS\n"
+                            "SAVE MODEL\nafter.mdl\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
+                              {{"g.mdl", fo_model_file(c.model, c.features, fo_level_head())}},
+                              "EXCHANGE\n");
+    const std::string& out = r.result.out;
+    std::vector<std::string> said = {"WARNING: Problem fitting the model to the data",
+                                     "INFO: Sum of squares = "};
+    said.insert(said.end(), c.warnings.begin(), c.warnings.end());
+    said.push_back("RESULTS");
+    said.push_back("VALUES REACHED BY A FIT THAT FAILED: NOT IN THE MODEL");
+    EXPECT_EQ(find_in_order(out, said), said.size()) << out;
+    EXPECT_EQ(out.find("PARAMETERS OF FIT"), std::string::npos) << out;
+    EXPECT_EQ(out.find("INFO: Elapse time"), std::string::npos) << out;
+    EXPECT_NE(out.find(" undefined\n"), std::string::npos) << out;
+    // The model keeps the values it was loaded with, and the memory is no
+    // fit model.
+    ASSERT_TRUE(r.result.exists("before.mdl")) << out;
+    EXPECT_EQ(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
+    EXPECT_NE(r.output.title.substr(0, 9), "FIT MODEL") << out;
+  }
+  // The same model from a start near the peak is a fit.
+  const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
+                            {{"g.mdl", fo_model_file(fo_level_gaussian("15.0", "16.5"), 2,
+                                                     fo_level_head())}},
+                            "EXCHANGE\n");
+  const std::string& out = r.result.out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_EQ(find_in_order(out, {"INFO: Elapse time", "PARAMETERS OF FIT",
+                                "Errors assume equal variances of all data values (unweighted fit)"}),
+            3u)
+      << out;
+  EXPECT_NE(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
+  EXPECT_EQ(r.output.title.substr(0, 9), "FIT MODEL") << out;
 }
 
 TEST(FitOutcome, TheMemoryAndTheLastSumOfSquaresAreThoseOfTheFittedValues) {
@@ -317,17 +402,151 @@ TEST(FitOutcome, ADamagedModelFileIsRefusedWithOneMessage) {
       {"a code of nine digits", with("INFO(3) = 30601", "INFO(3) = 100030601"),
        "WARNING: MODEL_PARAMETERS_INFO( 3) of the model file is not within 0 to 99999999"},
       {"more parameters than the capacity",
-       with("NUMBER_OF_PARAMETERS = 6", "NUMBER_OF_PARAMETERS = 500"),
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+       with("NUMBER_OF_PARAMETERS = 6", "NUMBER_OF_PARAMETERS = 249"),
+       "WARNING: The model is not loaded: 249 parameters: at most 200"},
       {"an order beyond 39", with("NUMBER_OF_FUNCTIONS", "X_ORDER = 45\nNUMBER_OF_FUNCTIONS"),
-       "WARNING: The model counts (parameters, features or orders) are beyond the"},
+       "WARNING: The model is not loaded: X order 45: at most 39"},
+      {"more coefficients than one feature holds",
+       with("NUMBER_OF_FUNCTIONS", "X_ORDER = 9\nY_ORDER = 9\nNUMBER_OF_FUNCTIONS"),
+       "WARNING: The model is not loaded: 100 background coefficients: at most 99"},
+      {"more features than the codes number",
+       with("NUMBER_OF_FUNCTIONS = 1", "NUMBER_OF_FUNCTIONS = 100"),
+       "WARNING: The model is not loaded: 100 features: at most 99"},
   };
   for (const FoDamaged& c : cases) fo_check_refusal(c, "LOAD MODEL\nbad\n");
 }
 
+TEST(FitOutcome, AModelFileWithAValueMissingOrNotConvertedIsRefused) {
+  // fo_gaussian(): line 3 NUMBER_OF_FUNCTIONS, 4 NUMBER_OF_PARAMETERS, then
+  // five lines a parameter from line 5; parameter 3's value on line 17, and
+  // the last line 34.
+  auto damaged = [](int line) {
+    return "WARNING: The model file is damaged (line " + std::to_string(line) +
+           "): the model is not loaded";
+  };
+  const std::string value = "MODEL_PARAMETERS(3) = 8.0";
+  struct Row {
+    const char* name;
+    std::string from, to;  // the line changed
+    int line;
+    std::string detail;    // the second line of the warning
+  };
+  const std::string real = ": not a finite number";
+  const Row rows[] = {
+      {"not a number", value, "MODEL_PARAMETERS(3) = NaN", 17, "MODEL_PARAMETERS(3) = NaN" + real},
+      {"infinite", value, "MODEL_PARAMETERS(3) = Inf", 17, "MODEL_PARAMETERS(3) = Inf" + real},
+      {"beyond a real", value, "MODEL_PARAMETERS(3) = 1e39", 17,
+       "MODEL_PARAMETERS(3) = 1e39" + real},
+      {"a word", value, "MODEL_PARAMETERS(3) = abc", 17, "MODEL_PARAMETERS(3) = abc" + real},
+      {"a decimal comma", value, "MODEL_PARAMETERS(3) = 1,5", 17,
+       "MODEL_PARAMETERS(3) = 1,5" + real},
+      {"an empty value", value, "MODEL_PARAMETERS(3) = ", 17, "MODEL_PARAMETERS(3) =" + real},
+      {"a number and more", value, "MODEL_PARAMETERS(3) = 15.0 junk", 17,
+       "MODEL_PARAMETERS(3) = 15.0 junk" + real},
+      {"a scale that is a word", "SCALE_FACTORS(3) = 0.1", "SCALE_FACTORS(3) = abc", 19,
+       "SCALE_FACTORS(3) = abc" + real},
+      {"a code with a point", "INFO(3) = 30601", "INFO(3) = 30601.0", 16,
+       "MODEL_PARAMETERS_INFO(3) = 30601.0: not a whole number"},
+      {"a constraint of neither", "CONSTRAINTS(3) = False", "CONSTRAINTS(3) = Maybe", 18,
+       "PARAMETER_CONSTRAINTS(3) = Maybe: neither True nor False"},
+      {"a shape key that is a word", "NUMBER_OF_FUNCTIONS", "X_ORDER = one\nNUMBER_OF_FUNCTIONS", 3,
+       "X_ORDER = one: not a whole number"},
+      {"a weighting of neither", "NUMBER_OF_FUNCTIONS",
+       "WEIGHTED_FIT = Sometimes\nNUMBER_OF_FUNCTIONS", 3,
+       "WEIGHTED_FIT = Sometimes: neither True nor False"},
+      {"a value line missing", value + "\n", "", 33, "MODEL_PARAMETERS( 3) is missing"},
+      {"a name line missing", "PARAMETER_NAMES(2) = GAU 1 YCe\n", "", 33,
+       "PARAMETER_NAMES( 2) is missing"},
+      {"a constraint line missing", "PARAMETER_CONSTRAINTS(6) = False\n", "", 33,
+       "PARAMETER_CONSTRAINTS( 6) is missing"},
+      {"no count of parameters", "NUMBER_OF_PARAMETERS = 6\n", "", 33,
+       "NUMBER_OF_PARAMETERS is missing"},
+  };
+  for (const Row& r : rows) {
+    std::string file = fo_gaussian();
+    file.replace(file.find(r.from), r.from.size(), r.to);
+    fo_check_refusal({r.name, file, damaged(r.line) + "\n         " + r.detail + "\n"},
+                     "LOAD MODEL\nbad\n");
+  }
+  // A background needs its domain: the file ends at line 11 without it.
+  fo_check_refusal({"a background without its domain",
+                    fo_model_file({{"PCH 0X 0Y", 12001, "1.0", false, "0.1"}}, 1,
+                                  "X_ORDER = 0\nY_ORDER = 0\n"),
+                    damaged(11) + "\n         X_MIN_POLY is missing\n"},
+                   "LOAD MODEL\nbad\n");
+}
+
+TEST(FitOutcome, AModelIsBuiltFromItsFileAloneWithLogicalsOfAnyCase) {
+  struct Row {
+    const char* name;
+    std::string weighting, constraint;
+    const char* weighted, *held;  // as SAVE MODEL writes them
+  };
+  const Row rows[] = {
+      {"capitals", "TRUE", "TRUE", "True", "True"},
+      {"small letters", "true", "false", "True", "False"},
+      {"as written", "False", "True", "False", "True"},
+      {"single letters", "F", "T", "False", "True"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string m = fo_gaussian();
+    m.replace(m.find("PARAMETER_CONSTRAINTS(4) = False"), 32, "PARAMETER_CONSTRAINTS(4) = " + row.constraint);
+    m.replace(m.find("NUMBER_OF_FUNCTIONS"), 19, "WEIGHTED_FIT = " + row.weighting + "\nNUMBER_OF_FUNCTIONS");
+    // The model loaded first has its own weighting, iterations and
+    // parameter 4: none of them passes to the second.
+    std::string first = fo_gaussian();
+    first.replace(first.find("NUMBER_OF_FUNCTIONS"), 19,
+                  "WEIGHTED_FIT = True\nITERATIONS_PER_PARAMETER = 20.0\nNUMBER_OF_FUNCTIONS");
+    first.replace(first.find("PARAMETER_CONSTRAINTS(4) = False"), 32, "PARAMETER_CONSTRAINTS(4) = True");
+    const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\nfirst\nLOAD MODEL\nm\nSAVE MODEL\nout.mdl\n",
+                              {{"first", first}, {"m", m}});
+    const std::string saved = r.result.file("out.mdl");
+    EXPECT_EQ(r.result.out.find("WARNING"), std::string::npos) << r.result.out;
+    EXPECT_NE(saved.find(std::string("WEIGHTED_FIT = ") + row.weighted + "\n"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find(std::string("PARAMETER_CONSTRAINTS( 4) = ") + row.held + "\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("ITERATIONS_PER_PARAMETER =   11.500    \n"), std::string::npos) << saved;
+  }
+}
+
+TEST(FitOutcome, TheResultsSayWhereTheErrorsComeFrom) {
+  struct Row {
+    const char* name;
+    bool variances;
+    const char* weighting;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"unweighted", true, "False", "Errors assume equal variances of all data values (unweighted fit)"},
+      {"weighted", true, "True", "Errors from the variances of the data values (weighted fit)"},
+      {"weighting asked without variances", false, "True",
+       "Errors assume equal variances of all data values (unweighted fit)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestImage image = fo_image(fo_peak_on_level);
+    image.fill_variances([](int x, int y) { return 0.04f + 0.01f * ((x + y) % 3); });
+    std::string model = fo_model_file(fo_level_gaussian("15.0", "16.5"), 2,
+                                      fo_level_head() + "WEIGHTED_FIT = " + row.weighting + "\n");
+    VensoRun run;
+    run.args = {"-nogr", "-com", "-dim32x32"};
+    if (row.variances) run.args.push_back("-var");
+    run.files = {{"in.vso", vso_bytes(image)}, {"g.mdl", model}};
+    run.input = "INPUT DATA\n\nin.vso\nFIT\nLOAD MODEL\ng.mdl\nOPTIMISE\nRESULTS\nEXIT\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    EXPECT_EQ(find_in_order(r.out, {"PARAMETERS OF FIT\n", std::string(row.said) + "\n",
+                                    "No Quantity  Value      Error"}),
+              3u)
+        << r.out;
+  }
+}
+
 // A parameter file of one 2-D Gaussian written item by item; `damage`
 // changes what a damaged file of each kind has.
-enum class FoPar { sound, short_scales, cut_short, iterations, code };
+enum class FoPar { sound, short_scales, cut_short, iterations, code, too_many };
 
 std::string fo_parameter_file(FoPar damage) {
   constexpr int unit = 43;
@@ -338,7 +557,7 @@ std::string fo_parameter_file(FoPar damage) {
   io_fwrite_string(unit, "$FFF_START", "VENSO Parameter File", r, status);
   io_fwrite_string(unit, "$BIG_ENDIAN", "FALSE", r, status);
   io_fwrite_l1array(unit, "data_mask", fo_n, fo_n, 1, 1, fo_n, fo_n, mask.get(), r, status);
-  io_fwrite_integer(unit, "total_params", 6, r, status);
+  io_fwrite_integer(unit, "total_params", damage == FoPar::too_many ? 249 : 6, r, status);
   io_fwrite_integer(unit, "number_features", 1, r, status);
   io_fwrite_integer(unit, "number_results", 0, r, status);
   io_fwrite_real(unit, "x_min_poly", 0.5f, r, status);
@@ -346,18 +565,26 @@ std::string fo_parameter_file(FoPar damage) {
   io_fwrite_real(unit, "iters_per_param",
                  damage == FoPar::iterations ? std::numeric_limits<float>::quiet_NaN() : 11.5f, r,
                  status);
-  const std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
+  std::vector<float> values = {15.0f, 16.0f, 9.0f, 2.0f, 3.0f, 0.2f};
   std::vector<int> codes;
   for (int i = 1; i <= 6; ++i) codes.push_back(i * 10000 + 601);
   if (damage == FoPar::code) codes[2] = -2147483647 - 1;
-  const std::vector<float> scales(6, 0.1f);
-  const std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
-                                          "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
-  io_fwrite_rarray(unit, "parameter_values", 6, 1, 1, 1, 6, 1, values.data(), r, status);
-  io_fwrite_iarray(unit, "parameter_descriptions", 6, 1, 1, 1, 6, 1, codes.data(), r, status);
-  const int scale_count = damage == FoPar::short_scales ? 3 : 6;
-  io_fwrite_rarray(unit, "parameter_scales", 6, 1, 1, 1, scale_count, 1, scales.data(), r, status);
-  io_fwrite_carray(unit, "parameter_names", 6, 1, 6, names, r, status);
+  std::vector<std::string> names = {"GAU 1 XCe", "GAU 1 YCe", "GAU 1 MAX",
+                                    "GAU 1 1SD", "GAU 1 2SD", "GAU 1 ANG"};
+  // 249 parameters: the Gaussian's six then more of a feature 2.
+  if (damage == FoPar::too_many)
+    for (int i = 7; i <= 249; ++i) {
+      values.push_back(1.0f);
+      codes.push_back(10602);
+      names.push_back("SPARE");
+    }
+  const int n = static_cast<int>(values.size());
+  const std::vector<float> scales(values.size(), 0.1f);
+  io_fwrite_rarray(unit, "parameter_values", n, 1, 1, 1, n, 1, values.data(), r, status);
+  io_fwrite_iarray(unit, "parameter_descriptions", n, 1, 1, 1, n, 1, codes.data(), r, status);
+  const int scale_count = damage == FoPar::short_scales ? 3 : n;
+  io_fwrite_rarray(unit, "parameter_scales", n, 1, 1, 1, scale_count, 1, scales.data(), r, status);
+  io_fwrite_carray(unit, "parameter_names", n, 1, n, names, r, status);
   io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
   fio_close_recordfile(unit);
   std::string bytes = image_fixture::file_bytes(name);
@@ -377,6 +604,8 @@ TEST(FitOutcome, ADamagedParameterFileIsRefusedAndCalledSo) {
        "WARNING: The parameter file is damaged: the model is not loaded"},
       {"the lowest feature code", fo_parameter_file(FoPar::code),
        "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"more parameters than the fit takes", fo_parameter_file(FoPar::too_many),
+       "WARNING: The model is not loaded: 249 parameters: at most 200"},
   };
   for (const FoDamaged& c : cases) {
     fo_check_refusal(c, "INPUT PARAMETERS\nFILE\nbad\n");

@@ -10,6 +10,7 @@
 #include "fitting/model_entry.h"
 #include "fitting/parameter_codes.h"
 #include "services/status.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ struct Built {
   VsoFitModel model;
   int status = st_good_value;
 };
+
+std::size_t mb_count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 Built build_model(const VsoModelSketch& s, int max_parameters = vso_max_parameters) {
   Built b;
@@ -135,8 +142,14 @@ TEST(ModelBuild, PeaksBeyondTheCapacityAreLeftOut) {
   s.polynomial = true;
   s.x_order = 10;  // 11 x 9 = 99 coefficients, as many as one feature holds
   s.y_order = 8;
-  const Built b = build_model(s);
-  // 99 + 16 x 6 = 195; the 17th to 20th Gaussians do not fit.
+  Built b;
+  const std::string out = capture_stdout([&] { b = build_model(s); });
+  // 99 + 16 x 6 = 195; the 17th to 20th Gaussians do not fit, each said
+  // with the limit.
+  EXPECT_EQ(mb_count(out, "WARNING: Parameter array full, not enough room to store feature "
+                          "parameters\n         195 parameters and 6 more: at most 200\n"),
+            4u)
+      << out;
   EXPECT_EQ(b.model.total_params, 195);
   EXPECT_EQ(b.model.number_results, 16);
   EXPECT_EQ(b.model.shape.number_features, 17);
@@ -150,7 +163,10 @@ TEST(ModelBuild, APolynomialOfMoreThanNinetyNineCoefficientsIsLeftOut) {
   s.polynomial = true;
   s.x_order = 9;
   s.y_order = 9;
-  const Built b = build_model(s);
+  Built b;
+  const std::string out = capture_stdout([&] { b = build_model(s); });
+  EXPECT_NE(out.find("\n         100 parameters in one feature: at most 99\n"), std::string::npos)
+      << out;
   EXPECT_EQ(b.model.total_params, 6);
   EXPECT_EQ(b.model.shape.number_features, 1);
   EXPECT_EQ(b.model.names[0], "GAU 1 XCe");

@@ -41,5 +41,5 @@ inline void fit_fuzz_optimise(VsoFitModel model) {
   st_def_system(status);
   vso_lsqvenso(geometry, current, model, memory.data(), outcome, status);
   if (status != st_good_value) __builtin_trap();
-  if (outcome.fitted && !std::isfinite(outcome.sum_squares)) __builtin_trap();
+  if (outcome.made() && !std::isfinite(outcome.sum_squares)) __builtin_trap();
 }

@@ -484,6 +484,36 @@ TEST(TiledFit, AParameterOfSmallColumnStaysDeterminedBehindADegeneratePair) {
   EXPECT_NEAR(errors[2], small, 1e-3 * small);
 }
 
+// m = p0 k(x) + p1 k(x) + p2: the heights of two features of one place and
+// shape. At different values of p0 and p1 their difference quotients
+// differ by the rounding of single precision alone, which determines
+// nothing.
+float lt_shared(const float* p, int x) { return p[0] * lt_k(x) + p[1] * lt_k(x) + p[2]; }
+constexpr model_function lt_shared_function = lt_row_function<lt_shared>;
+
+TEST(TiledFit, TwoParametersOfOneColumnAreNotBothDeterminedWhateverTheirValues) {
+  constexpr int nx = 40;
+  std::vector<float> data(nx), model(nx);
+  for (int x = 1; x <= nx; ++x)
+    data[x - 1] = 9.9f * lt_k(x) + 2.0f + 0.5f * std::sin(2.1f * static_cast<float>(x));
+  std::vector<int> constraints = {0, 0, 0};
+  std::vector<float> scales = {2.0f, 2.0f, 0.2f};
+  ma_tiled_fit f = lt_line_fit(data, nx, 1, constraints, scales);
+  f.function = lt_shared_function;
+  for (const std::vector<float>& at : {std::vector<float>{9.0f, 0.9f, 2.0f},
+                                       std::vector<float>{4.95f, 4.95f, 2.0f}}) {
+    SCOPED_TRACE(at[0]);
+    std::vector<float> errors(3, -1.0f);
+    float ss = 0.0f;
+    std::int64_t ndata = 0;
+    int status = lt_good();
+    ma_fit_point(f, at.data(), model.data(), ss, ndata, errors.data(), status);
+    ASSERT_EQ(status, st_good_value);
+    EXPECT_NE(std::isinf(errors[0]), std::isinf(errors[1])) << errors[0] << " " << errors[1];
+    EXPECT_TRUE(std::isfinite(errors[2])) << errors[2];
+  }
+}
+
 // The line model, asking to stop at one call of a count kept through the
 // first caller argument.
 struct LtStop {

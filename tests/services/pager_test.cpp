@@ -90,6 +90,27 @@ TEST(Pager, WithoutATerminalTheTextRunsToItsEnd) {
       << out;
 }
 
+TEST(Pager, InputFromAMacroOrTheCommandStreamIsNotPaged) {
+  // At a terminal: a key typed once the text begins is not taken as a page
+  // command (old behaviour: "q" ended the text at its first page).
+  const auto lines = numbered_lines(40);
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "command stream" : "macro");
+    const PtyResult r = run_in_pty(
+        [&lines, stream] {
+          int status = st_good_value;
+          st_def_system(status);  // the first reset of a process sets io_dbdb afresh
+          io_dbdb.inmacro = true;
+          io_dbdb.stdin_commands = stream;
+          return page(lines);
+        },
+        {{"READY", "q", 0}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.out.find(shown(1, 40, lines) + "[done]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(more), std::string::npos) << r.out;
+  }
+}
+
 struct KeyCase {
   const char* name;
   int num_lines;
