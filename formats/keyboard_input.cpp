@@ -342,15 +342,17 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
     return;
   }
   data_defined = false;
-  // The banners must be seen whatever the status the reader left.
+  // The user's own escape is no failed input: the command ends as asked.
+  if (status == st_escape_value) return;
+  // The banners must be seen whatever the status the reader left. The lines
+  // after the input were written for the data it did not read.
   int report = st_good_value;
-  if (io_dbdb.inmacro && io_dbdb.stdin_commands) {
-    // Under -com no macro runs: the stream goes on with its next line.
-    failure_banner("WARNING: File input failed. The command stream goes on.", report);
-  } else if (io_dbdb.inmacro) {
-    failure_banner("WARNING: File input failed during a macro. Macro automatically terminated.",
+  if (io_dbdb.inmacro && !io_dbdb.end_of_input) {
+    failure_banner(io_dbdb.stdin_commands
+                       ? "WARNING: File input failed in the command stream. The stream is stopped."
+                       : "WARNING: File input failed during a macro. Macro automatically terminated.",
                    report);
-    io_close_inmacro(report);
+    io_stop_input();
   }
   if (io_dbdb.sequence_run) {
     failure_banner("WARNING: File input failed during a sequence. Sequence terminated.", report);

@@ -215,6 +215,14 @@ void after_choice(GsPass& p, int& status) {
   if (status == st_escape_value) status = st_good_value;
   st_out(status);
   if (status == st_good_value) return;
+  // The input's following lines were written for a choice that worked: they
+  // must not answer the question. A stopped command stream ends the run.
+  vso_stop_on_bad_status();
+  if (io_dbdb.end_of_input) {
+    st_def_system(status);
+    p.carry_on = false;
+    return;
+  }
   ask_yes_no("Bad \"status\": RESET \"status\" ?",
              "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
              top_menu_store().reset_answer);
