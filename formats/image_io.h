@@ -19,6 +19,13 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
                 const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
                 bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
 
+// After a writer: a write that failed (the status of code 1010, of any
+// module) is a warning, not an error, since the writers keep the old file
+// of the name as it was; "file not written; the old file is kept" is said
+// (with `gui` in a warning box too) and the status reset, so that the run
+// goes on. Any other status is left as it is.
+void fio_warn_failed_write(bool gui, int& status);
+
 // The help text on the input formats: paged on the terminal, or with `gui`
 // in the message window.
 void fio_in_help(bool gui, int& status);

@@ -187,6 +187,32 @@ TEST(UnattendedInput, TheExitStatusSaysWhetherTheRunWasClean) {
   for (const UnattendedCase& c : cases) check_unattended(c);
 }
 
+// The writers keep the old file of the name: a write that fails is told as
+// a warning, and the lines after it are the commands they were written as.
+TEST(UnattendedInput, AFailedWriteIsAWarningAndTheInputGoesOn) {
+  const std::string full = "OUTPUT DATA\n\n/dev/full\n";
+  const std::string gui_full = "GUI\nIMAGE PROCESSING (GENERAL)\nOUTPUT\nVENSO FORMAT\nNO\n"
+                               "/dev/full\nOUTPUT\nVENSO FORMAT\nNO\nok.vso\nEXIT\nEXIT MENU\n";
+  const char* const warning = "WARNING: Output file not written; the old file is kept";
+  const std::vector<std::string> no_question = {"RESET", "STATUS:", "WARNING: Input was stopped"};
+  const UnattendedCase cases[] = {
+      {"OUTPUT DATA in the command stream", stream, {}, blank_data + full + write_ok + leave,
+       {"OUTPUT FILE NAME [venso.vso]:/dev/full", warning, "OUTPUT FILE NAME [/dev/full]:ok.vso"},
+       no_question, 0, {"ok.vso"}},
+      {"OUTPUT DATA in a macro",
+       with_macro("w.mac"),
+       {{"w.mac", blank_data + full + write_ok}},
+       leave,
+       {warning, "OUTPUT FILE NAME [/dev/full]:ok.vso", "*** END OF MACRO FILE ***"},
+       no_question,
+       0,
+       {"ok.vso"}},
+      {"OUTPUT of a graphical interface in the command stream", stream, {},
+       blank_data + gui_full + leave, {warning, "ok.vso"}, no_question, 0, {"ok.vso"}},
+  };
+  for (const UnattendedCase& c : cases) check_unattended(c);
+}
+
 // The README's night run without -key: the graphical top menu meets the
 // macro's keyboard commands. It refuses the first, names it, stops the
 // macro and leaves the window to the user; the run writes no log and ends
