@@ -322,6 +322,7 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
   if (chosen_format->overload != not_set) state.overload = overload;
 
   file_name = name;
+  io_note_file_read(name);
   xnumdat = nx;
   ynumdat = ny;
   title = new_title;

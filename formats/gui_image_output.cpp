@@ -8,6 +8,7 @@
 #include "formats/formats_kept.h"
 #include "formats/gui_image_io.h"
 #include "formats/image_io.h"
+#include "formats/output_names.h"
 #include "formats/own_format.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
@@ -117,6 +118,7 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   }
   if (status != st_good_value) return;
   state.format = format;
+  fio_unread_offers();
   // Without keys the writers are given -1 for both.
   VsoGeometry geometry;
   geometry.wavelength = -1.0f;

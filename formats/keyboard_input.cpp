@@ -9,6 +9,7 @@
 #include "formats/formats_kept.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
+#include "services/file_names.h"
 #include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/macros.h"
@@ -332,6 +333,7 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
 
   if (status == st_good_value && xnumdat > 0 && ynumdat > 0 && no_input == 0) {
     data_defined = true;
+    io_note_file_read(file_name);
     fio_override_geometry(x_pixel_size, y_pixel_size, status);
     int result = 0;
     io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);

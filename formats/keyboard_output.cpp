@@ -157,6 +157,7 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
           status);
   if (status != st_good_value) return;
 
+  fio_unread_offers();
   // The menu answers in upper case; the items are compared as such.
   int retstat = 0;
   OutputCall call{fio_output_proposal(file_name, title),

@@ -132,6 +132,19 @@ TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) 
   EXPECT_NE(defaults.find("SAMPLE_DISTANCE\n .100000"), std::string::npos) << defaults;
 }
 
+// After INTEGRATE the name offered from the input image is not the image:
+// one Return at the question writes the scan beside it, and the image read
+// stays as it was.
+TEST(PowderInterface, AReturnAtTheOutputQuestionKeepsTheImageRead) {
+  const std::string image = image_file(1.0f);
+  VensoResult r = powder_run("INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("USE image_out.vso [YES]:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("(exists, will be replaced)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.file("image.vso"), image);
+  EXPECT_EQ(read_file(r, "image_out.vso").nx, 45) << r.out;
+}
+
 TEST(PowderInterface, CommandsNeedingDataWarnWithoutIt) {
   VensoResult r = powder_run("INTEGRATE\nOUTPUT\nEXCHANGE\n?\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;

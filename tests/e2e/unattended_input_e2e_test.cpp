@@ -213,6 +213,44 @@ TEST(UnattendedInput, AFailedWriteIsAWarningAndTheInputGoesOn) {
   for (const UnattendedCase& c : cases) check_unattended(c);
 }
 
+// The name offered from the data's file is never a file the run read: one
+// Return keeps the image read, whatever its format.
+TEST(UnattendedInput, TheOfferedOutputNameIsNoFileTheRunRead) {
+  // The output asks the name, the pixel type and the two limits of the
+  // scaling; the input the rebinning and the region, six answers.
+  const std::string tiff_out = "OUTPUT DATA\nTIFF INTEGERS\n";
+  const std::string tiff_in = "INPUT DATA\nTIFF\nm.tif\n\n\n\n\n\n\n";
+  const UnattendedCase cases[] = {
+      {"the file read, the name of the last output",
+       stream,
+       {},
+       blank_data + "OUTPUT DATA\n\nm.vso\nINPUT DATA\n\nm.vso\nOUTPUT DATA\n\n\n" + leave,
+       {"OUTPUT FILE NAME [m_out.vso]:"},
+       {"OUTPUT FILE NAME [m.vso]"},
+       0,
+       {"m.vso", "m_out.vso"}},
+      {"the TIFF read, offered for the TIFF output",
+       stream,
+       {},
+       blank_data + tiff_out + "m.tif\n\n\n\n" + tiff_in + tiff_out + "\n\n\n\n" + leave,
+       {"NAME OF TIFF OUTPUT FILE [m_out.tif]:"},
+       {"[m.tif]"},
+       0,
+       {"m.tif", "m_out.tif"}},
+      {"a TIFF read before the image whose name the output is offered from",
+       stream,
+       {},
+       blank_data + tiff_out + "m.tif\n\n\n\nOUTPUT DATA\nVENSO STANDARD FORMAT\nm.vso\n" +
+           tiff_in +
+           "INPUT DATA\nVENSO STANDARD FORMAT\nm.vso\n" + tiff_out + "\n\n\n\n" + leave,
+       {"NAME OF TIFF OUTPUT FILE [m_out.tif]:"},
+       {},
+       0,
+       {"m.tif", "m.vso", "m_out.tif"}},
+  };
+  for (const UnattendedCase& c : cases) check_unattended(c);
+}
+
 // The README's night run without -key: the graphical top menu meets the
 // macro's keyboard commands. It refuses the first, names it, stops the
 // macro and leaves the window to the user; the run writes no log and ends
