@@ -145,6 +145,19 @@ TEST(PowderInterface, AReturnAtTheOutputQuestionKeepsTheImageRead) {
   EXPECT_EQ(read_file(r, "image_out.vso").nx, 45) << r.out;
 }
 
+// A scan has a Z label of its own: the first scan of a run is the same file
+// as every later one of the same image, whatever the memory held before (at
+// the second, the image the first swapped out).
+TEST(PowderInterface, EveryScanOfAnImageHasTheSameZLabel) {
+  const std::string scan = "INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\n";
+  VensoResult r = powder_run(scan + "first.vso\n" + scan + "second.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_TRUE(r.exists("first.vso")) << r.out;
+  ASSERT_TRUE(r.exists("second.vso")) << r.out;
+  EXPECT_EQ(r.file("first.vso"), r.file("second.vso"));
+  EXPECT_NE(r.file("first.vso").find("Intensity"), std::string::npos);
+}
+
 TEST(PowderInterface, CommandsNeedingDataWarnWithoutIt) {
   VensoResult r = powder_run("INTEGRATE\nOUTPUT\nEXCHANGE\n?\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
