@@ -287,4 +287,26 @@ TEST_F(UnattendedWindow, KeyboardCommandsInAStartUpMacroAreRefusedByTheTopMenu) 
   EXPECT_FALSE(r.exists("night.log"));
 }
 
+// The recipe of the README, with a line that a graphical menu of the run
+// does not take: the macro stops there, and the run, which has no terminal
+// to ask at, ends in order instead of waiting for a click in the window.
+TEST_F(UnattendedWindow, AStopInAGraphicalMenuOfAKeyboardRunEndsTheRun) {
+  VensoRun run;
+  run.args = {"-key", "-dim64x64", "-macnight.mac"};
+  run.files["night.mac"] =
+      "OPEN LOG\nnight.log\nGUI\nIMAGE PROCESSING (GENERAL)\nFILTR\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+  run.env["DISPLAY"] = server->name();
+  run.timeout = std::chrono::seconds(60);
+  const VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"ERROR: Line 5 of the macro is not a choice of this menu: FILTR",
+                                  "RESET \"status\" [YES]:", exit_one, "INFO: BYE: VENSO"}),
+            4u)
+      << r.out;
+  ASSERT_TRUE(r.exists("night.log"));
+  EXPECT_NE(r.file("night.log").find("Line 5 of the macro is not a choice"), std::string::npos)
+      << r.file("night.log");
+}
+
 }  // namespace
