@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -129,8 +128,7 @@ bool taken(const std::string& name, std::string_view input_name) {
   FileId output{}, input{};
   if (!file_id(name, output)) return false;
   if (file_id(used_part(input_name), input) && input == output) return true;
-  const auto& read = vso_services_kept().files_read;
-  return std::find(read.begin(), read.end(), output) != read.end();
+  return vso_services_kept().files_read.count(output) > 0;
 }
 
 // `name` with `mark` before the extension of its last component.
@@ -146,9 +144,7 @@ std::string marked(const std::string& name, const std::string& mark) {
 
 void io_note_file_read(std::string_view name) {
   FileId id{};
-  if (!file_id(used_part(name), id)) return;
-  auto& read = vso_services_kept().files_read;
-  if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+  if (file_id(used_part(name), id)) vso_services_kept().files_read.insert(id);
 }
 
 void io_outfile(bool keep_path, std::string_view input_name, std::string_view extension,

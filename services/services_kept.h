@@ -1,13 +1,13 @@
 // What the service routines keep for the run between calls: the variable
 // the definition command offers next, the open DO loop of the input macro
-// and the files read. One record, so a test (or a fresh start) can put them back with
-// one reset.
+// and the files read. One record, so a test (or a fresh start) can put them
+// back with one reset.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 struct VsoServicesKept {
   // The number of the variable defined last; the next definition offers the
@@ -24,7 +24,7 @@ struct VsoServicesKept {
   } do_loop;
   // The image files the run has read, as (device, inode): no output name is
   // proposed over one of them.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> files_read;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files_read;
 };
 
 // The record of the run.
