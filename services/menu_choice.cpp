@@ -107,6 +107,11 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
         io_system(answer.substr(1, static_cast<std::size_t>(used - 1)), result, status);
         command = "null";
         code = 0;
+      } else if (used_part(answer) == "null" && !io_input_line_place().empty()) {
+        // A recorded line that went to the operating system: replayed, it
+        // chooses nothing, as it did then, and is not run again.
+        command = "null";
+        code = 0;
       } else {
         io_text(no_match_warning, status);
       }
