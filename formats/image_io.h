@@ -12,6 +12,13 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
                std::string& ylabel, std::string& zlabel, float& x_pixel_size,
                float& y_pixel_size, int& status);
 
+// After an input that failed (not the user's own escape): a running macro
+// or command stream is stopped (io_stop_input) and a file sequence ended,
+// each with its banner, since their later lines were written for the data
+// that were not read (the earlier data are kept, and must not be taken for
+// them).
+void fio_stop_after_failed_input();
+
 // "OUTPUT DATA": format menu and writer for the region of interest.
 void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
                 int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,

@@ -345,9 +345,11 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
   }
   data_defined = false;
   // The user's own escape is no failed input: the command ends as asked.
-  if (status == st_escape_value) return;
-  // The banners must be seen whatever the status the reader left. The lines
-  // after the input were written for the data it did not read.
+  if (status != st_escape_value) fio_stop_after_failed_input();
+}
+
+void fio_stop_after_failed_input() {
+  // The banners must be seen whatever the status the reader left.
   int report = st_good_value;
   if (io_dbdb.inmacro && !io_dbdb.end_of_input) {
     failure_banner(io_dbdb.stdin_commands

@@ -115,6 +115,18 @@ TEST(UnattendedInput, ALineTheMenuDoesNotTakeStopsTheMacroOrTheStream) {
        1,
        {},
        {"run.log"}},
+      {"an image that a graphical interface cannot read, after one it read",
+       stream,
+       {},
+       blank_data + "OUTPUT DATA\n\ngood.vso\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\ngood.vso\n"
+                    "O.K.\nINPUT\nmissing.vso\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\n"
+                    "scan.vso\nEXIT\nEXIT MENU\n" + leave,
+       {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",
+        "WARNING: File input failed in the command stream. The stream is stopped.", exit_one},
+       {"Starting to transform"},
+       1,
+       {"good.vso"},
+       {"scan.vso"}},
       {"keyboard commands given to the graphical menu by the command stream",
        stream,
        {},
