@@ -188,6 +188,9 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
         // given: refused, never taken in its place.
         io_dbdb.input_cut = false;
         io_write("WARNING: The answer is too long and has not been taken", status);
+        if (io_stop_on_refused_line("is too long an answer to \"" + trimmed(prompt) + "\"",
+                                    position, status))
+          return;
         continue;
       }
     } else {

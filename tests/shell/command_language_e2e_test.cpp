@@ -143,7 +143,8 @@ TEST(CommandLanguage, AStatementCutToItsLengthIsReported) {
   std::string input = "X = 'a";
   for (int i = 0; i < 25; ++i) input += std::string(128, 'b') + "&\n";
   input += "'\n" + exit_lines;
-  const VensoResult r = run_with({"-com"}, input);
+  // Typed: a macro or stream that gave the cut answer would be stopped.
+  const VensoResult r = run_with({}, input);
   expect_in_order(r, {"WARNING: A statement has at most 20 lines",
                       "WARNING: Statement longer than 2000 characters: the rest is lost",
                       "INFO: BYE: VENSO"});
