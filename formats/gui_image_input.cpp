@@ -327,6 +327,9 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
     const std::string lines[2] = {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",
                                   name.substr(0, 80)};
     warn(lines, status);
+    // A file named for the interface, as INPUT DATA's (a series member is
+    // the series' to skip).
+    if (file_step == 0) fio_stop_after_failed_input();
     return;
   }
   if (failed) return;
@@ -334,6 +337,7 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
   if (chosen_format->overload != not_set) state.overload = overload;
 
   file_name = name;
+  io_note_file_read(name);
   xnumdat = nx;
   ynumdat = ny;
   title = new_title;

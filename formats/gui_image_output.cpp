@@ -7,6 +7,8 @@
 #include "formats/format_writers.h"
 #include "formats/formats_kept.h"
 #include "formats/gui_image_io.h"
+#include "formats/image_io.h"
+#include "formats/output_names.h"
 #include "formats/own_format.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
@@ -116,6 +118,7 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   }
   if (status != st_good_value) return;
   state.format = format;
+  fio_unread_offers();
   // Without keys the writers are given -1 for both.
   VsoGeometry geometry;
   geometry.wavelength = -1.0f;
@@ -126,6 +129,7 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
               ystrelm, xendelm, yendelm, x_axis, y_axis, data, variances, title, xlabel, ylabel,
               zlabel, variances_exist, geometry.wavelength, geometry.distance, x_pixel_size, y_pixel_size,
               state.output_file, retstat, status);
+  fio_warn_failed_write(true, status);
 }
 
 void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,

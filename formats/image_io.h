@@ -12,12 +12,26 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
                std::string& ylabel, std::string& zlabel, float& x_pixel_size,
                float& y_pixel_size, int& status);
 
+// After an input that failed (not the user's own escape): a running macro
+// or command stream is stopped (io_stop_input) and a file sequence ended,
+// each with its banner, since their later lines were written for the data
+// that were not read (the earlier data are kept, and must not be taken for
+// them).
+void fio_stop_after_failed_input();
+
 // "OUTPUT DATA": format menu and writer for the region of interest.
 void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
                 int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
                 const float* data, const float* variances, const std::string& title,
                 const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
                 bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
+
+// After a writer: a write that failed (the status of code 1010, of any
+// module) is a warning, not an error, since the writers keep the old file
+// of the name as it was; "file not written; the old file is kept" is said
+// (with `gui` in a warning box too) and the status reset, so that the run
+// goes on. Any other status is left as it is.
+void fio_warn_failed_write(bool gui, int& status);
 
 // The help text on the input formats: paged on the terminal, or with `gui`
 // in the message window.

@@ -9,6 +9,7 @@
 #include "formats/formats_kept.h"
 #include "formats/image_io.h"
 #include "formats/own_format.h"
+#include "services/file_names.h"
 #include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/macros.h"
@@ -332,6 +333,7 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
 
   if (status == st_good_value && xnumdat > 0 && ynumdat > 0 && no_input == 0) {
     data_defined = true;
+    io_note_file_read(file_name);
     fio_override_geometry(x_pixel_size, y_pixel_size, status);
     int result = 0;
     io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
@@ -342,15 +344,19 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
     return;
   }
   data_defined = false;
+  // The user's own escape is no failed input: the command ends as asked.
+  if (status != st_escape_value) fio_stop_after_failed_input();
+}
+
+void fio_stop_after_failed_input() {
   // The banners must be seen whatever the status the reader left.
   int report = st_good_value;
-  if (io_dbdb.inmacro && io_dbdb.stdin_commands) {
-    // Under -com no macro runs: the stream goes on with its next line.
-    failure_banner("WARNING: File input failed. The command stream goes on.", report);
-  } else if (io_dbdb.inmacro) {
-    failure_banner("WARNING: File input failed during a macro. Macro automatically terminated.",
+  if (io_dbdb.inmacro && !io_dbdb.end_of_input) {
+    failure_banner(io_dbdb.stdin_commands
+                       ? "WARNING: File input failed in the command stream. The stream is stopped."
+                       : "WARNING: File input failed during a macro. Macro automatically terminated.",
                    report);
-    io_close_inmacro(report);
+    io_stop_input();
   }
   if (io_dbdb.sequence_run) {
     failure_banner("WARNING: File input failed during a sequence. Sequence terminated.", report);

@@ -9,6 +9,8 @@
 #include "formats/image_io.h"
 #include "formats/output_names.h"
 #include "formats/own_format.h"
+#include "graphics/workstations.h"
+#include "gui/messages.h"
 #include "services/menu_choice.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -155,6 +157,7 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
           status);
   if (status != st_good_value) return;
 
+  fio_unread_offers();
   // The menu answers in upper case; the items are compared as such.
   int retstat = 0;
   OutputCall call{fio_output_proposal(file_name, title),
@@ -168,4 +171,14 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
     f.write(call);
     break;
   }
+  fio_warn_failed_write(false, status);
+}
+
+void fio_warn_failed_write(bool gui, int& status) {
+  if (status == st_good_value || st_errorcode(status) != st_code_write) return;
+  st_def_system(status);
+  static const std::string line[1] = {"OUTPUT FILE NOT WRITTEN; THE OLD FILE IS KEPT"};
+  io_write("WARNING: Output file not written; the old file is kept", status);
+  // Without a window the box would only tell the terminal again.
+  if (gui && dg_window_drawable()) gs_fwarning(line, status);
 }

@@ -49,3 +49,13 @@ const std::string& fio_output_proposal(const std::string& input_file, const std:
   return !state.series_name.empty() && title == state.series_title ? state.series_name
                                                                     : input_file;
 }
+
+void fio_unread_offers() {
+  VsoFormatsKept& k = vso_formats_kept();
+  for (std::string* name :
+       {&k.own_output_name, &k.tiff_output.file_name, &k.binary_output.file_name,
+        &k.keyboard_output.output_file, &k.gui_output.output_file, &k.ascii_out.file_name,
+        &k.cdd_output_name, &k.denzo_name, &k.cam_name, &k.mca_name, &k.pds_output_name,
+        &k.huffman.output_name})
+    io_unread_output_name("", *name);
+}

@@ -22,3 +22,8 @@ void fio_propose_series_output(const std::string& first_file, const std::string&
 // The name the output commands propose from for data titled `title`: the
 // series' name of fio_propose_series_output, else `input_file`.
 const std::string& fio_output_proposal(const std::string& input_file, const std::string& title);
+
+// Makes every output file name the writers offer next (the names of their
+// last outputs) one that is no file the run has read, so that a Return at
+// the name keeps every input (io_unread_output_name).
+void fio_unread_offers();

@@ -238,8 +238,18 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
   if (io_dbdb.inmacro) {
     gs_update(status);
     static const std::string error_line[1] = {"Command not known"};
+    const int stops = io_dbdb.input_stops;
     io_menu(true, "MENU CHOICE (GRAPHICAL INPUT)", items, error_line, items, n_items, choice,
             status);
+    if (io_dbdb.input_stops != stops) {
+      // The refused line was most likely written for the keyboard menu.
+      int said = st_good_value;
+      io_write("       A graphical menu takes only its own items; keyboard commands need the",
+               said);
+      io_write("       keyboard menu (option -key, or KEYBOARD INTERFACE in the top menu).", said);
+      input_type = -1;
+      return;
+    }
     if (status == st_noanswer_value) {
       status = st_good_value;
       io_write("INFO: Control returned to graphics window", status);

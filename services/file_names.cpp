@@ -1,15 +1,18 @@
 #include "services/file_names.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "services/directories.h"
 #include "services/line_input.h"
+#include "services/services_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -102,6 +105,48 @@ void io_fileextension(std::string_view input_name, std::string_view extension, i
   result = 0;
 }
 
+namespace {
+
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+
+// The device and inode of the file a name stands for, a leading "~"
+// translated; false when it names no file.
+bool file_id(std::string_view name, FileId& id) {
+  int translated = 0, status = st_good_value;
+  std::string path;
+  io_trans_path(name, translated, path, status);
+  struct stat info {};
+  if (translated != 0 || status != st_good_value || path.empty() ||
+      stat(path.c_str(), &info) != 0)
+    return false;
+  id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+// The output name may not replace the input, nor any file the run read.
+bool taken(const std::string& name, std::string_view input_name) {
+  FileId output{}, input{};
+  if (!file_id(name, output)) return false;
+  if (file_id(used_part(input_name), input) && input == output) return true;
+  return vso_services_kept().files_read.count(output) > 0;
+}
+
+// `name` with `mark` before the extension of its last component.
+std::string marked(const std::string& name, const std::string& mark) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos &&
+                             (slash == std::string::npos || dot > slash + 1);
+  return has_extension ? name.substr(0, dot) + mark + name.substr(dot) : name + mark;
+}
+
+}  // namespace
+
+void io_note_file_read(std::string_view name) {
+  FileId id{};
+  if (file_id(used_part(name), id)) vso_services_kept().files_read.insert(id);
+}
+
 void io_outfile(bool keep_path, std::string_view input_name, std::string_view extension,
                 std::string_view default_name, std::string& output_name, int& status) {
   if (st_bad("Subroutine IO_OUTFILE V0.1", status)) return;
@@ -111,6 +156,16 @@ void io_outfile(bool keep_path, std::string_view input_name, std::string_view ex
   else
     io_basename(input_name, stem, status);
   output_name = stem.empty() ? std::string(used_part(default_name)) : stem + std::string(used_part(extension));
+  io_unread_output_name(input_name, output_name);
+}
+
+void io_unread_output_name(std::string_view input_name, std::string& output_name) {
+  if (!taken(output_name, input_name)) return;
+  const std::string proposed(used_part(output_name));
+  for (int k = 1; k < 100; ++k) {
+    output_name = marked(proposed, k == 1 ? "_out" : "_out" + std::to_string(k));
+    if (!taken(output_name, input_name)) return;
+  }
 }
 
 int io_lastoccurence(char character, std::string_view text) {

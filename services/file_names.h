@@ -2,8 +2,9 @@
 // translating a leading "~" into a home directory.
 //
 // Names are used without their trailing blanks; an empty result stands for a
-// blank one. Only the home-directory routines look outside the text (the
-// environment and the user database); none of them sets a bad status.
+// blank one. Only the home-directory routines (the environment and the user
+// database) and the files-read record of the output proposal look outside
+// the text; none of them sets a bad status.
 #pragma once
 
 #include <string>
@@ -41,9 +42,22 @@ void io_fileextension(std::string_view input_name, std::string_view extension, i
 
 // Proposes an output name: the input without its extension (keeping its
 // directory only with keep_path) followed directly by `extension`; the
-// default name when that stem is empty.
+// default name when that stem is empty. A name that is the input file
+// itself, or a file the run has read, is never proposed, so that a Return
+// cannot replace it: io_unread_output_name derives another.
 void io_outfile(bool keep_path, std::string_view input_name, std::string_view extension,
                 std::string_view default_name, std::string& output_name, int& status);
+
+// Replaces an output name that is the file `input_name` names, or a file the
+// run has read (io_note_file_read), compared as files, by one derived from
+// it: "_out" (then "_out2", ...) before its last extension. Any other name
+// is left as it is.
+void io_unread_output_name(std::string_view input_name, std::string& output_name);
+
+// Notes that the run has read the named file (as device and inode, so that
+// any spelling or link of it is known again); a name that is no file is not
+// noted.
+void io_note_file_read(std::string_view name);
 
 // 1-based position of the last `character` in the whole text (trailing
 // blanks included); -1 when absent or the text is empty.

@@ -17,6 +17,7 @@ struct IoDbdb {
   int macro_line = 0;           // line number in the input macro
   int do_depth = 0;             // DO-loop depth of the input macro
   bool stdin_commands = false;  // standard input is the command stream
+  int stream_line = 0;          // lines read from the command stream
   // Standard input (not a terminal) has reached its end, or the terminal is
   // gone: every read since has answered with the user escape. The keyboard
   // loop then ends the run in order, as after a confirmed EXIT.
@@ -25,6 +26,9 @@ struct IoDbdb {
   // translation longer than its room): set with the warning, cleared by
   // whoever asks for the answer.
   bool input_cut = false;
+  // Macros and command streams stopped by an error (io_stop_input): their
+  // later lines were not carried out, so the run does not end as a clean one.
+  int input_stops = 0;
 };
 
 extern IoDbdb io_dbdb;

@@ -38,6 +38,7 @@ void read_stdin_line(std::string& line, int& status) {
     end_of_input(status);
     return;
   }
+  ++io_dbdb.stream_line;
   line.assign(buffer, static_cast<std::size_t>(length));
 }
 

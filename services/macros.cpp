@@ -262,6 +262,44 @@ void io_close_inmacro(int& status) {
   io_write(" ", status);
 }
 
+std::string io_input_line_place() {
+  if (!io_dbdb.inmacro) return {};
+  if (io_dbdb.stdin_commands)
+    return "line " + std::to_string(io_dbdb.stream_line) + " of the command stream";
+  return "line " + std::to_string(io_dbdb.macro_line) + " of the macro";
+}
+
+bool io_stop_input() {
+  if (!io_dbdb.inmacro || io_dbdb.end_of_input) return false;
+  ++io_dbdb.input_stops;
+  // What is left of the stopped line answers nothing.
+  io_dbdb.new_line = true;
+  if (io_dbdb.stdin_commands) {
+    io_dbdb.end_of_input = true;
+    return true;
+  }
+  io_close_unit(io_unit_inmacro);
+  io_dbdb.inmacro = false;
+  return true;
+}
+
+bool io_stop_on_refused_line(std::string_view refusal, const char* position, int& status) {
+  std::string place = io_input_line_place();
+  if (place.empty()) return false;
+  place[0] = 'L';
+  const std::string_view line = used_part(io_dbinteractive);
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::string text =
+      first == std::string_view::npos ? "(an empty line)" : std::string(line.substr(first));
+  io_write("ERROR: " + place + " " + std::string(refusal) + ": " + text, status);
+  io_write(io_dbdb.stdin_commands ? "       The command stream is stopped and the run ends."
+                                  : "       The macro is stopped.",
+           status);
+  io_stop_input();
+  st_set(io_macro_syntax, position, status);
+  return true;
+}
+
 void io_inq_inmacro(bool& inmacro, int& status) {
   if (st_bad("Subroutine IO_INQ_INMACRO V0.1", status)) return;
   inmacro = io_dbdb.inmacro;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Starts recording into the named file (asking for the name when may_ask);
 // `gui_macro` chooses the header line of a macro recorded from the GUI. The
@@ -35,6 +36,27 @@ void io_open_inmacro(bool may_ask, std::string& file_name, int& status);
 // input as the command stream has no end but the end of the input: there
 // this leaves the input state as it is.
 void io_close_inmacro(int& status);
+
+// Where the line read last came from, for a message naming it: "line 12 of
+// the macro" or "line 12 of the command stream"; empty for a typed line.
+std::string io_input_line_place();
+
+// Stops the replayed macro or the command stream because one of its lines
+// could not be carried out as written: its later lines were written for a
+// run in which it was. A macro file is closed, so that the next line comes
+// from the terminal; the command stream ends as at the end of its input, so
+// that the run ends in order. The stop is counted in io_dbdb.input_stops,
+// and the run then exits with status 1. False, changing nothing, when
+// neither runs.
+bool io_stop_input();
+
+// After a menu or a prompt refused the line read last: when it came from a
+// macro or the command stream, says so ("ERROR: Line 12 of the macro " +
+// `refusal` + ": " and the line), stops the input (io_stop_input) and sets
+// 11013 with `position`, since the lines after it were written for a menu or
+// prompt that took it. False, changing nothing, for a typed line, which is
+// asked for again.
+bool io_stop_on_refused_line(std::string_view refusal, const char* position, int& status);
 
 // `inmacro` receives whether input comes from an input macro (or from the
 // command stream of standard input).

@@ -107,12 +107,21 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
         io_system(answer.substr(1, static_cast<std::size_t>(used - 1)), result, status);
         command = "null";
         code = 0;
+      } else if (used_part(answer) == "null" && !io_input_line_place().empty()) {
+        // A recorded line that went to the operating system: replayed, it
+        // chooses nothing, as it did then, and is not run again.
+        command = "null";
+        code = 0;
       } else {
         io_text(no_match_warning, status);
       }
     } else if (code == -2) {
       io_write("WARNING: Entered command is ambiguous. Please enter more letters.", status);
     }
+    // A macro's or the command stream's line is not asked for again: the
+    // lines after it were written for a menu that took it.
+    if (code != 0 && io_stop_on_refused_line("is not a choice of this menu", position, status))
+      return;
   } while (code != 0 && status == st_good_value);
   // The recorded macro gets the full command word, not the abbreviation.
   if (io_dbdb.outmacro_open) {

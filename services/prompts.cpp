@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/io_state.h"
+#include "services/macros.h"
 #include "services/number_to_text.h"
 #include "services/pager.h"
 #include "services/status.h"
@@ -36,7 +37,7 @@ bool is_help_word(std::string_view token) {
 template <typename Judge>
 void ask_token(std::string_view prompt, bool range_given, const std::string& range,
                bool default_given, const std::string& default_text, int token_length,
-               io_lines help, io_lines errors, Judge judge, int& status) {
+               io_lines help, io_lines errors, Judge judge, const char* position, int& status) {
   bool first = true;
   bool after_help = false;
   for (;;) {
@@ -56,6 +57,11 @@ void ask_token(std::string_view prompt, bool range_given, const std::string& ran
     const Verdict verdict = judge(token);
     if (verdict == Verdict::accepted) return;
     if (verdict == Verdict::refused && !(slen(token) == 0 && after_help)) io_text(errors, status);
+    // A macro's or the command stream's answer is not asked for again: the
+    // lines after it were written for a prompt that took it.
+    if (verdict == Verdict::refused &&
+        io_stop_on_refused_line("is no answer to \"" + trimmed(prompt) + "\"", position, status))
+      return;
     after_help = verdict == Verdict::help;
   }
 }
@@ -103,7 +109,7 @@ struct NumberKind<double> {
 
 template <typename T>
 void ask_number(bool range_check, T lower, T upper, bool show_default, std::string_view prompt,
-                io_lines help, io_lines errors, T& value, int& status) {
+                io_lines help, io_lines errors, T& value, const char* position, int& status) {
   using Kind = NumberKind<T>;
   const std::string range = range_check ? " (Range: " + trimmed(Kind::text(lower)) + " to " +
                                               trimmed(Kind::text(upper)) + ")"
@@ -128,7 +134,7 @@ void ask_number(bool range_check, T lower, T upper, bool show_default, std::stri
     return Verdict::accepted;
   };
   ask_token(prompt, range_check, range, show_default, default_text, Kind::token_length, help,
-            errors, judge, status);
+            errors, judge, position, status);
 }
 
 // The digits of a text prompt's input mode.
@@ -182,6 +188,9 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
         // given: refused, never taken in its place.
         io_dbdb.input_cut = false;
         io_write("WARNING: The answer is too long and has not been taken", status);
+        if (io_stop_on_refused_line("is too long an answer to \"" + trimmed(prompt) + "\"",
+                                    position, status))
+          return;
         continue;
       }
     } else {
@@ -207,25 +216,32 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
 
 void io_inpi(bool range_check, int lower, int upper, bool show_default, std::string_view prompt,
              io_lines help, io_lines errors, int& value, int& status) {
-  if (st_bad("Subroutine IO_INPI V0.6", status)) return;
-  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  constexpr const char* position = "Subroutine IO_INPI V0.6";
+  if (st_bad(position, status)) return;
+  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, position,
+             status);
 }
 
 void io_inpr(bool range_check, float lower, float upper, bool show_default,
              std::string_view prompt, io_lines help, io_lines errors, float& value, int& status) {
-  if (st_bad("Subroutine IO_INPR V0.6", status)) return;
-  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  constexpr const char* position = "Subroutine IO_INPR V0.6";
+  if (st_bad(position, status)) return;
+  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, position,
+             status);
 }
 
 void io_inpd(bool range_check, double lower, double upper, bool show_default,
              std::string_view prompt, io_lines help, io_lines errors, double& value, int& status) {
-  if (st_bad("Subroutine IO_INPD V0.6", status)) return;
-  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, status);
+  constexpr const char* position = "Subroutine IO_INPD V0.6";
+  if (st_bad(position, status)) return;
+  ask_number(range_check, lower, upper, show_default, prompt, help, errors, value, position,
+             status);
 }
 
 void io_inpl(bool, bool, bool, bool show_default, std::string_view prompt, io_lines help,
              io_lines errors, bool& value, int& status) {
-  if (st_bad("Subroutine IO_INPL V0.6", status)) return;
+  constexpr const char* position = "Subroutine IO_INPL V0.6";
+  if (st_bad(position, status)) return;
   const std::string default_text = show_default ? (value ? " [YES]" : " [NO]") : "";
   const auto judge = [&](std::string_view token) {
     if (slen(token) == 0) return show_default ? Verdict::accepted : Verdict::refused;
@@ -240,7 +256,7 @@ void io_inpl(bool, bool, bool, bool show_default, std::string_view prompt, io_li
     return Verdict::accepted;
   };
   ask_token(prompt, false, "", show_default, default_text, other_token_length, help, errors,
-            judge, status);
+            judge, position, status);
 }
 
 void io_inps(bool show_default, std::string_view prompt, io_lines help, io_lines errors, int mode,

@@ -1,10 +1,13 @@
 // What the service routines keep for the run between calls: the variable
-// the definition command offers next and the open DO loop of the input
-// macro. One record, so a test (or a fresh start) can put them back with
-// one reset.
+// the definition command offers next, the open DO loop of the input macro
+// and the files read. One record, so a test (or a fresh start) can put them
+// back with one reset.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 struct VsoServicesKept {
   // The number of the variable defined last; the next definition offers the
@@ -19,6 +22,9 @@ struct VsoServicesKept {
     int do_line = 0;  // macro line number of the DO statement
     long body = 0;    // file position of the loop's first line
   } do_loop;
+  // The image files the run has read, as (device, inode): no output name is
+  // proposed over one of them.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files_read;
 };
 
 // The record of the run.

@@ -39,6 +39,7 @@ struct TopMenuCall {
   float mx1 = 0.0f, my1 = 0.0f, mx2 = 1.0f, my2 = 1.0f;  // the message region
   float my_middle = 0.5f;                                 // its vertical middle
   float gy2 = 1.0f;                                       // the top of the GUI region
+  int input_stops = 0;  // io_dbdb.input_stops after the last pass
 };
 
 TopMenuCall& call_of(GsPass& p) { return gs_kept<TopMenuCall>(p); }
@@ -213,8 +214,27 @@ void after_choice(GsPass& p, int& status) {
   // A choice that failed chose nothing: nothing is drawn again.
   if (!p.dispatched) p.draw_data = p.draw_menu = false;
   if (status == st_escape_value) status = st_good_value;
+  TopMenuCall& k = call_of(p);
+  const bool stopped = io_dbdb.input_stops != k.input_stops;
+  k.input_stops = io_dbdb.input_stops;
+  // An error met by a macro (or stream) that the keyboard loop gave this
+  // menu, or one that stopped it: the keyboard loop reports it, stops the
+  // input and asks, at the terminal, where a run left alone ends in order;
+  // the window would wait for a click that never comes.
+  if (status != st_good_value && !k.s.gui && (stopped || io_dbdb.inmacro)) {
+    p.carry_on = false;
+    return;
+  }
   st_out(status);
   if (status == st_good_value) return;
+  // The input's following lines were written for a choice that worked: they
+  // must not answer the question. A stopped command stream ends the run.
+  vso_stop_on_bad_status();
+  if (io_dbdb.end_of_input) {
+    st_def_system(status);
+    p.carry_on = false;
+    return;
+  }
   ask_yes_no("Bad \"status\": RESET \"status\" ?",
              "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
              top_menu_store().reset_answer);
@@ -241,6 +261,7 @@ void vso_gui(VsoShellState& s, int& status) {
   vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
   if (status != st_good_value) return;
   TopMenuCall call{s};
+  call.input_stops = io_dbdb.input_stops;
   float gx1 = 0.0f, gy1 = 0.0f, gx2 = 1.0f;
   gs_inq_guiregion(gx1, gy1, gx2, call.gy2, status);
   gs_inq_message(call.mx1, call.my1, call.mx2, call.my2, status);

@@ -6,11 +6,11 @@
 
 #include "graphics/window_control.h"
 #include "services/io_state.h"
+#include "services/macros.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "services/text_files.h"
 #include "services/tokens.h"
 #include "services/array_dimensions.h"
 #include "shell/command_table.h"
@@ -66,25 +66,6 @@ void write_framed(std::string_view middle) {
   io_write(frame_line, status);
 }
 
-// A macro file being replayed, as opposed to the command stream of standard
-// input, which has no end other than the end of the run.
-bool replaying_macro_file() { return io_dbdb.inmacro && !io_dbdb.stdin_commands; }
-
-// Ends a running macro replay at once (no end-of-macro line; further input
-// from the terminal) and a running file sequence, each with its framed
-// lines.
-void end_running_input(std::string_view macro_line, std::string_view sequence_line) {
-  if (replaying_macro_file()) {
-    write_framed(macro_line);
-    io_dbdb.inmacro = false;
-    io_close_unit(io_unit_inmacro);
-  }
-  if (io_dbdb.sequence_run) {
-    write_framed(sequence_line);
-    io_dbdb.sequence_run = false;
-  }
-}
-
 // Asks whether to reset a bad status, under a status of its own so that the
 // question can be asked at all. A user escape at the question keeps YES.
 bool reset_answered_yes() {
@@ -105,6 +86,25 @@ bool input_ended(int& status) {
 }
 
 }  // namespace
+
+void vso_stop_running_input(std::string_view macro_line, std::string_view stream_line,
+                            std::string_view sequence_line) {
+  if (io_dbdb.inmacro && !io_dbdb.end_of_input) {
+    write_framed(io_dbdb.stdin_commands ? stream_line : macro_line);
+    io_stop_input();
+  }
+  if (io_dbdb.sequence_run) {
+    write_framed(sequence_line);
+    io_dbdb.sequence_run = false;
+  }
+}
+
+void vso_stop_on_bad_status() {
+  vso_stop_running_input(
+      "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
+      "ERROR: Bad \"status\" occured in the command stream. The stream is stopped.",
+      "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.");
+}
 
 void vso_keyboard(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_KEYBOARD V0.9";
@@ -144,15 +144,17 @@ void vso_keyboard(VsoShellState& s, int& status) {
     st_out(status);
 
     if (status != st_good_value) {
-      // The macro's following lines were written for a command that worked:
-      // they must not answer the question.
-      end_running_input(
-          "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
-          "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.");
+      // The input's following lines were written for a command that worked:
+      // they must not answer the question. A user escape in the command
+      // stream was written as it is typed, with the answer after it.
+      if (status != st_escape_value || !io_dbdb.stdin_commands) vso_stop_on_bad_status();
+      const bool answerable = !io_dbdb.end_of_input;
       if (reset_answered_yes())
         st_def_system(status);
       else
         continue_loop = false;
+      // Nobody was left to answer: the error stands, whatever the default.
+      if (answerable && io_dbdb.end_of_input) vso_shell_kept().unanswered_error = true;
       if (input_ended(status)) break;
     }
 
@@ -161,10 +163,12 @@ void vso_keyboard(VsoShellState& s, int& status) {
       for (std::string_view line : p.lines)
         if (!line.empty()) io_write(line, status);
       command = std::string(p.remedy);
-      if (p.ends_macro)
-        end_running_input(
+      if (p.ends_macro) {
+        vso_stop_running_input(
             "ERROR: Bad \"WARNING: occured during a macro. Macro automatically terminated.",
+            "ERROR: Bad \"WARNING\" occured in the command stream. The stream is stopped.",
             "ERROR: Bad \"WARNING\" occured during a sequence. Sequence terminated.");
+      }
     }
   } while (continue_loop);
 

@@ -223,7 +223,14 @@ int venso(int argc, char** argv) {
   }
 
   // Shut-down.
+  const bool input_stopped = io_dbdb.input_stops > 0;
+  const bool error_left = vso_shell_kept().unanswered_error;
   if (status == st_good_value) {
+    // Said before the log closes, so that the log of the run says it too.
+    if (input_stopped)
+      io_write("WARNING: Input was stopped by an error: the run ends with exit status 1", status);
+    else if (error_left)
+      io_write("WARNING: An error was left unanswered: the run ends with exit status 1", status);
     if (io_dbdb.log_open) io_close_logfile(status);
     if (s.graphics) gs_close_graphics(status);
     vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
@@ -239,5 +246,7 @@ int venso(int argc, char** argv) {
     vso_trailer(s.version, status);
   }
   st_out(status);
-  return 0;
+  // Only a run that carried out all its input and left no error is clean.
+  const bool clean = status == st_good_value && !input_stopped && !error_left;
+  return clean ? 0 : 1;
 }

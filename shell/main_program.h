@@ -8,7 +8,10 @@
 // The program's version text: "V", two digits, a point and three digits.
 inline constexpr const char* vso_version = "V00.100";
 
-// Runs VENSO; returns the process exit code (0 on every orderly end).
+// Runs VENSO; returns the process exit code: 0 for a clean run, 1 when the
+// run ended on an error that was not reset (NO to the question, or no input
+// left to answer it), after a macro or the command stream was stopped by an
+// error, or when the program arrays could not be made.
 int venso(int argc, char** argv);
 
 // Applies the display settings stored in the internal database; returns the

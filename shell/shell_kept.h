@@ -134,6 +134,9 @@ struct VsoShellKept {
   TopMenu top_menu;
   // The main program's state for the run.
   VsoShellState main_state;
+  // The input ended while the question on a bad status waited: nobody reset
+  // the error, so the run does not end as a clean one.
+  bool unanswered_error = false;
 };
 
 // The record of the run.

@@ -339,6 +339,7 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   m.title = used_text(c.title) + text.suffix;
   m.xlabel = text.xlabel;
   m.ylabel = "Azimuth (Degrees)";
+  m.zlabel = "Intensity";
   m.xnumdat = nr;
   m.ynumdat = na;
   m.xstrelm = 1;

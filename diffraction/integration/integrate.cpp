@@ -304,6 +304,8 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   memory.title = used_text(c.title) + text.suffix;
   memory.xlabel = text.xlabel;
   memory.ylabel = "N.A.";
+  // The scan's own label, not the one the memory held before.
+  memory.zlabel = "Intensity";
   memory.xnumdat = nr;
   memory.ynumdat = 1;
   memory.xstrelm = 1;

@@ -375,6 +375,7 @@ void vso_rtheta(VsoGeometry& geometry, bool& polarisation, float& polarisation_f
             (kept.equal_angle ? ": Azimuth/2-theta" : ": Azimuth/Radial Distance");
   m.xlabel = "Azimuth (Degrees)";
   m.ylabel = kept.equal_angle ? "2-Theta Angle (Degrees)" : "Radial Distance (mm)";
+  m.zlabel = "Intensity";
   m.xnumdat = m.xendelm = num_azimuthal;
   m.ynumdat = m.yendelm = num_radial;
   m.xstrelm = m.ystrelm = 1;

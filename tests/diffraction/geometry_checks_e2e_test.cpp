@@ -1,7 +1,8 @@
 // A sample distance or a wavelength that is not above 0 is refused on every
 // road into the experimental geometry, with a warning, and the last good
 // value is kept: the scans and cakes of the powder interface then run on the
-// good geometry, and the interface goes on. Driven through the venso binary.
+// good geometry, and the interface goes on. Driven through the venso binary
+// by a command stream, which a value refused by a form stops.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -104,8 +105,8 @@ TEST(GeometryChecks, ZeroDistanceOrWavelengthIsRefusedOnEveryRoad) {
   for (const Bad& bad : bads) {
     for (const char* road : {"file", "form"}) {
       const bool file = road == std::string("file");
-      // The form asks again for a value out of its range: Return then keeps
-      // the value it had.
+      // The form refuses a value out of its range; in the command stream the
+      // refusal stops the input (the Return after it is not taken).
       std::string typed;
       if (!file && bad.distance_bad) typed += "DISTANCE\n" + bad.distance_mm + "\n\n";
       if (!file && bad.wavelength_bad) typed += "WAVELENGTH\n" + bad.wavelength_a + "\n\n";
@@ -121,16 +122,22 @@ TEST(GeometryChecks, ZeroDistanceOrWavelengthIsRefusedOnEveryRoad) {
                                        : "LOAD GEOMETRY\ngood.geo\n";
         VensoResult r = powder_run(loads, scan.choices,
                                    geometry_file(bad.distance_m, bad.wavelength_m));
-        ASSERT_EQ(r.exit_code, 0) << name << "\n" << r.out;
-        if (file) {
-          EXPECT_EQ(r.out.find(distance_refused) != std::string::npos, bad.distance_bad)
+        if (!file) {
+          EXPECT_EQ(r.exit_code, 1) << name << "\n" << r.out;
+          EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range",
+                                          "is no answer to", "The command stream is stopped"}),
+                    3u)
               << name << "\n" << r.out;
-          EXPECT_EQ(r.out.find(wavelength_refused) != std::string::npos, bad.wavelength_bad)
-              << name << "\n" << r.out;
-        } else {
-          EXPECT_NE(r.out.find("Enter real value within given range"), std::string::npos)
-              << name << "\n" << r.out;
+          EXPECT_FALSE(r.exists("out.vso")) << name;
+          EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), 0.1, 1e-6) << name;
+          EXPECT_NEAR(key_value(r, "WAVELENGTH"), 1.0e-10, 1e-16) << name;
+          continue;
         }
+        ASSERT_EQ(r.exit_code, 0) << name << "\n" << r.out;
+        EXPECT_EQ(r.out.find(distance_refused) != std::string::npos, bad.distance_bad)
+            << name << "\n" << r.out;
+        EXPECT_EQ(r.out.find(wavelength_refused) != std::string::npos, bad.wavelength_bad)
+            << name << "\n" << r.out;
         EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << name << "\n" << r.out;
         // The result was made on the last good geometry: a flat image gives
         // values near 1 in the bins reached, never a scan of zeros.
@@ -213,8 +220,10 @@ TEST(GeometryChecks, CalibrantFormRefusesADistanceOfZero) {
   run.input = "LOAD GEOMETRY\ngood.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\n"
               "CALIBRANT\nSILICON\nDISTANCE\n0\nCANCEL\nEXIT\nEXIT MENU\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Enter real value within given range"), std::string::npos) << r.out;
+  // The refused value stops the command stream: nothing is refined.
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range", "is no answer to"}), 2u)
+      << r.out;
   EXPECT_EQ(r.out.find("Too poor initial values"), std::string::npos) << r.out;
   EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), 0.1, 1e-6);
 }

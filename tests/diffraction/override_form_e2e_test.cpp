@@ -85,17 +85,19 @@ TEST(OverrideForm, DistancesAndPixelSizes) {
     EXPECT_NEAR(stored(r, "DEFAULT_SAMPLE_DISTANCE"), 0.35, 1e-6) << r.out;
     EXPECT_NEAR(stored(r, "DEFAULT_X_PIXEL_SIZE"), 75e-6, 1e-10) << r.out;
   }
-  {
-    // Both pixel sizes keep to their range: 0.005 microns is refused in X
-    // as in Y, so no image is given a pixel size of (nearly) nothing.
-    VensoResult r =
-        over_ride("DEFAULT X-PIXEL SIZE\n0.005\n50\nDEFAULT Y-PIXEL SIZE\n0.005\n60\nO.K.\n");
-    EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range",
-                                    "Enter real value within given range"}),
-              2u)
+  // Both pixel sizes keep to their range: 0.005 microns is refused in X as
+  // in Y, so no image is given a pixel size of (nearly) nothing. In the
+  // command stream the refusal stops the input: the form stores nothing.
+  for (const char* row : {"DEFAULT X-PIXEL SIZE", "DEFAULT Y-PIXEL SIZE"}) {
+    SCOPED_TRACE(row);
+    VensoResult r = over_ride(std::string(row) + "\n0.005\n50\nO.K.\n");
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range", "is no answer to",
+                                    ": 0.005\n", "The command stream is stopped"}),
+              4u)
         << r.out;
-    EXPECT_NEAR(stored(r, "DEFAULT_X_PIXEL_SIZE"), 50e-6, 1e-10) << r.out;
-    EXPECT_NEAR(stored(r, "DEFAULT_Y_PIXEL_SIZE"), 60e-6, 1e-10) << r.out;
+    EXPECT_EQ(stored(r, "DEFAULT_X_PIXEL_SIZE"), 0.0) << r.out;
+    EXPECT_EQ(stored(r, "DEFAULT_Y_PIXEL_SIZE"), 0.0) << r.out;
   }
   {
     VensoResult r = over_ride("DEFAULT DISTANCE\n0.001\nO.K.\n");

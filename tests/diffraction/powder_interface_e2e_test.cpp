@@ -132,6 +132,32 @@ TEST(PowderInterface, IntegrateGivesATwoThetaScanAndExchangeBringsTheImageBack) 
   EXPECT_NE(defaults.find("SAMPLE_DISTANCE\n .100000"), std::string::npos) << defaults;
 }
 
+// After INTEGRATE the name offered from the input image is not the image:
+// one Return at the question writes the scan beside it, and the image read
+// stays as it was.
+TEST(PowderInterface, AReturnAtTheOutputQuestionKeepsTheImageRead) {
+  const std::string image = image_file(1.0f);
+  VensoResult r = powder_run("INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("USE image_out.vso [YES]:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("(exists, will be replaced)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.file("image.vso"), image);
+  EXPECT_EQ(read_file(r, "image_out.vso").nx, 45) << r.out;
+}
+
+// A scan has a Z label of its own: the first scan of a run is the same file
+// as every later one of the same image, whatever the memory held before (at
+// the second, the image the first swapped out).
+TEST(PowderInterface, EveryScanOfAnImageHasTheSameZLabel) {
+  const std::string scan = "INPUT\nimage.vso\nO.K.\nINTEGRATE\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\n";
+  VensoResult r = powder_run(scan + "first.vso\n" + scan + "second.vso\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_TRUE(r.exists("first.vso")) << r.out;
+  ASSERT_TRUE(r.exists("second.vso")) << r.out;
+  EXPECT_EQ(r.file("first.vso"), r.file("second.vso"));
+  EXPECT_NE(r.file("first.vso").find("Intensity"), std::string::npos);
+}
+
 TEST(PowderInterface, CommandsNeedingDataWarnWithoutIt) {
   VensoResult r = powder_run("INTEGRATE\nOUTPUT\nEXCHANGE\n?\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;

@@ -98,12 +98,13 @@ TEST_F(PowderMacro, ClickedCalibrationAndIntegrationReplayToTheSameScan) {
   ASSERT_NO_FATAL_FAILURE(press(output_button, "the interface with the scan"));
   ASSERT_NO_FATAL_FAILURE(press(venso_format, "the output formats"));
   ASSERT_NO_FATAL_FAILURE(press(answer_no, "the question on the name"));
-  // The file selection offers the input's name: it is rubbed out and the
+  // The file selection offers a name derived from the input's
+  // ("rings_out.vso", never the input itself): it is rubbed out and the
   // scan's typed, with the pointer over the window.
   const std::string offered = window_bytes();
   XTestFakeMotionEvent(display, 0, file_name.first, file_name.second, 0);
   const KeyCode back = XKeysymToKeycode(display, XK_BackSpace);
-  for (int k = 0; k < 12; ++k) {
+  for (int k = 0; k < 16; ++k) {
     XTestFakeKeyEvent(display, back, True, 0);
     XTestFakeKeyEvent(display, back, False, 0);
   }

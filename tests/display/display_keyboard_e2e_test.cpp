@@ -18,6 +18,15 @@ VensoResult run_commands(const std::string& commands) {
   return run_venso(run);
 }
 
+// The commands as typed at a terminal, where a refused answer is asked for
+// again (in a macro or the command stream it stops the input).
+VensoResult run_typed(const std::string& commands) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim16x8"};
+  run.input = commands + "EXIT\nYES\n";
+  return run_venso(run);
+}
+
 // The value stored under a key of the defaults file, or "(absent)".
 std::string key_value(const std::string& defaults, const std::string& key) {
   const std::size_t at = defaults.find("\n" + key + "\n");
@@ -87,7 +96,7 @@ TEST(ZScaleCommand, EqualLimitsAreRefusedAndTheModeAskedAgain) {
 }
 
 TEST(ZScaleCommand, AModeOutsideTheRangeIsRefusedByThePrompt) {
-  const VensoResult r = run_commands("Z-SCALE\n7\n0\nNO\n");
+  const VensoResult r = run_typed("Z-SCALE\n7\n0\nNO\n");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::vector<std::string> expected = {mode_prompt, "Enter integer in given range",
                                              mode_prompt, log_prompt};
@@ -144,7 +153,7 @@ TEST(DisplaySettings, AnsweredValuesAreOfferedNextTime) {
 // refuse is asked again, and no error ends the command.
 TEST(DisplaySettings, LimitsBeyondWhatTheDisplayTakesAreAskedAgain) {
   const VensoResult r =
-      run_commands("DISPLAY LIMITS\n5000\n4000\n2500\n2000\nDISPLAY LIMITS\n\n\n");
+      run_typed("DISPLAY LIMITS\n5000\n4000\n2500\n2000\nDISPLAY LIMITS\n\n\n");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   const std::vector<std::string> expected = {
       "IMAGE: MAXIMUM PIXEL DIMENSION", "Enter integer in given range",
@@ -158,10 +167,12 @@ TEST(DisplaySettings, LimitsBeyondWhatTheDisplayTakesAreAskedAgain) {
 }
 
 // Without graphics nothing can be drawn into a file: no name is asked and no
-// file is left, rather than an empty file reported as written.
+// file is left, rather than an empty file reported as written. The refused
+// command stops the stream, so its answer is not taken for a command.
 TEST(PrintGraphics, WithTheGraphicsOffNoFileIsAskedOrWritten) {
   const VensoResult r = run_commands("PRINT GRAPHICS\nout.ps\n");
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("The stream is stopped"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Enter name of PostScript output file"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("INFO: Finished writing graphics file"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("WARNING: Graphics system is turned off"), std::string::npos) << r.out;

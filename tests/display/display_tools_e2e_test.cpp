@@ -176,9 +176,11 @@ TEST(DisplayTools, AProjectionAveragesThePixelDiscsInEachBin) {
 TEST(DisplayTools, ACancelledProjectionChangesNothing) {
   const ImageRun r =
       in_display(ramp(), "PROJECTION\n2\n0.0\n2.0\n10.0\n2.0\n\\\\\n", no_memory_check);
-  EXPECT_NE(r.result.out.find(no_data), std::string::npos) << r.result.out;
+  const std::size_t probe = r.result.out.find(no_data);
+  EXPECT_NE(probe, std::string::npos) << r.result.out;
   EXPECT_EQ(r.result.out.find("is stored in the memory"), std::string::npos) << r.result.out;
-  EXPECT_EQ(r.result.out.find("ERROR"), std::string::npos) << r.result.out;
+  // The refused exchange of the probe stops the stream; before it, no error.
+  EXPECT_EQ(r.result.out.substr(0, probe).find("ERROR"), std::string::npos) << r.result.out;
 }
 
 struct TextCase {
@@ -318,7 +320,10 @@ TEST(DisplayMenu, WithoutDataItWarnsAndLeavesTheInterfaceRunning) {
   const ImageRun r = run_on_image(TestImage(), enter + "EXIT\nEXIT MENU\n", "-dim16x12");
   EXPECT_NE(r.result.out.find("DATA NEEDED, BUT NONE IS DEFINED"), std::string::npos)
       << r.result.out;
-  EXPECT_EQ(r.result.out.find("ERROR"), std::string::npos) << r.result.out;
+  // Back at the keyboard, the output without data is refused and stops the
+  // stream; the interface itself reported no error.
+  const std::string in_interface = r.result.out.substr(0, r.result.out.rfind(":OUTPUT DATA"));
+  EXPECT_EQ(in_interface.find("ERROR"), std::string::npos) << r.result.out;
 }
 
 }  // namespace

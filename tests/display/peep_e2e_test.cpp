@@ -177,7 +177,9 @@ TEST(Peep, NeedsData) {
   run.args = {"-nogr", "-dim6x5", "-com"};
   run.input = "PEEP\nEXIT\nYES\n";
   const VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The refused command stops the command stream.
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("WARNING: No data exists at the moment"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("CLICK ON IMAGE PIXEL"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("NUMBER OF COORDINATES"), std::string::npos) << r.out;
 }

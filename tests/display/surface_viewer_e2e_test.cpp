@@ -97,10 +97,14 @@ TEST_F(SurfaceViewer, StyleTogglesTakeTheirOtherForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const VensoResult r = run("3-D SURFACE PLOT\nSTYLE\n" + c.choices + "EXIT\nEXIT\n");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    // A refused choice stops the command stream.
+    EXPECT_EQ(r.exit_code, c.refused ? 1 : 0) << r.out;
     const bool refused =
         r.out.find("WARNING: Entered text does not correspond") != std::string::npos;
     EXPECT_EQ(refused, c.refused) << r.out;
+    EXPECT_EQ(r.out.find("is not a choice of this menu: TOP IMAGE") != std::string::npos,
+              c.refused)
+        << r.out;
   }
 }
 
@@ -140,17 +144,17 @@ TEST_F(SurfaceViewer, TheDisplayMenuShowsViewsAndPrintsTheLastOne) {
 }
 
 // Logarithmic scaling of data all below zero fails the drawing: the viewer
-// leaves and the failure is reported once, before the question whether to
-// reset the status.
+// leaves and the failure is reported once, before the command stream is
+// stopped.
 TEST_F(SurfaceViewer, AFailedDrawingIsReportedOnce) {
   const VensoResult r = run("CMULTIPLY\n-1\nCADD\n-1\n3-D SURFACE PLOT\nLOG\nYES\n");
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("WARNING: Logarithmic scaling demanded of data which is all below zero"),
             std::string::npos)
       << r.out;
-  const std::size_t question = r.out.find("RESET \"status\"");
-  ASSERT_NE(question, std::string::npos) << r.out;
-  EXPECT_EQ(count_of(r.out.substr(0, question), "STATUS: The error was identified in module:"), 1u)
+  const std::size_t stopped = r.out.find("The stream is stopped");
+  ASSERT_NE(stopped, std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out.substr(0, stopped), "STATUS: The error was identified in module:"), 1u)
       << r.out;
   EXPECT_EQ(count_of(r.out, "Subroutine GS_3SURFACE V0.11"), 1u) << r.out;
 }

@@ -272,7 +272,7 @@ TEST(Fit2dInterface, WithoutAModelOrAWholeMemoryNothingChanges) {
 TEST(Fit2dInterface, TheIterationsKeyIsStoredWithTheBeamCentre) {
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
-  const VensoResult r = fit2d_run(server, "SET-UP\nITER / PAR\n20.0\nO.K.\nEXIT\n");
+  const VensoResult r = fit2d_run(server, "SET-UP\nITER / PAR\n20.0\nO.K.\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string defaults = r.file("~/.venso.def");
   const std::optional<float> iterations = fit2d_key(r, "2DFIT_ITERATIONS");

@@ -84,11 +84,14 @@ std::string background_model() {
   return m;
 }
 
+// The input as a command stream, or (`stream` false) as typed at a terminal,
+// where a refused answer is asked for again instead of stopping the input.
 VensoResult fit_run(const std::function<double(double, double)>& f, const std::string& fit_input,
                     std::map<std::string, std::string> files = {},
-                    const std::string& after = "") {
+                    const std::string& after = "", bool stream = true) {
   VensoRun run;
-  run.args = {"-nogr", "-dim32x32", "-com"};
+  run.args = {"-nogr", "-dim32x32"};
+  if (stream) run.args.push_back("-com");
   run.files = std::move(files);
   run.files["image.vso"] = image_file(f);
   run.input = "INPUT DATA\n\nimage.vso\nFIT\n" + fit_input + after + "EXIT\nYES\n";
@@ -270,7 +273,8 @@ TEST(FitMenu, SetUpViewAndItsRangeRefusals) {
   const VensoResult r = fit_run(level,
                                 "SET UP\nVIEW\nDISPLAY FREQUENCY\n1025\n1024\nHALT CRITERION\n1\n"
                                 "0.5\nREQUEST CONTINUATION\n-1\n5\nNUMBER ITERATIONS\n0.05\n"
-                                "200\nVIEW\nEXIT\nEXIT\n");
+                                "200\nVIEW\nEXIT\nEXIT\n",
+                                {}, "", false);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(
                 r.out,
@@ -385,7 +389,8 @@ TEST(FitMenu, TheMemoryIsDescribedOnlyWhenValuesWereWrittenIntoIt) {
     SCOPED_TRACE(c.name);
     const VensoResult r = fit_run(c.image, c.input + "EXIT\n",
                                   {{"g.mdl", gaussian_model()}, {"z.mdl", scale_zero}}, "ADD\n");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    // ADD refused for want of the memory stops the command stream.
+    EXPECT_EQ(r.exit_code, c.memory_defined ? 0 : 1) << r.out;
     const bool refused =
         r.out.find("WARNING: No data is stored in the memory at present") != std::string::npos;
     EXPECT_EQ(refused, !c.memory_defined) << r.out;

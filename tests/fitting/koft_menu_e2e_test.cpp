@@ -37,6 +37,7 @@ struct KoftMenuCase {
   std::vector<std::string> expect;
   std::vector<std::string> absent;
   std::vector<std::string> stored;  // key, value pairs expected in ~/.venso.def
+  int exit_code = 0;  // 1: a refused answer stopped the command stream
 };
 
 TEST(KoftMenu, RefusalsKeysAndTurns) {
@@ -48,9 +49,9 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
         "NO RESULTS DEFINE: USE \"OPTIMISE\""},
        {"INFO: Number of function calls"},
        {}},
-      {"a polynomial order of 99 is out of range; 98 is taken but the fit is refused",
+      {"the highest polynomial order, 98, is taken but the fit is refused",
        40, 3, "-dim40x3", "",
-       koft_gaussian + "POLYNOMIAL\n99\n98\n0\nEXIT\nOPTIMISE\n",
+       koft_gaussian + "POLYNOMIAL\n98\n0\nEXIT\nOPTIMISE\n",
        {"POLYNOMIAL ORDER (Range: 0 to 98)",
         "More parameters and results than vectors (50, one of them the row flag)"},
        {"INFO: Number of function calls"},
@@ -61,12 +62,13 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
        {"More rows than the vectors can hold (500)"},
        {"INFO: Number of function calls"},
        {}},
-      {"a display frequency of 0 is refused by the form",
+      {"a display frequency of 0 is refused by the form, which stops the command stream",
        40, 3, "-dim40x3", "",
        "SET-UP\nDIS. FREQ.\n0\n2\nO.K.\n",
-       {"DIS. FREQ.", "Enter integer value within given range"},
+       {"DIS. FREQ.", "Enter integer value within given range", "is no answer to", ": 0\n"},
        {},
-       {"KOFT_DIS_FREQUENCY", "2"}},
+       {},
+       1},
       {"an iteration count out of range from the keys is put back to 11.5",
        40, 3, "-dim40x3", "KOFT_ITERATIONS\n0.5\nKOFT_MODEL_EVOLUTION\nFALSE\n",
        "",
@@ -76,7 +78,7 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
       {"a fit of three rows, then the vectors offered in turn",
        40, 3, "-dim40x3", "",
        koft_gaussian + "POLYNOMIAL\n0\n0\nEXIT\nOPTIMISE\nVECTORS\n\nEXIT\nVECTORS\n\nEXIT\nEXIT\n" +
-           koft_enter + "VECTORS\n\nEXIT\n",
+           "EXIT MENU\n" + koft_enter + "VECTORS\n\nEXIT\n",
        {"INFO: Number of function calls = ", "INFO: Number of function calls = ",
         "INFO: Number of function calls = ", "NUMBER OF VECTOR (Range: 1 to 6) [1]",
         "NUMBER OF VECTOR (Range: 1 to 6) [2]", "NUMBER OF VECTOR (Range: 1 to 6) [3]"},
@@ -94,7 +96,7 @@ TEST(KoftMenu, RefusalsKeysAndTurns) {
     run.input = "INPUT DATA\n\nrows.vso\n" + koft_enter + c.choices + koft_leave;
     run.timeout = std::chrono::seconds(120);
     VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
     // The note is written once per run, whatever the visits.

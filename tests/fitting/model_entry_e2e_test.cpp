@@ -142,7 +142,8 @@ TEST(ModelEntry, RemovingTheLastPeakRestoresTheResidualsAndLeavesAnEmptyModel) {
       "INPUT PARAMETERS\nGRAPHICALLY\nGAUSSIAN\n" + entry_point(30.5, 34.5) +
           entry_point(34.0, 34.5) + entry_point(30.5, 38.0) + "REMOVE LAST PEAK\nEXIT\n",
       "", "ADD\n");
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // ADD refused for want of the memory stops the command stream.
+  ASSERT_EQ(r.exit_code, 1) << r.out;
   // No parameters: the memory is not described as residuals.
   EXPECT_NE(r.out.find("WARNING: No data is stored in the memory at present"), std::string::npos)
       << r.out;

@@ -90,7 +90,8 @@ TEST(SurfaceInterpolation, TooFewPointsWarnAndLeaveTheMemoryUndefined) {
   five.resize(5);
   const VensoResult r =
       surface_run(server, "SURFACE INTERPOLATION\n" + surface_points(five) + "1.0\nADD\n");
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  // ADD refused for want of the memory stops the command stream.
+  ASSERT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_EQ(find_in_order(r.out, {"SURFIT ERROR: m is too small wrt kx and ky",
                                   "WARNING: Problem fitting coordinates: SURFIT Error status = "
                                   "    10"}),

@@ -142,10 +142,11 @@ TEST(DetectorInputEndToEnd, FailedInputEndsTheMacro) {
 }
 
 // A header file that ends before its image section: the failed read leaves
-// no error position behind for the commands that follow or the exit.
+// no error position behind for the commands that follow or the exit (typed,
+// since a failed input stops a macro or the command stream).
 TEST(DetectorInputEndToEnd, AFailedGasHeaderLeavesNoErrorPosition) {
   VensoRun run;
-  run.args = {"-nogr", "-com", "-dim8x8"};
+  run.args = {"-nogr", "-dim8x8"};
   run.files["hdr"] = "x\n-1\n58\n";
   run.input = "INPUT DATA\nGAS 2-D DETECTOR (KRIV)\nhdr\nLIST\nEXIT\nYES\n";
   const VensoResult r = run_venso(run);

@@ -1,8 +1,9 @@
 // Failed reads through INPUT DATA, over every format of the menu that reads
 // a file: a file cut short, an empty file and a file of another format's
-// bytes. Each is refused in words, leaves the status good with no error
-// position reported later, and keeps the image read before it (written out
-// before and after, the two files the same bytes).
+// bytes. Each is refused in words, stops the macro that asked for it (its
+// later lines were written for the file it did not read), leaves the status
+// good with no error position reported later, and keeps the image read
+// before it (written out before and after, the two files the same bytes).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -237,22 +238,25 @@ TEST(FailedReadsEndToEnd, EveryFormatKeepsTheEarlierImage) {
       if (std::string(d.name) == "another format's bytes" && !f.other_fails) continue;
       SCOPED_TRACE(std::string(f.item) + ", " + d.name);
       VensoRun run;
-      run.args = {"-nogr", "-com", "-dim128x128"};
+      run.args = {"-nogr", "-dim128x128"};
       run.files["a.vso"] = first;
       run.files[f.file] = cut && !f.cut_file.empty() ? good : d.make(good);
       for (const auto& [name, bytes] : f.companions)
         run.files[name] = cut && name == f.cut_file ? d.make(bytes) : bytes;
+      // The failed read is a macro's, which it stops; the output after it
+      // is typed.
+      run.files["read.mac"] = "INPUT DATA\n" + std::string(f.item) + "\n" + f.file + "\n" +
+                              (cut ? f.answers : std::string());
       run.input = "INPUT DATA\nVENSO STANDARD FORMAT\na.vso\n"
                   "OUTPUT DATA\nVENSO STANDARD FORMAT\nbefore.vso\n"
-                  "INPUT DATA\n" + std::string(f.item) + "\n" + f.file + "\n" +
-                  (cut ? f.answers : std::string()) +
+                  "MACRO\nread.mac\n"
                   "OUTPUT DATA\nVENSO STANDARD FORMAT\nafter.vso\n"
                   "INFORMATION\nINFORMATION\nEXIT\nYES\n";
       const VensoResult r = run_venso(run);
       const std::string tail = r.out.substr(std::min(r.out.size(), r.out.find("before.vso")));
       if (std::getenv("VENSO_SHOW_FAILED_READS") != nullptr)
         std::printf("==== %s, %s\n", f.item, d.name);
-      EXPECT_EQ(r.exit_code, 0) << tail;
+      EXPECT_EQ(r.exit_code, 1) << tail;
       EXPECT_TRUE(r.exists("after.vso")) << tail;
       EXPECT_EQ(r.file("after.vso"), r.file("before.vso")) << tail;
       EXPECT_NE(tail.find("File input failed"), std::string::npos) << tail;

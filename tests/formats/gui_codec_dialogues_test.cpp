@@ -122,9 +122,10 @@ TEST_F(GuiCodecDialogues, ReadersTakeTheGivenFile) {
   }
 }
 
-// The GUI output proposes a name formed from the input file's: after the
-// input of a file of the output's own format that is the input file itself,
-// and the question says that it exists. An escape writes nothing.
+// The GUI output proposes a name formed from the input file's, and the
+// question says when a file of that name exists (an earlier output, say).
+// The input file itself is never proposed: a Return must not replace it, so
+// a name derived from it is offered instead. An escape writes nothing.
 TEST_F(GuiCodecDialogues, AProposedNameThatExistsIsSaidToBeReplaced) {
   struct Case {
     const char* format;
@@ -137,24 +138,37 @@ TEST_F(GuiCodecDialogues, AProposedNameThatExistsIsSaidToBeReplaced) {
       {"TARVO", "victim.kdf", "USE:  victim.kdf (exists, will be replaced) [YES]:"},
       {"2-D ASCII", "victim.asc", "USE:  victim.asc (exists, will be replaced) [NO]:"},
   };
+  enum class Name { free, an_earlier_output, the_input };
   for (const Case& c : cases)
-    for (bool exists : {true, false}) {
-      SCOPED_TRACE(std::string(c.format) + (exists ? ", the file exists" : ", no such file"));
+    for (Name name : {Name::free, Name::an_earlier_output, Name::the_input}) {
+      SCOPED_TRACE(std::string(c.format) + (name == Name::free                ? ", no such file"
+                                            : name == Name::an_earlier_output ? ", another file"
+                                                                              : ", the input"));
+      const bool exists = name != Name::free;
       if (exists) write_bytes(dir + "/" + c.input, "the image read");
+      // Read from elsewhere unless it is the file of the proposed name.
+      const std::string input =
+          name == Name::the_input ? std::string(c.input) : "elsewhere/" + std::string(c.input);
       const std::string out = with_piped_stdin("\\\\\n", [&] {
         if (chdir(dir.c_str()) != 0) return;
         io_dbdb.inmacro = io_dbdb.stdin_commands = true;
         const std::vector<float> x(4, 0.5f), y(3, 0.5f), data(12, 1.0f);
         std::string output_file;
         int retstat = -7, status = st_good_value;
-        fio_gui_out(c.input, c.format, false, 4, 3, 1, 1, 3, 2, x.data(), y.data(), data.data(),
+        fio_gui_out(input, c.format, false, 4, 3, 1, 1, 3, 2, x.data(), y.data(), data.data(),
                     nullptr, "T", "X", "Y", "Z", false, 1e-10f, 0.1f, 1e-4f, 1e-4f, output_file,
                     retstat, status);
       });
       std::string expected = c.prompt;
-      if (!exists) expected.replace(expected.find(" (exists"), 27, "");
+      if (name != Name::an_earlier_output) expected.replace(expected.find(" (exists"), 27, "");
+      if (name == Name::the_input) {
+        const std::string stem = std::string(c.input).substr(0, 6);
+        expected.replace(expected.find(stem), stem.size(), stem + "_out");
+      }
       EXPECT_NE(out.find(expected), std::string::npos) << out;
-      EXPECT_EQ(out.find("(exists, will be replaced)") != std::string::npos, exists) << out;
+      EXPECT_EQ(out.find("(exists, will be replaced)") != std::string::npos,
+                name == Name::an_earlier_output)
+          << out;
       if (exists) {
         EXPECT_EQ(read_bytes(dir + "/" + c.input), "the image read");
       }

@@ -78,9 +78,12 @@ VensoResult read_as(const char* format, const std::string& bytes) {
 }
 
 void expect_refused(const VensoResult& r, const std::string& why) {
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The failed input stops the command stream: the region answers after it
+  // are not taken for commands.
+  EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("File input failed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("does not correspond"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("RESET"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("STATUS:"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("appears to be good"), std::string::npos) << r.out;

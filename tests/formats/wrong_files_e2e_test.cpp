@@ -30,8 +30,11 @@ TEST(WrongFilesEndToEnd, EmptyFilesAreRefusedWithAWarning) {
     run.files[c.file] = "";
     run.input = std::string("INPUT DATA\n") + c.format + "\n" + c.file + "\nINFORMATION\nEXIT\nYES\n";
     const VensoResult r = run_venso(run);
-    EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(find_in_order(r.out, {"WARNING: The file is empty", "File input failed"}), 2u)
+    // The failed input stops the command stream.
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(find_in_order(r.out, {"WARNING: The file is empty", "File input failed",
+                                     "The stream is stopped"}),
+              3u)
         << r.out;
     EXPECT_EQ(r.out.find("RESET \"status\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("STATUS:"), std::string::npos) << r.out;
@@ -44,6 +47,7 @@ TEST(WrongFilesEndToEnd, ATiffIsNotTakenForAFormatWithoutAMark) {
     std::string dims;
     std::string answers;  // after INPUT DATA
     std::vector<std::string> expect;
+    int exit_code = 1;  // a failed input stops the command stream
   };
   const std::string text = "# scan of the source\n\n1 10\n2 20\n3 30\n";
   const Case cases[] = {
@@ -52,8 +56,9 @@ TEST(WrongFilesEndToEnd, ATiffIsNotTakenForAFormatWithoutAMark) {
         "WARNING: The file is not a Photometrics CCD file (it looks like a TIFF file): image not "
         "input",
         "File input failed"}},
-      {"the format named in the recipe", "-dim1024x1024", "TIFF\nt.tif\n",
-       {"INFO: Full image size =        20 *        12 pixels"}},
+      {"the format named in the recipe (rebinning and region taken as offered)",
+       "-dim1024x1024", "TIFF\nt.tif\n\n\n\n\n\n\n",
+       {"INFO: Full image size =        20 *        12 pixels"}, 0},
       {"1-D free format", "-dim100x1", "1-D ASCII FREE FORMAT\nt.tif\n",
        {"WARNING: The file is not a text file of numbers (it looks like a TIFF file): no data "
         "input",
@@ -61,7 +66,8 @@ TEST(WrongFilesEndToEnd, ATiffIsNotTakenForAFormatWithoutAMark) {
       {"1-D free format of text with a comment and a blank line", "-dim100x1",
        "1-D ASCII FREE FORMAT\ns.txt\n\n1\n0\n0\n1\n2\n",
        {"Sample of start of the input file:", "INFO:    3 X/Y coordinates per data-set have been "
-                                              "found"}},
+                                              "found"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +77,7 @@ TEST(WrongFilesEndToEnd, ATiffIsNotTakenForAFormatWithoutAMark) {
     run.files["s.txt"] = text;
     run.input = "INPUT DATA\n" + c.answers + "INFORMATION\nEXIT\nYES\n";
     const VensoResult r = run_venso(run);
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     EXPECT_EQ(r.out.find("stored images"), std::string::npos) << r.out;
   }
@@ -133,7 +139,7 @@ TEST(WrongFilesEndToEnd, BinaryBytesAreNoTwoDText) {
     run.files["b.dat"] = bytes;
     run.input = "INPUT DATA\n2-D ASCII FREE FORMAT\nb.dat\nINFORMATION\nEXIT\nYES\n";
     const VensoResult r = run_venso(run);
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 1) << r.out;  // the failed input stops the stream
     const std::size_t from = r.out.find("b.dat\n"), to = r.out.find("WARNING---WARNING", from);
     ASSERT_NE(to, std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(from + 6, to - from - 6),
@@ -157,11 +163,12 @@ TEST(WrongFilesEndToEnd, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
     const char* name;
     std::string input;
     const char* refusal;
+    int exit_code;  // a failed image input stops the command stream
   };
   const Case cases[] = {
-      {"LOAD GEOMETRY", "LOAD GEOMETRY\n" + sparse + "\n", "WARNING"},
+      {"LOAD GEOMETRY", "LOAD GEOMETRY\n" + sparse + "\n", "WARNING", 0},
       {"2-D ASCII FREE FORMAT", "INPUT DATA\n2-D ASCII FREE FORMAT\n" + sparse + "\n",
-       "(it looks like a binary file)"},
+       "(it looks like a binary file)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +178,7 @@ TEST(WrongFilesEndToEnd, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
     run.timeout = std::chrono::seconds(20);
     const VensoResult r = run_venso(run);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
   }
   std::filesystem::remove_all(dir);

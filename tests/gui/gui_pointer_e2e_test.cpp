@@ -157,7 +157,7 @@ TEST_F(GuiPointer, AMenuClickedBesideItsButtonsIsPrinted) {
 TEST_F(GuiPointer, AValueBoxCancelledByAClickIsLogged) {
   auto finished = start({"-dim20x20", "-com"},
                         "KEYB\nOPEN LOG\n\nQUESTION\nINTEGER VALUE\nHow many?\nYES\nYES\n5\nYES\n"
-                        "1\n10\nfirst help\n\\\\\n#N\n7\nCLOSE LOG\nLIST VARIABLES\n");
+                        "1\n10\nfirst help\n\\\\\n#N\nCLOSE LOG\nLIST VARIABLES\n");
   ASSERT_TRUE(value_box_shown());
   click(display, strip_column, cancel_row);
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);

@@ -197,7 +197,9 @@ TEST(Histogram, EqualLimitsAreRefused) {
 TEST(Histogram, NarrowDataProposeOneBin) {
   TestImage in(4, 1);
   in.fill([](int x, int) { return 0.1f * float(x - 1); });  // 0 .. 0.3
-  const ImageRun r = run_on_image(in, "HISTOGRAM\n\n\nmany\n\nEXCHANGE\n", "-dim8x8");
+  // Typed: a refused answer is asked for again (a macro or stream it stops).
+  const ImageRun r =
+      run_on_image(in, "HISTOGRAM\n\n\nmany\n\nEXCHANGE\n", "-dim8x8", false, Typing::terminal);
   EXPECT_NE(r.result.out.find("NUMBER OF HISTOGRAM BINS (Range: 1 to 8) [1]"), std::string::npos)
       << r.result.out;
   EXPECT_NE(r.result.out.find("Enter integer within given range"), std::string::npos)

@@ -127,13 +127,26 @@ struct ImageRun {
   TestImage output;  // what "OUTPUT DATA" wrote at the end; nx 0 when nothing
 };
 
-// Starts venso with -nogr -com and arrays of `dims`, reads `input` (when it
-// has a size) with "INPUT DATA", types `commands`, then writes the current
-// data to out.vso and reads it back.
+// How the commands reach venso: the command stream (-com), which a refused
+// command or an error stops, or typed as at a terminal, where an error asks
+// whether to reset it, the next line answers and the run goes on.
+enum class Typing { stream, terminal };
+
+// A command stream that reached its last OUTPUT DATA ran to its end and
+// exits 0; one stopped before it (a refused command, an error) exits 1.
+inline void expect_stream_outcome(const VensoResult& r) {
+  EXPECT_EQ(r.exit_code, r.exists("out.vso") ? 0 : 1) << r.out;
+}
+
+// Starts venso with -nogr and arrays of `dims`, reads `input` (when it has a
+// size) with "INPUT DATA", types `commands`, then writes the current data to
+// out.vso and reads it back.
 inline ImageRun run_on_image(const TestImage& input, const std::string& commands,
-                             const std::string& dims = "-dim32x24", bool variances = false) {
+                             const std::string& dims = "-dim32x24", bool variances = false,
+                             Typing typing = Typing::stream) {
   VensoRun run;
-  run.args = {"-nogr", "-com", dims};
+  run.args = {"-nogr", dims};
+  if (typing == Typing::stream) run.args.push_back("-com");
   if (variances) run.args.push_back("-var");
   std::string typed;
   if (input.nx > 0) {
@@ -142,7 +155,10 @@ inline ImageRun run_on_image(const TestImage& input, const std::string& commands
   }
   run.input = typed + commands + "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
   ImageRun r{run_venso(run), TestImage()};
-  EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+  if (typing == Typing::stream)
+    expect_stream_outcome(r.result);
+  else
+    EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
   EXPECT_FALSE(r.result.timed_out);
   if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
   return r;

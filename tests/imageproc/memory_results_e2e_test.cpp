@@ -53,7 +53,9 @@ TEST(Filters, BlurIsTheClippedBoxMeanAndCarriesVariances) {
 TEST(Filters, MedianOfEvenAndOddWindows) {
   TestImage four(2, 2);
   four.v(1, 1) = 1, four.v(2, 1) = 2, four.v(1, 2) = 3, four.v(2, 2) = 10;
-  const ImageRun even = run_on_image(four, "MEDIAN FILTER\n\n2\n2\nEXCHANGE\n", "-dim4x4");
+  // Typed: the refused default is asked for again (a macro or stream it stops).
+  const ImageRun even = run_on_image(four, "MEDIAN FILTER\n\n2\n2\nEXCHANGE\n", "-dim4x4", false,
+                                     Typing::terminal);
   ASSERT_EQ(even.output.nx, 2) << even.result.out;
   EXPECT_FLOAT_EQ(even.output.v(1, 1), 2.5f);
   // The region is 2 wide: the first default, 3, is refused.
@@ -233,7 +235,9 @@ TEST(Rebin, RealFactorsShareByAreaAndConserveIntensity) {
 
 TEST(Rebin, OutputBeyondTheArrayLeavesTheMemoryUndefined) {
   const TestImage in = pattern(16, 4);
-  const ImageRun r = run_on_image(in, "REBIN\n1\n1\n5\n1\nYES\nEXCHANGE\n", "-dim16x8");
+  // Typed: the error is reset and the run goes on to the exchange.
+  const ImageRun r =
+      run_on_image(in, "REBIN\n1\n1\n5\n1\nYES\nEXCHANGE\n", "-dim16x8", false, Typing::terminal);
   EXPECT_NE(r.result.out.find("Subroutine MA_RREBIN"), std::string::npos) << r.result.out;
   EXPECT_EQ(r.output.nx, 0) << r.result.out;
   EXPECT_NE(r.result.out.find("WARNING: No data exists at the moment"), std::string::npos);

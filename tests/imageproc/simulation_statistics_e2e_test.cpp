@@ -127,11 +127,11 @@ TEST(SimulatedData, CreateDataAndGaussianIntegral) {
 }
 
 TEST(SimulatedData, GaussianTwiceDoublesAndZeroWidthIsRefused) {
-  // A width of 0 is asked again rather than failing the command.
+  // A width of 0 is asked again (typed) rather than failing the command.
   const std::string peak = "GAUSSIAN\n8\n6\n10\n0\n0\n2\n1.5\n";
   const ImageRun r =
       run_on_image(TestImage(), "CREATE DATA\n16\n12\n" + peak + "GAUSSIAN\n8\n6\n\n\n\n\n",
-                   "-dim16x12");
+                   "-dim16x12", false, Typing::terminal);
   ASSERT_EQ(r.output.nx, 16) << r.result.out;
   EXPECT_EQ(find_in_order(r.result.out, {"STANDARD DEVIATION WIDTH FOR FIRST AXIS",
                                          "Must be valid real number",
@@ -172,8 +172,10 @@ TEST(Linearisation, ImagePlateTable) {
   in.v(2, 1) = 0.0f;
   in.v(3, 1) = 45875.0f;
   in.v(4, 1) = 32767.6f;
-  // 17 bits would need a table beyond 65536 entries: refused by the prompt.
-  const ImageRun r = run_on_image(in, "FUJI LINEARISATION\n10000\n5\n17\n16\n", "-dim8x4");
+  // 17 bits would need a table beyond 65536 entries: refused by the prompt
+  // and, typed, asked for again.
+  const ImageRun r = run_on_image(in, "FUJI LINEARISATION\n10000\n5\n17\n16\n", "-dim8x4", false,
+                                  Typing::terminal);
   ASSERT_EQ(r.output.nx, 4) << r.result.out;
   EXPECT_EQ(find_in_order(r.result.out, {"OUT(x, y) = 100 * (4000 / S) * 10**L( IN(x, y) / 2**b - 0.5)",
                                          "SENSITIVITY", "LATITUDE", "NUMBER OF BITS (Range: 8 to 16)",

@@ -18,7 +18,7 @@ ImageRun run_test_interface(const std::string& choices, bool variances = false) 
   if (variances) run.args.push_back("-var");
   run.input = "GUI\nTEST\n" + choices + "EXIT\nEXIT MENU\nOUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
   ImageRun r{run_venso(run), TestImage()};
-  EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+  expect_stream_outcome(r.result);
   if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
   return r;
 }

@@ -101,7 +101,9 @@ TEST(ValueCommands, PowersThresholdsAndNormalisation) {
 TEST(ValueCommands, ThresholdMaximumFollowsTheMinimum) {
   // The stored maximum (5) is below the new minimum (10): 11 is offered and
   // a maximum below the minimum is refused.
-  const ImageRun r = run_on_image(ramp(), "THRESHOLD\n0\n5\nTHRESHOLD\n10\n9\n\n", "-dim12x8");
+  // Typed: the refused maximum is asked for again.
+  const ImageRun r = run_on_image(ramp(), "THRESHOLD\n0\n5\nTHRESHOLD\n10\n9\n\n", "-dim12x8",
+                                  false, Typing::terminal);
   EXPECT_EQ(find_in_order(r.result.out, {"MAXIMUM THRESHOLD VALUE", "[11.", "Must be greater of equal to the lower threshold"}),
             3u)
       << r.result.out;
@@ -151,9 +153,10 @@ TEST(ValueCommands, LogarithmOfPositiveValuesAsksNoThreshold) {
 TEST(ValueCommands, DivideByTheMemory) {
   // The memory holds the input; the current data is input + 1, so the
   // quotient is (v + 1) / v, and the zero of (2, 2) gives -1.7014117e38 and
-  // a status the loop reports.
+  // a status the loop reports (typed, it is reset and the run goes on).
   const TestImage in = ramp();
-  const ImageRun r = run_on_image(in, "STORE\nCADD\n1\nDIVIDE\nYES\n", "-dim12x8", true);
+  const ImageRun r =
+      run_on_image(in, "STORE\nCADD\n1\nDIVIDE\nYES\n", "-dim12x8", true, Typing::terminal);
   ASSERT_EQ(r.output.nx, 6) << r.result.out;
   for (int y = 1; y <= 4; ++y)
     for (int x = 1; x <= 6; ++x) {
@@ -197,9 +200,10 @@ TEST(ValueCommands, OverloadValueIsTheGreaterThanDefault) {
 
 TEST(ValueCommands, SetPixelValueAndTheIndexRange) {
   // Index 0 (the first default) and 7 (beyond the 6 defined columns) are
-  // refused; the pixel may lie outside the region of interest.
-  const ImageRun r =
-      run_on_image(ramp(), "SET PIXEL VALUE\n\n7\n3\n2\n\nSET PIXEL VALUE\n\n\n-42.5\n", "-dim12x8");
+  // refused and, typed, asked for again; the pixel may lie outside the
+  // region of interest.
+  const ImageRun r = run_on_image(ramp(), "SET PIXEL VALUE\n\n7\n3\n2\n\nSET PIXEL VALUE\n\n\n-42.5\n",
+                                  "-dim12x8", false, Typing::terminal);
   EXPECT_EQ(find_in_order(r.result.out,
                           {"X-INDICE OF PIXEL", "Enter integer within given range",
                            "Enter integer within given range", "Y-INDICE OF PIXEL",
@@ -223,10 +227,13 @@ TEST(ValueCommands, OneDimensionalInterpolation) {
   for (int x = 1; x <= 100; ++x)
     EXPECT_NEAR(r.output.v(x, 1), 2.0 * (1.0 + 0.1 * (x - 1) / 99.0), 1e-5) << x;
 
-  // Two rows are refused before any question.
+  // Two rows are refused before any question (typed, the error is reset and
+  // the data are written as they were).
   TestImage two(8, 2);
   two.fill([](int, int) { return 1.0f; });
-  const ImageRun refused = run_on_image(two, "1-D INTERPOLATION\nYES\n", "-dim16x4");
+  const ImageRun refused =
+      run_on_image(two, "1-D INTERPOLATION\nYES\n", "-dim16x4", false, Typing::terminal);
+  ASSERT_EQ(refused.output.nx, 8) << refused.result.out;
   EXPECT_EQ(find_in_order(refused.result.out,
                           {"Subroutine VSO_1DINTERPOLATE",
                            "First dimension: integer value out of acceptable range"}),

@@ -376,7 +376,9 @@ TEST(SeriesIntegrate, DarkImageMissingOrOfAnotherSize) {
     for (int k = 1; k <= 2; ++k) run.files[series_int_name(k)] = series_int_image(k, false);
     if (c.dark_file) run.files["dark.vso"] = own_format_image(c.dark_size, "dark", series_int_dark);
     const VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    // A command ended before its forms leaves their answers, which stop the
+    // command stream.
+    ASSERT_EQ(r.exit_code, c.integrated ? 0 : 1) << c.what << r.out << r.err;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << c.what << r.out;
     EXPECT_EQ(r.out.find("Subtract"), std::string::npos) << c.what << r.out;
     EXPECT_EQ(r.out.find("INFO: Integrating data") != std::string::npos, c.integrated)

@@ -144,10 +144,14 @@ TEST(SeriesUnattended, ASeriesTooWideOrMostlyMissingEndsAtOnce) {
     const char* last;
     std::vector<std::string> expect;
     std::vector<std::string> absent;
+    // A series refused before its increment leaves that answer, which stops
+    // the command stream.
+    int exit_code = 0;
   } cases[] = {
       {"a span of 2^31 files is refused", "s_0.vso", "s_2147483647.vso",
        {"THE SERIES HAS MORE FILES THAN CAN BE COUNTED:", "CHOOSE NEARER FIRST AND LAST FILES"},
-       {"FILE INCREMENT", "Number of files in the series", "Number of correctly input images"}},
+       {"FILE INCREMENT", "Number of files in the series", "Number of correctly input images"},
+       1},
       {"100 files in a row not found end the series", "s_1.vso", "s_2147483647.vso",
        {"INFO: Number of files in the series = 2147483647",
         "WARNING: File not input: s_2.vso (file 2 of 2147483647): not found",
@@ -168,7 +172,7 @@ TEST(SeriesUnattended, ASeriesTooWideOrMostlyMissingEndsAtOnce) {
                 "\n1\n" + unattended_end;
     const VensoResult r = run_venso(run);
     ASSERT_FALSE(r.timed_out) << r.out.substr(0, 4000);
-    ASSERT_EQ(r.exit_code, 0) << r.out.substr(0, 4000) << r.err;
+    ASSERT_EQ(r.exit_code, c.exit_code) << r.out.substr(0, 4000) << r.err;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out.substr(0, 8000);
     for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
   }

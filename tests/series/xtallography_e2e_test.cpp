@@ -110,6 +110,7 @@ struct XtalCase {
   std::string choices;
   std::vector<std::string> expect;
   std::vector<std::string> absent;
+  int exit_code = 0;  // 1: a failed input stopped the command stream
 };
 
 TEST(XtallographyInterface, RefusalsAndCancels) {
@@ -135,10 +136,12 @@ TEST(XtallographyInterface, RefusalsAndCancels) {
        "INPUT\nrun1_0042.vso\nPEAK SEARCH\nCANCEL\n",
        {},
        {"INFO: Data smoothed or copied"}},
-      {"a file selection that reads nothing leaves no data defined",
+      {"a file selection that reads nothing stops the command stream",
        "INPUT\nmissing_0001.vso\nPEAK SEARCH\n",
-       {"DATA NEEDED, BUT NONE IS DEFINED"},
-       {"INFO: Data smoothed or copied"}},
+       {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",
+        "WARNING: File input failed in the command stream. The stream is stopped."},
+       {"INFO: Data smoothed or copied"},
+       1},
       {"a next or previous file before any input defines no data",
        "NEXT FILE\nPREV FILE\nPEAK SEARCH\n",
        {"DATA NEEDED, BUT NONE IS DEFINED"},
@@ -151,7 +154,7 @@ TEST(XtallographyInterface, RefusalsAndCancels) {
   for (const XtalCase& c : cases) {
     SCOPED_TRACE(c.name);
     VensoResult r = xtal_run(c.choices);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    ASSERT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << r.out;
   }

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "services/services_kept.h"
 #include "services/status.h"
 #include "tests/services/scoped_home.h"
 #include "tests/support/capture.h"
@@ -107,6 +111,74 @@ TEST(FileNames, OutFile) {
     std::string output;
     io_outfile(c.keep_path, c.input, ".tif", "data.tif", output, status);
     EXPECT_EQ(output, c.expected);
+  }
+}
+
+// For the life of a scope the process works in a fresh directory of its
+// own, where io_outfile puts the names it proposes; the run's files-read
+// record starts empty and is emptied again afterwards.
+class InFreshDirectory {
+ public:
+  InFreshDirectory() {
+    vso_services_kept_reset();
+    char pattern[] = "/tmp/venso_outfile_XXXXXX";
+    dir_ = mkdtemp(pattern);
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~InFreshDirectory() {
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(dir_);
+    vso_services_kept_reset();
+  }
+  InFreshDirectory(const InFreshDirectory&) = delete;
+  InFreshDirectory& operator=(const InFreshDirectory&) = delete;
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::filesystem::path saved_;
+};
+
+// A proposal never names the input file itself nor any file the run read,
+// however it is spelt: "_out" (then "_out2") goes before the extension.
+TEST(FileNames, OutFileIsNoFileTheRunRead) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // made in the directory
+    std::vector<const char*> read;   // noted as read, in this order
+    const char* link;                // a link made to m.tif, when not null
+    const char* input;               // "@" stands for the directory
+    const char* extension;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the input itself, named by its whole path", {"m.vso"}, {}, nullptr, "@/m.vso", ".vso",
+       "m_out.vso"},
+      {"a file read before, of the output's extension", {"m.tif", "m.vso"}, {"m.tif"}, nullptr,
+       "m.vso", ".tif", "m_out.tif"},
+      {"a link to a file read", {"m.tif"}, {"m.tif"}, "x.tif", "x.vso", ".tif", "x_out.tif"},
+      {"the derived name read too", {"m.tif", "m_out.tif"}, {"m.tif", "m_out.tif"}, nullptr,
+       "m.tif", ".tif", "m_out2.tif"},
+      {"an output of earlier, never read, is offered", {"m.tif", "m.vso"}, {}, nullptr, "m.tif",
+       ".vso", "m.vso"},
+      {"a name of no file is offered", {"m.tif"}, {"m.tif"}, nullptr, "m.tif", ".vso", "m.vso"},
+      {"the default name, read", {"data.tif"}, {"data.tif"}, nullptr, "/data/noextension", ".tif",
+       "data_out.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InFreshDirectory here;
+    for (const char* f : c.files) std::ofstream(f) << "x";
+    if (c.link != nullptr) std::filesystem::create_symlink(here.dir() + "/m.tif", c.link);
+    for (const char* f : c.read) io_note_file_read(f);
+    std::string input = c.input;
+    if (input[0] == '@') input.replace(0, 1, here.dir());
+    int status = st_good_value;
+    std::string output;
+    io_outfile(false, input, c.extension, "data.tif", output, status);
+    EXPECT_EQ(output, c.expected);
+    EXPECT_EQ(status, st_good_value);
   }
 }
 

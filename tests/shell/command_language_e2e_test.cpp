@@ -23,9 +23,10 @@ VensoResult run_with(std::vector<std::string> args, std::string input,
   return run_venso(run);
 }
 
-void expect_in_order(const VensoResult& r, const std::vector<std::string>& texts) {
+void expect_in_order(const VensoResult& r, const std::vector<std::string>& texts,
+                     int exit_code = 0) {
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, exit_code);
   const std::size_t found = find_in_order(r.out, texts);
   EXPECT_EQ(found, texts.size()) << "missing: " << (found < texts.size() ? texts[found] : "")
                                  << "\n"
@@ -80,7 +81,8 @@ TEST(CommandLanguage, SyntaxErrorInADoLineEndsTheMacro) {
           "       Line number =        2", "Syntax error from an input macro",
           "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
           "RESET \"status\" [YES]:YES", "ENTER COMMAND [INPUT DATA]:LIST VARIABLES",
-          "INFO: BYE: VENSO"});
+          "INFO: BYE: VENSO"},
+      1);
   EXPECT_EQ(r.out.find("INFO: Concatenation:"), std::string::npos);
   EXPECT_EQ(r.out.find("DO I"), std::string::npos);
 }
@@ -88,7 +90,7 @@ TEST(CommandLanguage, SyntaxErrorInADoLineEndsTheMacro) {
 TEST(CommandLanguage, ResetRefusedAfterAMacroErrorEndsTheRun) {
   const VensoResult r =
       run_with({"-macbad.mac"}, "NO\n", {{"bad.mac", "DO I=1\nCONCATENATION\nX\nI\n#R\n"}});
-  expect_in_order(r, {"Syntax error from an input macro", "RESET \"status\" [YES]:NO"});
+  expect_in_order(r, {"Syntax error from an input macro", "RESET \"status\" [YES]:NO"}, 1);
   // NO ends the run at once: no further command is asked for.
   EXPECT_EQ(r.out.find("Main menu:", r.out.find("RESET \"status\" [YES]:NO")), std::string::npos);
 }
@@ -106,21 +108,33 @@ TEST(CommandLanguage, CommentsAndContinuationLines) {
   expect_in_order(r, {"Continuation:", "INFO: Concatenation:", "      a!b3\n"});
 }
 
-TEST(CommandLanguage, RefusedCommandKeepsTheCommandStream) {
-  const VensoResult r = run_with({"-com"}, "ADD\nCONCATENATION\np\nq\n#R\n" + exit_lines);
-  expect_in_order(r, {"CONCATENATION", "      pq\n", "INFO: BYE: VENSO"});
-  EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
-}
-
-TEST(CommandLanguage, FailedInputUnderTheCommandStreamSaysTheStreamGoesOn) {
-  const VensoResult r = run_with(
-      {"-com"}, "INPUT DATA\n\nnofile.vso\nCONCATENATION\np\nq\n#R\n" + exit_lines);
-  expect_in_order(r, {"INPUT FILE NAME [no_data.dat]:nofile.vso", "WARNING: Error in opening file",
-                      "WARNING: File input failed. The command stream goes on.",
-                      // No data to show: the remedy is offered, not the display.
-                      "Main menu: ENTER COMMAND [INPUT DATA]:CONCATENATION", "      pq\n",
-                      "INFO: BYE: VENSO"});
-  EXPECT_EQ(r.out.find("Macro automatically terminated"), std::string::npos);
+// The lines after a refused command or a failed input were written for a
+// run in which they worked: the command stream stops there, and the run
+// ends in order with exit status 1.
+TEST(CommandLanguage, ARefusedCommandOrAFailedInputStopsTheCommandStream) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"a command without its data", "ADD\n",
+       {"WARNING: No data exists at the moment",
+        "ERROR: Bad \"WARNING\" occured in the command stream. The stream is stopped."}},
+      {"a file that cannot be opened", "INPUT DATA\n\nnofile.vso\n",
+       {"INPUT FILE NAME [no_data.dat]:nofile.vso", "WARNING: Error in opening file",
+        "WARNING: File input failed in the command stream. The stream is stopped."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VensoResult r = run_with({"-com"}, c.input + "CONCATENATION\np\nq\n#R\n" + exit_lines);
+    std::vector<std::string> expect = c.expect;
+    expect.insert(expect.end(), {"WARNING: Input was stopped by an error: the run ends with exit "
+                                 "status 1",
+                                 "INFO: BYE: VENSO"});
+    expect_in_order(r, expect, 1);
+    EXPECT_EQ(r.out.find("INFO: Concatenation:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("RESET"), std::string::npos) << r.out;
+  }
 }
 
 TEST(CommandLanguage, AStatementCutToItsLengthIsReported) {
@@ -129,7 +143,8 @@ TEST(CommandLanguage, AStatementCutToItsLengthIsReported) {
   std::string input = "X = 'a";
   for (int i = 0; i < 25; ++i) input += std::string(128, 'b') + "&\n";
   input += "'\n" + exit_lines;
-  const VensoResult r = run_with({"-com"}, input);
+  // Typed: a macro or stream that gave the cut answer would be stopped.
+  const VensoResult r = run_with({}, input);
   expect_in_order(r, {"WARNING: A statement has at most 20 lines",
                       "WARNING: Statement longer than 2000 characters: the rest is lost",
                       "INFO: BYE: VENSO"});

@@ -20,6 +20,9 @@ struct KeyCase {
   // Files the run must leave in its work directory, each with texts that
   // must stand in it in this order.
   std::vector<std::pair<std::string, std::vector<std::string>>> files = {};
+  // 1 when the run ends on an error nobody reset or after a macro or the
+  // command stream was stopped by one.
+  int exit_code = 0;
 };
 
 const std::string bye = "INFO: BYE: VENSO ";
@@ -39,7 +42,7 @@ void check(const KeyCase& c) {
   SCOPED_TRACE(c.name);
   VensoResult r = run_case(c);
   ASSERT_FALSE(r.timed_out) << r.out;
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
   const std::size_t missing = find_in_order(r.out, c.expect);
   EXPECT_EQ(missing, c.expect.size())
       << "not found in order: \"" << (missing < c.expect.size() ? c.expect[missing] : "")
@@ -142,7 +145,9 @@ TEST(KeyboardLoop, PromptsMatchingAndExit) {
        "DIMENSIONS\n\\\\\nNO\n",
        "",
        {"RESET \"status\" [YES]:", "STATUS: The \"status\" value is set to the user escape value"},
-       {bye}},
+       {bye},
+       {},
+       1},
   };
   for (const KeyCase& c : cases) check(c);
 }
@@ -307,7 +312,9 @@ TEST(KeyboardLoop, MacroEndsOnARefusedCommandOrABadStatus) {
        {"Main menu: ENTER COMMAND [IMAGE]:ADD", "WARNING: No data exists", frame, " \n",
         "ERROR: Bad \"WARNING: occured during a macro. Macro automatically terminated.", " \n",
         frame, "Main menu: ENTER COMMAND [INPUT DATA]:EXIT", bye},
-       {"WARNING: Not yet implemented"}},
+       {"WARNING: Not yet implemented"},
+       {},
+       1},
       {"without variance arrays the macro goes on",
        {"-nogr", "-dim20x10", "-data"},
        "MACRO\n\nEXIT\nYES\n",
@@ -323,7 +330,9 @@ TEST(KeyboardLoop, MacroEndsOnARefusedCommandOrABadStatus) {
         "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
         "RESET \"status\" [YES]:YES", "Main menu: ENTER COMMAND [INPUT DATA]:STORE", bye},
        // The escape left the arrays and the data as they were: STORE is not refused.
-       {"WARNING: Not yet implemented", "No data exists"}},
+       {"WARNING: Not yet implemented", "No data exists"},
+       {},
+       1},
   };
   for (const KeyCase& c : cases) check(c);
 }
@@ -438,15 +447,17 @@ TEST(GuiTopMenu, EnteredFromTheKeyboardLoop) {
        {"Welcome to the VENSO Main graphical menu", "INTERFACES", "END OF HELP TEXT",
         choice + "EXIT MENU", bye},
        {"ERROR:"}},
-      {"a bad status left by the nested loop is reported and may be reset",
+      {"a bad status in the nested loop stops the command stream: no line answers the question",
        {"-nogr", "-dim20x10", "-com"},
        "GUI\nKEYBOARD INTERFACE\nDIMENSIONS\n100000\n100000\nYES\nNO\nNO\nYES\nEXIT "
        "MENU\nEXIT\nYES\n",
        "",
-       {"Bad memory allocation: Memory allocation failed", "RESET \"status\" [YES]:NO",
-        "Bad memory allocation: Memory allocation failed",
-        "Bad \"status\": RESET \"status\" ? [NO]:YES", choice + "EXIT MENU", bye},
-       {}},
+       {"Bad memory allocation: Memory allocation failed",
+        "ERROR: Bad \"status\" occured in the command stream. The stream is stopped.",
+        "WARNING: Input was stopped by an error: the run ends with exit status 1", bye},
+       {"RESET", choice + "EXIT MENU"},
+       {},
+       1},
       {"the end of standard input in the menu ends the run in order",
        {"-nogr", "-dim20x10", "-com"},
        "GUI\n",

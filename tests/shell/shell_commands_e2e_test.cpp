@@ -19,6 +19,7 @@ struct CommandCase {
   std::vector<std::string> expect;           // in this order
   std::vector<std::string> expect_absent;
   std::map<std::string, std::string> left = {};  // file -> text it must hold afterwards
+  int exit_code = 0;
 };
 
 const std::string bye = "INFO: BYE: VENSO ";
@@ -35,7 +36,7 @@ void check(const CommandCase& c) {
   run.timeout = std::chrono::seconds(60);
   VensoResult r = run_venso(run);
   ASSERT_FALSE(r.timed_out) << r.out;
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
   const std::size_t missing = find_in_order(r.out, c.expect);
   EXPECT_EQ(missing, c.expect.size())
       << "not found in order: \"" << (missing < c.expect.size() ? c.expect[missing] : "")
@@ -420,23 +421,34 @@ TEST(CommandLanguage, MacroRunOverAFileSeries) {
         "FILE NAME:img_5.tif",
         "FILE INCREMENT (Range: 1 to 4) [1]:\\\\\n", "MENU CHOICE (GRAPHICAL INPUT)", bye},
        {"OUTPUT FILES EXTENSION", "Sequence counter value", "STATUS:"}},
-      {"a series macro that ends at the keyboard goes on with the series' next file",
+      {"a series macro that ends at the keyboard goes on with the series' next file; there "
+       "its lines, written for the macros menu, are refused and end the series",
        series_args(),
        "leave.mac\nimg_001.tif\nimg_002.tif\n1\nout\n" + quit,
        {{"drive.mac", to_run_sequence}, {"leave.mac", "EXIT\nEXIT MENU\nLIST VARIABLES\n"}},
        {"INFO: Sequence counter value =        1\n", "      Input file = img_001.tif\n",
         "MENU CHOICE (GRAPHICAL INPUT) [null]:EXIT", "ENTER COMMAND [EXIT]:LIST VARIABLES",
         "#IN s(11) = img_001.tif\n", "*** END OF MACRO FILE ***",
-        "INFO: Sequence counter value =        2\n", "      Input file = img_002.tif\n", bye},
-       {"Bad \"status\"", "lys1_"}},
-      {"a counted loop's macro that ends in the macros menu goes on with the loop",
+        "INFO: Sequence counter value =        2\n", "      Input file = img_002.tif\n",
+        "CONFIRM EXIT [NO]:EXIT MENU",
+        "ERROR: Line 2 of the macro is no answer to \"CONFIRM EXIT\": EXIT MENU",
+        "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.", bye},
+       {"lys1_", "Sequence counter value =        3"},
+       {},
+       1},
+      {"a counted loop's macro that ends in the macros menu goes on with the loop; its next "
+       "run, written for the keyboard menu, is refused there and ends the sequence",
        plain,
        "SEQUENCE\n1\n2\n1\nseq.mac\n0\n" + quit,
        {{"seq.mac",
          "%!*\\ BEGINNING OF IO MACRO FILE\nGUI\nMACROS / LOG FILE\n%!*\\ END OF IO MACRO FILE\n"}},
        {"INFO: Sequence counter value =        1\n", "MENU CHOICE (GRAPHICAL INPUT) [null]:MACROS",
-        "INFO: Sequence counter value =        2\n", "INFO: *** END OF SEQUENCE ***", bye},
-       {"AT PRESENT ONLY WORKS", "Input file =", "Bad \"status\""}},
+        "INFO: Sequence counter value =        2\n",
+        "ERROR: Line 2 of the macro is not a choice of this menu: GUI",
+        "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.", bye},
+       {"AT PRESENT ONLY WORKS", "Input file =", "END OF SEQUENCE"},
+       {},
+       1},
       {"RUN SEQUENCE is refused while a macro is recorded",
        {"-nogr", "-dim64x48", "-com"},
        "START MACRO\nrec.mac\n" + to_run_sequence + "EXIT\nEXIT MENU\nSTOP MACRO\n" + quit,
