@@ -100,7 +100,7 @@ std::string fo_level(const char* start) {
 // main prompt; the current data is written to out.vso at the end.
 ImageRun fo_fit(const TestImage& image, const std::string& commands,
                 const std::map<std::string, std::string>& files = {},
-                const std::string& after = "") {
+                const std::string& after = "", int exit_code = 0) {
   VensoRun run;
   run.args = {"-nogr", "-com", "-dim32x32"};
   run.files = files;
@@ -108,7 +108,7 @@ ImageRun fo_fit(const TestImage& image, const std::string& commands,
   run.input = "INPUT DATA\n\nin.vso\nFIT\n" + commands + "EXIT\n" + after +
               "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
   ImageRun r{run_venso(run), TestImage()};
-  EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+  EXPECT_EQ(r.result.exit_code, exit_code) << r.result.out;
   if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
   return r;
 }
@@ -243,7 +243,7 @@ TEST(FitOutcome, AFitThatLosesAFeatureOrCannotDetermineAParameterIsNotMade) {
     SCOPED_TRACE(c.name);
     const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
                               {{"g.mdl", fo_model_file(c.model, c.features, fo_level_head())}},
-                              "EXCHANGE\n");
+                              "EXCHANGE\n", 1);
     const std::string& out = r.result.out;
     std::vector<std::string> said = {"WARNING: Problem fitting the model to the data",
                                      "INFO: Sum of squares = "};
@@ -255,10 +255,14 @@ TEST(FitOutcome, AFitThatLosesAFeatureOrCannotDetermineAParameterIsNotMade) {
     EXPECT_EQ(out.find("INFO: Elapse time"), std::string::npos) << out;
     EXPECT_NE(out.find(" undefined\n"), std::string::npos) << out;
     // The model keeps the values it was loaded with, and the memory is no
-    // fit model.
+    // fit model: it stays undefined, so the stream stops at its output.
     ASSERT_TRUE(r.result.exists("before.mdl")) << out;
     EXPECT_EQ(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
-    EXPECT_NE(r.output.title.substr(0, 9), "FIT MODEL") << out;
+    EXPECT_NE(out.find("EXCHANGE\nMain menu: ENTER COMMAND [IMAGE]:OUTPUT DATA\n"
+                       "WARNING: No data exists at the moment"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(r.result.exists("out.vso")) << out;
   }
   // The same model from a start near the peak is a fit.
   const ImageRun r = fo_fit(fo_image(fo_peak_on_level), steps,
