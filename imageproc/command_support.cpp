@@ -11,45 +11,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-bool vso_dimensions_ok(std::string_view position, const VsoDataSet& set, int& status) {
-  if (st_bad(position, status)) return false;
-  if (set.xmaxdat <= 0) {
-    st_set(vso_bad_xdim, position, status);
-    return false;
-  }
-  if (set.ymaxdat <= 0) {
-    st_set(vso_bad_ydim, position, status);
-    return false;
-  }
-  return true;
-}
-
-bool vso_region_ok(std::string_view position, const VsoDataSet& set, int& status) {
-  if (!vso_dimensions_ok(position, set, status)) return false;
-  if (set.xendelm > set.xmaxdat || set.xendelm < set.xstrelm) {
-    st_set(vso_bad_xregion, position, status);
-    return false;
-  }
-  if (set.yendelm > set.ymaxdat || set.yendelm < set.ystrelm) {
-    st_set(vso_bad_yregion, position, status);
-    return false;
-  }
-  return true;
-}
-
-bool vso_full_region_ok(std::string_view position, const VsoDataSet& set, int& status) {
-  if (!vso_region_ok(position, set, status)) return false;
-  if (set.xstrelm < 1) {
-    st_set(vso_bad_xregion, position, status);
-    return false;
-  }
-  if (set.ystrelm < 1) {
-    st_set(vso_bad_yregion, position, status);
-    return false;
-  }
-  return true;
-}
-
 bool vso_memory_arrays_ok(const VsoDataSet& memory, int& status) {
   if (memory.data != nullptr && memory.x_axis != nullptr && memory.y_axis != nullptr) return true;
   io_write("WARNING: The memory arrays do not exist; nothing was written into the memory", status);

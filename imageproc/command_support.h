@@ -14,17 +14,8 @@
 // Status values of the image processing commands.
 inline constexpr int vso_bad_one_row = vso_bad_xinteger;
 
-// The status on entry and the array dimensions: 110001, 110002. False when
-// the routine must return (the position is recorded).
-bool vso_dimensions_ok(std::string_view position, const VsoDataSet& set, int& status);
-
-// vso_dimensions_ok, then the region ends: 110005 for an X end beyond the
-// array or before its start, 110006 the same in Y. The starts are not
-// compared with 1.
-bool vso_region_ok(std::string_view position, const VsoDataSet& set, int& status);
-
-// vso_region_ok and the start elements too (from 1).
-bool vso_full_region_ok(std::string_view position, const VsoDataSet& set, int& status);
+// The data-set checks (vso_dimensions_ok, vso_region_ok, vso_full_region_ok)
+// are in services/data_set.h.
 
 // The memory arrays a result is written into; without them a warning and
 // false (nothing is written, the status stays good).

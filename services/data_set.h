@@ -25,6 +25,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct VsoDataSet {
@@ -47,6 +48,19 @@ struct VsoDataSet {
   float x_pixel_size = 1.0e-4f;  // metres
   float y_pixel_size = 1.0e-4f;
 };
+
+// The one check of a data set a routine is given, after the status on
+// entry: the declared dimensions (110001, 110002). False when the routine
+// must return (the position is recorded).
+bool vso_dimensions_ok(std::string_view position, const VsoDataSet& set, int& status);
+
+// vso_dimensions_ok, then the region ends: 110005 for an X end beyond the
+// array or before its start, 110006 the same in Y. The starts are not
+// compared with 1.
+bool vso_region_ok(std::string_view position, const VsoDataSet& set, int& status);
+
+// vso_region_ok and the start elements too (from 1).
+bool vso_full_region_ok(std::string_view position, const VsoDataSet& set, int& status);
 
 // The frame of `from` given to `to`: the defined size, the region of
 // interest and the texts (title and axis labels). Values, axes, pixel

@@ -1,11 +1,13 @@
 // The data-set record's helpers: the frame of a result in the memory, the
-// whole-set swap, the check that a failed operation changed nothing and the
-// axis values.
+// whole-set swap, the check that a failed operation changed nothing, the
+// axis values and the checks of a data set a routine is given.
 #include "services/data_set.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services/status.h"
@@ -144,6 +146,51 @@ TEST(DataSet, AxisValuesArePixelCentres) {
   EXPECT_FLOAT_EQ(axis[0], 0.5f);
   vso_axes(0, 1, 0.5f, 1.0f, axis, status);
   EXPECT_EQ(status, 110001);
+}
+
+TEST(DataSet, ChecksRefuseDimensionsAndRegionEndsAtTheirBoundaries) {
+  // 4 x 3 arrays, region 1..3 by 1..2 unless a row changes it; each row the
+  // status each check leaves: dimensions, region ends, region starts too.
+  struct Case {
+    const char* name;
+    int xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm;
+    int dimensions, region, full;
+  };
+  const int good = st_good_value;
+  const Case cases[] = {
+      {"a usual region", 4, 3, 1, 1, 3, 2, good, good, good},
+      {"the region up to the arrays' ends", 4, 3, 1, 1, 4, 3, good, good, good},
+      {"X dimension 0", 0, 3, 1, 1, 3, 2, vso_bad_xdim, vso_bad_xdim, vso_bad_xdim},
+      {"Y dimension 0", 4, 0, 1, 1, 3, 2, vso_bad_ydim, vso_bad_ydim, vso_bad_ydim},
+      {"X end one beyond the array", 4, 3, 1, 1, 5, 2, good, vso_bad_xregion, vso_bad_xregion},
+      {"Y end one beyond the array", 4, 3, 1, 1, 3, 4, good, vso_bad_yregion, vso_bad_yregion},
+      {"X end one before its start", 4, 3, 3, 1, 2, 2, good, vso_bad_xregion, vso_bad_xregion},
+      {"Y end one before its start", 4, 3, 1, 2, 3, 1, good, vso_bad_yregion, vso_bad_yregion},
+      {"a one-pixel region", 4, 3, 2, 2, 2, 2, good, good, good},
+      {"X start 0", 4, 3, 0, 1, 3, 2, good, good, vso_bad_xregion},
+      {"Y start 0", 4, 3, 1, 0, 3, 2, good, good, vso_bad_yregion},
+  };
+  using Check = bool (*)(std::string_view, const VsoDataSet&, int&);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Blocks b(0.0f);
+    b.set.xmaxdat = c.xmaxdat, b.set.ymaxdat = c.ymaxdat;
+    b.set.xstrelm = c.xstrelm, b.set.ystrelm = c.ystrelm;
+    b.set.xendelm = c.xendelm, b.set.yendelm = c.yendelm;
+    const std::pair<Check, int> checks[] = {{vso_dimensions_ok, c.dimensions},
+                                            {vso_region_ok, c.region},
+                                            {vso_full_region_ok, c.full}};
+    for (const auto& [check, expected] : checks) {
+      int status = st_good_value;
+      EXPECT_EQ(check("Subroutine TEST V0.1", b.set, status), expected == good);
+      EXPECT_EQ(status, expected);
+    }
+  }
+  // A bad status on entry does no check and is kept.
+  Blocks b(0.0f);
+  int status = vso_bad_ydim;
+  EXPECT_FALSE(vso_region_ok("Subroutine TEST V0.1", b.set, status));
+  EXPECT_EQ(status, vso_bad_ydim);
 }
 
 }  // namespace
