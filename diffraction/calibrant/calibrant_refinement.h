@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "diffraction/calibrant/calibrant_settings.h"
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/geometry_record.h"
 #include "services/data_set.h"
@@ -42,9 +43,12 @@ class VsoCalibrantView {
 enum class VsoCalibrantOutcome {
   refined,         // geometry() holds the refined geometry
   ring_undefined,  // the clicks do not fix the first ring
-  no_ring_found,   // they do, but the search about them finds no ring there
+  no_ring_found,   // they do, but the search about them finds fewer than 5 points
+  arc_too_short,   // the points found do not fix the first ring (too short an arc)
   start_too_poor,  // the distance from the first ring is not within 0.8..1.2 of the start's
   fit_failed,      // a pass's fit left no finite geometry
+  residual_too_large,  // the points lie far further from their rings than they scatter
+  centre_unfixed,      // the points do not fix the beam centre
   failed,          // the status is bad (its routine said why)
 };
 
@@ -79,6 +83,12 @@ class VsoCalibrantRefinement {
 
   // The working geometry: after `refined`, the refined one.
   const VsoGeometry& geometry() const { return geometry_; }
+  // After the last pass: how its fit stands against its points (metres).
+  const VsoFitScatter& judgement() const { return judgement_; }
+  // After the first ring's search: the points found on it, and how much of
+  // a turn about their circle they cover (radians).
+  int first_ring_points() const { return first_count_; }
+  double first_ring_span() const { return first_span_; }
 
  private:
   // A circle (equal radii, angle 0) or ellipse through ring points, metres.
@@ -97,16 +107,22 @@ class VsoCalibrantRefinement {
   };
 
   bool clicked_ring(std::span<const float> x, std::span<const float> y, int& status);
-  bool found_ring(int& status);
+  VsoCalibrantOutcome found_ring(int& status);
+  bool ring_ellipse(const Figure& c, Figure& e, int& status);
   VsoCalibrantOutcome start_distance(int& status);
+  double tilt_of(const Figure& e, double t) const;
+  VsoGeometry cone_start(const VsoGeometry& base, const Figure& e, int sign) const;
+  float ring_radius(int k) const;
   bool first_pass(int& status);
   bool pass(int num_rings, int& status);
   bool converge(int& status);
+  VsoCalibrantOutcome judged(int& status);
   void keep(Fitted& fitted) const;
   void restore(Fitted& fitted);
   void search_and_fit(bool circles, int& status);
   void choose_rings(int num_rings);
   void predict(int first, bool band_edges, int& status);
+  float band_width() const;
   void search(float xc, float yc, bool circles, bool integrated, int& status);
   void fit(int& status);
   float moved(const VsoGeometry& before) const;
@@ -123,10 +139,16 @@ class VsoCalibrantRefinement {
   VsoGeometry start_;
   Figure first_;             // the first ring
   float half_width_ = 0.0f;  // of the search band, metres
+  float full_width_ = 0.0f;  // the first band's
+  float ring_width_ = 0.0f;  // the widest ring of the last search, at half height
   bool cones_ = false;       // the searches follow the cones of the geometry
+  bool hold_wavelength_ = false;  // the fits keep the wavelength with the distance refined
   float pass_d_[vso_max_rings] = {};
   int pass_size_ = 0;   // the rings a pass asks for
   int pass_rings_ = 0;  // of them those with a cone, in pass_d_
   float error_ = 0.0f;       // estimated position error of the last fit
+  VsoFitScatter judgement_;
+  int first_count_ = 0;
+  double first_span_ = 0.0;
   std::vector<float> residuals_;
 };

@@ -5,6 +5,8 @@
 // ((i - 0.5) px, (j - 0.5) py), the frame of the beam centre.
 #pragma once
 
+#include "services/data_set.h"
+
 inline constexpr int vso_max_rings = 15;
 inline constexpr int vso_max_ring_points = 360;
 
@@ -19,6 +21,11 @@ struct VsoComRings {
   float d_spacings[vso_max_rings] = {};  // written by the calibrant ring fit
   float azimuths[vso_max_rings][vso_max_ring_points] = {};
   float search_radii[vso_max_rings] = {};  // written by the caller before a search
+  // Written by vso_search_rings only: the standard error of each point's
+  // radial position from the noise of its profile, and the full width at
+  // half height of its profile (m).
+  float errors[vso_max_rings][vso_max_ring_points] = {};
+  float widths[vso_max_rings][vso_max_ring_points] = {};
 };
 extern VsoComRings qolm_vso_comrings;
 
@@ -61,6 +68,51 @@ void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                    int num_sections, bool integrated_intensity, int max_points, int* counts,
                    float* x, float* y, float* intensities, float* azimuths,
                    const VsoRingCone& cone, int& status);
+
+// The ring's position in one section's radial profile: values[k] the mean
+// of bin k (0-based, bin k spanning k..k + 1), weights[k] the weight of the
+// good pixels it holds. The profile is a run of consecutive bins each
+// holding at least a quarter of the fullest bin's weight (a band cut by the
+// image's edge or by masked pixels keeps its good part); a straight
+// background through the run's first and last three bins (its end bins
+// when it is shorter than 9) is taken off. The peak of the net profile
+// (three-bin mean), clear of those bins, must fall to half height on both
+// sides within the run; the position is then the centre of gravity of the
+// net profile over a window of twice that full width, moved until it is
+// the window's own centre. Of several runs the one with the highest peak
+// is taken; a peak not above four times the noise of a bin (the median
+// step between neighbouring good bins, as a standard deviation) is none.
+// centre in bins (continuous), intensity as vso_findrings says (the
+// integrated one over the run's inner bins), the width between the
+// half-height crossings, and the error of the centre from that noise.
+// False: no point. work holds 2 nb values.
+struct VsoProfilePoint {
+  float centre = 0.0f;     // bins, continuous
+  float intensity = 0.0f;
+  float width = 0.0f;      // full width at half height, bins
+  float error = 0.0f;      // standard error of the centre from the noise, bins
+};
+bool vso_profile_point(const float* values, const float* weights, const float* full_weights,
+                       int nb, bool integrated, float* work, VsoProfilePoint& point);
+
+// The band of one search of a refinement: pixel sizes, beam centre and
+// half-width (m), its sections, and the cones it follows (none: circles
+// about the centre).
+struct VsoRingBand {
+  float x_pixel_size = 0.0f, y_pixel_size = 0.0f;
+  float x_beam = 0.0f, y_beam = 0.0f;
+  float half_width = 0.0f;
+  int num_sections = 90;
+  bool integrated_intensity = false;
+  bool full_info = false;
+  const VsoRingCone* cone = nullptr;
+};
+
+// Rings 1..num_rings of `rings` at their search radii over the displayed
+// region of the image, as vso_findcones (vso_findrings without a cone),
+// each point with its error and width besides; refuses as they do.
+void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, int num_rings,
+                      VsoComRings& rings, int& status);
 
 // One ring of radius `radius`: its points into x, y, intensities and
 // azimuths (one column of max_points), in order of increasing azimuth, at
