@@ -294,6 +294,13 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     gs_fwarning(lines, status);
     return;
   }
+  if (outcome == VsoCalibrantOutcome::rings_lost) {
+    const std::string lines[2] = {
+        "WARNING: The rings predicted from ring 1 hold too few points to fit: the start",
+        "is too far off, or ring 1 shows too little of its circle to place the others"};
+    gs_fwarning(lines, status);
+    return;
+  }
   if (outcome == VsoCalibrantOutcome::fit_failed) {
     vso_warning_box("WARNING: The geometry fit gave no finite values; nothing is stored", status);
     return;

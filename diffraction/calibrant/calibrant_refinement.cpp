@@ -149,6 +149,7 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   geometry_ = start;
   cones_ = false;
   hold_wavelength_ = false;
+  lost_ = false;
   *rings_ = VsoComRings{};
 
   if (!clicked_ring(x, y, status))
@@ -163,7 +164,10 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   if (settled && work_.settings.extra_iterations && table >= 5)
     settled = pass(7, status) && pass(11, status);
   if (settled && table >= 5) settled = pass(15, status);
-  if (!settled) return status == st_good_value ? Outcome::fit_failed : Outcome::failed;
+  if (!settled) {
+    if (status != st_good_value) return Outcome::failed;
+    return lost_ ? Outcome::rings_lost : Outcome::fit_failed;
+  }
   const Outcome judgement = judged(status);
   if (judgement != Outcome::refined) return judgement;
   if (table >= 5) {
@@ -299,7 +303,11 @@ VsoCalibrantOutcome VsoCalibrantRefinement::found_ring(int& status) {
   if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
   Figure e;
   if (!ring_ellipse(c, e, status)) return Outcome::failed;
-  if (e.ellipse && !(around(*rings_, 0, e.x, e.y) >= ellipse_span)) e = c;
+  arc_ellipse_ = Figure{};
+  if (e.ellipse && !(around(*rings_, 0, e.x, e.y) >= ellipse_span)) {
+    arc_ellipse_ = e;
+    e = c;
+  }
   if (e.ellipse) {
     for (int k = 0; k < 2 && status == st_good_value; ++k) {
       // Any distance serves with its cone's own angle: the one of the
@@ -442,11 +450,24 @@ float VsoCalibrantRefinement::ring_radius(int k) const {
 // wavelength is held, which so few rings cannot tell from the distance. The
 // band is halved after it.
 bool VsoCalibrantRefinement::first_pass(int& status) {
-  const Figure e = first_;
   const VsoGeometry estimate = geometry_;
   double t1 = 0.0;
   vso_ring_tan2theta(estimate.wavelength, work_.d_spacings[0], t1);
-  const int tries = work_.settings.refine_tilt && tilt_of(e, t1) > 0.0 ? 2 : 1;
+  // The starts: the first ring's figure tilted either way about its axis;
+  // for a ring seen on part of its circle, its circle untilted and, when
+  // its ellipse fit converged, that ellipse tilted either way.
+  struct Start {
+    const Figure* figure;
+    int sign;
+  };
+  Start starts[3];
+  int tries = 0;
+  const auto add = [&](const Figure& f) {
+    starts[tries++] = {&f, 1};
+    if (work_.settings.refine_tilt && tilt_of(f, t1) > 0.0) starts[tries++] = {&f, -1};
+  };
+  add(first_);
+  if (arc_ellipse_.ellipse && tries < 3) add(arc_ellipse_);
   hold_wavelength_ = true;
   const auto grow = [&](int rings) {
     choose_rings(rings);
@@ -455,16 +476,25 @@ bool VsoCalibrantRefinement::first_pass(int& status) {
     return status == st_good_value && converge(status);
   };
   Fitted best;
-  bool found = false;
+  bool found = false, lost = false;
+  int most_rings = 0;
   for (int k = 0; k < tries && status == st_good_value; ++k) {
-    geometry_ = cone_start(estimate, e, k == 0 ? 1 : -1);
+    geometry_ = cone_start(estimate, *starts[k].figure, starts[k].sign);
     cones_ = true;
-    // Of two, the one whose points lie closer to their cones.
-    if (grow(2) && (!found || error_ < best.error)) {
-      keep(best);
-      found = true;
+    lost_ = false;
+    // Of several, the one that finds both rings, and of those the one whose
+    // points lie closer to their cones.
+    if (grow(2)) {
+      const int rings = found_rings();
+      if (!found || rings > most_rings || (rings == most_rings && error_ < best.error)) {
+        keep(best);
+        most_rings = rings;
+        found = true;
+      }
     }
+    lost = lost || lost_;
   }
+  lost_ = !found && lost;
   bool settled = found;
   if (found && status == st_good_value) {
     restore(best);
@@ -496,12 +526,14 @@ bool VsoCalibrantRefinement::pass(int num_rings, int& status) {
 bool VsoCalibrantRefinement::converge(int& status) {
   float last = 0.0f;
   Fitted kept;
+  if (lost_) return false;
   for (int k = 1; k < most_searches && status == st_good_value; ++k) {
     keep(kept);
     choose_rings(pass_size_);
     predict(0, false, status);
     search_and_fit(false, status);
     if (status != st_good_value) return true;
+    if (lost_) return false;
     const float m = moved(kept.geometry);
     if (!std::isfinite(m) || !finite(geometry_)) return false;
     if (m <= settled_pixels) return true;
@@ -512,6 +544,13 @@ bool VsoCalibrantRefinement::converge(int& status) {
     last = m;
   }
   return true;
+}
+
+// The rings of the pass with points enough to show them.
+int VsoCalibrantRefinement::found_rings() const {
+  int n = 0;
+  for (int r = 0; r < pass_rings_; ++r) n += rings_->counts[r] >= 5 ? 1 : 0;
+  return n;
 }
 
 // Whether the last fit's residual is within what its points' scatter
@@ -637,6 +676,8 @@ float VsoCalibrantRefinement::band_width() const {
   return std::clamp(least, half_width_, std::max(half_width_, full_width_));
 }
 
+// The fit of the pass's points; too few of them for the quantities refined
+// lose the rings (nothing is fitted).
 void VsoCalibrantRefinement::fit(int& status) {
   const VsoCalibrantSettings& s = work_.settings;
   VsoCalibrantFitControl control;
@@ -648,6 +689,12 @@ void VsoCalibrantRefinement::fit(int& status) {
   control.refine_distance = s.refine_distance;
   control.refine_wavelength = s.refine_wavelength && !(hold_wavelength_ && s.refine_distance);
   control.refine_tilt = s.refine_tilt;
+  const int refined = 2 * int(control.refine_beam) + int(control.refine_distance) +
+                      int(control.refine_wavelength) + 2 * int(control.refine_tilt);
+  if (vso_ring_point_count(*rings_, pass_rings_) <= refined) {
+    lost_ = true;
+    return;
+  }
   vso_refine_calibrant(control, *rings_, pass_rings_, pass_d_, geometry_, residuals_, error_,
                        status);
 }

@@ -47,6 +47,7 @@ enum class VsoCalibrantOutcome {
   arc_too_short,   // the points found do not fix the first ring (too short an arc)
   start_too_poor,  // the distance from the first ring is not within 0.8..1.2 of the start's
   fit_failed,      // a pass's fit left no finite geometry
+  rings_lost,      // the rings predicted hold too few points to fit
   residual_too_large,  // the points lie far further from their rings than they scatter
   centre_unfixed,      // the points do not fix the beam centre
   failed,          // the status is bad (its routine said why)
@@ -113,6 +114,7 @@ class VsoCalibrantRefinement {
   double tilt_of(const Figure& e, double t) const;
   VsoGeometry cone_start(const VsoGeometry& base, const Figure& e, int sign) const;
   float ring_radius(int k) const;
+  int found_rings() const;
   bool first_pass(int& status);
   bool pass(int num_rings, int& status);
   bool converge(int& status);
@@ -138,11 +140,13 @@ class VsoCalibrantRefinement {
   VsoGeometry geometry_;
   VsoGeometry start_;
   Figure first_;             // the first ring
+  Figure arc_ellipse_;       // the ellipse of a first ring seen on part of its circle, if fitted
   float half_width_ = 0.0f;  // of the search band, metres
   float full_width_ = 0.0f;  // the first band's
   float ring_width_ = 0.0f;  // the widest ring of the last search, at half height
   bool cones_ = false;       // the searches follow the cones of the geometry
   bool hold_wavelength_ = false;  // the fits keep the wavelength with the distance refined
+  bool lost_ = false;             // a search found too few points to fit
   float pass_d_[vso_max_rings] = {};
   int pass_size_ = 0;   // the rings a pass asks for
   int pass_rings_ = 0;  // of them those with a cone, in pass_d_

@@ -2,6 +2,7 @@
 #include "diffraction/calibrant/refinement_entry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,15 @@ void vso_warn_ring_fit(const VsoFitScatter& f, float pixel, const std::string& c
                     status);
     return;
   }
-  io_write("WARNING: The rings found do not fix the beam centre (its standard error is " +
-               pixels(f.centre_error, 1),
-           status);
-  io_write("         pixels): they show too little of their circles", status);
+  if (std::isfinite(f.centre_error)) {
+    io_write("WARNING: The rings found fix the beam centre only to " + pixels(f.centre_error, 1) +
+                 " pixels (standard error):",
+             status);
+    io_write("         they show too little of their circles", status);
+  } else {
+    io_write("WARNING: The rings found do not fix the beam centre: a tilt or a distance can", status);
+    io_write("         stand for a move of it; hold the tilt or the distance, or use more rings",
+             status);
+  }
   vso_warning_box("WARNING: The rings do not fix the beam centre; nothing is stored", status);
 }

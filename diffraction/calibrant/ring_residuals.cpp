@@ -203,11 +203,14 @@ void vso_ring_fit_errors(model_function function, const VsoRingFitData& data, in
   m = kept;
   varied.resize(static_cast<std::size_t>(m));
   if (m == 0) return;
-  // The normal matrix scaled to a unit diagonal, inverted by Gauss-Jordan
-  // in the parameters' order (it is symmetric and, where determined,
-  // positive definite). A parameter whose pivot is lost to rounding is a
-  // combination of those before it (a distance and a ring angle, on one
-  // ring): not determined, and the others are taken with it held.
+  // The normal matrix scaled to a unit diagonal and taken apart into its
+  // eigenvectors (Jacobi's rotations; it is symmetric): a parameter's
+  // variance is the sum over them of its part squared over the eigenvalue.
+  // An eigenvalue lost to rounding is a combination of parameters that no
+  // residual depends on; a parameter with a part in it is not determined
+  // (a centre that a tilt can stand for, on a short arc), while one
+  // without keeps its error (a distance that trades against a ring's angle
+  // leaves the centre alone).
   std::vector<double> a(static_cast<std::size_t>(m) * m), unit(static_cast<std::size_t>(m));
   for (int r = 0; r < m; ++r)
     for (int c = 0; c <= r; ++c) {
@@ -222,42 +225,57 @@ void vso_ring_fit_errors(model_function function, const VsoRingFitData& data, in
     if (!std::isfinite(d)) return undetermined();
     unit[static_cast<std::size_t>(r)] = 1.0 / std::sqrt(d);
   }
+  const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
+    return v[static_cast<std::size_t>(r) * m + c];
+  };
   for (int r = 0; r < m; ++r)
-    for (int c = 0; c < m; ++c) a[static_cast<std::size_t>(r) * m + c] *= unit[r] * unit[c];
-  std::vector<double> inverse(static_cast<std::size_t>(m) * m, 0.0);
-  std::vector<char> held(static_cast<std::size_t>(m), 0);
-  for (int r = 0; r < m; ++r) inverse[static_cast<std::size_t>(r) * m + r] = 1.0;
-  for (int k = 0; k < m; ++k) {
-    const double pivot = a[static_cast<std::size_t>(k) * m + k];
-    if (!(pivot > 1.0e-10)) {
-      held[static_cast<std::size_t>(k)] = 1;
-      for (int c = 0; c < m; ++c) {
-        a[static_cast<std::size_t>(k) * m + c] = a[static_cast<std::size_t>(c) * m + k] = 0.0;
-        inverse[static_cast<std::size_t>(k) * m + c] = inverse[static_cast<std::size_t>(c) * m + k] = 0.0;
+    for (int c = 0; c < m; ++c) at(a, r, c) *= unit[r] * unit[c];
+  std::vector<double> vectors(static_cast<std::size_t>(m) * m, 0.0);
+  for (int r = 0; r < m; ++r) at(vectors, r, r) = 1.0;
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0;
+    for (int r = 0; r < m; ++r)
+      for (int c = r + 1; c < m; ++c) off += at(a, r, c) * at(a, r, c);
+    if (!(off > 1.0e-30 * m)) break;
+    for (int p = 0; p < m; ++p)
+      for (int q = p + 1; q < m; ++q) {
+        const double apq = at(a, p, q);
+        if (apq == 0.0) continue;
+        const double theta = 0.5 * (at(a, q, q) - at(a, p, p)) / apq;
+        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double cs = 1.0 / std::sqrt(t * t + 1.0), sn = t * cs;
+        for (int k = 0; k < m; ++k) {
+          const double akp = at(a, k, p), akq = at(a, k, q);
+          at(a, k, p) = cs * akp - sn * akq;
+          at(a, k, q) = sn * akp + cs * akq;
+        }
+        for (int k = 0; k < m; ++k) {
+          const double apk = at(a, p, k), aqk = at(a, q, k);
+          at(a, p, k) = cs * apk - sn * aqk;
+          at(a, q, k) = sn * apk + cs * aqk;
+        }
+        for (int k = 0; k < m; ++k) {
+          const double vkp = at(vectors, k, p), vkq = at(vectors, k, q);
+          at(vectors, k, p) = cs * vkp - sn * vkq;
+          at(vectors, k, q) = sn * vkp + cs * vkq;
+        }
       }
-      continue;
-    }
-    for (int c = 0; c < m; ++c) {
-      a[static_cast<std::size_t>(k) * m + c] /= pivot;
-      inverse[static_cast<std::size_t>(k) * m + c] /= pivot;
-    }
-    for (int r = 0; r < m; ++r) {
-      if (r == k) continue;
-      const double f = a[static_cast<std::size_t>(r) * m + k];
-      if (f == 0.0) continue;
-      for (int c = 0; c < m; ++c) {
-        a[static_cast<std::size_t>(r) * m + c] -= f * a[static_cast<std::size_t>(k) * m + c];
-        inverse[static_cast<std::size_t>(r) * m + c] -=
-            f * inverse[static_cast<std::size_t>(k) * m + c];
-      }
-    }
   }
-  for (int c = 0; c < m; ++c) {
-    const double v = inverse[static_cast<std::size_t>(c) * m + c];
-    errors[varied[static_cast<std::size_t>(c)]] =
-        !held[static_cast<std::size_t>(c)] && v >= 0.0
-            ? sigma * std::sqrt(v) * unit[static_cast<std::size_t>(c)]
-            : std::numeric_limits<double>::infinity();
+  constexpr double lost = 1.0e-10;  // of the unit diagonal's scale
+  for (int r = 0; r < m; ++r) {
+    double variance = 0.0;
+    bool determined = true;
+    for (int k = 0; k < m; ++k) {
+      const double part = at(vectors, r, k), value = at(a, k, k);
+      if (value > lost) {
+        variance += part * part / value;
+      } else if (std::fabs(part) > 1.0e-6) {
+        determined = false;
+      }
+    }
+    errors[varied[static_cast<std::size_t>(r)]] =
+        determined ? sigma * std::sqrt(variance) * unit[static_cast<std::size_t>(r)]
+                   : std::numeric_limits<double>::infinity();
   }
 }
 

@@ -111,9 +111,10 @@ VsoFitScatter vso_judge_ring_fit(model_function function, const VsoRingFitData& 
 // 0), J the Jacobian of the model function's n residuals by central
 // differences of a thousandth of each parameter's scale; 0 for a held one,
 // +infinity for one the points do not determine: no residual depends on
-// it, or its column is, once J^T J is scaled to a unit diagonal, a
-// combination of those before it to double precision (the others are then
-// taken with it held).
+// it, or it has a part in a combination of parameters that none depends
+// on (an eigenvector of J^T J, scaled to a unit diagonal, whose eigenvalue
+// is lost to rounding). A parameter outside every such combination keeps
+// its error.
 void vso_ring_fit_errors(model_function function, const VsoRingFitData& data, int n, int npar,
                          const int* constraints, const float* scales, const float* parameters,
                          double sigma, double* errors, int& status);

@@ -276,26 +276,79 @@ bool run_point(const float* values, int a, int z, bool integrated, float* work,
   return true;
 }
 
-// The noise of one bin of a profile from the steps between neighbouring
-// present bins more than `clear` bins from `centre`: their median, as a
-// standard deviation, but no less than the rounding of sums of values of
-// their size. False when there are too few such steps to tell.
+// The steps between neighbouring present bins of a profile more than
+// `clear` bins from `centre`, into steps (their count returned), and the
+// rounding of sums of values of their size.
 template <class Present>
-bool profile_noise(const float* values, int nb, const Present& present, float centre,
-                   float clear, float* steps, float& noise) {
-  int n = 0;
+int clear_steps(const float* values, int nb, const Present& present, float centre, float clear,
+                float* steps, float& rounding) {
+  int n = 0, m = 0;
   double level = 0.0;
   for (int k = 0; k + 1 < nb; ++k) {
     if (!present(k) || !present(k + 1)) continue;
     level += std::fabs(values[k]);
+    ++m;
     if (std::fabs(static_cast<float>(k + 1) - centre) > clear)
       steps[n++] = std::fabs(values[k + 1] - values[k]);
   }
-  const float rounding = static_cast<float>(rounding_share * level / std::max(n, 1));
-  noise = rounding;
-  if (n < least_noise_steps) return false;
+  rounding = static_cast<float>(rounding_share * level / std::max(m, 1));
+  return n;
+}
+
+// The noise of one bin from n steps between neighbouring bins: their
+// median, as a standard deviation (reordering them).
+float step_noise(float* steps, int n) {
   std::nth_element(steps, steps + n / 2, steps + n);
-  noise = std::max(noise, steps[n / 2] / (0.6745f * 1.4142136f));
+  return steps[n / 2] / (0.6745f * 1.4142136f);
+}
+
+// A profile's point before its noise is judged: its error per unit of
+// noise, the height of its peak, the rounding of its values and how many
+// steps clear of the peak it left in the steps array.
+struct Candidate {
+  VsoProfilePoint point;
+  float peak = 0.0f;
+  float rounding = 0.0f;
+  int steps = 0;
+};
+
+bool profile_candidate(const float* values, const float* weights, const float* full_weights,
+                       int nb, bool integrated, float* work, float* steps, Candidate& c) {
+  if (nb < 3) return false;
+  const auto present = [&](int k) {
+    return full_weights[k] > 0.0f && weights[k] >= present_share * full_weights[k];
+  };
+  bool found = false;
+  for (int a = 0; a < nb;) {
+    if (!present(a)) {
+      ++a;
+      continue;
+    }
+    int z = a;
+    while (z + 1 < nb && present(z + 1)) ++z;
+    VsoProfilePoint p;
+    float peak = 0.0f;
+    if (run_point(values, a, z, integrated, work, p, peak) && (!found || peak > c.peak)) {
+      found = true;
+      c.peak = peak;
+      c.point = p;
+    }
+    a = z + 1;
+  }
+  if (!found) return false;
+  // The noise is that of the bins as far from the peak as its background's.
+  c.steps = clear_steps(values, nb, present, c.point.centre, 0.5f * least_reach * c.point.width,
+                        steps, c.rounding);
+  return true;
+}
+
+// Whether the candidate's peak stands clear of the noise (the ring itself
+// may be masked or off the image where it does not), its error then in
+// units of the profile.
+bool judged_candidate(Candidate& c, float noise) {
+  noise = std::max(noise, c.rounding);
+  if (!(c.peak > least_peak_sigmas * noise)) return false;
+  c.point.error *= noise;
   return true;
 }
 
@@ -622,8 +675,15 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
     }
   }
 
-  // Profiles: the mean value of each bin, from the good pixels it holds.
-  std::vector<float> net(2 * static_cast<std::size_t>(nb)), full(static_cast<std::size_t>(nb));
+  // Profiles: the mean value of each bin, from the good pixels it holds;
+  // each section's candidate point first, and the steps of its profile
+  // clear of its peak into a pool for the ring.
+  std::vector<float> net(static_cast<std::size_t>(nb)), full(static_cast<std::size_t>(nb));
+  std::vector<float> pool(static_cast<std::size_t>(nb) * static_cast<std::size_t>(S));
+  Candidate candidates[vso_max_ring_points];
+  float own_noise[vso_max_ring_points];
+  bool found[vso_max_ring_points] = {};
+  int pooled = 0;
   for (int s = 1; s <= S; ++s) {
     if (pixel_counts[s - 1] < least_section_pixels) continue;
     float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
@@ -639,11 +699,24 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                      : r_min;
     for (int k = 0; k < nb; ++k)
       full[k] = (inner + b * (static_cast<float>(k) + 0.5f)) * section_width * b / (px * py);
-    VsoProfilePoint point;
-    if (!vso_profile_point(vs, ws, full.data(), nb, integrated_intensity, net.data(), point))
-      continue;
+    Candidate& c = candidates[s - 1];
+    float* steps = pool.data() + pooled;
+    found[s - 1] = profile_candidate(vs, ws, full.data(), nb, integrated_intensity, net.data(),
+                                     steps, c);
+    if (!found[s - 1]) continue;
+    own_noise[s - 1] = c.steps >= least_noise_steps ? step_noise(steps, c.steps) : -1.0f;
+    pooled += c.steps;
+  }
+  // A profile too short to tell its own noise is judged by the ring's.
+  const float ring_noise = pooled >= least_noise_steps ? step_noise(pool.data(), pooled) : 0.0f;
+  for (int s = 1; s <= S; ++s) {
+    if (!found[s - 1]) continue;
+    Candidate& c = candidates[s - 1];
+    if (!judged_candidate(c, own_noise[s - 1] >= 0.0f ? own_noise[s - 1] : ring_noise)) continue;
+    const VsoProfilePoint& point = c.point;
     if (count >= max_points) continue;
     const float centre = origin + b * point.centre;
+    const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
     float rho_s = centre;
     if (follows_cone) {
       const float on_curve = curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s)));
@@ -664,39 +737,12 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
 
 bool vso_profile_point(const float* values, const float* weights, const float* full_weights,
                        int nb, bool integrated, float* work, VsoProfilePoint& point) {
-  if (nb < 3) return false;
-  const auto present = [&](int k) {
-    return full_weights[k] > 0.0f && weights[k] >= present_share * full_weights[k];
-  };
-  bool found = false;
-  float best = 0.0f;
-  for (int a = 0; a < nb;) {
-    if (!present(a)) {
-      ++a;
-      continue;
-    }
-    int z = a;
-    while (z + 1 < nb && present(z + 1)) ++z;
-    VsoProfilePoint p;
-    float peak = 0.0f;
-    if (run_point(values, a, z, integrated, work, p, peak) && (!found || peak > best)) {
-      found = true;
-      best = peak;
-      point = p;
-    }
-    a = z + 1;
-  }
-  if (!found) return false;
-  // A peak that does not stand clear of the profile's noise is noise: the
-  // ring itself may be masked or off the image there. The noise is that of
-  // the bins as far from the peak as its background's, and too few of them
-  // cannot tell it.
-  float noise = 0.0f;
-  if (!profile_noise(values, nb, present, point.centre, 0.5f * least_reach * point.width, work,
-                     noise) ||
-      !(best > least_peak_sigmas * noise))
+  Candidate c;
+  // Too few steps clear of the peak cannot tell its noise.
+  if (!profile_candidate(values, weights, full_weights, nb, integrated, work, work + nb, c) ||
+      c.steps < least_noise_steps || !judged_candidate(c, step_noise(work + nb, c.steps)))
     return false;
-  point.error *= noise;
+  point = c.point;
   return true;
 }
 
