@@ -271,8 +271,13 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
                         std::span<const float>(cy, static_cast<std::size_t>(clicks)),
                         refined_polarisation, status);
   if (outcome == VsoCalibrantOutcome::ring_undefined) {
-    vso_warning_box("WARNING: The coordinates do not define the first ring; spread them along it",
-                    status);
+    const long degrees = std::lround(refinement.clicked_span() * 180.0 / 3.14159265358979);
+    const std::string lines[2] = {
+        "WARNING: The coordinates do not define the first ring; spread them along it",
+        degrees > 0 ? "(they span " + std::to_string(degrees) +
+                          " degrees of it: too short an arc to fix a circle)"
+                    : "(they lie on one spot or on a line)"};
+    gs_fwarning(lines, status);
     return;
   }
   if (outcome == VsoCalibrantOutcome::no_ring_found) {

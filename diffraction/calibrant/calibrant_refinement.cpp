@@ -91,19 +91,21 @@ float point_error(const VsoGeometry& g, float circle_error, int n) {
 // show its ellipse, and the tilt with it.
 constexpr double ellipse_span = 3.14159265358979;
 
-// How much of a turn about (xc, yc) the points of ring r cover: a full turn
-// less the widest gap between neighbouring points.
-double around(const VsoComRings& rings, int r, float xc, float yc) {
-  const int n = rings.counts[r];
+// How much of a turn about (xc, yc) n points cover: a full turn less the
+// widest gap between neighbouring points.
+double around(const float* x, const float* y, int n, float xc, float yc) {
   if (n < 2) return 0.0;
   std::vector<double> phi(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    phi[static_cast<std::size_t>(i)] =
-        std::atan2(double(rings.y[r][i]) - yc, double(rings.x[r][i]) - xc);
+    phi[static_cast<std::size_t>(i)] = std::atan2(double(y[i]) - yc, double(x[i]) - xc);
   std::sort(phi.begin(), phi.end());
   double gap = phi.front() + 2.0 * 3.14159265358979 - phi.back();
   for (std::size_t i = 1; i < phi.size(); ++i) gap = std::max(gap, phi[i] - phi[i - 1]);
   return 2.0 * 3.14159265358979 - gap;
+}
+
+double around(const VsoComRings& rings, int r, float xc, float yc) {
+  return around(rings.x[r], rings.y[r], rings.counts[r], xc, yc);
 }
 
 bool finite(const VsoGeometry& g) {
@@ -200,11 +202,13 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
     cx[i] = x[i] * px;
     cy[i] = y[i] * py;
   }
+  clicked_span_ = 0.0;
   if (coincide(cx, cy)) return false;
   Figure check;
   if (!vso_closed_form_circle(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
                               check.error))
     return false;
+  clicked_span_ = around(cx.data(), cy.data(), n, check.x, check.y);
   const float band = work_.narrow_band ? 0.0625f : 0.125f;
   if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
                                point_error(geometry_, check.error, n)) <= check.radius_1 * band))

@@ -86,6 +86,9 @@ class VsoCalibrantRefinement {
   const VsoGeometry& geometry() const { return geometry_; }
   // After the last pass: how its fit stands against its points (metres).
   const VsoFitScatter& judgement() const { return judgement_; }
+  // After the clicks: how much of a turn about their circle they cover
+  // (radians; 0 when they fix no circle).
+  double clicked_span() const { return clicked_span_; }
   // After the first ring's search: the points found on it, and how much of
   // a turn about their circle they cover (radians).
   int first_ring_points() const { return first_count_; }
@@ -152,6 +155,7 @@ class VsoCalibrantRefinement {
   int pass_rings_ = 0;  // of them those with a cone, in pass_d_
   float error_ = 0.0f;       // estimated position error of the last fit
   VsoFitScatter judgement_;
+  double clicked_span_ = 0.0;
   int first_count_ = 0;
   double first_span_ = 0.0;
   std::vector<float> residuals_;

@@ -96,7 +96,7 @@ struct VsoFitScatter {
   bool fixes_centre(double pixel) const;
 };
 inline constexpr double vso_fit_scatter_ratio = 4.0;
-inline constexpr double vso_least_scatter = 0.05;
+inline constexpr double vso_least_scatter = 0.02;
 inline constexpr double vso_most_centre_error = 1.0;
 
 // The judgement of a ring fit of model `function` (parameters 1 and 2 the
