@@ -627,6 +627,7 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       for (int i = from; i <= to; ++i) {
         const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
         const float q = dx * dx + dy * dy;
+        if (!follows_cone && (q < r_min2 || q > r_max2)) continue;
         float rho = 0.0f, from_edge = 0.0f;
         if (follows_cone) {
           rho = std::sqrt(q);
@@ -634,8 +635,6 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
           const float offset = rho - curve.radius(dx / rho, dy / rho);
           if (!(offset >= -half_width && offset <= half_width)) continue;
           from_edge = offset + half_width;
-        } else if (q < r_min2 || q > r_max2) {
-          continue;
         }
         const float margin = 1.0e-5f * (std::fabs(dx) + std::fabs(dy));
         if (s == 0 || !(edge_cos[s - 1] * dy - edge_sin[s - 1] * dx > margin &&
