@@ -10,6 +10,16 @@
 // it predicts stop moving: the points of a search lean towards the band
 // they were sought in, so one search about an earlier geometry would keep
 // part of that geometry's error.
+//
+// The first pass starts from the detector the first ring's ellipse shows
+// (its tilt from the ratio of its axes, one way or the other about them,
+// and the beam centre back from its centre along the tilt), for a strong
+// tilt moves the outer rings off any circle about the first ring's centre;
+// a first ring seen on part of its circle starts untilted as well. It adds
+// the rings one at a time, each predicted from the geometry of those
+// before it. The last pass's fit is judged against its points: a residual
+// far above the scatter they allow, or points that do not fix the beam
+// centre, refuse the geometry (see ring_residuals.h).
 #pragma once
 
 #include <memory>

@@ -1,8 +1,10 @@
 // Points on powder rings: around each predicted ring a radial band is cut
 // into azimuthal sections, and each section's band is re-binned into a short
-// radial profile whose background-subtracted centre of gravity gives one
-// point. Lengths are metres, angles radians; pixel (i, j) has its centre at
-// ((i - 0.5) px, (j - 0.5) py), the frame of the beam centre.
+// radial profile; the centre of the ring's peak in it, less a straight
+// background, gives one point (vso_profile_point). A band cut by the
+// image's edge or by masked pixels keeps its good part. Lengths are metres,
+// angles radians; pixel (i, j) has its centre at ((i - 0.5) px,
+// (j - 0.5) py), the frame of the beam centre.
 #pragma once
 
 #include "services/data_set.h"
