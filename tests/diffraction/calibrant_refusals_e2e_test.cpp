@@ -17,11 +17,6 @@ namespace {
 
 constexpr double refusal_degree = CalibrantScene::degree;
 
-const std::vector<double> refusal_lab6 = {
-    4.15695e-10,  2.939408e-10, 2.400016e-10, 2.078475e-10, 1.859045e-10,
-    1.697068e-10, 1.469704e-10, 1.38565e-10,  1.314543e-10, 1.253368e-10,
-    1.200008e-10, 1.110992e-10, 1.039237e-10, 1.008209e-10, 9.798025e-11};
-
 CalibrantScene refusal_scene(int size, double distance, double wavelength, double x_beam,
                              double y_beam, double tilt, double rotation, bool lab6) {
   CalibrantScene s;
@@ -33,7 +28,7 @@ CalibrantScene refusal_scene(int size, double distance, double wavelength, doubl
   s.y_beam = y_beam;
   s.tilt = tilt * refusal_degree;
   s.rotation = rotation * refusal_degree;
-  s.d_spacings = lab6 ? refusal_lab6 : calibrant_silicon;
+  s.d_spacings = lab6 ? calibrant_lab6 : calibrant_silicon;
   s.samples = 2;
   return s;
 }
