@@ -28,13 +28,14 @@ constexpr double most_bins = 100000.0;
 // A bin is part of a section's profile when it holds at least this share
 // of the weight of a bin across the whole section.
 constexpr float present_share = 0.5f;
-// A ring's peak stands this many times the scatter of the profile about
-// its background away from the peak.
+// A ring's peak stands at least this many times the noise of a bin, told
+// from at least least_noise_steps steps between bins, and no less than
+// the rounding of sums of values (this share of their size).
 constexpr float least_peak_sigmas = 4.0f;
 constexpr int least_noise_steps = 4;
 constexpr double rounding_share = 1.0e-5;
-// A profile reaches at least this many half widths at half height either
-// side of its peak.
+// The background is taken from up to background_bins bins each side,
+// beyond least_reach half widths at half height from the peak.
 constexpr float least_reach = 2.5f;
 constexpr int background_bins = 3;
 

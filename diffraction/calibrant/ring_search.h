@@ -35,9 +35,12 @@ extern VsoComRings qolm_vso_comrings;
 // nb = int(2 w / ((px + py) / 2)) + 1 radial bins per section. The
 // coordinate arrays have max_points as first dimension (point fastest);
 // counts, x, y, intensities and azimuths are written only for the searched
-// rings. With integrated_intensity a point's intensity is the sum of its net
-// profile over the inner bins, else the mean of the three bins round the
-// centroid. Refuses max_points < 5 or xmaxdat < 1 (110001), ymaxdat < 1
+// rings. Each section gives the point of its profile (vso_profile_point);
+// masked pixels and the region's edge take away only the bins they empty,
+// and a ring's noise, where a section's profile is too short to tell its
+// own, is the ring's. With integrated_intensity a point's intensity is the
+// sum of its net profile over the inner bins, else the mean of the three
+// bins round its centre. Refuses max_points < 5 or xmaxdat < 1 (110001), ymaxdat < 1
 // (110002), a bad region (110005, 110006), sections outside 4..max_points
 // (110017, with a line on standard output), pixel sizes not above 0
 // (110021, 110022), num_rings outside 0..max_rings (110009), a band of
@@ -73,21 +76,23 @@ void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
 
 // The ring's position in one section's radial profile: values[k] the mean
 // of bin k (0-based, bin k spanning k..k + 1), weights[k] the weight of the
-// good pixels it holds. The profile is a run of consecutive bins each
-// holding at least a quarter of the fullest bin's weight (a band cut by the
-// image's edge or by masked pixels keeps its good part); a straight
-// background through the run's first and last three bins (its end bins
-// when it is shorter than 9) is taken off. The peak of the net profile
-// (three-bin mean), clear of those bins, must fall to half height on both
-// sides within the run; the position is then the centre of gravity of the
-// net profile over a window of twice that full width, moved until it is
-// the window's own centre. Of several runs the one with the highest peak
-// is taken; a peak not above four times the noise of a bin (the median
-// step between neighbouring good bins, as a standard deviation) is none.
-// centre in bins (continuous), intensity as vso_findrings says (the
-// integrated one over the run's inner bins), the width between the
-// half-height crossings, and the error of the centre from that noise.
-// False: no point. work holds 2 nb values.
+// good pixels it holds, full_weights[k] the weight of the pixels of the
+// whole section in it. The profile is a run of consecutive bins each
+// holding at least half of its full weight (a band cut by the image's edge
+// or by masked pixels keeps its good part). The peak of the net profile
+// (three-bin mean) must fall to half height on both sides within the run;
+// a straight background through up to three bins each side beyond 2.5
+// half widths from it, as far out on one side as on the other, is taken
+// off, and the position is the centre of gravity of the net profile over a
+// window of twice its full width, moved until it is the window's own
+// centre. Of several runs the one with the highest peak is taken; a peak
+// not above four times the noise of a bin (the median step between
+// neighbouring good bins beyond the background's distance, as a standard
+// deviation; too few such steps cannot tell it) is none. centre in bins
+// (continuous), intensity as vso_findrings says (the integrated one over
+// the run's inner bins), the width between the half-height crossings, and
+// the error of the centre from that noise. False: no point. work holds
+// 2 nb values.
 struct VsoProfilePoint {
   float centre = 0.0f;     // bins, continuous
   float intensity = 0.0f;
