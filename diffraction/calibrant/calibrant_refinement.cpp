@@ -480,7 +480,7 @@ bool VsoCalibrantRefinement::first_pass(int& status) {
     return status == st_good_value && converge(status);
   };
   Fitted best;
-  bool found = false, lost = false;
+  bool found = false, lost = false, whole = false;
   int most_rings = 0;
   for (int k = 0; k < tries && status == st_good_value; ++k) {
     geometry_ = cone_start(estimate, *starts[k].figure, starts[k].sign);
@@ -494,6 +494,7 @@ bool VsoCalibrantRefinement::first_pass(int& status) {
         keep(best);
         most_rings = rings;
         found = true;
+        whole = starts[k].figure == &first_ && first_.ellipse;
       }
     }
     lost = lost || lost_;
@@ -502,7 +503,9 @@ bool VsoCalibrantRefinement::first_pass(int& status) {
   bool settled = found;
   if (found && status == st_good_value) {
     restore(best);
-    for (int rings = 3; rings <= 4 && settled; ++rings) settled = grow(rings);
+    // A whole first ring's ellipse shows the tilt well enough to place the
+    // third and fourth rings at once.
+    for (int rings = whole ? 4 : 3; rings <= 4 && settled; ++rings) settled = grow(rings);
   }
   hold_wavelength_ = false;
   if (status != st_good_value) return true;

@@ -17,6 +17,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "services/data_set.h"
 #include "services/io_state.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/diffraction/ring_image.h"
 #include "tests/support/piped_stdin.h"
@@ -184,6 +185,8 @@ TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
     const std::string answers =
         "O.K.\nO.K.\nNO CHANGE\n" + clicks + std::to_string(choice) + "\n";
     const std::string out = with_piped_stdin(answers, [&] {
+      // A forked child has none of the parent's pool threads.
+      ScopedRowBlockThreads one(1);
       SceneData d(two_rings);
       from_stream();
       vso_diffraction_kept().tilt.refine_distance = true;
@@ -243,6 +246,7 @@ TEST(TiltRefinement, AGeometryTheRingsDoNotFixOrFitIsNotReturned) {
     const std::string answers =
         "O.K.\nO.K.\nNO CHANGE\n" + clicks + std::to_string(c.choice) + "\n";
     const std::string out = with_piped_stdin(answers, [&] {
+      ScopedRowBlockThreads one(1);
       SceneData d(scene);
       from_stream();
       vso_diffraction_kept().tilt.refine_distance = c.refine_distance;
