@@ -3,6 +3,7 @@
 #include "diffraction/calibrant/calibrant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "diffraction/calibrant/ring_display.h"
 #include "diffraction/diffraction_kept.h"
 #include "services/geometry_record.h"
+#include "services/number_text.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "gui/forms.h"
@@ -269,18 +271,50 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
                         std::span<const float>(cy, static_cast<std::size_t>(clicks)),
                         refined_polarisation, status);
   if (outcome == VsoCalibrantOutcome::ring_undefined) {
-    vso_warning_box("WARNING: The coordinates do not define the first ring; spread them along it",
-                    status);
+    const long degrees = std::lround(refinement.clicked_span() * 180.0 / 3.14159265358979);
+    const std::string lines[2] = {
+        "WARNING: The coordinates do not define the first ring; spread them along it",
+        degrees > 0 ? "(they span " + std::to_string(degrees) +
+                          " degrees of it: too short an arc to fix a circle)"
+                    : "(they lie on one spot or on a line)"};
+    gs_fwarning(lines, status);
     return;
   }
   if (outcome == VsoCalibrantOutcome::no_ring_found) {
-    const std::string lines[2] = {"WARNING: No ring was found about the coordinates: check the",
-                                  "mask, the ring's intensity or the number of sections"};
+    const int found = refinement.first_ring_points();
+    const std::string lines[2] = {
+        found == 0 ? "WARNING: No ring was found about the coordinates: check the"
+                   : "WARNING: Only " + std::to_string(found) +
+                         " points were found on ring 1, too few to fit: check the",
+        "mask, the ring's intensity or the number of sections"};
+    gs_fwarning(lines, status);
+    return;
+  }
+  if (outcome == VsoCalibrantOutcome::arc_too_short) {
+    const long degrees = std::lround(refinement.first_ring_span() * 180.0 / 3.14159265358979);
+    const std::string lines[2] = {
+        "WARNING: Ring 1 shows over " + std::to_string(degrees) +
+            " degrees only: too short an arc to fix the",
+        "beam centre; a ring that shows more of its circle is needed"};
+    gs_fwarning(lines, status);
+    return;
+  }
+  if (outcome == VsoCalibrantOutcome::rings_lost) {
+    const std::string lines[2] = {
+        "WARNING: The rings predicted from ring 1 hold too few points to fit: the start",
+        "is too far off, or ring 1 shows too little of its circle to place the others"};
     gs_fwarning(lines, status);
     return;
   }
   if (outcome == VsoCalibrantOutcome::fit_failed) {
     vso_warning_box("WARNING: The geometry fit gave no finite values; nothing is stored", status);
+    return;
+  }
+  if (outcome == VsoCalibrantOutcome::residual_too_large ||
+      outcome == VsoCalibrantOutcome::centre_unfixed) {
+    vso_warn_ring_fit(refinement.judgement(), 0.5f * (px + py),
+                      "the wavelength or calibrant does not fit, or the start is too far off",
+                      status);
     return;
   }
   if (outcome == VsoCalibrantOutcome::start_too_poor) {

@@ -29,6 +29,11 @@ constexpr int white = 2;
 constexpr float settled_pixels = 1.0e-3f;
 constexpr int most_searches = 12;
 
+// A band holds at least this many widths (at half height) of the widest
+// ring found, and this many pixels besides.
+constexpr float band_ring_widths = 2.5f;
+constexpr float band_margin_pixels = 2.0f;
+
 std::string f(float v, int w, int d) { return fio_field_f(v, w, d); }
 std::string g14(float v) { return fio_field_g(v, 14, 7, false); }
 
@@ -49,12 +54,58 @@ void cone_ellipse(double t, double distance, double rotation, double tilt, float
   angle = static_cast<float>(rotation);
 }
 
+// The tilt |tau| at which the cone tan(2 theta) = t meets a plane in an
+// ellipse of axis ratio B / A: (B / A)^2 = cos^2 tau - t^2 sin^2 tau.
+double tilt_of_ratio(double ratio, double t) {
+  const double c2 = (ratio * ratio + t * t) / (1.0 + t * t);
+  return std::acos(std::sqrt(std::clamp(c2, 0.0, 1.0)));
+}
+
+// The distance at which that cone meets the plane tilted by tau in an
+// ellipse of semi-minor axis B = L t sqrt(1 + t^2 sin^2 tau / a); 0 when
+// the section is not an ellipse.
+double distance_of_minor(double b, double t, double tau) {
+  const double s = std::sin(tau);
+  const double a = std::cos(tau) * std::cos(tau) - t * t * s * s;
+  if (!(a > 0.0)) return 0.0;
+  return b / (t * std::sqrt(1.0 + t * t * s * s / a));
+}
+
+// How far along the tilt the ellipse's centre lies from the beam:
+// u0 = L t^2 sin(tau) / a.
+double centre_shift(double distance, double t, double tau) {
+  const double s = std::sin(tau);
+  const double a = std::cos(tau) * std::cos(tau) - t * t * s * s;
+  return a > 0.0 ? distance * t * t * s / a : 0.0;
+}
+
 // How far a point of a ring (clicked or found) may be off it: about a
 // pixel, or the scatter its circle shows when that is more (the circle's
 // error divides the sum of squares by n; three quantities are fitted).
 float point_error(const VsoGeometry& g, float circle_error, int n) {
   const float scatter = n > 3 ? circle_error * std::sqrt(float(n) / float(n - 3)) : 0.0f;
   return std::max(0.5f * (g.x_pixel_size + g.y_pixel_size), scatter);
+}
+
+// Points of one ring must go round at least this much of it (radians) to
+// show its ellipse, and the tilt with it.
+constexpr double ellipse_span = 3.14159265358979;
+
+// How much of a turn about (xc, yc) n points cover: a full turn less the
+// widest gap between neighbouring points.
+double around(const float* x, const float* y, int n, float xc, float yc) {
+  if (n < 2) return 0.0;
+  std::vector<double> phi(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    phi[static_cast<std::size_t>(i)] = std::atan2(double(y[i]) - yc, double(x[i]) - xc);
+  std::sort(phi.begin(), phi.end());
+  double gap = phi.front() + 2.0 * 3.14159265358979 - phi.back();
+  for (std::size_t i = 1; i < phi.size(); ++i) gap = std::max(gap, phi[i] - phi[i - 1]);
+  return 2.0 * 3.14159265358979 - gap;
+}
+
+double around(const VsoComRings& rings, int r, float xc, float yc) {
+  return around(rings.x[r], rings.y[r], rings.counts[r], xc, yc);
 }
 
 bool finite(const VsoGeometry& g) {
@@ -99,12 +150,14 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   start_ = start;
   geometry_ = start;
   cones_ = false;
+  hold_wavelength_ = false;
+  lost_ = false;
   *rings_ = VsoComRings{};
 
   if (!clicked_ring(x, y, status))
     return status == st_good_value ? Outcome::ring_undefined : Outcome::failed;
-  if (!found_ring(status))
-    return status == st_good_value ? Outcome::no_ring_found : Outcome::failed;
+  const Outcome found = found_ring(status);
+  if (found != Outcome::refined) return status == st_good_value ? found : Outcome::failed;
   const Outcome estimated = start_distance(status);
   if (estimated != Outcome::refined) return estimated;
 
@@ -113,7 +166,12 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   if (settled && work_.settings.extra_iterations && table >= 5)
     settled = pass(7, status) && pass(11, status);
   if (settled && table >= 5) settled = pass(15, status);
-  if (!settled) return status == st_good_value ? Outcome::fit_failed : Outcome::failed;
+  if (!settled) {
+    if (status != st_good_value) return Outcome::failed;
+    return lost_ ? Outcome::rings_lost : Outcome::fit_failed;
+  }
+  const Outcome judgement = judged(status);
+  if (judgement != Outcome::refined) return judgement;
   if (table >= 5) {
     report(true, status);
     if (view_ != nullptr && status == st_good_value) view_->redraw(status);
@@ -144,11 +202,13 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
     cx[i] = x[i] * px;
     cy[i] = y[i] * py;
   }
+  clicked_span_ = 0.0;
   if (coincide(cx, cy)) return false;
   Figure check;
   if (!vso_closed_form_circle(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
                               check.error))
     return false;
+  clicked_span_ = around(cx.data(), cy.data(), n, check.x, check.y);
   const float band = work_.narrow_band ? 0.0625f : 0.125f;
   if (!(vso_circle_uncertainty(n, cx.data(), cy.data(), check.x, check.y, check.radius_1,
                                point_error(geometry_, check.error, n)) <= check.radius_1 * band))
@@ -199,6 +259,8 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
 
   first_ = fig;
   half_width_ = w;
+  full_width_ = w;
+  ring_width_ = 0.0f;
   geometry_.x_beam = fig.x / px;
   geometry_.y_beam = fig.y / py;
   draw(fig.x, fig.y, fig.radius_1, fig.radius_2, fig.angle, red, status);
@@ -208,10 +270,15 @@ bool VsoCalibrantRefinement::clicked_ring(std::span<const float> x, std::span<co
 }
 
 // The first ring found about the clicked one, and an ellipse through its
-// points (the circle when the ellipse fit does not converge). Points that
-// fix no circle to within the band (fewer than 5, or a few scattered ones
-// where no ring lies) show no ring about the clicks: false.
-bool VsoCalibrantRefinement::found_ring(int& status) {
+// points (the circle when the ellipse fit does not converge). Fewer than 5
+// points show no ring about the clicks; points that fix no circle to within
+// the band (on a short arc, or a few scattered ones where no ring lies)
+// cannot show where the other rings are. A ring whose points go round
+// enough of it to fix an ellipse is sought again along that ellipse, so
+// that a strong tilt does not leave its points at the edges of a circular
+// band.
+VsoCalibrantOutcome VsoCalibrantRefinement::found_ring(int& status) {
+  using Outcome = VsoCalibrantOutcome;
   const VsoCalibrantSettings& s = work_.settings;
   const float px = geometry_.x_pixel_size, py = geometry_.y_pixel_size;
   if (view_ != nullptr) view_->prompt("CALCULATING COORDINATES ON INNER RING", status);
@@ -219,42 +286,81 @@ bool VsoCalibrantRefinement::found_ring(int& status) {
   pass_d_[0] = work_.d_spacings[0];
   rings_->search_radii[0] = (first_.radius_1 + first_.radius_2) * 0.5f;
   search(first_.x, first_.y, true, false, status);
-  if (status != st_good_value) return false;
+  if (status != st_good_value) return Outcome::failed;
   const int count = rings_->counts[0];
+  first_count_ = count;
+  first_span_ = 0.0;
   if (s.full_info)
     io_write("INFO: Number of acceptable coordinates on ring = " + fio_field_i(count, 3), status);
   mark(status);
-  if (count < 5) return false;
+  if (count < 5) return Outcome::no_ring_found;
   const float* x = rings_->x[0];
   const float* y = rings_->y[0];
   Figure c;
   vso_lsqcircle(vso_max_ring_points, count, x, y, c.x, c.y, c.radius_1, c.error, status);
-  if (status != st_good_value) return false;
+  if (status != st_good_value) return Outcome::failed;
   c.radius_2 = c.radius_1;
+  first_span_ = around(*rings_, 0, c.x, c.y);
   const float sigma = point_error(geometry_, c.error, count);
   if (!(vso_circle_uncertainty(count, x, y, c.x, c.y, c.radius_1, sigma) <= half_width_))
-    return false;
+    return Outcome::arc_too_short;
   if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
   Figure e;
+  if (!ring_ellipse(c, e, status)) return Outcome::failed;
+  arc_ellipse_ = Figure{};
+  if (e.ellipse && !(around(*rings_, 0, e.x, e.y) >= ellipse_span)) {
+    arc_ellipse_ = e;
+    e = c;
+  }
+  if (e.ellipse) {
+    for (int k = 0; k < 2 && status == st_good_value; ++k) {
+      // Any distance serves with its cone's own angle: the one of the
+      // start's wavelength.
+      VsoGeometry along = start_;
+      double t = 0.0;
+      if (!vso_ring_tan2theta(along.wavelength, work_.d_spacings[0], t)) break;
+      along.distance = static_cast<float>(
+          distance_of_minor(std::min(e.radius_1, e.radius_2), t, tilt_of(e, t)));
+      geometry_ = cone_start(along, e, 1);
+      rings_->search_radii[0] = ring_radius(0);
+      search(geometry_.x_beam * px, geometry_.y_beam * py, false, false, status);
+      if (status != st_good_value) return Outcome::failed;
+      if (rings_->counts[0] < 5) return Outcome::no_ring_found;
+      Figure again;
+      if (!ring_ellipse(c, again, status)) return Outcome::failed;
+      e = again;
+    }
+    geometry_ = start_;
+  }
+  first_ = e;
+  first_count_ = rings_->counts[0];
+  geometry_.x_beam = e.x / px;
+  geometry_.y_beam = e.y / py;
+  if (s.full_info)
+    vso_tiltinfo(px, py, rings_->counts[0], e.x, e.y, e.radius_1, e.radius_2, e.angle, e.error,
+                 status);
+  return status == st_good_value ? Outcome::refined : Outcome::failed;
+}
+
+// An ellipse through the points of ring 1; the circle c when its fit does
+// not converge.
+bool VsoCalibrantRefinement::ring_ellipse(const Figure& c, Figure& e, int& status) {
   bool converged = false;
-  vso_lsqellipse(vso_max_ring_points, count, x, y, e.x, e.y, e.radius_1, e.radius_2, e.angle,
-                 e.error, converged, status);
+  vso_lsqellipse(vso_max_ring_points, rings_->counts[0], rings_->x[0], rings_->y[0], e.x, e.y,
+                 e.radius_1, e.radius_2, e.angle, e.error, converged, status);
   if (status != st_good_value) return false;
   e.ellipse = true;
   if (!converged) {
     io_write("WARNING: The ellipse fit to the ring did not converge; a circle is used", status);
     e = c;
   }
-  first_ = e;
-  geometry_.x_beam = e.x / px;
-  geometry_.y_beam = e.y / py;
-  if (s.full_info)
-    vso_tiltinfo(px, py, count, e.x, e.y, e.radius_1, e.radius_2, e.angle, e.error, status);
-  return status == st_good_value;
+  return true;
 }
 
 // The distance (or, at a fixed distance, the wavelength) from the first
-// ring; a distance not within 0.8..1.2 of the start's is too poor a start.
+// ring, on the detector tilted as its ellipse shows (the start's tilt when
+// the tilt is not refined); a distance not within 0.8..1.2 of the start's
+// is too poor a start.
 VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
   const VsoCalibrantSettings& s = work_.settings;
   VsoGeometry& g = geometry_;
@@ -262,7 +368,8 @@ VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
   const float least = std::min(first_.radius_1, first_.radius_2);
   double t1 = 0.0;
   const bool cone = vso_ring_tan2theta(g.wavelength, d1, t1);
-  const float l_est = cone ? static_cast<float>(least / t1) : 0.0f;
+  const float l_est = cone ? static_cast<float>(distance_of_minor(least, t1, tilt_of(first_, t1)))
+                           : 0.0f;
   if (s.full_info && cone)
     io_write("INFO: Estimated sample to detector distance = " + f(l_est * 1000.0f, 12, 3) + " mm",
              status);
@@ -271,7 +378,17 @@ VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
   if (s.refine_distance) {
     g.distance = l_est;
   } else if (s.refine_wavelength) {
-    g.wavelength = 2.0f * d1 * std::sin(0.5f * std::atan(least / g.distance));
+    // The tilt the ellipse shows depends on the ring's angle, which is
+    // what is sought: a few rounds settle both.
+    double t = least / g.distance;
+    for (int k = 0; k < 6; ++k) {
+      const double tau = tilt_of(first_, t);
+      const double sin_tau = std::sin(tau);
+      const double a = std::cos(tau) * std::cos(tau) - t * t * sin_tau * sin_tau;
+      if (!(a > 0.0)) break;
+      t = least / (g.distance * std::sqrt(1.0 + t * t * sin_tau * sin_tau / a));
+    }
+    g.wavelength = static_cast<float>(2.0 * d1 * std::sin(0.5 * std::atan(t)));
     io_write("INFO: Initial wavelength, based on fixed distance = " +
                  f(g.wavelength * 1.0e10f, 8, 5) + " Angstroms",
              status);
@@ -279,22 +396,120 @@ VsoCalibrantOutcome VsoCalibrantRefinement::start_distance(int& status) {
   return status == st_good_value ? VsoCalibrantOutcome::refined : VsoCalibrantOutcome::failed;
 }
 
-// Pass A over the first four rings: the others predicted about the first
-// ring's centre (the start centre when the centre is not refined), ring 1
-// at the radius it was first sought at, all as circles; then about the
-// cones of the fitted geometry until it settles. The band is halved after
-// it.
-bool VsoCalibrantRefinement::first_pass(int& status) {
-  choose_rings(4);
-  predict(1, true, status);
-  if (!work_.settings.refine_beam) {
-    geometry_.x_beam = start_.x_beam;
-    geometry_.y_beam = start_.y_beam;
+// The tilt of the start: the one the ellipse e of ring 1 (tan 2 theta = t)
+// shows when the tilt is refined, else the start's.
+double VsoCalibrantRefinement::tilt_of(const Figure& e, double t) const {
+  if (!work_.settings.refine_tilt) {
+    const double held = std::fabs(double(start_.tilt_angle));
+    return std::isfinite(held) ? held : 0.0;
   }
-  search_and_fit(true, status);
-  cones_ = true;
-  if (!converge(status)) return false;
+  if (!e.ellipse || !(e.radius_1 > 0.0f)) return 0.0;
+  return tilt_of_ratio(double(e.radius_2) / e.radius_1, t);
+}
+
+// The detector that puts the cone of ring 1 on the ellipse e at the
+// distance and wavelength of `base`: tilted towards axis 1 of the ellipse
+// by the angle its axes show (sign -1: away from it; the start's tilt when
+// the tilt is not refined), the beam centre back from the ellipse's centre
+// along the tilt (the start's when the centre is not refined).
+VsoGeometry VsoCalibrantRefinement::cone_start(const VsoGeometry& base, const Figure& e,
+                                               int sign) const {
+  VsoGeometry g = base;
+  double t = 0.0;
+  if (!vso_ring_tan2theta(g.wavelength, work_.d_spacings[0], t)) return g;
+  double tau = 0.0, rho = 0.0;
+  if (work_.settings.refine_tilt) {
+    tau = sign * tilt_of(e, t);
+    rho = e.angle;
+  } else {
+    tau = start_.tilt_angle;
+    rho = start_.tilt_rotation;
+  }
+  const double u0 = centre_shift(g.distance, t, tau);
+  g.tilt_angle = static_cast<float>(tau);
+  g.tilt_rotation = static_cast<float>(rho);
+  g.x_beam = static_cast<float>((e.x - u0 * std::cos(rho)) / g.x_pixel_size);
+  g.y_beam = static_cast<float>((e.y - u0 * std::sin(rho)) / g.y_pixel_size);
+  if (!work_.settings.refine_beam) {
+    g.x_beam = start_.x_beam;
+    g.y_beam = start_.y_beam;
+  }
+  return g;
+}
+
+// The radius L tan(2 theta) of ring k of the pass at the working geometry.
+float VsoCalibrantRefinement::ring_radius(int k) const {
+  double t = 0.0;
+  vso_ring_tan2theta(geometry_.wavelength, pass_d_[k], t);
+  return static_cast<float>(geometry_.distance * t);
+}
+
+// Pass A over the first four rings, searched along the cones of a detector
+// that puts ring 1 on its ellipse: tilted one way about its axis, or the
+// other (the one ellipse cannot tell them apart). Each is followed over the
+// first two rings until it settles and the better kept; then the rings
+// are added one at a time, each pass predicting the next ring from the
+// geometry of the rings before it (a first ring seen on a short arc shows
+// no tilt, and a tilt unseen moves the outer rings furthest). The
+// wavelength is held, which so few rings cannot tell from the distance. The
+// band is halved after it.
+bool VsoCalibrantRefinement::first_pass(int& status) {
+  const VsoGeometry estimate = geometry_;
+  double t1 = 0.0;
+  vso_ring_tan2theta(estimate.wavelength, work_.d_spacings[0], t1);
+  // The starts: the first ring's figure tilted either way about its axis;
+  // for a ring seen on part of its circle, its circle untilted and, when
+  // its ellipse fit converged, that ellipse tilted either way.
+  struct Start {
+    const Figure* figure;
+    int sign;
+  };
+  Start starts[3];
+  int tries = 0;
+  const auto add = [&](const Figure& f) {
+    starts[tries++] = {&f, 1};
+    if (work_.settings.refine_tilt && tilt_of(f, t1) > 0.0) starts[tries++] = {&f, -1};
+  };
+  add(first_);
+  if (arc_ellipse_.ellipse && tries < 3) add(arc_ellipse_);
+  hold_wavelength_ = true;
+  const auto grow = [&](int rings) {
+    choose_rings(rings);
+    predict(0, rings == 4, status);
+    search_and_fit(false, status);
+    return status == st_good_value && converge(status);
+  };
+  Fitted best;
+  bool found = false, lost = false, whole = false;
+  int most_rings = 0;
+  for (int k = 0; k < tries && status == st_good_value; ++k) {
+    geometry_ = cone_start(estimate, *starts[k].figure, starts[k].sign);
+    cones_ = true;
+    lost_ = false;
+    // Of several, the one that finds both rings, and of those the one whose
+    // points lie closer to their cones.
+    if (grow(2)) {
+      const int rings = found_rings();
+      if (!found || rings > most_rings || (rings == most_rings && error_ < best.error)) {
+        keep(best);
+        most_rings = rings;
+        found = true;
+        whole = starts[k].figure == &first_ && first_.ellipse;
+      }
+    }
+    lost = lost || lost_;
+  }
+  lost_ = !found && lost;
+  bool settled = found;
+  if (found && status == st_good_value) {
+    restore(best);
+    // A whole first ring's ellipse shows the tilt well enough to place the
+    // third and fourth rings at once.
+    for (int rings = whole ? 4 : 3; rings <= 4 && settled; ++rings) settled = grow(rings);
+  }
+  hold_wavelength_ = false;
   if (status != st_good_value) return true;
+  if (!settled) return false;
   if (work_.settings.full_info || work_.d_spacings.size() < 5) report(false, status);
   if (view_ != nullptr) view_->redraw(status);
   mark(status);
@@ -318,12 +533,14 @@ bool VsoCalibrantRefinement::pass(int num_rings, int& status) {
 bool VsoCalibrantRefinement::converge(int& status) {
   float last = 0.0f;
   Fitted kept;
+  if (lost_) return false;
   for (int k = 1; k < most_searches && status == st_good_value; ++k) {
     keep(kept);
     choose_rings(pass_size_);
     predict(0, false, status);
     search_and_fit(false, status);
     if (status != st_good_value) return true;
+    if (lost_) return false;
     const float m = moved(kept.geometry);
     if (!std::isfinite(m) || !finite(geometry_)) return false;
     if (m <= settled_pixels) return true;
@@ -334,6 +551,34 @@ bool VsoCalibrantRefinement::converge(int& status) {
     last = m;
   }
   return true;
+}
+
+// The rings of the pass with points enough to show them.
+int VsoCalibrantRefinement::found_rings() const {
+  int n = 0;
+  for (int r = 0; r < pass_rings_; ++r) n += rings_->counts[r] >= 5 ? 1 : 0;
+  return n;
+}
+
+// Whether the last fit's residual is within what its points' scatter
+// allows, and its points fix the beam centre.
+VsoCalibrantOutcome VsoCalibrantRefinement::judged(int& status) {
+  const VsoGeometry& g = geometry_;
+  const VsoCalibrantSettings& s = work_.settings;
+  const int constraints[6] = {s.refine_beam ? 0 : 1,     s.refine_beam ? 0 : 1,
+                              s.refine_distance ? 0 : 1, s.refine_wavelength ? 0 : 1,
+                              s.refine_tilt ? 0 : 1,     s.refine_tilt ? 0 : 1};
+  const float parameters[6] = {g.x_beam * g.x_pixel_size, g.y_beam * g.y_pixel_size,
+                               g.distance,    g.wavelength,
+                               g.tilt_rotation, g.tilt_angle};
+  const VsoRingFitData data{rings_.get(), pass_rings_, false, 1.0f, pass_d_};
+  const double pixel = 0.5 * (double(g.x_pixel_size) + g.y_pixel_size);
+  judgement_ = vso_judge_ring_fit(vso_funcalibrant, data, 6, constraints, vso_calibrant_scales,
+                                  parameters, pixel, status);
+  if (status != st_good_value) return VsoCalibrantOutcome::failed;
+  if (!judgement_.fits()) return VsoCalibrantOutcome::residual_too_large;
+  if (!judgement_.fixes_centre(pixel)) return VsoCalibrantOutcome::centre_unfixed;
+  return VsoCalibrantOutcome::refined;
 }
 
 void VsoCalibrantRefinement::keep(Fitted& fitted) const {
@@ -375,7 +620,7 @@ void VsoCalibrantRefinement::choose_rings(int num_rings) {
 // search follows the cones, then as its cone's ellipse on the tilted plane.
 void VsoCalibrantRefinement::predict(int first, bool band_edges, int& status) {
   const VsoGeometry& g = geometry_;
-  const float w = half_width_;
+  const float w = band_width();
   for (int k = first; k < pass_rings_; ++k) {
     double t = 0.0;
     vso_ring_tan2theta(g.wavelength, pass_d_[k], t);
@@ -400,24 +645,46 @@ void VsoCalibrantRefinement::search(float xc, float yc, bool circles, bool integ
                                     int& status) {
   if (status != st_good_value) return;
   if (view_ != nullptr) view_->update(status);
-  const VsoDataSet& c = *work_.image;
   const VsoGeometry& g = geometry_;
-  VsoComRings& r = *rings_;
   const VsoCalibrantSettings& s = work_.settings;
-  if (!circles) {
-    vso_findcones(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                  c.data, c.mask, g.x_pixel_size, g.y_pixel_size, xc, yc, vso_max_rings,
-                  pass_rings_, r.search_radii, half_width_, s.num_sections, integrated,
-                  vso_max_ring_points, r.counts, &r.x[0][0], &r.y[0][0], &r.intensities[0][0],
-                  &r.azimuths[0][0], {g.distance, g.tilt_rotation, g.tilt_angle}, status);
-    return;
+  const VsoRingCone cone{g.distance, g.tilt_rotation, g.tilt_angle};
+  VsoRingBand band;
+  band.x_pixel_size = g.x_pixel_size;
+  band.y_pixel_size = g.y_pixel_size;
+  band.x_beam = xc;
+  band.y_beam = yc;
+  band.half_width = band_width();
+  band.num_sections = s.num_sections;
+  band.integrated_intensity = integrated;
+  band.full_info = s.full_info;
+  band.cone = circles ? nullptr : &cone;
+  vso_search_rings(*work_.image, band, pass_rings_, *rings_, status);
+  // The widest ring of the search: the median width of its points.
+  if (status != st_good_value) return;
+  std::vector<float> widths;
+  float widest = 0.0f;
+  for (int r = 0; r < pass_rings_; ++r) {
+    const int n = rings_->counts[r];
+    if (n < 3) continue;
+    widths.assign(rings_->widths[r], rings_->widths[r] + n);
+    std::nth_element(widths.begin(), widths.begin() + n / 2, widths.end());
+    widest = std::max(widest, widths[static_cast<std::size_t>(n / 2)]);
   }
-  vso_findrings(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                c.data, c.mask, g.x_pixel_size, g.y_pixel_size, xc, yc, vso_max_rings, pass_rings_,
-                r.search_radii, half_width_, s.num_sections, integrated, vso_max_ring_points,
-                r.counts, &r.x[0][0], &r.y[0][0], &r.intensities[0][0], &r.azimuths[0][0], status);
+  if (widest > 0.0f) ring_width_ = widest;
 }
 
+// The half-width of the band: the working one, widened (up to the first
+// band's) where the rings found are broad, so that a band holds a ring's
+// flanks and the background beyond them.
+float VsoCalibrantRefinement::band_width() const {
+  if (!(ring_width_ > 0.0f)) return half_width_;
+  const float pixel = 0.5f * (geometry_.x_pixel_size + geometry_.y_pixel_size);
+  const float least = band_ring_widths * ring_width_ + band_margin_pixels * pixel;
+  return std::clamp(least, half_width_, std::max(half_width_, full_width_));
+}
+
+// The fit of the pass's points; too few of them for the quantities refined
+// lose the rings (nothing is fitted).
 void VsoCalibrantRefinement::fit(int& status) {
   const VsoCalibrantSettings& s = work_.settings;
   VsoCalibrantFitControl control;
@@ -427,8 +694,14 @@ void VsoCalibrantRefinement::fit(int& status) {
   control.reject_limit = s.reject_limit;
   control.refine_beam = s.refine_beam;
   control.refine_distance = s.refine_distance;
-  control.refine_wavelength = s.refine_wavelength;
+  control.refine_wavelength = s.refine_wavelength && !(hold_wavelength_ && s.refine_distance);
   control.refine_tilt = s.refine_tilt;
+  const int refined = 2 * int(control.refine_beam) + int(control.refine_distance) +
+                      int(control.refine_wavelength) + 2 * int(control.refine_tilt);
+  if (vso_ring_point_count(*rings_, pass_rings_) <= refined) {
+    lost_ = true;
+    return;
+  }
   vso_refine_calibrant(control, *rings_, pass_rings_, pass_d_, geometry_, residuals_, error_,
                        status);
 }

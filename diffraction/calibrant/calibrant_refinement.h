@@ -10,6 +10,16 @@
 // it predicts stop moving: the points of a search lean towards the band
 // they were sought in, so one search about an earlier geometry would keep
 // part of that geometry's error.
+//
+// The first pass starts from the detector the first ring's ellipse shows
+// (its tilt from the ratio of its axes, one way or the other about them,
+// and the beam centre back from its centre along the tilt), for a strong
+// tilt moves the outer rings off any circle about the first ring's centre;
+// a first ring seen on part of its circle starts untilted as well. It adds
+// the rings one at a time, each predicted from the geometry of those
+// before it. The last pass's fit is judged against its points: a residual
+// far above the scatter they allow, or points that do not fix the beam
+// centre, refuse the geometry (see ring_residuals.h).
 #pragma once
 
 #include <memory>
@@ -18,6 +28,7 @@
 #include <vector>
 
 #include "diffraction/calibrant/calibrant_settings.h"
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "services/geometry_record.h"
 #include "services/data_set.h"
@@ -42,9 +53,13 @@ class VsoCalibrantView {
 enum class VsoCalibrantOutcome {
   refined,         // geometry() holds the refined geometry
   ring_undefined,  // the clicks do not fix the first ring
-  no_ring_found,   // they do, but the search about them finds no ring there
+  no_ring_found,   // they do, but the search about them finds fewer than 5 points
+  arc_too_short,   // the points found do not fix the first ring (too short an arc)
   start_too_poor,  // the distance from the first ring is not within 0.8..1.2 of the start's
   fit_failed,      // a pass's fit left no finite geometry
+  rings_lost,      // the rings predicted hold too few points to fit
+  residual_too_large,  // the points lie far further from their rings than they scatter
+  centre_unfixed,      // the points do not fix the beam centre
   failed,          // the status is bad (its routine said why)
 };
 
@@ -79,6 +94,15 @@ class VsoCalibrantRefinement {
 
   // The working geometry: after `refined`, the refined one.
   const VsoGeometry& geometry() const { return geometry_; }
+  // After the last pass: how its fit stands against its points (metres).
+  const VsoFitScatter& judgement() const { return judgement_; }
+  // After the clicks: how much of a turn about their circle they cover
+  // (radians; 0 when they fix no circle).
+  double clicked_span() const { return clicked_span_; }
+  // After the first ring's search: the points found on it, and how much of
+  // a turn about their circle they cover (radians).
+  int first_ring_points() const { return first_count_; }
+  double first_ring_span() const { return first_span_; }
 
  private:
   // A circle (equal radii, angle 0) or ellipse through ring points, metres.
@@ -97,16 +121,23 @@ class VsoCalibrantRefinement {
   };
 
   bool clicked_ring(std::span<const float> x, std::span<const float> y, int& status);
-  bool found_ring(int& status);
+  VsoCalibrantOutcome found_ring(int& status);
+  bool ring_ellipse(const Figure& c, Figure& e, int& status);
   VsoCalibrantOutcome start_distance(int& status);
+  double tilt_of(const Figure& e, double t) const;
+  VsoGeometry cone_start(const VsoGeometry& base, const Figure& e, int sign) const;
+  float ring_radius(int k) const;
+  int found_rings() const;
   bool first_pass(int& status);
   bool pass(int num_rings, int& status);
   bool converge(int& status);
+  VsoCalibrantOutcome judged(int& status);
   void keep(Fitted& fitted) const;
   void restore(Fitted& fitted);
   void search_and_fit(bool circles, int& status);
   void choose_rings(int num_rings);
   void predict(int first, bool band_edges, int& status);
+  float band_width() const;
   void search(float xc, float yc, bool circles, bool integrated, int& status);
   void fit(int& status);
   float moved(const VsoGeometry& before) const;
@@ -122,11 +153,20 @@ class VsoCalibrantRefinement {
   VsoGeometry geometry_;
   VsoGeometry start_;
   Figure first_;             // the first ring
+  Figure arc_ellipse_;       // the ellipse of a first ring seen on part of its circle, if fitted
   float half_width_ = 0.0f;  // of the search band, metres
+  float full_width_ = 0.0f;  // the first band's
+  float ring_width_ = 0.0f;  // the widest ring of the last search, at half height
   bool cones_ = false;       // the searches follow the cones of the geometry
+  bool hold_wavelength_ = false;  // the fits keep the wavelength with the distance refined
+  bool lost_ = false;             // a search found too few points to fit
   float pass_d_[vso_max_rings] = {};
   int pass_size_ = 0;   // the rings a pass asks for
   int pass_rings_ = 0;  // of them those with a cone, in pass_d_
   float error_ = 0.0f;       // estimated position error of the last fit
+  VsoFitScatter judgement_;
+  double clicked_span_ = 0.0;
+  int first_count_ = 0;
+  double first_span_ = 0.0;
   std::vector<float> residuals_;
 };

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int geometry_parameters = 5;
+constexpr int geometry_parameters = vso_powder_geometry_parameters;
 constexpr int max_parameters = geometry_parameters + vso_max_rings;
 
 bool rings_in_range(int max_rings, int num_rings) {
@@ -23,6 +23,12 @@ bool rings_in_range(int max_rings, int num_rings) {
 }
 
 }  // namespace
+
+void vso_powder_scales(int num_rings, float* scales) {
+  const float geometry[geometry_parameters] = {0.0005f, 0.0005f, 0.001f, 0.35f, 0.01f};
+  std::copy(geometry, geometry + geometry_parameters, scales);
+  std::fill(scales + geometry_parameters, scales + geometry_parameters + num_rings, 0.005f);
+}
 
 void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
                    void* argument1, void*, void*, void*, int npar, const float* p, int, int, bool,
@@ -61,15 +67,12 @@ void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
 
   const int npar = geometry_parameters + num_rings;
   float parameters[max_parameters] = {x_beam, y_beam, distance, tilt_rotation, tilt_angle};
-  float scales[max_parameters] = {0.0005f, 0.0005f, 0.001f, 0.35f, 0.01f};
+  float scales[max_parameters] = {};
+  vso_powder_scales(num_rings, scales);
   int constraints[max_parameters] = {refine_beam ? 0 : 1, refine_beam ? 0 : 1,
                                      refine_distance ? 0 : 1, refine_tilt ? 0 : 1,
                                      refine_tilt ? 0 : 1};
-  for (int r = 0; r < num_rings; ++r) {
-    parameters[geometry_parameters + r] = two_thetas[r];
-    scales[geometry_parameters + r] = 0.005f;
-    constraints[geometry_parameters + r] = 0;
-  }
+  std::copy(two_thetas, two_thetas + num_rings, parameters + geometry_parameters);
   double sum = 0.0;
   std::vector<float> residuals;
   vso_ring_fit_runs(full_info ? 2 : 0, vso_funpowder, data, n, npar, constraints, scales,

@@ -6,6 +6,11 @@
 // metres, angles radians.
 #pragma once
 
+// The parameters of the fit: the geometry (X0, Y0, L, rho, tau), then one
+// angle per ring; one optimiser unit of each into scales (5 + num_rings).
+inline constexpr int vso_powder_geometry_parameters = 5;
+void vso_powder_scales(int num_rings, float* scales);
+
 // Fit, optional outlier rejection and re-fit. With rejection the rotation
 // comes back in -pi..pi; without, as the fit left it. The rejection is
 // skipped while the estimated error is not positive (an exact or

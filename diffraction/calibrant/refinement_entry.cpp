@@ -2,6 +2,7 @@
 #include "diffraction/calibrant/refinement_entry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
+#include "services/number_text.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 
 bool vso_refused_region(const VsoDataSet& c, const char* position, int& status) {
   if (c.xmaxdat < 1) st_set(vso_bad_xdim, position, status);
@@ -66,4 +69,34 @@ void vso_redraw_image(const VsoDataSet& c, int& status) {
 void vso_warning_box(const char* text, int& status) {
   const std::string lines[1] = {text};
   gs_fwarning(lines, status);
+}
+
+void vso_warn_ring_fit(const VsoFitScatter& f, float pixel, const std::string& cause,
+                       int& status) {
+  const auto pixels = [&](double metres, int decimals) {
+    return io_fixed_text(metres / pixel, 0, decimals);
+  };
+  if (!f.fits()) {
+    io_write("WARNING: The refined geometry leaves the ring points " + pixels(f.residual, 3) +
+                 " pixels (rms) from",
+             status);
+    io_write("         their rings, " + io_fixed_text(f.residual / f.allowed, 0, 1) +
+                 " times the scatter they allow (" + pixels(f.allowed, 3) + " pixels):",
+             status);
+    io_write("         " + cause, status);
+    vso_warning_box("WARNING: The rings do not fit the refined geometry; nothing is stored",
+                    status);
+    return;
+  }
+  if (std::isfinite(f.centre_error)) {
+    io_write("WARNING: The rings found fix the beam centre only to " + pixels(f.centre_error, 1) +
+                 " pixels (standard error):",
+             status);
+    io_write("         they show too little of their circles", status);
+  } else {
+    io_write("WARNING: The rings found do not fix the beam centre: a tilt or a distance can", status);
+    io_write("         stand for a move of it; hold the tilt or the distance, or use more rings",
+             status);
+  }
+  vso_warning_box("WARNING: The rings do not fix the beam centre; nothing is stored", status);
 }

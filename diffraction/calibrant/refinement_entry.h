@@ -3,7 +3,9 @@
 #pragma once
 
 #include <span>
+#include <string>
 
+#include "diffraction/calibrant/ring_residuals.h"
 #include "gui/forms.h"
 #include "services/data_set.h"
 #include "services/line_input.h"
@@ -53,3 +55,10 @@ void vso_redraw_image(const VsoDataSet& current, int& status);
 
 // A one-line warning in a box.
 void vso_warning_box(const char* text, int& status);
+
+// The warning of a refined geometry that is not stored, on the terminal
+// and in a box: how far its fit leaves the ring points from their rings
+// against the scatter they allow, with the likely `cause`; or, when it fits
+// them, how poorly they fix the beam centre. `pixel` is the mean pixel size.
+void vso_warn_ring_fit(const VsoFitScatter& judgement, float pixel, const std::string& cause,
+                       int& status);

@@ -121,10 +121,9 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
   const ConeGeometry& g = geometry;
   float parameters[6] = {g.x_beam, g.y_beam, g.distance, g.wavelength, g.tilt_rotation,
                          g.tilt_angle};
-  const float scales[6] = {0.0005f, 0.0005f, 0.001f, 5.0e-13f, 0.35f, 0.01f};
   double sum = 0.0;
-  vso_ring_fit_runs(0, vso_funcalibrant, data, n, 6, constraints, scales, parameters, 7, sum,
-                    residuals, status);
+  vso_ring_fit_runs(0, vso_funcalibrant, data, n, 6, constraints, vso_calibrant_scales,
+                    parameters, 7, sum, residuals, status);
   if (status != st_good_value) return;
   geometry = {parameters[2], parameters[3], parameters[0],
               parameters[1], parameters[4], parameters[5]};

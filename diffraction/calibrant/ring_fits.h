@@ -24,6 +24,11 @@ inline constexpr float vso_ring_penalty = 1.0f;
 // ring cannot diffract (lambda / 2d >= 1, 2 theta >= 90 degrees, d <= 0).
 bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t);
 
+// One optimiser unit of each parameter of a calibrant fit (X0, Y0, L,
+// lambda, rho, tau).
+inline constexpr float vso_calibrant_scales[6] = {0.0005f, 0.0005f, 0.001f,
+                                                  5.0e-13f, 0.35f,   0.01f};
+
 // What a calibrant fit refines, and how.
 struct VsoCalibrantFitControl {
   bool full_info = false;

@@ -79,5 +79,45 @@ void vso_ring_fit_runs(int info_level, model_function function, const VsoRingFit
 // fit was weighted.
 float vso_ring_position_error(double sum, int n, int p, const VsoRingFitData& data);
 
+// How a ring fit stands against its points: its residual (rms over the
+// points of rings 1..num_rings) beside the scatter they allow, the rms of
+// their errors from the noise of their profiles (VsoComRings::errors) but
+// no less than vso_least_scatter pixels (no centre of gravity on pixels is
+// trusted to better); and the standard error of the beam centre (the
+// larger of X and Y) for points that err by the larger of the two. All in
+// metres. It fits its points when the residual is at most
+// vso_fit_scatter_ratio times the scatter, and fixes the centre when its
+// error is at most vso_most_centre_error pixels.
+struct VsoFitScatter {
+  double residual = 0.0;
+  double allowed = 0.0;
+  double centre_error = 0.0;
+  bool fits() const;
+  bool fixes_centre(double pixel) const;
+};
+inline constexpr double vso_fit_scatter_ratio = 4.0;
+inline constexpr double vso_least_scatter = 0.02;
+inline constexpr double vso_most_centre_error = 1.0;
+
+// The judgement of a ring fit of model `function` (parameters 1 and 2 the
+// beam centre, in metres) at `parameters`; `pixel` is the mean pixel size.
+VsoFitScatter vso_judge_ring_fit(model_function function, const VsoRingFitData& data, int npar,
+                                 const int* constraints, const float* scales,
+                                 const float* parameters, double pixel, int& status);
+
+// The standard errors of the parameters of a ring fit at `parameters`, for
+// points whose radial positions err by `sigma` (m):
+// sqrt(sigma^2 (J^T J)^-1 (j, j)) over the varied parameters (constraints
+// 0), J the Jacobian of the model function's n residuals by central
+// differences of a thousandth of each parameter's scale; 0 for a held one,
+// +infinity for one the points do not determine: no residual depends on
+// it, or it has a part in a combination of parameters that none depends
+// on (an eigenvector of J^T J, scaled to a unit diagonal, whose eigenvalue
+// is lost to rounding). A parameter outside every such combination keeps
+// its error.
+void vso_ring_fit_errors(model_function function, const VsoRingFitData& data, int n, int npar,
+                         const int* constraints, const float* scales, const float* parameters,
+                         double sigma, double* errors, int& status);
+
 // The tilt-plane rotation brought into -pi..pi by whole turns.
 float vso_wrap_rotation(float rho);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "formats/fixed_fields.h"
@@ -24,6 +25,19 @@ constexpr float pixel_radius_factor = 0.5641896f;  // 1 / sqrt(pi)
 constexpr float undefined_value = -1.7e38f;
 constexpr int least_section_pixels = 10;
 constexpr double most_bins = 100000.0;
+// A bin is part of a section's profile when it holds at least this share
+// of the weight of a bin across the whole section.
+constexpr float present_share = 0.5f;
+// A ring's peak stands at least this many times the noise of a bin, told
+// from at least least_noise_steps steps between bins, and no less than
+// the rounding of sums of values (this share of their size).
+constexpr float least_peak_sigmas = 4.0f;
+constexpr int least_noise_steps = 4;
+constexpr double rounding_share = 1.0e-5;
+// The background is taken from up to background_bins bins each side,
+// beyond least_reach half widths at half height from the peak.
+constexpr float least_reach = 2.5f;
+constexpr int background_bins = 3;
 
 // Truncation towards zero of a value known to be finite and in int range.
 inline int trunc_int(float v) { return static_cast<int>(v); }
@@ -106,6 +120,239 @@ inline int section_of(float dx, float dy, float width, int S) {
   return std::min(trunc_int(phi / width) + 1, S);
 }
 
+// The values of bins a..z less the straight line through (x1, v1) and
+// (x2, v2), bin k at x = k + 0.5, into net[a..z].
+void take_line(const float* values, int a, int z, float x1, float v1, float x2, float v2,
+               float* net) {
+  const float slope = x2 > x1 ? (v2 - v1) / (x2 - x1) : 0.0f;
+  for (int k = a; k <= z; ++k)
+    net[k] = values[k] - (v1 + slope * (static_cast<float>(k) + 0.5f - x1));
+}
+
+// The mean place and value of the bins of `values` from `from` to `to`.
+void bin_mean(const float* values, int from, int to, float& x, float& v) {
+  double sx = 0.0, sv = 0.0;
+  for (int k = from; k <= to; ++k) {
+    sx += k + 0.5;
+    sv += values[k];
+  }
+  const int n = to - from + 1;
+  x = static_cast<float>(sx / n);
+  v = static_cast<float>(sv / n);
+}
+
+// The three-bin mean of net about bin k.
+inline float smooth(const float* net, int k) { return (net[k - 1] + net[k] + net[k + 1]) / 3.0f; }
+
+// The peak of the three-bin mean of net over a + 1..z - 1: its bin, its
+// height, where it lies within the bin (the apex of the parabola through
+// the means about it) and its full width at half height, which must be
+// reached on both sides within the run. False when it is not.
+bool find_peak(const float* net, int a, int z, int& at, float& top, float& apex,
+               float& width) {
+  at = a + 1;
+  top = -std::numeric_limits<float>::infinity();
+  for (int k = a + 1; k <= z - 1; ++k) {
+    const float v = smooth(net, k);
+    if (v > top) {
+      top = v;
+      at = k;
+    }
+  }
+  if (!(top > 0.0f)) return false;
+  int left = at, right = at;
+  while (left > a + 1 && smooth(net, left) > 0.5f * top) --left;
+  while (right < z - 1 && smooth(net, right) > 0.5f * top) ++right;
+  if (smooth(net, left) > 0.5f * top || smooth(net, right) > 0.5f * top) return false;
+  apex = static_cast<float>(at) + 0.5f;
+  if (at > a + 1 && at < z - 1) {
+    const float before = smooth(net, at - 1), after = smooth(net, at + 1);
+    const float curve = before - 2.0f * top + after;
+    if (curve < 0.0f) apex += std::clamp(0.5f * (before - after) / curve, -0.5f, 0.5f);
+  }
+  // Each crossing between its bin and the one inside it; the three-bin
+  // mean widens the peak by the variance of a three-bin box (2/3 of a bin
+  // squared, as a Gaussian's).
+  const auto crossing = [&](int out, int in) {
+    const float so = smooth(net, out), si = smooth(net, in);
+    const float f = si > so ? (si - 0.5f * top) / (si - so) : 0.5f;
+    return static_cast<float>(in) + 0.5f + f * static_cast<float>(out - in);
+  };
+  const float smoothed = crossing(right, right - 1) - crossing(left, left + 1);
+  constexpr float fwhm2_per_variance = 8.0f * 0.6931472f;
+  const float variance = smoothed * smoothed / fwhm2_per_variance - 2.0f / 3.0f;
+  width = std::sqrt(std::max(variance, 0.25f) * fwhm2_per_variance);
+  return true;
+}
+
+// One run of present bins [a, z] (0-based) of a profile: its point, or
+// false. `peak` is the height of its smoothed net peak.
+//
+// A first background through the run's ends finds the peak and its width.
+// The background is then the line through the bins at most three each
+// side that lie beyond least_reach half widths from the peak, as far out
+// on one side as on the other: where the image's edge or the mask cuts a
+// band close to a broad ring, the bins by the cut lie on the ring's flank,
+// and those as close on the other side match them.
+bool run_point(const float* values, int a, int z, bool integrated, float* work,
+               VsoProfilePoint& point, float& peak) {
+  if (z - a + 1 < 5) return false;
+  float* net = work;  // net[k] for k in a..z
+  {
+    const int edge = z - a + 1 < 9 ? 1 : 3;
+    float x1, v1, x2, v2;
+    bin_mean(values, a, a + edge - 1, x1, v1);
+    bin_mean(values, z - edge + 1, z, x2, v2);
+    take_line(values, a, z, x1, v1, x2, v2, net);
+  }
+  int kp = 0;
+  float top = 0.0f, apex = 0.0f, width = 0.0f;
+  if (!find_peak(net, a, z, kp, top, apex, width)) return false;
+  // Up to three bins each side just clear of the peak's flanks, as many on
+  // one side as on the other.
+  const float clear = 0.5f * least_reach * width;
+  const int left_to = static_cast<int>(std::floor(apex - clear)) - 1;
+  const int right_from = static_cast<int>(std::ceil(apex + clear));
+  const int each = std::min({background_bins, left_to - a + 1, z - right_from + 1});
+  if (each < 1) return false;
+  const int lo = left_to - each + 1, hi = right_from + each - 1;
+  {
+    float x1, v1, x2, v2;
+    bin_mean(values, lo, left_to, x1, v1);
+    bin_mean(values, right_from, hi, x2, v2);
+    take_line(values, lo, hi, x1, v1, x2, v2, net);
+  }
+  a = lo;
+  z = hi;
+  if (!find_peak(net, a, z, kp, top, apex, width)) return false;
+  // The centre of gravity over a window of twice the peak's full width,
+  // moved until it is the window's own centre: for a symmetric profile the
+  // window then sits symmetrically on it, whatever the background far from
+  // the ring or a neighbour in the band.
+  const float run_lo = static_cast<float>(a), run_hi = static_cast<float>(z + 1);
+  const float half = std::max(1.0f, width);
+  const auto window = [&](float c, float& s0, float& s1, float& moment) {
+    const float h = std::min({half, c - run_lo, run_hi - c});
+    s0 = s1 = moment = 0.0f;
+    if (!(h >= 0.5f)) return;
+    const float from = c - h, to = c + h;
+    for (int k = std::max(a, static_cast<int>(from)); k <= z && static_cast<float>(k) < to; ++k) {
+      const float part =
+          std::min(to, static_cast<float>(k + 1)) - std::max(from, static_cast<float>(k));
+      if (!(part > 0.0f)) continue;
+      const float x = static_cast<float>(k) + 0.5f;
+      s0 += part * net[k];
+      s1 += part * net[k] * x;
+      moment += part * part * (x - c) * (x - c);
+    }
+  };
+  float c = apex;
+  bool settled = false;
+  for (int step = 0; step < 20 && !settled; ++step) {
+    float s0, s1, moment;
+    window(c, s0, s1, moment);
+    if (!(s0 > 0.0f)) return false;
+    const float next = s1 / s0;
+    if (!std::isfinite(next)) return false;
+    settled = std::fabs(next - c) < 1.0e-4f;
+    c = next;
+  }
+  if (!settled) return false;
+  const int k0 = static_cast<int>(c);
+  if (!(k0 > a && k0 < z) || !(net[k0] > 0.0f)) return false;
+  float intensity = 0.0f;
+  if (integrated) {
+    for (int k = a + 1; k <= z - 1; ++k) intensity += net[k];
+  } else {
+    intensity = (net[k0 - 1] + net[k0] + net[k0 + 1]) / 3.0f;
+  }
+  if (!(intensity > 0.0f)) return false;
+  float s0, s1, moment;
+  window(c, s0, s1, moment);
+  point.centre = c;
+  point.intensity = intensity;
+  point.width = width;
+  point.error = s0 > 0.0f ? std::sqrt(moment) / s0 : 0.0f;  // per unit of noise
+  peak = top;
+  return true;
+}
+
+// The steps between neighbouring present bins of a profile more than
+// `clear` bins from `centre`, into steps (their count returned), and the
+// rounding of sums of values of their size.
+template <class Present>
+int clear_steps(const float* values, int nb, const Present& present, float centre, float clear,
+                float* steps, float& rounding) {
+  int n = 0, m = 0;
+  double level = 0.0;
+  for (int k = 0; k + 1 < nb; ++k) {
+    if (!present(k) || !present(k + 1)) continue;
+    level += std::fabs(values[k]);
+    ++m;
+    if (std::fabs(static_cast<float>(k + 1) - centre) > clear)
+      steps[n++] = std::fabs(values[k + 1] - values[k]);
+  }
+  rounding = static_cast<float>(rounding_share * level / std::max(m, 1));
+  return n;
+}
+
+// The noise of one bin from n steps between neighbouring bins: their
+// median, as a standard deviation (reordering them).
+float step_noise(float* steps, int n) {
+  std::nth_element(steps, steps + n / 2, steps + n);
+  return steps[n / 2] / (0.6745f * 1.4142136f);
+}
+
+// A profile's point before its noise is judged: its error per unit of
+// noise, the height of its peak, the rounding of its values and how many
+// steps clear of the peak it left in the steps array.
+struct Candidate {
+  VsoProfilePoint point;
+  float peak = 0.0f;
+  float rounding = 0.0f;
+  int steps = 0;
+};
+
+bool profile_candidate(const float* values, const float* weights, const float* full_weights,
+                       int nb, bool integrated, float* work, float* steps, Candidate& c) {
+  if (nb < 3) return false;
+  const auto present = [&](int k) {
+    return full_weights[k] > 0.0f && weights[k] >= present_share * full_weights[k];
+  };
+  bool found = false;
+  for (int a = 0; a < nb;) {
+    if (!present(a)) {
+      ++a;
+      continue;
+    }
+    int z = a;
+    while (z + 1 < nb && present(z + 1)) ++z;
+    VsoProfilePoint p;
+    float peak = 0.0f;
+    if (run_point(values, a, z, integrated, work, p, peak) && (!found || peak > c.peak)) {
+      found = true;
+      c.peak = peak;
+      c.point = p;
+    }
+    a = z + 1;
+  }
+  if (!found) return false;
+  // The noise is that of the bins as far from the peak as its background's.
+  c.steps = clear_steps(values, nb, present, c.point.centre, 0.5f * least_reach * c.point.width,
+                        steps, c.rounding);
+  return true;
+}
+
+// Whether the candidate's peak stands clear of the noise (the ring itself
+// may be masked or off the image where it does not), its error then in
+// units of the profile.
+bool judged_candidate(Candidate& c, float noise) {
+  noise = std::max(noise, c.rounding);
+  if (!(c.peak > least_peak_sigmas * noise)) return false;
+  c.point.error *= noise;
+  return true;
+}
+
 // The ring of a cone on the tilted plane, as the ring fits model it
 // (ring_residuals.h): along the unit direction (c, s) from the beam centre
 // the cone of tan(2 theta) = t lies at the root r > 0 of
@@ -143,20 +390,30 @@ struct ConeCurve {
     return static_cast<float>(along(c * cos_rho + s * sin_rho));
   }
 
-  // The least and greatest radius over all directions, sampled finely;
-  // false when the curve is not closed.
-  bool extent(double& least, double& most) const {
-    constexpr int samples = 512;
-    least = 1.0e300;
-    most = 0.0;
-    for (int i = 0; i <= samples; ++i) {
-      const double r = along(-1.0 + 2.0 * i / samples);
-      if (!(r > 0.0)) return false;
-      least = std::min(least, r);
-      most = std::max(most, r);
-    }
-    return true;
+  // The curve as the ellipse it is about its own centre, u0 along the tilt
+  // from the beam centre: a (u - u0)^2 + v^2 = K, a = 1 - k, u0 = L t^2
+  // sin(tau) / a, K = L^2 t^2 + a u0^2, semi-axes sqrt(K / a) along the
+  // tilt and sqrt(K) across it. False when it is not an ellipse.
+  bool ellipse(double& u0, double& semi_minor, double& semi_major) const {
+    const double a = 1.0 - k;
+    if (!(a > 0.0)) return false;
+    u0 = lt * t_sin / a;
+    const double big_k = lt * lt + a * u0 * u0;
+    semi_minor = std::sqrt(big_k);
+    semi_major = std::sqrt(big_k / a);
+    return std::isfinite(semi_major);
   }
+};
+
+// Where the points of one ring go: columns of max_points entries; errors
+// and widths may be null.
+struct PointColumns {
+  float* x;
+  float* y;
+  float* intensities;
+  float* azimuths;
+  float* errors;
+  float* widths;
 };
 
 // The points of one ring. Without a cone the band is the annulus
@@ -167,8 +424,8 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
                  const float* data, const bool* mask, float x_pixel_size, float y_pixel_size,
                  float x_beam, float y_beam, float radius, float half_width, int num_sections,
                  bool integrated_intensity, int max_points, int max_bins, int nb,
-                 float* value_sums, float* weight_sums, int& count, float* x, float* y,
-                 float* intensities, float* azimuths, const VsoRingCone* cone, int& status) {
+                 float* value_sums, float* weight_sums, int& count, const PointColumns& out,
+                 const VsoRingCone* cone, int& status) {
   constexpr const char* position = "Subroutine VSO_RINGCOORDS V0.8";
   if (st_bad(position, status)) return;
   if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
@@ -186,17 +443,26 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   const bool follows_cone = cone != nullptr;
   ConeCurve curve;
   if (follows_cone) curve = ConeCurve(*cone, radius);
+  // The pixels visited lie in the annulus [r_min, r_max] about (ax, ay):
+  // about the beam centre, the band itself; about the centre of a cone's
+  // ellipse, from its semi-minor axis less the band to its semi-major axis
+  // and the band (a point within the band lies within that distance of the
+  // curve), which holds a tilted ring far more tightly than any annulus
+  // about the beam centre.
+  float ax = xc, ay = yc;
   float r_min = radius - half_width;
   float r_max = radius + half_width;
   float b = (r_max - r_min) / static_cast<float>(nb);
   if (follows_cone) {
-    double least = 0.0, most = 0.0;
-    if (!(radius > 0.0f) || !curve.extent(least, most)) return;
+    double u0 = 0.0, least = 0.0, most = 0.0;
+    if (!(radius > 0.0f) || !curve.ellipse(u0, least, most)) return;
+    ax = static_cast<float>(xc + u0 * curve.cos_rho);
+    ay = static_cast<float>(yc + u0 * curve.sin_rho);
     // The region's farthest corner bounds a curve that reaches beyond it.
     double farthest = 0.0;
     for (const int i : {xstrelm - 1, xendelm})
       for (const int j : {ystrelm - 1, yendelm})
-        farthest = std::max(farthest, std::hypot(i * double(px) - xc, j * double(py) - yc));
+        farthest = std::max(farthest, std::hypot(i * double(px) - ax, j * double(py) - ay));
     const double margin = double(px) + double(py);
     r_min = static_cast<float>(std::max(0.0, least - half_width - margin));
     r_max = static_cast<float>(std::min(most + half_width, farthest) + margin);
@@ -228,66 +494,129 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   // In single precision, as the limits are defined: the inner box's edge
   // pixels may lie in the band, so its limits must not move by rounding.
   const float inner = 0.7071f * r_min;
-  const int i_lo = std::max(xstrelm, clamp_trunc((xc - r_max) / px));
-  const int i_hi = std::min(xendelm, clamp_trunc((xc + r_max) / px) + 1);
-  const int j_lo = std::max(ystrelm, clamp_trunc((yc - r_max) / py));
-  const int j_hi = std::min(yendelm, clamp_trunc((yc + r_max) / py) + 1);
-  const int ii_lo = std::max(xstrelm, clamp_trunc((xc - inner) / px) + 1);
-  const int ii_hi = std::min(xendelm, clamp_trunc((xc + inner) / px) - 1);
-  const int ij_lo = std::max(ystrelm, clamp_trunc((yc - inner) / py) + 1);
-  const int ij_hi = std::min(yendelm, clamp_trunc((yc + inner) / py) - 1);
+  const int i_lo = std::max(xstrelm, clamp_trunc((ax - r_max) / px));
+  const int i_hi = std::min(xendelm, clamp_trunc((ax + r_max) / px) + 1);
+  const int j_lo = std::max(ystrelm, clamp_trunc((ay - r_max) / py));
+  const int j_hi = std::min(yendelm, clamp_trunc((ay + r_max) / py) + 1);
+  const int ii_lo = std::max(xstrelm, clamp_trunc((ax - inner) / px) + 1);
+  const int ii_hi = std::min(xendelm, clamp_trunc((ax + inner) / px) - 1);
+  const int ij_lo = std::max(ystrelm, clamp_trunc((ay - inner) / py) + 1);
+  const int ij_hi = std::min(yendelm, clamp_trunc((ay + inner) / py) - 1);
 
   const std::size_t cells = static_cast<std::size_t>(max_bins) * static_cast<std::size_t>(S);
   std::fill(value_sums, value_sums + cells, 0.0f);
   std::fill(weight_sums, weight_sums + cells, 0.0f);
   int pixel_counts[vso_max_ring_points] = {};
-  bool valid[vso_max_ring_points];
-  std::fill(valid, valid + S, true);
 
-  const double xcd = xc, r_maxd = r_max, r_mind = r_min;
+  // A cone's band lies between two ellipses about its own: of semi-axes
+  // widened and narrowed by the band's half-width times A / B (a point at
+  // a normal distance w from the curve lies within them).
+  double band_out_u = 0.0, band_out_v = 0.0, band_in_u = 0.0, band_in_v = 0.0;
+  if (follows_cone) {
+    double u0 = 0.0, minor = 0.0, major = 0.0;
+    curve.ellipse(u0, minor, major);
+    const double widen = double(half_width) * major / minor + double(px) + double(py);
+    band_out_u = major + widen;
+    band_out_v = minor + widen;
+    band_in_u = major - widen;
+    band_in_v = minor - widen;
+  }
+  // The x range (m, about ax) of the row at ady inside the ellipse of
+  // semi-axes su (along the tilt) and sv about (ax, ay); false when the row
+  // misses it.
+  const auto ellipse_span = [&](double ady, double su, double sv, double& x1, double& x2) {
+    if (!(su > 0.0) || !(sv > 0.0)) return false;
+    const double c = curve.cos_rho, sn = curve.sin_rho;
+    const double iu = 1.0 / (su * su), iv = 1.0 / (sv * sv);
+    const double alpha = c * c * iu + sn * sn * iv;
+    const double beta = ady * c * sn * (iu - iv);
+    const double gamma = ady * ady * (sn * sn * iu + c * c * iv) - 1.0;
+    const double disc = beta * beta - alpha * gamma;
+    if (!(disc >= 0.0)) return false;
+    const double root = std::sqrt(disc);
+    x1 = (-beta - root) / alpha;
+    x2 = (-beta + root) / alpha;
+    return true;
+  };
+  // The column of the pixel whose centre lies at x (m), one pixel out.
+  const auto column_at_or_below = [&](double x) {
+    return clamp_trunc(std::floor(x / px + 0.5)) - 1;
+  };
+  const auto column_at_or_above = [&](double x) {
+    return clamp_trunc(std::ceil(x / px + 0.5)) + 1;
+  };
+
+  const double xcd = ax, r_maxd = r_max, r_mind = r_min;
   for (int j = j_lo; j <= j_hi; ++j) {
     const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
-    const double dy2 = double(dy) * dy;
-    if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) continue;
-    // Columns that may reach the band, one pixel wider on each side than
-    // the circle, so that the exact test below alone decides.
-    const double s_out = std::sqrt(std::max(0.0, r_maxd * r_maxd - dy2));
-    const int lo = std::max(i_lo, clamp_trunc(std::floor((xcd - s_out) / px + 0.5)) - 1);
-    const int hi = std::min(i_hi, clamp_trunc(std::ceil((xcd + s_out) / px + 0.5)) + 1);
-    // Columns surely inside the inner circle, one pixel narrower.
-    int a = 1, z = 0;
-    if (r_mind > 0.0 && dy2 < r_mind * r_mind) {
-      const double s_in = std::sqrt(r_mind * r_mind - dy2);
-      a = clamp_trunc(std::ceil((xcd - s_in) / px + 0.5)) + 1;
-      z = clamp_trunc(std::floor((xcd + s_in) / px + 0.5)) - 1;
-    }
-    // The columns to visit: lo..hi less the inner box (in its rows) and
-    // the columns inside the inner circle, as at most three runs.
-    int cut_a[2], cut_z[2], cuts = 0;
-    if (j >= ij_lo && j <= ij_hi && ii_lo <= ii_hi) {
-      cut_a[cuts] = ii_lo;
-      cut_z[cuts++] = ii_hi;
-    }
-    if (a <= z) {
-      cut_a[cuts] = a;
-      cut_z[cuts++] = z;
-    }
-    if (cuts == 2) {
-      if (cut_a[1] < cut_a[0]) {
-        std::swap(cut_a[0], cut_a[1]);
-        std::swap(cut_z[0], cut_z[1]);
+    const float ady = follows_cone ? (static_cast<float>(j) - 0.5f) * py - ay : dy;
+    const double dy2 = double(ady) * ady;
+    // The columns to visit, as at most three runs.
+    int run_from[3], run_to[3], runs = 0;
+    if (follows_cone) {
+      double o1 = 0.0, o2 = 0.0;
+      if (!ellipse_span(ady, band_out_u, band_out_v, o1, o2)) continue;
+      const int lo = std::max(i_lo, column_at_or_below(xcd + o1));
+      const int hi = std::min(i_hi, column_at_or_above(xcd + o2));
+      double n1 = 0.0, n2 = 0.0;
+      if (ellipse_span(ady, band_in_u, band_in_v, n1, n2)) {
+        // The columns wholly inside the inner ellipse are passed over.
+        const int a = column_at_or_above(xcd + n1), z = column_at_or_below(xcd + n2);
+        run_from[runs] = lo;
+        run_to[runs++] = std::min(hi, a - 1);
+        run_from[runs] = std::max(lo, z + 1);
+        run_to[runs++] = hi;
+      } else {
+        run_from[runs] = lo;
+        run_to[runs++] = hi;
       }
-      if (cut_a[1] <= cut_z[0] + 1) {
-        cut_z[0] = std::max(cut_z[0], cut_z[1]);
-        cuts = 1;
+    } else {
+      if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) continue;
+      // Columns that may reach the band, one pixel wider on each side than
+      // the circle, so that the exact test below alone decides.
+      const double s_out = std::sqrt(std::max(0.0, r_maxd * r_maxd - dy2));
+      const int lo = std::max(i_lo, clamp_trunc(std::floor((xcd - s_out) / px + 0.5)) - 1);
+      const int hi = std::min(i_hi, clamp_trunc(std::ceil((xcd + s_out) / px + 0.5)) + 1);
+      // Columns surely inside the inner circle, one pixel narrower.
+      int a = 1, z = 0;
+      if (r_mind > 0.0 && dy2 < r_mind * r_mind) {
+        const double s_in = std::sqrt(r_mind * r_mind - dy2);
+        a = clamp_trunc(std::ceil((xcd - s_in) / px + 0.5)) + 1;
+        z = clamp_trunc(std::floor((xcd + s_in) / px + 0.5)) - 1;
+      }
+      // lo..hi less the inner box (in its rows) and the columns inside the
+      // inner circle.
+      int cut_a[2], cut_z[2], cuts = 0;
+      if (j >= ij_lo && j <= ij_hi && ii_lo <= ii_hi) {
+        cut_a[cuts] = ii_lo;
+        cut_z[cuts++] = ii_hi;
+      }
+      if (a <= z) {
+        cut_a[cuts] = a;
+        cut_z[cuts++] = z;
+      }
+      if (cuts == 2) {
+        if (cut_a[1] < cut_a[0]) {
+          std::swap(cut_a[0], cut_a[1]);
+          std::swap(cut_z[0], cut_z[1]);
+        }
+        if (cut_a[1] <= cut_z[0] + 1) {
+          cut_z[0] = std::max(cut_z[0], cut_z[1]);
+          cuts = 1;
+        }
+      }
+      int from = lo;
+      for (int run = 0; run <= cuts; ++run) {
+        run_from[runs] = from;
+        run_to[runs++] = run < cuts ? std::min(hi, cut_a[run] - 1) : hi;
+        if (run < cuts) from = std::max(from, cut_z[run] + 1);
       }
     }
     const float* row = data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
     const bool* mrow =
         mask ? mask + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat) : nullptr;
-    int from = lo;
-    for (int run = 0; run <= cuts; ++run) {
-      const int to = run < cuts ? std::min(hi, cut_a[run] - 1) : hi;
+    for (int run = 0; run < runs; ++run) {
+      const int from = run_from[run], to = run_to[run];
       // The band of a row lies in short runs a row apart: the same columns
       // two rows on are fetched ahead.
       if (j + 2 <= j_hi && from <= to) {
@@ -299,7 +628,7 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       for (int i = from; i <= to; ++i) {
         const float dx = (static_cast<float>(i) - 0.5f) * px - xc;
         const float q = dx * dx + dy * dy;
-        if (q < r_min2 || q > r_max2) continue;
+        if (!follows_cone && (q < r_min2 || q > r_max2)) continue;
         float rho = 0.0f, from_edge = 0.0f;
         if (follows_cone) {
           rho = std::sqrt(q);
@@ -312,10 +641,7 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         if (s == 0 || !(edge_cos[s - 1] * dy - edge_sin[s - 1] * dx > margin &&
                         edge_cos[s] * dy - edge_sin[s] * dx < -margin))
           s = section_of(dx, dy, section_width, S);
-        if (mrow && mrow[i - 1]) {
-          valid[s - 1] = false;
-          continue;
-        }
+        if (mrow && mrow[i - 1]) continue;
         const float v = row[i - 1];
         if (!follows_cone) {
           rho = std::sqrt(q);
@@ -346,62 +672,50 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         }
         ++pixel_counts[s - 1];
       }
-      if (run < cuts) from = std::max(from, cut_z[run] + 1);
     }
   }
 
-  // Profiles: the mean value of each bin; an empty bin spoils its section.
+  // Profiles: the mean value of each bin, from the good pixels it holds;
+  // each section's candidate point first, and the steps of its profile
+  // clear of its peak into a pool for the ring.
+  std::vector<float> net(static_cast<std::size_t>(nb)), full(static_cast<std::size_t>(nb));
+  std::vector<float> pool(static_cast<std::size_t>(nb) * static_cast<std::size_t>(S));
+  Candidate candidates[vso_max_ring_points];
+  float own_noise[vso_max_ring_points];
+  bool found[vso_max_ring_points] = {};
+  int pooled = 0;
   for (int s = 1; s <= S; ++s) {
-    if (!valid[s - 1]) continue;
+    if (pixel_counts[s - 1] < least_section_pixels) continue;
     float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
     const float* ws =
         weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-    for (int k = 1; k <= nb; ++k) {
-      if (!(ws[k - 1] > 0.0f)) {
-        valid[s - 1] = false;
-        vs[k - 1] = undefined_value;
-      } else {
-        vs[k - 1] = vs[k - 1] / ws[k - 1];
-      }
-    }
+    for (int k = 1; k <= nb; ++k)
+      vs[k - 1] = ws[k - 1] > 0.0f ? vs[k - 1] / ws[k - 1] : undefined_value;
+    // Each pixel spreads a weight of about 1 over the bins: a bin that
+    // holds the whole section holds the pixels of its area.
+    const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
+    const float inner =
+        follows_cone ? curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s))) + origin
+                     : r_min;
+    for (int k = 0; k < nb; ++k)
+      full[k] = (inner + b * (static_cast<float>(k) + 0.5f)) * section_width * b / (px * py);
+    Candidate& c = candidates[s - 1];
+    float* steps = pool.data() + pooled;
+    found[s - 1] = profile_candidate(vs, ws, full.data(), nb, integrated_intensity, net.data(),
+                                     steps, c);
+    if (!found[s - 1]) continue;
+    own_noise[s - 1] = c.steps >= least_noise_steps ? step_noise(steps, c.steps) : -1.0f;
+    pooled += c.steps;
   }
-
-  std::vector<float> net(static_cast<std::size_t>(nb));
+  // A profile too short to tell its own noise is judged by the ring's.
+  const float ring_noise = pooled >= least_noise_steps ? step_noise(pool.data(), pooled) : 0.0f;
   for (int s = 1; s <= S; ++s) {
-    if (!valid[s - 1] || pixel_counts[s - 1] < least_section_pixels) continue;
-    const float* P = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-    float base, slope, anchor;
-    if (nb < 9) {
-      base = P[0];
-      slope = (P[nb - 1] - P[0]) / static_cast<float>(nb - 1);
-      anchor = 0.5f;
-    } else {
-      base = (P[0] + P[1] + P[2]) / 3.0f;
-      slope = ((P[nb - 3] + P[nb - 2] + P[nb - 1]) / 3.0f - base) / static_cast<float>(nb - 3);
-      anchor = 1.5f;
-    }
-    float s0 = 0.0f, s1 = 0.0f;
-    for (int k = 1; k <= nb; ++k) {
-      const float n = P[k - 1] - (base + slope * ((static_cast<float>(k) - 0.5f) - anchor));
-      net[static_cast<std::size_t>(k - 1)] = n;
-      s0 += n;
-      s1 += (origin + b * (static_cast<float>(k) - 0.5f)) * n;
-    }
-    if (!(s0 > 0.0f)) continue;
-    const float centre = s1 / s0;
-    const float bin = (centre - origin) / b;
-    if (!std::isfinite(bin) || bin < 0.0f || bin >= static_cast<float>(nb)) continue;
-    const int k0 = trunc_int(bin) + 1;
-    if (!(k0 > 1 && k0 < nb) || !(net[static_cast<std::size_t>(k0 - 1)] > 0.0f)) continue;
-    float intensity = 0.0f;
-    if (integrated_intensity) {
-      for (int k = 2; k <= nb - 1; ++k) intensity += net[static_cast<std::size_t>(k - 1)];
-    } else {
-      intensity = (net[static_cast<std::size_t>(k0 - 2)] + net[static_cast<std::size_t>(k0 - 1)] +
-                   net[static_cast<std::size_t>(k0)]) /
-                  3.0f;
-    }
-    if (!(intensity > 0.0f) || count >= max_points) continue;
+    if (!found[s - 1]) continue;
+    Candidate& c = candidates[s - 1];
+    if (!judged_candidate(c, own_noise[s - 1] >= 0.0f ? own_noise[s - 1] : ring_noise)) continue;
+    const VsoProfilePoint& point = c.point;
+    if (count >= max_points) continue;
+    const float centre = origin + b * point.centre;
     const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
     float rho_s = centre;
     if (follows_cone) {
@@ -409,15 +723,28 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       if (!(on_curve > 0.0f)) continue;
       rho_s = on_curve + centre;
     }
-    x[count] = rho_s * std::cos(phi_s) + xc;
-    y[count] = rho_s * std::sin(phi_s) + yc;
-    intensities[count] = intensity;
-    azimuths[count] = phi_s;
+    out.x[count] = rho_s * std::cos(phi_s) + xc;
+    out.y[count] = rho_s * std::sin(phi_s) + yc;
+    out.intensities[count] = point.intensity;
+    out.azimuths[count] = phi_s;
+    if (out.errors != nullptr) out.errors[count] = b * point.error;
+    if (out.widths != nullptr) out.widths[count] = b * point.width;
     ++count;
   }
 }
 
 }  // namespace
+
+bool vso_profile_point(const float* values, const float* weights, const float* full_weights,
+                       int nb, bool integrated, float* work, VsoProfilePoint& point) {
+  Candidate c;
+  // Too few steps clear of the peak cannot tell its noise.
+  if (!profile_candidate(values, weights, full_weights, nb, integrated, work, work + nb, c) ||
+      c.steps < least_noise_steps || !judged_candidate(c, step_noise(work + nb, c.steps)))
+    return false;
+  point = c.point;
+  return true;
+}
 
 void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
                     int yendelm, const float* data, const bool* mask, float x_pixel_size,
@@ -428,8 +755,8 @@ void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xend
                     int& status) {
   ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask, x_pixel_size,
               y_pixel_size, x_beam, y_beam, radius, half_width, num_sections,
-              integrated_intensity, max_points, max_bins, nb, value_sums, weight_sums, count, x,
-              y, intensities, azimuths, nullptr, status);
+              integrated_intensity, max_points, max_bins, nb, value_sums, weight_sums, count,
+              {x, y, intensities, azimuths, nullptr, nullptr}, nullptr, status);
 }
 
 namespace {
@@ -438,8 +765,8 @@ void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystre
                 int yendelm, const float* data, const bool* mask, float x_pixel_size,
                 float y_pixel_size, float x_beam, float y_beam, int max_rings, int num_rings,
                 const float* search_radii, float half_width, int num_sections,
-                bool integrated_intensity, int max_points, int* counts, float* x, float* y,
-                float* intensities, float* azimuths, const VsoRingCone* cone, int& status) {
+                bool integrated_intensity, int max_points, int* counts, const PointColumns& out,
+                const VsoRingCone* cone, int& status) {
   constexpr const char* position = "Subroutine VSO_FINDRINGS V0.5";
   if (st_bad(position, status)) return;
   if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
@@ -477,12 +804,14 @@ void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystre
     for (int r = first; r <= last; ++r) {
       const std::size_t k = static_cast<std::size_t>(r - 1);
       const std::size_t column = k * static_cast<std::size_t>(max_points);
+      const auto at = [column](float* field) { return field ? field + column : nullptr; };
       ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
                   x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1], half_width,
                   num_sections, integrated_intensity, max_points, nb, nb,
                   value_sums.data() + k * cells, weight_sums.data() + k * cells, counts[r - 1],
-                  x + column, y + column, intensities + column, azimuths + column, cone,
-                  ring_status[k]);
+                  {at(out.x), at(out.y), at(out.intensities), at(out.azimuths), at(out.errors),
+                   at(out.widths)},
+                  cone, ring_status[k]);
     }
   });
   for (int r = 1; r <= num_rings; ++r) {
@@ -507,8 +836,8 @@ void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                    float* x, float* y, float* intensities, float* azimuths, int& status) {
   find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
              x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
-             half_width, num_sections, integrated_intensity, max_points, counts, x, y,
-             intensities, azimuths, nullptr, status);
+             half_width, num_sections, integrated_intensity, max_points, counts,
+             {x, y, intensities, azimuths, nullptr, nullptr}, nullptr, status);
 }
 
 void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
@@ -524,6 +853,22 @@ void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
                       std::isfinite(cone.distance);
   find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
              x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
-             half_width, num_sections, integrated_intensity, max_points, counts, x, y,
-             intensities, azimuths, tilted ? &cone : nullptr, status);
+             half_width, num_sections, integrated_intensity, max_points, counts,
+             {x, y, intensities, azimuths, nullptr, nullptr}, tilted ? &cone : nullptr, status);
+}
+
+void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, int num_rings,
+                      VsoComRings& rings, int& status) {
+  const VsoDataSet& c = image;
+  const VsoRingCone* cone = band.cone;
+  const bool tilted = cone != nullptr && cone->tilt_angle != 0.0f &&
+                      std::isfinite(cone->tilt_angle) && std::isfinite(cone->tilt_rotation) &&
+                      cone->distance > 0.0f && std::isfinite(cone->distance);
+  find_rings(band.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+             c.data, c.mask, band.x_pixel_size, band.y_pixel_size, band.x_beam, band.y_beam,
+             vso_max_rings, num_rings, rings.search_radii, band.half_width, band.num_sections,
+             band.integrated_intensity, vso_max_ring_points, rings.counts,
+             {&rings.x[0][0], &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0],
+              &rings.errors[0][0], &rings.widths[0][0]},
+             tilted ? cone : nullptr, status);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/calibrant/powder_ring_fit.h"
@@ -12,6 +13,7 @@
 #include "diffraction/calibrant/ring_display.h"
 #include "diffraction/calibrant/ring_input.h"
 #include "diffraction/calibrant/ring_reports.h"
+#include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_form.h"
@@ -246,12 +248,33 @@ void terminal_refine_flags(int& status) {
 
 // ---- The refinement.
 
-// One fitted solution: the geometry it holds, the ring angles, its error.
+// One fitted solution: the geometry it holds, the ring angles, its error,
+// and how its residual compares with the scatter of its points.
 struct Solution {
   float x = 0.0f, y = 0.0f, distance = 0.0f, rotation = 0.0f, tilt = 0.0f;
   float two_thetas[vso_max_rings] = {};
   float error = 0.0f;
+  VsoFitScatter scatter;
 };
+
+// How the solution's fit stands against its points.
+VsoFitScatter judge(const VsoComRings& rings, int num_rings, const Solution& sol,
+                    const VsoTiltControl& s, float pixel, int& status) {
+  constexpr int geometry = vso_powder_geometry_parameters;
+  int constraints[geometry + vso_max_rings] = {s.refine_beam ? 0 : 1, s.refine_beam ? 0 : 1,
+                                               s.refine_distance ? 0 : 1, s.refine_tilt ? 0 : 1,
+                                               s.refine_tilt ? 0 : 1};
+  float scales[geometry + vso_max_rings] = {};
+  float parameters[geometry + vso_max_rings] = {sol.x, sol.y, sol.distance, sol.rotation,
+                                                sol.tilt};
+  vso_powder_scales(num_rings, scales);
+  std::copy(sol.two_thetas, sol.two_thetas + num_rings, parameters + geometry);
+  const VsoRingFitData data{&rings, num_rings, false, 1.0f, nullptr};
+  return vso_judge_ring_fit(vso_funpowder, data, geometry + num_rings, constraints, scales,
+                            parameters, pixel, status);
+}
+
+const std::string refused_cause = "a clicked ring may not be one ring, or the start is too far off";
 
 // (rho, tau) and (rho -+ pi, -tau) give the same detector: the rotation
 // is brought once towards -pi..pi.
@@ -347,10 +370,15 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   VsoComRings& rings = qolm_vso_comrings;
   const auto search = [&](int n) {
     std::copy(radii, radii + n, rings.search_radii);
-    vso_findrings(s.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                  c.data, c.mask, px, py, xc, yc, vso_max_rings, n, rings.search_radii, w,
-                  s.num_sections, false, vso_max_ring_points, rings.counts, &rings.x[0][0],
-                  &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0], status);
+    VsoRingBand band;
+    band.x_pixel_size = px;
+    band.y_pixel_size = py;
+    band.x_beam = xc;
+    band.y_beam = yc;
+    band.half_width = w;
+    band.num_sections = s.num_sections;
+    band.full_info = s.full_info;
+    vso_search_rings(c, band, n, rings, status);
     if (status == st_good_value && dg_window_drawable())
       vso_tiltdisplay(px, py, vso_max_ring_points, vso_max_rings, n, rings.counts,
                       &rings.x[0][0], &rings.y[0][0], status);
@@ -416,6 +444,9 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
       vso_tilt2info(px, py, 0, num_rings, sol.x, sol.y, sol.two_thetas, sol.rotation, sol.tilt,
                     sol.error, status);
     }
+    // Judged on the points it was fitted to: the next fit may reject some.
+    sol.scatter = judge(rings, num_rings, sol, s, 0.5f * (px + py), status);
+    if (status != st_good_value) return;
   }
   for (Solution& sol : solutions) fold_rotation(sol);
 
@@ -432,11 +463,23 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                   sol.error, status);
   };
   report(solutions[0]);
-  int chosen = 1;
   if (two) {
     io_write("", status);
     io_write("INFO: SOLUTION 2", status);
     report(solutions[1]);
+  }
+  // A solution is stored only when its fit fits its points and they fix
+  // its centre; when neither does, there is nothing to choose.
+  const float pixel = 0.5f * (px + py);
+  const auto stored = [&](const Solution& sol) {
+    return sol.scatter.fits() && sol.scatter.fixes_centre(pixel);
+  };
+  const auto refuse = [&](const Solution& sol) {
+    vso_warn_ring_fit(sol.scatter, pixel, refused_cause, status);
+  };
+  if (!stored(solutions[0]) && (!two || !stored(solutions[1]))) return refuse(solutions[0]);
+  int chosen = 1;
+  if (two) {
     chosen = solutions[0].error <= solutions[1].error ? 1 : 2;
     const std::string hint[1] = {"You can only input \"1\" or \"2\""};
     if (gui) {
@@ -450,6 +493,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
     if (status != st_good_value) return reset_escape(status);
   }
   const Solution& result = solutions[std::clamp(chosen, 1, 2) - 1];
+  if (!stored(result)) return refuse(result);
   tilt_rotation = result.rotation;
   tilt_angle = result.tilt;
   x_beam = result.x / px;

@@ -123,11 +123,17 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
   if (status != st_good_value) return;
 
   // The geometry form changes the record only once it is accepted; the
-  // data's pixel sizes are the record's.
+  // data's pixel sizes are the record's. The rectangle was drawn through
+  // the centre held before the form: it moves with a centre corrected there.
   geometry.x_pixel_size = c.x_pixel_size;
   geometry.y_pixel_size = c.y_pixel_size;
+  const float drawn_x = geometry.x_beam, drawn_y = geometry.y_beam;
   vso_gui_geometry(geometry, status);
   if (status != st_good_value) return;
+  for (int k = 0; k < 5; ++k) {
+    region_x[k] += geometry.x_beam - drawn_x;
+    region_y[k] += geometry.y_beam - drawn_y;
+  }
   c.x_pixel_size = geometry.x_pixel_size;
   c.y_pixel_size = geometry.y_pixel_size;
   const float x_size = c.x_pixel_size, y_size = c.y_pixel_size;

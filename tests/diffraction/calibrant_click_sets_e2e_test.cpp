@@ -22,11 +22,6 @@ namespace {
 
 constexpr double partial_degree = CalibrantScene::degree;
 
-const std::vector<double> partial_lab6 = {
-    4.15695e-10,  2.939408e-10, 2.400016e-10, 2.078475e-10, 1.859045e-10,
-    1.697068e-10, 1.469704e-10, 1.38565e-10,  1.314543e-10, 1.253368e-10,
-    1.200008e-10, 1.110992e-10, 1.039237e-10, 1.008209e-10, 9.798025e-11};
-
 CalibrantScene quarter_rings(CalibrantScene::Noise noise) {
   return calibrant_quarter_rings(noise, 78);
 }
@@ -41,7 +36,7 @@ CalibrantScene broad_lab6_rings() {
   s.wavelength = 0.7e-10;
   s.rotation = 40.0 * partial_degree;
   s.tilt = 2.07 * partial_degree;
-  s.d_spacings = partial_lab6;
+  s.d_spacings = calibrant_lab6;
   s.sigma_pixels = 6.0;
   s.background = 40.0;
   s.peak = 800.0;

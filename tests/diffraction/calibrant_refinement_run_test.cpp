@@ -30,20 +30,12 @@ const std::vector<float>& run_values(bool noisy) {
   return noisy ? poisson : exact;
 }
 
-// What the refinement asked its view to draw: the red rings (predictions)
-// in batches, a batch ending where the found points are marked.
+// What the refinement asked its view to draw.
 class CountingView final : public VsoCalibrantView {
  public:
   int rings = 0, marks = 0;
-  std::vector<std::vector<std::vector<float>>> batches{1};
-  void ring(float x, float y, float r1, float r2, float angle, int colour, int&) override {
-    ++rings;
-    if (colour == 3) batches.back().push_back({x, y, r1, r2, angle});
-  }
-  void points(const VsoComRings&, int, int&) override {
-    ++marks;
-    batches.emplace_back();
-  }
+  void ring(float, float, float, float, float, int, int&) override { ++rings; }
+  void points(const VsoComRings&, int, int&) override { ++marks; }
   void redraw(int&) override {}
   void prompt(const std::string&, int&) override {}
   void update(int&) override {}
@@ -64,9 +56,8 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     bool refine_beam = true;
     bool chord = false;  // the clicks evenly on the straight line between the first two azimuths
     float start_tilt = 0.0f;
-    // The moves of the last pass stop shrinking: the refined geometry is
-    // one that pass searched about, drawn before that search.
-    bool kept_from_a_search = false;
+    bool refine_tilt = true;
+    bool true_centre = false;  // the start centre where the image has it
   };
   const Case cases[] = {
       {"four clicks along the arc", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03, Outcome::refined},
@@ -81,10 +72,8 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
       {"seven clustered at one end", {-92.0, -90.0, -88.0, -86.0, -84.0, -82.0, -80.0}, 0.0, 1.03,
        Outcome::ring_undefined},
       {"clicks on one spot", {-45.0, -45.0, -45.0, -45.0}, 0.0, 1.03, Outcome::ring_undefined},
-      // The six warning lines end "Also check that you are using the
-      // correct ring".
-      {"clicks where no ring lies look like a poor start", {-85.0, -58.0, -30.0, -3.0}, 60.0,
-       1.03, Outcome::start_too_poor},
+      {"clicks where no ring lies", {-85.0, -58.0, -30.0, -3.0}, 60.0, 1.03,
+       Outcome::no_ring_found},
       {.name = "five clicks on a straight line",
        .azimuths = {-85.0, -3.0, 0.0, 0.0, 0.0},
        .radius = 0.0,
@@ -95,21 +84,38 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
       {"the ring masked but for 10 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
        Outcome::no_ring_found, true, false, 10.0},
       {"noisy, the ring masked but for 24 degrees", {-85.0, -58.0, -30.0, -3.0}, 0.0, 1.03,
-       Outcome::no_ring_found, true, true, 24.0},
-      {.name = "the centre held where it starts",
+       Outcome::arc_too_short, true, true, 24.0},
+      {.name = "the centre held where the image has it",
        .azimuths = {-85.0, -58.0, -30.0, -3.0},
        .radius = 0.0,
        .start_distance = 1.03,
        .outcome = Outcome::refined,
        .refine_beam = false,
-       .kept_from_a_search = true},
+       .true_centre = true},
+      // No geometry with the centre 8 pixels off puts the rings where they
+      // are: the fit's residual shows it.
+      {.name = "the centre held 8 pixels off",
+       .azimuths = {-85.0, -58.0, -30.0, -3.0},
+       .radius = 0.0,
+       .start_distance = 1.03,
+       .outcome = Outcome::residual_too_large,
+       .refine_beam = false},
+      // A refined tilt starts from the first ring's ellipse, not from the
+      // record's.
+      {.name = "a start tilt that is not a number, refined",
+       .azimuths = {-85.0, -58.0, -30.0, -3.0},
+       .radius = 0.0,
+       .start_distance = 1.03,
+       .outcome = Outcome::refined,
+       .start_tilt = std::nanf("")},
       // No record holds such a tilt; the fits about it give none either.
-      {.name = "a start tilt that is not a number",
+      {.name = "a start tilt that is not a number, held",
        .azimuths = {-85.0, -58.0, -30.0, -3.0},
        .radius = 0.0,
        .start_distance = 1.03,
        .outcome = Outcome::fit_failed,
-       .start_tilt = std::nanf("")},
+       .start_tilt = std::nanf(""),
+       .refine_tilt = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,8 +157,8 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     }
     VsoGeometry start;
     start.x_pixel_size = start.y_pixel_size = static_cast<float>(scene.pixel);
-    start.x_beam = static_cast<float>(scene.x_beam + 6.0);
-    start.y_beam = static_cast<float>(scene.y_beam - 5.0);
+    start.x_beam = static_cast<float>(scene.x_beam + (c.true_centre ? 0.0 : 6.0));
+    start.y_beam = static_cast<float>(scene.y_beam - (c.true_centre ? 0.0 : 5.0));
     start.distance = static_cast<float>(scene.distance * c.start_distance);
     start.wavelength = static_cast<float>(scene.wavelength);
     start.tilt_angle = c.start_tilt;
@@ -161,6 +167,7 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
     std::vector<float> d(scene.d_spacings.begin(), scene.d_spacings.end());
     work.d_spacings = d;
     work.settings.refine_beam = c.refine_beam;
+    work.settings.refine_tilt = c.refine_tilt;
     CountingView view;
     VsoCalibrantRefinement refinement(work, c.view ? &view : nullptr);
     float polarisation = 0.0f;
@@ -179,22 +186,18 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
       EXPECT_EQ(view.rings + view.marks, 0);
     }
     if (c.outcome != Outcome::refined) {
-      EXPECT_EQ(out.find("INFO: Refined"), std::string::npos) << out;
+      // A refusal after the passes may follow the first pass's report, but
+      // never the final one.
+      if (c.outcome != Outcome::residual_too_large) {
+        EXPECT_EQ(out.find("INFO: Refined"), std::string::npos) << out;
+      }
+      EXPECT_EQ(out.find("INFO: Stability indicator"), std::string::npos) << out;
       continue;
-    }
-    if (c.kept_from_a_search) {
-      const auto& drawn = view.batches;
-      ASSERT_GE(drawn.size(), 3u);
-      const auto& last = drawn.back();
-      EXPECT_FALSE(last.empty());
-      EXPECT_NE(std::find(drawn.begin(), drawn.end() - 1, last), drawn.end() - 1)
-          << "the refined rings were never searched about";
     }
     const VsoGeometry& g = refinement.geometry();
     if (!c.refine_beam) {
       EXPECT_EQ(g.x_beam, start.x_beam);
       EXPECT_EQ(g.y_beam, start.y_beam);
-      continue;
     }
     EXPECT_NEAR(g.x_beam, scene.x_beam, 0.02);
     EXPECT_NEAR(g.y_beam, scene.y_beam, 0.02);

@@ -47,7 +47,9 @@ struct Found {
 };
 
 // The plain loop, every pixel of the box outside the inner box tested:
-// the same points must come out of the annulus-only search.
+// the same points must come out of the annulus-only search. A section's
+// profile gives its point as vso_profile_point says (checked on its own
+// below).
 Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int ye, float xc,
                 float yc, float R, float w, int S, bool integrated) {
   const float a = px;
@@ -56,7 +58,6 @@ Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int y
   const float r_p = px * 0.5641896f, e = 2.0f * r_p / b, dphi = two_pi / S;
   std::vector<float> vs(static_cast<std::size_t>(nb) * S), ws(vs.size());
   std::vector<int> pixels(S);
-  std::vector<char> valid(S, 1);
   const int i1 = std::max(xs, int((xc - r_max) / px)), i2 = std::min(xe, int((xc + r_max) / px) + 1);
   const int j1 = std::max(ys, int((yc - r_max) / px)), j2 = std::min(ye, int((yc + r_max) / px) + 1);
   const int ii1 = std::max(xs, int((xc - 0.7071f * r_min) / px) + 1);
@@ -72,10 +73,7 @@ Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int y
       float phi = std::atan2(dy, dx);
       if (phi < 0) phi += two_pi;
       const int s = std::min(int(phi / dphi) + 1, S);
-      if (mask && mask[static_cast<std::size_t>(j - 1) * im.nx + i - 1]) {
-        valid[s - 1] = 0;
-        continue;
-      }
+      if (mask && mask[static_cast<std::size_t>(j - 1) * im.nx + i - 1]) continue;
       const float v = im.data[static_cast<std::size_t>(j - 1) * im.nx + i - 1];
       const float rho = std::sqrt(q);
       const float l = ((rho - r_min) - r_p) / b, u = ((rho - r_min) + r_p) / b;
@@ -90,46 +88,22 @@ Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int y
     }
   Found f;
   if (nb < 3) return f;
+  std::vector<float> P(nb), W(nb), full(nb), work(2 * static_cast<std::size_t>(nb));
+  for (int k = 0; k < nb; ++k) full[k] = (r_min + b * (k + 0.5f)) * dphi * b / (px * px);
   for (int s = 1; s <= S; ++s) {
-    if (!valid[s - 1] || pixels[s - 1] < 10) continue;
-    std::vector<float> P(nb), N(nb);
-    bool ok = true;
+    if (pixels[s - 1] < 10) continue;
     for (int k = 0; k < nb; ++k) {
-      const float wsum = ws[static_cast<std::size_t>(s - 1) * nb + k];
-      if (!(wsum > 0)) ok = false;
-      P[k] = vs[static_cast<std::size_t>(s - 1) * nb + k] / wsum;
+      W[k] = ws[static_cast<std::size_t>(s - 1) * nb + k];
+      P[k] = W[k] > 0.0f ? vs[static_cast<std::size_t>(s - 1) * nb + k] / W[k] : 0.0f;
     }
-    if (!ok) continue;
-    float B, m, c;
-    if (nb < 9) {
-      B = P[0];
-      m = (P[nb - 1] - P[0]) / (nb - 1);
-      c = 0.5f;
-    } else {
-      B = (P[0] + P[1] + P[2]) / 3;
-      m = ((P[nb - 3] + P[nb - 2] + P[nb - 1]) / 3 - B) / (nb - 3);
-      c = 1.5f;
-    }
-    float s0 = 0, s1 = 0;
-    for (int k = 1; k <= nb; ++k) {
-      N[k - 1] = P[k - 1] - (B + m * ((k - 0.5f) - c));
-      s0 += N[k - 1];
-      s1 += (r_min + b * (k - 0.5f)) * N[k - 1];
-    }
-    if (!(s0 > 0)) continue;
-    const float rho = s1 / s0;
-    const int k0 = int((rho - r_min) / b) + 1;
-    if (!(k0 > 1 && k0 < nb) || !(N[k0 - 1] > 0)) continue;
-    float I = 0;
-    if (integrated)
-      for (int k = 2; k <= nb - 1; ++k) I += N[k - 1];
-    else
-      I = (N[k0 - 2] + N[k0 - 1] + N[k0]) / 3;
-    if (!(I > 0)) continue;
+    VsoProfilePoint point;
+    if (!vso_profile_point(P.data(), W.data(), full.data(), nb, integrated, work.data(), point))
+      continue;
+    const float rho = r_min + b * point.centre;
     const float phi = dphi * (s - 0.5f);
     f.x.push_back(rho * std::cos(phi) + xc);
     f.y.push_back(rho * std::sin(phi) + yc);
-    f.intensity.push_back(I);
+    f.intensity.push_back(point.intensity);
     f.azimuth.push_back(phi);
     ++f.count;
   }
@@ -154,6 +128,102 @@ Found search(Image& im, bool use_mask, int xs, int ys, int xe, int ye, float xc,
   f.intensity = in;
   f.azimuth = az;
   return f;
+}
+
+// The point of one section's profile, against profiles made of a Gaussian
+// ring of known centre on a straight background (bin k spans k..k + 1).
+TEST(RingProfilePoint, FindsTheCentreOfTheRingItHoldsOrNone) {
+  struct Case {
+    const char* name;
+    int nb;
+    float centre, sigma;           // bins
+    float base, slope;             // background a + slope x
+    float other, other_height;     // a second ring in the band (height 0: none)
+    int cut_from, cut_to;          // bins [from, to) missing; from == to: none
+    float cut_weight;              // their weight, as a share of a full bin's
+    float noise;                   // Gaussian noise of each bin
+    bool point;
+    float tolerance;               // of the centre, bins
+  };
+  const Case cases[] = {
+      {"a sharp ring", 30, 15.3f, 1.2f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0.0f, 0.0f, true, 0.01f},
+      {"a broad ring on a sloping background", 60, 31.7f, 5.0f, 50.0f, 2.0f, 0.0f, 0.0f, 0, 0,
+       0.0f, 0.0f, true, 0.02f},
+      {"a weaker ring further in the band", 40, 15.4f, 1.2f, 10.0f, 0.0f, 30.0f, 0.5f, 0, 0,
+       0.0f, 0.0f, true, 0.01f},
+      {"the band cut four widths beyond a broad ring", 60, 30.2f, 4.0f, 10.0f, 0.5f, 0.0f, 0.0f,
+       46, 60, 0.0f, 0.0f, true, 0.05f},
+      {"the band cut at the ring", 60, 30.2f, 4.0f, 10.0f, 0.0f, 0.0f, 0.0f, 31, 60, 0.0f, 0.0f,
+       false, 0.0f},
+      {"bins of less than half a bin's pixels cut it too", 60, 30.2f, 4.0f, 10.0f, 0.0f, 0.0f,
+       0.0f, 31, 60, 0.4f, 0.0f, false, 0.0f},
+      {"the ring masked across its peak", 40, 20.0f, 1.2f, 10.0f, 0.0f, 0.0f, 0.0f, 18, 23, 0.0f,
+       0.0f, false, 0.0f},
+      {"no ring", 40, 20.0f, 1.2f, 10.0f, 0.3f, 0.0f, 0.0f, 0, 0, 0.0f, 0.0f, false, 0.0f},
+      {"noise and a bump of twice its size", 40, 20.0f, 1.2f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0.0f,
+       1.0f, false, 0.0f},
+      {"a ring in noise", 40, 20.3f, 1.2f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0.0f, 1.0f, true,
+       0.15f},
+      {"a band too narrow for the ring and its background", 7, 3.5f, 1.2f, 10.0f, 0.0f, 0.0f,
+       0.0f, 0, 0, 0.0f, 0.0f, false, 0.0f},
+  };
+  constexpr float full = 20.0f;
+  for (const Case& c : cases) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    const bool bump = c.noise > 0.0f && !c.point;
+    const float height = bump ? 2.0f * c.noise : 100.0f;
+    std::vector<float> values(c.nb), weights(c.nb, full), fulls(c.nb, full),
+        work(2 * static_cast<std::size_t>(c.nb));
+    for (int k = 0; k < c.nb; ++k) {
+      const float x = k + 0.5f;
+      const auto ring = [&](float at, float h) {
+        const float d = (x - at) / c.sigma;
+        return h * std::exp(-0.5f * d * d);
+      };
+      values[k] = c.base + c.slope * x + ring(c.centre, height) + c.noise * gauss(random);
+      if (c.other_height > 0.0f) values[k] += ring(c.other, c.other_height * height);
+      if (k >= c.cut_from && k < c.cut_to) weights[k] = c.cut_weight * full;
+    }
+    const bool no_ring = std::string(c.name) == "no ring";
+    if (no_ring)
+      for (int k = 0; k < c.nb; ++k) values[k] = c.base + c.slope * (k + 0.5f);
+    VsoProfilePoint point;
+    const bool found =
+        vso_profile_point(values.data(), weights.data(), fulls.data(), c.nb, false, work.data(),
+                          point);
+    EXPECT_EQ(found, c.point) << c.name << ": centre " << point.centre;
+    if (!found || !c.point) continue;
+    EXPECT_NEAR(point.centre, c.centre, c.tolerance) << c.name;
+    EXPECT_NEAR(point.width, 2.3548f * c.sigma, 0.15f * 2.3548f * c.sigma) << c.name;
+    EXPECT_GT(point.error, 0.0f) << c.name;
+  }
+}
+
+// The integrated intensity is the net profile summed over the run; the
+// error of the centre grows with the noise of the bins.
+TEST(RingProfilePoint, IntegratedIntensityAndErrorFollowTheProfile) {
+  const int nb = 40;
+  std::vector<float> weights(nb, 20.0f), work(2 * nb);
+  const float* full = weights.data();
+  const auto profile = [&](float noise, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    std::vector<float> v(nb);
+    for (int k = 0; k < nb; ++k) {
+      const float d = (k + 0.5f - 20.2f) / 1.5f;
+      v[k] = 10.0f + 100.0f * std::exp(-0.5f * d * d) + noise * gauss(random);
+    }
+    return v;
+  };
+  VsoProfilePoint sum, quiet, noisy;
+  const std::vector<float> exact = profile(0.0f, 1), rough = profile(2.0f, 1), rougher = profile(8.0f, 1);
+  ASSERT_TRUE(vso_profile_point(exact.data(), weights.data(), full, nb, true, work.data(), sum));
+  EXPECT_NEAR(sum.intensity, 100.0f * 1.5f * std::sqrt(2.0f * 3.1415926f), 1.0f);
+  ASSERT_TRUE(vso_profile_point(rough.data(), weights.data(), full, nb, false, work.data(), quiet));
+  ASSERT_TRUE(vso_profile_point(rougher.data(), weights.data(), full, nb, false, work.data(), noisy));
+  EXPECT_GT(noisy.error, 2.0f * quiet.error);
+  EXPECT_LT(quiet.error, 0.1f);
 }
 
 TEST(RingSearch, SharpRingGivesOnePointPerSectionOnTheRing) {
@@ -182,18 +252,20 @@ TEST(RingSearch, SameResultAsTestingEveryPixelOfTheBox) {
     float xc, yc, R, w;  // pixels
     int xs, ys, xe, ye, S;
     bool integrated, masked;
+    bool points = true;  // the band holds the ring and its background
   };
   const Case cases[] = {
-      {"centred ring", 80.5f, 80.5f, 50.0f, 6.0f, 1, 1, 160, 160, 90, false, false},
+      {"centred ring", 80.5f, 80.5f, 50.0f, 9.0f, 1, 1, 160, 160, 90, false, false},
       {"off-centre, wide band", 70.2f, 90.7f, 40.0f, 12.3f, 1, 1, 160, 160, 72, false, false},
-      {"integrated intensities", 80.0f, 80.0f, 30.0f, 3.7f, 1, 1, 160, 160, 36, true, false},
+      {"integrated intensities", 80.0f, 80.0f, 30.0f, 8.7f, 1, 1, 160, 160, 36, true, false},
       {"clipped by the region", 80.0f, 80.0f, 60.0f, 8.0f, 20, 30, 140, 120, 90, false, false},
       {"centre outside the image", -20.0f, 80.0f, 70.0f, 9.0f, 1, 1, 160, 160, 180, false, false},
-      {"small ring, inner box empty", 80.0f, 80.0f, 6.0f, 2.5f, 1, 1, 160, 160, 8, false, false},
-      {"masked block", 80.0f, 80.0f, 50.0f, 6.0f, 1, 1, 160, 160, 90, false, true},
-      {"band through the centre", 80.0f, 80.0f, 5.0f, 8.0f, 1, 1, 160, 160, 12, false, false},
-      {"360 sections", 80.0f, 80.5f, 70.0f, 5.0f, 1, 1, 160, 160, 360, false, false},
-      {"4 sections, edges on pixel rows", 80.0f, 80.0f, 40.0f, 6.0f, 1, 1, 160, 160, 4, false,
+      {"small ring, inner box empty", 80.0f, 80.0f, 11.0f, 8.5f, 1, 1, 160, 160, 8, false, false},
+      {"masked block", 80.0f, 80.0f, 50.0f, 9.0f, 1, 1, 160, 160, 90, false, true},
+      {"band through the centre", 80.0f, 80.0f, 5.0f, 8.0f, 1, 1, 160, 160, 12, false, false,
+       false},
+      {"360 sections", 80.0f, 80.5f, 70.0f, 9.0f, 1, 1, 160, 160, 360, false, false},
+      {"4 sections, edges on pixel rows", 80.0f, 80.0f, 40.0f, 9.0f, 1, 1, 160, 160, 4, false,
        false},
   };
   for (const Case& c : cases) {
@@ -208,6 +280,7 @@ TEST(RingSearch, SameResultAsTestingEveryPixelOfTheBox) {
     const Found slow = slow_ring(im, c.masked ? im.mask() : nullptr, c.xs, c.ys, c.xe, c.ye,
                                  c.xc * px, c.yc * px, c.R * px, c.w * px, c.S, c.integrated);
     ASSERT_EQ(fast.count, slow.count) << c.name;
+    EXPECT_EQ(fast.count > 0, c.points) << c.name;
     for (int k = 0; k < fast.count; ++k) {
       EXPECT_EQ(fast.x[k], slow.x[k]) << c.name << " " << k;
       EXPECT_EQ(fast.y[k], slow.y[k]) << c.name << " " << k;
@@ -217,23 +290,47 @@ TEST(RingSearch, SameResultAsTestingEveryPixelOfTheBox) {
   }
 }
 
-// A masked column crossing the band at +X removes exactly the sections it
-// touches: the first and the last of 90.
-TEST(RingSearch, MaskLineRemovesTheSectionsItTouches) {
+// Masked pixels and the image's edge take away only what they cover: a
+// section keeps the good part of its band while that part holds the ring's
+// peak with background on either side, and gives no point where it does
+// not. Every point found lies on the ring.
+TEST(RingSearch, AMaskedOrCutBandKeepsItsGoodPart) {
   const float xc = 100.0f * px, yc = 100.0f * px, R = 60.0f * px;
-  Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
-  for (int j = 0; j < 200; ++j) im.mask_bytes[static_cast<std::size_t>(j) * 200 + 160] = 1;  // i = 161
-  int status = st_good_value;
-  const Found f = search(im, true, 1, 1, 200, 200, xc, yc, R, R / 8, 90, false, status);
-  ASSERT_EQ(status, st_good_value);
-  // Column 161 has its centre 60.5 px out: inside the band only within
-  // |dy| <= sqrt(67.5^2 - 60.5^2) = 29.9 px, azimuths within 26.3 degrees.
-  const int touched = static_cast<int>(std::atan2(29.9f, 60.5f) * 180.0f / 3.1415925f / 4.0f) + 1;
-  EXPECT_EQ(f.count, 90 - 2 * touched);
-  for (int k = 0; k < f.count; ++k) {
-    const int section = static_cast<int>(f.azimuth[k] / (two_pi / 90));
-    EXPECT_GE(section, touched) << k;
-    EXPECT_LT(section, 90 - touched) << k;
+  struct Case {
+    const char* name;
+    int column;      // masked column (1-based), or 0
+    int xe;          // last column of the region
+    int count;       // points expected; -1: fewer than 90, none within 6 degrees of +X
+  };
+  const Case cases[] = {
+      // Column 166 has its centre 65.5 px out, across the outer band of
+      // the sections within 24 degrees of +X; column 161 lies on the ring
+      // there.
+      {"a masked column across the outer band at +X", 166, 200, 90},
+      {"a masked column along the ring at +X", 161, 200, -1},
+      {"the region ending 5 px beyond the ring at +X", 0, 165, 90},
+      {"the region ending at the ring at +X", 0, 160, -1},
+  };
+  for (const Case& c : cases) {
+    Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
+    if (c.column > 0)
+      for (int j = 0; j < 200; ++j) im.mask_bytes[static_cast<std::size_t>(j) * 200 + c.column - 1] = 1;
+    int status = st_good_value;
+    const Found f = search(im, c.column > 0, 1, 1, c.xe, 200, xc, yc, R, R / 8, 90, false, status);
+    ASSERT_EQ(status, st_good_value) << c.name;
+    if (c.count >= 0) {
+      EXPECT_EQ(f.count, c.count) << c.name;
+    } else {
+      EXPECT_LT(f.count, 90) << c.name;
+      EXPECT_GE(f.count, 80) << c.name;
+    }
+    for (int k = 0; k < f.count; ++k) {
+      EXPECT_NEAR(std::hypot(f.x[k] - xc, f.y[k] - yc), R, 0.05f * px) << c.name << " " << k;
+      if (c.count < 0) {
+        const float degrees = f.azimuth[k] * 180.0f / 3.1415925f;
+        EXPECT_TRUE(degrees > 6.0f && degrees < 354.0f) << c.name << " " << degrees;
+      }
+    }
   }
 }
 
@@ -271,21 +368,23 @@ TEST(RingSearch, ArgumentsRefused) {
   }
 }
 
-// The centroid must lie strictly between the first and the last bin, so a
-// band of 1 or 2 bins gives no point; 3 bins may.
-TEST(RingSearch, NarrowBandsGiveNoPoints) {
+// A band must hold the ring's flanks and background beyond them on both
+// sides: bands of 1 or 2 bins, or narrower than the ring's own width and
+// its background, give no point; one of a few widths gives them all.
+TEST(RingSearch, BandsTooNarrowForTheRingGiveNoPoints) {
   const float xc = 100.0f * px, yc = 100.0f * px, R = 60.0f * px;
   Image im = ring_image(200, 200, xc, yc, R, 1.0f * px);
   struct Case {
     float w;
-    bool points;
+    int count;
   };
-  for (const Case c : {Case{0.4f * px, false}, Case{0.9f * px, false}, Case{-1.0f * px, false},
-                       Case{1.2f * px, true}}) {
+  for (const Case c : {Case{0.4f * px, 0}, Case{0.9f * px, 0}, Case{-1.0f * px, 0},
+                       Case{1.2f * px, 0}, Case{3.0f * px, 0}, Case{6.0f * px, 90},
+                       Case{8.0f * px, 90}}) {
     int status = st_good_value;
     const Found f = search(im, false, 1, 1, 200, 200, xc, yc, R, c.w, 90, false, status);
     EXPECT_EQ(status, st_good_value);
-    EXPECT_EQ(f.count > 0, c.points) << c.w / px;
+    EXPECT_EQ(f.count, c.count) << c.w / px;
   }
 }
 
@@ -319,7 +418,7 @@ TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
     set_row_block_threads(threads);
     int status = st_good_value;
     vso_findrings(false, 200, 200, 1, 1, 200, 200, im.data.data(), nullptr, px, px, 100.0f * px,
-                  97.0f * px, vso_max_rings, 4, radii, 5.0f * px, 90, false, vso_max_ring_points,
+                  97.0f * px, vso_max_rings, 4, radii, 9.0f * px, 90, false, vso_max_ring_points,
                   out.counts, &out.x[0][0], &out.y[0][0], &out.intensities[0][0],
                   &out.azimuths[0][0], status);
     set_row_block_threads(0);
@@ -366,7 +465,7 @@ TEST(ConeSearch, PointsOfABroadTiltedRingLieOnItsCone) {
   std::vector<float> x(vso_max_ring_points), y(x.size()), intensity(x.size()), azimuth(x.size());
   int status = st_good_value;
   vso_findcones(false, n, n, 1, 1, n, n, im.data.data(), nullptr, px, px, float(xb), float(yb),
-                vso_max_rings, 1, &radius, 8.0f * px, 72, false, vso_max_ring_points, counts,
+                vso_max_rings, 1, &radius, 24.0f * px, 72, false, vso_max_ring_points, counts,
                 x.data(), y.data(), intensity.data(), azimuth.data(),
                 {float(distance), float(rotation), float(tilt)}, status);
   ASSERT_EQ(status, st_good_value);

@@ -100,6 +100,12 @@ inline const std::vector<double> calibrant_silicon = {
     3.1355e-10, 1.9201e-10, 1.6375e-10, 1.3577e-10, 1.2459e-10, 1.1086e-10, 1.0452e-10, 9.6e-11,
     9.18e-11,   8.587e-11,  8.282e-11,  7.839e-11,  7.605e-11,  7.257e-11,  7.07e-11};
 
+// The d-spacings of the lanthanum hexaboride table (metres).
+inline const std::vector<double> calibrant_lab6 = {
+    4.15695e-10,  2.939408e-10, 2.400016e-10, 2.078475e-10, 1.859045e-10,
+    1.697068e-10, 1.469704e-10, 1.38565e-10,  1.314543e-10, 1.253368e-10,
+    1.200008e-10, 1.110992e-10, 1.039237e-10, 1.008209e-10, 9.798025e-11};
+
 // Rings that show only in part: 512 x 512 silicon of 75 micron pixels at
 // 35 mm and 0.62 Angstrom, the beam centre near a corner, so that every
 // ring is an arc of about a quarter turn, on a detector tilted by 4 degrees

@@ -104,6 +104,28 @@ VensoResult saxs_run(const std::string& choices,
 // extent from y = 30 to 34: rows 31 to 34 about the centre row edge.
 const std::string projection_clicks = "1\n52\n32\n2\n40\n30\n40\n34\nYES\n";
 
+// The rectangle is clicked about the centre held before the projection's
+// geometry form; a centre corrected in that form carries the rectangle with
+// it, so the scan runs through the corrected centre: symmetric about it
+// over its whole length, as the pattern about (36, 30) is.
+TEST(SaxsInterface, ProjectionRectangleFollowsTheCentreTheFormGives) {
+  const std::string moved = image_file(N, [](double x, double y) {
+    return profile(q_of_radius(std::hypot(x - 36.0, y - 30.0) * 1e-4));
+  });
+  VensoResult r = saxs_run("INPUT\nimage.vso\nPROJECTION\n" + projection_clicks +
+                               "X-BEAM CENTRE\n36\nY-BEAM CENTRE\n30\nO.K.\nO.K.\nO.K.\n"
+                               "OUTPUT\nVENSO FORMAT\nNO\nscan.vso\n",
+                           {{"image.vso", moved}});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const Read scan = read_file(r, "scan.vso");
+  ASSERT_EQ(scan.nx, 42) << r.out;
+  for (int k = 1; k <= scan.nx; ++k) {
+    EXPECT_GT(scan.data[k - 1], 0.0f) << k;
+    EXPECT_NEAR(scan.data[k - 1], scan.data[scan.nx - k], 1e-3) << k;
+  }
+  EXPECT_NEAR(scan.data[20], profile(0.5 * q_of_radius(1e-4)), 1.0);
+}
+
 TEST(SaxsInterface, ProjectionGivesASymmetricQScanMatchingTheProfile) {
   VensoResult r = saxs_run("INPUT\nimage.vso\nPROJECTION\n" + projection_clicks +
                                "O.K.\nO.K.\nO.K.\nOUTPUT\nVENSO FORMAT\nNO\nscan.vso\n"

@@ -17,6 +17,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "services/data_set.h"
 #include "services/io_state.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/diffraction/ring_image.h"
 #include "tests/support/piped_stdin.h"
@@ -166,24 +167,27 @@ TEST(RingInput, FurtherClicksGiveTheOtherRings) {
   }
 }
 
-// With the distance refined, the two mirror solutions of a single ring
-// end at different distances; the distance returned is the chosen one's,
-// the one that with its own cone angle gives the ring's radius.
+// With the distance refined, the distance returned is the chosen
+// solution's: the one that with its own cone angle gives the first ring's
+// radius.
 TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
-  RingScene one_ring;
-  one_ring.two_thetas = {10.0 * RingScene::degree};
-  one_ring.tilt = 8.0 * RingScene::degree;
+  RingScene two_rings;
+  two_rings.two_thetas = {10.0 * RingScene::degree, 14.0 * RingScene::degree};
+  two_rings.tilt = 8.0 * RingScene::degree;
   const double sx = 203.3, sy = 193.6;
-  const std::string clicks =
-      point(sx, sy + one_ring.radius(0)) + point(sx, sy + one_ring.radius(0) + 10.0) + "0\n";
-  const double ring_radius = one_ring.distance * std::tan(one_ring.two_thetas[0]);
-  double distances[2] = {};
+  const double r2 = two_rings.radius(1);
+  const std::string clicks = point(sx, sy + two_rings.radius(0)) +
+                             point(sx, sy + two_rings.radius(0) + 10.0) + "1\n" +
+                             std::to_string(sx) + "\n" + std::to_string(sy + r2) + "\n";
+  const double ring_radius = two_rings.distance * std::tan(two_rings.two_thetas[0]);
   for (int choice = 1; choice <= 2; ++choice) {
     SCOPED_TRACE(choice);
     const std::string answers =
         "O.K.\nO.K.\nNO CHANGE\n" + clicks + std::to_string(choice) + "\n";
     const std::string out = with_piped_stdin(answers, [&] {
-      SceneData d(one_ring);
+      // A forked child has none of the parent's pool threads.
+      ScopedRowBlockThreads one(1);
+      SceneData d(two_rings);
       from_stream();
       vso_diffraction_kept().tilt.refine_distance = true;
       int status = st_good_value;
@@ -197,7 +201,6 @@ TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
     const std::vector<double> v = printed(out, "tilt");
     ASSERT_EQ(v.size(), 2u) << out;
     EXPECT_EQ(v[0], 1);
-    distances[choice - 1] = v[1];
     // The chosen solution's cone angle, as reported.
     const std::size_t at = out.rfind("INFO: SOLUTION " + std::to_string(choice));
     ASSERT_NE(at, std::string::npos) << out;
@@ -207,7 +210,66 @@ TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
     const double two_theta = std::atof(out.c_str() + cone + label.size()) * RingScene::degree;
     EXPECT_NEAR(v[1] * std::tan(two_theta), ring_radius, 2e-5) << out;
   }
-  EXPECT_GT(std::fabs(distances[0] - distances[1]), 0.002);
+}
+
+// A geometry the rings do not fix, or whose fit leaves them far from its
+// rings, is refused in words and returns the start unchanged: one ring
+// with the distance refined (a distance and a tilt can stand for a move of
+// the centre), and on a 30 degree tilt the mirror start that ends far off,
+// chosen.
+TEST(TiltRefinement, AGeometryTheRingsDoNotFixOrFitIsNotReturned) {
+  struct Case {
+    const char* name;
+    std::vector<double> two_thetas;  // degrees
+    double tilt;                     // degrees
+    bool refine_distance;
+    int choice;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"one ring, the distance refined", {10.0}, 8.0, true, 1,
+       "WARNING: The rings found do not fix the beam centre"},
+      {"the mirror start on a 30 degree tilt", {7.0, 10.0, 13.0}, 30.0, false, 2,
+       "WARNING: The refined geometry leaves the ring points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RingScene scene;
+    scene.two_thetas.clear();
+    for (const double t : c.two_thetas) scene.two_thetas.push_back(t * RingScene::degree);
+    scene.tilt = c.tilt * RingScene::degree;
+    const double sx = 203.3, sy = 193.6;
+    std::string clicks = point(sx, sy + scene.radius(0)) + point(sx, sy + scene.radius(0) + 10.0);
+    clicks += std::to_string(c.two_thetas.size() - 1) + "\n";
+    for (std::size_t k = 1; k < c.two_thetas.size(); ++k)
+      clicks += std::to_string(sx) + "\n" + std::to_string(sy + scene.radius(int(k))) + "\n";
+    const std::string answers =
+        "O.K.\nO.K.\nNO CHANGE\n" + clicks + std::to_string(c.choice) + "\n";
+    const std::string out = with_piped_stdin(answers, [&] {
+      ScopedRowBlockThreads one(1);
+      SceneData d(scene);
+      from_stream();
+      vso_diffraction_kept().tilt.refine_distance = c.refine_distance;
+      int status = st_good_value;
+      float x_size = d.set.x_pixel_size, y_size = d.set.y_pixel_size;
+      float distance = 0.07f, wavelength = 1.0e-10f, x = float(sx), y = float(sy);
+      float rotation = 0.1f, tilt = 0.02f;
+      vso_tiltcentre(true, d.set, x_size, y_size, 1.0f, distance, wavelength, x, y, rotation,
+                     tilt, status);
+      std::printf("\n[tilt %d %.9g %.9g %.9g %.9g %.9g]\n", status == st_good_value, distance,
+                  x, y, rotation, tilt);
+    });
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("nothing is stored"), std::string::npos) << out;
+    const std::vector<double> v = printed(out, "tilt");
+    ASSERT_EQ(v.size(), 6u) << out;
+    EXPECT_EQ(v[0], 1);
+    EXPECT_NEAR(v[1], 0.07, 1e-9);
+    EXPECT_NEAR(v[2], sx, 1e-4);
+    EXPECT_NEAR(v[3], sy, 1e-4);
+    EXPECT_NEAR(v[4], 0.1, 1e-7);
+    EXPECT_NEAR(v[5], 0.02, 1e-7);
+  }
 }
 
 }  // namespace
