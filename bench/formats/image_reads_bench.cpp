@@ -32,6 +32,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +44,10 @@
 #include "formats/tiff_reader.h"
 #include "formats/tiff_writer.h"
 #include "services/status.h"
+
+#ifdef VENSO_HAVE_LIBTIFF
+#include <tiffio.h>
+#endif
 
 namespace {
 
@@ -109,6 +115,44 @@ void tiff_read(benchmark::State& state, int bits) {
 
 void BM_ReadsPlain16(benchmark::State& state) { plain_read(state, std::size_t{2} * size * size); }
 void BM_ReadsTiff16(benchmark::State& state) { tiff_read(state, 16); }
+
+#ifdef VENSO_HAVE_LIBTIFF
+// libtiff's own read of the file BM_ReadsTiff16 reads: each strip read into
+// a buffer by TIFFReadEncodedStrip and converted to reals in the same loop,
+// the rows put upwards from the image's bottom as the program keeps them.
+void BM_libtiff_read16(benchmark::State& state) {
+  const std::string file = path("l.tif");
+  write_tiff(file, 16);
+  TIFFSetWarningHandler(nullptr);
+  std::vector<float> data(static_cast<std::size_t>(size) * size);
+  std::vector<std::uint16_t> strip;
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    if (tif == nullptr) {
+      state.SkipWithError("libtiff did not open the file");
+      break;
+    }
+    std::uint32_t rows_per_strip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::min<std::uint32_t>(rows_per_strip, size);
+    strip.resize(static_cast<std::size_t>(TIFFStripSize(tif)) / sizeof(std::uint16_t));
+    for (tstrip_t k = 0; k < TIFFNumberOfStrips(tif); ++k) {
+      const tmsize_t got = TIFFReadEncodedStrip(tif, k, strip.data(), -1);
+      const int rows = static_cast<int>(got / (2 * size));
+      for (int r = 0; r < rows; ++r) {
+        const int file_row = static_cast<int>(k * rows_per_strip) + r;
+        const std::uint16_t* in = strip.data() + static_cast<std::size_t>(r) * size;
+        float* out = data.data() + static_cast<std::size_t>(size - 1 - file_row) * size;
+        for (int i = 0; i < size; ++i) out[i] = static_cast<float>(in[i]);
+      }
+    }
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(data.data());
+  }
+  std::remove(file.c_str());
+}
+#endif
+
 void BM_ReadsPlainReals(benchmark::State& state) {
   plain_read(state, std::size_t{4} * size * size);
 }
@@ -145,6 +189,9 @@ void BM_ReadsSeriesOwn(benchmark::State& state) { series_read(state, ".vso", wri
 
 BENCHMARK(BM_ReadsPlain16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiff16)->Unit(benchmark::kMillisecond);
+#ifdef VENSO_HAVE_LIBTIFF
+BENCHMARK(BM_libtiff_read16)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_ReadsPlainReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiffReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsSeriesTiff)->Unit(benchmark::kMillisecond);

@@ -113,6 +113,20 @@ void BM_opencv_filter2D(benchmark::State& state) {
   }
   cv::setNumThreads(previous);
 }
+
+// OpenCV's median of 5 x 5 on the same image, borders replicated.
+void BM_opencv_medianblur_5(benchmark::State& state) {
+  const int previous = cv::getNumThreads();
+  cv::setNumThreads(1);
+  Images im;
+  const cv::Mat in(size, size, CV_32F, im.in.data());
+  cv::Mat out(size, size, CV_32F, im.out.data());
+  for (auto _ : state) {
+    cv::medianBlur(in, out, 5);
+    benchmark::ClobberMemory();
+  }
+  cv::setNumThreads(previous);
+}
 #endif
 
 }  // namespace
@@ -154,4 +168,5 @@ BENCHMARK(BM_opencv_filter2D)
     ->ArgNames({"box", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_opencv_medianblur_5)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif

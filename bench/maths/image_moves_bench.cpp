@@ -9,6 +9,7 @@
 // time) within 0.15 s.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "maths/rotate_rebin.h"
 #include "bench/bench_threads.h"
 #include "services/status.h"
+
+#ifdef VENSO_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -63,5 +69,39 @@ void BM_reference_nearest_4096(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(n) * n);
 }
 BENCHMARK(BM_reference_nearest_4096)->Unit(benchmark::kMillisecond);
+
+#ifdef VENSO_HAVE_OPENCV
+// OpenCV's warpAffine of the same image by the same rotation, on one thread:
+// the output pixel (i, j) (from 0) takes the input at the inverse image of
+// its centre. Pixel centres lie at whole numbers there and at halves here,
+// so the centre moves by half a pixel; the matrix is the forward map.
+void opencv_rotate(benchmark::State& state, int interpolation) {
+  const int previous = cv::getNumThreads();
+  cv::setNumThreads(1);
+  const float c = std::cos(angle), s = std::sin(angle);
+  const double o = centre - 0.5;
+  const cv::Matx23d forward(c, -s, o - c * o + s * o, s, c, o - s * o - c * o);
+  const cv::Mat in(n, n, CV_32F, const_cast<float*>(image().data()));
+  std::vector<float> out_values(static_cast<std::size_t>(n) * n);
+  cv::Mat out(n, n, CV_32F, out_values.data());
+  for (auto _ : state) {
+    cv::warpAffine(in, out, forward, out.size(), interpolation, cv::BORDER_CONSTANT);
+    benchmark::ClobberMemory();
+  }
+  cv::setNumThreads(previous);
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(n) * n);
+}
+
+void BM_opencv_rotate_nearest_4096(benchmark::State& state) {
+  opencv_rotate(state, cv::INTER_NEAREST);
+}
+void BM_opencv_rotate_linear_4096(benchmark::State& state) {
+  opencv_rotate(state, cv::INTER_LINEAR);
+}
+// One thread only: OpenCV's pool, once held to one thread in a process,
+// ignores a later request for more.
+BENCHMARK(BM_opencv_rotate_nearest_4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_opencv_rotate_linear_4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
