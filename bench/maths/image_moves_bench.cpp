@@ -40,10 +40,11 @@ const std::vector<float>& image() {
 
 void BM_ma_2dtransform_rotate_4096(benchmark::State& state) {
   BenchThreads threads(static_cast<int>(state.range(0)));
+  const float* in = image().data();
   std::vector<float> out(static_cast<std::size_t>(n) * n);
   int status = st_good_value;
   for (auto _ : state) {
-    ma_2dtransform(n, n, image().data(), 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1.0f,
+    ma_2dtransform(n, n, in, 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1.0f,
                    1.0f, n, n, 1, 1, n, n, out.data(), status);
     benchmark::ClobberMemory();
   }
@@ -59,10 +60,11 @@ BENCHMARK(BM_ma_2dtransform_rotate_4096)
 
 void BM_reference_nearest_4096(benchmark::State& state) {
   BenchThreads threads(1);
+  const float* in = image().data();
   std::vector<float> out(static_cast<std::size_t>(n) * n);
   int status = st_good_value;
   for (auto _ : state) {
-    ma_rrotate(n, n, image().data(), 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1, 1, n, n,
+    ma_rrotate(n, n, in, 1, 1, n, n, centre, centre, angle, 0.0f, 0.0f, 1, 1, n, n,
                1, 1, n, n, out.data(), status);
     benchmark::ClobberMemory();
   }
