@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "maths/affine_runs.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
+#include "maths/subpixel_rebin.h"
 #include "maths/triangle_rebin.h"
 #include "services/terminal_output.h"
 
@@ -34,31 +36,12 @@ ma_affine reflection_map(float x1, float y1, float x2, float y2, float ox, float
   return {ox, oy, cc, ss, ss, -cc};
 }
 
-// Output pixel of a sub-pixel centre in ma_rrotate: the nearest whole number
-// to p - 0.5 (halves away from zero), plus 1.
-float nearest_pixel(float p) { return std::round(p - 0.5f) + 1.0f; }
-
-// Output pixel of a sub-pixel centre in ma_rreflect.
-float containing_pixel(float p) { return p >= 0.0f ? std::trunc(p) + 1.0f : std::trunc(p); }
-
-// Bounding box of one input pixel's image, from the image of its first corner.
-struct PixelImageBox {
-  double xmin, xmax, ymin, ymax;
-};
-
-PixelImageBox pixel_image_box(const ma_affine& map) {
-  return {std::min({0.0, map.xx, map.yx, map.xx + map.yx}),
-          std::max({0.0, map.xx, map.yx, map.xx + map.yx}),
-          std::min({0.0, map.xy, map.yy, map.xy + map.yy}),
-          std::max({0.0, map.xy, map.yy, map.xy + map.yy})};
-}
-
 // Input rows that an output pixel can take writes from: the kernels write
 // within the bounding box of a pixel's image (ex by ey), so one output
 // pixel is reached only by input rows that a box of 1 + ex by 1 + ey output
 // pixels spans, across the rows of the inverse map. Infinite for a map
 // that flattens the rows.
-double rows_spanned(const ma_affine& map, const PixelImageBox& box) {
+double rows_spanned(const ma_affine& map, const MaPixelImageBox& box) {
   const double det = map.xx * map.yy - map.xy * map.yx;
   if (det == 0.0) return 1.0e30;
   return ((1.0 + box.xmax - box.xmin) * std::fabs(map.xy) +
@@ -102,57 +85,6 @@ void rows_in_rounds(int first, int last, int xstrelm, int xendelm, double span, 
   }
   xcount += static_cast<int>(xc.load());
   ycount += static_cast<int>(yc.load());
-}
-
-// Adds the share of each of the x_sub by y_sub sub-pixels of every input
-// pixel into the output pixel that `pixel` chooses for its mapped centre.
-template <typename Pixel>
-void subpixel_rebin(const float* array, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm, const ma_affine& map, int x_sub, int y_sub, int xmaxout,
-                    int xstrout, int ystrout, int xendout, int yendout, float* out, Pixel pixel) {
-  const double fx = 1.0 / x_sub, fy = 1.0 / y_sub;
-  const float share_scale = static_cast<float>(x_sub) * static_cast<float>(y_sub);
-  const float xlo = static_cast<float>(xstrout), xhi = static_cast<float>(xendout);
-  const float ylo = static_cast<float>(ystrout), yhi = static_cast<float>(yendout);
-  const PixelImageBox box = pixel_image_box(map);
-  int xcount = 0, ycount = 0;
-  rows_in_rounds(
-      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount,
-      [&](int y0, int y1, int&, int&) {
-        for (int y = y0; y <= y1; ++y) {
-          const float* row = array + ma_index(xmaxdat, 1, y);
-          for (int x = xstrelm; x <= xendelm; ++x) {
-            const float share = row[x - 1] / share_scale;
-            for (int iy = 0; iy < y_sub; ++iy) {
-              const double v = (y - ystrelm) + (iy + 0.5) * fy;
-              for (int ix = 0; ix < x_sub; ++ix) {
-                const double u = (x - xstrelm) + (ix + 0.5) * fx;
-                const float px = pixel(static_cast<float>(map.ox + u * map.xx + v * map.yx));
-                const float py = pixel(static_cast<float>(map.oy + u * map.xy + v * map.yy));
-                if (px >= xlo && px <= xhi && py >= ylo && py <= yhi)
-                  out[ma_index(xmaxout, static_cast<int>(px), static_cast<int>(py))] += share;
-              }
-            }
-          }
-        }
-      });
-}
-
-// Narrows first .. last (pixel numbers from 0 along a row) to the pixels i
-// whose value base + i step lies within lo .. hi.
-void clip_run(double base, double step, double lo, double hi, int& first, int& last) {
-  if (step == 0.0) {
-    if (!(base >= lo && base <= hi)) last = first - 1;
-    return;
-  }
-  double a = (lo - base) / step, b = (hi - base) / step;
-  if (step < 0.0) std::swap(a, b);
-  if (!(a <= last && b >= first)) {
-    last = first - 1;
-    return;
-  }
-  if (a > first) first = static_cast<int>(std::ceil(a));
-  if (b < last) last = static_cast<int>(std::floor(b));
 }
 
 // Output pixels touched by the span lo..hi of one input pixel along an axis,
@@ -213,7 +145,7 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
   if (std::fabs(scale - 1.0) < 1.0e-6) scale = 1.0;
   const float area = static_cast<float>(0.5 * scale);
   const float per_area = static_cast<float>(1.0 / scale);
-  const PixelImageBox box = pixel_image_box(map);
+  const MaPixelImageBox box = ma_pixel_image_box(map);
 
   // Every pixel's image has the same shape: the lower-left corner of each
   // is formed from the map, the others from the shape's steps.
@@ -236,10 +168,10 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
         // border case.
         const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
         int first = s0, last = s1;
-        clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-        clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-        clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-        clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
+        ma_clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+        ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+        ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
+        ma_clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
         if (first > last) continue;
         for (int i = first; i <= last; ++i) {
           corner_x[i] = static_cast<float>(rx + i * map.xx);
@@ -303,11 +235,10 @@ void ma_rrotate(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int y
     return;
   if (x_sub < 1) return ma_fail(ma_bad_xinteger, position, status);
   if (y_sub < 1) return ma_fail(ma_bad_yinteger, position, status);
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
-  subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                 rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), x_sub, y_sub,
-                 xmaxout, xstrout, ystrout, xendout, yendout, out, nearest_pixel);
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
+  ma_subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                    rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), x_sub, y_sub,
+                    MaSubpixelRule::nearest, {xmaxout, xstrout, ystrout, xendout, yendout, out});
 }
 
 void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
@@ -324,14 +255,15 @@ void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int 
   ma_reflect(x1, y1, x2, y2, static_cast<float>(xstrelm - 1), static_cast<float>(ystrelm - 1),
              ox, oy, status);
   if (status != st_good_value) return;
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
   const ma_affine map = reflection_map(x1, y1, x2, y2, ox, oy);
   if (x_sub > 0 && y_sub > 0) {
-    subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, map, x_sub, y_sub,
-                   xmaxout, xstrout, ystrout, xendout, yendout, out, containing_pixel);
+    ma_subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, map, x_sub, y_sub,
+                      MaSubpixelRule::containing,
+                      {xmaxout, xstrout, ystrout, xendout, yendout, out});
     return;
   }
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   int xcount = 0, ycount = 0;
   ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm, map, xmaxout, ymaxout,
                   xstrout, ystrout, xendout, yendout, out, xcount, ycount, status);
@@ -362,7 +294,7 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   const ma_affine scaling{0.0, 0.0, fx, 0.0, 0.0, fy};
   int xcount = 0, ycount = 0;
   rows_in_rounds(
-      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, pixel_image_box(scaling)), xcount,
+      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, ma_pixel_image_box(scaling)), xcount,
       ycount, [&](int y0, int y1, int&, int&) {
         for (int y = y0; y <= y1; ++y) {
           const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
