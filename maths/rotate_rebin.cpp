@@ -131,11 +131,11 @@ bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, i
 }
 
 void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
-                     int yendelm, const ma_affine& map, int xmaxout, int /*ymaxout*/, int xstrout,
+                     int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
                      int& status) {
   if (status != st_good_value) return;
-  const int nx = xendelm - xstrelm + 1;
+  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   // ma_trirebin measures pieces geometrically and takes the rest from the
   // area it is given, so it must be given the triangle's true area. A map
   // that does not keep areas (pixels that are not square) scales the value
@@ -151,38 +151,72 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
   // is formed from the map, the others from the shape's steps.
   const float xx = static_cast<float>(map.xx), xy = static_cast<float>(map.xy);
   const float yx = static_cast<float>(map.yx), yy = static_cast<float>(map.yy);
+  // The pixels of row y (from 0) whose images can reach the columns of the
+  // output region and its rows ylo..yhi, with their corners: the others
+  // would be passed over by the kernel without being added or counted. The
+  // bounding box of pixel i's image moves by one step of the map per pixel;
+  // a margin of two output pixels keeps every border case.
+  const auto run = [&](int y, double ylo, double yhi, std::vector<float>& cx,
+                       std::vector<float>& cy, int& first, int& last) {
+    const double rx = map.ox + y * map.yx, ry = map.oy + y * map.yy;
+    ma_clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+    ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+    ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yhi + 2.0, first, last);
+    ma_clip_run(ry + box.ymax, map.xy, ylo - 3.0, 1.0e30, first, last);
+    for (int i = first; i <= last; ++i) {
+      cx[i] = static_cast<float>(rx + i * map.xx);
+      cy[i] = static_cast<float>(ry + i * map.xy);
+    }
+  };
+
+  if (ma_trirebin_pairs_fit(xx, xy, yx, yy, area)) {
+    // Band by band of output rows, each band the only writer of its rows:
+    // it clears them, then takes every input row that reaches them in
+    // order, so each output pixel adds its pieces in the plain loop's
+    // order whatever the number of threads, while the band stays in the
+    // cache. Nothing is passed over, so nothing is counted.
+    const int rows = std::max(1, std::min(64, (1 << 30) / std::max(1, xmaxout)));
+    for_row_blocks(ystrout, yendout, rows, [&](int y0, int y1) {
+      for (int y = y0; y <= y1; ++y)
+        std::fill_n(out + ma_index(xmaxout, xstrout, y), xendout - xstrout + 1, 0.0f);
+      const ma_tri_target band{xmaxout, xstrout, y0, xendout, y1, out};
+      int j0 = 0, j1 = ny - 1;
+      ma_clip_run(map.oy + box.ymin + std::min(0.0, (nx - 1) * map.xy), map.yy, -1.0e30,
+                  y1 + 2.0, j0, j1);
+      ma_clip_run(map.oy + box.ymax + std::max(0.0, (nx - 1) * map.xy), map.yy, y0 - 3.0,
+                  1.0e30, j0, j1);
+      std::vector<float> cx(static_cast<std::size_t>(nx)), cy(cx.size());
+      for (int j = j0; j <= j1; ++j) {
+        int first = 0, last = nx - 1;
+        run(j, y0, y1, cx, cy, first, last);
+        if (first <= last)
+          ma_trirebin_row_pairs(cx.data(), cy.data(), xx, xy, yx, yy,
+                                array + ma_index(xmaxdat, xstrelm, ystrelm + j), per_area, area,
+                                first, last, band);
+      }
+    });
+    return;
+  }
+
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   const ma_tri_target target{xmaxout, xstrout, ystrout, xendout, yendout, out};
   // The rows of a block are taken in strips of `strip` pixels, so that the
   // output pixels one strip reaches stay in the cache from row to row.
   constexpr int strip = 256;
   auto rows = [&](int y0, int y1, int& xc, int& yc) {
-    std::vector<float> corner_x(static_cast<std::size_t>(nx)), corner_y(corner_x.size());
+    std::vector<float> cx(static_cast<std::size_t>(nx)), cy(cx.size());
     for (int s0 = 0; s0 < nx; s0 += strip) {
       const int s1 = std::min(nx - 1, s0 + strip - 1);
       for (int y = y0; y <= y1; ++y) {
-        const float* row = array + ma_index(xmaxdat, xstrelm, y);
-        // Only the pixels whose images can reach the output region: the
-        // others would be passed over by the kernel without being added or
-        // counted. The bounding box of pixel i's image moves by one step of
-        // the map per pixel; a margin of two output pixels keeps every
-        // border case.
-        const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
         int first = s0, last = s1;
-        ma_clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-        ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-        ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-        ma_clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
-        if (first > last) continue;
-        for (int i = first; i <= last; ++i) {
-          corner_x[i] = static_cast<float>(rx + i * map.xx);
-          corner_y[i] = static_cast<float>(ry + i * map.xy);
-        }
-        ma_trirebin_row_affine(corner_x.data(), corner_y.data(), xx, xy, yx, yy, row, per_area,
-                               area, first, last, target, xc, yc);
+        run(y - ystrelm, ystrout, yendout, cx, cy, first, last);
+        if (first <= last)
+          ma_trirebin_row_affine(cx.data(), cy.data(), xx, xy, yx, yy,
+                                 array + ma_index(xmaxdat, xstrelm, y), per_area, area, first,
+                                 last, target, xc, yc);
       }
     }
   };
-
   rows_in_rounds(ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount, rows);
 }
 
@@ -216,8 +250,7 @@ void ma_rtransform(int xmaxdat, int ymaxdat, const float* array, int xstrelm, in
   if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                             xmaxout, ymaxout, status))
     return;
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
   int xcount = 0, ycount = 0;
   ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm,
                   rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), xmaxout, ymaxout,
@@ -263,7 +296,6 @@ void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int 
                       {xmaxout, xstrout, ystrout, xendout, yendout, out});
     return;
   }
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   int xcount = 0, ycount = 0;
   ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm, map, xmaxout, ymaxout,
                   xstrout, ystrout, xendout, yendout, out, xcount, ycount, status);
