@@ -10,6 +10,10 @@
 //   (python3-tifffile 2023.2.3, tifffile.imread of the files this benchmark
 //   writes, on the same core), and within 2 x of BM_ReadsPlain16 and
 //   BM_ReadsPlainReals;
+// - BM_ReadsTiff16 at most BM_libtiff_read16, libtiff's own read of the same
+//   file into reals (where libtiff-dev is found), and BM_ReadsTiff16Strips
+//   at most BM_libtiff_read16Strips, the same image in libtiff's default
+//   strips (run with --benchmark_filter='Tiff16|libtiff');
 // - BM_ReadsSeriesOwn at most BM_ReadsSeriesTiff.
 //
 // Figures (the machine shared with other work, so 20 rounds of the three
@@ -117,12 +121,56 @@ void BM_ReadsPlain16(benchmark::State& state) { plain_read(state, std::size_t{2}
 void BM_ReadsTiff16(benchmark::State& state) { tiff_read(state, 16); }
 
 #ifdef VENSO_HAVE_LIBTIFF
+// The image in 16 bits written by libtiff in strips of its default size (a
+// few rows each), as much detector software writes it; then written again
+// in one piece, as a copied file or one read from the disk lies in the page
+// cache: the pages of libtiff's small writes are read back several times
+// slower by either reader (7.0 and 3.8 ms here).
+void write_strips(const std::string& file) {
+  TIFF* tif = TIFFOpen(file.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(size));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(size));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  std::vector<std::uint16_t> row(size);
+  for (int r = 0; r < size; ++r) {
+    const float* values = image().data() + static_cast<std::size_t>(size - 1 - r) * size;
+    for (int i = 0; i < size; ++i) row[i] = static_cast<std::uint16_t>(values[i]);
+    TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(r), 0);
+  }
+  TIFFClose(tif);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::vector<char> bytes(std::size_t{3} * size * size);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  std::remove(file.c_str());
+  f = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void BM_ReadsTiff16Strips(benchmark::State& state) {
+  const std::string file = path("s.tif");
+  write_strips(file);
+  std::vector<float> data(static_cast<std::size_t>(size) * size);
+  for (auto _ : state) {
+    int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
+    int xend = size, yend = size;
+    fio_fileopen(file, "READ", result, id, status);
+    fio_in_iqrimage(id, 1, false, false, size, size, 1, 1, xend, yend, 1, 1, result, nx, ny,
+                    data.data(), status);
+    fio_fileclosec(id, result);
+    benchmark::DoNotOptimize(data.data());
+  }
+  std::remove(file.c_str());
+}
+
 // libtiff's own read of the file BM_ReadsTiff16 reads: each strip read into
 // a buffer by TIFFReadEncodedStrip and converted to reals in the same loop,
 // the rows put upwards from the image's bottom as the program keeps them.
-void BM_libtiff_read16(benchmark::State& state) {
-  const std::string file = path("l.tif");
-  write_tiff(file, 16);
+void libtiff_read(benchmark::State& state, const std::string& file) {
   TIFFSetWarningHandler(nullptr);
   std::vector<float> data(static_cast<std::size_t>(size) * size);
   std::vector<std::uint16_t> strip;
@@ -150,6 +198,17 @@ void BM_libtiff_read16(benchmark::State& state) {
     benchmark::DoNotOptimize(data.data());
   }
   std::remove(file.c_str());
+}
+
+void BM_libtiff_read16(benchmark::State& state) {
+  const std::string file = path("l.tif");
+  write_tiff(file, 16);
+  libtiff_read(state, file);
+}
+void BM_libtiff_read16Strips(benchmark::State& state) {
+  const std::string file = path("ls.tif");
+  write_strips(file);
+  libtiff_read(state, file);
 }
 #endif
 
@@ -191,6 +250,8 @@ BENCHMARK(BM_ReadsPlain16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiff16)->Unit(benchmark::kMillisecond);
 #ifdef VENSO_HAVE_LIBTIFF
 BENCHMARK(BM_libtiff_read16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsTiff16Strips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libtiff_read16Strips)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_ReadsPlainReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiffReals)->Unit(benchmark::kMillisecond);
