@@ -152,17 +152,18 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
   const float xx = static_cast<float>(map.xx), xy = static_cast<float>(map.xy);
   const float yx = static_cast<float>(map.yx), yy = static_cast<float>(map.yy);
   // The pixels of row y (from 0) whose images can reach the columns of the
-  // output region and its rows ylo..yhi, with their corners: the others
-  // would be passed over by the kernel without being added or counted. The
-  // bounding box of pixel i's image moves by one step of the map per pixel;
-  // a margin of two output pixels keeps every border case.
+  // output region and lie in Y within ylo..yhi, with their corners: the
+  // others would be passed over by the kernel without being added or
+  // counted. The bounding box of pixel i's image moves by one step of the
+  // map per pixel; a margin of two output pixels in X keeps every border
+  // case.
   const auto run = [&](int y, double ylo, double yhi, std::vector<float>& cx,
                        std::vector<float>& cy, int& first, int& last) {
     const double rx = map.ox + y * map.yx, ry = map.oy + y * map.yy;
     ma_clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
     ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-    ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yhi + 2.0, first, last);
-    ma_clip_run(ry + box.ymax, map.xy, ylo - 3.0, 1.0e30, first, last);
+    ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yhi, first, last);
+    ma_clip_run(ry + box.ymax, map.xy, ylo, 1.0e30, first, last);
     for (int i = first; i <= last; ++i) {
       cx[i] = static_cast<float>(rx + i * map.xx);
       cy[i] = static_cast<float>(ry + i * map.xy);
@@ -180,15 +181,19 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
       for (int y = y0; y <= y1; ++y)
         std::fill_n(out + ma_index(xmaxout, xstrout, y), xendout - xstrout + 1, 0.0f);
       const ma_tri_target band{xmaxout, xstrout, y0, xendout, y1, out};
+      // A triangle adds to rows y0..y1 only when its image reaches Y from
+      // y0 - 1 to y1; the margin covers the rounding of its corners.
+      const double margin = 0.01 + 1.0e-6 * (std::fabs(y0) + std::fabs(y1));
+      const double ylo = y0 - 1.0 - margin, yhi = y1 + margin;
       int j0 = 0, j1 = ny - 1;
-      ma_clip_run(map.oy + box.ymin + std::min(0.0, (nx - 1) * map.xy), map.yy, -1.0e30,
-                  y1 + 2.0, j0, j1);
-      ma_clip_run(map.oy + box.ymax + std::max(0.0, (nx - 1) * map.xy), map.yy, y0 - 3.0,
-                  1.0e30, j0, j1);
+      ma_clip_run(map.oy + box.ymin + std::min(0.0, (nx - 1) * map.xy), map.yy, -1.0e30, yhi,
+                  j0, j1);
+      ma_clip_run(map.oy + box.ymax + std::max(0.0, (nx - 1) * map.xy), map.yy, ylo, 1.0e30,
+                  j0, j1);
       std::vector<float> cx(static_cast<std::size_t>(nx)), cy(cx.size());
       for (int j = j0; j <= j1; ++j) {
         int first = 0, last = nx - 1;
-        run(j, y0, y1, cx, cy, first, last);
+        run(j, ylo, yhi, cx, cy, first, last);
         if (first <= last)
           ma_trirebin_row_pairs(cx.data(), cy.data(), xx, xy, yx, yy,
                                 array + ma_index(xmaxdat, xstrelm, ystrelm + j), per_area, area,
@@ -209,7 +214,7 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
       const int s1 = std::min(nx - 1, s0 + strip - 1);
       for (int y = y0; y <= y1; ++y) {
         int first = s0, last = s1;
-        run(y - ystrelm, ystrout, yendout, cx, cy, first, last);
+        run(y - ystrelm, ystrout - 3.0, yendout + 2.0, cx, cy, first, last);
         if (first <= last)
           ma_trirebin_row_affine(cx.data(), cy.data(), xx, xy, yx, yy,
                                  array + ma_index(xmaxdat, xstrelm, y), per_area, area, first,

@@ -152,10 +152,10 @@ template <MaSubpixelRule rule>
   const int nx = w.xendelm - w.xstrelm + 1, ny = w.yendelm - w.ystrelm + 1;
   const MaPixelImageBox box = ma_pixel_image_box(map);
   // Positions that choose output rows y0..y1 (columns of the region) lie
-  // in these windows; the margin covers the rounding of a position to
+  // from y0 - 1 to y1; the margin covers the rounding of a position to
   // single precision, below a millionth of its size.
   const auto margin = [](double a, double b) {
-    return 1.0 + 1.0e-6 * (std::fabs(a) + std::fabs(b));
+    return 1.0e-6 * (std::fabs(a) + std::fabs(b) + 2.0);
   };
   const double my = margin(y0, y1), mx = margin(t.xstrout, t.xendout);
   const double wylo = y0 - 1.0 - my, wyhi = y1 + my;

@@ -34,6 +34,19 @@ using namespace ma_tri_lanes;
 // within 3 x 3 output pixels, whatever its place.
 constexpr float most_extent = 1.99f;
 
+// The constants of the min and max below, held where the compiler cannot
+// see their values: with a constant operand it writes a compare and a
+// select in place of one min or max instruction.
+struct Limits {
+  lanes zero, one, lim, nlim;
+};
+
+[[gnu::always_inline]] inline Limits opaque_limits() {
+  Limits l{lanes{} + 0.0f, lanes{} + 1.0f, lanes{} + far_limit, lanes{} - far_limit};
+  __asm__("" : "+m"(l));
+  return l;
+}
+
 // The area of a triangle on the low side of a line at distance t from the
 // pixel's first corner, across an axis on which its vertices lie at p <= q
 // <= r: a (t - p)^2 / ((q - p)(r - p)) up to q, a - a (r - t)^2 / ((r - p)(r
@@ -112,8 +125,9 @@ struct Span {
   lanes fx, lx, fy, ly;
 };
 
-[[gnu::always_inline]] inline Span span_of(const PairTriangle& t, lanes x0, lanes y0) {
-  const lanes lim = lanes{} + far_limit, nlim = lanes{} - far_limit;
+[[gnu::always_inline]] inline Span span_of(const PairTriangle& t, lanes x0, lanes y0,
+                                           const Limits& limits) {
+  const lanes lim = limits.lim, nlim = limits.nlim;
   const lanes xmin = vmax(x0 + t.xlo, nlim), xmax = vmin(x0 + t.xhi, lim);
   const lanes ymin = vmax(y0 + t.ylo, nlim), ymax = vmin(y0 + t.yhi, lim);
   Span s;
@@ -127,9 +141,9 @@ struct Span {
 // The parameters lo..hi (within 0..1) of an edge with A < c, where A runs
 // from a0 at the rate 1 / ra, rising or falling.
 [[gnu::always_inline]] inline void low_part(lanes a0, float ra, bool rising, lanes c, lanes& lo,
-                                            lanes& hi) {
+                                            lanes& hi, const Limits& limits) {
   const lanes t = (c - a0) * ra;
-  const lanes zero = lanes{} + 0.0f, one = lanes{} + 1.0f;
+  const lanes zero = limits.zero, one = limits.one;
   lo = rising ? zero : vmax(t, zero);
   hi = rising ? vmin(t, one) : one;
 }
@@ -137,8 +151,8 @@ struct Span {
 // The integral of (X - c) dY along the edge over its parameters lo..hi,
 // `rel` being X - c at its start.
 [[gnu::always_inline]] inline lanes along(lanes lo, lanes hi, lanes rel, float half_dx,
-                                          float dy) {
-  const lanes len = vmax(hi - lo, lanes{} + 0.0f);
+                                          float dy, const Limits& limits) {
+  const lanes len = vmax(hi - lo, limits.zero);
   return dy * len * (rel + half_dx * (lo + hi));
 }
 
@@ -151,25 +165,25 @@ struct Quadrants {
 
 template <Lines L>
 [[gnu::always_inline]] inline Quadrants quadrants(const PairTriangle& t, lanes u, lanes w,
-                                                  lanes c0, lanes d0) {
+                                                  lanes c0, lanes d0, const Limits& limits) {
   Quadrants r{};
   const lanes c1 = c0 + 1.0f, d1 = d0 + 1.0f;
   for (int e = 0; e < 3; ++e) {
     const lanes ex = u + t.ox[e], ey = w + t.oy[e];
     lanes lx0, hx0, lx1{}, hx1{}, ly0, hy0, ly1{}, hy1{};
-    low_part(ex, t.rdx[e], t.rising_x[e], c0, lx0, hx0);
-    low_part(ey, t.rdy[e], t.rising_y[e], d0, ly0, hy0);
-    if constexpr (L.x1) low_part(ex, t.rdx[e], t.rising_x[e], c1, lx1, hx1);
-    if constexpr (L.y1) low_part(ey, t.rdy[e], t.rising_y[e], d1, ly1, hy1);
+    low_part(ex, t.rdx[e], t.rising_x[e], c0, lx0, hx0, limits);
+    low_part(ey, t.rdy[e], t.rising_y[e], d0, ly0, hy0, limits);
+    if constexpr (L.x1) low_part(ex, t.rdx[e], t.rising_x[e], c1, lx1, hx1, limits);
+    if constexpr (L.y1) low_part(ey, t.rdy[e], t.rising_y[e], d1, ly1, hy1, limits);
     const lanes rel0 = ex - c0;
-    r.q[0][0] += along(vmax(lx0, ly0), vmin(hx0, hy0), rel0, t.half_dx[e], t.dy[e]);
+    r.q[0][0] += along(vmax(lx0, ly0), vmin(hx0, hy0), rel0, t.half_dx[e], t.dy[e], limits);
     if constexpr (L.y1)
-      r.q[0][1] += along(vmax(lx0, ly1), vmin(hx0, hy1), rel0, t.half_dx[e], t.dy[e]);
+      r.q[0][1] += along(vmax(lx0, ly1), vmin(hx0, hy1), rel0, t.half_dx[e], t.dy[e], limits);
     if constexpr (L.x1) {
       const lanes rel1 = ex - c1;
-      r.q[1][0] += along(vmax(lx1, ly0), vmin(hx1, hy0), rel1, t.half_dx[e], t.dy[e]);
+      r.q[1][0] += along(vmax(lx1, ly0), vmin(hx1, hy0), rel1, t.half_dx[e], t.dy[e], limits);
       if constexpr (L.y1)
-        r.q[1][1] += along(vmax(lx1, ly1), vmin(hx1, hy1), rel1, t.half_dx[e], t.dy[e]);
+        r.q[1][1] += along(vmax(lx1, ly1), vmin(hx1, hy1), rel1, t.half_dx[e], t.dy[e], limits);
     }
   }
   for (auto& row : r.q)
@@ -182,7 +196,7 @@ template <Lines L>
 template <Lines L>
 [[gnu::always_inline]] inline void pair_pieces(const PairShape& shape, const Span (&s)[2],
                                                lanes fx, lanes fy, lanes u, lanes w,
-                                               lanes (&piece)[3][3]) {
+                                               const Limits& limits, lanes (&piece)[3][3]) {
   const float area = shape.area;
   const lanes zero = lanes{} + 0.0f, whole = lanes{} + area;
   // The sums over the two triangles of the areas in X < fx + m (sx), in
@@ -200,7 +214,7 @@ template <Lines L>
     if constexpr (L.y0) wy[0] = low_side(t.below, dfy - w, area);
     if constexpr (L.y1) wy[1] = low_side(t.below, dfy + 1.0f - w, area);
     Quadrants q{};
-    if constexpr (L.x0 && L.y0) q = quadrants<L>(t, u, w, dfx, dfy);
+    if constexpr (L.x0 && L.y0) q = quadrants<L>(t, u, w, dfx, dfy, limits);
     // A line before the triangle's first column has none of it below; a
     // line at or after its last column, all of it (so the slack's sliver
     // stays in the column before).
@@ -247,9 +261,9 @@ struct PairBatch {
 template <Lines L>
 [[gnu::always_inline]] inline void fill_batch(const PairShape& shape, const Span (&s)[2],
                                               lanes fx, lanes fy, lanes x0, lanes y0,
-                                              lanes value, PairBatch& b) {
+                                              lanes value, const Limits& limits, PairBatch& b) {
   lanes piece[3][3];
-  pair_pieces<L>(shape, s, fx, fy, x0 - fx, y0 - fy, piece);
+  pair_pieces<L>(shape, s, fx, fy, x0 - fx, y0 - fy, limits, piece);
   for (int r = 0; r < 3; ++r)
     for (int a = 0; a < 3; ++a) {
       const lanes v = value * piece[r][a];
@@ -278,10 +292,55 @@ template <Lines L>
   }
 }
 
+// Whether lane k's block starts at column fx[0] + k for every lane, the
+// blocks' sixteen columns from fx[0] lying within the region's columns.
+[[gnu::always_inline]] inline bool regular_run(const PairBatch& b, const ma_tri_target& out) {
+  int_lanes fx, step;
+  std::memcpy(&fx, b.fx, sizeof fx);
+  for (int k = 0; k < width; ++k) step[k] = k;
+  const int_lanes off = fx - (int_lanes{} + b.fx[0]) - step;
+  int bad = 0;
+  for (int k = 0; k < width; ++k) bad |= off[k];
+  return bad == 0 && b.fx[0] + 2 * width - 1 <= out.xendelm;
+}
+
+// Adds the blocks of a regular run row by row of the output: the pieces
+// that eight neighbouring blocks give one output row are summed across the
+// lanes first, so each output element of the row is added to once (two
+// vectors of eight from column fx[0]), not once for each block it lies in.
+[[gnu::always_inline]] inline void add_rows(const PairBatch& b, const ma_tri_target& out) {
+  int_lanes fy;
+  std::memcpy(&fy, b.fy, sizeof fy);
+  const int y0 = std::min(b.fy[0], b.fy[width - 1]);
+  const int y1 = std::max(b.fy[0], b.fy[width - 1]) + 2;
+  const lanes zero = lanes{} + 0.0f;
+  lanes c[9];
+  for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
+  for (int y = y0; y <= y1; ++y) {
+    const int_lanes r = (int_lanes{} + y) - fy;
+    const int_lanes r0 = r == 0, r1 = r == 1, r2 = r == 2;
+    lanes v[3];
+    for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
+    // Lane k's columns k, k + 1, k + 2: the second and third shifted up
+    // by one and two lanes, those that leave the vector into the next one.
+    const lanes low = v[0] + __builtin_shufflevector(zero, v[1], 0, 8, 9, 10, 11, 12, 13, 14) +
+                      __builtin_shufflevector(zero, v[2], 0, 1, 8, 9, 10, 11, 12, 13);
+    const lanes high = __builtin_shufflevector(v[1], zero, 7, 8, 8, 8, 8, 8, 8, 8) +
+                       __builtin_shufflevector(v[2], zero, 6, 7, 8, 8, 8, 8, 8, 8);
+    float* p = out.array + ma_index(out.xmaxdat, b.fx[0], y);
+    lanes e = load(p), f = load(p + width);
+    e += low;
+    f += high;
+    std::memcpy(p, &e, sizeof e);
+    std::memcpy(p + width, &f, sizeof f);
+  }
+}
+
 MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float xy, float yx,
                                float yy, const float* values, float value_scale, float area,
                                int first, int last, const ma_tri_target& out) {
   const PairShape shape = pair_shape(xx, xy, yx, yy, area);
+  const Limits limits = opaque_limits();
   const float xs = static_cast<float>(out.xstrelm), ys = static_cast<float>(out.ystrelm);
   const float xe = static_cast<float>(out.xendelm), ye = static_cast<float>(out.yendelm);
   PairBatch b;
@@ -289,7 +348,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     const int n = std::min(width, last - i + 1);
     const lanes x0 = take(lx + i, n), y0 = take(ly + i, n);
     const lanes value = take(values + i, n) * value_scale;
-    const Span s[2] = {span_of(shape.tri[0], x0, y0), span_of(shape.tri[1], x0, y0)};
+    const Span s[2] = {span_of(shape.tri[0], x0, y0, limits),
+                       span_of(shape.tri[1], x0, y0, limits)};
     const lanes fx = vmin(s[0].fx, s[1].fx), fy = vmin(s[0].fy, s[1].fy);
     const lanes lxp = vmax(s[0].lx, s[1].lx), lyp = vmax(s[0].ly, s[1].ly);
     const auto finite = (x0 - x0 == 0.0f) & (y0 - y0 == 0.0f);
@@ -311,25 +371,25 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     const bool y1_cut = any(in & ((ny0 >= 2.0f) | (ny1 >= 2.0f)));
     if (x0_cut && y0_cut) {
       if (x1_cut && y1_cut)
-        fill_batch<Lines{true, true, true, true}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, true, true, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
       else if (x1_cut)
-        fill_batch<Lines{true, true, true, false}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, true, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
       else if (y1_cut)
-        fill_batch<Lines{true, true, false, true}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
       else
-        fill_batch<Lines{true, true, false, false}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
     } else if (x0_cut) {
       if (x1_cut)
-        fill_batch<Lines{true, false, true, false}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, false, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
       else
-        fill_batch<Lines{true, false, false, false}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{true, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
     } else if (y0_cut) {
       if (y1_cut)
-        fill_batch<Lines{false, true, false, true}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{false, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
       else
-        fill_batch<Lines{false, true, false, false}>(shape, s, fx, fy, x0, y0, value, b);
+        fill_batch<Lines{false, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
     } else {
-      fill_batch<Lines{false, false, false, false}>(shape, s, fx, fy, x0, y0, value, b);
+      fill_batch<Lines{false, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
     }
     const lane_mask whole = in & (fx >= xs) & (fy >= ys) & (fx + 2.0f <= xe) & (fy + 2.0f <= ye);
     const int_lanes one = int_lanes{} + 1, two = int_lanes{} + 2;
@@ -339,6 +399,10 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     std::memcpy(b.mode, &mode, sizeof b.mode);
     std::memcpy(b.fx, &ifx, sizeof b.fx);
     std::memcpy(b.fy, &ify, sizeof b.fy);
+    if (n == width && !any(~whole) && regular_run(b, out)) {
+      add_rows(b, out);
+      continue;
+    }
     for (int k = 0; k < n; ++k) add_pair(b, k, out);
   }
 }
