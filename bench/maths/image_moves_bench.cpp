@@ -1,12 +1,14 @@
-// Rotation of a 4096 x 4096 image by an arbitrary angle.
+// Rotation of a 4096 x 4096 image by an arbitrary angle, beside OpenCV's
+// warpAffine of the same image by the same angle about the same centre on
+// one thread (where OpenCV is found).
 //
-// Target: BM_ma_2dtransform_rotate_4096 (area-exact: two triangles re-binned
-// per input pixel) on one core (threads:1) within 1.5 x
-// BM_reference_nearest_4096 in the same run, the fast method of the same
-// command, the whole of each input pixel put into the output pixel under
-// its rotated centre (ma_rrotate with one sub-pixel): the cost of visiting
-// the pixels without the area shares. On 8 cores (threads:8, wall-clock
-// time) within 0.15 s.
+// Targets on one core (threads:1), in one run:
+// - BM_reference_nearest_4096, the fast method of the command (ma_rrotate
+//   with one sub-pixel: the whole of each input pixel into the output pixel
+//   under its rotated centre), within 1.5 x BM_opencv_rotate_nearest_4096;
+// - BM_ma_2dtransform_rotate_4096 (area-exact: two triangles re-binned per
+//   input pixel) within 3 x BM_opencv_rotate_linear_4096 (bilinear).
+// On 8 cores (threads:8, wall-clock time) the area rotation within 0.15 s.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
