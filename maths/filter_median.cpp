@@ -370,43 +370,60 @@ struct SortedColumns {
   float* pair(int q) { return ranks.data() + static_cast<std::size_t>(5 + q) * stride; }
 };
 
+// Sorts columns 0..columns - 1 of the R rows from `top` on (`down` apart)
+// by `Sort` into rank[0..R - 1], then merges each with the next by `Merge`
+// into pair[0..2R - 1]: pair c of columns c and c + 1 (lanes past the last
+// pair take the scratch's spare values and are not used).
+template <int R, typename Sort, typename Merge>
+[[gnu::always_inline]] MA_UNCHECKED inline void sort_and_merge(const float* top,
+                                                               std::ptrdiff_t down, int columns,
+                                                               float* const* rank,
+                                                               float* const* pair) {
+  int c = 0;
+  for (; c + fixed_width <= columns; c += fixed_width) {
+    fixed_lanes v[R];
+    for (int r = 0; r < R; ++r) load_lanes(v[r], top + r * down + c);
+    apply<Sort>(v);
+    for (int r = 0; r < R; ++r) store_lanes(rank[r] + c, v[r]);
+  }
+  for (; c < columns; ++c) {
+    float v[R];
+    for (int r = 0; r < R; ++r) v[r] = top[r * down + c];
+    apply<Sort>(v);
+    for (int r = 0; r < R; ++r) rank[r][c] = v[r];
+  }
+  for (c = 0; c < columns - 1; c += fixed_width) {
+    fixed_lanes v[2 * R];
+    for (int r = 0; r < R; ++r) {
+      load_lanes(v[r], rank[r] + c);
+      load_lanes(v[R + r], rank[r] + c + 1);
+    }
+    apply<Merge>(v);
+    for (int q = 0; q < 2 * R; ++q) store_lanes(pair[q] + c, v[q]);
+  }
+}
+
+// The first n lanes of v to out.
+[[gnu::always_inline]] MA_UNCHECKED inline void store_first(float* out, const fixed_lanes& v,
+                                                            int n) {
+  if (n == fixed_width) return store_lanes(out, v);
+  float lanes[fixed_width];
+  store_lanes(lanes, v);
+  std::copy_n(lanes, n, out);
+}
+
 // Medians of the elements x1..x2 of row y, whose 5 x 5 windows are whole.
 MA_UNCHECKED MA_CLONES_WIDE void sorted_column_medians(const float* input, int xmaxdat, int y,
                                                        int x1, int x2, SortedColumns& w,
                                                        float* out) {
-  const int c0 = x1 - 2, columns = x2 - x1 + 5;
-  const float* row0 = input + ma_index(xmaxdat, c0, y - 2);
-  const std::ptrdiff_t down = xmaxdat;
-  // Held apart from the scratch, which the stores below could otherwise
-  // change as far as the compiler knows.
+  // Held apart from the scratch, which the stores could otherwise change
+  // as far as the compiler knows.
   float* rank[5];
   float* pair[10];
   for (int r = 0; r < 5; ++r) rank[r] = w.rank(r);
   for (int q = 0; q < 10; ++q) pair[q] = w.pair(q);
-  int c = 0;
-  for (; c + fixed_width <= columns; c += fixed_width) {
-    fixed_lanes v[5];
-    for (int r = 0; r < 5; ++r) load_lanes(v[r], row0 + r * down + c);
-    apply<SortFive>(v);
-    for (int r = 0; r < 5; ++r) store_lanes(rank[r] + c, v[r]);
-  }
-  for (; c < columns; ++c) {
-    float v[5];
-    for (int r = 0; r < 5; ++r) v[r] = row0[r * down + c];
-    apply<SortFive>(v);
-    for (int r = 0; r < 5; ++r) rank[r][c] = v[r];
-  }
-  // Pair c of columns c and c + 1; lanes past the last pair take the
-  // scratch's spare values and are not used.
-  for (c = 0; c < columns - 1; c += fixed_width) {
-    fixed_lanes v[10];
-    for (int r = 0; r < 5; ++r) {
-      load_lanes(v[r], rank[r] + c);
-      load_lanes(v[5 + r], rank[r] + c + 1);
-    }
-    apply<MergeFives>(v);
-    for (int q = 0; q < 10; ++q) store_lanes(pair[q] + c, v[q]);
-  }
+  sort_and_merge<5, SortFive, MergeFives>(input + ma_index(xmaxdat, x1 - 2, y - 2), xmaxdat,
+                                          x2 - x1 + 5, rank, pair);
   // Element x (i from 0) takes pair i, column i + 2 and pair i + 3.
   for (int i = 0; i <= x2 - x1; i += fixed_width) {
     fixed_lanes v[25];
@@ -416,14 +433,7 @@ MA_UNCHECKED MA_CLONES_WIDE void sorted_column_medians(const float* input, int x
     }
     for (int r = 0; r < 5; ++r) load_lanes(v[10 + r], rank[r] + i + 2);
     apply<WindowMiddle>(v);
-    const int n = std::min(fixed_width, x2 - x1 - i + 1);
-    if (n == fixed_width) {
-      store_lanes(out + (x1 - 1 + i), v[12]);
-    } else {
-      float middle[fixed_width];
-      store_lanes(middle, v[12]);
-      std::copy_n(middle, n, out + (x1 - 1 + i));
-    }
+    store_first(out + (x1 - 1 + i), v[12], std::min(fixed_width, x2 - x1 - i + 1));
   }
 }
 
@@ -437,37 +447,15 @@ MA_UNCHECKED MA_CLONES_WIDE void sorted_column_medians(const float* input, int x
 MA_UNCHECKED MA_CLONES_WIDE void shared_column_medians(const float* input, int xmaxdat, int y,
                                                        int x1, int x2, SortedColumns& w,
                                                        float* out, float* out_next) {
-  const int c0 = x1 - 2, columns = x2 - x1 + 5;
   const std::ptrdiff_t down = xmaxdat;
-  const float* shared = input + ma_index(xmaxdat, c0, y - 1);
+  const float* shared = input + ma_index(xmaxdat, x1 - 2, y - 1);
   const float* own[2] = {shared - down, shared + 4 * down};
   float* output[2] = {out + (x1 - 1), out_next + (x1 - 1)};
   float* rank[4];
   float* pair[8];
   for (int r = 0; r < 4; ++r) rank[r] = w.rank(r);
   for (int q = 0; q < 8; ++q) pair[q] = w.pair(q);
-  int c = 0;
-  for (; c + fixed_width <= columns; c += fixed_width) {
-    fixed_lanes v[4];
-    for (int r = 0; r < 4; ++r) load_lanes(v[r], shared + r * down + c);
-    apply<SortFour>(v);
-    for (int r = 0; r < 4; ++r) store_lanes(rank[r] + c, v[r]);
-  }
-  for (; c < columns; ++c) {
-    float v[4];
-    for (int r = 0; r < 4; ++r) v[r] = shared[r * down + c];
-    apply<SortFour>(v);
-    for (int r = 0; r < 4; ++r) rank[r][c] = v[r];
-  }
-  for (c = 0; c < columns - 1; c += fixed_width) {
-    fixed_lanes v[8];
-    for (int r = 0; r < 4; ++r) {
-      load_lanes(v[r], rank[r] + c);
-      load_lanes(v[4 + r], rank[r] + c + 1);
-    }
-    apply<MergeFours>(v);
-    for (int q = 0; q < 8; ++q) store_lanes(pair[q] + c, v[q]);
-  }
+  sort_and_merge<4, SortFour, MergeFours>(shared, down, x2 - x1 + 5, rank, pair);
   for (int i = 0; i <= x2 - x1; i += fixed_width) {
     fixed_lanes v[20];
     for (int q = 0; q < 8; ++q) {
@@ -482,13 +470,7 @@ MA_UNCHECKED MA_CLONES_WIDE void shared_column_medians(const float* input, int x
       for (int q = 0; q < 6; ++q) u[q] = v[7 + q];
       for (int e = 0; e < 5; ++e) load_lanes(u[6 + e], own[k] + i + e);
       apply<CandidatesMiddle>(u);
-      if (n == fixed_width) {
-        store_lanes(output[k] + i, u[5]);
-      } else {
-        float middle[fixed_width];
-        store_lanes(middle, u[5]);
-        std::copy_n(middle, n, output[k] + i);
-      }
+      store_first(output[k] + i, u[5], n);
     }
   }
 }

@@ -101,9 +101,8 @@ void plain_read(benchmark::State& state, std::size_t bytes) {
   std::remove(file.c_str());
 }
 
-void tiff_read(benchmark::State& state, int bits) {
-  const std::string file = path("r.tif");
-  write_tiff(file, bits);
+// Reads the whole image of `file` through the TIFF reader, then removes it.
+void tiff_read_file(benchmark::State& state, const std::string& file) {
   std::vector<float> data(static_cast<std::size_t>(size) * size);
   for (auto _ : state) {
     int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
@@ -115,6 +114,12 @@ void tiff_read(benchmark::State& state, int bits) {
     benchmark::DoNotOptimize(data.data());
   }
   std::remove(file.c_str());
+}
+
+void tiff_read(benchmark::State& state, int bits) {
+  const std::string file = path("r.tif");
+  write_tiff(file, bits);
+  tiff_read_file(state, file);
 }
 
 void BM_ReadsPlain16(benchmark::State& state) { plain_read(state, std::size_t{2} * size * size); }
@@ -154,21 +159,11 @@ void write_strips(const std::string& file) {
 void BM_ReadsTiff16Strips(benchmark::State& state) {
   const std::string file = path("s.tif");
   write_strips(file);
-  std::vector<float> data(static_cast<std::size_t>(size) * size);
-  for (auto _ : state) {
-    int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
-    int xend = size, yend = size;
-    fio_fileopen(file, "READ", result, id, status);
-    fio_in_iqrimage(id, 1, false, false, size, size, 1, 1, xend, yend, 1, 1, result, nx, ny,
-                    data.data(), status);
-    fio_fileclosec(id, result);
-    benchmark::DoNotOptimize(data.data());
-  }
-  std::remove(file.c_str());
+  tiff_read_file(state, file);
 }
 
-// libtiff's own read of the file BM_ReadsTiff16 reads: each strip read into
-// a buffer by TIFFReadEncodedStrip and converted to reals in the same loop,
+// libtiff's own read of `file` (then removed): each strip read into a
+// buffer by TIFFReadEncodedStrip and converted to reals in the same loop,
 // the rows put upwards from the image's bottom as the program keeps them.
 void libtiff_read(benchmark::State& state, const std::string& file) {
   TIFFSetWarningHandler(nullptr);
