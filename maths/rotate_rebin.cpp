@@ -176,8 +176,8 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
     // order, so each output pixel adds its pieces in the plain loop's
     // order whatever the number of threads, while the band stays in the
     // cache. Nothing is passed over, so nothing is counted.
-    const int rows = std::max(1, std::min(64, (1 << 30) / std::max(1, xmaxout)));
-    for_row_blocks(ystrout, yendout, rows, [&](int y0, int y1) {
+    constexpr int band_rows = 64;
+    for_row_blocks(ystrout, yendout, band_rows, [&](int y0, int y1) {
       for (int y = y0; y <= y1; ++y)
         std::fill_n(out + ma_index(xmaxout, xstrout, y), xendout - xstrout + 1, 0.0f);
       const ma_tri_target band{xmaxout, xstrout, y0, xendout, y1, out};
@@ -331,8 +331,8 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   const ma_affine scaling{0.0, 0.0, fx, 0.0, 0.0, fy};
   int xcount = 0, ycount = 0;
   rows_in_rounds(
-      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, ma_pixel_image_box(scaling)), xcount,
-      ycount, [&](int y0, int y1, int&, int&) {
+      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, ma_pixel_image_box(scaling)),
+      xcount, ycount, [&](int y0, int y1, int&, int&) {
         for (int y = y0; y <= y1; ++y) {
           const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
                                     fy * (y - static_cast<double>(y_fixed)) + y_fixed, fy);

@@ -105,7 +105,8 @@ template <MaSubpixelRule rule>
   const float ylo = static_cast<float>(ylo_row), yhi = static_cast<float>(yhi_row);
   const reals zero = reals{} + 0.0f;
   const ints lost = ints{} - 1;
-  const int batch = static_cast<int>(std::max<std::size_t>(1, batch_entries / width / subs)) * width;
+  const int batch =
+      static_cast<int>(std::max<std::size_t>(1, batch_entries / width / subs)) * width;
   doubles lane;
   for (int k = 0; k < width; ++k) lane[k] = k;
   const float* in = w.array + ma_index(w.xmaxdat, w.xstrelm, y);

@@ -18,12 +18,13 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+#include "maths/triangle_rebin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "maths/row_kernels.h"
-#include "maths/triangle_rebin.h"
 #include "maths/triangle_rebin_lanes.h"
 
 namespace {

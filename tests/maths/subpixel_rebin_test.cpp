@@ -112,8 +112,9 @@ TEST(SubpixelRebin, MatchesThePlainLoopBitForBit) {
     for (int threads : {1, 4}) {
       ScopedRowBlockThreads scoped(threads);
       ImageGrid got = untouched;
+      const MaSubpixelTarget target{ox, c.out.xs, c.out.ys, c.out.xe, c.out.ye, got.a.data()};
       ma_subpixel_rebin(in.a.data(), nx, c.in.xs, c.in.ys, c.in.xe, c.in.ye, c.map, c.x_sub,
-                        c.y_sub, c.rule, {ox, c.out.xs, c.out.ys, c.out.xe, c.out.ye, got.a.data()});
+                        c.y_sub, c.rule, target);
       for (std::size_t k = 0; k < want.a.size(); ++k)
         ASSERT_EQ(0, std::memcmp(&want.a[k], &got.a[k], sizeof(float)))
             << c.name << " at " << threads << " threads, element " << k << ": " << got.a[k]

@@ -341,12 +341,21 @@ MeshResults rebin_mesh(const Mesh& m, RowKernel kernel, int xs, int ys, int xe, 
       for (const Triangle& t : {a, b}) {
         const float area = static_cast<float>(geometric_area(t));
         rebin(t, value, area, r.single, r.single_counts, xs, ys, xe, ye);
-        // Only the pixels under the triangle's bounding box overlap it.
-        const float txs[3] = {t.x1, t.x2, t.x3}, tys[3] = {t.y1, t.y2, t.y3};
-        const int p0 = std::max(xs, static_cast<int>(std::floor(*std::min_element(txs, txs + 3))));
-        const int p1 = std::min(xe, static_cast<int>(std::floor(*std::max_element(txs, txs + 3))) + 1);
-        const int q0 = std::max(ys, static_cast<int>(std::floor(*std::min_element(tys, tys + 3))));
-        const int q1 = std::min(ye, static_cast<int>(std::floor(*std::max_element(tys, tys + 3))) + 1);
+        // Only the pixels under the triangle's bounding box overlap it (all
+        // of them where a corner is not a number).
+        const auto from = [](float v, int lo) {
+          const float f = std::floor(v);
+          return f >= lo ? static_cast<int>(std::min(f, 1.0e6f)) : lo;
+        };
+        const auto to = [](float v, int hi) {
+          const float f = std::floor(v) + 1.0f;
+          return f <= hi ? static_cast<int>(std::max(f, -1.0e6f)) : hi;
+        };
+        const bool finite = std::isfinite(t.x1 + t.x2 + t.x3 + t.y1 + t.y2 + t.y3);
+        const auto [xlo, xhi] = std::minmax({t.x1, t.x2, t.x3});
+        const auto [ylo, yhi] = std::minmax({t.y1, t.y2, t.y3});
+        const int p0 = finite ? from(xlo, xs) : xs, p1 = finite ? to(xhi, xe) : xe;
+        const int q0 = finite ? from(ylo, ys) : ys, q1 = finite ? to(yhi, ye) : ye;
         for (int q = q0; q <= q1; ++q)
           for (int p = p0; p <= p1; ++p)
             r.exact.a[ma_index(40, p, q)] += static_cast<float>(value * overlap(t, p - 1, q - 1));
