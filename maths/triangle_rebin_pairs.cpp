@@ -219,19 +219,24 @@ template <Lines L>
     // A line before the triangle's first column has none of it below; a
     // line at or after its last column, all of it (so the slack's sliver
     // stays in the column before).
+    // Only the lines of L are measured, so only those can be the one a
+    // block line meets.
+    const auto own = [](bool second, auto mask, lanes first, lanes other) {
+      return second ? (mask ? first : other) : first;
+    };
     lanes fxm[2], fym[2];
     for (int m = 0; m < 2; ++m) {
       const float line = static_cast<float>(m);
-      fxm[m] = line < dfx ? zero : (line >= dlx ? whole : (line == dfx ? wx[0] : wx[1]));
-      fym[m] = line < dfy ? zero : (line >= dly ? whole : (line == dfy ? wy[0] : wy[1]));
+      fxm[m] = line < dfx ? zero : (line >= dlx ? whole : own(L.x1, line == dfx, wx[0], wx[1]));
+      fym[m] = line < dfy ? zero : (line >= dly ? whole : own(L.y1, line == dfy, wy[0], wy[1]));
       sx[m] += fxm[m];
       sy[m] += fym[m];
     }
     for (int m = 0; m < 2; ++m)
       for (int n = 0; n < 2; ++n) {
         const float mx = static_cast<float>(m), ny = static_cast<float>(n);
-        const lanes measured = mx == dfx ? (ny == dfy ? q.q[0][0] : q.q[0][1])
-                                         : (ny == dfy ? q.q[1][0] : q.q[1][1]);
+        const lanes measured = own(L.x1, mx == dfx, own(L.y1, ny == dfy, q.q[0][0], q.q[0][1]),
+                                   own(L.y1, ny == dfy, q.q[1][0], q.q[1][1]));
         sq[m][n] += (mx < dfx) | (ny < dfy)
                         ? zero
                         : (mx >= dlx ? fym[n] : (ny >= dly ? fxm[m] : measured));
