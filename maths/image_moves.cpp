@@ -246,8 +246,7 @@ void ma_2drotate(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int 
   if (!ma_transform_args_ok("Subroutine MA_2DROTATE V0.1", xmaxdat, ymaxdat, xstrelm, ystrelm,
                             xendelm, yendelm, xmaxout, ymaxout, status))
     return;
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
   // Y offsets in units of X pixels: the output has square pixels of the
   // input's X size.
   const double r = static_cast<double>(y_pixel_size) / x_pixel_size;

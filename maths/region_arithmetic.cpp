@@ -66,10 +66,10 @@ bool ranges_overlap(const float* a, const float* b, int n) {
 
 }  // namespace
 
-void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-               float value, float* array, int& status) {
+bool ma_rvalue_region_ok(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                         int yendelm, int& status) {
   static constexpr const char* position = "Subroutine MA_RVALUE V0.1";
-  if (st_bad(position, status)) return;
+  if (st_bad(position, status)) return false;
   const int code = ma_region_code(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm);
   if (code == 5)
     ma_write_stdout("x_start_element, x_end_element, x_max = " + ma_format_int(xstrelm, 8) +
@@ -79,8 +79,14 @@ void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, 
                     ma_format_int(yendelm, 8) + ma_format_int(ymaxdat, 8));
   if (code != 0) {
     ma_fail(st_mod_ma + code, position, status);
-    return;
+    return false;
   }
+  return true;
+}
+
+void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+               float value, float* array, int& status) {
+  if (!ma_rvalue_region_ok(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   ma_rows_parallel(xmaxdat, xstrelm, ystrelm, xendelm, yendelm, array,
                    [value](float* a, int n) { std::fill(a, a + n, value); });
 }

@@ -13,6 +13,12 @@
 void ma_rvalue(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                float value, float* array, int& status);
 
+// The checks of ma_rvalue alone, with its lines and codes, for a caller that
+// sets the region itself as it goes; false when ma_rvalue would have
+// written nothing.
+bool ma_rvalue_region_ok(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                         int yendelm, int& status);
+
 // Sets every mask byte of the region to `value`.
 void ma_l1value(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                 bool value, bool* array, int& status);

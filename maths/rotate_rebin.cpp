@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "maths/affine_runs.h"
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
+#include "maths/subpixel_rebin.h"
 #include "maths/triangle_rebin.h"
 #include "services/terminal_output.h"
 
@@ -34,31 +36,12 @@ ma_affine reflection_map(float x1, float y1, float x2, float y2, float ox, float
   return {ox, oy, cc, ss, ss, -cc};
 }
 
-// Output pixel of a sub-pixel centre in ma_rrotate: the nearest whole number
-// to p - 0.5 (halves away from zero), plus 1.
-float nearest_pixel(float p) { return std::round(p - 0.5f) + 1.0f; }
-
-// Output pixel of a sub-pixel centre in ma_rreflect.
-float containing_pixel(float p) { return p >= 0.0f ? std::trunc(p) + 1.0f : std::trunc(p); }
-
-// Bounding box of one input pixel's image, from the image of its first corner.
-struct PixelImageBox {
-  double xmin, xmax, ymin, ymax;
-};
-
-PixelImageBox pixel_image_box(const ma_affine& map) {
-  return {std::min({0.0, map.xx, map.yx, map.xx + map.yx}),
-          std::max({0.0, map.xx, map.yx, map.xx + map.yx}),
-          std::min({0.0, map.xy, map.yy, map.xy + map.yy}),
-          std::max({0.0, map.xy, map.yy, map.xy + map.yy})};
-}
-
 // Input rows that an output pixel can take writes from: the kernels write
 // within the bounding box of a pixel's image (ex by ey), so one output
 // pixel is reached only by input rows that a box of 1 + ex by 1 + ey output
 // pixels spans, across the rows of the inverse map. Infinite for a map
 // that flattens the rows.
-double rows_spanned(const ma_affine& map, const PixelImageBox& box) {
+double rows_spanned(const ma_affine& map, const MaPixelImageBox& box) {
   const double det = map.xx * map.yy - map.xy * map.yx;
   if (det == 0.0) return 1.0e30;
   return ((1.0 + box.xmax - box.xmin) * std::fabs(map.xy) +
@@ -102,57 +85,6 @@ void rows_in_rounds(int first, int last, int xstrelm, int xendelm, double span, 
   }
   xcount += static_cast<int>(xc.load());
   ycount += static_cast<int>(yc.load());
-}
-
-// Adds the share of each of the x_sub by y_sub sub-pixels of every input
-// pixel into the output pixel that `pixel` chooses for its mapped centre.
-template <typename Pixel>
-void subpixel_rebin(const float* array, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm, const ma_affine& map, int x_sub, int y_sub, int xmaxout,
-                    int xstrout, int ystrout, int xendout, int yendout, float* out, Pixel pixel) {
-  const double fx = 1.0 / x_sub, fy = 1.0 / y_sub;
-  const float share_scale = static_cast<float>(x_sub) * static_cast<float>(y_sub);
-  const float xlo = static_cast<float>(xstrout), xhi = static_cast<float>(xendout);
-  const float ylo = static_cast<float>(ystrout), yhi = static_cast<float>(yendout);
-  const PixelImageBox box = pixel_image_box(map);
-  int xcount = 0, ycount = 0;
-  rows_in_rounds(
-      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount,
-      [&](int y0, int y1, int&, int&) {
-        for (int y = y0; y <= y1; ++y) {
-          const float* row = array + ma_index(xmaxdat, 1, y);
-          for (int x = xstrelm; x <= xendelm; ++x) {
-            const float share = row[x - 1] / share_scale;
-            for (int iy = 0; iy < y_sub; ++iy) {
-              const double v = (y - ystrelm) + (iy + 0.5) * fy;
-              for (int ix = 0; ix < x_sub; ++ix) {
-                const double u = (x - xstrelm) + (ix + 0.5) * fx;
-                const float px = pixel(static_cast<float>(map.ox + u * map.xx + v * map.yx));
-                const float py = pixel(static_cast<float>(map.oy + u * map.xy + v * map.yy));
-                if (px >= xlo && px <= xhi && py >= ylo && py <= yhi)
-                  out[ma_index(xmaxout, static_cast<int>(px), static_cast<int>(py))] += share;
-              }
-            }
-          }
-        }
-      });
-}
-
-// Narrows first .. last (pixel numbers from 0 along a row) to the pixels i
-// whose value base + i step lies within lo .. hi.
-void clip_run(double base, double step, double lo, double hi, int& first, int& last) {
-  if (step == 0.0) {
-    if (!(base >= lo && base <= hi)) last = first - 1;
-    return;
-  }
-  double a = (lo - base) / step, b = (hi - base) / step;
-  if (step < 0.0) std::swap(a, b);
-  if (!(a <= last && b >= first)) {
-    last = first - 1;
-    return;
-  }
-  if (a > first) first = static_cast<int>(std::ceil(a));
-  if (b < last) last = static_cast<int>(std::floor(b));
 }
 
 // Output pixels touched by the span lo..hi of one input pixel along an axis,
@@ -199,11 +131,11 @@ bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, i
 }
 
 void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
-                     int yendelm, const ma_affine& map, int xmaxout, int /*ymaxout*/, int xstrout,
+                     int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,
                      int& status) {
   if (status != st_good_value) return;
-  const int nx = xendelm - xstrelm + 1;
+  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
   // ma_trirebin measures pieces geometrically and takes the rest from the
   // area it is given, so it must be given the triangle's true area. A map
   // that does not keep areas (pixels that are not square) scales the value
@@ -213,44 +145,83 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
   if (std::fabs(scale - 1.0) < 1.0e-6) scale = 1.0;
   const float area = static_cast<float>(0.5 * scale);
   const float per_area = static_cast<float>(1.0 / scale);
-  const PixelImageBox box = pixel_image_box(map);
+  const MaPixelImageBox box = ma_pixel_image_box(map);
 
   // Every pixel's image has the same shape: the lower-left corner of each
   // is formed from the map, the others from the shape's steps.
   const float xx = static_cast<float>(map.xx), xy = static_cast<float>(map.xy);
   const float yx = static_cast<float>(map.yx), yy = static_cast<float>(map.yy);
+  // The pixels of row y (from 0) whose images can reach the columns of the
+  // output region and lie in Y within ylo..yhi, with their corners: the
+  // others would be passed over by the kernel without being added or
+  // counted. The bounding box of pixel i's image moves by one step of the
+  // map per pixel; a margin of two output pixels in X keeps every border
+  // case.
+  const auto run = [&](int y, double ylo, double yhi, std::vector<float>& cx,
+                       std::vector<float>& cy, int& first, int& last) {
+    const double rx = map.ox + y * map.yx, ry = map.oy + y * map.yy;
+    ma_clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
+    ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
+    ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yhi, first, last);
+    ma_clip_run(ry + box.ymax, map.xy, ylo, 1.0e30, first, last);
+    for (int i = first; i <= last; ++i) {
+      cx[i] = static_cast<float>(rx + i * map.xx);
+      cy[i] = static_cast<float>(ry + i * map.xy);
+    }
+  };
+
+  if (ma_trirebin_pairs_fit(xx, xy, yx, yy, area)) {
+    // Band by band of output rows, each band the only writer of its rows:
+    // it clears them, then takes every input row that reaches them in
+    // order, so each output pixel adds its pieces in the plain loop's
+    // order whatever the number of threads, while the band stays in the
+    // cache. Nothing is passed over, so nothing is counted.
+    constexpr int band_rows = 64;
+    for_row_blocks(ystrout, yendout, band_rows, [&](int y0, int y1) {
+      for (int y = y0; y <= y1; ++y)
+        std::fill_n(out + ma_index(xmaxout, xstrout, y), xendout - xstrout + 1, 0.0f);
+      const ma_tri_target band{xmaxout, xstrout, y0, xendout, y1, out};
+      // A triangle adds to rows y0..y1 only when its image reaches Y from
+      // y0 - 1 to y1; the margin covers the rounding of its corners.
+      const double margin = 0.01 + 1.0e-6 * (std::fabs(y0) + std::fabs(y1));
+      const double ylo = y0 - 1.0 - margin, yhi = y1 + margin;
+      int j0 = 0, j1 = ny - 1;
+      ma_clip_run(map.oy + box.ymin + std::min(0.0, (nx - 1) * map.xy), map.yy, -1.0e30, yhi,
+                  j0, j1);
+      ma_clip_run(map.oy + box.ymax + std::max(0.0, (nx - 1) * map.xy), map.yy, ylo, 1.0e30,
+                  j0, j1);
+      std::vector<float> cx(static_cast<std::size_t>(nx)), cy(cx.size());
+      for (int j = j0; j <= j1; ++j) {
+        int first = 0, last = nx - 1;
+        run(j, ylo, yhi, cx, cy, first, last);
+        if (first <= last)
+          ma_trirebin_row_pairs(cx.data(), cy.data(), xx, xy, yx, yy,
+                                array + ma_index(xmaxdat, xstrelm, ystrelm + j), per_area, area,
+                                first, last, band);
+      }
+    });
+    return;
+  }
+
+  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
   const ma_tri_target target{xmaxout, xstrout, ystrout, xendout, yendout, out};
   // The rows of a block are taken in strips of `strip` pixels, so that the
   // output pixels one strip reaches stay in the cache from row to row.
   constexpr int strip = 256;
   auto rows = [&](int y0, int y1, int& xc, int& yc) {
-    std::vector<float> corner_x(static_cast<std::size_t>(nx)), corner_y(corner_x.size());
+    std::vector<float> cx(static_cast<std::size_t>(nx)), cy(cx.size());
     for (int s0 = 0; s0 < nx; s0 += strip) {
       const int s1 = std::min(nx - 1, s0 + strip - 1);
       for (int y = y0; y <= y1; ++y) {
-        const float* row = array + ma_index(xmaxdat, xstrelm, y);
-        // Only the pixels whose images can reach the output region: the
-        // others would be passed over by the kernel without being added or
-        // counted. The bounding box of pixel i's image moves by one step of
-        // the map per pixel; a margin of two output pixels keeps every
-        // border case.
-        const double rx = map.ox + (y - ystrelm) * map.yx, ry = map.oy + (y - ystrelm) * map.yy;
         int first = s0, last = s1;
-        clip_run(rx + box.xmin, map.xx, -1.0e30, xendout + 2.0, first, last);
-        clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
-        clip_run(ry + box.ymin, map.xy, -1.0e30, yendout + 2.0, first, last);
-        clip_run(ry + box.ymax, map.xy, ystrout - 3.0, 1.0e30, first, last);
-        if (first > last) continue;
-        for (int i = first; i <= last; ++i) {
-          corner_x[i] = static_cast<float>(rx + i * map.xx);
-          corner_y[i] = static_cast<float>(ry + i * map.xy);
-        }
-        ma_trirebin_row_affine(corner_x.data(), corner_y.data(), xx, xy, yx, yy, row, per_area,
-                               area, first, last, target, xc, yc);
+        run(y - ystrelm, ystrout - 3.0, yendout + 2.0, cx, cy, first, last);
+        if (first <= last)
+          ma_trirebin_row_affine(cx.data(), cy.data(), xx, xy, yx, yy,
+                                 array + ma_index(xmaxdat, xstrelm, y), per_area, area, first,
+                                 last, target, xc, yc);
       }
     }
   };
-
   rows_in_rounds(ystrelm, yendelm, xstrelm, xendelm, rows_spanned(map, box), xcount, ycount, rows);
 }
 
@@ -284,8 +255,7 @@ void ma_rtransform(int xmaxdat, int ymaxdat, const float* array, int xstrelm, in
   if (!ma_transform_args_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
                             xmaxout, ymaxout, status))
     return;
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
   int xcount = 0, ycount = 0;
   ma_affine_rebin(xmaxdat, array, xstrelm, ystrelm, xendelm, yendelm,
                   rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), xmaxout, ymaxout,
@@ -303,11 +273,10 @@ void ma_rrotate(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int y
     return;
   if (x_sub < 1) return ma_fail(ma_bad_xinteger, position, status);
   if (y_sub < 1) return ma_fail(ma_bad_yinteger, position, status);
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
-  subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                 rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), x_sub, y_sub,
-                 xmaxout, xstrout, ystrout, xendout, yendout, out, nearest_pixel);
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
+  ma_subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                    rotation_map(xstrelm, ystrelm, xc, yc, angle, xshift, yshift), x_sub, y_sub,
+                    MaSubpixelRule::nearest, {xmaxout, xstrout, ystrout, xendout, yendout, out});
 }
 
 void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ystrelm,
@@ -324,12 +293,12 @@ void ma_rreflect(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int 
   ma_reflect(x1, y1, x2, y2, static_cast<float>(xstrelm - 1), static_cast<float>(ystrelm - 1),
              ox, oy, status);
   if (status != st_good_value) return;
-  ma_rvalue(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, 0.0f, out, status);
-  if (status != st_good_value) return;
+  if (!ma_rvalue_region_ok(xmaxout, ymaxout, xstrout, ystrout, xendout, yendout, status)) return;
   const ma_affine map = reflection_map(x1, y1, x2, y2, ox, oy);
   if (x_sub > 0 && y_sub > 0) {
-    subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, map, x_sub, y_sub,
-                   xmaxout, xstrout, ystrout, xendout, yendout, out, containing_pixel);
+    ma_subpixel_rebin(array, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, map, x_sub, y_sub,
+                      MaSubpixelRule::containing,
+                      {xmaxout, xstrout, ystrout, xendout, yendout, out});
     return;
   }
   int xcount = 0, ycount = 0;
@@ -362,8 +331,8 @@ void ma_rscale(int xmaxdat, int ymaxdat, const float* array, int xstrelm, int ys
   const ma_affine scaling{0.0, 0.0, fx, 0.0, 0.0, fy};
   int xcount = 0, ycount = 0;
   rows_in_rounds(
-      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, pixel_image_box(scaling)), xcount,
-      ycount, [&](int y0, int y1, int&, int&) {
+      ystrelm, yendelm, xstrelm, xendelm, rows_spanned(scaling, ma_pixel_image_box(scaling)),
+      xcount, ycount, [&](int y0, int y1, int&, int&) {
         for (int y = y0; y <= y1; ++y) {
           const Span rows = span_of(fy * ((y - 1) - static_cast<double>(y_fixed)) + y_fixed,
                                     fy * (y - static_cast<double>(y_fixed)) + y_fixed, fy);

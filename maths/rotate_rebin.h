@@ -88,11 +88,13 @@ struct ma_affine {
   double yx, yy;  // image of one step along Y
 };
 
-// Adds the image of every input pixel of the region under `map`, cut along
-// its diagonal into two triangles, into the output region through
-// ma_trirebin; the triangles it passes over are added to the counters. The
-// corners are formed from the map for each corner, so neighbouring pixels
-// share them exactly. No check: the caller has made them.
+// Sets the output region to 0.0 and adds the image of every input pixel of
+// the region under `map`, cut along its diagonal into two triangles, into
+// it through ma_trirebin; the triangles it passes over are added to the
+// counters. The corners are formed from the map for each corner, so
+// neighbouring pixels share them exactly. The results are the same bits
+// whatever the number of threads. No check: the caller has made them (the
+// output region's with ma_rvalue_region_ok).
 void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, int xendelm,
                      int yendelm, const ma_affine& map, int xmaxout, int ymaxout, int xstrout,
                      int ystrout, int xendout, int yendout, float* out, int& xcount, int& ycount,

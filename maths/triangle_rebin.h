@@ -60,6 +60,22 @@ void ma_trirebin_row_affine(const float* lx, const float* ly, float xx, float xy
                             int first, int last, const ma_tri_target& out, int& xcount,
                             int& ycount);
 
+// Whether ma_trirebin_row_pairs takes the mesh of ma_trirebin_row_affine
+// with this shape and area: the pixel's image spans at most 1.99 in X and
+// in Y (so it lies within a 3 x 3 block wherever it is, and no triangle is
+// passed over), no edge runs along an axis, and the area is above 0.
+bool ma_trirebin_pairs_fit(float xx, float xy, float yx, float yy, float area);
+
+// The same as ma_trirebin_row_affine (which it calls for a vector of
+// pixels holding a value that is not finite) for a shape that fits, up to
+// rounding: each pixel's two triangles are placed as there, with the same
+// slack at the borders, and the sums of their pieces are added into the
+// pixel's 3 x 3 block, one add per output pixel and input pixel. No
+// triangle is passed over, so nothing is counted. No check.
+void ma_trirebin_row_pairs(const float* lx, const float* ly, float xx, float xy, float yx,
+                           float yy, const float* values, float value_scale, float area,
+                           int first, int last, const ma_tri_target& out);
+
 // Quadrilaterals, each in the coordinates of its own 3 x 3 block (block
 // pixel (a, b), a, b = 1..3, covers X from a - 1 to a and Y from b - 1 to
 // b): corners (blx, bly)[i], (brx, bry)[i], (tlx, tly)[i], (trx, try_)[i],

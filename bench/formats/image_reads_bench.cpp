@@ -10,6 +10,10 @@
 //   (python3-tifffile 2023.2.3, tifffile.imread of the files this benchmark
 //   writes, on the same core), and within 2 x of BM_ReadsPlain16 and
 //   BM_ReadsPlainReals;
+// - BM_ReadsTiff16 at most BM_libtiff_read16, libtiff's own read of the same
+//   file into reals (where libtiff-dev is found), and BM_ReadsTiff16Strips
+//   at most BM_libtiff_read16Strips, the same image in libtiff's default
+//   strips (run with --benchmark_filter='Tiff16|libtiff');
 // - BM_ReadsSeriesOwn at most BM_ReadsSeriesTiff.
 //
 // Figures (the machine shared with other work, so 20 rounds of the three
@@ -32,6 +36,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +48,10 @@
 #include "formats/tiff_reader.h"
 #include "formats/tiff_writer.h"
 #include "services/status.h"
+
+#ifdef VENSO_HAVE_LIBTIFF
+#include <tiffio.h>
+#endif
 
 namespace {
 
@@ -91,9 +101,8 @@ void plain_read(benchmark::State& state, std::size_t bytes) {
   std::remove(file.c_str());
 }
 
-void tiff_read(benchmark::State& state, int bits) {
-  const std::string file = path("r.tif");
-  write_tiff(file, bits);
+// Reads the whole image of `file` through the TIFF reader, then removes it.
+void tiff_read_file(benchmark::State& state, const std::string& file) {
   std::vector<float> data(static_cast<std::size_t>(size) * size);
   for (auto _ : state) {
     int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
@@ -107,8 +116,97 @@ void tiff_read(benchmark::State& state, int bits) {
   std::remove(file.c_str());
 }
 
+void tiff_read(benchmark::State& state, int bits) {
+  const std::string file = path("r.tif");
+  write_tiff(file, bits);
+  tiff_read_file(state, file);
+}
+
 void BM_ReadsPlain16(benchmark::State& state) { plain_read(state, std::size_t{2} * size * size); }
 void BM_ReadsTiff16(benchmark::State& state) { tiff_read(state, 16); }
+
+#ifdef VENSO_HAVE_LIBTIFF
+// The image in 16 bits written by libtiff in strips of its default size (a
+// few rows each), as much detector software writes it; then written again
+// in one piece, as a copied file or one read from the disk lies in the page
+// cache: the pages of libtiff's small writes are read back several times
+// slower by either reader (7.0 and 3.8 ms here).
+void write_strips(const std::string& file) {
+  TIFF* tif = TIFFOpen(file.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(size));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(size));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  std::vector<std::uint16_t> row(size);
+  for (int r = 0; r < size; ++r) {
+    const float* values = image().data() + static_cast<std::size_t>(size - 1 - r) * size;
+    for (int i = 0; i < size; ++i) row[i] = static_cast<std::uint16_t>(values[i]);
+    TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(r), 0);
+  }
+  TIFFClose(tif);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::vector<char> bytes(std::size_t{3} * size * size);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  std::remove(file.c_str());
+  f = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void BM_ReadsTiff16Strips(benchmark::State& state) {
+  const std::string file = path("s.tif");
+  write_strips(file);
+  tiff_read_file(state, file);
+}
+
+// libtiff's own read of `file` (then removed): each strip read into a
+// buffer by TIFFReadEncodedStrip and converted to reals in the same loop,
+// the rows put upwards from the image's bottom as the program keeps them.
+void libtiff_read(benchmark::State& state, const std::string& file) {
+  TIFFSetWarningHandler(nullptr);
+  std::vector<float> data(static_cast<std::size_t>(size) * size);
+  std::vector<std::uint16_t> strip;
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    if (tif == nullptr) {
+      state.SkipWithError("libtiff did not open the file");
+      break;
+    }
+    std::uint32_t rows_per_strip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::min<std::uint32_t>(rows_per_strip, size);
+    strip.resize(static_cast<std::size_t>(TIFFStripSize(tif)) / sizeof(std::uint16_t));
+    for (tstrip_t k = 0; k < TIFFNumberOfStrips(tif); ++k) {
+      const tmsize_t got = TIFFReadEncodedStrip(tif, k, strip.data(), -1);
+      const int rows = static_cast<int>(got / (2 * size));
+      for (int r = 0; r < rows; ++r) {
+        const int file_row = static_cast<int>(k * rows_per_strip) + r;
+        const std::uint16_t* in = strip.data() + static_cast<std::size_t>(r) * size;
+        float* out = data.data() + static_cast<std::size_t>(size - 1 - file_row) * size;
+        for (int i = 0; i < size; ++i) out[i] = static_cast<float>(in[i]);
+      }
+    }
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(data.data());
+  }
+  std::remove(file.c_str());
+}
+
+void BM_libtiff_read16(benchmark::State& state) {
+  const std::string file = path("l.tif");
+  write_tiff(file, 16);
+  libtiff_read(state, file);
+}
+void BM_libtiff_read16Strips(benchmark::State& state) {
+  const std::string file = path("ls.tif");
+  write_strips(file);
+  libtiff_read(state, file);
+}
+#endif
+
 void BM_ReadsPlainReals(benchmark::State& state) {
   plain_read(state, std::size_t{4} * size * size);
 }
@@ -145,6 +243,11 @@ void BM_ReadsSeriesOwn(benchmark::State& state) { series_read(state, ".vso", wri
 
 BENCHMARK(BM_ReadsPlain16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiff16)->Unit(benchmark::kMillisecond);
+#ifdef VENSO_HAVE_LIBTIFF
+BENCHMARK(BM_libtiff_read16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadsTiff16Strips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libtiff_read16Strips)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_ReadsPlainReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsTiffReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsSeriesTiff)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,13 @@
 // size: within 3x of std::memcpy of the same image (BM_filters_reference_copy)
 // for boxes of 3, 15 and 63, with and without averaging. The median filter
 // 5 x 5 takes at most 12x the 5 x 5 box mean of the same image (the top-hat
-// 5 with averaging, run here as BM_ma_tophatcon/5/1); the kernel filter
-// 7 x 7 under 0.3 s, and within 1.5x of OpenCV's filter2D with the same
-// kernel on one thread (BM_opencv_filter2D, where OpenCV is found). The
-// kernel filter also runs with its vectors held to 4 and 8 lanes (lanes 0:
-// the widest the processor has), to compare the roads it chooses between.
+// 5 with averaging, run here as BM_ma_tophatcon/5/1), and at most 0.8x
+// OpenCV's medianBlur of 5 on one thread (BM_opencv_medianblur_5, where
+// OpenCV is found); the kernel filter 7 x 7 under 0.3 s, and within 1.5x of
+// OpenCV's filter2D with the same kernel on one thread (BM_opencv_filter2D).
+// The kernel filter also runs with its vectors held to 4 and 8 lanes (lanes
+// 0: the widest the processor has), to compare the roads it chooses
+// between.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -113,6 +115,20 @@ void BM_opencv_filter2D(benchmark::State& state) {
   }
   cv::setNumThreads(previous);
 }
+
+// OpenCV's median of 5 x 5 on the same image, borders replicated.
+void BM_opencv_medianblur_5(benchmark::State& state) {
+  const int previous = cv::getNumThreads();
+  cv::setNumThreads(1);
+  Images im;
+  const cv::Mat in(size, size, CV_32F, im.in.data());
+  cv::Mat out(size, size, CV_32F, im.out.data());
+  for (auto _ : state) {
+    cv::medianBlur(in, out, 5);
+    benchmark::ClobberMemory();
+  }
+  cv::setNumThreads(previous);
+}
 #endif
 
 }  // namespace
@@ -154,4 +170,5 @@ BENCHMARK(BM_opencv_filter2D)
     ->ArgNames({"box", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_opencv_medianblur_5)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif

@@ -4,7 +4,9 @@
 // Target: within 1.3 times the reference of the same run. Two references:
 // - ReferenceReadAndIntegrate: the 20 files read and integrated one by one
 //   without any correction; the target for the series without the spatial
-//   correction (DarkFlatOnly).
+//   correction (DarkFlatOnly), and within 1.05 times of it on one thread
+//   the series without any correction (Uncorrected), which does nothing
+//   more for each image.
 // - ReferenceReadCorrectIntegrate: each file read, corrected for dark
 //   current and flat field, re-binned through the splines directly (the
 //   road of the keyboard command) and integrated, file by file; the fair
@@ -149,24 +151,29 @@ SeriesFixture& series_fixture() {
 }
 
 // With `prepared` the re-binning is made once per series (as the series
-// does), else every image is re-binned through the splines directly.
-void series_integration(benchmark::State& state, bool spatial, bool prepared = true) {
+// does), else every image is re-binned through the splines directly;
+// without `dark_flat` no correction at all.
+void series_integration(benchmark::State& state, bool spatial, bool prepared = true,
+                        bool dark_flat = true) {
   BenchThreads threads(static_cast<int>(state.range(0)));
   SeriesFixture& f = series_fixture();
   f.corrections.spatial = spatial;
+  VsoSeriesCorrections none;
+  none.xnumdat = none.ynumdat = N;
+  none.row = N + 1;
+  VsoSeriesCorrections& k = dark_flat ? f.corrections : none;
   std::vector<float> result(std::size_t(f.scan.bins) * files), axis(f.scan.bins);
   for (auto _ : state) {
     int status = st_good_value;
     // The first file is loaded and corrected by the series definition and
     // the preparation of the corrections.
     f.read(1, status);
-    f.corrections.rebin = VsoSpatialRebin{};
+    k.rebin = VsoSpatialRebin{};
     if (spatial && prepared)
-      vso_prepare_spatial_rebin(f.corrections.function, N, N, f.x.data(), f.y.data(), 1, 1, N, N,
-                                40, f.corrections.rebin, status);
-    vso_fs_correct(f.corrections, f.current, f.memory_set, status);
-    vso_fs_integrate_files(f.series, f.corrections, f.scan, f.current, f.memory_set, result,
-                           axis, status);
+      vso_prepare_spatial_rebin(k.function, N, N, f.x.data(), f.y.data(), 1, 1, N, N, 40,
+                                k.rebin, status);
+    vso_fs_correct(k, f.current, f.memory_set, status);
+    vso_fs_integrate_files(f.series, k, f.scan, f.current, f.memory_set, result, axis, status);
     if (status != st_good_value) state.SkipWithError("series integration failed");
     benchmark::DoNotOptimize(result.data());
   }
@@ -186,6 +193,12 @@ BENCHMARK(BM_SeriesIntegrateCorrectedDirect)->Arg(2)->Arg(8)->Unit(benchmark::kM
     ->UseRealTime();
 BENCHMARK(BM_SeriesIntegrateDarkFlatOnly)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// No correction: the series of BM_ReferenceReadAndIntegrate, which it should
+// take within 1.05 times of on one thread.
+void BM_SeriesIntegrateUncorrected(benchmark::State& state) {
+  series_integration(state, false, true, false);
+}
+BENCHMARK(BM_SeriesIntegrateUncorrected)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The series integration's request: the whole circle out to the outer limit.
 VsoScanRequest whole_circle(const VsoScanChoices& s) {

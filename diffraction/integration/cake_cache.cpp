@@ -2,6 +2,7 @@
 // with, its blocks of rows and its build over the cores.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,13 +29,28 @@ int block_rows_for(int rows, int bins) {
   return (rows + count - 1) / count;
 }
 
+// Whether any of the n mask bytes from `row` on is set: eight bytes at a
+// time, folded without a branch, so that a clear mask (the usual case,
+// looked at on every call) costs no more than reading it.
+bool any_set(const bool* row, std::size_t n) {
+  std::uint64_t folded = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + i, sizeof word);
+    folded |= word;
+  }
+  for (; i < n; ++i) folded |= static_cast<std::uint64_t>(row[i]);
+  return folded != 0;
+}
+
 // The mask is kept only where one was given with a pixel set.
 bool mask_clear(const bool* mask, const CakeKey& key) {
   if (mask == nullptr) return true;
   const std::size_t cols = static_cast<std::size_t>(key.xendelm - key.xstrelm + 1);
   for (int y = key.ystrelm; y <= key.yendelm; ++y) {
     const bool* row = mask + static_cast<std::size_t>(y - 1) * key.xmaxdat + (key.xstrelm - 1);
-    if (std::any_of(row, row + cols, [](bool m) { return m; })) return false;
+    if (any_set(row, cols)) return false;
   }
   return true;
 }

@@ -452,6 +452,43 @@ TEST(CakeKernel, KeptGeometryIsReusedAndEveryChangeIsSeen) {
   }
 }
 
+// A mask with no pixel set is not kept; the kept geometry is still rebuilt
+// when one pixel becomes set, wherever it lies along the region's rows
+// (the rows looked at eight bytes at a time, then byte by byte).
+TEST(CakeKernel, ClearMaskGainingOnePixelIsSeen) {
+  const int n = 96;
+  const std::vector<float> image = random_image(n, n, 11);
+  bool mask[n * n];
+  Call base;
+  base.nx = base.ny = base.ye = n;
+  base.xs = 2;
+  base.xe = n;  // 95 columns: eleven words and seven bytes a row
+  base.data = image.data();
+  base.mask = mask;
+  base.xbeam = 47.2f;
+  base.ybeam = 51.9f;
+  base.outer = 0.006f;
+  base.nr = 60;
+  struct Place {
+    const char* name;
+    int x, y;
+  } const places[] = {
+      {"first column of the region", 2, 30}, {"within a word", 37, 50},
+      {"last byte of a word", 89, 12},       {"in the bytes after the words", 93, 70},
+      {"last column of the last row", 96, 96},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    std::fill(mask, mask + n * n, false);
+    run_of(base);
+    const long before = vso_inq_cake_cache().builds;
+    mask[(p.y - 1) * n + (p.x - 1)] = true;
+    const std::vector<float> changed = run_of(base);
+    EXPECT_EQ(vso_inq_cake_cache().builds, before + 1);
+    EXPECT_EQ(changed, fresh_run_of(base));
+  }
+}
+
 // The call that builds the geometry shares the values on the way; a later
 // call on the kept geometry shares them again from what was kept. Both give
 // the same bits, output and weights, on every road a pixel can take.

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "maths/filter_convolution.h"
 #include "maths/region_check.h"
+#include "services/row_blocks.h"
 #include "tests/support/status_helpers.h"
 
 namespace {
@@ -188,6 +190,42 @@ TEST(Median, AgainstSortedWindows) {
         ASSERT_EQ(out[ma_index(nx, x, y)], expected) << name << " at " << x << "," << y;
       }
     expect_outside_untouched(out, nx, ny, r, name);
+  }
+}
+
+// The 5 x 5 box takes its interior two rows at a time, one row at a time
+// for an odd row left over, and the whole exchange network for the rows
+// whose windows hold a NaN or a negative zero: every window without a NaN
+// still gets its median, at one thread and at several.
+TEST(Median, FiveByFiveAgainstSortedWindows) {
+  const int nx = 33, ny = 30;
+  const Region r{1, 2, 33, 30};  // 25 interior rows
+  std::vector<float> in = scrambled(nx, ny, 31u);
+  for (std::size_t i = 0; i < in.size(); i += 4) in[i] = 2.0f;
+  in[ma_index(nx, 10, 12)] = std::numeric_limits<float>::quiet_NaN();
+  in[ma_index(nx, 20, 24)] = -0.0f;
+  for (int x = 15; x <= 25; x += 2) in[ma_index(nx, x, 25)] = 0.0f;
+  for (int threads : {1, 3}) {
+    ScopedRowBlockThreads scoped(threads);
+    int s = good_status();
+    const std::vector<float> out = median(in, nx, ny, r, 5, 5, s);
+    ASSERT_EQ(s, st_good_value);
+    std::vector<float> w;
+    for (int y = r.ys; y <= r.ye; ++y)
+      for (int x = r.xs; x <= r.xe; ++x) {
+        int x1, x2, y1, y2;
+        window(x, 5, r.xs, r.xe, x1, x2);
+        window(y, 5, r.ys, r.ye, y1, y2);
+        w.clear();
+        for (int j = y1; j <= y2; ++j)
+          for (int i = x1; i <= x2; ++i) w.push_back(in[ma_index(nx, i, j)]);
+        if (std::any_of(w.begin(), w.end(), [](float v) { return std::isnan(v); })) continue;
+        std::sort(w.begin(), w.end());
+        const std::size_t h = w.size() / 2;
+        const float expected = w.size() % 2 ? w[h] : 0.5f * (w[h - 1] + w[h]);
+        ASSERT_EQ(out[ma_index(nx, x, y)], expected) << x << "," << y << ", " << threads;
+      }
+    expect_outside_untouched(out, nx, ny, r, "5 x 5");
   }
 }
 

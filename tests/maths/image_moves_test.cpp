@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "maths/region_check.h"
+#include "maths/triangle_rebin.h"
+#include "services/row_blocks.h"
 #include "tests/maths/image_grid.h"
 #include "tests/support/capture.h"
 
@@ -219,6 +223,68 @@ TEST(ImageMoves, GeneralRotationConservesIntensity) {
   move(in, out, 5, 5, 0.4f, 18, 18, s, 1.0f, 1.5f);
   EXPECT_NEAR(out.sum(), in.sum(), 2e-5 * in.sum());
   for (float v : out.a) EXPECT_GE(v, -1e-3f);
+}
+
+TEST(ImageMoves, GeneralRotationMatchesOneCallPerTriangle) {
+  // Each input pixel's image cut into its two triangles, each re-binned by
+  // ma_trirebin with the pixel's value (per unit of area the map keeps),
+  // against the rotation on one thread and on several, which give the same
+  // bits. Odd sizes, a region of the input into a region of the output.
+  const Grid in = numbered(23, 17);
+  struct Case {
+    const char* name;
+    float xc, yc, angle, sx, sy, px, py;
+  } const cases[] = {
+      {"a third of a turn and a shift", 12.0f, 9.0f, 2.1f, 6.5f, 9.25f, 1.0f, 1.0f},
+      {"a small angle", 11.5f, 8.5f, 0.3f, 8.0f, 10.0f, 1.0f, 1.0f},
+      {"backwards, pixels taller than wide", 10.0f, 7.0f, -1.2f, 9.0f, 12.0f, 1.0f, 1.3f},
+      {"pixels wider than tall", 12.0f, 9.0f, 0.7f, 7.0f, 11.0f, 1.25f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    Grid direct(41, 37, -2.0f);
+    for (int j = 3; j <= 34; ++j)
+      for (int i = 2; i <= 39; ++i) direct.at(i, j) = 0.0f;
+    const double r = static_cast<double>(c.py) / c.px;
+    const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+    const double ex[2] = {cs, sn}, ey[2] = {-sn * r, cs * r};
+    const double det = std::fabs(ex[0] * ey[1] - ex[1] * ey[0]);
+    int counts[2] = {0, 0}, s = good();
+    for (int y = 2; y <= 16; ++y)
+      for (int x = 3; x <= 21; ++x) {
+        const double dx = x - 1.0 - c.xc, dy = (y - 1.0 - c.yc) * r;
+        const double vx = c.xc + cs * dx - sn * dy + c.sx, vy = c.yc + sn * dx + cs * dy + c.sy;
+        const float p[4][2] = {{float(vx), float(vy)},
+                               {float(vx + ex[0]), float(vy + ex[1])},
+                               {float(vx + ex[0] + ey[0]), float(vy + ex[1] + ey[1])},
+                               {float(vx + ey[0]), float(vy + ey[1])}};
+        const float value = static_cast<float>(in.at(x, y) / det);
+        for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 3}})
+          ma_trirebin(p[0][0], p[0][1], p[a][0], p[a][1], p[b][0], p[b][1], value,
+                      static_cast<float>(0.5 * det), 41, 37, 2, 3, 39, 34, counts[0], counts[1],
+                      direct.a.data(), s);
+      }
+    ASSERT_EQ(s, st_good_value) << c.name;
+    std::vector<float> serial;
+    for (int threads : {1, 3}) {
+      ScopedRowBlockThreads scoped(threads);
+      Grid out(41, 37, -2.0f);
+      int t = good();
+      ma_2dtransform(23, 17, in.a.data(), 3, 2, 21, 16, c.xc, c.yc, c.angle, c.sx, c.sy, c.px,
+                     c.py, 41, 37, 2, 3, 39, 34, out.a.data(), t);
+      ASSERT_EQ(t, st_good_value) << c.name;
+      for (int j = 1; j <= 37; ++j)
+        for (int i = 1; i <= 41; ++i)
+          // The values reach 1700: the rounding of the pieces and their sums
+          // stays below 5e-6 of that, a wrong piece does not.
+          ASSERT_NEAR(out.at(i, j), direct.at(i, j), 8.5e-3)
+              << c.name << " at " << i << "," << j << ", " << threads << " threads";
+      if (serial.empty())
+        serial = out.a;
+      else
+        EXPECT_EQ(0, std::memcmp(serial.data(), out.a.data(), serial.size() * sizeof(float)))
+            << c.name;
+    }
+  }
 }
 
 TEST(ImageMoves, TrianglesTooLargeAreReported) {

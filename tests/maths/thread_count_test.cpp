@@ -222,12 +222,16 @@ const std::vector<Case>& cases() {
                    std::vector<int> columns(45);
                    ma_medfilter(nx, ny, a.data(), 1, 1, nx, ny, 5, 9, 45, 9, nx, ny, column.data(),
                                 values.data(), columns.data(), median.data(), s);
+                   std::vector<float> median5(a.size());
+                   ma_medfilter(nx, ny, a.data(), 2, 1, nx, ny - 1, 5, 5, 45, 9, nx, ny,
+                                column.data(), values.data(), columns.data(), median5.data(), s);
                    const std::vector<float> kernel = {1, 2, 1, 2, 4, 2, 1, 2, 1};
                    ma_sconvolution(nx, ny, a.data(), 1, 1, nx, ny, 3, 3, 3, 3, kernel.data(), nx,
                                    ny, conv.data(), s);
                    Bytes b;
                    append(b, hat);
                    append(b, median);
+                   append(b, median5);
                    append(b, conv);
                    append_value(b, s);
                    return b;

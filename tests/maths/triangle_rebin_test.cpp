@@ -301,21 +301,29 @@ struct MeshResults {
   Counts row_counts, single_counts;
 };
 
-MeshResults rebin_mesh(const Mesh& m, bool affine, int xs, int ys, int xe, int ye) {
+// The row kernel a mesh goes through: any mesh, one shape (affine), or one
+// shape by pairs of triangles.
+enum class RowKernel { any, affine, pairs };
+
+MeshResults rebin_mesh(const Mesh& m, RowKernel kernel, int xs, int ys, int xe, int ye) {
   MeshResults r;
   const ma_tri_target target{40, xs, ys, xe, ye, r.rows.a.data()};
   for (int j = 0; j < Mesh::ny; ++j) {
     const float* lx = m.x.data() + j * (Mesh::nx + 1);
     const float* ly = m.y.data() + j * (Mesh::nx + 1);
     const float* v = m.values.data() + j * Mesh::nx;
-    if (affine) {
+    if (kernel != RowKernel::any) {
       const float xx = m.cx(1, 0) - m.cx(0, 0), xy = m.cy(1, 0) - m.cy(0, 0);
       const float yx = m.cx(0, 1) - m.cx(0, 0), yy = m.cy(0, 1) - m.cy(0, 0);
       const float area = static_cast<float>(geometric_area(pixel_triangles(m, 0, 0).first));
-      ma_trirebin_row_affine(lx, ly, xx, xy, yx, yy, v, 1.0f, area, 0, Mesh::nx - 1, target,
-                             r.row_counts.x, r.row_counts.y);
-    }
-    if (!affine) {
+      if (kernel == RowKernel::affine) {
+        ma_trirebin_row_affine(lx, ly, xx, xy, yx, yy, v, 1.0f, area, 0, Mesh::nx - 1, target,
+                               r.row_counts.x, r.row_counts.y);
+      } else {
+        EXPECT_TRUE(ma_trirebin_pairs_fit(xx, xy, yx, yy, area));
+        ma_trirebin_row_pairs(lx, ly, xx, xy, yx, yy, v, 1.0f, area, 0, Mesh::nx - 1, target);
+      }
+    } else {
       // Odd rows with the areas given, even rows with the geometric ones.
       std::vector<float> areas;
       for (int i = 0; i < Mesh::nx; ++i) {
@@ -333,8 +341,23 @@ MeshResults rebin_mesh(const Mesh& m, bool affine, int xs, int ys, int xe, int y
       for (const Triangle& t : {a, b}) {
         const float area = static_cast<float>(geometric_area(t));
         rebin(t, value, area, r.single, r.single_counts, xs, ys, xe, ye);
-        for (int q = ys; q <= ye; ++q)
-          for (int p = xs; p <= xe; ++p)
+        // Only the pixels under the triangle's bounding box overlap it (all
+        // of them where a corner is not a number).
+        const auto from = [](float v, int lo) {
+          const float f = std::floor(v);
+          return f >= lo ? static_cast<int>(std::min(f, 1.0e6f)) : lo;
+        };
+        const auto to = [](float v, int hi) {
+          const float f = std::floor(v) + 1.0f;
+          return f <= hi ? static_cast<int>(std::max(f, -1.0e6f)) : hi;
+        };
+        const bool finite = std::isfinite(t.x1 + t.x2 + t.x3 + t.y1 + t.y2 + t.y3);
+        const auto [xlo, xhi] = std::minmax({t.x1, t.x2, t.x3});
+        const auto [ylo, yhi] = std::minmax({t.y1, t.y2, t.y3});
+        const int p0 = finite ? from(xlo, xs) : xs, p1 = finite ? to(xhi, xe) : xe;
+        const int q0 = finite ? from(ylo, ys) : ys, q1 = finite ? to(yhi, ye) : ye;
+        for (int q = q0; q <= q1; ++q)
+          for (int p = p0; p <= p1; ++p)
             r.exact.a[ma_index(40, p, q)] += static_cast<float>(value * overlap(t, p - 1, q - 1));
       }
     }
@@ -343,36 +366,50 @@ MeshResults rebin_mesh(const Mesh& m, bool affine, int xs, int ys, int xe, int y
 }
 
 TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
+  const auto any = RowKernel::any, affine = RowKernel::affine, pairs = RowKernel::pairs;
   struct RowCase {
     const char* name;
     Mesh mesh;
-    bool affine;
+    RowKernel kernel;
     int xs, ys, xe, ye;
     double least_sum = 10.0;
   } const rows[] = {
-      {"distorted unit pixels, whole array", distorted_mesh(1.0f), false, 1, 1, 40, 40},
-      {"distorted large pixels: spans of three", distorted_mesh(1.6f), false, 1, 1, 40, 40},
-      {"distorted, region cutting the mesh", distorted_mesh(1.3f), false, 5, 4, 11, 9},
-      {"rotation of unit pixels", rotated_mesh(0.3f, 1.0f, 12.2f, 3.7f), true, 1, 1, 40, 40},
-      {"rotation of large pixels", rotated_mesh(2.2f, 1.4f, 30.1f, 20.3f), true, 1, 1, 40, 40},
-      {"rotation, region cutting the mesh", rotated_mesh(-0.7f, 1.1f, 4.4f, 12.9f), true, 6, 8,
+      {"distorted unit pixels, whole array", distorted_mesh(1.0f), any, 1, 1, 40, 40},
+      {"distorted large pixels: spans of three", distorted_mesh(1.6f), any, 1, 1, 40, 40},
+      {"distorted, region cutting the mesh", distorted_mesh(1.3f), any, 5, 4, 11, 9},
+      {"rotation of unit pixels", rotated_mesh(0.3f, 1.0f, 12.2f, 3.7f), affine, 1, 1, 40, 40},
+      {"rotation of large pixels", rotated_mesh(2.2f, 1.4f, 30.1f, 20.3f), affine, 1, 1, 40,
+       40},
+      {"rotation, region cutting the mesh", rotated_mesh(-0.7f, 1.1f, 4.4f, 12.9f), affine, 6, 8,
        14, 17},
       // Runs of triangles that all lie in one pixel, or whose runs cross
       // lines of one direction only, take their own roads.
-      {"small pixels, all inside one output pixel", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f),
-       false, 1, 1, 40, 40, 1.0},
-      {"small pixels, affine", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), true, 1, 1, 40, 40, 1.0},
-      {"thin rows: strips along X", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), false, 1, 1, 40, 40,
+      {"small pixels, all inside one output pixel", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), any,
+       1, 1, 40, 40, 1.0},
+      {"small pixels, affine", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), affine, 1, 1, 40, 40,
+       1.0},
+      {"thin rows: strips along X", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), any, 1, 1, 40, 40,
        5.0},
-      {"thin rows, affine", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), true, 1, 1, 40, 40, 5.0},
-      {"thin columns: strips along Y", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), false, 1, 1,
+      {"thin rows, affine", rotated_mesh(0.0f, 0.6f, 2.1f, 7.05f), affine, 1, 1, 40, 40, 5.0},
+      {"thin columns: strips along Y", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), any, 1, 1,
        40, 40, 5.0},
-      {"thin columns, affine", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), true, 1, 1, 40, 40,
-       5.0},
+      {"thin columns, affine", rotated_mesh(1.5707964f, 0.6f, 9.05f, 2.1f), affine, 1, 1, 40,
+       40, 5.0},
+      // Pairs of triangles: spans of one to three columns and rows, blocks
+      // cut by the region's borders, pixels inside one output pixel.
+      {"pairs: rotation of unit pixels", rotated_mesh(0.3f, 1.0f, 12.2f, 3.7f), pairs, 1, 1, 40,
+       40},
+      {"pairs: rotation by about 45 degrees", rotated_mesh(0.8f, 1.0f, 15.6f, 2.35f), pairs, 1,
+       1, 40, 40},
+      {"pairs: rotation of large pixels", rotated_mesh(2.2f, 1.35f, 30.1f, 20.3f), pairs, 1, 1,
+       40, 40},
+      {"pairs: region cutting the mesh", rotated_mesh(-0.7f, 1.1f, 4.4f, 12.9f), pairs, 6, 8, 14,
+       17},
+      {"pairs: small pixels", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), pairs, 1, 1, 40, 40, 1.0},
   };
   for (const RowCase& c : rows) {
     SCOPED_TRACE(c.name);
-    const MeshResults r = rebin_mesh(c.mesh, c.affine, c.xs, c.ys, c.xe, c.ye);
+    const MeshResults r = rebin_mesh(c.mesh, c.kernel, c.xs, c.ys, c.xe, c.ye);
     EXPECT_EQ(r.row_counts.x, 0);
     EXPECT_EQ(r.row_counts.y, 0);
     EXPECT_GT(r.exact.sum(), c.least_sum);
@@ -387,6 +424,42 @@ TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
   }
 }
 
+TEST(TriangleRebinRows, PairsKeepTheSlackAtBorders) {
+  // Turned by a hundredth, the pixels' right corners lie 0.003 past a
+  // column border in the first rows: their slivers stay in the column
+  // before, as one call per triangle puts them, not where they lie.
+  const MeshResults r = rebin_mesh(rotated_mesh(0.01f, 1.0f, 5.003f, 3.0025f), RowKernel::pairs,
+                                   1, 1, 40, 40);
+  double moved = 0.0;
+  for (int j = 1; j <= 40; ++j)
+    for (int i = 1; i <= 40; ++i) {
+      ASSERT_NEAR(r.rows.at(i, j), r.single.at(i, j), 2e-5 * (1.0 + r.single.at(i, j)))
+          << i << "," << j;
+      moved = std::max(moved, std::fabs(double(r.single.at(i, j)) - r.exact.at(i, j)));
+    }
+  EXPECT_GT(moved, 1e-3);
+}
+
+TEST(TriangleRebinRows, PairsTakeValuesThatAreNotFiniteToTheirSpans) {
+  Mesh m = rotated_mesh(0.3f, 1.0f, 12.2f, 3.7f);
+  m.values[2 * Mesh::nx + 5] = std::numeric_limits<float>::quiet_NaN();
+  m.values[6 * Mesh::nx + 9] = std::numeric_limits<float>::infinity();
+  const MeshResults pairs = rebin_mesh(m, RowKernel::pairs, 1, 1, 40, 40);
+  const MeshResults affine = rebin_mesh(m, RowKernel::affine, 1, 1, 40, 40);
+  int not_finite = 0;
+  for (int j = 1; j <= 40; ++j)
+    for (int i = 1; i <= 40; ++i) {
+      const float p = pairs.rows.at(i, j), a = affine.rows.at(i, j);
+      ASSERT_EQ(std::isnan(p), std::isnan(a)) << i << "," << j;
+      ASSERT_EQ(std::isinf(p), std::isinf(a)) << i << "," << j;
+      if (std::isfinite(a))
+        ASSERT_NEAR(p, a, 2e-5 * (1.0 + std::fabs(a))) << i << "," << j;
+      else
+        ++not_finite;
+    }
+  EXPECT_GE(not_finite, 8);
+}
+
 TEST(TriangleRebinRows, WideAndNonFiniteTriangles) {
   Mesh m = distorted_mesh(1.0f);
   // Pixel (3, 2) stretched over five columns, pixel (7, 4) to six rows; a
@@ -394,7 +467,7 @@ TEST(TriangleRebinRows, WideAndNonFiniteTriangles) {
   m.x[2 * (Mesh::nx + 1) + 4] += 4.0f;
   m.y[5 * (Mesh::nx + 1) + 8] += 6.0f;
   m.x[7 * (Mesh::nx + 1) + 10] = std::numeric_limits<float>::quiet_NaN();
-  const MeshResults r = rebin_mesh(m, false, 1, 1, 40, 40);
+  const MeshResults r = rebin_mesh(m, RowKernel::any, 1, 1, 40, 40);
   EXPECT_GT(r.row_counts.x, 0);
   EXPECT_GT(r.row_counts.y, 0);
   for (int j = 1; j <= 40; ++j)
