@@ -3,12 +3,11 @@
 // table of the pixels too large for their stored width.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/bruker_header.h"
-#include "formats/format_readers.h"
+#include "formats/detector_headers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -212,27 +211,8 @@ bool read_overflow_table(std::int64_t offset, int noverfl, std::string& table, i
 
 }  // namespace
 
-void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                   int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                   float* data, float* variance_values, std::string&, std::string& xlabel,
-                   std::string& ylabel, std::string& zlabel, float&, float&,
-                   float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_BRUKER V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-
-  retstat = fio_open_reader_file(gui, "\"BRUKER\" AREA DETECTOR DATA FILE NAME",
-                                 "Name of file containing \"BRUKER\" area detector format data",
-                                 "Error in opening file, Please retype name", "READ", file_name,
-                                 status);
-  if (retstat != 0) {
-    // Straight to the terminal: the name is data, never a format.
-    if (gui) std::fputs(("ERROR: Failed to open: " + file_name + "\n").c_str(), stdout);
-    std::fflush(stdout);
-    return;
-  }
-
+bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                           float* data, float& overload_value, int& status) {
   int ncols = -1, nrows = -1, npixelb = -1, noverfl = 0, header = 0;
   std::int64_t first_byte = -1;
   BrukerVersion version;
@@ -281,9 +261,8 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   overload_value = bruker_overload;
   if (retstat != 0 || status != st_good_value) {
     if (retstat == 0) retstat = 6;
-    return;
+    return false;
   }
   retstat = closed;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  return true;
 }
