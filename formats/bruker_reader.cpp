@@ -95,6 +95,12 @@ int read_frame100(const BrukerVersion& v, int npixelb, int ncols, int nrows,
   tables[2].count = std::max(v.counts[2], 0);
   tables[2].width = 4;
   tables[2].is_signed = true;
+  if (tables[0].count > 0 && v.npixelb_values < 2) {
+    io_write("WARNING: The header gives no second NPIXELB value, the width of the entries of "
+             "the underflow table: frame not input",
+             status);
+    return 4;
+  }
   if (tables[0].count > 0 && tables[0].width != 1 && tables[0].width != 2 &&
       tables[0].width != 4) {
     io_write("WARNING: The underflow table of this frame has entries of " +
