@@ -54,7 +54,7 @@ void vso_simulate_powder_rings(const VsoGeometry& geometry, const VsoRingsReques
   // The tilt plane turned by minus the rotation, as the re-binning turns it.
   const float cos_r = std::cos(geometry.tilt_rotation), sin_r = -std::sin(geometry.tilt_rotation);
   const float cos_t = std::cos(geometry.tilt_angle), sin_t = std::sin(geometry.tilt_angle);
-  const float d = geometry.distance;
+  const float d = geometry.distance, d2 = d * d;
   const float* scan = c.data + static_cast<std::size_t>(c.ystrelm - 1) * c.xmaxdat;
   const int rows_total = y1 - y0 + 1;
   // Bands of 500 rows, so that the progress lines come in order; the rows
@@ -89,7 +89,7 @@ void vso_simulate_powder_rings(const VsoGeometry& geometry, const VsoRingsReques
           const float cos_two_theta = std::cos(angle * pi / 180.0f);
           value *= cos_two_theta * cos_two_theta * cos_two_theta;
           if (polarisation) {
-            const float cos2 = vso_cos2_two_theta(d * d, rr);
+            const float cos2 = vso_cos2_two_theta(d2, rr);
             value *= vso_polarisation_divisor(cos2, std::cos(2.0f * std::atan2(dy, dx)), factor);
           }
           out[x - 1] = value;
