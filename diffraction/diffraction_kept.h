@@ -10,7 +10,10 @@
 #include "diffraction/calibrant/calibrant_settings.h"
 #include "diffraction/calibrant/calibrant_tables.h"
 #include "diffraction/calibrant/tilt_centre.h"
+#include "diffraction/integration/cake_kept_geometry.h"
 #include "diffraction/integration/cake_region.h"
+#include "diffraction/integration/distortion_radial.h"
+#include "display/interface_items.h"
 #include "services/geometry_record.h"
 
 struct VsoDiffractionKept {
@@ -190,6 +193,27 @@ struct VsoDiffractionKept {
 
   // The cake outline drawn last, so that the next one can remove it.
   VsoCakeOutline cake_drawn;
+
+  // The 1-D transforms of SAXS scans, [log] I^a q^b against [log] q^c: the
+  // choices, the first ones leaving the data unchanged.
+  struct TransformKept {
+    int a = 1;
+    int b = 0;
+    bool log_intensity = false;
+    int c = 1;
+    bool log_axis = false;
+  };
+  TransformKept transforms;
+
+  // The cake kernel's kept geometry, built once for a record, request and mask.
+  vso_cake_detail::CakeCache cake_geometry;
+
+  // The row blocks of the last distortion-corrected scan.
+  VsoDistortionBlocks distortion_blocks;
+
+  // The mask the powder interface made when the program arrays came without
+  // one (the data point at it).
+  VsoOwnMask powder_own_mask;
 };
 
 // The record of the run.

@@ -1,9 +1,13 @@
 // What the display commands keep for the run: viewing angles, mask tool
-// answers, the last file names and thresholds. One record, so a test (or a
+// answers, the last file names and thresholds, the intensity scaling's
+// values. One record, so a test (or a
 // fresh start) can put every default back with one reset.
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "gui/interface_driver.h"
 
 struct VsoDisplayKept {
   // The 3-D surface: the angles (radians), the mode and the resolution limit
@@ -37,6 +41,25 @@ struct VsoDisplayKept {
   // Colour table steps turned since the table was last built: a rebuilt
   // table carries no rotation, so "DEFAULT" must not take back an older one.
   int lut_rotation = 0;
+  // The intensity-scaling menu's working values; an entry nested through a
+  // click on the colour bar works on the same ones, and the outer menu goes
+  // on with what it left.
+  struct ZscaleMenu {
+    bool logarithmic = false;
+    int mode = 0;
+    float minimum = 0.0f, maximum = 1.0f;
+    bool bar_drawn = false;
+    float bar_x1 = 0, bar_y1 = 0, bar_x2 = 0, bar_y2 = 0;
+    std::span<const GsItem> items;  // the menu as last set, the toggle's form in it
+    bool draw_at_end = false;       // a click ended the menu: the data is drawn again
+    int entries = 0;                // counts the entries, to see a nested one
+  } zscale_menu;
+  // The keyboard "Z-SCALE": its own values, kept between calls.
+  struct ZscaleCommand {
+    int mode = 0;
+    float minimum = 0.0f, maximum = 1.0f;
+    bool logarithmic = false;
+  } zscale_command;
 };
 
 // The record of the run.

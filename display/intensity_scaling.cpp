@@ -13,6 +13,7 @@
 #include <string>
 
 #include "display/display_commands.h"
+#include "display/display_kept.h"
 #include "graphics/colour_table.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
@@ -42,19 +43,8 @@
 
 namespace {
 
-// The menu's working values; an entry nested through a click on the colour
-// bar works on the same ones, and the outer menu goes on with what it left.
-struct ZscaleState {
-  bool logarithmic = false;
-  int mode = 0;
-  float minimum = 0.0f, maximum = 1.0f;
-  bool bar_drawn = false;
-  float bar_x1 = 0, bar_y1 = 0, bar_x2 = 0, bar_y2 = 0;
-  std::span<const GsItem> items;  // the menu as last set, the toggle's form in it
-  bool draw_at_end = false;       // a click ended the menu: the data is drawn again
-  int entries = 0;                // counts the entries, to see a nested one
-};
-ZscaleState vso_zscale_state;
+using ZscaleState = VsoDisplayKept::ZscaleMenu;
+ZscaleState& zscale_state() { return vso_display_kept().zscale_menu; }
 
 // One entry's own: through the colour bar, and the first click on it.
 struct ZscaleVisit {
@@ -62,13 +52,8 @@ struct ZscaleVisit {
   float first_x = 0.0f;
 };
 
-// The keyboard command's own values, kept between calls.
-struct ZscaleCommand {
-  int mode = 0;
-  float minimum = 0.0f, maximum = 1.0f;
-  bool logarithmic = false;
-};
-ZscaleCommand vso_zscale_command;
+using ZscaleCommand = VsoDisplayKept::ZscaleCommand;
+ZscaleCommand& zscale_command() { return vso_display_kept().zscale_command; }
 
 const std::string min_help[1] = {"Enter lowest data value in display range"};
 const std::string max_help[1] = {"Enter highest data value in display range"};
@@ -114,7 +99,7 @@ void vso_set_graph_zrange(int mode, float minimum, float maximum, int& status) {
 namespace {
 
 void apply_scale(int& status) {
-  const ZscaleState& s = vso_zscale_state;
+  const ZscaleState& s = zscale_state();
   gs_set_imagescale(s.mode, s.minimum, s.maximum, status);
   vso_set_graph_zrange(s.mode, s.minimum, s.maximum, status);
 }
@@ -168,20 +153,20 @@ bool ask_limits(bool gui, int mode, float& minimum, float& maximum, int& status)
 // The menu drawn again comes with the data, and after the drawing the limits
 // it used are read back.
 void draw_zscale(GsPass& p, int& status) {
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   draw(p.current_mask_shown, p.current, status);
   p.draw_menu = true;
   gs_inq_imagescale(s.mode, s.minimum, s.maximum, status);
   gs_inq_dlutpc(s.bar_drawn, s.bar_x1, s.bar_y1, s.bar_x2, s.bar_y2, status);
 }
 
-void fully_automatic(GsPass&, int&) { vso_zscale_state.mode = 0; }
-void weak_peaks(GsPass&, int&) { vso_zscale_state.mode = 4; }
+void fully_automatic(GsPass&, int&) { zscale_state().mode = 0; }
+void weak_peaks(GsPass&, int&) { zscale_state().mode = 4; }
 
 // A step of the range's maximum or minimum, up by a ninth (so that a step
 // down by a tenth of the new range restores it), or down by a tenth.
 void step_limit(GsPass& p, int&) {
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   const float range = s.maximum - s.minimum;
   s.mode = 1;
   if (p.choice == "+ MAXIMUM") s.maximum += 0.1111111f * range;
@@ -193,7 +178,7 @@ void step_limit(GsPass& p, int&) {
 // Values given before an escape are not applied: the next drawing reads
 // back the limits it used.
 void user_limits(int mode, int& status) {
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   s.mode = mode;
   float minimum = s.minimum, maximum = s.maximum;
   if (ask_limits(true, s.mode, minimum, maximum, status)) {
@@ -249,7 +234,7 @@ constexpr auto linear_toggled = zscale_items(
      false, false});
 
 void set_logarithmic(GsPass& p, bool logarithmic, int& status) {
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   s.logarithmic = logarithmic;
   if (kernel_open()) dg_set_logzscaling(logarithmic, status);
   s.items = logarithmic ? std::span<const GsItem>(linear_toggled)
@@ -262,7 +247,7 @@ void to_linear(GsPass& p, int& status) { set_logarithmic(p, false, status); }
 
 // The menu ends with the data drawn again.
 void end_drawn(GsPass& p) {
-  vso_zscale_state.draw_at_end = true;
+  zscale_state().draw_at_end = true;
   p.carry_on = false;
   p.draw_menu = false;
 }
@@ -272,7 +257,7 @@ void end_drawn(GsPass& p) {
 // click gives the click information, which a click on the colour bar turns
 // into this menu again.
 void click_zscale(GsPass& p, int& status) {
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   const ZscaleVisit& v = gs_kept<ZscaleVisit>(p);
   const float xp = dg_wc2pc(true, p.x, status);
   const float yp = dg_wc2pc(false, p.y, status);
@@ -360,7 +345,7 @@ void vso_cal_barrange(bool logarithmic, float a, float b, float bar_x1, float ba
 void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first_y,
                     VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (st_bad("Subroutine VSO_GUI_ZSCALE V0.9", status)) return;
-  ZscaleState& s = vso_zscale_state;
+  ZscaleState& s = zscale_state();
   ++s.entries;
   s.draw_at_end = false;
   ZscaleVisit visit{colour_bar, first_x};
@@ -392,7 +377,7 @@ void vso_gui_zscale(bool mask_shown, bool colour_bar, float first_x, float first
 
 void vso_zscale(int& status) {
   if (st_bad("Subroutine VSO_ZSCALE V0.6", status)) return;
-  ZscaleCommand& k = vso_zscale_command;
+  ZscaleCommand& k = zscale_command();
   gs_inq_imagescale(k.mode, k.minimum, k.maximum, status);
   static const std::string mode_help[6] = {
       "Enter scaling mode for Z-axis (intensity) of 2-D data:",

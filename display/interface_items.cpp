@@ -120,6 +120,18 @@ void vso_item_whole_region(GsPass& p, int&) {
   c.yendelm = c.ynumdat;
 }
 
+VsoOwnMask::VsoOwnMask(VsoOwnMask&& other) noexcept : mask(other.mask) { other.mask = nullptr; }
+
+VsoOwnMask& VsoOwnMask::operator=(VsoOwnMask&& other) noexcept {
+  if (this != &other) {
+    int status = st_good_value;
+    if (mask != nullptr) io_free(mask, status);
+    mask = other.mask;
+    other.mask = nullptr;
+  }
+  return *this;
+}
+
 VsoOwnMask::~VsoOwnMask() {
   int status = st_good_value;
   if (mask != nullptr) io_free(mask, status);

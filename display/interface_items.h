@@ -5,12 +5,15 @@
 #include "gui/interface_driver.h"
 
 // A mask an interface had to allocate, the program arrays having come
-// without one; released when replaced and at the end of the run.
+// without one; released when replaced, when its kept record is reset (the
+// data sets that point at it must go with it) and at the end of the run.
 struct VsoOwnMask {
   bool* mask = nullptr;
   VsoOwnMask() = default;
   VsoOwnMask(const VsoOwnMask&) = delete;
   VsoOwnMask& operator=(const VsoOwnMask&) = delete;
+  VsoOwnMask(VsoOwnMask&& other) noexcept;
+  VsoOwnMask& operator=(VsoOwnMask&& other) noexcept;
   ~VsoOwnMask();
 };
 

@@ -47,7 +47,8 @@ void fast_or_normal(GsPass& p, int& status);
 void style(GsPass& p, int& status);
 void print(GsPass& p, int& status);
 
-// LOG / LINEAR and FAST / NORMAL change their names and help lines.
+// LOG / LINEAR and FAST / NORMAL change their names and help lines; each
+// visit has a menu of its own, named from the state it starts with.
 struct SurfaceMenu {
   std::array<GsItem, num_items> items{{
       {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
@@ -76,12 +77,12 @@ struct SurfaceMenu {
        false},
   }};
 };
-SurfaceMenu vso_surface_menu;
 
 constexpr int num_style_items = 9;
 void limits(GsPass& p, int& status);
 void toggle(GsPass& p, int& status);
-// The toggles (from the fifth item) show the form that changes the style.
+// The toggles (from the fifth item) show the form that changes the style;
+// each visit has a menu of its own.
 struct StyleMenu {
   std::array<GsItem, num_style_items> items{{
       {"EXIT", "EXIT: Exit 3-D surface viewing graphical menu", gs_item_exit, false, true},
@@ -96,7 +97,6 @@ struct StyleMenu {
       {"LOW IMAGE", "", toggle, false, false},
   }};
 };
-StyleMenu vso_style_menu;
 
 // The two forms of each style toggle: the plain form while it is off.
 struct Toggle {
@@ -136,8 +136,8 @@ bool region_ok(const char* position, const VsoDataSet& c, int& status) {
   return false;
 }
 
-void set_log_item(bool logarithmic, bool chosen) {
-  GsItem& item = vso_surface_menu.items[log_item];
+void set_log_item(SurfaceMenu& menu, bool logarithmic, bool chosen) {
+  GsItem& item = menu.items[log_item];
   if (logarithmic) {
     item.name = "LINEAR";
     item.help = chosen ? "LINEAR: Linear (or logarithmic) intensity scaling"
@@ -149,8 +149,8 @@ void set_log_item(bool logarithmic, bool chosen) {
   }
 }
 
-void set_fast_item(bool normal_mode) {
-  GsItem& item = vso_surface_menu.items[fast_item];
+void set_fast_item(SurfaceMenu& menu, bool normal_mode) {
+  GsItem& item = menu.items[fast_item];
   item.name = normal_mode ? "FAST" : "NORMAL";
   item.help = normal_mode ? "FAST: Fast mode updating, low resolution, few colours"
                           : "NORMAL: Normal updating, resolution, and number of colours";
@@ -181,8 +181,8 @@ void draw_surface(const VsoDataSet& c, int& status) {
   gs_update(status);
 }
 
-void set_style_item(int k, bool on) {
-  GsItem& item = vso_style_menu.items[static_cast<std::size_t>(k) + 4];
+void set_style_item(StyleMenu& menu, int k, bool on) {
+  GsItem& item = menu.items[static_cast<std::size_t>(k) + 4];
   const Toggle& t = style_toggles[k];
   item.name = on ? t.on_item : t.off_item;
   item.help = on ? t.on_help : t.off_help;
@@ -190,6 +190,7 @@ void set_style_item(int k, bool on) {
 
 // The styles of one visit, as inquired on entry and changed since.
 struct StyleVisit {
+  StyleMenu& menu;
   bool normal_mode;
   bool lines = false, fill = false, height_colours = false;
   int line_colour = 1, fill_colour = 1;
@@ -225,25 +226,25 @@ void toggle(GsPass& p, int& status) {
   const std::string& c = p.choice;
   if (c == "LINES" || c == "NO LINES") {
     v.lines = c == "LINES";
-    set_style_item(0, v.lines);
+    set_style_item(v.menu, 0, v.lines);
     gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
                    v.fill_colour, status);
   } else if (c == "FILL" || c == "NO FILL") {
     v.fill = c == "FILL";
-    set_style_item(1, v.fill);
+    set_style_item(v.menu, 1, v.fill);
     gs_set_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours,
                    v.fill_colour, status);
   } else if (c == "AXES" || c == "NO AXES") {
     v.walls = c == "AXES";
-    set_style_item(2, v.walls);
+    set_style_item(v.menu, 2, v.walls);
     gs_set_3daxes(v.box, v.walls, v.numbering, status);
   } else if (c == "TOP IMAGE" || c == "NO TOP") {
     v.top_image = c == "TOP IMAGE";
-    set_style_item(3, v.top_image);
+    set_style_item(v.menu, 3, v.top_image);
     gs_set_3dsimage(v.low_image, v.top_image, status);
   } else if (c == "LOW IMAGE" || c == "NO LOWER") {
     v.low_image = c == "LOW IMAGE";
-    set_style_item(4, v.low_image);
+    set_style_item(v.menu, 4, v.low_image);
     gs_set_3dsimage(v.low_image, v.top_image, status);
   }
 }
@@ -262,6 +263,7 @@ const GsScreen style_screen{{1, 1, 0, 3, 19, 7}, draw_style, no_redraw, false, f
 // The view of one visit: what the caller's region gives on entry, and the
 // colours to give back.
 struct SurfaceVisit {
+  SurfaceMenu& menu;
   std::string& graphics_type;
   float entry_cx, entry_cy, entry_r;
   float cx, cy, cz, r, s;
@@ -362,7 +364,7 @@ void log_scaling(GsPass& p, int& status) {
   const float k = span_before > 0.0f ? v.s * span_before / v.r : 1.0f;
   v.logarithmic = p.choice == "LOG";
   dg_set_logzscaling(v.logarithmic, status);
-  set_log_item(v.logarithmic, true);
+  set_log_item(v.menu, v.logarithmic, true);
   const float span_after = z_span(v.logarithmic, v.zmin, v.zmax);
   v.s = span_after > 0.0f ? v.r * k / span_after : k;
 }
@@ -379,7 +381,7 @@ void fast_or_normal(GsPass& p, int& status) {
     gs_set_pixellimits(v.image_limit, fast_limit, status);
     limit_colours(v.first, v.last, v.choice, v.levels, 10, status);
   }
-  set_fast_item(kept.normal_mode);
+  set_fast_item(v.menu, kept.normal_mode);
 }
 
 void style(GsPass& p, int& status) {
@@ -404,8 +406,8 @@ const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, f
 void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   constexpr const char* position = "Subroutine VSO_3DSTYLE V0.4";
   if (!region_ok(position, current, status)) return;
-  StyleMenu& m = vso_style_menu;
-  StyleVisit v{normal_mode};
+  StyleMenu menu;
+  StyleVisit v{menu, normal_mode};
   gs_inq_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours, v.fill_colour,
                  status);
   gs_inq_3daxes(v.box, v.walls, v.numbering, status);
@@ -416,14 +418,14 @@ void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   int& colour_levels = vso_display_kept().surface.colour_levels;
   if (colour_levels < 1 || colour_levels > v.last - v.first + 1)
     colour_levels = std::clamp(v.levels, 1, std::max(1, v.last - v.first + 1));
-  set_style_item(0, v.lines);
-  set_style_item(1, v.fill);
-  set_style_item(2, v.walls);
-  set_style_item(3, v.top_image);
-  set_style_item(4, v.low_image);
+  set_style_item(v.menu, 0, v.lines);
+  set_style_item(v.menu, 1, v.fill);
+  set_style_item(v.menu, 2, v.walls);
+  set_style_item(v.menu, 3, v.top_image);
+  set_style_item(v.menu, 4, v.low_image);
   std::string no_file;
   VsoDataSet no_memory;
-  GsPass pass(no_file, current, no_memory, m.items, &v);
+  GsPass pass(no_file, current, no_memory, menu.items, &v);
   pass.titles = {"3-D SURFACE STYLE"};
   gs_interface(style_screen, pass, status);
 }
@@ -436,8 +438,9 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   SurfaceKept& kept = vso_display_kept().surface;
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);
-  set_log_item(logarithmic, false);
-  set_fast_item(kept.normal_mode);
+  SurfaceMenu menu;
+  set_log_item(menu, logarithmic, false);
+  set_fast_item(menu, kept.normal_mode);
 
   int first = 0, last = 0, choice = 0, levels = 0;
   dg_inq_imagerange(first, last, status);
@@ -458,11 +461,11 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
   const int binning = (std::max(nx, ny) - 1) / std::max(surface_limit, 1) + 1;
   gs_cal_zrange(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, binning,
                 mode, zmin, zmax, status);
-  SurfaceVisit v{graphics_type, entry_cx, entry_cy, entry_r, entry_cx, entry_cy, 0.0f,
+  SurfaceVisit v{menu, graphics_type, entry_cx, entry_cy, entry_r, entry_cx, entry_cy, 0.0f,
                  entry_r, height_scale(logarithmic, entry_r, zmin, zmax), logarithmic, zmin,
                  zmax, first, last, choice, levels, image_limit};
   std::string no_file;
-  GsPass pass(no_file, current, memory, vso_surface_menu.items, &v);
+  GsPass pass(no_file, current, memory, menu.items, &v);
   gs_interface(surface_screen, pass, status);
 
   // The caller's colours come back; angles, mode and limits stay as left.

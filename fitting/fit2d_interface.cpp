@@ -28,9 +28,6 @@ namespace {
 
 using Fit2dKept = VsoFittingKept::Fit2d;
 
-// A mask this interface had to allocate.
-VsoOwnMask vso_2dfit_mask;
-
 Fit2dKept& kept(GsPass& p) { return gs_kept<Fit2dKept>(p); }
 
 const std::string fit2d_welcome[10] = {"", "WELCOME TO THE 2-D", "", "FITTING INTERFACE", "",
@@ -221,7 +218,7 @@ void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memo
   int found = 0;
   io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);
   vso_geometry_load(k.geometry, status);
-  vso_ensure_mask(current, memory, vso_2dfit_mask, status);
+  vso_ensure_mask(current, memory, vso_fitting_kept().fit2d_own_mask, status);
   if (status != st_good_value) return;
   GsPass pass(file_name, current, memory, fit2d_items, &k);
   pass.current_mask_shown = true;

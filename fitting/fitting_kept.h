@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/interface_items.h"
 #include "fitting/fit_menu.h"
 #include "fitting/fit_model.h"
 #include "fitting/koft_model.h"
@@ -50,6 +51,10 @@ struct VsoFittingKept {
   // The model parameter files written and read last.
   std::string model_save_name = "venso.mdl";
   std::string model_load_name = "venso.mdl";
+  // The masks the 2-D fitting and KOFT interfaces made when the program
+  // arrays came without one (the data point at them).
+  VsoOwnMask fit2d_own_mask;
+  VsoOwnMask koft_own_mask;
 };
 
 // The record of the run.

@@ -37,9 +37,6 @@ namespace {
 
 using KoftKept = VsoFittingKept::Koft;
 
-// A mask this interface had to allocate.
-VsoOwnMask vso_koft_own_mask;
-
 const std::string welcome[10] = {"", "WELCOME TO THE KOFT", "", "(MULTIPLE 1-D FITTING)", "",
                                  "GUI PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
 
@@ -280,7 +277,7 @@ void vso_gui_koft(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
     io_write(" ", status);
     k.note_shown = true;
   }
-  vso_ensure_mask(current, memory, vso_koft_own_mask, status);
+  vso_ensure_mask(current, memory, vso_fitting_kept().koft_own_mask, status);
   if (status != st_good_value) return;
   // The store is the shell's: only as many vectors as every one of its
   // arrays can hold.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
+#include "formats/detector_headers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -196,22 +196,8 @@ bool size_fits_two_byte_data(const AdscHeader& h, std::int64_t pixels, int& stat
 
 }  // namespace
 
-void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                 int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                 float* data, float* variance_values, std::string& title, std::string& xlabel,
-                 std::string& ylabel, std::string& zlabel, float&, float&,
-                 float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_ADSC V0.1";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-
-  retstat = fio_open_reader_file(gui, "ADSC DETECTOR DATA FILE NAME",
-                                 "Name of file containing ADSC detector format data",
-                                 "Error in opening file, Please retype name", "READ", file_name,
-                                 status);
-  if (retstat != 0) return;
-
+bool fio_read_adsc_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                         float* data, float& overload_value, int& status) {
   AdscHeader h;
   retstat = read_header(h, status);
   const std::int64_t pixels = static_cast<std::int64_t>(h.size1) * h.size2;
@@ -219,7 +205,7 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
   if (retstat == 0 && !size_fits_two_byte_data(h, pixels, status)) retstat = 10;
   if (retstat != 0) {
     fio_close_input();
-    return;
+    return false;
   }
   // Every pixel of this format is an unsigned 16-bit count.
   overload_value = 65535.0f;
@@ -231,11 +217,7 @@ void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string
                buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   retstat = closed;
-  // The title too only once the frame is read: a refused file changes none
-  // of the earlier image.
-  title = file_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  return true;
 }

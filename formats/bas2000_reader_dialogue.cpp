@@ -6,6 +6,7 @@
 #include "formats/detector_headers.h"
 #include "formats/format_readers.h"
 #include "formats/reader_common.h"
+#include "formats/reader_dialogue.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"

@@ -24,20 +24,22 @@ void first_integer(std::string_view text, int& value, int& status) {
 }
 
 // Up to `most` integers of a value text, in order; -1 for those missing.
-void integers(std::string_view text, int most, int* values, int& status) {
+// The number of integers the text gives.
+int integers(std::string_view text, int most, int* values, int& status) {
   for (int i = 0; i < most; ++i) values[i] = -1;
   std::size_t at = 0;
   for (int i = 0; i < most; ++i) {
     const auto start = text.find_first_not_of(' ', at);
-    if (start == std::string_view::npos) return;
+    if (start == std::string_view::npos) return i;
     const auto end = text.find(' ', start);
     at = end == std::string_view::npos ? text.size() : end;
     bool found = false;
     int value = -1;
     io_tokti(text.substr(start, at - start), found, value, status);
-    if (!found) return;
+    if (!found) return i;
     values[i] = value;
   }
+  return most;
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
     } else if (keyword == "NPIXELB") {
       first_integer(value, npixelb, status);
       int widths[2];
-      integers(value, 2, widths, status);
+      version.npixelb_values = integers(value, 2, widths, status);
       version.underflow_bytes = widths[1];
     } else if (keyword == "NEXP   ") {
       int exposure[3];

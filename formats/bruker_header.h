@@ -27,12 +27,14 @@ void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,
 // from FORMAT 100 on, NOVERFL holds three counts (underflows, then pixels
 // beyond 1 and beyond 2 bytes, each in a binary table of its own) in place
 // of the one count of the 16-character table. -1 where the header has none.
-// The second NPIXELB value is the width of an underflow entry, the third
-// NEXP value the baseline subtracted from the stored values (0 when absent).
+// The second NPIXELB value is the width of an underflow entry (of the
+// npixelb_values the header gives), the third NEXP value the baseline
+// subtracted from the stored values (0 when absent).
 struct BrukerVersion {
   int format = -1;
   int counts[3] = {-1, -1, -1};
   int underflow_bytes = -1;
+  int npixelb_values = 0;
   int baseline = 0;
 };
 void fio_in_headbruker(int stream_id, int& ncols, int& nrows, int& npixelb,

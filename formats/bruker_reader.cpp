@@ -3,12 +3,11 @@
 // table of the pixels too large for their stored width.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/bruker_header.h"
-#include "formats/format_readers.h"
+#include "formats/detector_headers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -96,6 +95,12 @@ int read_frame100(const BrukerVersion& v, int npixelb, int ncols, int nrows,
   tables[2].count = std::max(v.counts[2], 0);
   tables[2].width = 4;
   tables[2].is_signed = true;
+  if (tables[0].count > 0 && v.npixelb_values < 2) {
+    io_write("WARNING: The header gives no second NPIXELB value, the width of the entries of "
+             "the underflow table: frame not input",
+             status);
+    return 4;
+  }
   if (tables[0].count > 0 && tables[0].width != 1 && tables[0].width != 2 &&
       tables[0].width != 4) {
     io_write("WARNING: The underflow table of this frame has entries of " +
@@ -212,27 +217,8 @@ bool read_overflow_table(std::int64_t offset, int noverfl, std::string& table, i
 
 }  // namespace
 
-void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                   int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                   float* data, float* variance_values, std::string&, std::string& xlabel,
-                   std::string& ylabel, std::string& zlabel, float&, float&,
-                   float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_BRUKER V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-
-  retstat = fio_open_reader_file(gui, "\"BRUKER\" AREA DETECTOR DATA FILE NAME",
-                                 "Name of file containing \"BRUKER\" area detector format data",
-                                 "Error in opening file, Please retype name", "READ", file_name,
-                                 status);
-  if (retstat != 0) {
-    // Straight to the terminal: the name is data, never a format.
-    if (gui) std::fputs(("ERROR: Failed to open: " + file_name + "\n").c_str(), stdout);
-    std::fflush(stdout);
-    return;
-  }
-
+bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                           float* data, float& overload_value, int& status) {
   int ncols = -1, nrows = -1, npixelb = -1, noverfl = 0, header = 0;
   std::int64_t first_byte = -1;
   BrukerVersion version;
@@ -281,9 +267,8 @@ void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::stri
   overload_value = bruker_overload;
   if (retstat != 0 || status != st_good_value) {
     if (retstat == 0) retstat = 6;
-    return;
+    return false;
   }
   retstat = closed;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include "formats/format_readers.h"
 #include "formats/formats_kept.h"
 #include "formats/reader_common.h"
+#include "formats/reader_dialogue.h"
 #include "gui/value_input.h"
 #include "services/prompts.h"
 #include "services/status.h"

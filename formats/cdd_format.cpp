@@ -23,13 +23,8 @@
 #include <vector>
 
 #include "formats/cdd_format.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/formats_kept.h"
 #include "maths/region_arithmetic.h"
-#include "services/file_names.h"
 #include "services/file_replace.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -53,9 +48,6 @@ std::FILE* open_input(const std::string& name, int& status) {
   if (not_regular) io_write(io_not_regular_text(name), status);
   return file;
 }
-
-std::string& saved_input_name() { return vso_formats_kept().cdd_input_name; }
-std::string& saved_output_name() { return vso_formats_kept().cdd_output_name; }
 
 // Appends nibbles to the byte stream, the first of each byte in its low half.
 class NibbleWriter {
@@ -202,17 +194,6 @@ bool integer_region(int xmaxdat, int xs, int ys, int xe, int ye, const float* da
   return true;
 }
 
-bool ask_name(const char* prompt, const char* help_line, std::string& saved, std::string& path,
-              int& status) {
-  const std::string help[] = {help_line};
-  static const std::string errors[] = {"Unacceptable input"};
-  io_inpc(true, prompt, help, errors, 11, saved, status);
-  if (status != st_good_value) return false;
-  int translated = 0;
-  io_trans_path(saved, translated, path, status);
-  return translated == 0;
-}
-
 // The position just after `key` in record 1, or 0 when it is absent.
 std::size_t after_key(const unsigned char* record, std::size_t size, const char* key) {
   const std::size_t n = std::strlen(key);
@@ -301,24 +282,10 @@ void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat
 
 }  // namespace
 
-void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, const std::string&, int& status) {
+void fio_write_cdd(const std::string& path, int xmaxdat, int xstrelm, int ystrelm, int xendelm,
+                   int yendelm, const float* data, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_CDD V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
-    return st_set(fio_bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
-    return st_set(fio_bad_yregion, position, status);
-
-  std::string path;
-  if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(),
-                path, status)) {
-    if (status == st_good_value)
-      io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
-    return;
-  }
   // An image with a difference that has no code is refused before any file
   // is touched.
   std::vector<std::int32_t> pixels;
@@ -357,26 +324,16 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   }
 }
 
-void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                float* x_axis, float* y_axis, float* data, float* variance_values,
-                std::string& title, std::string& xlabel, std::string& ylabel,
-                std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_CDD V0.4";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-
-  File file;
-  std::string path;
-  while (!file) {
-    const bool named = ask_name("DATA FILE NAME", "Name of file containing compressed diffraction data",
-                                saved_input_name(), path, status);
-    if (status != st_good_value) return;
-    if (named) file.reset(open_input(path, status));
-    if (!file) io_write("Error in opening file, Please retype name", status);
-  }
-  read_cdd(file.get(), saved_input_name(), xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis,
-           y_axis, data, variance_values, title, xlabel, ylabel, zlabel, status);
+bool fio_read_cdd_file(const std::string& path, const std::string& title_name, int xmaxdat,
+                       int ymaxdat, bool variances, int& xnumdat, int& ynumdat, float* x_axis,
+                       float* y_axis, float* data, float* variance_values, std::string& title,
+                       std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                       int& status) {
+  File file(open_input(path, status));
+  if (!file) return false;
+  read_cdd(file.get(), title_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis, y_axis,
+           data, variance_values, title, xlabel, ylabel, zlabel, status);
+  return true;
 }
 
 void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool variances,
@@ -388,8 +345,8 @@ void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool v
   if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   xnumdat = ynumdat = 0;
-  File file(open_input(file_name, status));
-  if (!file) return io_write("WARNING: Error in opening file", status);
-  read_cdd(file.get(), file_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis, y_axis,
-           data, variance_values, title, xlabel, ylabel, zlabel, status);
+  if (!fio_read_cdd_file(file_name, file_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat,
+                         x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
+                         status))
+    io_write("WARNING: Error in opening file", status);
 }

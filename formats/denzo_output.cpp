@@ -48,9 +48,9 @@ void fio_write_denzo_image(int unit, int xmaxdat, int ymaxdat, int xstrelm, int 
   if (st_bad("Subroutine FIO_WRITE_DENZO_IMAGE V0.1", status)) return;
   std::int64_t record = 2;
   int write_failed = 0;
-  io_uwrite_rarray(false, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                   record_length, "I", 2, big_endian, false, false, true, record, lower, upper,
-                   write_failed, status);
+  io_write_rarray(unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                  record_length, "I", 2, big_endian, false, false, true, record, lower, upper,
+                  write_failed, status);
   retstat = write_failed;
   std::FILE* file = io_unit_file(unit);
   if ((file == nullptr || std::fflush(file) != 0) && retstat == 0) retstat = 2;

@@ -21,7 +21,7 @@ void fio_write_denzo_header(int unit, int width, int height, int record_length, 
 // Writes the region from the unit's second record on, top row first, as
 // 2-byte unsigned integers scaled so that lower..upper fills 0..65535.
 // retstat 0 written; 1 a write failed (reported on the terminal); 2 the
-// final flush failed. Faulty arguments give the status of io_uwrite_rarray.
+// final flush failed. Faulty arguments give the status of io_write_rarray.
 void fio_write_denzo_image(int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
                            int xendelm, int yendelm, const float* data, int record_length,
                            bool big_endian, float lower, float upper, int& retstat, int& status);

@@ -1,12 +1,26 @@
 // The decoders of detector files apart from their readers' questions: the
-// R-AXIS header, the BAS-2000 header and pixels, the CCD camera frames and
-// the gas 2-D detector's header and frames. Each works on the file open on
-// the input stream (or the text unit it is given).
+// ADSC, Bruker and R-AXIS frames, the R-AXIS header, the BAS-2000 header and
+// pixels, the CCD camera frames and the gas 2-D detector's header and
+// frames. Each works on the file open on the input stream (or the text unit
+// it is given).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The frame of the file the reader's dialogue has opened on the input
+// stream, into the data array (xnumdat x ynumdat, never above the arrays),
+// with the format's overload value. True when the pixels were read, retstat
+// then the close's result; false when the file was refused (retstat says
+// why, the warning too, the data untouched) or the status went bad. The
+// stream is closed either way; the axes, labels and title are the caller's.
+bool fio_read_adsc_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                         float* data, float& overload_value, int& status);
+bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                           float* data, float& overload_value, int& status);
+bool fio_read_raxis_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                          float* data, float& overload_value, int& status);
 
 // Reads the first 1024 bytes of the input stream from its current position.
 // The sizes decide the byte order: an X size above 16000 taken unsigned, or a

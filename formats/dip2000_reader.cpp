@@ -1,6 +1,8 @@
 // DIP-2000 image plates: a headerless file of 2500 records of 5000 bytes, one
 // image row of signed 16-bit values each; negative values v stand for the
-// intensities 32768 - 256 v.
+// intensities 32768 - 256 v. The questions are in dip2000_reader_dialogue.cpp.
+#include "formats/dip2000_reader.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -8,14 +10,9 @@
 #include <vector>
 
 #include "formats/band_reads.h"
-#include "formats/format_readers.h"
-#include "formats/formats_kept.h"
-#include "formats/reader_common.h"
 #include "formats/record_files.h"
 #include "services/byte_order.h"
 #include "services/directories.h"
-#include "services/file_names.h"
-#include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -26,9 +23,6 @@ constexpr int dip_size = 2500;
 constexpr int dip_record = 2 * dip_size;
 constexpr int dip_unit = 10;
 
-using DipState = VsoFormatsKept::DipState;
-DipState& dip_state() { return vso_formats_kept().dip2000; }
-
 inline float decode(std::uint16_t stored) {
   const auto v = static_cast<float>(static_cast<std::int16_t>(stored));
   return v >= 0.0f ? v : v * -256.0f + 32768.0f;
@@ -36,53 +30,32 @@ inline float decode(std::uint16_t stored) {
 
 }  // namespace
 
-void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_DIP2000 V0.4";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  DipState& s = dip_state();
+int fio_open_dip2000(const std::string& path, int& status) {
+  int opened = 1;
+  fio_open_recordfile(path, "READ", dip_record, dip_unit, opened, status);
+  return opened;
+}
 
-  const std::string help[] = {"Name of file containing data set"};
-  const std::string errors[] = {"Unacceptable input"};
-  std::string path;
-  while (true) {
-    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
-    if (status != st_good_value) return;
-    int translated = 0;
-    io_trans_path(s.file_name, translated, path, status);
-    int opened = 1;
-    if (translated == 0 && !path.empty())
-      fio_open_recordfile(path, "READ", dip_record, dip_unit, opened, status);
-    if (status != st_good_value) return;
-    if (opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
-  }
+void fio_close_dip2000() { fio_close_recordfile(dip_unit); }
 
-  const std::string swap_help[] = {"\"YES\" if the byte order needs to be changed"};
-  const std::string swap_errors[] = {"Enter \"YES\" or \"NO\""};
-  io_inpl(true, false, true, true, "PERFORM BYTE SWAPPING", swap_help, swap_errors, s.swap,
-          status);
+bool fio_read_dip2000(const std::string& path, bool swap, int xmaxdat, int ymaxdat,
+                      int& xnumdat, int& ynumdat, float* data, int& status) {
   const int nx = std::min(xmaxdat, dip_size), ny = std::min(ymaxdat, dip_size);
   std::int64_t size = -1;
-  if (status == st_good_value) io_filesize(path, size, status);
+  io_filesize(path, size, status);
   if (status != st_good_value) {
     fio_close_recordfile(dip_unit);
-    return;
+    return false;
   }
   if (size < static_cast<std::int64_t>(ny) * dip_record) {
     io_write("WARNING: The file holds fewer rows than are to be input: image not input", status);
     fio_close_recordfile(dip_unit);
     xnumdat = ynumdat = 0;
-    return;
+    return false;
   }
 
   // Bands of records read by positioned reads on several cores, each
   // decoded while it is in cache.
-  const bool swap = s.swap;
   std::atomic<bool> failed{false};
   for_row_blocks(0, ny - 1, row_block_rows(dip_record, 128 * 1024), [&](int y0, int y1) {
     const int rows = y1 - y0 + 1;
@@ -105,12 +78,10 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
     io_write("WARNING: Problem reading the file: image not input", status);
     fio_close_recordfile(dip_unit);
     xnumdat = ynumdat = 0;
-    return;
+    return false;
   }
   fio_close_recordfile(dip_unit);
   xnumdat = nx;
   ynumdat = ny;
-  title = s.file_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  return true;
 }

@@ -1,126 +1,59 @@
 // "DOLV FORMAT": headerless images of unsigned bytes, one row per record,
-// read by region and summed over whole blocks of pixels.
+// read by region and summed over whole blocks of pixels; the questions are
+// in dolv_format_dialogue.cpp.
+#include "formats/dolv_format.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
-#include "formats/formats_kept.h"
 #include "formats/record_files.h"
-#include "maths/region_arithmetic.h"
 #include "services/directories.h"
-#include "services/file_names.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
 constexpr int dolv_unit = 8;
-constexpr int largest_size = 10000;
-
-using DolvState = VsoFormatsKept::DolvState;
-DolvState& dolv_state() { return vso_formats_kept().dolv; }
 
 }  // namespace
 
-void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                 float* x_axis, float* y_axis, float* data, float* variance_values,
-                 std::string& title, std::string& xlabel, std::string& ylabel,
-                 std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_DOLV V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  DolvState& s = dolv_state();
-  const std::string limits[] = {"Must be within defined limits"};
+int fio_open_dolv(const std::string& path, int xsize, int ysize, int& status) {
+  int opened = 1;
+  fio_open_recordfile(path, "READ", xsize, dolv_unit, opened, status);
+  if (status != st_good_value || opened != 0) return 1;
+  // A file shorter than the image it is said to hold is refused before
+  // the current data are touched.
+  std::int64_t size = 0;
+  io_filesize(path, size, status);
+  if (size >= static_cast<std::int64_t>(xsize) * ysize) return 0;
+  fio_close_recordfile(dolv_unit);
+  io_write("WARNING: The file is shorter than an image of that size", status);
+  return 2;
+}
 
-  while (true) {
-    const std::string name_help[] = {"Name of file containing data set"};
-    const std::string name_errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", name_help, name_errors, 11, s.file_name, status);
-    const std::string x_help[] = {"Number of pixels in the input data image in the X-dimension"};
-    io_inpi(true, 1, largest_size, true, "INPUT DATA X-SIZE", x_help, limits, s.xsize, status);
-    const std::string y_help[] = {"Number of pixels in the input data image in the Y-dimension"};
-    io_inpi(true, 1, largest_size, true, "INPUT DATA Y-SIZE", y_help, limits, s.ysize, status);
-    if (status != st_good_value) return;
-    int translated = 0, opened = 1;
-    std::string path;
-    io_trans_path(s.file_name, translated, path, status);
-    if (translated == 0) fio_open_recordfile(path, "READ", s.xsize, dolv_unit, opened, status);
-    if (status != st_good_value) return;
-    if (opened == 0) {
-      // A file shorter than the image it is said to hold is refused before
-      // the current data are touched.
-      std::int64_t size = 0;
-      io_filesize(path, size, status);
-      if (size >= static_cast<std::int64_t>(s.xsize) * s.ysize) break;
-      fio_close_recordfile(dolv_unit);
-      io_write("WARNING: The file is shorter than an image of that size", status);
-      continue;
-    }
-    io_write("Error in opening file, Please retype name", status);
-  }
+void fio_close_dolv() { fio_close_recordfile(dolv_unit); }
 
-  int xstart = 1, ystart = 1, xend = s.xsize, yend = s.ysize;
-  while (true) {
-    const std::string xs_help[] = {"Start of input region in the X-dimension"};
-    io_inpi(true, 1, s.xsize, true, "X-START ELEMENT", xs_help, limits, xstart, status);
-    const std::string ys_help[] = {"Start of input region in the Y-dimension"};
-    io_inpi(true, 1, s.ysize, true, "Y-START ELEMENT", ys_help, limits, ystart, status);
-    xend = std::max(xend, xstart);
-    yend = std::max(yend, ystart);
-    const std::string xe_help[] = {"End of input region in the X-dimension"};
-    io_inpi(true, xstart, s.xsize, true, "X-END ELEMENT", xe_help, limits, xend, status);
-    const std::string ye_help[] = {"End of input region in the Y-dimension"};
-    io_inpi(true, ystart, s.ysize, true, "Y-END ELEMENT", ye_help, limits, yend, status);
-    const std::string positive[] = {"Number of pixels must be postive"};
-    const std::string xr_help[] = {"Number of pixels for rebinning in X-direction"};
-    s.xrebin = std::clamp(s.xrebin, 1, xend - xstart + 1);
-    s.yrebin = std::clamp(s.yrebin, 1, yend - ystart + 1);
-    io_inpi(true, 1, xend - xstart + 1, true, "X REBIN NUMBER", xr_help, positive, s.xrebin,
-            status);
-    const std::string yr_help[] = {"Number of pixels for rebinning in Y-direction"};
-    io_inpi(true, 1, yend - ystart + 1, true, "Y REBIN NUMBER", yr_help, positive, s.yrebin,
-            status);
-    if (status != st_good_value) {
-      fio_close_recordfile(dolv_unit);
-      return;
-    }
-    xnumdat = (xend - xstart + 1) / s.xrebin;
-    ynumdat = (yend - ystart + 1) / s.yrebin;
-    if (xnumdat <= xmaxdat && ynumdat <= ymaxdat) break;
-    io_write("WARNING: Dynamic arrays not large enough to hold requested image.", status);
-    io_write("Redefine smaller region (or change array sizes).", status);
-  }
-
-  for (int y = 0; y < ynumdat; ++y)
-    std::fill_n(data + static_cast<std::ptrdiff_t>(y) * xmaxdat, xnumdat, 0.0f);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(s.xsize));
-  const int last_row = ystart + ynumdat * s.yrebin - 1;
-  const int last_column = xstart + xnumdat * s.xrebin - 1;
-  for (int r = ystart; r <= last_row; ++r) {
-    if (fio_read_records(dolv_unit, r, 1, row.data()) != 1) {
+bool fio_read_dolv(const FioDolvRegion& r, int xmaxdat, int xnumdat, int ynumdat, float* data,
+                   int& status) {
+  // Summed aside: a file that cannot be read whole leaves the data as they were.
+  std::vector<float> sums(static_cast<std::size_t>(xnumdat) * ynumdat, 0.0f);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(r.xsize));
+  const int last_row = r.ystart + ynumdat * r.yrebin - 1;
+  const int last_column = r.xstart + xnumdat * r.xrebin - 1;
+  for (int y = r.ystart; y <= last_row; ++y) {
+    if (fio_read_records(dolv_unit, y, 1, row.data()) != 1) {
       io_write("WARNING: The file could not be read whole", status);
       fio_close_recordfile(dolv_unit);
-      xnumdat = ynumdat = 0;
-      return;
+      return false;
     }
-    float* out = data + static_cast<std::ptrdiff_t>((r - ystart) / s.yrebin) * xmaxdat;
-    for (int c = xstart; c <= last_column; ++c) out[(c - xstart) / s.xrebin] += row[c - 1];
+    float* out = sums.data() + static_cast<std::ptrdiff_t>((y - r.ystart) / r.yrebin) * xnumdat;
+    for (int c = r.xstart; c <= last_column; ++c) out[(c - r.xstart) / r.xrebin] += row[c - 1];
   }
   fio_close_recordfile(dolv_unit);
-
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
-  for (int i = 0; i < xnumdat; ++i)
-    x_axis[i] = static_cast<float>(xstart - 1) + (static_cast<float>(i) + 0.5f) * s.xrebin;
-  for (int j = 0; j < ynumdat; ++j)
-    y_axis[j] = static_cast<float>(ystart - 1) + (static_cast<float>(j) + 0.5f) * s.yrebin;
-  title = "Collagen";
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
+  for (int y = 0; y < ynumdat; ++y)
+    std::copy_n(sums.data() + static_cast<std::ptrdiff_t>(y) * xnumdat, xnumdat,
+                data + static_cast<std::ptrdiff_t>(y) * xmaxdat);
+  return true;
 }

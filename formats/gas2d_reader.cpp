@@ -177,7 +177,7 @@ int fio_read_gas_frame(int unit, const std::string& memory_name, const FioGasHea
   if (st_bad("Subroutine FIO_READ_GAS_FRAME V0.1", status)) return 2;
   int opened = 1;
   std::string name = memory_name;
-  io_open_asciifile(false, "READ", unit, name, opened, status);
+  io_open_named_asciifile("READ", unit, name, opened, status);
   if (status != st_good_value) return 2;
   if (opened != 0) {
     io_write("WARNING: Error in opening histogram memory file", status);

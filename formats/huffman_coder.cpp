@@ -1286,10 +1286,13 @@ bool decode_parallel(int fd, off_t at, std::size_t n, Bytes& stream, bool& compl
   return rebuilt == ny;
 }
 
-}  // namespace
+// The header words a decode shows once it has succeeded.
+struct HuffmanHeader {
+  int predictor = 0, min_symbol = 0, max_symbol = 0;
+};
 
-void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
-                      std::uint16_t* image, int& result) {
+void read_huffman(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
+                  std::uint16_t* image, HuffmanHeader& header, int& result) {
   if (xmaxdat < 1 || ymaxdat < 1) return void(result = 1);
   if (file == nullptr) return void(result = fio_huff_io);
   std::uint8_t head[24];
@@ -1299,11 +1302,7 @@ void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& n
   ny = get_be32(head + 4);
   const int predictor = get_be32(head + 12);
   const int min_symbol = get_be32(head + 16), max_symbol = get_be32(head + 20);
-  int said = st_good_value;  // written whatever the caller's status
-  io_put(io_format("Image size = %i by %i pixels\n", nx, ny), said);
-  io_put(io_format("predictor, min_symbol, max_symbol = %i %i %i\n", predictor, min_symbol,
-                   max_symbol),
-         said);
+  header = {predictor, min_symbol, max_symbol};
   if (static_cast<std::uint32_t>(max_symbol) - static_cast<std::uint32_t>(min_symbol) > 2046u ||
       min_symbol <= -65535)
     return void(result = fio_huff_table_size);
@@ -1357,6 +1356,21 @@ void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& n
     case 3: result = decode_pixels<3>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
     default: result = decode_pixels<4>(in, dec, min_symbol, image, xmaxdat, nx, ny); break;
   }
+}
+
+}  // namespace
+
+void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
+                      std::uint16_t* image, int& result) {
+  HuffmanHeader header;
+  read_huffman(file, xmaxdat, ymaxdat, nx, ny, image, header, result);
+  // A refused file shows nothing of its header: the refusal is its first word.
+  if (result != 0) return;
+  int said = st_good_value;  // written whatever the caller's status
+  io_put(io_format("Image size = %i by %i pixels\n", nx, ny), said);
+  io_put(io_format("predictor, min_symbol, max_symbol = %i %i %i\n", header.predictor,
+                   header.min_symbol, header.max_symbol),
+         said);
 }
 
 void fio_in_2di2c(int file_id, int xmaxdat, int ymaxdat, int& nx, int& ny, std::uint16_t* image,

@@ -48,7 +48,8 @@ void fio_huffman_write(std::FILE* file, int mode, int predictor, int min_symbol,
 // stride xmaxdat); nx, ny receive the size from the file. An image larger
 // than the array, a damaged table, a stream that ends early or holds bits
 // matching no code is refused (the array may then hold part of the image);
-// a null file gives fio_huff_io.
+// a null file gives fio_huff_io. A decode that succeeded shows the size, the
+// predictor and the symbol range on the terminal; a refused one shows none.
 void fio_huffman_read(std::FILE* file, int xmaxdat, int ymaxdat, int& nx, int& ny,
                       std::uint16_t* image, int& result);
 

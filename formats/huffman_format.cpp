@@ -1,5 +1,8 @@
 // "HUFFMAN": the test format of predictive Huffman coding, read into and
-// written from the current data through a 16-bit buffer.
+// written from the current data through a 16-bit buffer; the questions are
+// in huffman_format_dialogue.cpp.
+#include "formats/huffman_format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,16 +10,11 @@
 #include <vector>
 
 #include "formats/fixed_fields.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
 #include "formats/formats_kept.h"
 #include "formats/huffman_coder.h"
 #include "formats/stream_io.h"
-#include "maths/region_arithmetic.h"
 #include "services/directories.h"
-#include "services/file_names.h"
 #include "services/memory.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -68,30 +66,8 @@ void fio_subouthuff(int xmaxdat, int, int xstrelm, int ystrelm, int xendelm, int
   }
 }
 
-void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_HUFFMAN V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  HuffmanState& s = huffman_state();
-
-  const std::string help[] = {"Name of file containing Huffman compressed data"};
-  const std::string errors[] = {"Unacceptable input"};
-  while (true) {
-    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.input_name, status);
-    if (status != st_good_value) return;
-    int translated = 0, opened = 1, stream = 0;
-    std::string path;
-    io_trans_path(s.input_name, translated, path, status);
-    if (translated == 0) fio_fileopen(path, "READ", opened, stream, status);
-    if (status != st_good_value) return;
-    if (translated == 0 && opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
-  }
-
+bool fio_read_huffman_image(int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat, float* data,
+                            int& status) {
   std::vector<std::uint16_t> buffer(static_cast<std::size_t>(xmaxdat) * ymaxdat);
   float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
   io_times(elapsed0, cpu0, status);
@@ -100,81 +76,31 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
   io_times(elapsed1, cpu1, status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
-  if (closed != 0)
-    io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
-  times_line("INFO: Time for input = ", elapsed1 - elapsed0, status);
-  times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
-  // Nothing of a file that did not decode whole reaches the current data.
-  if (decoded != 0 || nx < 1 || ny < 1) {
+  // Nothing of a file that did not decode whole reaches the current data,
+  // and its refusal is the first line it gives.
+  const bool refused = decoded != 0 || nx < 1 || ny < 1;
+  if (refused)
     io_write(decoded != 0 ? decoder_failure(decoded) : "WARNING: The Huffman file holds no image",
              status);
+  if (closed != 0)
+    io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
+  if (refused) {
     xnumdat = ynumdat = 0;
-    return;
+    return false;
   }
-
+  times_line("INFO: Time for input = ", elapsed1 - elapsed0, status);
+  times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
   xnumdat = nx;
   ynumdat = ny;
   fio_in_subhuff(xmaxdat, ymaxdat, xnumdat, ynumdat, buffer.data(), data, status);
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = s.input_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
+  return true;
 }
 
-void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xstrelm,
-                     int ystrelm, int xendelm, int yendelm, const float*, const float*,
-                     const float* data, const float*, const std::string&, const std::string&,
-                     const std::string&, const std::string&, bool, float, float, int& retstat,
-                     int& status) {
-  static constexpr const char* position = "Subroutine FIO_OUT_HUFFMAN V0.3";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+void fio_write_huffman_image(const std::string& path, int predictor, int mode, int xmaxdat,
+                             int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                             const float* data, int& retstat, int& status) {
   HuffmanState& s = huffman_state();
-  io_write(" ", status);
-  io_write("WARNING: THIS IS ONLY FOR TEST PURPOSES", status);
-  io_write(" ", status);
   const int columns = xendelm - xstrelm + 1, rows = yendelm - ystrelm + 1;
-
-  const std::string help[] = {"Name of file to contain output data"};
-  const std::string errors[] = {"Unacceptable input"};
-  io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, s.output_name, status);
-  if (status != st_good_value) return;
-  std::string path;
-  io_trans_path(s.output_name, retstat, path, status);
-  if (retstat != 0) {
-    io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
-    return;
-  }
-  const std::string predictor_help[] = {
-      "Enter choice of predictor algorithm:",
-      "",
-      "If x is the current pixel, and a, b, c, d are the \"previous\"",
-      "pixels as shown:",
-      "",
-      "           a x",
-      "           c b d",
-      "",
-      "         1: predictor = x - a",
-      "         2: predictor  = x - Int ( (a + b) / 2 )",
-      "         3: predictor  = x - Int ( (a + b + c) / 3)",
-      "         4: predictor  = x - Int ( (a + b + c + d) / 4)",
-      "",
-      "(All in integer arithmetic)"};
-  const std::string range_error[] = {"Enter integer value within given range"};
-  io_inpi(true, 1, 4, true, "PREDICTOR ALGORITHM TO APPLY", predictor_help, range_error,
-          s.predictor, status);
-  const std::string mode_help[] = {
-      "Enter mode of operation: 0 = Calculate probabilities and Huffman code",
-      "                         1 = Use existing Huffman code (must exist)"};
-  io_inpi(true, 0, 1, true, "MODE OF OPERATION", mode_help, range_error, s.mode, status);
-  if (status != st_good_value) return;
-
   std::vector<std::uint16_t> buffer(static_cast<std::size_t>(columns) * rows);
   fio_subouthuff(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, columns, rows,
                  buffer.data(), status);
@@ -192,9 +118,9 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
   // copy and kept only when the file was written.
   std::vector<int> lengths = s.lengths, codes = s.codes;
   int coded = 0;
-  fio_out_2di2c(fio_output_stream, s.mode, s.predictor, -127, 127, columns, rows, 1, 1, columns,
+  fio_out_2di2c(fio_output_stream, mode, predictor, -127, 127, columns, rows, 1, 1, columns,
                 rows, buffer.data(), lengths.data(), codes.data(), coded);
-  if (coded == 0 && s.mode == 0) {
+  if (coded == 0 && mode == 0) {
     s.lengths = lengths;
     s.codes = codes;
   }

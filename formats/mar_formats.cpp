@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "formats/ccp4_pack.h"
-#include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
@@ -16,7 +15,6 @@
 #include "services/file_names.h"
 #include "services/geometry_record.h"
 #include "services/number_text.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -291,42 +289,35 @@ void fio_in_oldmar(bool packed, int, bool swap, int xmaxdat, int ymaxdat, std::s
   read_status = 0;
 }
 
-void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool, std::string& file_name,
-                int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                float* data, float*, std::string& title, std::string& xlabel,
-                std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-                float& y_pixel_size, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_MAR V0.10";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string& file_name,
+                       int& retstat, int& xnumdat, int& ynumdat, float* data, std::string& title,
+                       float& x_pixel_size, float& y_pixel_size, int& status) {
   retstat = 1;
-  if (!gui) {
-    static const std::string help[] = {"Name of file containing data set"};
-    static const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", help, errors, 11, file_name, status);
-    if (status != st_good_value) return;
-  }
   // The current data keep their title, sizes and pixel sizes until an
   // image has been read.
   std::string new_title = file_name;
   std::string name;
   io_trans_path(file_name, retstat, name, status);
-  if (retstat != 0)
-    return io_write("WARNING: Problem in opening file (bad file directory path)", status);
+  if (retstat != 0) {
+    io_write("WARNING: Problem in opening file (bad file directory path)", status);
+    return false;
+  }
   int id = 0;
   fio_fileopen(name, "READ", retstat, id, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   if (retstat != 0) {
     close_input();
     io_write("WARNING: Problem in opening file (data is not defined):", status);
     io_write(name, status);
     retstat = -1;
-    return;
+    return false;
   }
 
   std::vector<unsigned char> first;
-  if (!read_at(0, 4, false, first, retstat)) return header_problem(status);
+  if (!read_at(0, 4, false, first, retstat)) {
+    header_problem(status);
+    return false;
+  }
   int first_word = word(first, 1);
   bool swap = false, mar345 = first_word == 1234;
   // The first word is a width of the older layout or the mar345 mark; in
@@ -350,18 +341,14 @@ void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool, std::stri
   close_input();
   if (status != st_good_value || retstat != 0) {
     if (retstat == 0) retstat = 1;
-    return;
+    return false;
   }
   xnumdat = std::min(nx, xmaxdat);
   ynumdat = std::min(ny, ymaxdat);
   // The file's first row becomes the top row.
   ma_rflip(false, xmaxdat, ymaxdat, 1, 1, xnumdat, ynumdat, data, status);
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
   title = new_title;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
   x_pixel_size = px;
   y_pixel_size = py;
+  return true;
 }

@@ -25,3 +25,13 @@ void fio_in_mar345(int file_id, bool swap, int xmaxdat, int ymaxdat, const std::
 void fio_in_oldmar(bool packed, int file_id, bool swap, int xmaxdat, int ymaxdat,
                    std::string& title, int& read_status, int& xnumdat, int& ynumdat, float* data,
                    int& status);
+
+// The MAR file of either layout named file_name (translated first) into the
+// data array, the file's first row made the top row, with the title (the
+// name and, for the older layout, the scan's date) and the pixel sizes. True
+// when read; false with retstat non-zero (-1 the file did not open) and the
+// warning, the data and texts as they were where the file was refused. The
+// axes and labels are the caller's.
+bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string& file_name,
+                       int& retstat, int& xnumdat, int& ynumdat, float* data, std::string& title,
+                       float& x_pixel_size, float& y_pixel_size, int& status);

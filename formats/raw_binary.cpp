@@ -54,7 +54,7 @@ void fio_out_headerfile(const std::string& binary_file, const std::string& title
     return st_set(fio_bad_yregion, position, status);
   std::string name = fio_headerfile_name(binary_file);
   int failed = 0;
-  io_open_asciifile(false, "WRITE", fio_unit_binary_info, name, failed, status);
+  io_open_named_asciifile("WRITE", fio_unit_binary_info, name, failed, status);
   if (status != st_good_value || failed != 0) return;
 
   std::string base;
@@ -270,7 +270,7 @@ void fio_read_headerfile(const std::string& binary_file, std::string& title, std
   if (used_part(binary_file).empty()) return st_set(fio_bad_xtext, position, status);
   std::string name = fio_headerfile_name(binary_file);
   int failed = 0, stream = 0;
-  fio_openfile(false, "READ_ASCII", name, failed, stream, status);
+  fio_open_named_file("READ_ASCII", name, failed, stream, status);
   if (status != st_good_value) return;
   if (failed != 0) {
     io_write("WARNING: No '.info' file, so unknown image size, and pixel sizes", status);
@@ -308,7 +308,7 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
   // A new file of the name replaces an old one whole: no stale records of
   // the old file are left behind the new data.
   int failed = 0;
-  io_open_asciifile(false, "WRITE", fio_unit_binary_out, name, failed, status);
+  io_open_named_asciifile("WRITE", fio_unit_binary_out, name, failed, status);
   if (status != st_good_value) return;
   if (failed != 0) {
     retstat = 1;
@@ -316,9 +316,9 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
   }
   std::int64_t record = l.first_record;
   int write_failed = 0;
-  io_uwrite_rarray(false, fio_unit_binary_out, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                   yendelm, data, l.record_length, "I", l.value_size, l.big_endian, l.padding,
-                   false, false, record, l.lower, l.upper, write_failed, status);
+  io_write_rarray(fio_unit_binary_out, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
+                  data, l.record_length, "I", l.value_size, l.big_endian, l.padding, false, false,
+                  record, l.lower, l.upper, write_failed, status);
   std::FILE* file = io_unit_file(fio_unit_binary_out);
   if (write_failed == 0 && status == st_good_value && file != nullptr &&
       (std::fflush(file) != 0 || std::ferror(file) != 0)) {

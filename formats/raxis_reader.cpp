@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "formats/detector_headers.h"
-#include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -49,22 +48,9 @@ void fio_in_raxisheaderc(int& file_id, int& result, bool& swap, int& header_leng
   result = 0;
 }
 
-void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string&, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, float&, float&,
-                  float& overload_value, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_RAXIS V0.1";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-
-  retstat = fio_open_reader_file(gui, "RAXIS DETECTOR DATA FILE NAME",
-                                 "Name of file containing RAXIS detector format data",
-                                 "Error in opening file, Please retype name", "READ", file_name,
-                                 status);
-  if (retstat != 0) return;
-
+bool fio_read_raxis_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
+                          float* data, float& overload_value, int& status) {
+  retstat = 0;
   int id = fio_input_stream, result = 1, header_length = 0, record_length = 0, xsize = 0,
       ysize = 0;
   bool swap = false;
@@ -83,7 +69,7 @@ void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   }
   if (retstat != 0) {
     fio_close_input();
-    return;
+    return false;
   }
   std::vector<std::int16_t> buffer(65536);
   fio_inp_2di2(fio_input_stream, swap, true, false, false, false, xsize, ysize, 1, 1,
@@ -98,10 +84,9 @@ void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
                status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   retstat = closed;
   // The file states no saturation level.
   overload_value = 1.7e38f;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  return true;
 }

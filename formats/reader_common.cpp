@@ -7,9 +7,7 @@
 #include "formats/stream_io.h"
 #include "formats/tarvo_format.h"
 #include "maths/region_arithmetic.h"
-#include "services/file_names.h"
 #include "services/number_text.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -17,35 +15,6 @@ int fio_open_input(const std::string& file_name, std::string_view mode, int& sta
   int result = 1, stream_id = 0;
   fio_fileopen(file_name, mode, result, stream_id, status);
   return status == st_good_value ? result : 1;
-}
-
-int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view retry,
-                       std::string_view mode, std::string& file_name, int& status) {
-  const std::string errors[] = {"Unacceptable input"};
-  while (true) {
-    io_inpc(true, prompt, help, errors, 11, file_name, status);
-    if (status != st_good_value) return -1;
-    int translated = 0;
-    std::string path;
-    io_trans_path(file_name, translated, path, status);
-    if (status != st_good_value) return -1;
-    if (translated == 0 && !path.empty()) {
-      const int result = fio_open_input(path, mode, status);
-      if (status != st_good_value) return -1;
-      if (result == 0) return 0;
-      // Asking again cannot help when the stream is held by another file.
-      if (result != 3) return result;
-    }
-    io_write(retry, status);
-  }
-}
-
-int fio_open_reader_file(bool gui, std::string_view prompt, const std::string& help,
-                         std::string_view retry, std::string_view mode, std::string& file_name,
-                         int& status) {
-  if (gui) return fio_open_input(file_name, mode, status);
-  const std::string lines[] = {help};
-  return fio_ask_open_input(prompt, lines, retry, mode, file_name, status);
 }
 
 bool fio_input_holds(std::int64_t offset, std::int64_t bytes, int& status) {

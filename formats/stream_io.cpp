@@ -14,7 +14,6 @@
 #include "formats/formats_kept.h"
 #include "services/file_names.h"
 #include "services/file_replace.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -295,31 +294,19 @@ void fio_fileopen(std::string_view file_name, std::string_view mode, int& result
   fio_fileopenc(name.c_str(), code, result, stream_id);
 }
 
-void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& result,
-                  int& stream_id, int& status) {
-  if (st_bad("Subroutine FIO_OPENFILE V0.3", status)) return;
-  const std::string help[] = {"Enter Name of file"};
-  const std::string errors[] = {"Unacceptable input"};
-  while (true) {
-    if (ask) io_inpc(true, "FILE NAME", help, errors, 11, file_name, status);
-    if (status == st_escape_value) {
-      result = 1;
-      return;
-    }
-    if (status != st_good_value) return;
-    int translated_ok = 0;
-    std::string translated;
-    io_trans_path(file_name, translated_ok, translated, status);
-    if (translated_ok != 0) {
-      result = 1;
-      return;
-    }
-    file_name = translated;
-    fio_fileopen(file_name, mode, result, stream_id, status);
-    if (status != st_good_value || result == 0) return;
-    if (!ask) return;
-    io_write("Error in opening file, Please retype name", status);
+bool fio_open_named_file(std::string_view mode, std::string& file_name, int& result,
+                         int& stream_id, int& status) {
+  if (st_bad("Subroutine FIO_OPEN_NAMED_FILE V0.1", status)) return true;
+  int translated_ok = 0;
+  std::string translated;
+  io_trans_path(file_name, translated_ok, translated, status);
+  if (translated_ok != 0) {
+    result = 1;
+    return false;
   }
+  file_name = translated;
+  fio_fileopen(file_name, mode, result, stream_id, status);
+  return true;
 }
 
 std::int64_t fio_input_file_size() {

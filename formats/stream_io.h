@@ -84,10 +84,11 @@ void fio_abandon_output();
 void fio_fileopen(std::string_view file_name, std::string_view mode, int& result, int& stream_id,
                   int& status);
 
-// Opens a file, asking for its name with `ask` until it opens or the user
-// escapes (result 1, escape left in the status). Without `ask` one attempt.
-void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& result,
-                  int& stream_id, int& status);
+// Translates the name (file_name becomes the translated name) and opens it
+// once as fio_fileopen does. False, with result 1, when the name does not
+// translate. fio_openfile (formats/reader_dialogue.h) asks for the name first.
+bool fio_open_named_file(std::string_view mode, std::string& file_name, int& result,
+                         int& stream_id, int& status);
 
 // The size in bytes of the file open on the input stream; -1 when unknown.
 std::int64_t fio_input_file_size();

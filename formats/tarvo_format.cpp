@@ -474,7 +474,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
   retstat = 1;
   std::string name = file_name;
   int opened = 0, stream = 0;
-  fio_openfile(false, "WRITE", name, opened, stream, status);
+  fio_open_named_file("WRITE", name, opened, stream, status);
   if (status != st_good_value) return;
   if (opened != 0) {
     io_write("WARNING: Error in opening file", status);

@@ -189,7 +189,7 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   // the image, and the older file stays whole until the new one is.
   std::string name = file_name;
   int opened = 1;
-  io_open_asciifile(false, "WRITE", tiff_unit, name, opened, status);
+  io_open_named_asciifile("WRITE", tiff_unit, name, opened, status);
   if (status != st_good_value) return;
   if (opened != 0) {
     io_write("WARNING: Error in opening file", status);

@@ -2,7 +2,10 @@
 // and from autocorrelations of a sample of its bytes: the bytes per pixel
 // (the strongest of the lags 1 to 4), the byte order (the byte of a value
 // that varies most is the low one) and the pixels per row (the strongest
-// lag of the value sample once its slow variations are removed).
+// lag of the value sample once its slow variations are removed). The
+// questions are in unknown_format_dialogue.cpp.
+#include "formats/unknown_format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,14 +14,9 @@
 #include <vector>
 
 #include "formats/fixed_fields.h"
-#include "formats/format_readers.h"
-#include "formats/formats_kept.h"
 #include "maths/fft_1d.h"
 #include "services/binary_arrays.h"
 #include "services/byte_order.h"
-#include "services/directories.h"
-#include "services/file_names.h"
-#include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -26,10 +24,7 @@
 namespace {
 
 constexpr int unknown_unit = 8;
-constexpr int record_bytes = 512;
-
-using UnknownState = VsoFormatsKept::UnknownState;
-UnknownState& unknown_state() { return vso_formats_kept().unknown; }
+constexpr int record_bytes = fio_unknown_record_bytes;
 
 std::int64_t largest_power_of_two(std::int64_t v) {
   std::int64_t p = 1;
@@ -100,66 +95,35 @@ void order_lines(bool little, int& status) {
 
 }  // namespace
 
-void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, float* x_axis,
-                    float* y_axis, float* data, float*, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                    int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_UNKNOWN V0.6";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  UnknownState& s = unknown_state();
-  // Until an image is read the current data are left alone; the reader's
-  // failures show as a size of 0.
-  xnumdat = ynumdat = 0;
-
-  std::string path;
-  std::int64_t size = 0;
-  std::int64_t P = 0, n = 0, m = 0, o = 0;
-  while (true) {
-    const std::string help[] = {"Name of file containing image data"};
-    const std::string errors[] = {"Unacceptable input"};
-    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
-    if (status != st_good_value) return;
-    int translated = 0;
-    io_trans_path(s.file_name, translated, path, status);
-    if (translated != 0) {
-      io_write("Error in opening file, Please retype name", status);
-      continue;
-    }
-    io_filesize(path, size, status);
-    if (size < 0) {
-      io_write("WARNING: The specified file doesn't exist", status);
-      continue;
-    }
-    if (size == 0) return io_write("WARNING: The specified file exists, but is empty", status);
-    if (size < record_bytes)
-      return io_write("WARNING: The specified file is too small to deduce its type", status);
-    io_write("", status);
-    io_write("INFO: The file contains " + fio_field_i(size, 12) + " bytes", status);
-    const std::string limit_help[] = {"Enter lowest considered number of pixels per row"};
-    const std::string limit_errors[] = {"Enter integer within given range"};
-    const int largest = static_cast<int>(std::min<std::int64_t>(size, 2147483647));
-    io_inpi(true, 4, largest, true, "LOWER LIMIT, PIXELS PER ROW", limit_help, limit_errors,
-            s.lower_limit, status);
-    if (status != st_good_value) return;
-    P = std::min<std::int64_t>({size, static_cast<std::int64_t>(xmaxdat) * ymaxdat / 2, 65536});
-    if (P < 2) return io_write("WARNING: The program arrays are too small to deduce the format",
-                               status);
-    m = largest_power_of_two(P);
-    n = 2 * m;
-    const std::int64_t q = (size - P) * 5 / 13;
-    o = q == 0 ? 0 : largest_power_of_two(q);
-    if (o < record_bytes) o = 0;
-    int opened = 1;
-    io_open_asciifile(false, "READ", unknown_unit, path, opened, status);
-    if (opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
+int fio_open_unknown(const std::string& path, std::int64_t size, int xmaxdat, int ymaxdat,
+                     FioUnknownLayout& layout, int& status) {
+  layout = FioUnknownLayout{};
+  layout.size = size;
+  layout.P = std::min<std::int64_t>({size, static_cast<std::int64_t>(xmaxdat) * ymaxdat / 2, 65536});
+  if (layout.P < 2) {
+    io_write("WARNING: The program arrays are too small to deduce the format", status);
+    return -1;
   }
-  std::FILE* file = io_unit_file(unknown_unit);
-  const std::int64_t first_record = o / record_bytes + 1;
+  layout.m = largest_power_of_two(layout.P);
+  layout.n = 2 * layout.m;
+  const std::int64_t q = (size - layout.P) * 5 / 13;
+  layout.o = q == 0 ? 0 : largest_power_of_two(q);
+  if (layout.o < record_bytes) layout.o = 0;
+  std::string name = path;
+  int opened = 1;
+  io_open_named_asciifile("READ", unknown_unit, name, opened, status);
+  return opened == 0 ? 0 : 1;
+}
 
-  std::vector<float> work(static_cast<std::size_t>(n), 0.0f);
+void fio_close_unknown() { io_close_unit(unknown_unit); }
+
+bool fio_deduce_unknown(int lower_limit, FioUnknownLayout& layout, int& status) {
+  std::FILE* file = io_unit_file(unknown_unit);
+  const std::int64_t n = layout.n, m = layout.m, P = layout.P, size = layout.size;
+  const std::int64_t first_record = layout.o / record_bytes + 1;
+
+  std::vector<float>& work = layout.work;
+  work.assign(static_cast<std::size_t>(n), 0.0f);
   {
     const std::vector<std::uint8_t> bytes = read_records(file, first_record, m / record_bytes);
     for (std::size_t i = 0; i < bytes.size() && i < static_cast<std::size_t>(m); ++i)
@@ -175,7 +139,7 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
   autocorrelate(work, table, [](std::vector<float>&) {}, status);
   if (status != st_good_value) {
     io_close_unit(unknown_unit);
-    return;
+    return false;
   }
   const int b = strongest_lag(work, 1, 4);
   io_write("", status);
@@ -201,9 +165,10 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
     io_write("INFO: There appears to be " + fio_field_i(b, 4) + " bytes per pixel", status);
     io_write("      (This data type is not supported)", status);
     io_close_unit(unknown_unit);
-    return;
+    return false;
   }
-  const bool swap = little == io_big_endian(status);
+  layout.bytes = b;
+  layout.swap = little == io_big_endian(status);
 
   // The value sample, from the same offset.
   std::fill(work.begin(), work.end(), 0.0f);
@@ -225,7 +190,7 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
       }
     }
   }
-  const int M = static_cast<int>(std::min<std::int64_t>(std::max(8 * s.lower_limit, 128), n / 8));
+  const int M = static_cast<int>(std::min<std::int64_t>(std::max(8 * lower_limit, 128), n / 8));
   autocorrelate(work, table,
                 [M](std::vector<float>& spectrum) {
                   spectrum[0] = 0.0f;
@@ -233,13 +198,13 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
                     spectrum[i] = 0.0f;
                 },
                 status);
-  const int w = strongest_lag(work, s.lower_limit + 1, static_cast<int>(P / 2 - 1));
+  const int w = strongest_lag(work, lower_limit + 1, static_cast<int>(P / 2 - 1));
   io_write("INFO: There appears to be " + fio_field_i(w, 6) + " pixels per row", status);
   if (w < 1) {
     io_write("WARNING: No row length was found; lower the lower limit of pixels per row",
              status);
     io_close_unit(unknown_unit);
-    return;
+    return false;
   }
   const std::int64_t r = size / (static_cast<std::int64_t>(b) * w);
   const std::int64_t h = size - static_cast<std::int64_t>(b) * w * r;
@@ -253,44 +218,39 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
              status);
     io_write("      header bytes", status);
   }
-  const std::string input_help[] = {"Enter \"YES\" to input image"};
-  const std::string input_errors[] = {"Enter \"YES\" or \"NO\""};
-  io_inpl(true, false, true, true, "INPUT DATA", input_help, input_errors, s.input, status);
-  if (status != st_good_value) {
-    io_close_unit(unknown_unit);
-    return;
-  }
+  layout.width = w;
+  layout.rows = r;
+  layout.header = h;
+  return true;
+}
 
-  int nx = 0, ny = 0;
-  if (s.input) {
-    const int rows = static_cast<int>(std::min<std::int64_t>(r, 2147483647));
+bool fio_read_unknown(const FioUnknownLayout& layout, bool input, int xmaxdat, int ymaxdat,
+                      int& nx, int& ny, float* data, int& status) {
+  nx = ny = 0;
+  const int w = layout.width, b = layout.bytes;
+  const std::int64_t n = layout.n, h = layout.header;
+  if (input) {
+    const int rows = static_cast<int>(std::min<std::int64_t>(layout.rows, 2147483647));
     if (b == 2) {
       std::vector<std::int16_t> buffer(65536);
-      io_inp_2di2(unknown_unit, swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
+      io_inp_2di2(unknown_unit, layout.swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
                   record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), xmaxdat,
                   ymaxdat, nx, ny, data, status);
     } else {
       std::vector<std::int32_t> buffer(32768);
-      io_inp_2di4(unknown_unit, swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
+      io_inp_2di4(unknown_unit, layout.swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
                   record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), xmaxdat,
                   ymaxdat, nx, ny, data, status);
     }
     if (status != st_good_value) {
       io_close_unit(unknown_unit);
-      return;
+      return false;
     }
   } else {
     nx = static_cast<int>(std::min<std::int64_t>(xmaxdat, n));
     ny = static_cast<int>(std::max<std::int64_t>(1, n / xmaxdat));
-    std::copy(work.begin(), work.end(), data);
+    std::copy(layout.work.begin(), layout.work.end(), data);
   }
   io_close_unit(unknown_unit);
-  xnumdat = nx;
-  ynumdat = ny;
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = s.file_name.substr(0, std::min<std::size_t>(s.file_name.size(), 80));
-  xlabel = "X-axis";
-  ylabel = "Y-axis";
-  zlabel = "Intensity";
+  return true;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "formats/format_readers.h"
 #include "formats/raw_blocks.h"
 #include "formats/reader_common.h"
 #include "formats/stream_io.h"
@@ -46,21 +45,10 @@ std::string e14(float value) { return io_scientific_text(value, 14, 7); }
 
 }  // namespace
 
-void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, float* x_axis, float* data,
-                    float* variance_values, std::string& title, std::string& xlabel,
-                    std::string& zlabel, float&, int& status) {
-  static constexpr const char* position = "Subroutine FIO_IN_ZELOPIN V0.8";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-
-  int result = 1, stream_id = 0;
-  fio_openfile(!gui, "READ_ASCII", file_name, result, stream_id, status);
-  if (result != 0 || status != st_good_value) {
-    io_write("WARNING: Problem opening input file", status);
-    retstat = result != 0 ? result : 1;
-    return;
-  }
+void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnumdat,
+                            float* x_axis, float* data, float* variance_values,
+                            std::string& title, std::string& xlabel, std::string& zlabel,
+                            int& status) {
   retstat = 1;
   std::string texts[3], count_line;
   for (std::string& t : texts)

@@ -1,12 +1,14 @@
-// The questions of ZELOPIN output: the file name, and the row or column
-// written (the output form in the GUI, prompts at the keyboard), kept for
-// the run.
+// The questions of ZELOPIN input and output: the input file name at the
+// keyboard, the output file name and the row or column written (the output
+// form in the GUI, prompts at the keyboard), kept for the run.
 #include <string>
 
 #include "formats/ascii_2d.h"
 #include "formats/format_writers.h"
+#include "formats/format_readers.h"
 #include "formats/formats_kept.h"
 #include "formats/raw_blocks.h"
+#include "formats/reader_dialogue.h"
 #include "formats/zelopin.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -22,6 +24,25 @@ using ZelopinOutput = VsoFormatsKept::ZelopinOutput;
 ZelopinOutput& zelopin_output() { return vso_formats_kept().zelopin; }
 
 }  // namespace
+
+void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_name,
+                    int& retstat, int& xnumdat, float* x_axis, float* data,
+                    float* variance_values, std::string& title, std::string& xlabel,
+                    std::string& zlabel, float&, int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_ZELOPIN V0.8";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+
+  int result = 1, stream_id = 0;
+  fio_openfile(!gui, "READ_ASCII", file_name, result, stream_id, status);
+  if (result != 0 || status != st_good_value) {
+    io_write("WARNING: Problem opening input file", status);
+    retstat = result != 0 ? result : 1;
+    return;
+  }
+  fio_read_zelopin_input(xmaxdat, variances, retstat, xnumdat, x_axis, data, variance_values,
+                         title, xlabel, zlabel, status);
+}
 
 void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
                      int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,

@@ -62,6 +62,11 @@ void vso_warn(bool gui, io_lines lines, int& status) {
   for (const std::string& line : lines) io_write(line, status);
 }
 
+void vso_put_line(const std::string& line) {
+  int said = st_good_value;
+  io_put(line + "\n", said);
+}
+
 namespace {
 
 std::string fitted(const std::string& text, int width) {

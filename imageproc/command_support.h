@@ -36,6 +36,10 @@ void vso_ask_logical(bool gui, std::string_view prompt, io_lines help, io_lines 
                      bool& value, int& status);
 void vso_warn(bool gui, io_lines lines, int& status);
 
+// A line straight to the terminal, past the log file and the pager, whatever
+// the status.
+void vso_put_line(const std::string& line);
+
 // Number fields: a value that does not fit the width is w asterisks.
 // Iw: integer right-aligned.
 std::string vso_field_i(long long value, int width);

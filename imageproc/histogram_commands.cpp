@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,6 @@
 #include "services/tokens.h"
 
 namespace {
-
-// Lines that go straight to the terminal, past the log file and the pager.
-void to_standard_output(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 // Nearest integer, halves away from zero; beyond +-2^40 (and for NaN) a
 // value that falls outside every table.
@@ -133,7 +126,7 @@ void vso_entropy(void* work, VsoDataSet& current, VsoDataSet&, int& status) {
   const double nd = static_cast<double>(n);
 
   for (int k = -64; k <= 64; ++k)
-    to_standard_output("Value " + vso_field_i(k, 4) + " frequency = " + vso_field_i(count(k), 6));
+    vso_put_line("Value " + vso_field_i(k, 4) + " frequency = " + vso_field_i(count(k), 6));
   io_write("INFO: Number of pixel differences which are too large to enter", status);
   io_write("      histogram = " + vso_field_i(outside, 4) + " probability = " +
                vso_field_e(static_cast<double>(outside) / nd, 12, 5, true),
@@ -170,7 +163,7 @@ void vso_entropy(void* work, VsoDataSet& current, VsoDataSet&, int& status) {
   }
   const std::int64_t escaped = n - inside;
   weight[0] = escaped;
-  to_standard_output("Number of escaped pixels = " + vso_field_i(escaped, 10));
+  vso_put_line("Number of escaped pixels = " + vso_field_i(escaped, 10));
 
   // Merge the two lightest nodes 255 times; the lower symbol wins a tie, and
   // the merged node keeps the slot of the second.

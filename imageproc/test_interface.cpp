@@ -48,11 +48,6 @@ void simulated_data(VsoDataSet& c, int& status) {
   c.defined = true;
 }
 
-void to_standard_output(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
 // Adds a constant inside the triangle of three vertices (asked, kept for the
 // run) of the region.
 void vso_triangle(VsoDataSet& current, int& status) {
@@ -97,11 +92,11 @@ void vso_triangle(VsoDataSet& current, int& status) {
   if (status != st_good_value) return;
   char line[64];
   std::snprintf(line, sizeof line, "y_min, y_max = %6d%6d", ya, yc);
-  to_standard_output(line);
+  vso_put_line(line);
   for (int row = ya; row <= yc; ++row) {
     const std::size_t k = std::size_t(row - ya);
     std::snprintf(line, sizeof line, "%6d%6d%6d", row, lower[k], upper[k]);
-    to_standard_output(line);
+    vso_put_line(line);
   }
   for (int row = ya; row <= yc; ++row) {
     if (row < c.ystrelm || row > c.yendelm) continue;

@@ -1,7 +1,6 @@
 // Variances estimated from the data, and an operation on the pixels beyond
 // a decision value.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 #include "imageproc/command_support.h"
@@ -26,11 +25,6 @@ double block_sum(const VsoDataSet& c, int x, int y) {
     sum += static_cast<double>(row[0]) + row[1] + row[2];
   }
   return sum;
-}
-
-void to_standard_output(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -65,11 +59,11 @@ void vso_variances(VsoDataSet& current, VsoDataSet&, int& status) {
       ++count;
     }
   if (count == 0) {
-    to_standard_output("Scaling constant can not be calculated");
+    vso_put_line("Scaling constant can not be calculated");
     return;
   }
   const float k = static_cast<float>(sum / static_cast<double>(count) * 8.0 / 9.0);
-  to_standard_output("Scaling constant = " + vso_field_g(k, 12, 5));
+  vso_put_line("Scaling constant = " + vso_field_g(k, 12, 5));
 
   const auto modelled = [&](float v, float level) {
     if (v < fog) return k * fog;

@@ -11,13 +11,11 @@
 #include "maths/region_arithmetic.h"
 #include "series/series_commands.h"
 #include "series/series_interfaces.h"
+#include "series/series_kept.h"
 #include "services/memory.h"
 #include "services/status.h"
 
 namespace {
-
-// A mask this interface had to allocate.
-VsoOwnMask vso_fs_own_mask;
 
 const std::string fs_welcome[14] = {
     "",  "WELCOME TO THE FILE",          "", "SERIES PROCESSING GUI",
@@ -156,7 +154,7 @@ void run_series_menu(const char* position, const SeriesScreen& kept, bool warn_o
   if (st_bad(position, status)) return;
   if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  vso_ensure_mask(current, memory, vso_fs_own_mask, status);
+  vso_ensure_mask(current, memory, vso_series_kept().file_series_own_mask, status);
   if (status != st_good_value) return;
   if (warn_on_entry) gs_fwarning(under_development, status);
   GsPass pass(file_name, current, memory, menu_items, &kept);

@@ -10,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
@@ -238,8 +237,8 @@ void search_strip(int integrate, const VsoPeakSettings& set, int xmaxdat, int ym
                   const VsoPeakWork& work, const Classed& classed, VsoPeakList& list,
                   int& overflow, int& status) {
   if (!classed.panic.empty()) {
-    std::fputs(classed.panic.c_str(), stdout);
-    std::fflush(stdout);
+    int said = st_good_value;  // written whatever the caller's status
+    io_put(classed.panic, said);
   }
   const int w = xendelm - xstrelm + 1;
   const std::uint8_t* cls = work.classes.data();

@@ -18,6 +18,7 @@
 #include "plot/background.h"
 #include "plot/page_control.h"
 #include "series/file_series.h"
+#include "series/series_kept.h"
 #include "services/memory.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr int spatial_rows_per_block = 40;
 constexpr float flat_zero_value = 1.7e38f;
 
-VsoCorrectionSettings vso_fs_correction_settings;  // for the run
-float vso_fs_maximum_multiplier = 10.0f;
+VsoCorrectionSettings& vso_fs_correction_settings() { return vso_series_kept().corrections.settings; }
+float& vso_fs_maximum_multiplier() { return vso_series_kept().corrections.maximum_multiplier; }
 
 void warn(const char* line, int& status) {
   const std::string lines[1] = {line};
@@ -91,11 +92,11 @@ bool scaled_inverse(std::vector<float>& flat, const VsoSeriesCorrections& c, boo
     const std::string help[1] = {"Enter maximum value to increase intensity"};
     const std::string range[1] = {"Enter real number within given range"};
     gs_inpr(true, 0.001f, 1.7e10f, true, "MAXIMUM MULTIPLER FOR FLAT-FIELD CORRECTION", help,
-            range, vso_fs_maximum_multiplier, status);
+            range, vso_fs_maximum_multiplier(), status);
     if (status != st_good_value) return false;
   }
   vso_fs_limit_flat(c.xnumdat, c.ynumdat, c.row, scale, scaler, zeros,
-                    vso_fs_maximum_multiplier, flat.data());
+                    vso_fs_maximum_multiplier(), flat.data());
   return true;
 }
 
@@ -208,7 +209,7 @@ bool vso_fs_prepare_corrections(VsoSeriesCorrections& c, VsoDataSet& current,
                                 VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FS_CORRECTIONS V0.4";
   if (st_bad(position, status)) return false;
-  VsoCorrectionSettings& held = vso_fs_correction_settings;
+  VsoCorrectionSettings& held = vso_fs_correction_settings();
   c = VsoSeriesCorrections{};
   c.xnumdat = current.xnumdat;
   c.ynumdat = current.ynumdat;

@@ -32,6 +32,7 @@
 #include "series/series_commands.h"
 #include "series/series_corrections.h"
 #include "series/series_integration.h"
+#include "series/series_kept.h"
 #include "services/file_names.h"
 #include "services/memory.h"
 #include "services/settings_store.h"
@@ -43,11 +44,8 @@ namespace {
 
 
 // What the command keeps between its uses within a run.
-struct FsIntegrateKept {
-  VsoScanChoices scan;
-  VsoSeriesDefinition series;
-};
-FsIntegrateKept vso_fsi_kept;
+using FsIntegrateKept = VsoSeriesKept::IntegrateKept;
+FsIntegrateKept& vso_fsi_kept() { return vso_series_kept().integrate; }
 
 const char* const scan_labels[4] = {"Radial Distance (mm)", "2-Theta Angle (Degrees)",
                                     "Q (Inverse Nanometres)", "D-spacing (Angstroms)"};
@@ -262,7 +260,7 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   VsoDataSet& c = current;
   if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  FsIntegrateKept& kept = vso_fsi_kept;
+  FsIntegrateKept& kept = vso_fsi_kept();
   VsoScanChoices& scan = kept.scan;
   vso_geometry_load(scan.geometry, status);
 

@@ -1,13 +1,16 @@
 // What the series commands keep for the run: the series last defined, the
-// peak search settings, the answers of the composite, projection and
-// crystallography screens. One record, so a test (or a fresh start) can put
+// peak search settings, the answers of the composite, projection, integration
+// and crystallography screens, the correction settings, the screens' masks. One record, so a test (or a fresh start) can put
 // every default back with one reset.
 #pragma once
 
 #include <string>
 
+#include "detector/correction/detector_correction.h"
+#include "display/interface_items.h"
 #include "series/file_series.h"
 #include "series/peak_search.h"
+#include "series/series_integration.h"
 #include "services/geometry_record.h"
 
 struct VsoSeriesKept {
@@ -49,6 +52,25 @@ struct VsoSeriesKept {
   // The series of the last AVERAGE and row input runs, for their increment.
   VsoSeriesDefinition average_series;
   VsoSeriesDefinition row_input_series;
+
+  // INTEGRATE: the scan and the series last integrated.
+  struct IntegrateKept {
+    VsoScanChoices scan;
+    VsoSeriesDefinition series;
+  };
+  IntegrateKept integrate;
+  // The detector corrections of the series commands: the settings and the
+  // largest flat-field multiplier.
+  struct CorrectionsKept {
+    VsoCorrectionSettings settings;
+    float maximum_multiplier = 10.0f;
+  };
+  CorrectionsKept corrections;
+
+  // The masks the file series and crystallography screens made when the
+  // program arrays came without one (the data point at them).
+  VsoOwnMask file_series_own_mask;
+  VsoOwnMask xtal_own_mask;
 };
 
 // The record of the run.

@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,9 +44,6 @@ constexpr int list_capacity = 20000;
 
 using XtalKept = VsoSeriesKept::XtalKept;
 XtalKept& vso_xtal_kept() { return vso_series_kept().xtallography; }
-
-// A mask this interface had to allocate.
-VsoOwnMask vso_xtal_own_mask;
 
 // What a look at a file sees (through links): whether it is there and a
 // regular file, its size and the time of its last change, in nanoseconds.
@@ -391,8 +387,8 @@ bool poll(GsPass& p, int& status) {
   if (!v.auto_input) return false;
   XtalKept& k = vso_xtal_kept();
   if (k.alarm && std::floor(t - v.last_input) > static_cast<float>(k.alarm_seconds)) {
-    for (int n = 0; n < 20; ++n) std::fputs("\a\n", stdout);
-    std::fflush(stdout);
+    int said = st_good_value;
+    for (int n = 0; n < 20; ++n) io_put("\a\n", said);
     static const std::string late[1] = {"TIME-OUT ALARM: NEW FILE DOESN'T EXIST YET"};
     k.alarm = false;
     stop_automatic(p);
@@ -548,7 +544,7 @@ void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSe
   if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
   if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   XtalVisit visit;
-  vso_ensure_mask(current, memory, vso_xtal_own_mask, status);
+  vso_ensure_mask(current, memory, vso_series_kept().xtal_own_mask, status);
   if (status != st_good_value) return;
   visit.last_input = visit.last_attempt = visit.last_event = now();
   GsPass pass(file_name, current, memory, manual_items, &visit);

@@ -479,11 +479,13 @@ void io_rminmax(int xmaxdat, int ymaxdat, const float* data, int xstrelm, int ys
   maximum = high;
 }
 
-void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                      int xendelm, int yendelm, const float* data, int record_length,
-                      std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
-                      bool by_columns, bool rows_reversed, std::int64_t& record_number,
-                      float& lower, float& upper, int& write_failed, int& status) {
+namespace {
+
+void uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                   int xendelm, int yendelm, const float* data, int record_length,
+                   std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
+                   bool by_columns, bool rows_reversed, std::int64_t& record_number, float& lower,
+                   float& upper, int& write_failed, int& status) {
   static constexpr const char* position = "Subroutine IO_UWRITE_RARRAY V0.5";
   if (st_bad(position, status)) return;
   if (region_fault(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, position, status)) return;
@@ -590,4 +592,26 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
   record_number = sink.record_number();
   write_failed = sink.ok() ? 0 : 1;
   if (!sink.ok()) report_write_failure(sink.error(), status);
+}
+
+}  // namespace
+
+void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
+                      int xendelm, int yendelm, const float* data, int record_length,
+                      std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
+                      bool by_columns, bool rows_reversed, std::int64_t& record_number,
+                      float& lower, float& upper, int& write_failed, int& status) {
+  uwrite_rarray(ask_limits, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                record_length, data_type, num_bytes, big_endian, line_records, by_columns,
+                rows_reversed, record_number, lower, upper, write_failed, status);
+}
+
+void io_write_rarray(int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                     int yendelm, const float* data, int record_length, std::string_view data_type,
+                     int num_bytes, bool big_endian, bool line_records, bool by_columns,
+                     bool rows_reversed, std::int64_t& record_number, float& lower, float& upper,
+                     int& write_failed, int& status) {
+  uwrite_rarray(false, unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
+                record_length, data_type, num_bytes, big_endian, line_records, by_columns,
+                rows_reversed, record_number, lower, upper, write_failed, status);
 }

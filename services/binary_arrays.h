@@ -68,3 +68,10 @@ void io_uwrite_rarray(bool ask_limits, int unit, int xmaxdat, int ymaxdat, int x
                       std::string_view data_type, int num_bytes, bool big_endian, bool line_records,
                       bool by_columns, bool rows_reversed, std::int64_t& record_number,
                       float& lower, float& upper, int& write_failed, int& status);
+
+// io_uwrite_rarray without the question: the limits as given.
+void io_write_rarray(int unit, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
+                     int yendelm, const float* data, int record_length, std::string_view data_type,
+                     int num_bytes, bool big_endian, bool line_records, bool by_columns,
+                     bool rows_reversed, std::int64_t& record_number, float& lower, float& upper,
+                     int& write_failed, int& status);

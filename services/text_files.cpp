@@ -65,22 +65,8 @@ std::FILE* open_direct(const std::string& name) {
   return file;
 }
 
-}  // namespace
-
-std::FILE* io_unit_file(int unit) {
-  return valid_unit(unit) ? unit_table()[static_cast<std::size_t>(unit)].file : nullptr;
-}
-
-bool io_close_unit(int unit) {
-  return !valid_unit(unit) || unit_table()[static_cast<std::size_t>(unit)].close(true);
-}
-
-void io_abandon_unit(int unit) {
-  if (valid_unit(unit)) unit_table()[static_cast<std::size_t>(unit)].close(false);
-}
-
-void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
-                       int& result, int& status) {
+void open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
+                    int& result, int& status) {
   static constexpr const char* position = "Subroutine IO_OPEN_ASCIIFILE V0.4";
   if (st_bad(position, status)) return;
   if (!valid_unit(unit)) {
@@ -129,6 +115,30 @@ void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::strin
     if (!may_ask) return;
     io_write("WARNING: Error in opening file, Please retype name", status);
   }
+}
+
+}  // namespace
+
+void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
+                       int& result, int& status) {
+  open_asciifile(may_ask, mode, unit, file_name, result, status);
+}
+
+void io_open_named_asciifile(std::string_view mode, int unit, std::string& file_name, int& result,
+                             int& status) {
+  open_asciifile(false, mode, unit, file_name, result, status);
+}
+
+std::FILE* io_unit_file(int unit) {
+  return valid_unit(unit) ? unit_table()[static_cast<std::size_t>(unit)].file : nullptr;
+}
+
+bool io_close_unit(int unit) {
+  return !valid_unit(unit) || unit_table()[static_cast<std::size_t>(unit)].close(true);
+}
+
+void io_abandon_unit(int unit) {
+  if (valid_unit(unit)) unit_table()[static_cast<std::size_t>(unit)].close(false);
 }
 
 void io_read_file(int unit, std::string& line, int& status) {

@@ -21,6 +21,10 @@ inline constexpr std::size_t io_max_line_length = 4u << 20;
 void io_open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& file_name,
                        int& result, int& status);
 
+// io_open_asciifile without the question: the given name, once.
+void io_open_named_asciifile(std::string_view mode, int unit, std::string& file_name, int& result,
+                             int& status);
+
 // Reads the next line of the file on `unit`; at the end the status becomes
 // 11001, on a read error 11011, and the line is blank.
 void io_read_file(int unit, std::string& line, int& status);

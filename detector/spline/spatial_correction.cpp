@@ -149,7 +149,7 @@ bool block_band(const Grid& g, const Corners& c, int& lo, int& hi) {
 // 1..n; `ignored` is set for a span above 3 or folded across a border, which
 // then keeps only its first pixel with share 0.
 struct Shares {
-  int first, last;
+  int first = 0, last = 0;  // every use follows a true shares(), which the compiler cannot see
   float f[4];
 };
 [[gnu::always_inline]] inline bool shares(float lo, float hi, int n, Shares& s, bool& ignored) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "diffraction/calibrant/ring_residuals.h"
@@ -312,6 +311,7 @@ bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
     return false;
   }
   std::string line;
+  int said = st_good_value;  // the terminal's alone, whatever the status
   for (int r = 0; r < num_rings; ++r) {
     for (int i = 0; i < rings.counts[r]; ++i) {
       line = "ring, azimuth, intensity = ";
@@ -319,10 +319,9 @@ bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
       fio_append_g(line, double(rings.azimuths[r][i]) * degrees_per_radian, 14, 5, false);
       fio_append_g(line, rings.intensities[r][i], 14, 5, false);
       line += '\n';
-      std::fputs(line.c_str(), stdout);
+      io_put(line, said);
     }
   }
-  std::fflush(stdout);
 
   const VsoRingFitData data{&rings, num_rings, false, 1.0f, nullptr};
   float parameters[2] = {std::clamp(polarisation, -1.0f, 1.0f), distance};

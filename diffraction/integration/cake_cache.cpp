@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "diffraction/diffraction_kept.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "diffraction/integration/cake_kept_geometry.h"
 #include "services/row_blocks.h"
@@ -15,8 +16,6 @@
 namespace vso_cake_detail {
 
 namespace {
-
-CakeCache vso_cake_cache;
 
 // Rows per block: at most 64 blocks, fewer when the blocks' bin sums would
 // take much memory (each block's cover only the bins it reaches, for a cake
@@ -120,7 +119,7 @@ constexpr int most_shared_bins = 1 << 14;
 
 }  // namespace
 
-CakeCache& cake_cache() { return vso_cake_cache; }
+CakeCache& cake_cache() { return vso_diffraction_kept().cake_geometry; }
 
 bool cache_holds(const CakeCache& cache, const CakeKey& key, const bool* mask) {
   return cache.valid && cache.key == key && mask_unchanged(cache, mask, key);
@@ -176,7 +175,7 @@ bool build_cache(CakeCache& cache, const CakeFrame& g, const bool* mask, const f
 VsoCakeCacheInfo vso_inq_cake_cache() {
   using namespace vso_cake_detail;
   VsoCakeCacheInfo info;
-  const CakeCache& c = vso_cake_cache;
+  const CakeCache& c = cake_cache();
   info.builds = c.builds;
   if (!c.valid) return info;
   std::size_t bytes =
@@ -194,4 +193,4 @@ VsoCakeCacheInfo vso_inq_cake_cache() {
   return info;
 }
 
-void vso_clear_cake_cache() { vso_cake_detail::vso_cake_cache.valid = false; }
+void vso_clear_cake_cache() { vso_cake_detail::cake_cache().valid = false; }

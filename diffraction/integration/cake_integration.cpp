@@ -281,7 +281,37 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   gs_fprompt(working, status);
   gs_update(status);
 
-  const int nr = kept.num_radial, na = kept.num_azimuthal;
+  VsoScanRequest request;
+  request.scan_type = kept.scan_type;
+  request.maximum_d = kept.maximum_d;
+  request.start_azimuth = ws;
+  request.end_azimuth = we;
+  request.inner_limit = inner_limit;
+  request.outer_limit = outer_limit;
+  request.num_radial = kept.num_radial;
+  request.num_azimuthal = kept.num_azimuthal;
+  request.conserve_intensity = kept.conserve_intensity;
+  request.polarisation = polarisation;
+  request.polarisation_factor = polarisation_factor;
+  request.lorentz_type = correction_type;
+  vso_cake_into_memory(geometry, request, c, memory, status);
+  if (status == st_good_value) return_code = 0;
+}
+
+void vso_cake_into_memory(const VsoGeometry& geometry, const VsoScanRequest& request,
+                          const VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CAKE_INTO_MEMORY V0.1";
+  if (st_bad(position, status)) return;
+  const VsoDataSet& c = current;
+  VsoDataSet& m = memory;
+  const int nr = request.num_radial, na = request.num_azimuthal;
+  if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr)
+    return st_set(vso_no_memory, position, status);
+  // The cake is an image of the memory's own arrays.
+  if (nr < 1 || nr > m.xmaxdat) return st_set(vso_bad_xregion, position, status);
+  if (na < 1 || na > m.ymaxdat) return st_set(vso_bad_yregion, position, status);
+  if (request.scan_type < 0 || request.scan_type > 3)
+    return st_set(vso_bad_xinteger, position, status);
   const std::size_t bins = static_cast<std::size_t>(nr) * static_cast<std::size_t>(na);
   // The cake is built aside and goes into the memory only when complete, so
   // that a failure leaves the memory as it was.
@@ -292,19 +322,6 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   } catch (const std::bad_alloc&) {
     return st_set(vso_no_memory, position, status);
   }
-  VsoScanRequest request;
-  request.scan_type = kept.scan_type;
-  request.maximum_d = kept.maximum_d;
-  request.start_azimuth = ws;
-  request.end_azimuth = we;
-  request.inner_limit = inner_limit;
-  request.outer_limit = outer_limit;
-  request.num_radial = nr;
-  request.num_azimuthal = na;
-  request.conserve_intensity = kept.conserve_intensity;
-  request.polarisation = polarisation;
-  request.polarisation_factor = polarisation_factor;
-  request.lorentz_type = correction_type;
   VsoScanAxes axes;
   vso_cal2_cake(geometry, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
                 c.yendelm, c.data, c.mask, nr, na, nr, na, axes, weight.data(), cake.data(),
@@ -312,8 +329,8 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   if (status != st_good_value) return;
   const float azimuth_width = axes.azimuth_bin_width, delta = axes.scan_bin_width;
   const float scan_start = axes.scan_start;
+  const float ws = request.start_azimuth;
 
-  VsoDataSet& m = memory;
   for (int j = 0; j < na; ++j)
     std::copy_n(cake.begin() + static_cast<std::ptrdiff_t>(j) * nr, nr,
                 m.data + static_cast<std::ptrdiff_t>(j) * m.xmaxdat);
@@ -322,9 +339,9 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   for (int i = 1; i <= nr; ++i) {
     const float offset = (static_cast<float>(i) - 0.5f) * delta;
     float x = 0.0f;
-    switch (kept.scan_type) {
+    switch (request.scan_type) {
       case 0:
-        x = (inner_limit + offset) * 1000.0f;
+        x = (request.inner_limit + offset) * 1000.0f;
         break;
       case 1:
         x = (scan_start + offset) * 180.0f / vso_pi;
@@ -335,7 +352,7 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
     }
     m.x_axis[i - 1] = x;
   }
-  const CakeText& text = cake_texts[kept.scan_type];
+  const CakeText& text = cake_texts[request.scan_type];
   m.title = used_text(c.title) + text.suffix;
   m.xlabel = text.xlabel;
   m.ylabel = "Azimuth (Degrees)";
@@ -349,5 +366,4 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   m.x_pixel_size = azimuth_width;
   m.y_pixel_size = delta;
   m.defined = true;
-  return_code = 0;
 }

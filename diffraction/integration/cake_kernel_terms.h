@@ -1,13 +1,14 @@
 // The per-pixel terms the re-binning commands have in common: the kernel
 // of cake and scan integration, the powder scans (plain, tilted and
-// distortion-corrected) and R/THETA. Each is single precision in one fixed
-// order of operations, so every caller gets the bits it always had.
+// distortion-corrected) and R/THETA, and the powder images simulated from a
+// scan. Each is single precision in one fixed order of operations, so every
+// caller gets the bits it always had.
 //
 // What the callers do not share is the 2-theta and the azimuth of a pixel:
 // the cake kernel takes its arctangents along the row in double and works
-// cos 2phi from the offsets, while the scans and R/THETA take the
-// single-precision library arctangents (and cos(2 phi) from the azimuth),
-// and their results are defined by those roundings.
+// cos 2phi from the offsets, while the scans, R/THETA and the simulation take
+// the single-precision library arctangents (and cos(2 phi) from the
+// azimuth), and their results are defined by those roundings.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +37,14 @@ inline float vso_radius_ratio_squared(float xr, float yr, float cos2_tilt, float
                                       float distance) {
   const float den = distance + xr * sin_tilt;
   return (cos2_tilt * xr * xr + yr * yr) / (den * den);
+}
+
+// The same with the tilt's cosine taken twice after the square,
+// (xr^2 cos T cos T + yr^2) / den^2, as the simulated powder images have it.
+inline float vso_radius_ratio_squared_cosine_after(float xr, float yr, float cos_tilt,
+                                                   float sin_tilt, float distance) {
+  const float den = distance + xr * sin_tilt;
+  return (xr * xr * cos_tilt * cos_tilt + yr * yr) / (den * den);
 }
 
 // The part of bin k (1-based, covering [k - 1, k) in bin units) of an extent

@@ -28,7 +28,7 @@ constexpr int bad_spline_columns = ma_bad_xregion;
 using SradialAnswers = VsoDiffractionKept::DistortionScanKept;
 SradialAnswers& answers() { return vso_diffraction_kept().distortion_scan; }
 
-VsoDistortionBlocks last_blocks;
+VsoDistortionBlocks& last_blocks() { return vso_diffraction_kept().distortion_blocks; }
 
 // Rows evaluated and binned together, at least: enough for the row blocks of
 // the binning to fill the cores.
@@ -81,7 +81,7 @@ void spline_row(const bicubic_spline& s, const AxisBasis& columns, const AxisBas
 
 }  // namespace
 
-VsoDistortionBlocks vso_inq_distortion_blocks() { return last_blocks; }
+VsoDistortionBlocks vso_inq_distortion_blocks() { return last_blocks(); }
 
 void vso_corr2_radial(const VsoGeometry& geometry, const VsoScanRequest& scan,
                       const VsoDistortionFunction& function, int x_lo, int y_lo, int x_hi,
@@ -111,7 +111,7 @@ void vso_corr2_radial(const VsoGeometry& geometry, const VsoScanRequest& scan,
   float start = 0.0f, cpu = 0.0f;
   io_times(start, cpu, status);
 
-  last_blocks = VsoDistortionBlocks{};
+  last_blocks() = VsoDistortionBlocks{};
   BinSums total(max_bins);
   if (y_lo <= y_hi) {
     const int width = x_hi - x_lo + 1;
@@ -137,8 +137,9 @@ void vso_corr2_radial(const VsoGeometry& geometry, const VsoScanRequest& scan,
     for (int k0 = 0; k0 < block_count; k0 += per_wave) {
       const int k1 = std::min(block_count, k0 + per_wave) - 1;
       for (int k = k0; k <= k1; ++k) {
-        if (last_blocks.count < 64) last_blocks.first_rows[last_blocks.count] = block_start(k);
-        ++last_blocks.count;
+        VsoDistortionBlocks& blocks = last_blocks();
+        if (blocks.count < 64) blocks.first_rows[blocks.count] = block_start(k);
+        ++blocks.count;
       }
       // Block k - k0 of the wave holds its rows at (k - k0) * B; the rows
       // past the end of the last block are left alone.

@@ -40,10 +40,6 @@ using PowderKept = VsoDiffractionKept::PowderInterfaceKept;
 
 constexpr float detector_gain = 1.0f;
 
-// A mask this interface had to allocate; the data point at it, so it
-// stays for the run whatever is reset.
-VsoOwnMask vso_pd_own_mask;
-
 const std::string welcome[10] = {"", "WELCOME TO THE POWDER", "", "DIFFRACTION GUI", "",
                                  "PRESS \"INPUT\" TO", "", "SELECT A DATA FILE", "", ""};
 const std::string input_prompt[2] = {"SELECT FILE TO INPUT OF IMAGE DATA",
@@ -179,7 +175,7 @@ void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
   // exist from the first visit on.
   vso_geometry_load(g, status);
   vso_geometry_store_all(g, status);
-  vso_ensure_mask(current, memory, vso_pd_own_mask, status);
+  vso_ensure_mask(current, memory, vso_diffraction_kept().powder_own_mask, status);
   if (status != st_good_value) return;
   GsPass pass(file_name, current, memory, menu_items, &k);
   pass.current_mask_shown = true;

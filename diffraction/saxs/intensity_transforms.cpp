@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "diffraction/diffraction_kept.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
@@ -12,15 +13,7 @@
 
 namespace {
 
-// The choices kept for the run; the first ones leave the data unchanged.
-struct TransformKept {
-  int a = 1;
-  int b = 0;
-  bool log_intensity = false;
-  int c = 1;
-  bool log_axis = false;
-};
-TransformKept vso_1dtransforms_kept;
+using TransformKept = VsoDiffractionKept::TransformKept;
 
 double integer_power(double v, int p) {
   double r = 1.0;
@@ -73,7 +66,7 @@ void vso_1dtransforms(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xe
   static const std::string title[3] = {"CONTROL OF TRANSFORMATION TO INTENSITY",
                                        "VERSUS Q SPACE SCAN, OF THE FORM:",
                                        "[Log] I(q)**a * q**b versus [Log]q**c"};
-  TransformKept& kept = vso_1dtransforms_kept;
+  TransformKept& kept = vso_diffraction_kept().transforms;
   std::array<GsFormRow, 5> rows = {
       gs_integer_row("Coeff. a", "a: POWER OF INTENSITIES",
                      "Integer power a of I(q)**a for transformation", true, 0, 4, kept.a),

@@ -7,13 +7,34 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "diffraction/calibrant/calibrant_tables.h"
+#include "diffraction/integration/cake_kernel.h"
+#include "display/interface_items.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {
+
+// A cake of an 8 x 8 image, which builds the kernel's kept geometry.
+void small_cake() {
+  std::vector<float> data(64, 1.0f), weight(16), cake(16);
+  VsoGeometry g;
+  g.distance = 0.1f;
+  g.x_beam = g.y_beam = 4.0f;
+  g.x_pixel_size = g.y_pixel_size = 1.0e-4f;
+  VsoScanRequest request;
+  request.scan_type = 0;
+  request.end_azimuth = 6.2831850f;
+  request.outer_limit = 4.0e-4f;
+  request.num_radial = request.num_azimuthal = 4;
+  VsoScanAxes axes;
+  int status = st_good_value;
+  vso_cal2_cake(g, request, 8, 8, 1, 1, 8, 8, data.data(), nullptr, 4, 4, 4, 4, axes,
+                weight.data(), cake.data(), status);
+}
 
 TEST(DiffractionKept, ResetRestoresTheCalibrantFileAndSettings) {
   // The body runs in a child process: what it sees is printed.
@@ -123,6 +144,29 @@ TEST(DiffractionKept, ResetRestoresEveryCommandsAnswers) {
       {"cake outline drawn",
        [](VsoDiffractionKept& k) { k.cake_drawn.drawn = true; },
        [](const VsoDiffractionKept&) { return !vso_inq_cake_outline().drawn; }},
+      {"1-D transform choices",
+       [](VsoDiffractionKept& k) {
+         k.transforms.a = 2;
+         k.transforms.log_axis = true;
+       },
+       [](const VsoDiffractionKept& k) { return k.transforms.a == 1 && !k.transforms.log_axis; }},
+      // A reset forgets the cake kernel's geometry: the next cake builds it.
+      {"cake kernel's kept geometry", [](VsoDiffractionKept&) { small_cake(); },
+       [](const VsoDiffractionKept&) {
+         const VsoCakeCacheInfo info = vso_inq_cake_cache();
+         return info.builds == 0 && info.pixels == 0;
+       }},
+      {"distortion scan's row blocks", [](VsoDiffractionKept& k) { k.distortion_blocks.count = 3; },
+       [](const VsoDiffractionKept&) { return vso_inq_distortion_blocks().count == 0; }},
+      // The mask is released, not merely forgotten: the sanitizers see a leak.
+      {"powder interface's own mask",
+       [](VsoDiffractionKept& k) {
+         VsoDataSet current, memory;
+         current.xmaxdat = current.ymaxdat = 4;
+         int status = st_good_value;
+         vso_ensure_mask(current, memory, k.powder_own_mask, status);
+       },
+       [](const VsoDiffractionKept& k) { return k.powder_own_mask.mask == nullptr; }},
   };
   for (const Case& c : cases) {
     vso_diffraction_kept_reset();

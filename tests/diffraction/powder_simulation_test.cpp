@@ -1,6 +1,7 @@
 // Powder patterns simulated from a 2-theta scan and single Gaussian rings:
 // the flat-detector factor, the polarisation factor, the scan ends, the
-// refusals, and the rings found again at their 2-theta by re-binning.
+// refusals, and the rings found again at their 2-theta by re-binning; the
+// simulation's kernel on its own, without its form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -318,6 +319,138 @@ TEST(PowderSimulation, AddedRings) {
     EXPECT_EQ(status, f.expected) << f.name;
     EXPECT_EQ(data[std::size_t(60) * N + 60], 0.0f) << f.name;
   }
+}
+
+// The kernel without its form: a memory smaller than the data it follows,
+// a request outside the memory and the memory framed for the result.
+struct RingsKernelCase {
+  static constexpr int MX = 40, MY = 30;
+  std::vector<float> scan_x = std::vector<float>(NX), scan = std::vector<float>(std::size_t(NX) * 2);
+  std::vector<float> out = std::vector<float>(std::size_t(MX) * MY, -7.0f);
+  std::vector<float> ax = std::vector<float>(MX, -1.0f), ay = std::vector<float>(MY, -1.0f);
+  VsoDataSet current, memory;
+  VsoGeometry geometry;
+  VsoRingsRequest request;
+  RingsKernelCase() {
+    // I(2theta) = 2theta in degrees, every 0.1 degree from 0 to 60.
+    for (int i = 0; i < NX; ++i) scan_x[i] = scan[i] = i * 0.1f;
+    current.data = scan.data();
+    current.x_axis = scan_x.data();
+    current.xmaxdat = NX;
+    current.ymaxdat = 2;
+    current.xendelm = NX;
+    current.yendelm = 1;
+    current.title = "SCAN";
+    memory.data = out.data();
+    memory.x_axis = ax.data();
+    memory.y_axis = ay.data();
+    memory.xmaxdat = MX;
+    memory.ymaxdat = MY;
+    memory.xstrelm = memory.ystrelm = memory.xendelm = memory.yendelm = 0;
+    geometry.distance = 0.02f;
+    geometry.x_beam = 20.3f;
+    geometry.y_beam = 14.7f;
+    request.xstrelm = 3;
+    request.ystrelm = 2;
+    request.xendelm = 37;
+    request.yendelm = 29;
+    request.x_pixel_size = 1.0e-4f;
+    request.y_pixel_size = 1.5e-4f;
+    request.polarisation = true;
+    request.polarisation_factor = 0.5f;
+  }
+  float at(int x, int y) const { return out[std::size_t(y - 1) * MX + (x - 1)]; }
+};
+
+TEST(PowderRingsKernel, EveryPixelOfTheRegionTakesTheScanAtItsTwoTheta) {
+  const ScopedRowBlockThreads threads(3);
+  RingsKernelCase k;
+  int status = st_good_value;
+  vso_simulate_powder_rings(k.geometry, k.request, k.current, k.memory, status);
+  ASSERT_EQ(status, st_good_value);
+  for (int y = 1; y <= RingsKernelCase::MY; ++y)
+    for (int x = 1; x <= RingsKernelCase::MX; ++x) {
+      const bool inside = x >= 3 && x <= 37 && y >= 2 && y <= 29;
+      if (!inside) {
+        ASSERT_EQ(k.at(x, y), -7.0f) << x << "," << y;
+        continue;
+      }
+      const double dx = 1.0e-4 * (x - 0.5 - 20.3), dy = 1.5e-4 * (y - 0.5 - 14.7);
+      const double t = std::atan2(std::hypot(dx, dy), 0.02);
+      const double p = std::pow(std::cos(t), 2);
+      const double expected = t / deg * std::pow(std::cos(t), 3) * 0.5 *
+                              ((1 + p) - 0.5 * std::cos(2 * std::atan2(dy, dx)) * (1 - p));
+      ASSERT_NEAR(k.at(x, y), expected, 2e-3 * (1 + std::fabs(expected))) << x << "," << y;
+    }
+  const VsoDataSet& m = k.memory;
+  EXPECT_TRUE(m.defined);
+  EXPECT_EQ(m.xstrelm, 3);
+  EXPECT_EQ(m.ystrelm, 2);
+  EXPECT_EQ(m.xendelm, 37);
+  EXPECT_EQ(m.yendelm, 29);
+  EXPECT_EQ(m.xnumdat, 37);
+  EXPECT_EQ(m.ynumdat, 29);
+  EXPECT_EQ(m.x_pixel_size, 1.0e-4f);
+  EXPECT_EQ(m.y_pixel_size, 1.5e-4f);
+  EXPECT_EQ(m.x_axis[36], 36.5f);
+  EXPECT_EQ(m.y_axis[28], 28.5f);
+  EXPECT_EQ(m.x_axis[37], -1.0f);
+  EXPECT_EQ(m.title, "SCAN");
+  EXPECT_EQ(m.xlabel, "X-direction");
+}
+
+TEST(PowderRingsKernel, RefusalsLeaveTheMemory) {
+  struct Case {
+    const char* name;
+    void (*spoil)(RingsKernelCase&);
+    int expected;
+  };
+  const Case cases[] = {
+      {"an output region wider than the memory", [](RingsKernelCase& k) { k.request.xendelm = 41; },
+       vso_bad_xregion},
+      {"an output region higher than the memory", [](RingsKernelCase& k) { k.request.yendelm = 31; },
+       vso_bad_yregion},
+      {"a reversed output region", [](RingsKernelCase& k) { k.request.xstrelm = 38; }, vso_bad_xregion},
+      {"a memory without arrays", [](RingsKernelCase& k) { k.memory.data = nullptr; }, vso_no_memory},
+      {"a scan of one point", [](RingsKernelCase& k) { k.current.xstrelm = k.current.xendelm = 4; },
+       vso_bad_xregion},
+      {"a pixel size of 0", [](RingsKernelCase& k) { k.request.y_pixel_size = 0.0f; }, vso_bad_xreal},
+      {"a distance of 0", [](RingsKernelCase& k) { k.geometry.distance = 0.0f; }, vso_bad_xreal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RingsKernelCase k;
+    c.spoil(k);
+    int status = st_good_value;
+    vso_simulate_powder_rings(k.geometry, k.request, k.current, k.memory, status);
+    EXPECT_EQ(status, c.expected);
+    EXPECT_FALSE(k.memory.defined);
+    EXPECT_EQ(k.memory.xendelm, 0);
+    for (float v : k.out) ASSERT_EQ(v, -7.0f);
+  }
+}
+
+// Through the form: the memory's arrays smaller than the data's, which the
+// form's region defaults to, refuse the simulation instead of being written
+// past their end.
+TEST(PowderSimulation, MemorySmallerThanTheDataIsRefused) {
+  const std::string out = with_piped_stdin("O.K.\n", [] {
+    int status = st_good_value;
+    st_def_system(status);
+    set_row_block_threads(1);
+    io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+    RingsKernelCase k;
+    k.current.ymaxdat = 2;
+    bool polarisation = false;
+    float factor = 0.0f;
+    vso_2thetatorings(k.geometry, polarisation, factor, k.current, k.memory, status);
+    bool untouched = !k.memory.defined;
+    for (float v : k.out) untouched = untouched && v == -7.0f;
+    std::printf("[status=%d untouched=%d]\n", status, int(untouched));
+  });
+  EXPECT_NE(out.find("[status=" + std::to_string(vso_bad_xregion) + " untouched=1]"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/interface_items.h"
 #include "fitting/normalisation.h"
 #include "services/io_state.h"
 #include "services/status.h"
@@ -34,6 +35,24 @@ TEST(FittingKept, ResetRestoresTheNormalisationDirection) {
   });
   for (const char* want : {"[before 1]", "[after 0][reset 1 venso.mdl]"})
     EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
+// The interfaces' own masks go with the record: a reset releases them (the
+// sanitizers see a leak otherwise).
+TEST(FittingKept, ResetReleasesTheInterfacesMasks) {
+  VsoFittingKept& kept = vso_fitting_kept();
+  VsoDataSet current, memory;
+  current.xmaxdat = current.ymaxdat = 4;
+  int status = st_good_value;
+  vso_ensure_mask(current, memory, kept.fit2d_own_mask, status);
+  current.mask = nullptr;  // the other interface finds no mask either
+  vso_ensure_mask(current, memory, kept.koft_own_mask, status);
+  ASSERT_EQ(status, st_good_value);
+  ASSERT_NE(kept.fit2d_own_mask.mask, nullptr);
+  ASSERT_NE(kept.koft_own_mask.mask, nullptr);
+  vso_fitting_kept_reset();
+  EXPECT_EQ(kept.fit2d_own_mask.mask, nullptr);
+  EXPECT_EQ(kept.koft_own_mask.mask, nullptr);
 }
 
 }  // namespace

@@ -368,6 +368,7 @@ struct Frame100 {
   // Damage done to the file after it is made.
   int drop_underflows = 0;
   std::size_t cut_bytes = 0;
+  bool one_npixelb = false;  // NPIXELB without the underflow entries' width
 };
 
 std::string bruker_frame100(const Frame100& f) {
@@ -400,7 +401,9 @@ std::string bruker_frame100(const Frame100& f) {
   std::string h = bruker_record("FORMAT", "100") + bruker_record("HDRBLKS", "2") +
                   bruker_record("NROWS", std::to_string(f.ny)) +
                   bruker_record("NCOLS", std::to_string(f.nx)) +
-                  bruker_record("NPIXELB", "1 " + std::to_string(f.underflow_bytes)) +
+                  bruker_record("NPIXELB", f.one_npixelb
+                                               ? std::string("1")
+                                               : "1 " + std::to_string(f.underflow_bytes)) +
                   bruker_record("NOVERFL", std::to_string(counted) + " " +
                                                std::to_string(over1.size() / 2) + " " +
                                                std::to_string(over2.size() / 4)) +
@@ -465,6 +468,7 @@ TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
     std::size_t cut_bytes;
     int underflow_bytes;
     std::string expect;
+    bool one_npixelb = false;
   };
   const Case cases[] = {
       {"an underflow table short of its pixels", 1, 0, 4,
@@ -473,6 +477,10 @@ TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
        "WARNING: The file ends within the table of the pixels beyond 2 bytes of this frame"},
       {"underflow entries of 3 bytes", 0, 0, 3,
        "WARNING: The underflow table of this frame has entries of 3 bytes"},
+      {"one NPIXELB value: the entries' width is missing", 0, 0, 4,
+       "WARNING: The header gives no second NPIXELB value, the width of the entries of the "
+       "underflow table: frame not input",
+       true},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -483,6 +491,7 @@ TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
     f.drop_underflows = c.drop_underflows;
     f.cut_bytes = c.cut_bytes;
     f.underflow_bytes = c.underflow_bytes;
+    f.one_npixelb = c.one_npixelb;
     write_bytes(dir.file("f.sfrm"), bruker_frame100(f));
     ReaderArrays a(8, 8);
     const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
@@ -490,6 +499,7 @@ TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
     EXPECT_EQ(r.status, st_good_value);
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("frame not input"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("entries of -1 bytes"), std::string::npos) << r.out;
     for (float v : a.data) ASSERT_EQ(v, -7.0f);
   }
 }

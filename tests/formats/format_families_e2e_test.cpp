@@ -224,26 +224,54 @@ TEST(FormatFamilies, HuffmanRoundTripForEveryPredictor) {
   }
 }
 
-TEST(FormatFamilies, HuffmanRefusesADamagedFileAndModeOneWithoutCode) {
-  VensoRun run;
-  run.args = {"-nogr", "-dim8x8"};
-  // Sized 300 x 300 in its header.
+// A refused file says why as its first line: nothing of its header, nor the
+// times of a read that did not happen, comes before the reason.
+TEST(FormatFamilies, HuffmanRefusalSaysWhyFirst) {
+  // Sized 300 x 300 in its header; and a header of zeros, no file at all.
   std::string big(1304, '\0');
   big[2] = 1, big[3] = 0x2C, big[6] = 1, big[7] = 0x2C, big[11] = 16, big[15] = 1;
-  run.files["big.huf"] = big;
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an image larger than the arrays", big,
+       "WARNING: The image is larger than the program arrays"},
+      {"24 bytes of zeros", std::string(24, '\0'), "WARNING: The Huffman coded data are damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VensoRun run;
+    run.args = {"-nogr", "-dim8x8"};
+    run.files["in.huf"] = c.file;
+    run.input = "INPUT DATA\nHUFFMAN\nin.huf\nADD\nEXIT\nYES\n";
+    VensoResult r = run_venso(run);
+    const std::size_t asked = r.out.find("DATA FILE NAME");
+    const std::size_t reason = r.out.find(c.reason);
+    ASSERT_NE(asked, std::string::npos) << r.out;
+    ASSERT_NE(reason, std::string::npos) << r.out;
+    // The line after the answer is the reason.
+    EXPECT_EQ(r.out.find('\n', asked) + 1, reason) << r.out;
+    for (const char* absent : {"Image size =", "predictor, min_symbol", "Time for input"})
+      EXPECT_EQ(r.out.find(absent), std::string::npos) << absent << "\n" << r.out;
+    EXPECT_NE(r.out.find("WARNING: No data exists at the moment", reason), std::string::npos)
+        << r.out;
+  }
+}
+
+TEST(FormatFamilies, HuffmanModeOneWithoutCodeIsRefused) {
+  VensoRun run;
+  run.args = {"-nogr", "-dim8x8"};
   run.files["H01000.BSL"] = "h\n \n2 1 1 1 0\nH01001.BSL\n";
   run.files["H01001.BSL"] = le_floats({5, 9000});
   run.input =
-      "INPUT DATA\nHUFFMAN\nbig.huf\nADD\n"
       "INPUT DATA\nBSL FORMAT\nH01000.BSL\n\n\nOUTPUT DATA\nHUFFMAN\nm1.huf\n1\n1\n"
       "EXIT\nYES\n";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(find_in_order(r.out, {"Image size = 300 by 300 pixels",
-                                   "WARNING: The image is larger than the program arrays",
-                                   "WARNING: No data exists at the moment",
-                                   "ERROR: Bad output of Huffman coded data",
+  EXPECT_EQ(find_in_order(r.out, {"ERROR: Bad output of Huffman coded data",
                                    "       Return status =      8"}),
-            5u)
+            2u)
       << r.out;
 }
 

@@ -153,12 +153,12 @@ TEST_F(Streams, ProgramSideOpenRefusesBlankNamesAndUnknownModes) {
   EXPECT_EQ(status, st_mod_fio + 17);
   status = good_status();
   std::string name = path;
-  fio_openfile(false, "READ", name, result, id, status);
+  fio_open_named_file("READ", name, result, id, status);
   EXPECT_EQ(result, 0);
   name = dir.file("missing");
   int closed = 0;
   fio_fileclosec(id, closed);
-  fio_openfile(false, "READ", name, result, id, status);
+  fio_open_named_file("READ", name, result, id, status);
   EXPECT_EQ(result, 3);
 }
 

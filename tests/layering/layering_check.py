@@ -3,8 +3,9 @@
 
 Every object of a library may need symbols of its own library and of the
 libraries in the rows above its own, never of a row below, nor of a library
-its row names as standing beside it. Arguments: --nm NM, then NAME=ARCHIVE
-for every library.
+its row names as standing beside it; a library that asks nothing needs none
+of the prompt entries of the services. Arguments: --nm NM, then
+NAME=ARCHIVE for every library.
 """
 import subprocess
 import sys
@@ -30,6 +31,21 @@ ORDER = [
     ("series", ("fitting",)),
     ("shell", ()),
 ]
+# The routines of the services that ask at the terminal, or may (a flag
+# saying whether to ask): prompts, menus, line and key input, the pager,
+# and the opens that ask for a name. Matched on the name before "(".
+PROMPTS = frozenset([
+    "io_inpi", "io_inpr", "io_inpd", "io_inpl", "io_inps", "io_inpc", "io_inptoken",
+    "io_menu", "io_command",
+    "io_read", "io_readc", "io_input_token", "io_input_line", "io_input_key", "io_input_keyc",
+    "io_readlinec", "io_read_stdin_linec", "io_translate", "io_text", "io_variable",
+    "io_open_asciifile", "io_uwrite_rarray", "io_open_logfile", "io_open_inmacro",
+    "io_open_outmacro",
+])
+# The libraries that ask nothing, and the library whose prompt entries they
+# may not need although the order lets them call it: the codecs read and
+# write what they are given, their questions are their dialogues'.
+ASKS_NOTHING = {"formats_codecs": ("services", PROMPTS)}
 # Strong definitions only: inline functions and template instances are
 # defined weakly wherever they are used.
 STRONG = set("TDBRG")
@@ -49,6 +65,19 @@ def may_call(name, other):
     if other in ORDER[row_of(name)][1]:
         return False
     return row_of(other) < row_of(name)
+
+
+def demangled(symbols):
+    """The readable names of the symbols, in their order (as given when the
+    demangler is missing or gives another count)."""
+    out = subprocess.run(["c++filt"], input="\n".join(symbols), capture_output=True,
+                         text=True).stdout.splitlines()
+    return out if len(out) == len(symbols) else list(symbols)
+
+
+def routine(name):
+    """The routine's name without its arguments."""
+    return name.split("(", 1)[0].strip()
 
 
 def symbols(nm, archive, defined):
@@ -97,16 +126,20 @@ def main(argv):
             owner.setdefault(symbol, name)
     faults = set()
     for name, path in archives.items():
-        for member, symbol in symbols(nm, path, False):
+        needed = symbols(nm, path, False)
+        for member, symbol in needed:
             lib = owner.get(symbol)
             if lib is not None and not may_call(name, lib):
                 faults.add((f"{name}/{member} needs {lib}:", symbol))
+        if name in ASKS_NOTHING:
+            asked, prompts = ASKS_NOTHING[name]
+            readable = demangled([symbol for _, symbol in needed])
+            for (member, symbol), text in zip(needed, readable):
+                if owner.get(symbol) == asked and routine(text) in prompts:
+                    faults.add((f"{name}/{member} asks through {asked}:", symbol))
     if faults:
         faults = sorted(faults)
-        names = subprocess.run(["c++filt"], input="\n".join(s for _, s in faults),
-                               capture_output=True, text=True).stdout.splitlines()
-        if len(names) != len(faults):
-            names = [s for _, s in faults]
+        names = demangled([s for _, s in faults])
         for (where, _), symbol in zip(faults, names):
             print(where, symbol)
         print(f"layering: {len(faults)} calls out of the order")

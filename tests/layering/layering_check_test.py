@@ -68,6 +68,21 @@ class LayeringCheck(unittest.TestCase):
             ("a weak definition above owns nothing",
              {"display": archive("display", needs=["inline_helper"]),
               "shell": archive("shell", weak=["inline_helper"])}, 0, []),
+            ("the codecs may not ask through the services",
+             {"services": archive("services", defines=["_Z7io_menuv"]),
+              "formats_codecs": archive("formats_codecs", needs=["_Z7io_menuv"])}, 1,
+             ["formats_codecs/formats_codecs.cpp.o asks through services: io_menu()"]),
+            ("nor name a file through a routine that may ask for it",
+             {"services": archive("services", defines=["io_open_asciifile"]),
+              "formats_codecs": archive("formats_codecs", needs=["io_open_asciifile"])}, 1,
+             ["formats_codecs/formats_codecs.cpp.o asks through services: io_open_asciifile"]),
+            ("a codec reads binary values through the services",
+             {"services": archive("services", defines=["_Z11io_inp_2di2v", "io_read_file"]),
+              "formats_codecs": archive("formats_codecs",
+                                        needs=["_Z11io_inp_2di2v", "io_read_file"])}, 0, []),
+            ("the dialogues ask",
+             {"services": archive("services", defines=["_Z7io_menuv"]),
+              "formats": archive("formats", needs=["_Z7io_menuv"])}, 0, []),
         ]
         for name, archives, code, lines in cases:
             with self.subTest(name):

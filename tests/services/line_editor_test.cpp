@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,9 +119,18 @@ TEST(LineEditor, KeysTypedAheadBelongToTheNextLine) {
   EXPECT_NE(r.out.find(report(io_editor_return, "two")), std::string::npos) << r.out;
 }
 
+// The interrupt is typed once the editor has the terminal in raw mode, and
+// the child takes an interrupt's usual course whatever the test process was
+// started with (a shell starts background jobs with interrupts ignored).
 TEST(LineEditor, InterruptRestoresTheTerminal) {
-  const PtyResult r = run_in_pty([] { return edit_lines(1); }, {{"PROMPT:", "ab\x03", 200}});
+  const PtyResult r = run_in_pty(
+      [] {
+        std::signal(SIGINT, SIG_DFL);
+        return edit_lines(1);
+      },
+      {{"PROMPT:", "ab\x03", 0, true}});
   EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, SIGINT) << r.out;
   EXPECT_EQ(r.out.find("[rc="), std::string::npos);  // ended by the signal
   EXPECT_TRUE(r.cooked);
 }

@@ -22,11 +22,13 @@
 // (after the text matched by the previous step), let the child settle into
 // its read (a prompt is written just before the terminal mode changes), then
 // type `keys`, then pause `pause_ms` so that the next keys arrive in a read
-// of their own.
+// of their own. With `raw` the step waits instead until the terminal is in
+// raw mode, so that no settling time is guessed.
 struct PtyStep {
   std::string wait_for;
   std::string keys;
   int pause_ms = 0;
+  bool raw = false;
 };
 
 struct PtyResult {
@@ -34,6 +36,7 @@ struct PtyResult {
   int exit_code = -1;    // -1 when killed or timed out
   bool timed_out = false;
   bool cooked = false;   // canonical input and echo on in the terminal at the end
+  int signal = 0;        // the signal that ended the child, 0 when it exited
 };
 
 inline PtyResult run_in_pty(const std::function<int()>& child, const std::vector<PtyStep>& steps,
@@ -53,6 +56,10 @@ inline PtyResult run_in_pty(const std::function<int()>& child, const std::vector
   std::size_t matched_to = 0;
   std::size_t step = 0;
   bool open = true;
+  auto in_raw_mode = [&] {
+    termios mode {};
+    return tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ICANON);
+  };
   auto read_some = [&](int ms) {
     pollfd fd{master, POLLIN, 0};
     if (poll(&fd, 1, ms) > 0) {
@@ -70,9 +77,9 @@ inline PtyResult run_in_pty(const std::function<int()>& child, const std::vector
     }
     if (step < steps.size()) {
       const std::size_t at = raw.find(steps[step].wait_for, matched_to);
-      if (at != std::string::npos) {
+      if (at != std::string::npos && (!steps[step].raw || in_raw_mode())) {
         matched_to = at + steps[step].wait_for.size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (!steps[step].raw) std::this_thread::sleep_for(std::chrono::milliseconds(40));
         const std::string& keys = steps[step].keys;
         if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) open = false;
         if (steps[step].pause_ms > 0)
@@ -89,6 +96,7 @@ inline PtyResult run_in_pty(const std::function<int()>& child, const std::vector
   result.cooked = tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
   close(master);
   if (!result.timed_out && WIFEXITED(wstatus)) result.exit_code = WEXITSTATUS(wstatus);
+  if (!result.timed_out && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   raw.erase(std::remove(raw.begin(), raw.end(), '\r'), raw.end());
   result.out = std::move(raw);
   return result;

@@ -1,5 +1,6 @@
 // "USER INTENSITIES": a short 1-D data set typed in value by value, then
-// corrected by point number.
+// corrected by point number: nothing but questions, so all of it is a
+// dialogue.
 #include <string>
 
 #include "formats/format_readers.h"

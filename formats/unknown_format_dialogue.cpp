@@ -1,0 +1,91 @@
+// The questions of "UNKNOWN" input: the file, the least row length to
+// consider, and, once its layout is deduced, whether to input it.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "formats/fixed_fields.h"
+#include "formats/format_readers.h"
+#include "formats/formats_kept.h"
+#include "formats/unknown_format.h"
+#include "services/directories.h"
+#include "services/file_names.h"
+#include "services/prompts.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
+namespace {
+
+using UnknownState = VsoFormatsKept::UnknownState;
+UnknownState& unknown_state() { return vso_formats_kept().unknown; }
+
+}  // namespace
+
+void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, float* x_axis,
+                    float* y_axis, float* data, float*, std::string& title,
+                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
+                    int& status) {
+  static constexpr const char* position = "Subroutine FIO_IN_UNKNOWN V0.6";
+  if (st_bad(position, status)) return;
+  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  UnknownState& s = unknown_state();
+  // Until an image is read the current data are left alone; the reader's
+  // failures show as a size of 0.
+  xnumdat = ynumdat = 0;
+
+  FioUnknownLayout layout;
+  while (true) {
+    const std::string help[] = {"Name of file containing image data"};
+    const std::string errors[] = {"Unacceptable input"};
+    io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
+    if (status != st_good_value) return;
+    int translated = 0;
+    std::string path;
+    io_trans_path(s.file_name, translated, path, status);
+    if (translated != 0) {
+      io_write("Error in opening file, Please retype name", status);
+      continue;
+    }
+    std::int64_t size = 0;
+    io_filesize(path, size, status);
+    if (size < 0) {
+      io_write("WARNING: The specified file doesn't exist", status);
+      continue;
+    }
+    if (size == 0) return io_write("WARNING: The specified file exists, but is empty", status);
+    if (size < fio_unknown_record_bytes)
+      return io_write("WARNING: The specified file is too small to deduce its type", status);
+    io_write("", status);
+    io_write("INFO: The file contains " + fio_field_i(size, 12) + " bytes", status);
+    const std::string limit_help[] = {"Enter lowest considered number of pixels per row"};
+    const std::string limit_errors[] = {"Enter integer within given range"};
+    const int largest = static_cast<int>(std::min<std::int64_t>(size, 2147483647));
+    io_inpi(true, 4, largest, true, "LOWER LIMIT, PIXELS PER ROW", limit_help, limit_errors,
+            s.lower_limit, status);
+    if (status != st_good_value) return;
+    const int opened = fio_open_unknown(path, size, xmaxdat, ymaxdat, layout, status);
+    if (opened < 0) return;
+    if (opened == 0) break;
+    io_write("Error in opening file, Please retype name", status);
+  }
+  if (!fio_deduce_unknown(s.lower_limit, layout, status)) return;
+
+  const std::string input_help[] = {"Enter \"YES\" to input image"};
+  const std::string input_errors[] = {"Enter \"YES\" or \"NO\""};
+  io_inpl(true, false, true, true, "INPUT DATA", input_help, input_errors, s.input, status);
+  if (status != st_good_value) {
+    fio_close_unknown();
+    return;
+  }
+  int nx = 0, ny = 0;
+  if (!fio_read_unknown(layout, s.input, xmaxdat, ymaxdat, nx, ny, data, status)) return;
+  xnumdat = nx;
+  ynumdat = ny;
+  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
+  title = s.file_name.substr(0, std::min<std::size_t>(s.file_name.size(), 80));
+  xlabel = "X-axis";
+  ylabel = "Y-axis";
+  zlabel = "Intensity";
+}
