@@ -12,6 +12,8 @@
 #include "display/display_commands.h"
 #include "display/display_tools.h"
 #include "display/interface_items.h"
+#include "graphics/kernel_state.h"
+#include "graphics/workstations.h"
 #include "services/data_set.h"
 #include "services/io_state.h"
 #include "services/status.h"
@@ -46,6 +48,10 @@ TEST(DisplayKept, ResetRestoresTheSaturatedThreshold) {
 // Without graphics the keyboard Z-SCALE offers its own last answer to the
 // logarithmic scaling; after a reset the first one again.
 TEST(DisplayKept, ResetRestoresTheLogarithmicScalingOfZScale) {
+  // An open kernel holds its own scaling, which Z-SCALE offers instead.
+  int closing = st_good_value;
+  while (dg_db_system.count > 0) dg_close_wk(dg_db_system.id[0], closing);
+  if (dg_db_system.open == dg_state_open) dg_close(closing);
   const std::string out = with_piped_stdin("0\nYES\n0\n\n", [] {
     io_dbdb.inmacro = true;
     io_dbdb.stdin_commands = true;
