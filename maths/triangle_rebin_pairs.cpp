@@ -237,7 +237,7 @@ template <Lines L>
         const float mx = static_cast<float>(m), ny = static_cast<float>(n);
         const lanes measured = own(L.x1, mx == dfx, own(L.y1, ny == dfy, q.q[0][0], q.q[0][1]),
                                    own(L.y1, ny == dfy, q.q[1][0], q.q[1][1]));
-        sq[m][n] += (mx < dfx) | (ny < dfy)
+        sq[m][n] += ((mx < dfx) | (ny < dfy))
                         ? zero
                         : (mx >= dlx ? fym[n] : (ny >= dly ? fxm[m] : measured));
       }
