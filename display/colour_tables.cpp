@@ -95,17 +95,6 @@ const std::vector<std::string> colours_help_text = {
     "",
 };
 
-bool region_ok(const char* position, const VsoDataSet& c, int& status) {
-  if (st_bad(position, status)) return false;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status), false;
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status), false;
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(vso_bad_xregion, position, status), false;
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(vso_bad_yregion, position, status), false;
-  return true;
-}
-
 bool true_colour() {
   int mapping = 1, depth = 0, status = st_good_value;
   dg_inq_colourmapping(mapping, depth, status);
@@ -220,7 +209,7 @@ void vso_colourshelp(bool gui, int& status) {
 
 void vso_colours(VsoDataSet& current, int& status) {
   static constexpr const char* position = "Subroutine VSO_COLOURS V0.1";
-  if (!region_ok(position, current, status)) return;
+  if (!vso_region_ok(position, current, status)) return;
   ColourVisit v{true_colour()};
   gs_inq_lutchoice(v.choice, v.levels, status);
   std::string no_file;
@@ -239,7 +228,7 @@ void vso_colours(VsoDataSet& current, int& status) {
 
 void vso_rotatelut(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_ROTATELUT V0.1";
-  if (!region_ok(position, current, status)) return;
+  if (!vso_region_ok(position, current, status)) return;
   RotationVisit v{true_colour()};
   std::string no_file;
   GsPass pass(no_file, current, memory, rotation_items, &v);

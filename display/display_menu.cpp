@@ -240,10 +240,7 @@ void vso_display(std::string& graphics_type, VsoDataSet& current, VsoDataSet& me
     static const std::string data_needed[1] = {"DATA NEEDED, BUT NONE IS DEFINED"};
     return gs_fwarning(data_needed, status);
   }
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
 
   graphics_type = "image";
   std::string no_file;

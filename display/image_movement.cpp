@@ -136,12 +136,7 @@ void vso_image(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDat
   static constexpr const char* position = "Subroutine VSO_IMAGE V0.1";
   if (status != st_good_value) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
   vso_draw_region(c, status);
   std::string no_file;
   GsPass pass(no_file, current, memory, image_items);

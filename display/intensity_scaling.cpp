@@ -439,12 +439,8 @@ std::string d_spacing_text(float d) {
 void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& current,
                VsoDataSet& memory, int& status) {
   constexpr const char* position = "Subroutine VSO_CLICK V0.9";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
   draw_data = false;
   draw_menu = false;
 

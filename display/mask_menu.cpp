@@ -157,9 +157,7 @@ void vso_mask(bool gui, VsoDataSet& current, VsoDataSet& memory, int& status) {
     gs_fwarning(warning, status);
     return;
   }
-  if (vso_mask_region_bad(position, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                          c.yendelm, status))
-    return;
+  if (!vso_region_ok(position, c, status)) return;
   if (c.xstrelm == c.xendelm || c.ystrelm == c.yendelm) {
     vso_1dmask(gui, c.xmaxdat, c.ymaxdat, c.xnumdat, c.ynumdat, c.data, c.x_axis, c.y_axis,
                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.xstrelm,

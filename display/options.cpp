@@ -129,14 +129,8 @@ const GsScreen screen{{1, 1, 0, 3, 30, 12}, vso_draw_plain, vso_click_always, fa
 void vso_options(std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
                  int& status) {
   static constexpr const char* position = "Subroutine VSO_OPTIONS V0.1";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
   OptionsKept kept;
   bool colour_bar = true;
   gs_inq_lut(colour_bar, kept.second, status);

@@ -49,14 +49,8 @@ std::string g12(float v) { return fio_field_g(v, 12, 5, false); }
 
 void vso_peep(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_PEEP V0.5";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
 
   // With the graphics off there is nothing to draw on; the positions are
   // typed.

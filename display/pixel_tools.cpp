@@ -37,22 +37,6 @@ const std::string threshold_help[1] = {"Enter threshold value for counting pixel
 const std::string real_error[1] = {"Enter valid real"};
 constexpr char point_column[] = "      .";
 
-bool region_ok(const char* position, const VsoDataSet& c, bool with_region, int& status) {
-  if (st_bad(position, status)) return false;
-  int fault = 0;
-  if (c.xmaxdat < 1)
-    fault = vso_bad_xdim;
-  else if (c.ymaxdat < 1)
-    fault = vso_bad_ydim;
-  else if (with_region && (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm))
-    fault = vso_bad_xregion;
-  else if (with_region && (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm))
-    fault = vso_bad_yregion;
-  if (fault == 0) return true;
-  st_set(fault, position, status);
-  return false;
-}
-
 // One clicked point; false when the user ended (a click in the prompt box,
 // a cancel: status good) or the input failed.
 bool one_click(const VsoDataSet& c, io_lines help, float& x, float& y, int& status) {
@@ -106,7 +90,7 @@ void lower_message_top(float y, float x1, float y1, float x2, float y2, int& sta
 void vso_numbers(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_NUMBERS V0.5";
   const VsoDataSet& c = current;
-  if (!region_ok(position, c, true, status)) return;
+  if (!vso_region_ok(position, c, status)) return;
   while (status == st_good_value) {
     float x = 0, y = 0;
     if (!one_click(c, numbers_help, x, y, status)) return;
@@ -153,7 +137,7 @@ void vso_numbers(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_pixelxy(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_PIXELXY V0.6";
   const VsoDataSet& c = current;
-  if (!region_ok(position, c, true, status)) return;
+  if (!vso_region_ok(position, c, status)) return;
   float mx1 = 0, my1 = 0, mx2 = 1, my2 = 1;
   gs_inq_message(mx1, my1, mx2, my2, status);
   float gx1 = 0, gy1 = 0, gx2 = 1, gy2 = 1;
@@ -200,7 +184,7 @@ void vso_pixelxy(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_distance(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_DISTANCE V0.4";
   const VsoDataSet& c = current;
-  if (!region_ok(position, c, false, status)) return;
+  if (!vso_dimensions_ok(position, c, status)) return;
   io_write("", status);
   float x[2] = {}, y[2] = {};
   int given = 2;
@@ -233,7 +217,7 @@ void vso_distance(VsoDataSet& current, VsoDataSet&, int& status) {
 void vso_saturated(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_SATURATED V0.3";
   const VsoDataSet& c = current;
-  if (!region_ok(position, c, true, status)) return;
+  if (!vso_region_ok(position, c, status)) return;
   float threshold = vso_display_kept().saturated_threshold;
   gs_inpr(false, 0.0f, 0.0f, true, "THRESHOLD VALUE (INCLUSIVE)", threshold_help, real_error,
           threshold, status);

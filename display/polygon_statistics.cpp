@@ -47,18 +47,11 @@ std::string g(double v) { return fio_field_g(v, 12, 5, true); }
 
 void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_GSTATISTICS V0.7";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  int fault = 0;
-  if (c.xmaxdat < 1)
-    fault = vso_bad_xdim;
-  else if (c.ymaxdat < 1)
-    fault = vso_bad_ydim;
-  else if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    fault = vso_bad_xregion;
-  else if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    fault = vso_bad_yregion;
-  if (fault != 0) return st_set(fault, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
 
   float mx1 = 0, my1 = 0, mx2 = 1, my2 = 1;
   gs_inq_message(mx1, my1, mx2, my2, status);

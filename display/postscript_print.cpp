@@ -58,12 +58,8 @@ bool draw_again(const std::string& type, VsoDataSet& c, VsoDataSet& memory, int&
 void vso_print(bool gui, std::string& graphics_type, VsoDataSet& current, VsoDataSet& memory,
                int& status) {
   constexpr const char* position = "Subroutine VSO_PRINT V0.8";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
 
   bool open = false;
   gs_on_print(gui, open, status);

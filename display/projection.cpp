@@ -55,10 +55,8 @@ void vso_projection_variances(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm
 
 void vso_projection(VsoDataSet& current, VsoDataSet& memory, int& status) {
   constexpr const char* position = "Subroutine VSO_PROJECTION V0.6";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
 
   float xk[6] = {}, yk[6] = {};
   vso_inp_projection(false, false, 0.0f, 0.0f, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,

@@ -26,19 +26,6 @@ const std::string arc_help[6] = {"In order to define an arc, three coordinates m
                                  "changing the order of the first and third point",
                                  "will result in the 1-D slice being the opposite", "way round."};
 
-bool dimensions_ok(const char* position, const VsoDataSet& c, int& status) {
-  if (st_bad(position, status)) return false;
-  if (c.xmaxdat < 1) {
-    st_set(vso_bad_xdim, position, status);
-    return false;
-  }
-  if (c.ymaxdat < 1) {
-    st_set(vso_bad_ydim, position, status);
-    return false;
-  }
-  return true;
-}
-
 // Clicked points over the image of the region; false (status good) when the
 // input was cancelled or gave fewer than `wanted` points.
 bool clicked(const VsoDataSet& c, const char* prompt, io_lines help, int wanted, bool join,
@@ -125,7 +112,7 @@ void vso_store_profile(const std::string& prefix, const std::string& name, VsoDa
 
 void vso_slice(VsoDataSet& current, VsoDataSet& memory, int& status) {
   constexpr const char* position = "Subroutine VSO_SLICE V0.5";
-  if (!dimensions_ok(position, current, status)) return;
+  if (!vso_dimensions_ok(position, current, status)) return;
   const VsoDataSet& c = current;
   float x[2] = {}, y[2] = {};
   if (!clicked(c, "ENTER ENDS OF SLICE (TWO COORDINATES)", slice_help, 2, true, x, y, status))
@@ -156,7 +143,7 @@ void vso_slice(VsoDataSet& current, VsoDataSet& memory, int& status) {
 
 void vso_arcslice(VsoDataSet& current, VsoDataSet& memory, int& status) {
   constexpr const char* position = "Subroutine VSO_ARCSLICE V0.5";
-  if (!dimensions_ok(position, current, status)) return;
+  if (!vso_dimensions_ok(position, current, status)) return;
   const VsoDataSet& c = current;
   float x[3] = {}, y[3] = {};
   if (!clicked(c, "ENTER ARC THREE COORDINATES (START, MIDDLE, END)", arc_help, 3, false, x, y,

@@ -120,22 +120,6 @@ const Toggle style_toggles[5] = {
 const std::string real_error[1] = {"Enter valid real"};
 const std::string integer_error[1] = {"Enter valid integer"};
 
-bool region_ok(const char* position, const VsoDataSet& c, int& status) {
-  if (st_bad(position, status)) return false;
-  int fault = 0;
-  if (c.xmaxdat < 1)
-    fault = vso_bad_xdim;
-  else if (c.ymaxdat < 1)
-    fault = vso_bad_ydim;
-  else if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm)
-    fault = vso_bad_xregion;
-  else if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm)
-    fault = vso_bad_yregion;
-  if (fault == 0) return true;
-  st_set(fault, position, status);
-  return false;
-}
-
 void set_log_item(SurfaceMenu& menu, bool logarithmic, bool chosen) {
   GsItem& item = menu.items[log_item];
   if (logarithmic) {
@@ -405,7 +389,7 @@ const GsScreen surface_screen{{1, 1, 0, 7, 30, 7}, draw_view, no_redraw, true, f
 
 void vso_3dstyle(bool normal_mode, VsoDataSet& current, int& status) {
   constexpr const char* position = "Subroutine VSO_3DSTYLE V0.4";
-  if (!region_ok(position, current, status)) return;
+  if (!vso_region_ok(position, current, status)) return;
   StyleMenu menu;
   StyleVisit v{menu, normal_mode};
   gs_inq_3dstyle(v.lines, v.line_colour, v.line_width, v.fill, v.height_colours, v.fill_colour,
@@ -434,7 +418,7 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
                    int& status) {
   constexpr const char* position = "Subroutine VSO_3DSURFACE V0.9";
   VsoDataSet& c = current;
-  if (!region_ok(position, c, status)) return;
+  if (!vso_region_ok(position, c, status)) return;
   SurfaceKept& kept = vso_display_kept().surface;
   bool logarithmic = false;
   dg_inq_logzscaling(logarithmic, status);

@@ -41,12 +41,8 @@ void clip(int size, int& start, int& end) {
 
 void vso_zoomin(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_ZOOMIN V0.7";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xendelm > c.xmaxdat || c.xendelm < c.xstrelm) return st_set(vso_bad_xregion, position, status);
-  if (c.yendelm > c.ymaxdat || c.yendelm < c.ystrelm) return st_set(vso_bad_yregion, position, status);
+  if (!vso_region_ok(position, c, status)) return;
   char line[96];
 
   if (c.xendelm != c.xstrelm && c.yendelm != c.ystrelm) {

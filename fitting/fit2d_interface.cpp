@@ -211,9 +211,7 @@ const GsScreen fit2d_screen{{1, 1, 0, 4, 12, 10}, fit2d_draw, vso_click_data};
 void vso_gui_2dfit(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                    int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_2DFIT V0.9";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   Fit2dKept& k = vso_fitting_kept().fit2d;
   int found = 0;
   io_inq_rkeyvalue("2DFIT_ITERATIONS", k.model.iters_per_param, found, status);

@@ -231,13 +231,12 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   const VsoDataSet& c = current;
   const int xmaxdat = c.xmaxdat, ymaxdat = c.ymaxdat;
   const int xstrelm = c.xstrelm, ystrelm = c.ystrelm, xendelm = c.xendelm, yendelm = c.yendelm;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat ||
-      model.total_params > vso_max_parameters || model.total_params < 0)
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // A model of no usable size, or an X start below 1, is an X fault even
+  // when the Y region is faulty too.
+  if (xstrelm < 1 || model.total_params > vso_max_parameters || model.total_params < 0)
     return st_set(vso_bad_xregion, position, status);
-  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   if (model.total_params == 0 || model.shape.number_features < 1)
     return io_write("WARNING: The model has no parameter to fit", status);
 

@@ -383,14 +383,11 @@ constexpr int num_commands = static_cast<int>(std::size(commands));
 
 void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FIT V0.11";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
 
   VsoFitMenuState& s = vso_fitting_kept().fit_menu;
   std::string command = "INPUT PARAMETERS";

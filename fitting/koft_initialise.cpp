@@ -302,10 +302,8 @@ void vso_1dinithelp(bool gui, int& status) {
 void vso_1dinitialise(VsoDataSet& current, VsoDataSet& memory, int row, VsoKoftModel& model,
                       int& status) {
   static constexpr const char* position = "Subroutine VSO_1DINITIALISE V0.4";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat || row < 1 ||
       row > c.ymaxdat || memory.data == nullptr)
     return st_set(vso_bad_xregion, position, status);

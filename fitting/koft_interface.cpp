@@ -261,9 +261,7 @@ void vso_gui_koft(std::string& file_name, VsoDataSet& current, VsoDataSet& memor
                   std::span<int> str_vectors, std::span<int> end_vectors,
                   std::span<std::string> vector_titles, float* vector_values, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_KOFT V0.12";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   KoftKept& k = vso_fitting_kept().koft;
   read_keys(k.settings, status);
   if (!k.note_shown) {

@@ -385,15 +385,13 @@ void vso_koftoptimise(bool gui, VsoKoftModel& model, const VsoKoftSettings& sett
                       const VsoDataSet& current, VsoDataSet& memory, VsoKoftVectors& vectors,
                       VsoKoftResults& results, std::string& graphics_type, int& status) {
   static constexpr const char* position = "Subroutine VSO_KOFTOPTIMISE V0.5";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xendelm < c.xstrelm || c.xendelm > c.xmaxdat ||
-      model.num_params > vso_koft_max_parameters || memory.data == nullptr)
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // Too many parameters, no memory for the results, or an X start below 1
+  // is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1 || model.num_params > vso_koft_max_parameters || memory.data == nullptr)
     return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.yendelm < c.ystrelm || c.yendelm > c.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   Run run{gui, model, settings, current, memory, vectors, results, graphics_type,
           model.block, constraint_codes(model), {}, std::max(settings.display_frequency, 1), {}};
   if (refused(run, status)) return;

@@ -422,14 +422,11 @@ void vso_sketch_to_model(const VsoModelSketch& s, int max_parameters, int max_re
 
 void vso_inputmodel(VsoDataSet& current, float* residual, VsoModelSketch& sketch, int& status) {
   static constexpr const char* position = "Subroutine VSO_INPUTMODEL V0.6";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xendelm > c.xmaxdat || c.xstrelm > c.xendelm)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.yendelm > c.ymaxdat || c.ystrelm > c.yendelm)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   sketch.polynomial = false;
   sketch.num_peaks = 0;
   sketch.rowline_defined = false;

@@ -133,9 +133,7 @@ void vso_parameters(float x_beam, float y_beam, VsoDataSet& current, VsoFitModel
                     bool& defined, float* work, bool& residuals_written, int& status) {
   static constexpr const char* position = "Subroutine VSO_PARAMETERS V0.4";
   residuals_written = false;
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   const std::string items[] = {"FILE", "GRAPHICALLY"};
   const std::string helps[] = {"FILE: Input from a file",
                                "GRAPHICALLY: Input through interactive graphics"};

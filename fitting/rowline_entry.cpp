@@ -47,14 +47,11 @@ float re_pixel(const float* axis, int n, float value, int& status) {
 void vso_inputrowline(VsoDataSet& current, float* residual, float& x_symmetry,
                       float& y_symmetry, VsoRowLine& r, int& status) {
   static constexpr const char* position = "Subroutine VSO_INPUTROWLINE V0.4";
-  if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xendelm > c.xmaxdat || c.xstrelm > c.xendelm)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.yendelm > c.ymaxdat || c.ystrelm > c.yendelm)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   // Absent keys keep these: the centre given and the model's distance.
   VsoGeometry geometry;
   geometry.x_beam = x_symmetry;

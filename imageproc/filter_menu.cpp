@@ -60,9 +60,7 @@ const GsScreen screen{{1, 1, 1, 3, 12, 9}, draw, vso_click_data, false};
 
 void vso_gui_filter(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_FILTER V0.1";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   std::string no_file;
   GsPass pass(no_file, current, memory, filter_items);
   gs_interface(screen, pass, status);

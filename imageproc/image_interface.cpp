@@ -200,9 +200,7 @@ void vso_gui_iphelp(bool gui, int& status) {
 
 void vso_gui_ip(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_IP V0.1";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   GsPass pass(file_name, current, memory, ip_items);
   gs_interface(screen, pass, status);
 }

@@ -189,10 +189,8 @@ void vso_gui_scaledsubhelp(bool gui, int& status) {
 
 void vso_gui_scaledsub(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_SCALEDSUB V0.1";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   int result = 0;
   io_inq_rkeyvalue("MATHS_SUB_SCALE_FACTOR", scale_factor(), result, status);
   const int nx = c.xendelm - c.xstrelm + 1, ny = c.yendelm - c.ystrelm + 1;

@@ -149,9 +149,7 @@ const GsScreen screen{{1, 1, 0, 2, 12, 10}, draw, vso_click_data};
 void vso_gui_test(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                   int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_TEST V0.1";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   GsPass pass(file_name, current, memory, test_items);
   gs_interface(screen, pass, status);
 }

@@ -151,9 +151,7 @@ const GsScreen screen{{1, 1, 0, 4, 12, 9}, draw, vso_click_data};
 void run_series_menu(const char* position, const SeriesScreen& kept, bool warn_on_entry,
                      std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                      int& status) {
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   vso_ensure_mask(current, memory, vso_series_kept().file_series_own_mask, status);
   if (status != st_good_value) return;
   if (warn_on_entry) gs_fwarning(under_development, status);

@@ -299,10 +299,8 @@ void vso_peak_statistics(const VsoPeakList& list, int& status) {
 void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
                         VsoDataSet& current, VsoDataSet& memory, VsoPeakList& list,
                         bool& draw_bad, int& status) {
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (memory.data == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the smoothed image", status);
     return;

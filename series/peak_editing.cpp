@@ -213,9 +213,7 @@ int vso_remove_peaks(int num_points, const float* x, const float* y, VsoPeakList
 void vso_editpeaks(bool draw_bad, VsoDataSet& current, VsoDataSet& memory, VsoPeakList& list,
                    int& status) {
   static constexpr const char* position = "Subroutine VSO_EDITPEAKS V0.4";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   PeakEditor editor{&list, draw_bad, VsoGeometry{}};
   editor.geometry.distance = 0.1f;
   editor.geometry.wavelength = 1.0e-10f;

@@ -26,10 +26,8 @@ const std::string started[1] = {"AUTOMATIC SEQUENCE INPUT STARTED"};
 
 void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
   static constexpr const char* position = "Subroutine VSO_AVERAGE V0.5";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   VsoSeriesDefinition& s = vso_average_series();
   vso_def_fs(true, s, c, status);
   if (s.result != 0 || status != st_good_value) return;

@@ -121,10 +121,8 @@ void vso_gui_roi(VsoDataSet& current, VsoDataSet& memory, int& status) {
 
 void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   CompositeKept& kept = vso_composite_kept();
   VsoSeriesDefinition& s = kept.series;
   vso_def_fs(true, s, c, status);

@@ -256,10 +256,8 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
 
 void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FSINTEGRATE V0.9";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   FsIntegrateKept& kept = vso_fsi_kept();
   VsoScanChoices& scan = kept.scan;
   vso_geometry_load(scan.geometry, status);

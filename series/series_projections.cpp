@@ -78,11 +78,9 @@ void timing_lines(float seconds, const VsoDataSet& m, int nfiles, int& status) {
 
 void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FSPROJECTIONS V0.6";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
   VsoDataSet& m = memory;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
       m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
     return gs_warn_no_memory(status);

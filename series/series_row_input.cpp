@@ -26,10 +26,8 @@ VsoSeriesDefinition& vso_fsinput_series() { return vso_series_kept().row_input_s
 
 void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_FSINPUT V0.4";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr ||
       memory.xmaxdat != c.xmaxdat || memory.ymaxdat != c.ymaxdat)
     return gs_warn_no_memory(status);

@@ -540,9 +540,7 @@ void vso_gui_xtalhelp(bool gui, int& status) { gs_help_message(gui, help_text, s
 void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                           int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_XTALLOGRAPHY V0.29";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   XtalVisit visit;
   vso_ensure_mask(current, memory, vso_series_kept().xtal_own_mask, status);
   if (status != st_good_value) return;

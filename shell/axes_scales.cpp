@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "gui/value_input.h"
+#include "services/data_set.h"
 #include "services/prompts.h"
 #include "services/status.h"
-#include "services/array_dimensions.h"
 #include "shell/program_arrays.h"
 
 namespace {
@@ -51,23 +51,10 @@ float increment_of(const float* axis, int n, int dimension) {
 void vso_axesscales(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
   const int xnumdat = current.xnumdat, ynumdat = current.ynumdat;
-  const int xstrelm = current.xstrelm, ystrelm = current.ystrelm;
-  const int xendelm = current.xendelm, yendelm = current.yendelm;
   float* x_axis = current.x_axis;
   float* y_axis = current.y_axis;
   static constexpr const char* position = "Subroutine VSO_AXESSCALES V0.2";
-  if (st_bad(position, status)) return;
-  vso_check_dimensions(xmaxdat, ymaxdat, position, status);
-  if (status != st_good_value) return;
-  int fault = 0;
-  if (xendelm > xmaxdat || xendelm < xstrelm)
-    fault = vso_bad_xregion;
-  else if (yendelm > ymaxdat || yendelm < ystrelm)
-    fault = vso_bad_yregion;
-  if (fault != 0) {
-    st_set(fault, position, status);
-    return;
-  }
+  if (!vso_region_ok(position, current, status)) return;
 
   const auto ask = [gui](std::string_view prompt, io_lines help, float& value, int& status) {
     if (gui)

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "maths/region_arithmetic.h"
+#include "services/data_set.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "services/array_dimensions.h"
 #include "shell/internal_memory.h"
 #include "shell/shell_kept.h"
 
@@ -50,9 +50,7 @@ void vso_blockcopy(bool, VsoDataSet& set, VsoDataSet&, int& status) {
   float* data = set.data;
   float* variances = set.variances;
   static constexpr const char* position = "Subroutine VSO_BLOCKCOPY V0.1";
-  if (st_bad(position, status)) return;
-  vso_check_dimensions(xmaxdat, ymaxdat, position, status);
-  if (status != st_good_value) return;
+  if (!vso_dimensions_ok(position, set, status)) return;
   // Kept from one call to the next.
   VsoShellKept::BlockCopy& kept = vso_shell_kept().block_copy;
   bool& to_memory = kept.to_memory;

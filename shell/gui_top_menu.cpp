@@ -15,11 +15,11 @@
 #include "imageproc/image_interfaces.h"
 #include "plot/image_display.h"
 #include "series/series_interfaces.h"
+#include "services/data_set.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
-#include "services/array_dimensions.h"
 #include "shell/gui_submenus.h"
 #include "shell/interfaces.h"
 #include "shell/shell_kept.h"
@@ -257,9 +257,7 @@ const GsScreen top_screen = make_screen();
 
 void vso_gui(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_GUI V0.9";
-  if (st_bad(position, status)) return;
-  vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
-  if (status != st_good_value) return;
+  if (!vso_dimensions_ok(position, s.current, status)) return;
   TopMenuCall call{s};
   call.input_stops = io_dbdb.input_stops;
   float gx1 = 0.0f, gy1 = 0.0f, gx2 = 1.0f;

@@ -74,24 +74,13 @@ void vso_information(VsoDataSet& current, VsoDataSet& memory, int& status) {
 }
 
 void vso_pixelregion(VsoDataSet& current, VsoDataSet&, int& status) {
-  const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
   const int xnumdat = current.xnumdat, ynumdat = current.ynumdat;
   int& xstrelm = current.xstrelm;
   int& ystrelm = current.ystrelm;
   int& xendelm = current.xendelm;
   int& yendelm = current.yendelm;
   constexpr const char* position = "Subroutine VSO_PIXELREGION V0.2";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) {
-    st_set(vso_bad_xdim, position, status);
-  } else if (ymaxdat < 1) {
-    st_set(vso_bad_ydim, position, status);
-  } else if (xendelm > xmaxdat || xendelm < xstrelm) {
-    st_set(vso_bad_xregion, position, status);
-  } else if (yendelm > ymaxdat || yendelm < ystrelm) {
-    st_set(vso_bad_yregion, position, status);
-  }
-  if (status != st_good_value) return;
+  if (!vso_region_ok(position, current, status)) return;
   const std::string error[1] = {"Enter integer within given range"};
   struct Limit {
     const char* prompt;

@@ -164,15 +164,7 @@ void vso_internalmemory(VsoDataSet& current, VsoDataSet&, int& status) {
   float* data = current.data;
   float* variances = current.variances;
   constexpr const char* position = "Subroutine VSO_INTERNALMEMORY V0.2";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) {
-    st_set(vso_bad_xdim, position, status);
-    return;
-  }
-  if (ymaxdat < 1) {
-    st_set(vso_bad_ydim, position, status);
-    return;
-  }
+  if (!vso_dimensions_ok(position, current, status)) return;
   list_memories(status);
   bool save = vso_internaldb.count == 0;
   {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphics/window_control.h"
+#include "services/data_set.h"
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/menu_choice.h"
@@ -12,7 +13,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
-#include "services/array_dimensions.h"
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
 #include "shell/interfaces.h"
@@ -108,9 +108,7 @@ void vso_stop_on_bad_status() {
 
 void vso_keyboard(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_KEYBOARD V0.9";
-  if (st_bad(position, status)) return;
-  vso_check_dimensions(s.current.xmaxdat, s.current.ymaxdat, position, status);
-  if (status != st_good_value) return;
+  if (!vso_dimensions_ok(position, s.current, status)) return;
   std::string& display_command = vso_shell_kept().display_command;
   std::string& graphics_type = vso_shell_kept().graphics_type;
   if (!s.gui) graphics_type = "banner";

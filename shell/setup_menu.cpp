@@ -11,7 +11,7 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "plot/graphs.h"
-#include "services/array_dimensions.h"
+#include "services/data_set.h"
 #include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/status.h"
@@ -65,9 +65,7 @@ const GsScreen screen{{1, 1, 0, 2, 15, 10}, draw, vso_click_data};
 void vso_gui_setup(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                    int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_SETUP V0.3";
-  if (st_bad(position, status)) return;
-  vso_check_dimensions(current.xmaxdat, current.ymaxdat, position, status);
-  if (status != st_good_value) return;
+  if (!vso_dimensions_ok(position, current, status)) return;
   SetupKept kept;
   vso_geometry_load(kept.geometry, status);
   GsPass pass(file_name, current, memory, setup_items, &kept);

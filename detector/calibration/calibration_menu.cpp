@@ -551,14 +551,10 @@ void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& me
                      int& status) {
   if (st_bad("Subroutine  VSO_CALIBRATION V2.29", status)) return;
   static constexpr const char* position = "Subroutine VSO_CALIBRATION V2.29";
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (current.xstrelm < 1 || current.xstrelm > current.xendelm ||
-      current.xendelm > current.xmaxdat)
-    return st_set(vso_bad_xregion, position, status);
-  if (current.ystrelm < 1 || current.ystrelm > current.yendelm ||
-      current.yendelm > current.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (current.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, current, status)) return;
 
   CalibrationState& s = vso_cal_state();
   if (s.first_entry) {

@@ -121,9 +121,7 @@ void vso_residuals(int max_xpeaks, int max_ypeaks, int nx, int ny, const float* 
                    VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_RESIDUALS V0.2";
   bool& x_wanted = vso_detector_kept().residuals_x_wanted;
-  if (st_bad(position, status)) return;
-  if (memory.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (memory.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, memory, status)) return;
   if (peak_arguments_bad(max_xpeaks, max_ypeaks, nx, ny, position, status)) return;
   if (memory_too_small(nx, ny, memory, position, status)) return;
   bool answer = x_wanted;

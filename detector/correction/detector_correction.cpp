@@ -189,9 +189,7 @@ bool vso_divide_flat(VsoDataSet& current, const VsoDataSet& flat, bool scale, fl
 void vso_gui_correction(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
                         int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_CORRECTION V0.8";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
 
   VsoCorrectionSettings& held = vso_detector_kept().correction;
   float& overload = vso_detector_kept().correction_overload;

@@ -134,14 +134,11 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
                   float& end_azimuth, float& inner_limit, float& outer_limit, int& return_code,
                   VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   return_code = -1;
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the cake", status);

@@ -305,9 +305,7 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
               int& correction_type, bool& mask_shown,
               bool& memory_mask_shown, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_CAKE V0.19";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   CakeScreenKept& k = vso_cake_screen();
   if (current.defined) draw_data(mask_shown, current, status);
 

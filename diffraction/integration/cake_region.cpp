@@ -144,14 +144,11 @@ void vso_draw_cake(bool erase, float x_pixel_size, float y_pixel_size, float x_b
 void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end_azimuth,
                   float& inner_limit, float& outer_limit, VsoDataSet& current, int& status) {
   static constexpr const char* position = "Subroutine VSO_INP_CAKE V0.7";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   const float xs = c.x_pixel_size, ys = c.y_pixel_size;
   // The provisional lines and arcs are drawn over the image in the window.
   const bool shown = image_shown(status);

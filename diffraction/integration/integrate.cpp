@@ -180,10 +180,8 @@ void vso_inq_integrate(int xmaxdat, int ymaxdat, int, int, int xstrelm, int ystr
 void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
                    int& correction_type, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_INTEGRATE V0.11";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;

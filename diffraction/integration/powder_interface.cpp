@@ -166,9 +166,7 @@ const GsScreen screen{{1, 1, 0, 4, 12, 10}, draw, vso_click_data};
 
 void vso_gui_pd(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_GUI_PD V0.30";
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   auto& k = vso_diffraction_kept().powder_interface;
   VsoGeometry& g = k.geometry;
   // The record is read once; entry and exit write all of it, so the keys

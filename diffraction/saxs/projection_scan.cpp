@@ -98,10 +98,8 @@ bool bin_form(int scan_type, int xmaxdat, float& bin_size, int& num_bins, int& s
 
 void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& current,
                         VsoDataSet& memory, int& status) {
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
   if (memory.data == nullptr || memory.x_axis == nullptr) {
     io_write("WARNING: The memory arrays do not exist: no room for the scan", status);
     return;

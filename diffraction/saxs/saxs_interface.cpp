@@ -214,9 +214,7 @@ const GsScreen screen{{1, 1, 0, 4, 15, 14}, draw, vso_click_data};
 }  // namespace
 
 void vso_gui_saxs(std::string& file_name, VsoDataSet& current, VsoDataSet& memory, int& status) {
-  if (st_bad(position, status)) return;
-  if (current.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (current.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, current, status)) return;
   auto& k = vso_diffraction_kept().saxs_interface;
   VsoGeometry& g = k.geometry;
   int key_result = 0;

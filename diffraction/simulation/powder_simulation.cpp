@@ -124,10 +124,8 @@ void vso_simulate_powder_rings(const VsoGeometry& geometry, const VsoRingsReques
 void vso_2thetatorings(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
                        const VsoDataSet& current, VsoDataSet& memory, int& status) {
   static constexpr const char* position = "Subroutine VSO_2THETATORINGS V0.4";
-  if (st_bad(position, status)) return;
+  if (!vso_dimensions_ok(position, current, status)) return;
   const int xmaxdat = current.xmaxdat, ymaxdat = current.ymaxdat;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (current.xendelm - current.xstrelm < 2 || current.yendelm - current.ystrelm > 1) {
     io_write("WARNING: The 2-theta scan needs to be defined in the X-direction", status);
     io_write("         whereas the input data appears to be defined in the", status);

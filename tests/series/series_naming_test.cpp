@@ -3,12 +3,18 @@
 // increments and descending series.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "series/file_series.h"
 #include "services/file_series.h"
 #include "services/status.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -107,6 +113,56 @@ TEST(SeriesNaming, OutputNamesKeepEachMemberApart) {
     const VsoSeriesDefinition s = series_naming_from(c.first, c.last, 1);
     ASSERT_EQ(s.result, 0) << c.what;
     EXPECT_EQ(vso_fs_output_name(s, c.member, c.extension), c.output) << c.what;
+  }
+}
+
+// Before a loop that saves a file per member: a fixed width of 0 digits
+// leaves the number out of every name, so the members after the first
+// would all save to one file; the run is refused and nothing is written.
+TEST(SeriesNaming, OutputsThatWouldShareOneFileRefuseTheRun) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    int end;
+    int num_digits;
+    bool refused;
+  } cases[] = {
+      {"three members with a fixed width of 0 digits", 3, 0, true},
+      {"one member with a fixed width of 0 digits", 1, 0, false},
+      {"three members with a fixed width of 1 digit", 3, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = ::testing::TempDir() + "venso_naming_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    VsoSeriesDefinition s;
+    s.result = 0;
+    s.prefix = folder + "/r_";
+    s.start = 1;
+    s.end = c.end;
+    s.num_digits = c.num_digits;
+    s.extension = ".vso";
+    int status = st_good_value;
+    std::set<fs::path> members;
+    for (int k = 0; k < vso_fs_count(s); ++k) {
+      const std::string name = vso_fs_name(s, vso_fs_number(s, k), status);
+      if (k == 0) s.first_file = name;
+      std::ofstream(name) << "member\n";
+      members.insert(name);
+    }
+    s.last_file = vso_fs_name(s, s.end, status);
+    bool refused = false;
+    const std::string out =
+        capture_stdout([&] { refused = vso_fs_outputs_collide(s, "dat", status); });
+    EXPECT_EQ(status, st_good_value);
+    EXPECT_EQ(refused, c.refused) << out;
+    EXPECT_EQ(out.find("TWO OUTPUT FILES WOULD HAVE ONE NAME:") != std::string::npos, c.refused)
+        << out;
+    std::set<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) files.insert(e.path());
+    EXPECT_EQ(files, members);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
   }
 }
 

@@ -437,6 +437,16 @@ const AutoHole auto_holes[] = {
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": not found (skipped if it stays so)", "not found"},
+    // Given up on its own once it has stood unread for the steady time; the
+    // next member comes long after, and the series goes on from the skip.
+    {"a damaged file, then a later file long after it was skipped",
+     [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
+       { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
+       if (!venso.wait_for("WARNING: File skipped: ", 1, std::chrono::seconds(20))) return;
+       hole_pause(2 * hole_steady);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     ": not readable yet (tried again once it changes)", "unchanged and still unreadable"},
     // With no later file an empty one is a file about to be written.
     {"an empty file written after a long pause, with no later file",
      [](const fs::path& d, const std::string& image, const AutoVenso&) {
@@ -480,6 +490,9 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
       } else {
         ASSERT_EQ(auto_count(out, skipped), 1u) << out;
         EXPECT_LT(out.find(skipped), out.find(found)) << out;
+        // Once gone past, no line names it again.
+        EXPECT_EQ(out.find(second, out.find(skipped) + skipped.size()), std::string::npos)
+            << out;
         EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 1u) << out;
       }
       if (h.wait_line != nullptr) {
