@@ -65,6 +65,7 @@ inline constexpr int vso_bad_yinteger = st_mod_vso + st_argcode(st_kind_integer,
 inline constexpr int vso_bad_xreal = st_mod_vso + st_argcode(st_kind_real, 1);  // 110021 First dimension: real value out of acceptable range
 inline constexpr int vso_bad_yreal = st_mod_vso + st_argcode(st_kind_real, 2);  // 110022 Second dimension: real value out of acceptable range
 inline constexpr int vso_bad_yexternal = st_mod_vso + st_argcode(st_kind_external, 2);  // 110038 Second dimension external array limit exceeded
+inline constexpr int vso_bad_xvalue = st_mod_vso + st_argcode(st_kind_value, 1);  // 110045 First dimension: value out of acceptable range
 inline constexpr int vso_no_memory = st_mod_vso + st_code_malloc;  // 111002 Memory allocation failed
 inline constexpr int vso_bad_state = st_mod_vso + st_code_badstate;  // 111007 Bad internal state
 inline constexpr int vso_read_error = st_mod_vso + st_code_readerr;  // 111008 Bad input: Error during READ statement

@@ -12,8 +12,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-VsoComCircle qolm_vso_comcircle;
-
 namespace {
 
 constexpr float half_pi = 1.5707963f;
@@ -25,21 +23,23 @@ struct FitOutcome {
   float sum_squares = 0.0f;  // at the returned parameters
 };
 
-FitOutcome run_fit(model_function function, int n, int npar, float* parameters,
-                   const float* scales, int& status) {
+FitOutcome run_fit(model_function function, const VsoCirclePoints& points, int npar,
+                   float* parameters, const float* scales, int& status) {
   FitOutcome out;
+  const int n = points.n;
+  void* argument1 = const_cast<VsoCirclePoints*>(&points);
   std::vector<float> model(static_cast<std::size_t>(n));
   const std::vector<int> constraints(static_cast<std::size_t>(npar), 0);
   int calls = 0;
   ma_modelfit(0, function, false, false, false, n, 1, nullptr, nullptr, nullptr, 1, 1, n, 1, 1,
-              100, 1e-5f, 100.0f, 5e-7f, nullptr, nullptr, nullptr, nullptr, npar,
+              100, 1e-5f, 100.0f, 5e-7f, argument1, nullptr, nullptr, nullptr, npar,
               constraints.data(), scales, n, 1, false, parameters, model.data(), out.fit_result,
               calls, out.sum_squares, status);
   // The engine's last evaluation may be a trial it refused: the sum is taken
   // again at the parameters it returns.
   if (status != st_good_value) return out;
   int termination = 0;
-  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, nullptr, nullptr, nullptr, nullptr, npar,
+  function(false, n, 1, nullptr, nullptr, 1, 1, n, 1, argument1, nullptr, nullptr, nullptr, npar,
            parameters, n, 1, false, termination, model.data(), status);
   float sum = 0.0f;
   for (const float r : model) sum += r * r;
@@ -47,17 +47,28 @@ FitOutcome run_fit(model_function function, int n, int npar, float* parameters,
   return out;
 }
 
-void copy_points(int n, const float* x, const float* y) {
-  std::copy(x, x + n, qolm_vso_comcircle.x);
-  std::copy(y, y + n, qolm_vso_comcircle.y);
+// The points a model function was handed as argument1, when they hold
+// elements xstrelm..xendelm; else null, the call refused.
+const VsoCirclePoints* fit_points(const void* argument1, int xstrelm, int xendelm,
+                                  const char* position, int& termination, int& status) {
+  const auto* points = static_cast<const VsoCirclePoints*>(argument1);
+  if (points != nullptr && points->x != nullptr && points->y != nullptr && xstrelm >= 1 &&
+      xendelm <= points->n)
+    return points;
+  termination = 1;
+  st_set(vso_bad_state, position, status);
+  return nullptr;
 }
 
 }  // namespace
 
 void vso_funcircle(bool, int, int, const float*, const bool*, int xstrelm, int, int xendelm, int,
-                   void*, void*, void*, void*, int, const float* p, int, int, bool,
-                   int& termination, float* model, int&) {
-  const VsoComCircle& c = qolm_vso_comcircle;
+                   void* argument1, void*, void*, void*, int, const float* p, int, int, bool,
+                   int& termination, float* model, int& status) {
+  const VsoCirclePoints* points =
+      fit_points(argument1, xstrelm, xendelm, "Subroutine VSO_FUNCIRCLE", termination, status);
+  if (points == nullptr) return;
+  const VsoCirclePoints& c = *points;
   for (int i = xstrelm; i <= xendelm; ++i) {
     const float dx = c.x[i - 1] - p[0];
     const float dy = c.y[i - 1] - p[1];
@@ -67,9 +78,12 @@ void vso_funcircle(bool, int, int, const float*, const bool*, int xstrelm, int, 
 }
 
 void vso_funellipse(bool, int, int, const float*, const bool*, int xstrelm, int, int xendelm, int,
-                    void*, void*, void*, void*, int, const float* p, int, int, bool,
-                    int& termination, float* model, int&) {
-  const VsoComCircle& c = qolm_vso_comcircle;
+                    void* argument1, void*, void*, void*, int, const float* p, int, int, bool,
+                    int& termination, float* model, int& status) {
+  const VsoCirclePoints* points =
+      fit_points(argument1, xstrelm, xendelm, "Subroutine VSO_FUNELLIPSE", termination, status);
+  if (points == nullptr) return;
+  const VsoCirclePoints& c = *points;
   const float co = std::cos(-p[4]);
   const float si = std::sin(-p[4]);
   // A trial step may take a semi-axis through zero: the quotients are held
@@ -111,10 +125,10 @@ void vso_lsqcircle(int max_points, int n, const float* x, const float* y, float&
     return st_set(vso_bad_xregion, position, status);
   }
 
-  copy_points(n, x, y);
+  const VsoCirclePoints points{x, y, n};
   float parameters[3] = {x0, y0, r0};
   const float scales[3] = {r0 / 100.0f, r0 / 100.0f, r0 / 100.0f};
-  const FitOutcome fit = run_fit(vso_funcircle, n, 3, parameters, scales, status);
+  const FitOutcome fit = run_fit(vso_funcircle, points, 3, parameters, scales, status);
   if (status != st_good_value) return;
   if (fit.fit_result > 0) io_write("WARNING: Problem fitting the circle", status);
   x_centre = parameters[0];
@@ -145,10 +159,10 @@ void vso_lsqellipse(int max_points, int n, const float* x, const float* y, float
   vso_lsqcircle(max_points, n, x, y, xc, yc, r, circle_error, status);
   if (status != st_good_value) return;
 
-  copy_points(n, x, y);
+  const VsoCirclePoints points{x, y, n};
   float parameters[5] = {xc, yc, r, 0.99f * r, 0.0f};
   const float scales[5] = {r / 100.0f, r / 100.0f, r / 100.0f, r / 100.0f, 0.05f};
-  const FitOutcome fit = run_fit(vso_funellipse, n, 5, parameters, scales, status);
+  const FitOutcome fit = run_fit(vso_funellipse, points, 5, parameters, scales, status);
   if (status != st_good_value) return;
   if (fit.fit_result > 0) io_write("WARNING: Problem fitting the ellipse", status);
   // Stops at the limits of single precision (results 5 to 7) are as

@@ -3,14 +3,16 @@
 // share one length unit; the callers pass metres.
 #pragma once
 
-// The points of the fit in progress, read by the model functions; elements
-// 1..n are in x[0..n-1].
+// The most points a circle or ellipse fit takes.
 inline constexpr int vso_max_circle_points = 720;
-struct VsoComCircle {
-  float x[vso_max_circle_points] = {};
-  float y[vso_max_circle_points] = {};
+
+// The points of one fit, as its model function reads them through the
+// engine's first user argument: elements 1..n in x[0..n-1], y[0..n-1].
+struct VsoCirclePoints {
+  const float* x = nullptr;
+  const float* y = nullptr;
+  int n = 0;
 };
-extern VsoComCircle qolm_vso_comcircle;
 
 // Centre and radius minimising the sum over the points of
 // (|P_i - C| - R)^2, started from the centroid and the mean distance from
@@ -54,7 +56,10 @@ float vso_circle_uncertainty(int n, const float* x, const float* y, float x_cent
                              float y_centre, float radius, float point_error);
 
 // Model functions of the two fits: residuals of points xstrelm..xendelm of
-// qolm_vso_comcircle for the parameters (Xc, Yc, R) and (Xc, Yc, a, b, angle).
+// the fit's VsoCirclePoints (argument1) for the parameters (Xc, Yc, R) and
+// (Xc, Yc, a, b, angle). Without the points, or with xendelm beyond them,
+// the call is refused: `termination` non-zero, the status bad, the model
+// left alone.
 void vso_funcircle(bool mask_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
                    int xstrelm, int ystrelm, int xendelm, int yendelm, void* argument1,
                    void* argument2, void* argument3, void* argument4, int npar,

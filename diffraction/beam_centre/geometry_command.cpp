@@ -22,12 +22,10 @@ void vso_geometry(bool gui, VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* position = "Subroutine VSO_GEOMETRY V0.8";
   if (st_bad(position, status)) return;
   const VsoDataSet& c = current;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
-  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
-    return st_set(vso_bad_xregion, position, status);
-  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    return st_set(vso_bad_yregion, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
   if (!(c.x_pixel_size > 0.0f)) return st_set(vso_bad_xreal, position, status);
   if (!(c.y_pixel_size > 0.0f)) return st_set(vso_bad_yreal, position, status);
 

@@ -116,8 +116,7 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
                     int& status) {
   constexpr const char* position = "Subroutine VSO_PROJECTFIT V0.2";
   if (st_bad(position, status)) return;
-  if (c.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (c.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, c, status)) return;
 
   float xc[6] = {}, yc[6] = {};
   vso_inp_projection(mask_shown, false, 0.0f, 0.0f, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,

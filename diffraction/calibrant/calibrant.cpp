@@ -64,9 +64,9 @@ const std::string form_title[2] = {"CALIBRANT PATTERN REFINEMENT", "OF DISTANCE 
 const std::string form_help[2] = {"HELP TEXT TO BE ADDED WHEN OPTION COMPLETE",
                                   "(PRESENTLY UNDER DEVELOPMENT)"};
 
-// The control form; false when it was cancelled (nothing changed).
-bool control_form(float& distance, float& wavelength, float& x_pixel_size, float& y_pixel_size,
-                  int& status) {
+// The control form on the record's distance, wavelength and pixel sizes;
+// false when it was cancelled (nothing changed).
+bool control_form(VsoGeometry& g, int& status) {
   CalibrantKept& kept = vso_calibrant_kept();
   VsoCalibrantSettings& s = kept.settings;
   if (!kept.settings_read) {
@@ -77,16 +77,16 @@ bool control_form(float& distance, float& wavelength, float& x_pixel_size, float
   bool logicals[13] = {false, false, false, false, false, s.reject_outliers, false,
                        s.full_info, s.refine_beam, s.refine_distance, s.refine_wavelength,
                        s.refine_tilt, s.extra_iterations};
-  float reals[13] = {distance * 1000.0f, wavelength * 1.0e10f, x_pixel_size * 1.0e6f,
-                     y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
+  float reals[13] = {g.distance * 1000.0f, g.wavelength * 1.0e10f, g.x_pixel_size * 1.0e6f,
+                     g.y_pixel_size * 1.0e6f, 0.0f, 0.0f, s.reject_limit};
   if (!vso_control_form(form_title, form_help, form_fields, integers, logicals, reals, status))
     return false;
   if (vso_geometry_length_usable(VsoGeometryValue::sample_distance, reals[0] / 1000.0f, status))
-    distance = reals[0] / 1000.0f;
+    g.distance = reals[0] / 1000.0f;
   if (vso_geometry_length_usable(VsoGeometryValue::wavelength, reals[1] / 1.0e10f, status))
-    wavelength = reals[1] / 1.0e10f;
-  x_pixel_size = reals[2] / 1.0e6f;
-  y_pixel_size = reals[3] / 1.0e6f;
+    g.wavelength = reals[1] / 1.0e10f;
+  g.x_pixel_size = reals[2] / 1.0e6f;
+  g.y_pixel_size = reals[3] / 1.0e6f;
   s.num_sections = integers[4];
   s.reject_outliers = logicals[5];
   s.reject_limit = reals[6];
@@ -158,23 +158,26 @@ class CalibrantScreen final : public VsoCalibrantView {
 
 }  // namespace
 
-void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel_size,
-                   float& y_pixel_size, float detector_gain, float& distance,
-                   float& polarisation, float& x_beam, float& y_beam, float& wavelength,
-                   float& tilt_rotation, float& tilt_angle, int& status) {
+void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
+                   float detector_gain, float& polarisation, int& status) {
   constexpr const char* position = "Subroutine VSO_CALIBRANT V0.27";
-  if (st_bad(position, status)) return;
   VsoDataSet& c = current;
+  VsoGeometry& g = geometry;
+  // The record's pixel sizes are the data's, here and as the form edits
+  // them; the centre, a pixel position, needs no conversion either way.
+  g.x_pixel_size = c.x_pixel_size;
+  g.y_pixel_size = c.y_pixel_size;
+  if (st_bad(position, status)) return;
   if (vso_refused_region(c, position, status)) return;
 
-  // The record: its distance and wavelength are the start values; the
-  // rest is written back unchanged at the end.
-  VsoGeometry record;
-  record.distance = distance;
-  record.wavelength = wavelength;
-  vso_geometry_load(record, status);
-  distance = record.distance;
-  wavelength = record.wavelength;
+  // What the keys hold: their distance and wavelength are the start
+  // values, and the refined ones are written back over them.
+  VsoGeometry stored;
+  stored.distance = g.distance;
+  stored.wavelength = g.wavelength;
+  vso_geometry_load(stored, status);
+  g.distance = stored.distance;
+  g.wavelength = stored.wavelength;
   if (status != st_good_value) return;
 
   // The calibrant.
@@ -207,16 +210,14 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   }
   kept.name = chosen;
 
-  const float entry_px = x_pixel_size, entry_py = y_pixel_size;
-  if (!control_form(distance, wavelength, x_pixel_size, y_pixel_size, status)) {
+  const bool confirmed = control_form(g, status);
+  c.x_pixel_size = g.x_pixel_size;
+  c.y_pixel_size = g.y_pixel_size;
+  if (!confirmed) {
     if (status == st_good_value) vso_redraw_image(c, status);
     return;
   }
-  // The centre came in metres of the pixel sizes at entry: the same pixel
-  // position in metres of the sizes as edited.
-  x_beam = x_beam / entry_px * x_pixel_size;
-  y_beam = y_beam / entry_py * y_pixel_size;
-  const float px = x_pixel_size, py = y_pixel_size;
+  const float px = g.x_pixel_size, py = g.y_pixel_size;
 
   // The first ring, clicked.
   vso_redraw_image(c, status);
@@ -247,16 +248,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
     vso_warning_box("WARNING: Less than three coordinates input", status);
     return;
   }
-  // The refinement, from the clicks on; the centre travels in metres.
-  VsoGeometry start = record;
-  start.x_pixel_size = px;
-  start.y_pixel_size = py;
-  start.distance = distance;
-  start.wavelength = wavelength;
-  start.x_beam = x_beam / px;
-  start.y_beam = y_beam / py;
-  start.tilt_rotation = tilt_rotation;
-  start.tilt_angle = tilt_angle;
+  // The refinement, from the clicks on the record.
   VsoCalibrantWork work;
   work.image = &c;
   work.d_spacings = std::span<const float>(kept.d_spacings, static_cast<std::size_t>(kept.count));
@@ -267,7 +259,7 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   VsoCalibrantRefinement refinement(work, &screen);
   float refined_polarisation = polarisation;
   const VsoCalibrantOutcome outcome =
-      refinement.refine(start, std::span<const float>(cx, static_cast<std::size_t>(clicks)),
+      refinement.refine(g, std::span<const float>(cx, static_cast<std::size_t>(clicks)),
                         std::span<const float>(cy, static_cast<std::size_t>(clicks)),
                         refined_polarisation, status);
   if (outcome == VsoCalibrantOutcome::ring_undefined) {
@@ -324,33 +316,18 @@ void vso_calibrant(bool, VsoDataSet& current, VsoDataSet& memory, float& x_pixel
   }
   if (outcome != VsoCalibrantOutcome::refined || status != st_good_value) return;
 
-  const VsoGeometry& g = refinement.geometry();
-  record.distance = g.distance;
-  record.wavelength = g.wavelength;
-  vso_geometry_store_all(record, status);
+  const VsoGeometry& refined = refinement.geometry();
+  stored.distance = refined.distance;
+  stored.wavelength = refined.wavelength;
+  vso_geometry_store_all(stored, status);
   if (status != st_good_value) return;
-  distance = g.distance;
-  wavelength = g.wavelength;
+  g.distance = refined.distance;
+  g.wavelength = refined.wavelength;
   if (work.settings.refine_beam) {
-    x_beam = g.x_beam * px;
-    y_beam = g.y_beam * py;
+    g.x_beam = refined.x_beam;
+    g.y_beam = refined.y_beam;
   }
-  tilt_rotation = g.tilt_rotation;
-  tilt_angle = g.tilt_angle;
+  g.tilt_rotation = refined.tilt_rotation;
+  g.tilt_angle = refined.tilt_angle;
   polarisation = refined_polarisation;
-}
-
-void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
-                   float detector_gain, float& polarisation, int& status) {
-  VsoDataSet& c = current;
-  VsoGeometry& g = geometry;
-  // The refinement takes the centre in metres.
-  float x = g.x_beam * c.x_pixel_size, y = g.y_beam * c.y_pixel_size;
-  vso_calibrant(true, c, memory, c.x_pixel_size, c.y_pixel_size, detector_gain, g.distance,
-                polarisation, x, y, g.wavelength, g.tilt_rotation, g.tilt_angle, status);
-  g.x_pixel_size = c.x_pixel_size;
-  g.y_pixel_size = c.y_pixel_size;
-  if (!vso_geometry_pixels_usable(g)) return;
-  g.x_beam = x / c.x_pixel_size;
-  g.y_beam = y / c.y_pixel_size;
 }

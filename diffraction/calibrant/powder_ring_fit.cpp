@@ -16,18 +16,30 @@
 namespace {
 
 constexpr int geometry_parameters = vso_powder_geometry_parameters;
-constexpr int max_parameters = geometry_parameters + vso_max_rings;
 
-bool rings_in_range(int max_rings, int num_rings) {
-  return num_rings >= 0 && num_rings <= std::min(max_rings, vso_max_rings);
+// One optimiser unit of each parameter: the geometry's, then 0.005 rad per
+// ring angle.
+void powder_scales(int num_rings, float* scales) {
+  const float geometry[geometry_parameters] = {0.0005f, 0.0005f, 0.001f, 0.35f, 0.01f};
+  std::copy(geometry, geometry + geometry_parameters, scales);
+  std::fill(scales + geometry_parameters, scales + geometry_parameters + num_rings, 0.005f);
 }
 
 }  // namespace
 
-void vso_powder_scales(int num_rings, float* scales) {
-  const float geometry[geometry_parameters] = {0.0005f, 0.0005f, 0.001f, 0.35f, 0.01f};
-  std::copy(geometry, geometry + geometry_parameters, scales);
-  std::fill(scales + geometry_parameters, scales + geometry_parameters + num_rings, 0.005f);
+int vso_powder_parameters(const VsoPowderFitControl& c, const VsoRingCones& cones, int num_rings,
+                          float* parameters, int* constraints, float* scales) {
+  const float geometry[geometry_parameters] = {cones.x_beam, cones.y_beam, cones.distance,
+                                               cones.tilt_rotation, cones.tilt_angle};
+  const int held[geometry_parameters] = {c.refine_beam ? 0 : 1, c.refine_beam ? 0 : 1,
+                                         c.refine_distance ? 0 : 1, c.refine_tilt ? 0 : 1,
+                                         c.refine_tilt ? 0 : 1};
+  std::copy(geometry, geometry + geometry_parameters, parameters);
+  std::copy(held, held + geometry_parameters, constraints);
+  std::copy(cones.two_thetas, cones.two_thetas + num_rings, parameters + geometry_parameters);
+  std::fill(constraints + geometry_parameters, constraints + geometry_parameters + num_rings, 0);
+  powder_scales(num_rings, scales);
+  return geometry_parameters + num_rings;
 }
 
 void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
@@ -49,65 +61,54 @@ void vso_funpowder(bool, int, int, const float*, const bool*, int, int, int xend
   vso_cone_residuals(data, {p[0], p[1], p[2], p[3], p[4]}, tans, cones, xendelm, model);
 }
 
-void vso_lsqpowder(bool full_info, int max_rings, int num_rings, bool weighted,
-                   float detector_gain, bool refine_beam, bool refine_distance,
-                   bool refine_tilt, float& distance, float& x_beam, float& y_beam,
-                   float* two_thetas, float& tilt_rotation, float& tilt_angle,
-                   float& position_error, int& status) {
+namespace {
+
+// The two engine runs of one fit; `cones` and the error change only when
+// they end well.
+void lsq_powder(const VsoPowderFitControl& c, const VsoComRings& points, int num_rings,
+                VsoRingCones& cones, float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_LSQPOWDER V0.8";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (!rings_in_range(max_rings, num_rings)) return st_set(vso_bad_xlimit, position, status);
-  const VsoRingFitData data{&qolm_vso_comrings, num_rings, weighted, detector_gain, nullptr};
-  const int n = vso_ring_point_count(num_rings);
+  const VsoRingFitData data{&points, num_rings, c.weighted, c.detector_gain, nullptr};
+  const int n = vso_ring_point_count(points, num_rings);
   if (n < 1) {
     io_write("ERROR: There are no coordinates to fit !", status);
     return st_set(vso_other, position, status);
   }
 
-  const int npar = geometry_parameters + num_rings;
-  float parameters[max_parameters] = {x_beam, y_beam, distance, tilt_rotation, tilt_angle};
-  float scales[max_parameters] = {};
-  vso_powder_scales(num_rings, scales);
-  int constraints[max_parameters] = {refine_beam ? 0 : 1, refine_beam ? 0 : 1,
-                                     refine_distance ? 0 : 1, refine_tilt ? 0 : 1,
-                                     refine_tilt ? 0 : 1};
-  std::copy(two_thetas, two_thetas + num_rings, parameters + geometry_parameters);
+  float parameters[vso_powder_most_parameters] = {};
+  int constraints[vso_powder_most_parameters] = {};
+  float scales[vso_powder_most_parameters] = {};
+  const int npar = vso_powder_parameters(c, cones, num_rings, parameters, constraints, scales);
   double sum = 0.0;
   std::vector<float> residuals;
-  vso_ring_fit_runs(full_info ? 2 : 0, vso_funpowder, data, n, npar, constraints, scales,
+  vso_ring_fit_runs(c.full_info ? 2 : 0, vso_funpowder, data, n, npar, constraints, scales,
                     parameters, 8, sum, residuals, status);
   if (status != st_good_value) return;
-  x_beam = parameters[0];
-  y_beam = parameters[1];
-  distance = parameters[2];
-  tilt_rotation = parameters[3];
-  tilt_angle = parameters[4];
-  std::copy(parameters + geometry_parameters, parameters + npar, two_thetas);
+  cones.x_beam = parameters[0];
+  cones.y_beam = parameters[1];
+  cones.distance = parameters[2];
+  cones.tilt_rotation = parameters[3];
+  cones.tilt_angle = parameters[4];
+  std::copy(parameters + geometry_parameters, parameters + npar, cones.two_thetas);
   position_error = vso_ring_position_error(sum, n, npar, data);
 }
 
-void vso_fitpowder(bool full_info, int max_rings, int num_rings, bool weighted,
-                   float detector_gain, bool reject_outliers, float reject_limit,
-                   bool refine_beam, bool refine_distance, bool refine_tilt, float& distance,
-                   float& x_beam, float& y_beam, float* two_thetas, float& tilt_rotation,
-                   float& tilt_angle, float& position_error, int& status) {
+}  // namespace
+
+void vso_fitpowder(const VsoPowderFitControl& control, VsoComRings& points, int num_rings,
+                   VsoRingCones& cones, float& position_error, int& status) {
   constexpr const char* position = "Subroutine VSO_FITPOWDER V0.4";
   if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (!rings_in_range(max_rings, num_rings)) return st_set(vso_bad_xlimit, position, status);
-  const auto fit = [&] {
-    vso_lsqpowder(full_info, max_rings, num_rings, weighted, detector_gain, refine_beam,
-                  refine_distance, refine_tilt, distance, x_beam, y_beam, two_thetas,
-                  tilt_rotation, tilt_angle, position_error, status);
-  };
-  fit();
-  if (status != st_good_value || !reject_outliers) return;
+  if (num_rings < 0 || num_rings > vso_max_rings) return st_set(vso_bad_xlimit, position, status);
+  const VsoPowderFitControl& c = control;
+  lsq_powder(c, points, num_rings, cones, position_error, status);
+  if (status != st_good_value || !c.reject_outliers) return;
   if (position_error > 0.0f) {
-    vso_ringoutliers(full_info, max_rings, num_rings, distance, x_beam, y_beam, two_thetas,
-                     tilt_rotation, tilt_angle, position_error, reject_limit, status);
-    fit();
+    vso_reject_ring_outliers(points, num_rings, cones, position_error, c.reject_limit,
+                             c.full_info, status);
+    lsq_powder(c, points, num_rings, cones, position_error, status);
     if (status != st_good_value) return;
   }
-  tilt_rotation = vso_wrap_rotation(tilt_rotation);
+  cones.tilt_rotation = vso_wrap_rotation(cones.tilt_rotation);
 }

@@ -18,14 +18,13 @@
 #include "services/terminal_output.h"
 
 bool vso_refused_region(const VsoDataSet& c, const char* position, int& status) {
-  if (c.xmaxdat < 1) st_set(vso_bad_xdim, position, status);
-  else if (c.ymaxdat < 1) st_set(vso_bad_ydim, position, status);
-  else if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat)
+  if (!vso_dimensions_ok(position, c, status)) return true;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) {
     st_set(vso_bad_xregion, position, status);
-  else if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat)
-    st_set(vso_bad_yregion, position, status);
-  else return false;
-  return true;
+    return true;
+  }
+  return !vso_full_region_ok(position, c, status);
 }
 
 bool vso_control_form(io_lines title, io_lines help, std::span<const VsoFormField> fields,

@@ -14,48 +14,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-namespace {
-
-constexpr float degrees_per_radian = 180.0f / 3.1415925f;
-
-// The rejection over one ring block.
-void ring_outliers(VsoComRings& rings, bool full_info, int num_rings, float distance,
-                   float x_beam, float y_beam, const float* two_thetas, float tilt_rotation,
-                   float tilt_angle, float position_error, float reject_limit, int& status) {
-  const bool marking = position_error >= 0.0f;
-  const double threshold = double(position_error) * reject_limit;
-  const double cos_rho = std::cos(double(tilt_rotation)), sin_rho = std::sin(double(tilt_rotation));
-  const double cos_tau = std::cos(double(tilt_angle)), sin_tau = std::sin(double(tilt_angle));
-  int rejected = 0;
-  for (int r = 0; r < num_rings; ++r) {
-    const double t = std::tan(double(two_thetas[r]));
-    if (marking) {
-      for (int i = 0; i < rings.counts[r]; ++i) {
-        double radius = 0.0;
-        if (vso_cone_radius(rings.x[r][i] - double(x_beam), rings.y[r][i] - double(y_beam),
-                            distance, t, cos_rho, sin_rho, cos_tau, sin_tau, radius) &&
-            radius - distance * t > threshold)
-          rings.intensities[r][i] = -1.0f;
-      }
-    }
-    int removed = 0;
-    for (int i = 0; i < rings.counts[r]; ++i) {
-      if (rings.intensities[r][i] < -0.1f) {
-        ++removed;
-        continue;
-      }
-      rings.x[r][i - removed] = rings.x[r][i];
-      rings.y[r][i - removed] = rings.y[r][i];
-      rings.intensities[r][i - removed] = rings.intensities[r][i];
-    }
-    rings.counts[r] -= removed;
-    rejected += removed;
-  }
-  if (full_info) io_write("INFO: Number of rejected coordinates = " + fio_field_i(rejected, 5), status);
-}
-
-}  // namespace
-
 bool vso_ring_tan2theta(double wavelength, double d_spacing, double& t) {
   if (!(d_spacing > 0.0) || !(wavelength > 0.0)) return false;
   const double s = wavelength / (2.0 * d_spacing);
@@ -97,10 +55,10 @@ struct ConeGeometry {
 };
 
 // The engine runs of a calibrant fit over `data`; `geometry` and the error
-// change only when they end well. `strict` refuses fewer points than
-// refined quantities rather than letting the engine decline them and keep
-// the start as if it were a result.
-void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, bool strict,
+// change only when they end well. Fewer points than refined quantities are
+// refused rather than letting the engine decline them and keep the start
+// as if it were a result.
+void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data,
                    ConeGeometry& geometry, float& position_error,
                    std::vector<float>& residuals, int& status) {
   const int n = vso_ring_point_count(*data.rings, data.num_rings);
@@ -112,7 +70,7 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
                               c.refine_distance ? 0 : 1, c.refine_wavelength ? 0 : 1,
                               c.refine_tilt ? 0 : 1,     c.refine_tilt ? 0 : 1};
   const auto refined = std::count(constraints, constraints + 6, 0);
-  if (strict && n < refined) {
+  if (n < refined) {
     io_write("ERROR: Too few coordinates for the refined quantities", status);
     return st_set(vso_other, lsq_position, status);
   }
@@ -130,7 +88,7 @@ void lsq_calibrant(const VsoCalibrantFitControl& c, const VsoRingFitData& data, 
 }
 
 void fit_calibrant(const VsoCalibrantFitControl& c, VsoComRings& points, int num_rings,
-                   const float* d_spacings, bool strict, ConeGeometry& geometry,
+                   const float* d_spacings, ConeGeometry& geometry,
                    std::vector<float>& residuals, float& position_error, int& status) {
   if (num_rings < 0 || num_rings > vso_max_rings)
     return st_set(vso_bad_xlimit, lsq_position, status);
@@ -138,35 +96,30 @@ void fit_calibrant(const VsoCalibrantFitControl& c, VsoComRings& points, int num
   ConeGeometry g = geometry;
   float error = position_error;
   std::vector<float> fitted;
-  lsq_calibrant(c, data, strict, g, error, fitted, status);
+  lsq_calibrant(c, data, g, error, fitted, status);
   if (status != st_good_value) return;
   // An exact fit (0) or an undetermined one (the negative marker) gives no
   // threshold: rejecting by it would remove every point or none for no reason.
   if (c.reject_outliers && error > 0.0f) {
-    float two_thetas[vso_max_rings] = {};
+    VsoRingCones cones;
+    cones.x_beam = g.x_beam;
+    cones.y_beam = g.y_beam;
+    cones.distance = g.distance;
+    cones.tilt_rotation = g.tilt_rotation;
+    cones.tilt_angle = g.tilt_angle;
     for (int r = 0; r < num_rings; ++r) {
       const double s = double(g.wavelength) / (2.0 * double(d_spacings[r]));
-      two_thetas[r] = static_cast<float>(2.0 * std::asin(s));
+      cones.two_thetas[r] = static_cast<float>(2.0 * std::asin(s));
     }
-    ring_outliers(points, c.full_info, num_rings, g.distance, g.x_beam, g.y_beam, two_thetas,
-                  g.tilt_rotation, g.tilt_angle, error, c.reject_limit, status);
-    lsq_calibrant(c, data, strict, g, error, fitted, status);
+    vso_reject_ring_outliers(points, num_rings, cones, error, c.reject_limit, c.full_info,
+                             status);
+    lsq_calibrant(c, data, g, error, fitted, status);
     if (status != st_good_value) return;
   }
   g.tilt_rotation = vso_wrap_rotation(g.tilt_rotation);
   geometry = g;
   residuals = std::move(fitted);
   position_error = error;
-}
-
-void store_geometry(const ConeGeometry& g, float& distance, float& wavelength,
-                    float& x_beam, float& y_beam, float& tilt_rotation, float& tilt_angle) {
-  distance = g.distance;
-  wavelength = g.wavelength;
-  x_beam = g.x_beam;
-  y_beam = g.y_beam;
-  tilt_rotation = g.tilt_rotation;
-  tilt_angle = g.tilt_angle;
 }
 
 }  // namespace
@@ -182,8 +135,7 @@ void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& po
   const float px = r.x_pixel_size, py = r.y_pixel_size;
   ConeGeometry g{r.distance, r.wavelength, r.x_beam * px, r.y_beam * py, r.tilt_rotation,
                  r.tilt_angle};
-  fit_calibrant(control, points, num_rings, d_spacings, true, g, residuals, position_error,
-                status);
+  fit_calibrant(control, points, num_rings, d_spacings, g, residuals, position_error, status);
   if (status != st_good_value) return;
   r.distance = g.distance;
   r.wavelength = g.wavelength;
@@ -196,73 +148,40 @@ void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& po
   r.tilt_angle = g.tilt_angle;
 }
 
-void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
-                      bool weighted, float detector_gain, bool refine_beam, bool refine_distance,
-                      bool refine_wavelength, bool refine_tilt, float& distance,
-                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
-                      float& tilt_angle, float& position_error, int& status) {
-  if (st_bad(lsq_position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, lsq_position, status);
-  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(vso_bad_xlimit, lsq_position, status);
-  std::copy(d_spacings, d_spacings + num_rings, qolm_vso_comrings.d_spacings);
-  VsoCalibrantFitControl c;
-  c.full_info = full_info;
-  c.weighted = weighted;
-  c.detector_gain = detector_gain;
-  c.refine_beam = refine_beam;
-  c.refine_distance = refine_distance;
-  c.refine_wavelength = refine_wavelength;
-  c.refine_tilt = refine_tilt;
-  const VsoRingFitData data{&qolm_vso_comrings, num_rings, weighted, detector_gain,
-                            qolm_vso_comrings.d_spacings};
-  ConeGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
-  std::vector<float> residuals;
-  lsq_calibrant(c, data, false, g, position_error, residuals, status);
-  if (status != st_good_value) return;
-  store_geometry(g, distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle);
-}
-
-void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
-                      bool weighted, float detector_gain, bool reject_outliers,
-                      float reject_limit, bool refine_beam, bool refine_distance,
-                      bool refine_wavelength, bool refine_tilt, float& distance,
-                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
-                      float& tilt_angle, float& position_error, int& status) {
-  constexpr const char* position = "Subroutine VSO_FITCALIBRANT V0.5";
-  if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(vso_bad_xlimit, lsq_position, status);
-  std::copy(d_spacings, d_spacings + num_rings, qolm_vso_comrings.d_spacings);
-  VsoCalibrantFitControl c;
-  c.full_info = full_info;
-  c.weighted = weighted;
-  c.detector_gain = detector_gain;
-  c.reject_outliers = reject_outliers;
-  c.reject_limit = reject_limit;
-  c.refine_beam = refine_beam;
-  c.refine_distance = refine_distance;
-  c.refine_wavelength = refine_wavelength;
-  c.refine_tilt = refine_tilt;
-  ConeGeometry g{distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle};
-  std::vector<float> residuals;
-  fit_calibrant(c, qolm_vso_comrings, num_rings, d_spacings, false, g, residuals, position_error,
-                status);
-  if (status != st_good_value) return;
-  store_geometry(g, distance, wavelength, x_beam, y_beam, tilt_rotation, tilt_angle);
-}
-
-void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distance,
-                      float x_beam, float y_beam, const float* two_thetas, float tilt_rotation,
-                      float tilt_angle, float position_error, float reject_limit, int& status) {
-  constexpr const char* position = "Subroutine VSO_RINGOUTLIERS V0.2";
-  if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(vso_bad_xlimit, position, status);
-  ring_outliers(qolm_vso_comrings, full_info, num_rings, distance, x_beam, y_beam, two_thetas,
-                tilt_rotation, tilt_angle, position_error, reject_limit, status);
+void vso_reject_ring_outliers(VsoComRings& points, int num_rings, const VsoRingCones& cones,
+                              float position_error, float reject_limit, bool full_info,
+                              int& status) {
+  const VsoRingCones& g = cones;
+  const bool marking = position_error >= 0.0f;
+  const double threshold = double(position_error) * reject_limit;
+  const double cos_rho = std::cos(double(g.tilt_rotation)), sin_rho = std::sin(double(g.tilt_rotation));
+  const double cos_tau = std::cos(double(g.tilt_angle)), sin_tau = std::sin(double(g.tilt_angle));
+  int rejected = 0;
+  for (int r = 0; r < num_rings; ++r) {
+    const double t = std::tan(double(g.two_thetas[r]));
+    if (marking) {
+      for (int i = 0; i < points.counts[r]; ++i) {
+        double radius = 0.0;
+        if (vso_cone_radius(points.x[r][i] - double(g.x_beam), points.y[r][i] - double(g.y_beam),
+                            g.distance, t, cos_rho, sin_rho, cos_tau, sin_tau, radius) &&
+            radius - g.distance * t > threshold)
+          points.intensities[r][i] = -1.0f;
+      }
+    }
+    int removed = 0;
+    for (int i = 0; i < points.counts[r]; ++i) {
+      if (points.intensities[r][i] < -0.1f) {
+        ++removed;
+        continue;
+      }
+      points.x[r][i - removed] = points.x[r][i];
+      points.y[r][i - removed] = points.y[r][i];
+      points.intensities[r][i - removed] = points.intensities[r][i];
+    }
+    points.counts[r] -= removed;
+    rejected += removed;
+  }
+  if (full_info) io_write("INFO: Number of rejected coordinates = " + fio_field_i(rejected, 5), status);
 }
 
 void vso_funpolarisation(bool, int, int, const float*, const bool*, int, int, int xendelm, int,
@@ -300,6 +219,7 @@ void vso_funpolarisation(bool, int, int, const float*, const bool*, int, int, in
 namespace {
 
 constexpr const char* polarisation_position = "Subroutine VSO_LSQPOLARISATION V0.1";
+constexpr float degrees_per_radian = 180.0f / 3.1415925f;
 
 bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
                       float& polarisation, int& status) {
@@ -341,22 +261,6 @@ bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
 }
 
 }  // namespace
-
-void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int, float& polarisation,
-                         int& status) {
-  const char* position = polarisation_position;
-  if (st_bad(position, status)) return;
-  if (max_rings < 1) return st_set(vso_bad_xdim, position, status);
-  if (num_rings < 0 || num_rings > std::min(max_rings, vso_max_rings))
-    return st_set(vso_bad_xlimit, position, status);
-  fit_polarisation(qolm_vso_comrings, distance, num_rings, polarisation, status);
-}
-
-void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
-                          float& polarisation, int& status) {
-  bool fitted = false;
-  vso_fit_polarisation(points, distance, num_rings, polarisation, fitted, status);
-}
 
 void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
                           float& polarisation, bool& fitted, int& status) {

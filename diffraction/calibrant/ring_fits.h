@@ -1,8 +1,7 @@
 // Least-squares refinement of the experimental geometry from points on the
 // rings of a calibrant, the rejection of out-lying points, and the fit of
-// the polarisation factor from ring intensities. vso_refine_calibrant takes
-// its points as an argument; the older entries work on qolm_vso_comrings.
-// Lengths are metres, angles radians. The residual of a
+// the polarisation factor from ring intensities, each on the ring points
+// it is given. Lengths are metres, angles radians. The residual of a
 // point is its radial mismatch with the cone of its ring
 // (ring_residuals.h), the cone's tangent t_k = tan(2 asin(lambda / (2 d_k))).
 #pragma once
@@ -44,46 +43,26 @@ struct VsoCalibrantFitControl {
 
 // One refinement of `geometry` from the points of rings 1..num_rings of
 // `points`, d_spacings[k] the d-spacing of ring k + 1: fit, optional outlier
-// rejection (which removes the rejected points from `points`) and re-fit,
-// the rotation brought into -pi..pi. The points are in metres, the beam
-// centre of the record in its pixel coordinates: the centre times the
-// record's pixel sizes is in the points' frame; the detector rotation and
-// the pixel sizes are not refined. It prompts and draws nothing; the
-// engine's "INFO: " and "WARNING: " lines are written as by
-// vso_fitcalibrant. On success `geometry` is the refined one, `residuals`
-// R - L t of every point left (ring by ring, stored order) and
-// position_error the estimate. No points: "ERROR: There are no coordinates
-// to fit !", fewer points than refined quantities: "ERROR: Too few
-// coordinates for the refined quantities", both 119999; num_rings outside
-// 0..15: 110009; pixel sizes of the record not above 0: 110021. A failure
-// leaves geometry, residuals and error as they were.
+// rejection (which removes the rejected points from `points`; skipped while
+// the estimated error is not positive, for an exact or undetermined fit
+// gives no scale to reject by) and re-fit, the rotation brought into
+// -pi..pi. The points are in metres, the beam centre of the record in its
+// pixel coordinates: the centre times the record's pixel sizes is in the
+// points' frame; the detector rotation and the pixel sizes are not refined.
+// It prompts and draws nothing. The engine runs twice each fit; the lines
+// "INFO: Number of function calls = " and "INFO: Sum of squares = " follow
+// (see vso_ring_fit_runs). On success `geometry` is the refined one,
+// `residuals` R - L t of every point left (ring by ring, stored order) and
+// position_error = sqrt(S / (n - 6)) (weighted: divided by the mean
+// weight), 0 when S <= 0, the undetermined marker when n <= 6. No points:
+// "ERROR: There are no coordinates to fit !", fewer points than refined
+// quantities: "ERROR: Too few coordinates for the refined quantities", both
+// 119999; num_rings outside 0..15: 110009; pixel sizes of the record not
+// above 0: 110021. A failure leaves geometry, residuals and error as they
+// were.
 void vso_refine_calibrant(const VsoCalibrantFitControl& control, VsoComRings& points,
                           int num_rings, const float* d_spacings, VsoGeometry& geometry,
                           std::vector<float>& residuals, float& position_error, int& status);
-
-// Fit, optional outlier rejection and re-fit, and the rotation brought into
-// -pi..pi, over the points of qolm_vso_comrings. The rejection is skipped
-// while the estimated error is not positive (an exact or undetermined fit
-// gives no scale to reject by). Fewer points than refined quantities run
-// the engine, which warns and keeps the start. The arguments change only
-// when the fit ends well. Refuses max_rings < 1 (110001); no points: 119999.
-void vso_fitcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
-                      bool weighted, float detector_gain, bool reject_outliers,
-                      float reject_limit, bool refine_beam, bool refine_distance,
-                      bool refine_wavelength, bool refine_tilt, float& distance,
-                      float& wavelength, float& x_beam, float& y_beam, float& tilt_rotation,
-                      float& tilt_angle, float& position_error, int& status);
-
-// Two engine runs over the points of rings 1..num_rings; the two lines
-// "INFO: Number of function calls = " and "INFO: Sum of squares = " follow.
-// position_error = sqrt(S / (n - 6)) (weighted: divided by the mean weight),
-// 0 when S <= 0, the undetermined marker when n <= 6.
-void vso_lsqcalibrant(bool full_info, int max_rings, int num_rings, const float* d_spacings,
-                      bool weighted, float detector_gain, bool refine_beam,
-                      bool refine_distance, bool refine_wavelength, bool refine_tilt,
-                      float& distance, float& wavelength, float& x_beam, float& y_beam,
-                      float& tilt_rotation, float& tilt_angle, float& position_error,
-                      int& status);
 
 // Model function: R - L t per point (times sqrt(I / I1) weighted) for the
 // parameters (X0, Y0, L, lambda, rho, tau). argument1 is the fit's
@@ -94,26 +73,33 @@ void vso_funcalibrant(bool mask_flag, int xmaxdat, int ymaxdat, const float* dat
                       int npar, const float* parameters, int xmaxmod, int ymaxmod,
                       bool model_in_data_pixels, int& termination, float* model, int& status);
 
-// Removes from each ring the points with R - L t > error x limit (one-sided:
-// points inside their cone stay), keeping the survivors in order. A point
-// whose intensity is already below -0.1 goes too. An undetermined (negative)
-// error marks nothing. Refuses max_rings < 1 (110001).
-void vso_ringoutliers(bool full_info, int max_rings, int num_rings, float distance,
-                      float x_beam, float y_beam, const float* two_thetas, float tilt_rotation,
-                      float tilt_angle, float position_error, float reject_limit, int& status);
+// A detector and the cone of each ring on it: the beam centre (m, in the
+// points' frame), the distance, the tilt-plane rotation and the tilt angle,
+// and the 2-theta angle of rings 1..15.
+struct VsoRingCones {
+  float x_beam = 0.0f, y_beam = 0.0f;
+  float distance = 0.0f;
+  float tilt_rotation = 0.0f, tilt_angle = 0.0f;
+  float two_thetas[vso_max_rings] = {};
+};
 
-// The polarisation factor P that makes I / p uniform within every ring,
+// Removes from rings 1..num_rings of `points` those with R - L t > error x
+// limit on their ring's cone (one-sided: points inside their cone stay),
+// keeping the survivors in order. A point whose intensity is already below
+// -0.1 goes too. An undetermined (negative) error marks nothing. With
+// full_info, "INFO: Number of rejected coordinates = " and the count.
+void vso_reject_ring_outliers(VsoComRings& points, int num_rings, const VsoRingCones& cones,
+                              float position_error, float reject_limit, bool full_info,
+                              int& status);
+
+// The polarisation factor P that makes I / p uniform within every ring of
+// rings 1..num_rings of `points`,
 //   p = 0.5 ((1 + a) - P (1 - a) cos(2 phi)),  a = L^2 / (L^2 + r^2),
 // r the ring's search radius, phi the point's azimuth. P is held to -1..1,
-// where p stays positive. A fit that stops short keeps the start value.
-// Refuses max_rings < 1 (110001); no points: 119999.
-void vso_lsqpolarisation(float distance, int max_rings, int num_rings, int unused,
-                         float& polarisation, int& status);
-// The same over the points of rings 1..num_rings of `points`.
-void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
-                          float& polarisation, int& status);
-// The same, and whether the fit ended well: false after its warning, the
-// start value kept.
+// where p stays positive. `fitted` says whether the fit ended well: false
+// after its warning "WARNING: Problem fitting the polarisation factor", the
+// start value kept. Refuses num_rings outside 0..15 (110009); no points:
+// 119999.
 void vso_fit_polarisation(const VsoComRings& points, float distance, int num_rings,
                           float& polarisation, bool& fitted, int& status);
 

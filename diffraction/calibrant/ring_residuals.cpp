@@ -61,10 +61,6 @@ int vso_ring_point_count(const VsoComRings& rings, int num_rings) {
   return n;
 }
 
-int vso_ring_point_count(int num_rings) {
-  return vso_ring_point_count(qolm_vso_comrings, num_rings);
-}
-
 bool vso_cone_radius(double dx, double dy, double distance, double t, double cos_rho,
                      double sin_rho, double cos_tau, double sin_tau, double& radius) {
   const double u = dx * cos_rho + dy * sin_rho;

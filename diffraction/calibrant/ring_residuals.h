@@ -1,7 +1,7 @@
 // What the ring fits share: the radial mismatch of a ring point with the
 // cone of its ring as a tilted detector sees it, the engine runs every ring
-// fit makes, and the estimate of the position error. The points are those
-// and controls of a fit reach its model function as the engine's first user
+// fit makes, and the estimate of the position error. The points and
+// controls of a fit reach its model function as the engine's first user
 // argument (VsoRingFitData); lengths are metres, angles radians.
 //
 // A point (x, y) of ring k lies on the cone of half-angle 2 theta_k about
@@ -33,9 +33,8 @@ struct VsoRingFitData {
 const VsoRingFitData* vso_ring_fit_data(const void* argument1, const char* position,
                                         int& termination, int& status);
 
-// The points of rings 1..num_rings of `rings` (of the ring block).
+// The points of rings 1..num_rings of `rings`.
 int vso_ring_point_count(const VsoComRings& rings, int num_rings);
-int vso_ring_point_count(int num_rings);
 
 // R of the point at offset (dx, dy) from the beam centre; false when the
 // radicand is negative (no such point on the tilted plane).

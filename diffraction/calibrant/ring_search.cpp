@@ -16,8 +16,6 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-VsoComRings qolm_vso_comrings;
-
 namespace {
 
 constexpr float two_pi = 6.283185f;

@@ -13,14 +13,14 @@ inline constexpr int vso_max_rings = 15;
 inline constexpr int vso_max_ring_points = 360;
 
 // The found points of up to 15 rings, read by the ring, outlier and
-// polarisation fits. In the two-dimensional fields the point index varies
-// fastest: point p of ring r is element [r - 1][p - 1].
+// polarisation fits, each of which is handed the block it works on. In the
+// two-dimensional fields the point index varies fastest: point p of ring r
+// is element [r - 1][p - 1].
 struct VsoComRings {
   int counts[vso_max_rings] = {};
   float x[vso_max_rings][vso_max_ring_points] = {};
   float y[vso_max_rings][vso_max_ring_points] = {};
   float intensities[vso_max_rings][vso_max_ring_points] = {};
-  float d_spacings[vso_max_rings] = {};  // written by the calibrant ring fit
   float azimuths[vso_max_rings][vso_max_ring_points] = {};
   float search_radii[vso_max_rings] = {};  // written by the caller before a search
   // Written by vso_search_rings only: the standard error of each point's
@@ -29,7 +29,6 @@ struct VsoComRings {
   float errors[vso_max_rings][vso_max_ring_points] = {};
   float widths[vso_max_rings][vso_max_ring_points] = {};
 };
-extern VsoComRings qolm_vso_comrings;
 
 // Searches rings 1..num_rings at their search radii within +-half_width.
 // nb = int(2 w / ((px + py) / 2)) + 1 radial bins per section. The

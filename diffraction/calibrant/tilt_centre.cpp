@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,43 +249,53 @@ void terminal_refine_flags(int& status) {
 
 // ---- The refinement.
 
-// One fitted solution: the geometry it holds, the ring angles, its error,
-// and how its residual compares with the scatter of its points.
+// One fitted solution: the detector it holds (the centre in metres) with
+// the ring angles, its error, and how its residual compares with the
+// scatter of its points.
 struct Solution {
-  float x = 0.0f, y = 0.0f, distance = 0.0f, rotation = 0.0f, tilt = 0.0f;
-  float two_thetas[vso_max_rings] = {};
+  VsoRingCones cones;
   float error = 0.0f;
   VsoFitScatter scatter;
 };
 
-// How the solution's fit stands against its points.
+// What the settings ask the powder-ring fit.
+VsoPowderFitControl fit_control(const VsoTiltControl& s, float detector_gain) {
+  VsoPowderFitControl c;
+  c.full_info = s.full_info;
+  c.weighted = s.weighted;
+  c.detector_gain = detector_gain;
+  c.reject_outliers = s.reject_outliers;
+  c.reject_limit = s.reject_limit;
+  c.refine_beam = s.refine_beam;
+  c.refine_distance = s.refine_distance;
+  c.refine_tilt = s.refine_tilt;
+  return c;
+}
+
+// How the solution's fit stands against its points (unweighted).
 VsoFitScatter judge(const VsoComRings& rings, int num_rings, const Solution& sol,
-                    const VsoTiltControl& s, float pixel, int& status) {
-  constexpr int geometry = vso_powder_geometry_parameters;
-  int constraints[geometry + vso_max_rings] = {s.refine_beam ? 0 : 1, s.refine_beam ? 0 : 1,
-                                               s.refine_distance ? 0 : 1, s.refine_tilt ? 0 : 1,
-                                               s.refine_tilt ? 0 : 1};
-  float scales[geometry + vso_max_rings] = {};
-  float parameters[geometry + vso_max_rings] = {sol.x, sol.y, sol.distance, sol.rotation,
-                                                sol.tilt};
-  vso_powder_scales(num_rings, scales);
-  std::copy(sol.two_thetas, sol.two_thetas + num_rings, parameters + geometry);
+                    const VsoPowderFitControl& control, float pixel, int& status) {
+  float parameters[vso_powder_most_parameters] = {};
+  int constraints[vso_powder_most_parameters] = {};
+  float scales[vso_powder_most_parameters] = {};
+  const int npar =
+      vso_powder_parameters(control, sol.cones, num_rings, parameters, constraints, scales);
   const VsoRingFitData data{&rings, num_rings, false, 1.0f, nullptr};
-  return vso_judge_ring_fit(vso_funpowder, data, geometry + num_rings, constraints, scales,
-                            parameters, pixel, status);
+  return vso_judge_ring_fit(vso_funpowder, data, npar, constraints, scales, parameters, pixel,
+                            status);
 }
 
 const std::string refused_cause = "a clicked ring may not be one ring, or the start is too far off";
 
 // (rho, tau) and (rho -+ pi, -tau) give the same detector: the rotation
 // is brought once towards -pi..pi.
-void fold_rotation(Solution& s) {
-  if (s.rotation > pi_f) {
-    s.rotation -= pi_f;
-    s.tilt = -s.tilt;
-  } else if (s.rotation < -pi_f) {
-    s.rotation += pi_f;
-    s.tilt = -s.tilt;
+void fold_rotation(VsoRingCones& g) {
+  if (g.tilt_rotation > pi_f) {
+    g.tilt_rotation -= pi_f;
+    g.tilt_angle = -g.tilt_angle;
+  } else if (g.tilt_rotation < -pi_f) {
+    g.tilt_rotation += pi_f;
+    g.tilt_angle = -g.tilt_angle;
   }
 }
 
@@ -367,7 +378,8 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
     return;
   }
 
-  VsoComRings& rings = qolm_vso_comrings;
+  const auto points = std::make_unique<VsoComRings>();
+  VsoComRings& rings = *points;
   const auto search = [&](int n) {
     std::copy(radii, radii + n, rings.search_radii);
     VsoRingBand band;
@@ -409,24 +421,27 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
 
   // The two mirror starts: tilts of either sign about the first ring's
   // major axis, from the same start centre.
+  // The second is fitted to the points the first one's rejection left.
   const bool two = s.refine_beam && s.refine_tilt;
+  const VsoPowderFitControl control = fit_control(s, detector_gain);
   Solution solutions[2];
   for (int k = 0; k < (two ? 2 : 1); ++k) {
     Solution& sol = solutions[k];
-    sol.distance = distance;
-    for (int r = 0; r < num_rings; ++r) sol.two_thetas[r] = std::atan2(radii[r], distance);
+    VsoRingCones& g = sol.cones;
+    g.distance = distance;
+    for (int r = 0; r < num_rings; ++r) g.two_thetas[r] = std::atan2(radii[r], distance);
     if (s.refine_tilt) {
-      sol.rotation = axis_angle;
-      sol.tilt = k == 0 ? start_tilt(r1, r2) : -start_tilt(r1, r2);
+      g.tilt_rotation = axis_angle;
+      g.tilt_angle = k == 0 ? start_tilt(r1, r2) : -start_tilt(r1, r2);
     } else {
-      sol.rotation = tilt_rotation;
-      sol.tilt = tilt_angle;
+      g.tilt_rotation = tilt_rotation;
+      g.tilt_angle = tilt_angle;
     }
-    sol.x = xc;
-    sol.y = yc;
+    g.x_beam = xc;
+    g.y_beam = yc;
     if (s.refine_beam) {
-      sol.x = xc - 2.0f * (r1 - r2) * std::cos(sol.rotation);
-      sol.y = yc - 2.0f * (r1 - r2) * std::sin(sol.rotation);
+      g.x_beam = xc - 2.0f * (r1 - r2) * std::cos(g.tilt_rotation);
+      g.y_beam = yc - 2.0f * (r1 - r2) * std::sin(g.tilt_rotation);
     }
     if (s.full_info) {
       io_write("", status);
@@ -434,21 +449,18 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                       : "INFO: Alternative fit of powder rings to centre of gravity coordinates",
                status);
     }
-    vso_fitpowder(s.full_info, vso_max_rings, num_rings, s.weighted, detector_gain,
-                  s.reject_outliers, s.reject_limit, s.refine_beam, s.refine_distance,
-                  s.refine_tilt, sol.distance, sol.x, sol.y, sol.two_thetas, sol.rotation,
-                  sol.tilt, sol.error, status);
+    vso_fitpowder(control, rings, num_rings, g, sol.error, status);
     if (status != st_good_value) return;
     if (s.full_info) {
       io_write("INFO: Fit of powder ring to inclined detector", status);
-      vso_tilt2info(px, py, 0, num_rings, sol.x, sol.y, sol.two_thetas, sol.rotation, sol.tilt,
-                    sol.error, status);
+      vso_tilt2info(px, py, 0, num_rings, g.x_beam, g.y_beam, g.two_thetas, g.tilt_rotation,
+                    g.tilt_angle, sol.error, status);
     }
     // Judged on the points it was fitted to: the next fit may reject some.
-    sol.scatter = judge(rings, num_rings, sol, s, 0.5f * (px + py), status);
+    sol.scatter = judge(rings, num_rings, sol, control, 0.5f * (px + py), status);
     if (status != st_good_value) return;
   }
-  for (Solution& sol : solutions) fold_rotation(sol);
+  for (Solution& sol : solutions) fold_rotation(sol.cones);
 
   io_write("", status);
   if (two) {
@@ -459,8 +471,9 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
     io_write("INFO: SOLUTION", status);
   }
   const auto report = [&](const Solution& sol) {
-    vso_tilt2info(px, py, 0, num_rings, sol.x, sol.y, sol.two_thetas, sol.rotation, sol.tilt,
-                  sol.error, status);
+    const VsoRingCones& g = sol.cones;
+    vso_tilt2info(px, py, 0, num_rings, g.x_beam, g.y_beam, g.two_thetas, g.tilt_rotation,
+                  g.tilt_angle, sol.error, status);
   };
   report(solutions[0]);
   if (two) {
@@ -494,11 +507,11 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   }
   const Solution& result = solutions[std::clamp(chosen, 1, 2) - 1];
   if (!stored(result)) return refuse(result);
-  tilt_rotation = result.rotation;
-  tilt_angle = result.tilt;
-  x_beam = result.x / px;
-  y_beam = result.y / py;
-  distance = result.distance;
+  tilt_rotation = result.cones.tilt_rotation;
+  tilt_angle = result.cones.tilt_angle;
+  x_beam = result.cones.x_beam / px;
+  y_beam = result.cones.y_beam / py;
+  distance = result.cones.distance;
 }
 
 void vso_tiltcentre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,

@@ -90,6 +90,66 @@ void bin_means(const double* total, const double* weight, int n, float* mean) {
   }
 }
 
+// The data's first dimension and the region a call re-bins.
+struct CakeRegion {
+  int xmaxdat, xstrelm, ystrelm, xendelm, yendelm;
+};
+
+// What a call sets up from the record, the request and the region: the
+// frame the geometry pass takes and the key the kept geometry is reused on.
+struct CakeSetUp {
+  CakeFrame frame;
+  CakeKey key;
+};
+
+CakeSetUp cake_set_up(const VsoGeometry& g, const VsoScanRequest& scan, const CakeRegion& region) {
+  const int nr = scan.num_radial, na = scan.num_azimuthal;
+  CakeSetUp set{};
+  CakeFrame& f = set.frame;
+  f.xmaxdat = region.xmaxdat;
+  f.xstrelm = region.xstrelm;
+  f.xendelm = region.xendelm;
+  f.scan_type = scan.scan_type;
+  f.nr = nr;
+  f.na = na;
+  f.polarisation = scan.polarisation;
+  f.factor_p = scan.polarisation_factor;
+  f.xsize = g.x_pixel_size;
+  f.ysize = g.y_pixel_size;
+  f.distance = g.distance;
+  f.xbeam = g.x_beam;
+  f.ybeam = g.y_beam;
+  f.start_azimuth = scan.start_azimuth;
+  f.azimuth_range = scan.end_azimuth - scan.start_azimuth;
+  f.inner = scan.inner_limit;
+  f.outer = scan.outer_limit;
+  f.c = cosf_d(-g.tilt_rotation);
+  f.s = sinf_d(-g.tilt_rotation);
+  f.sin_tau = sinf_d(g.tilt_angle);
+  const float cos_tau = cosf_d(g.tilt_angle);
+  f.cos2_tau = cos_tau * cos_tau;
+  f.rp = vso_pixel_disc_radius(g.x_pixel_size, g.y_pixel_size);
+  f.delta_phi = (scan.end_azimuth - scan.start_azimuth) / static_cast<float>(na);
+  f.frame = scan_frame(scan.scan_type, scan.maximum_d, g.distance, g.wavelength,
+                       scan.inner_limit, scan.outer_limit, nr);
+
+  CakeKey& key = set.key;
+  key.xmaxdat = region.xmaxdat;
+  key.xstrelm = region.xstrelm;
+  key.ystrelm = region.ystrelm;
+  key.xendelm = region.xendelm;
+  key.yendelm = region.yendelm;
+  key.scan_type = scan.scan_type;
+  key.num_radial = nr;
+  key.num_azimuthal = na;
+  key.polarisation = scan.polarisation;
+  key.geometry = vso_geometry_kernel_values(g);
+  key.scan = {scan.maximum_d,   scan.start_azimuth, scan.end_azimuth,
+              scan.inner_limit, scan.outer_limit,
+              scan.polarisation ? scan.polarisation_factor : 0.0f};
+  return set;
+}
+
 }  // namespace
 
 void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
@@ -97,86 +157,34 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
                    const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
                    int ymaxwork, VsoScanAxes& axes, float* weight, float* output, int& status) {
   if (st_bad(position, status)) return;
-  const float x_pixel_size = geometry.x_pixel_size, y_pixel_size = geometry.y_pixel_size;
-  const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
-  const float x_beam = geometry.x_beam, y_beam = geometry.y_beam;
-  const float tilt_rotation = geometry.tilt_rotation, tilt_angle = geometry.tilt_angle;
-  const bool conserve_intensity = scan.conserve_intensity;
-  const int scan_type = scan.scan_type;
-  const float maximum_d = scan.maximum_d;
-  const float start_azimuth = scan.start_azimuth, end_azimuth = scan.end_azimuth;
-  const float inner_limit = scan.inner_limit, outer_limit = scan.outer_limit;
-  const bool polarisation = scan.polarisation;
-  const float polarisation_factor = scan.polarisation_factor;
-  auto fail = [&](int code) { st_set(st_mod_vso + code, position, status); };
   const int nr = scan.num_radial, na = scan.num_azimuthal;
   if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
                                std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,
                                ystrelm, xendelm, yendelm, status))
     return;
-  if (nr < 1 || nr > xmaxwork || nr > xmaxdat || nr > xmaxout) return fail(5);
-  if (!(start_azimuth >= -vso_pi && start_azimuth <= vso_pi)) return fail(45);
-  if (!(start_azimuth <= end_azimuth)) return fail(13);
-  if (na < 1 || na > ymaxwork || na > ymaxdat || na > ymaxout) return fail(6);
-  if (scan_type < 0 || scan_type > 3) return fail(17);
+  const auto refuse = [&](int code) { st_set(code, position, status); };
+  if (nr < 1 || nr > xmaxwork || nr > xmaxdat || nr > xmaxout) return refuse(vso_bad_xregion);
+  if (!(scan.start_azimuth >= -vso_pi && scan.start_azimuth <= vso_pi))
+    return refuse(vso_bad_xvalue);
+  if (!(scan.start_azimuth <= scan.end_azimuth)) return refuse(vso_bad_xrelation);
+  if (na < 1 || na > ymaxwork || na > ymaxdat || na > ymaxout) return refuse(vso_bad_yregion);
+  if (scan.scan_type < 0 || scan.scan_type > 3) return refuse(vso_bad_xinteger);
 
-  const ScanFrame frame = scan_frame(scan_type, maximum_d, sample_distance, wavelength,
-                                     inner_limit, outer_limit, nr);
-  const float delta_phi = (end_azimuth - start_azimuth) / static_cast<float>(na);
+  const CakeSetUp set = cake_set_up(geometry, scan, {xmaxdat, xstrelm, ystrelm, xendelm, yendelm});
+  const ScanFrame& frame = set.frame.frame;
   // A bin width of 0 or below (a maximum D-spacing under the D-spacing at
   // the outer limit, limits in the wrong order, an empty azimuth range)
   // would give a meaningless result.
-  if (!(frame.delta > 0.0f) || !std::isfinite(frame.delta) || !(delta_phi > 0.0f))
-    return fail(14);
-  axes.azimuth_bin_width = delta_phi;
+  if (!(frame.delta > 0.0f) || !std::isfinite(frame.delta) || !(set.frame.delta_phi > 0.0f))
+    return refuse(vso_bad_yrelation);
+  axes.azimuth_bin_width = set.frame.delta_phi;
   axes.scan_bin_width = frame.delta;
   axes.scan_start = frame.two_theta_in;
 
-  CakeFrame g{};
-  g.xmaxdat = xmaxdat;
-  g.xstrelm = xstrelm;
-  g.xendelm = xendelm;
-  g.scan_type = scan_type;
-  g.nr = nr;
-  g.na = na;
-  g.polarisation = polarisation;
-  g.factor_p = polarisation_factor;
-  g.xsize = x_pixel_size;
-  g.ysize = y_pixel_size;
-  g.distance = sample_distance;
-  g.xbeam = x_beam;
-  g.ybeam = y_beam;
-  g.start_azimuth = start_azimuth;
-  g.azimuth_range = end_azimuth - start_azimuth;
-  g.inner = inner_limit;
-  g.outer = outer_limit;
-  g.c = cosf_d(-tilt_rotation);
-  g.s = sinf_d(-tilt_rotation);
-  g.sin_tau = sinf_d(tilt_angle);
-  const float cos_tau = cosf_d(tilt_angle);
-  g.cos2_tau = cos_tau * cos_tau;
-  g.rp = vso_pixel_disc_radius(x_pixel_size, y_pixel_size);
-  g.delta_phi = delta_phi;
-  g.frame = frame;
-
-  CakeKey key;
-  key.xmaxdat = xmaxdat;
-  key.xstrelm = xstrelm;
-  key.ystrelm = ystrelm;
-  key.xendelm = xendelm;
-  key.yendelm = yendelm;
-  key.scan_type = scan_type;
-  key.num_radial = nr;
-  key.num_azimuthal = na;
-  key.polarisation = polarisation;
-  key.geometry = vso_geometry_kernel_values(geometry);
-  key.scan = {maximum_d,   start_azimuth, end_azimuth,
-              inner_limit, outer_limit,   polarisation ? polarisation_factor : 0.0f};
-
   io_write("INFO: Starting to transform active data region (this may take some time)", status);
   CakeCache& cache = cake_cache();
-  const bool correct = !conserve_intensity && scan.lorentz_type == 1 &&
-                       (scan_type == 1 || scan_type == 2);
+  const bool correct = !scan.conserve_intensity && scan.lorentz_type == 1 &&
+                       (scan.scan_type == 1 || scan.scan_type == 2);
   // The flat-detector correction of each radial bin, at its low edge.
   std::vector<float> correction;
   // Each row of totals goes to the output as it is complete.
@@ -185,7 +193,7 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
     float* w = weight + static_cast<std::size_t>(j0) * xmaxwork;
     float* o = output + static_cast<std::size_t>(j0) * xmaxout;
     for (int i = 0; i < nr; ++i) w[i] = static_cast<float>(sums[i]);
-    if (conserve_intensity) {
+    if (scan.conserve_intensity) {
       for (int i = 0; i < nr; ++i) o[i] = static_cast<float>(total[i]);
       return;
     }
@@ -194,8 +202,8 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
       for (int i = 0; i < nr; ++i) o[i] *= correction[static_cast<std::size_t>(i)];
   };
   try {
-    const bool kept = cache_holds(cache, key, mask);
-    const bool shared = !kept && build_cache(cache, g, mask, data, key);
+    const bool kept = cache_holds(cache, set.key, mask);
+    const bool shared = !kept && build_cache(cache, set.frame, mask, data, set.key);
     if (correct) {
       correction.resize(static_cast<std::size_t>(nr));
       for (int i = 1; i <= nr; ++i) {
@@ -204,7 +212,7 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
         correction[static_cast<std::size_t>(i - 1)] = vso_flat_lorentz(cosf_d(angle));
       }
     }
-    rebin(cache, data, polarisation, !shared, put_row);
+    rebin(cache, data, scan.polarisation, !shared, put_row);
   } catch (const std::bad_alloc&) {
     const long builds = cache.builds;
     cache = CakeCache{};
@@ -212,12 +220,12 @@ void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int 
     return st_set(vso_no_memory, position, status);
   }
   progress_lines(yendelm - ystrelm + 1, status);
-  if (polarisation) {
+  if (scan.polarisation) {
     io_write("", status);
     io_write("INFO: Minimum fractional intensity decrease owing to polarisation = " +
                  fio_field_f(cache.minimum_p, 7, 4),
              status);
     io_write("INFO: (The reciprocal value is applied to the data.)", status);
   }
-  if (scan_type == 2 || scan_type == 3) axes.scan_start = frame.s0;
+  if (scan.scan_type == 2 || scan.scan_type == 3) axes.scan_start = frame.s0;
 }

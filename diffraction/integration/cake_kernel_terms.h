@@ -91,14 +91,14 @@ inline bool vso_rebin_region_refused(std::string_view position, int x_sizes_leas
                                      int ystrelm, int xendelm, int yendelm, int& status) {
   int fault = 0;
   if (x_sizes_least <= 0) {
-    fault = 1;
+    fault = vso_bad_xdim;
   } else if (y_sizes_least <= 0) {
-    fault = 2;
+    fault = vso_bad_ydim;
   } else if (xstrelm < 1 || xendelm < xstrelm || xendelm > xmaxdat) {
-    fault = 5;
+    fault = vso_bad_xregion;
   } else if (ystrelm < 1 || yendelm < ystrelm || yendelm > ymaxdat) {
-    fault = 6;
+    fault = vso_bad_yregion;
   }
-  if (fault != 0) st_set(st_mod_vso + fault, position, status);
+  if (fault != 0) st_set(fault, position, status);
   return fault != 0;
 }

@@ -15,6 +15,7 @@
 #include "diffraction/beam_centre/beam_gaussian.h"
 #include "diffraction/beam_centre/circle_fits.h"
 #include "diffraction/beam_centre/projection_symmetry.h"
+#include "maths/least_squares.h"
 #include "services/data_set.h"
 #include "services/status.h"
 #include "tests/support/capture.h"
@@ -338,6 +339,55 @@ TEST(EllipseFit, SaysWhetherItConverged) {
 // whose normal matrix is J^T J, the rows of J^-1 (by elimination); no value
 // where the points fix no circle; a huge one for the circle the fit finds
 // through points on a line.
+// The model functions read the points they are handed, each call its own:
+// residuals against the direct distances, for two sets taken in turn; a
+// call without its points, or reaching past them, is refused and leaves
+// the model alone.
+TEST(CircleModels, ReadTheirOwnPointsOrRefuse) {
+  const Points a = circle_points(1.0, 2.0, 3.0, 6, 2.0 * pi, 0.1);
+  const Points b = circle_points(-4.0, 0.5, 1.5, 4, pi, 0.05);
+  const VsoCirclePoints pa{a.x.data(), a.y.data(), 6}, pb{b.x.data(), b.y.data(), 4};
+  const float circle[3] = {0.9f, 2.1f, 2.8f};
+  const float ellipse[5] = {0.9f, 2.1f, 2.8f, 2.8f, 0.0f};  // equal axes: the circle
+  struct Case {
+    const char* name;
+    const VsoCirclePoints* points;
+    const Points* values;
+    int last;  // xendelm
+    bool refused;
+  };
+  const Case cases[] = {
+      {"six points", &pa, &a, 6, false},     {"four others", &pb, &b, 4, false},
+      {"the six again", &pa, &a, 6, false},  {"no points", nullptr, nullptr, 4, true},
+      {"past the points", &pb, &b, 5, true},
+  };
+  for (const Case& c : cases) {
+    for (const model_function f : {vso_funcircle, vso_funellipse}) {
+      const bool is_circle = f == vso_funcircle;
+      std::vector<float> model(8, 7.0f);
+      int termination = 0, status = good_status();
+      f(false, c.last, 1, nullptr, nullptr, 1, 1, c.last, 1,
+        const_cast<VsoCirclePoints*>(c.points), nullptr, nullptr, nullptr, is_circle ? 3 : 5,
+        is_circle ? circle : ellipse, c.last, 1, false, termination, model.data(), status);
+      SCOPED_TRACE(std::string(c.name) + (is_circle ? " circle" : " ellipse"));
+      if (c.refused) {
+        EXPECT_NE(termination, 0);
+        EXPECT_NE(status, st_good_value);
+        for (const float v : model) EXPECT_EQ(v, 7.0f);
+        continue;
+      }
+      ASSERT_EQ(status, st_good_value);
+      EXPECT_EQ(termination, 0);
+      for (int i = 0; i < c.last; ++i) {
+        const double d = std::hypot(double(c.values->x[i]) - circle[0],
+                                    double(c.values->y[i]) - circle[1]);
+        EXPECT_NEAR(model[i], d - circle[2], 1e-5) << i;
+      }
+      for (int i = c.last; i < 8; ++i) EXPECT_EQ(model[i], 7.0f) << i;
+    }
+  }
+}
+
 TEST(CircleUncertainty, FromTheSpreadOfThePoints) {
   constexpr float sigma = 1.0e-5f;
   const auto three_points = [](double arc) {
@@ -666,6 +716,12 @@ TEST(BeamCentreMenuArguments, RefusedBeforeAnyQuestion) {
       {"no X dimension", 0, 16, 1, 1, 1, 1, 1e-4f, 1e-4f, 110001},
       {"no Y dimension", 16, 0, 1, 1, 1, 1, 1e-4f, 1e-4f, 110002},
       {"X region beyond the array", 16, 16, 1, 1, 17, 16, 1e-4f, 1e-4f, 110005},
+      {"X start of 0", 16, 16, 0, 1, 16, 16, 1e-4f, 1e-4f, 110005},
+      {"X start of 0, the Y region beyond the array too", 16, 16, 0, 1, 16, 17, 1e-4f, 1e-4f,
+       110005},
+      {"X region reversed", 16, 16, 9, 1, 8, 16, 1e-4f, 1e-4f, 110005},
+      {"Y start of 0", 16, 16, 1, 0, 16, 16, 1e-4f, 1e-4f, 110006},
+      {"Y region beyond the array", 16, 16, 1, 1, 16, 17, 1e-4f, 1e-4f, 110006},
       {"Y region reversed", 16, 16, 1, 9, 16, 8, 1e-4f, 1e-4f, 110006},
       {"X pixel size of zero", 16, 16, 1, 1, 16, 16, 0.0f, 1e-4f, 110021},
       {"negative Y pixel size", 16, 16, 1, 1, 16, 16, 1e-4f, -1e-4f, 110022},

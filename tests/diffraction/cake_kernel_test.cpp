@@ -98,6 +98,10 @@ TEST(CakeKernel, RefusesBadArguments) {
   };
   const Case cases[] = {
       {"start azimuth above pi", [](Call& c) { c.start = 3.2f; }, 110045},
+      {"start azimuth below minus pi", [](Call& c) { c.start = -3.2f; }, 110045},
+      {"start azimuth not a number", [](Call& c) { c.start = std::nanf(""); }, 110045},
+      {"no first dimension", [](Call& c) { c.nx = 0; }, 110001},
+      {"no second dimension", [](Call& c) { c.ny = 0; }, 110002},
       {"end azimuth below the start", [](Call& c) { c.start = 1.0f, c.end = 0.5f; }, 110013},
       {"scan type 4", [](Call& c) { c.scan = 4; }, 110017},
       {"more radial bins than xmaxdat", [](Call& c) { c.nr = 65; }, 110005},

@@ -315,7 +315,7 @@ TEST(CalibrantE2E, RefinesWithTheGraphicsWindowOpen) {
   EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), truth.distance, truth.distance * 5e-4);
 }
 
-// The centre travels in metres: after the pixel sizes are changed in the
+// The centre is a pixel position: after the pixel sizes are changed in the
 // form it must still name the same pixel when the refinement ends early.
 TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
   Session s{geometry_file(truth.distance, 203.3, 199.6, truth.wavelength),
@@ -326,6 +326,24 @@ TEST(CalibrantE2E, EditedPixelSizesKeepTheCentrePixel) {
   EXPECT_NE(r.out.find("WARNING: Less than three coordinates input"), std::string::npos) << r.out;
   EXPECT_NEAR(key_value(r, "X_BEAM_CENTRE"), 203.3, 1e-3) << r.file("~/.venso.def");
   EXPECT_NEAR(key_value(r, "Y_BEAM_CENTRE"), 199.6, 1e-3) << r.file("~/.venso.def");
+}
+
+// A calibration cancelled in the keyboard FIT sub-menu changes nothing:
+// the sub-menu's built-in starting geometry is not written to the settings
+// on leaving as if it had been measured (its beam centre once came back
+// from a conversion to metres a rounding away, and so passed for changed).
+TEST(CalibrantE2E, ACancelInTheFitMenuStoresNoGeometry) {
+  VensoRun r;
+  r.args = {"-nogr", "-dim400x400", "-com"};
+  r.files["image.vso"] = silicon_image();
+  r.input = "INPUT DATA\n\nimage.vso\nFIT\nSILICON CALIBRATION\nSILICON\nCANCEL\nEXIT\nEXIT\nYES\n";
+  VensoResult result = run_venso(r);
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_NE(result.out.find("Fit sub-menu: ENTER COMMAND [POWDER DIFFRACTION]"), std::string::npos)
+      << result.out;
+  const std::string defaults = result.file("~/.venso.def");
+  for (const char* key : {"X_BEAM_CENTRE", "Y_BEAM_CENTRE", "SAMPLE_DISTANCE", "WAVELENGTH"})
+    EXPECT_EQ(defaults.find(key), std::string::npos) << key << "\n" << defaults;
 }
 
 }  // namespace

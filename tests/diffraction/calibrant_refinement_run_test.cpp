@@ -134,7 +134,6 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
         }
       image.mask = mask.get();
     }
-    qolm_vso_comrings = VsoComRings{};
     std::vector<float> x, y;
     double ends[4] = {};
     scene.ring_point(0, c.azimuths[0] * run_degree, ends[0], ends[1]);
@@ -177,8 +176,6 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
         [&] { outcome = refinement.refine(start, x, y, polarisation, status); });
     EXPECT_EQ(status, st_good_value) << out;
     EXPECT_EQ(outcome, c.outcome) << out;
-    // The points it found are its own.
-    for (int r = 0; r < vso_max_rings; ++r) EXPECT_EQ(qolm_vso_comrings.counts[r], 0);
     if (c.outcome == Outcome::ring_undefined && c.wedge == 0.0) {
       // Refused from the clicks alone: nothing reported, searched or drawn.
       EXPECT_EQ(out.find("INFO:"), std::string::npos) << out;

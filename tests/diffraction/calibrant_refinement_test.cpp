@@ -112,10 +112,8 @@ TEST(CalibrantRefinement, RefinesPointsOfATiltedDetectorBackToItsGeometry) {
   }
 }
 
-// The points come only from the argument: the shared ring block, empty
-// here, plays no part.
+// The points come only from the argument.
 TEST(CalibrantRefinement, ReadsItsPointsFromTheArgumentOnly) {
-  qolm_vso_comrings = VsoComRings{};
   auto points = calref_points(calref_truth, 4, 36);
   VsoCalibrantFitControl control;
   control.refine_wavelength = false;
@@ -128,7 +126,6 @@ TEST(CalibrantRefinement, ReadsItsPointsFromTheArgumentOnly) {
   });
   ASSERT_EQ(status, st_good_value);
   EXPECT_NEAR(g.distance, calref_truth.distance, 2e-5);
-  EXPECT_EQ(qolm_vso_comrings.counts[0], 0);
 }
 
 TEST(CalibrantRefinement, RejectsAnOutlierFromThePointsGiven) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,47 +24,77 @@ constexpr double pi = 3.14159265358979323846;
 
 const float silicon[4] = {3.1355e-10f, 1.9201e-10f, 1.6375e-10f, 1.3577e-10f};
 
-// Fills the ring block with `per_ring` points on each of the rings, plus
-// a uniform radial jitter of +-noise metres (deterministic).
+// The ring points the fits of a test are given.
+VsoComRings& points() {
+  static const auto block = std::make_unique<VsoComRings>();
+  return *block;
+}
+
+// Fills the ring points afresh with `per_ring` points on each of the
+// rings, plus a uniform radial jitter of +-noise metres (deterministic).
 void fill_rings(const TrueGeometry& g, int rings, int per_ring, double noise = 0.0) {
+  points() = VsoComRings{};
   std::uint32_t state = 99u;
   for (int r = 0; r < rings; ++r) {
     const double two_theta = 2.0 * std::asin(g.wavelength / (2.0 * silicon[r]));
-    qolm_vso_comrings.counts[r] = per_ring;
+    points().counts[r] = per_ring;
     for (int p = 0; p < per_ring; ++p) {
       state = state * 1664525u + 1013904223u;
       const double jitter = noise * (2.0 * (state >> 8) / 16777216.0 - 1.0);
       const double psi = 2.0 * pi * (p + 0.3) / per_ring;
-      cone_point(g, two_theta + jitter / g.distance, psi, qolm_vso_comrings.x[r][p],
-                 qolm_vso_comrings.y[r][p]);
-      qolm_vso_comrings.intensities[r][p] = 100.0f;
-      qolm_vso_comrings.azimuths[r][p] = static_cast<float>(psi);
+      cone_point(g, two_theta + jitter / g.distance, psi, points().x[r][p], points().y[r][p]);
+      points().intensities[r][p] = 100.0f;
+      points().azimuths[r][p] = static_cast<float>(psi);
     }
   }
 }
 
 const TrueGeometry truth{0.0512, 0.0498, 0.1, 0.7e-10, 0.5, 0.05};
 
+// A fit's geometry, the beam centre in metres as the points are.
 struct Fitted {
   float distance, wavelength, x, y, rotation, tilt, error;
 };
 
+// The refinement of `start` on a record of 100-micron pixels.
 Fitted fit(Fitted start, int rings, bool beam, bool distance, bool wavelength, bool tilt,
            bool reject, int& status, std::string* out = nullptr) {
+  constexpr float pixel = 1.0e-4f;
+  VsoCalibrantFitControl control;
+  control.reject_outliers = reject;
+  control.refine_beam = beam;
+  control.refine_distance = distance;
+  control.refine_wavelength = wavelength;
+  control.refine_tilt = tilt;
+  VsoGeometry g;
+  g.x_pixel_size = g.y_pixel_size = pixel;
+  g.distance = start.distance;
+  g.wavelength = start.wavelength;
+  g.x_beam = start.x / pixel;
+  g.y_beam = start.y / pixel;
+  g.tilt_rotation = start.rotation;
+  g.tilt_angle = start.tilt;
+  std::vector<float> residuals;
   Fitted f = start;
   const std::string text = capture_stdout([&] {
-    vso_fitcalibrant(false, vso_max_rings, rings, silicon, false, 1.0f, reject, 4.0f, beam,
-                     distance, wavelength, tilt, f.distance, f.wavelength, f.x, f.y, f.rotation,
-                     f.tilt, f.error, status);
+    vso_refine_calibrant(control, points(), rings, silicon, g, residuals, f.error, status);
   });
   if (out) *out = text;
+  f.distance = g.distance;
+  f.wavelength = g.wavelength;
+  // A held centre is the record's, untouched: the start itself.
+  if (beam) {
+    f.x = g.x_beam * pixel;
+    f.y = g.y_beam * pixel;
+  }
+  f.rotation = g.tilt_rotation;
+  f.tilt = g.tilt_angle;
   return f;
 }
 
 TEST(CalibrantFit, PointsOnTheConesHaveZeroResiduals) {
   fill_rings(truth, 4, 36);
-  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, qolm_vso_comrings.d_spacings};
-  for (int r = 0; r < 4; ++r) qolm_vso_comrings.d_spacings[r] = silicon[r];
+  VsoRingFitData data{&points(), 4, false, 1.0f, silicon};
   for (const bool weighted : {false, true}) {
     data.weighted = weighted;
     const float p[6] = {float(truth.x0), float(truth.y0), float(truth.distance),
@@ -113,20 +144,18 @@ TEST(CalibrantFit, NoisyPointsGiveAnErrorOfTheNoise) {
 
 // A fit that ends where no step lowers the sum any more, at a point that
 // meets the convergence test to the precision of the single-precision
-// residuals, has converged: no warning. A fit that cannot be made warns.
-TEST(CalibrantFit, WarnsOnlyWhenTheFitFailed) {
+// residuals, has converged: no warning.
+TEST(CalibrantFit, ConvergedFitsDoNotWarn) {
   struct Case {
     const char* name;
     int rings, per_ring;
     double noise;
-    bool warned;
   };
   const Case cases[] = {
-      {"exact points", 4, 36, 0.0, false},
-      {"points a fifth of a pixel off", 4, 90, 2.0e-5, false},
-      {"points a thirtieth of a pixel off", 4, 90, 3.0e-6, false},
-      {"points a thousandth of a pixel off", 4, 90, 1.0e-7, false},
-      {"fewer points than parameters", 1, 4, 0.0, true},
+      {"exact points", 4, 36, 0.0},
+      {"points a fifth of a pixel off", 4, 90, 2.0e-5},
+      {"points a thirtieth of a pixel off", 4, 90, 3.0e-6},
+      {"points a thousandth of a pixel off", 4, 90, 1.0e-7},
   };
   for (const Case& c : cases) {
     fill_rings(truth, c.rings, c.per_ring, c.noise);
@@ -138,10 +167,6 @@ TEST(CalibrantFit, WarnsOnlyWhenTheFitFailed) {
                           0.0f, 0.0f},
                          c.rings, true, true, false, true, false, status, &out);
     ASSERT_EQ(status, st_good_value) << c.name << "\n" << out;
-    EXPECT_EQ(out.find("WARNING: Problem fitting the powder pattern") != std::string::npos,
-              c.warned)
-        << c.name << "\n" << out;
-    if (c.warned) continue;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
     EXPECT_NEAR(f.x, truth.x0, 5e-6) << c.name;
     EXPECT_NEAR(f.distance, truth.distance, 1e-4) << c.name;
@@ -173,16 +198,32 @@ TEST(CalibrantFit, FixedParametersComeBackUnchangedAndTheRotationIsWrapped) {
   }
 }
 
-TEST(CalibrantFit, NoPointsIsAnErrorAndKeepsTheGeometry) {
-  qolm_vso_comrings.counts[0] = qolm_vso_comrings.counts[1] = 0;
-  int status = good_status();
-  std::string out;
-  const Fitted f = fit({0.1f, 0.7e-10f, 0.05f, 0.05f, 0.1f, 0.01f, 0.0f}, 2, true, true, true,
-                       true, true, status, &out);
-  EXPECT_EQ(status, st_mod_vso + 9999);
-  EXPECT_NE(out.find("ERROR: There are no coordinates to fit !"), std::string::npos);
-  EXPECT_EQ(f.distance, 0.1f);
-  EXPECT_EQ(f.x, 0.05f);
+// A fit that cannot be made says why and keeps the geometry: no points, or
+// fewer points than the quantities refined.
+TEST(CalibrantFit, TooFewPointsAreAnErrorAndKeepTheGeometry) {
+  struct Case {
+    const char* name;
+    int rings, per_ring;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no points", 2, 0, "ERROR: There are no coordinates to fit !"},
+      {"four points for five quantities", 1, 4,
+       "ERROR: Too few coordinates for the refined quantities"},
+  };
+  for (const Case& c : cases) {
+    fill_rings(truth, c.rings, c.per_ring);
+    int status = good_status();
+    std::string out;
+    const Fitted f = fit({0.1f, 0.7e-10f, 0.05f, 0.05f, 0.1f, 0.01f, 0.0f}, c.rings, true, true,
+                         false, true, true, status, &out);
+    EXPECT_EQ(status, st_mod_vso + 9999) << c.name;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("INFO: Number of function calls"), std::string::npos) << c.name;
+    EXPECT_EQ(f.distance, 0.1f) << c.name;
+    EXPECT_EQ(f.x, 0.05f) << c.name;
+    EXPECT_EQ(f.tilt, 0.01f) << c.name;
+  }
 }
 
 // Six points or fewer leave the error undetermined: the rejection is then
@@ -195,7 +236,7 @@ TEST(CalibrantFit, UndeterminedErrorRejectsNothing) {
                        false, false, true, status, &out);
   EXPECT_EQ(status, st_good_value) << out;
   EXPECT_EQ(f.error, vso_undetermined_error);
-  EXPECT_EQ(qolm_vso_comrings.counts[0], 6);
+  EXPECT_EQ(points().counts[0], 6);
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
@@ -216,7 +257,7 @@ TEST(CalibrantFit, RingsWithoutAConeGiveFiniteResiduals) {
   }
   // A trial wavelength of 8 A: ring 1 still diffracts, the others cannot.
   fill_rings(truth, 4, 10);
-  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, qolm_vso_comrings.d_spacings};
+  VsoRingFitData data{&points(), 4, false, 1.0f, silicon};
   const float p[6] = {0.05f, 0.05f, 0.1f, 4.0e-10f, 0.0f, 1.5f};
   std::vector<float> model(40);
   int termination = 0, status = good_status();
@@ -247,36 +288,42 @@ TEST(RingOutliers, MarksAndCompacts) {
                                      {-T, 5, true},       {0, 5, true},  {3 * T, 5, false},
                                      {0, 5, true},        {0, 5, true},  {0, 5, true},
                                      {0, 5, true}};
-  const float two_thetas[2] = {two_theta, two_theta};
+  VsoRingCones cones;
+  cones.distance = L;
+  cones.two_thetas[0] = cones.two_thetas[1] = two_theta;
+  VsoComRings& rings = points();
   auto load = [&] {
-    const std::vector<Point>* rings[2] = {&ring_1, &ring_2};
+    rings = VsoComRings{};
+    const std::vector<Point>* given[2] = {&ring_1, &ring_2};
     for (int r = 0; r < 2; ++r) {
-      qolm_vso_comrings.counts[r] = 10;
+      rings.counts[r] = 10;
       for (int p = 0; p < 10; ++p) {
-        const double rr = Lt + (*rings[r])[p].offset;
+        const double rr = Lt + (*given[r])[p].offset;
         const double phi = 0.6 * p;
-        qolm_vso_comrings.x[r][p] = static_cast<float>(rr * std::cos(phi));
-        qolm_vso_comrings.y[r][p] = static_cast<float>(rr * std::sin(phi));
-        qolm_vso_comrings.intensities[r][p] = (*rings[r])[p].intensity + 0.01f * p;
+        rings.x[r][p] = static_cast<float>(rr * std::cos(phi));
+        rings.y[r][p] = static_cast<float>(rr * std::sin(phi));
+        rings.intensities[r][p] = (*given[r])[p].intensity + 0.01f * p;
       }
     }
+    // A third ring outside the rings asked for stays as it is.
+    rings.counts[2] = 1;
+    rings.intensities[2][0] = -1.0f;
   };
   load();
   int status = good_status();
-  const std::string out = capture_stdout([&] {
-    vso_ringoutliers(true, vso_max_rings, 2, L, 0.0f, 0.0f, two_thetas, 0.0f, 0.0f, 1.0e-5f, 4.0f,
-                     status);
-  });
+  const std::string out = capture_stdout(
+      [&] { vso_reject_ring_outliers(rings, 2, cones, 1.0e-5f, 4.0f, true, status); });
   ASSERT_EQ(status, st_good_value);
-  EXPECT_EQ(qolm_vso_comrings.counts[0], 7);
-  EXPECT_EQ(qolm_vso_comrings.counts[1], 8);
+  EXPECT_EQ(rings.counts[0], 7);
+  EXPECT_EQ(rings.counts[1], 8);
+  EXPECT_EQ(rings.counts[2], 1);
   EXPECT_NE(out.find("INFO: Number of rejected coordinates =     5"), std::string::npos) << out;
-  const std::vector<Point>* rings[2] = {&ring_1, &ring_2};
+  const std::vector<Point>* given[2] = {&ring_1, &ring_2};
   for (int r = 0; r < 2; ++r) {
     int k = 0;
     for (int p = 0; p < 10; ++p) {
-      if (!(*rings[r])[p].stays) continue;
-      EXPECT_FLOAT_EQ(qolm_vso_comrings.intensities[r][k], (*rings[r])[p].intensity + 0.01f * p)
+      if (!(*given[r])[p].stays) continue;
+      EXPECT_FLOAT_EQ(rings.intensities[r][k], (*given[r])[p].intensity + 0.01f * p)
           << r << " " << p;
       ++k;
     }
@@ -298,31 +345,27 @@ TEST(RingOutliers, MarksAndCompacts) {
   for (const Case& c : cases) {
     load();
     int s = good_status();
-    const std::string text = capture_stdout([&] {
-      vso_ringoutliers(c.full_info, vso_max_rings, 2, L, 0.0f, 0.0f, two_thetas, 0.0f, 0.0f,
-                       c.error, 4.0f, s);
-    });
+    const std::string text = capture_stdout(
+        [&] { vso_reject_ring_outliers(rings, 2, cones, c.error, 4.0f, c.full_info, s); });
     EXPECT_EQ(s, st_good_value) << c.name;
-    EXPECT_EQ(qolm_vso_comrings.counts[0], c.kept_1) << c.name;
+    EXPECT_EQ(rings.counts[0], c.kept_1) << c.name;
     EXPECT_EQ(!text.empty(), c.written) << c.name << text;
   }
-  int s = good_status();
-  vso_ringoutliers(false, 0, 2, L, 0, 0, two_thetas, 0, 0, 1e-5f, 4, s);
-  EXPECT_EQ(s, st_mod_vso + 1);
 }
 
 // Ring intensities made as c_k p_i for a polarisation P.
 void polarised_rings(double P, const double* constants, int rings, int per_ring, float L) {
+  points() = VsoComRings{};
   for (int r = 0; r < rings; ++r) {
     const double radius = 0.02 * (r + 1);
-    qolm_vso_comrings.search_radii[r] = static_cast<float>(radius);
-    qolm_vso_comrings.counts[r] = per_ring;
+    points().search_radii[r] = static_cast<float>(radius);
+    points().counts[r] = per_ring;
     const double a = double(L) * L / (double(L) * L + radius * radius);
     for (int p = 0; p < per_ring; ++p) {
       const double phi = 2.0 * pi * (p + 0.5) / per_ring;
       const double factor = 0.5 * ((1.0 + a) - P * (1.0 - a) * std::cos(2.0 * phi));
-      qolm_vso_comrings.azimuths[r][p] = static_cast<float>(phi);
-      qolm_vso_comrings.intensities[r][p] = static_cast<float>(constants[r] * factor);
+      points().azimuths[r][p] = static_cast<float>(phi);
+      points().intensities[r][p] = static_cast<float>(constants[r] * factor);
     }
   }
 }
@@ -340,10 +383,12 @@ TEST(PolarisationFit, RecoversThePolarisationOfTheIntensities) {
   for (const Case& c : cases) {
     polarised_rings(c.truth, constants, 3, 24, 0.1f);
     float P = c.start;
+    bool fitted = false;
     int status = good_status();
     const std::vector<std::string> lines = capture_stdout_lines(
-        [&] { vso_lsqpolarisation(0.1f, vso_max_rings, 3, 360, P, status); });
+        [&] { vso_fit_polarisation(points(), 0.1f, 3, P, fitted, status); });
     ASSERT_EQ(status, st_good_value) << c.name;
+    EXPECT_TRUE(fitted) << c.name;
     EXPECT_NEAR(P, c.truth, 1e-3) << c.name;
     int listed = 0;
     for (const std::string& l : lines)
@@ -359,19 +404,22 @@ TEST(PolarisationFit, FactorIsHeldWithinMinusOneToOne) {
   for (const double truth : {1.6, -1.6}) {
     polarised_rings(truth, constants, 2, 24, 0.1f);
     float P = 0.0f;
+    bool fitted = false;
     int status = good_status();
-    capture_stdout([&] { vso_lsqpolarisation(0.1f, vso_max_rings, 2, 360, P, status); });
+    capture_stdout([&] { vso_fit_polarisation(points(), 0.1f, 2, P, fitted, status); });
     ASSERT_EQ(status, st_good_value);
     EXPECT_TRUE(std::isfinite(P));
     EXPECT_LE(std::fabs(P), 1.0f);
     EXPECT_GT(truth > 0 ? P : -P, 0.9f) << truth;
   }
-  qolm_vso_comrings.counts[0] = qolm_vso_comrings.counts[1] = 0;
+  points() = VsoComRings{};
   float P = 0.4f;
+  bool fitted = true;
   int status = good_status();
   const std::string out =
-      capture_stdout([&] { vso_lsqpolarisation(0.1f, vso_max_rings, 2, 360, P, status); });
+      capture_stdout([&] { vso_fit_polarisation(points(), 0.1f, 2, P, fitted, status); });
   EXPECT_EQ(status, st_mod_vso + 9999);
+  EXPECT_FALSE(fitted);
   EXPECT_EQ(P, 0.4f);
   EXPECT_NE(out.find("ERROR: There are no coordinates to fit !"), std::string::npos);
 }
@@ -438,7 +486,7 @@ TEST(RingModelFunctions, WithoutTheirRecordRefuse) {
     for (float v : model) EXPECT_EQ(v, 7.0f);
   }
   // The calibrant fit also needs the d-spacings of its rings.
-  VsoRingFitData data{&qolm_vso_comrings, 4, false, 1.0f, nullptr};
+  VsoRingFitData data{&points(), 4, false, 1.0f, nullptr};
   std::vector<float> model(40, 7.0f);
   int termination = 0, status = good_status();
   vso_funcalibrant(false, 40, 1, nullptr, nullptr, 1, 1, 40, 1, &data, nullptr, nullptr, nullptr,

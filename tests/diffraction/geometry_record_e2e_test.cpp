@@ -1,6 +1,7 @@
 // The powder interface's geometry record through the venso binary: a
-// cancelled calibration on an image without usable pixel sizes leaves the
-// beam centre as it was (it used to come back as 0 / 0).
+// calibration cancelled or refused, on an image without usable pixel sizes
+// or with pixel sizes edited in its form, leaves the beam centre as it was
+// (it used to come back as 0 / 0).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,12 +33,20 @@ std::string geo_rec_image(float pixel_size) {
   return bytes.str();
 }
 
-TEST(GeometryRecordE2E, CancelledCalibrationWithoutPixelSizesKeepsTheBeamCentre) {
+TEST(GeometryRecordE2E, CalibrationEndedWithoutAResultKeepsTheBeamCentre) {
+  // Cancelled at the choice of calibrant, or refused after the form set or
+  // changed the pixel sizes (two clicks are too few).
+  const std::string refused =
+      "SILICON\nX-PIXEL SIZE\n100\nY-PIXEL SIZE\n50\nO.K.\n2\n10\n10\n20\n20\n";
   struct Case {
     const char* name;
     float pixel_size;
+    std::string answers;
   };
-  const Case cases[] = {{"pixel sizes 0", 0.0f}, {"pixel sizes 100 microns", 1.0e-4f}};
+  const Case cases[] = {{"pixel sizes 0", 0.0f, "CANCEL\n"},
+                        {"pixel sizes 100 microns", 1.0e-4f, "CANCEL\n"},
+                        {"pixel sizes 0, set in the form", 0.0f, refused},
+                        {"pixel sizes 200 microns, changed in the form", 2.0e-4f, refused}};
   for (const Case& c : cases) {
     VensoRun run;
     run.args = {"-nogr", "-dim64x64", "-com"};
@@ -47,7 +56,7 @@ TEST(GeometryRecordE2E, CancelledCalibrationWithoutPixelSizesKeepsTheBeamCentre)
         "X_BEAM_CENTRE = 12.5\nY_BEAM_CENTRE = 14.5\nWAVELENGTH = 1.0e-10\n";
     run.input =
         "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\n"
-        "CALIBRANT\nCANCEL\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+        "CALIBRANT\n" + c.answers + "EXIT\nEXIT MENU\nEXIT\nYES\n";
     VensoResult r = run_venso(run);
     ASSERT_EQ(r.exit_code, 0) << c.name << "\n" << r.out;
     const std::string defaults = r.file("~/.venso.def");

@@ -3,8 +3,10 @@
 // quantities stay, and the error estimate counts 5 + N fitted quantities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,19 +26,26 @@ constexpr double pi = 3.14159265358979323846;
 const TrueGeometry truth{0.0512, 0.0498, 0.1, 0.0, 0.5, 0.05};
 const double true_angles[3] = {0.12, 0.2, 0.27};
 
-// `per_ring` points on each ring, with a uniform radial jitter of +-noise
-// metres (deterministic).
+// The ring points the fits of a test are given.
+VsoComRings& points() {
+  static const auto block = std::make_unique<VsoComRings>();
+  return *block;
+}
+
+// The ring points afresh: `per_ring` on each ring, with a uniform radial
+// jitter of +-noise metres (deterministic).
 void fill_rings(int rings, int per_ring, double noise = 0.0) {
+  points() = VsoComRings{};
   std::uint32_t state = 7u;
   for (int r = 0; r < rings; ++r) {
-    qolm_vso_comrings.counts[r] = per_ring;
+    points().counts[r] = per_ring;
     for (int p = 0; p < per_ring; ++p) {
       state = state * 1664525u + 1013904223u;
       const double jitter = noise * (2.0 * (state >> 8) / 16777216.0 - 1.0);
       const double psi = 2.0 * pi * (p + 0.3) / per_ring;
-      cone_point(truth, true_angles[r] + jitter / truth.distance, psi, qolm_vso_comrings.x[r][p],
-                 qolm_vso_comrings.y[r][p]);
-      qolm_vso_comrings.intensities[r][p] = 100.0f;
+      cone_point(truth, true_angles[r] + jitter / truth.distance, psi, points().x[r][p],
+                 points().y[r][p]);
+      points().intensities[r][p] = 100.0f;
     }
   }
 }
@@ -49,20 +58,36 @@ struct Fitted {
 
 Fitted fit(Fitted start, int rings, bool beam, bool distance, bool tilt, bool reject,
            int& status, std::string* out = nullptr) {
+  VsoPowderFitControl control;
+  control.reject_outliers = reject;
+  control.refine_beam = beam;
+  control.refine_distance = distance;
+  control.refine_tilt = tilt;
+  VsoRingCones cones;
+  cones.x_beam = start.x;
+  cones.y_beam = start.y;
+  cones.distance = start.distance;
+  cones.tilt_rotation = start.rotation;
+  cones.tilt_angle = start.tilt;
+  std::copy(start.angles, start.angles + rings, cones.two_thetas);
   Fitted f = start;
-  const std::string text = capture_stdout([&] {
-    vso_fitpowder(false, vso_max_rings, rings, false, 1.0f, reject, 4.0f, beam, distance, tilt,
-                  f.distance, f.x, f.y, f.angles, f.rotation, f.tilt, f.error, status);
-  });
+  const std::string text = capture_stdout(
+      [&] { vso_fitpowder(control, points(), rings, cones, f.error, status); });
   if (out) *out = text;
+  f.x = cones.x_beam;
+  f.y = cones.y_beam;
+  f.distance = cones.distance;
+  f.rotation = cones.tilt_rotation;
+  f.tilt = cones.tilt_angle;
+  std::copy(cones.two_thetas, cones.two_thetas + rings, f.angles);
   return f;
 }
 
 // The residuals of the model function at the given parameters.
 std::vector<float> residuals(int rings, const std::vector<float>& p) {
   int n = 0;
-  for (int r = 0; r < rings; ++r) n += qolm_vso_comrings.counts[r];
-  VsoRingFitData data{&qolm_vso_comrings, rings, false, 1.0f, nullptr};
+  for (int r = 0; r < rings; ++r) n += points().counts[r];
+  VsoRingFitData data{&points(), rings, false, 1.0f, nullptr};
   std::vector<float> model(static_cast<std::size_t>(n), 1.0f);
   int termination = 7, status = good_status();
   vso_funpowder(false, n, 1, nullptr, nullptr, 1, 1, n, 1, &data, nullptr, nullptr, nullptr,
@@ -148,7 +173,7 @@ TEST(PowderRingFit, ErrorCountsFivePlusNFittedQuantities) {
       fill_rings(c.rings, c.per_ring, 3.0e-5);
     } else {
       fill_rings(2, 4, 3.0e-5);
-      qolm_vso_comrings.counts[1] = 3;
+      points().counts[1] = 3;
     }
     int status = good_status();
     Fitted f = fit({float(truth.distance), float(truth.x0), float(truth.y0), float(truth.rotation),
@@ -185,7 +210,7 @@ TEST(PowderRingFit, RotationWrappedOnlyWithRejection) {
 }
 
 TEST(PowderRingFit, RefusesBadCountsAndNoPoints) {
-  for (int r = 0; r < vso_max_rings; ++r) qolm_vso_comrings.counts[r] = 0;
+  fill_rings(3, 0);
   int status = good_status();
   std::string out;
   const Fitted f = fit({0.1f, 0.05f, 0.05f, 0.0f, 0.0f, {0.1f, 0.2f, 0.3f}, 0.0f}, 3, true, false,
@@ -193,11 +218,16 @@ TEST(PowderRingFit, RefusesBadCountsAndNoPoints) {
   EXPECT_EQ(status, st_mod_vso + 9999);
   EXPECT_NE(out.find("ERROR: There are no coordinates to fit !"), std::string::npos) << out;
   EXPECT_EQ(f.x, 0.05f);
-  float d = 0.1f, x = 0, y = 0, a[1] = {0.1f}, rho = 0, tau = 0, e = 0;
-  status = good_status();
-  vso_fitpowder(false, 0, 1, false, 1.0f, false, 4.0f, true, true, true, d, x, y, a, rho, tau, e,
-                status);
-  EXPECT_EQ(status, st_mod_vso + 1);
+  fill_rings(3, 36);
+  for (const int rings : {-1, vso_max_rings + 1}) {
+    VsoRingCones cones;
+    cones.x_beam = 0.05f;
+    float error = 0.0f;
+    status = good_status();
+    vso_fitpowder(VsoPowderFitControl{}, points(), rings, cones, error, status);
+    EXPECT_EQ(status, st_mod_vso + 9) << rings;
+    EXPECT_EQ(cones.x_beam, 0.05f) << rings;
+  }
 }
 
 }  // namespace
