@@ -441,23 +441,28 @@ template <Lines L>
   }
 }
 
-// Whether lane k's block starts at column fx[0] + k for every lane, the
-// blocks' sixteen columns from fx[0] lying within the region's columns.
-[[gnu::always_inline]] inline bool regular_run(const PairBatch& b, const ma_tri_target& out) {
+// Whether lane k's block starts at column fx[0] + k, or at fx[0] + k - 1
+// (`late`: the lanes past a block that repeats the column of the one before,
+// as where the map steps less than a column per pixel in X), for every lane,
+// the blocks' sixteen columns from fx[0] lying within the region's columns.
+[[gnu::always_inline]] inline bool regular_run(const PairBatch& b, const ma_tri_target& out,
+                                               int_lanes& late) {
   int_lanes fx, step;
   std::memcpy(&fx, b.fx, sizeof fx);
   for (int k = 0; k < width; ++k) step[k] = k;
   const int_lanes off = fx - (int_lanes{} + b.fx[0]) - step;
-  int bad = 0;
-  for (int k = 0; k < width; ++k) bad |= off[k];
-  return bad == 0 && b.fx[0] + 2 * width - 1 <= out.xendelm;
+  late = off == -1;
+  return !any((off != 0) & ~late) && b.fx[0] + 2 * width - 1 <= out.xendelm;
 }
 
 // Adds the blocks of a regular run row by row of the output: the pieces
 // that eight neighbouring blocks give one output row are summed across the
 // lanes first, so each output element of the row is added to once (two
 // vectors of eight from column fx[0]), not once for each block it lies in.
-[[gnu::always_inline]] inline void add_rows(const PairBatch& b, const ma_tri_target& out) {
+// A late lane's pieces of the row are first moved down a lane, onto the
+// columns of the lane before.
+[[gnu::always_inline]] inline void add_rows(const PairBatch& b, int_lanes late,
+                                            const ma_tri_target& out) {
   int_lanes fy;
   std::memcpy(&fy, b.fy, sizeof fy);
   const int y0 = std::min(b.fy[0], b.fy[width - 1]);
@@ -465,11 +470,16 @@ template <Lines L>
   const lanes zero = lanes{} + 0.0f;
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
+  const bool shifted = any(late);
   for (int y = y0; y <= y1; ++y) {
     const int_lanes r = (int_lanes{} + y) - fy;
     const int_lanes r0 = r == 0, r1 = r == 1, r2 = r == 2;
     lanes v[3];
     for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
+    if (shifted)
+      for (lanes& u : v)
+        u = (late ? zero : u) +
+            __builtin_shufflevector(late ? u : zero, zero, 1, 2, 3, 4, 5, 6, 7, 8);
     // Lane k's columns k, k + 1, k + 2: the second and third shifted up
     // by one and two lanes, those that leave the vector into the next one.
     const lanes low = v[0] + __builtin_shufflevector(zero, v[1], 0, 8, 9, 10, 11, 12, 13, 14) +
@@ -534,8 +544,9 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     std::memcpy(b.mode, &mode, sizeof b.mode);
     std::memcpy(b.fx, &ifx, sizeof b.fx);
     std::memcpy(b.fy, &ify, sizeof b.fy);
-    if (n == width && !any(~whole) && regular_run(b, out)) {
-      add_rows(b, out);
+    int_lanes late;
+    if (n == width && !any(~whole) && regular_run(b, out, late)) {
+      add_rows(b, late, out);
       continue;
     }
     for (int k = 0; k < n; ++k) add_pair(b, k, out);
