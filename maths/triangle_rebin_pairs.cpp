@@ -248,6 +248,22 @@ template <Lines L>
   return r;
 }
 
+// The nine pieces of a block from the areas below its lines X = m (sx[m]),
+// Y = n (sy[n]) and both (sq[m][n]), m, n = 0, 1, and the total.
+[[gnu::always_inline]] inline void block_pieces(const lanes (&sx)[2], const lanes (&sy)[2],
+                                                const lanes (&sq)[2][2], lanes total,
+                                                lanes (&piece)[3][3]) {
+  piece[0][0] = sq[0][0];
+  piece[0][1] = sq[1][0] - sq[0][0];
+  piece[0][2] = sy[0] - sq[1][0];
+  piece[1][0] = sq[0][1] - sq[0][0];
+  piece[1][1] = sq[1][1] - sq[0][1] - sq[1][0] + sq[0][0];
+  piece[1][2] = sy[1] - sq[1][1] - sy[0] + sq[1][0];
+  piece[2][0] = sx[0] - sq[0][1];
+  piece[2][1] = sx[1] - sq[1][1] - sx[0] + sq[0][1];
+  piece[2][2] = total - sx[1] - sy[1] + sq[1][1];
+}
+
 // The nine pieces of the pair over the block from (fx, fy), summed over
 // its two triangles; s[k] the spans of triangle k.
 template <Lines L>
@@ -299,15 +315,7 @@ template <Lines L>
       }
   }
   const lanes total = whole + area;
-  piece[0][0] = sq[0][0];
-  piece[0][1] = sq[1][0] - sq[0][0];
-  piece[0][2] = sy[0] - sq[1][0];
-  piece[1][0] = sq[0][1] - sq[0][0];
-  piece[1][1] = sq[1][1] - sq[0][1] - sq[1][0] + sq[0][0];
-  piece[1][2] = sy[1] - sq[1][1] - sy[0] + sq[1][0];
-  piece[2][0] = sx[0] - sq[0][1];
-  piece[2][1] = sx[1] - sq[1][1] - sx[0] + sq[0][1];
-  piece[2][2] = total - sx[1] - sy[1] + sq[1][1];
+  block_pieces(sx, sy, sq, total, piece);
 }
 
 // The nine pieces of the whole image over the block from the whole-numbered
@@ -339,15 +347,7 @@ template <Lines L>
     sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total);
   }
   const lanes total = lanes{} + g.total;
-  piece[0][0] = sq[0][0];
-  piece[0][1] = sq[1][0] - sq[0][0];
-  piece[0][2] = sy[0] - sq[1][0];
-  piece[1][0] = sq[0][1] - sq[0][0];
-  piece[1][1] = sq[1][1] - sq[0][1] - sq[1][0] + sq[0][0];
-  piece[1][2] = sy[1] - sq[1][1] - sy[0] + sq[1][0];
-  piece[2][0] = sx[0] - sq[0][1];
-  piece[2][1] = sx[1] - sq[1][1] - sx[0] + sq[0][1];
-  piece[2][2] = total - sx[1] - sy[1] + sq[1][1];
+  block_pieces(sx, sy, sq, total, piece);
 }
 
 // What the scatter needs of one vector of pairs: each lane's block from
@@ -360,12 +360,8 @@ struct PairBatch {
   float c[9][width];  // value * piece, row by row of the block
 };
 
-template <Lines L>
-[[gnu::always_inline]] inline void fill_batch(const PairShape& shape, const Span (&s)[2],
-                                              lanes fx, lanes fy, lanes x0, lanes y0,
-                                              lanes value, const Limits& limits, PairBatch& b) {
-  lanes piece[3][3];
-  pair_pieces<L>(shape, s, fx, fy, x0 - fx, y0 - fy, limits, piece);
+[[gnu::always_inline]] inline void store_pieces(lanes value, const lanes (&piece)[3][3],
+                                                PairBatch& b) {
   for (int r = 0; r < 3; ++r)
     for (int a = 0; a < 3; ++a) {
       const lanes v = value * piece[r][a];
@@ -373,16 +369,21 @@ template <Lines L>
     }
 }
 
+template <Lines L>
+[[gnu::always_inline]] inline void fill_batch(const PairShape& shape, const Span (&s)[2],
+                                              lanes fx, lanes fy, lanes x0, lanes y0,
+                                              lanes value, const Limits& limits, PairBatch& b) {
+  lanes piece[3][3];
+  pair_pieces<L>(shape, s, fx, fy, x0 - fx, y0 - fy, limits, piece);
+  store_pieces(value, piece, b);
+}
+
 [[gnu::always_inline]] inline void fill_whole(const Parallelogram& g, lanes fx, lanes fy, lanes x0,
                                               lanes y0, lanes value, const Limits& limits,
                                               PairBatch& b) {
   lanes piece[3][3];
   whole_pieces(g, x0 - fx, y0 - fy, limits, piece);
-  for (int r = 0; r < 3; ++r)
-    for (int a = 0; a < 3; ++a) {
-      const lanes v = value * piece[r][a];
-      std::memcpy(b.c[3 * r + a], &v, sizeof v);
-    }
+  store_pieces(value, piece, b);
 }
 
 // The pieces of the pairs, each triangle measured on the lines it is cut by
