@@ -177,6 +177,7 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
     // order whatever the number of threads, while the band stays in the
     // cache. Nothing is passed over, so nothing is counted.
     constexpr int band_rows = 64;
+    constexpr int floats_per_line = 16, prefetch_margin = 32;
     for_row_blocks(ystrout, yendout, band_rows, [&](int y0, int y1) {
       for (int y = y0; y <= y1; ++y)
         std::fill_n(out + ma_index(xmaxout, xstrout, y), xendout - xstrout + 1, 0.0f);
@@ -194,6 +195,15 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
       for (int j = j0; j <= j1; ++j) {
         int first = 0, last = nx - 1;
         run(j, ylo, yhi, cx, cy, first, last);
+        // The run of input row j + 2 lies about where this one does: the
+        // lines of its values are fetched ahead, as a run is too short for
+        // the processor to find the stream on its own.
+        if (first <= last && j + 2 <= j1) {
+          const float* ahead = array + ma_index(xmaxdat, xstrelm, ystrelm + j + 2);
+          for (int i = std::max(0, first - prefetch_margin);
+               i <= std::min(nx - 1, last + prefetch_margin); i += floats_per_line)
+            __builtin_prefetch(ahead + i);
+        }
         if (first <= last)
           ma_trirebin_row_pairs(cx.data(), cy.data(), xx, xy, yx, yy,
                                 array + ma_index(xmaxdat, xstrelm, ystrelm + j), per_area, area,

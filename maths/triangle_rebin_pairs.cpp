@@ -9,7 +9,10 @@
 // side of a line is a closed form of the line's distance from the pixel's
 // first corner, and the edges' directions and reciprocals are worked out
 // once; the quadrant areas follow Green's theorem as in
-// triangle_rebin_lanes.h.
+// triangle_rebin_lanes.h. Where no triangle of a vector of pixels keeps a
+// sliver past a border (the slack), the pieces are measured on the whole
+// parallelogram instead: four edges rather than six, and the lines of the
+// block rather than each triangle's own.
 //
 // Vectors of eight reals are passed between the helpers below; GCC warns
 // that such arguments are passed differently by the baseline and the AVX2
@@ -120,6 +123,59 @@ PairShape pair_shape(float xx, float xy, float yx, float yy, float area) {
           area};
 }
 
+// The area of the pixel's whole image (a parallelogram) on the low side of
+// a line at distance t from its first corner, across an axis on which its
+// corners lie at v0 <= v1 <= v2 <= v3 (v1 - v0 = v3 - v2 by its symmetry):
+// it rises as a square up to v1, linearly to v2 and as a square again to v3.
+struct Span4 {
+  float v0, v1, v2, v3, k, slope, base;
+};
+
+Span4 span4(const float (&v)[4], float total) {
+  float s[4] = {v[0], v[1], v[2], v[3]};
+  std::sort(s, s + 4);
+  const float slope = total / (s[2] - s[0]), rise = s[1] - s[0];
+  return {s[0], s[1], s[2], s[3], slope / (2.0f * rise), slope, 0.5f * slope * rise - slope * s[1]};
+}
+
+[[gnu::always_inline]] inline lanes low_side4(const Span4& c, lanes t, float total) {
+  const lanes a = t - c.v0, b = c.v3 - t;
+  const lanes rise = c.k * a * a, middle = c.base + c.slope * t, fall = total - c.k * b * b;
+  const lanes zero = lanes{} + 0.0f, whole = lanes{} + total;
+  return t <= c.v0 ? zero : (t <= c.v1 ? rise : (t <= c.v2 ? middle : (t < c.v3 ? fall : whole)));
+}
+
+// The whole image: corners at offsets 0, a, a + b and b from the pixel's
+// first corner, edge k from corner k to corner k + 1, the pair's total area.
+struct Parallelogram {
+  float ox[4], oy[4], dx[4], dy[4], rdx[4], rdy[4], half_dx[4];
+  bool rising_x[4], rising_y[4];
+  float sign, total;
+  Span4 across_x, across_y;
+};
+
+Parallelogram parallelogram(float xx, float xy, float yx, float yy, float area) {
+  Parallelogram g{};
+  const float ox[4] = {0.0f, xx, xx + yx, yx}, oy[4] = {0.0f, xy, xy + yy, yy};
+  for (int k = 0; k < 4; ++k) {
+    const int n = k == 3 ? 0 : k + 1;
+    g.ox[k] = ox[k];
+    g.oy[k] = oy[k];
+    g.dx[k] = ox[n] - ox[k];
+    g.dy[k] = oy[n] - oy[k];
+    g.rdx[k] = 1.0f / g.dx[k];
+    g.rdy[k] = 1.0f / g.dy[k];
+    g.half_dx[k] = 0.5f * g.dx[k];
+    g.rising_x[k] = g.dx[k] > 0.0f;
+    g.rising_y[k] = g.dy[k] > 0.0f;
+  }
+  g.sign = xx * yy - xy * yx < 0.0f ? -1.0f : 1.0f;
+  g.total = area + area;
+  g.across_x = span4(ox, g.total);
+  g.across_y = span4(oy, g.total);
+  return g;
+}
+
 // Where a triangle of each lane lies: its first and last columns and rows
 // (whole-numbered reals), as `place` of triangle_rebin_lanes.h finds them.
 struct Span {
@@ -192,6 +248,22 @@ template <Lines L>
   return r;
 }
 
+// The nine pieces of a block from the areas below its lines X = m (sx[m]),
+// Y = n (sy[n]) and both (sq[m][n]), m, n = 0, 1, and the total.
+[[gnu::always_inline]] inline void block_pieces(const lanes (&sx)[2], const lanes (&sy)[2],
+                                                const lanes (&sq)[2][2], lanes total,
+                                                lanes (&piece)[3][3]) {
+  piece[0][0] = sq[0][0];
+  piece[0][1] = sq[1][0] - sq[0][0];
+  piece[0][2] = sy[0] - sq[1][0];
+  piece[1][0] = sq[0][1] - sq[0][0];
+  piece[1][1] = sq[1][1] - sq[0][1] - sq[1][0] + sq[0][0];
+  piece[1][2] = sy[1] - sq[1][1] - sy[0] + sq[1][0];
+  piece[2][0] = sx[0] - sq[0][1];
+  piece[2][1] = sx[1] - sq[1][1] - sx[0] + sq[0][1];
+  piece[2][2] = total - sx[1] - sy[1] + sq[1][1];
+}
+
 // The nine pieces of the pair over the block from (fx, fy), summed over
 // its two triangles; s[k] the spans of triangle k.
 template <Lines L>
@@ -243,15 +315,39 @@ template <Lines L>
       }
   }
   const lanes total = whole + area;
-  piece[0][0] = sq[0][0];
-  piece[0][1] = sq[1][0] - sq[0][0];
-  piece[0][2] = sy[0] - sq[1][0];
-  piece[1][0] = sq[0][1] - sq[0][0];
-  piece[1][1] = sq[1][1] - sq[0][1] - sq[1][0] + sq[0][0];
-  piece[1][2] = sy[1] - sq[1][1] - sy[0] + sq[1][0];
-  piece[2][0] = sx[0] - sq[0][1];
-  piece[2][1] = sx[1] - sq[1][1] - sx[0] + sq[0][1];
-  piece[2][2] = total - sx[1] - sy[1] + sq[1][1];
+  block_pieces(sx, sy, sq, total, piece);
+}
+
+// The nine pieces of the whole image over the block from the whole-numbered
+// (fx, fy), the pixel's first corner at (u, w) in the block's frame: the
+// areas in X < m, Y < n (m, n = 0, 1) by Green's theorem over the four
+// edges, and on the low side of each of those lines by the closed form;
+// the block's first pixel ends at X = 0 and Y = 0 there.
+[[gnu::always_inline]] inline void whole_pieces(const Parallelogram& g, lanes u, lanes w,
+                                                const Limits& limits, lanes (&piece)[3][3]) {
+  lanes sq[2][2] = {};
+  for (int e = 0; e < 4; ++e) {
+    const lanes ex = u + g.ox[e], ey = w + g.oy[e];
+    lanes lx[2], hx[2], ly[2], hy[2];
+    for (int m = 0; m < 2; ++m) {
+      low_part(ex, g.rdx[e], g.rising_x[e], lanes{} + static_cast<float>(m), lx[m], hx[m], limits);
+      low_part(ey, g.rdy[e], g.rising_y[e], lanes{} + static_cast<float>(m), ly[m], hy[m], limits);
+    }
+    for (int m = 0; m < 2; ++m) {
+      const lanes rel = ex - static_cast<float>(m);
+      for (int n = 0; n < 2; ++n)
+        sq[m][n] +=
+            along(vmax(lx[m], ly[n]), vmin(hx[m], hy[n]), rel, g.half_dx[e], g.dy[e], limits);
+    }
+  }
+  lanes sx[2], sy[2];
+  for (int m = 0; m < 2; ++m) {
+    for (int n = 0; n < 2; ++n) sq[m][n] *= g.sign;
+    sx[m] = low_side4(g.across_x, static_cast<float>(m) - u, g.total);
+    sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total);
+  }
+  const lanes total = lanes{} + g.total;
+  block_pieces(sx, sy, sq, total, piece);
 }
 
 // What the scatter needs of one vector of pairs: each lane's block from
@@ -264,17 +360,65 @@ struct PairBatch {
   float c[9][width];  // value * piece, row by row of the block
 };
 
+[[gnu::always_inline]] inline void store_pieces(lanes value, const lanes (&piece)[3][3],
+                                                PairBatch& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int a = 0; a < 3; ++a) {
+      const lanes v = value * piece[r][a];
+      std::memcpy(b.c[3 * r + a], &v, sizeof v);
+    }
+}
+
 template <Lines L>
 [[gnu::always_inline]] inline void fill_batch(const PairShape& shape, const Span (&s)[2],
                                               lanes fx, lanes fy, lanes x0, lanes y0,
                                               lanes value, const Limits& limits, PairBatch& b) {
   lanes piece[3][3];
   pair_pieces<L>(shape, s, fx, fy, x0 - fx, y0 - fy, limits, piece);
-  for (int r = 0; r < 3; ++r)
-    for (int a = 0; a < 3; ++a) {
-      const lanes v = value * piece[r][a];
-      std::memcpy(b.c[3 * r + a], &v, sizeof v);
-    }
+  store_pieces(value, piece, b);
+}
+
+[[gnu::always_inline]] inline void fill_whole(const Parallelogram& g, lanes fx, lanes fy, lanes x0,
+                                              lanes y0, lanes value, const Limits& limits,
+                                              PairBatch& b) {
+  lanes piece[3][3];
+  whole_pieces(g, x0 - fx, y0 - fy, limits, piece);
+  store_pieces(value, piece, b);
+}
+
+// The pieces of the pairs, each triangle measured on the lines it is cut by
+// in some lane.
+[[gnu::always_inline]] inline void fill_cut(const PairShape& shape, const Span (&s)[2],
+                                            lane_mask in, lanes fx, lanes fy, lanes x0, lanes y0,
+                                            lanes value, const Limits& limits, PairBatch& b) {
+  const lanes nx0 = s[0].lx - s[0].fx, nx1 = s[1].lx - s[1].fx;
+  const lanes ny0 = s[0].ly - s[0].fy, ny1 = s[1].ly - s[1].fy;
+  const bool x0_cut = any(in & ((nx0 >= 1.0f) | (nx1 >= 1.0f)));
+  const bool x1_cut = any(in & ((nx0 >= 2.0f) | (nx1 >= 2.0f)));
+  const bool y0_cut = any(in & ((ny0 >= 1.0f) | (ny1 >= 1.0f)));
+  const bool y1_cut = any(in & ((ny0 >= 2.0f) | (ny1 >= 2.0f)));
+  if (x0_cut && y0_cut) {
+    if (x1_cut && y1_cut)
+      fill_batch<Lines{true, true, true, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    else if (x1_cut)
+      fill_batch<Lines{true, true, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    else if (y1_cut)
+      fill_batch<Lines{true, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    else
+      fill_batch<Lines{true, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+  } else if (x0_cut) {
+    if (x1_cut)
+      fill_batch<Lines{true, false, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    else
+      fill_batch<Lines{true, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+  } else if (y0_cut) {
+    if (y1_cut)
+      fill_batch<Lines{false, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    else
+      fill_batch<Lines{false, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+  } else {
+    fill_batch<Lines{false, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+  }
 }
 
 [[gnu::always_inline]] inline void add_pair(const PairBatch& b, int k, const ma_tri_target& out) {
@@ -298,23 +442,28 @@ template <Lines L>
   }
 }
 
-// Whether lane k's block starts at column fx[0] + k for every lane, the
-// blocks' sixteen columns from fx[0] lying within the region's columns.
-[[gnu::always_inline]] inline bool regular_run(const PairBatch& b, const ma_tri_target& out) {
+// Whether lane k's block starts at column fx[0] + k, or at fx[0] + k - 1
+// (`late`: the lanes past a block that repeats the column of the one before,
+// as where the map steps less than a column per pixel in X), for every lane,
+// the blocks' sixteen columns from fx[0] lying within the region's columns.
+[[gnu::always_inline]] inline bool regular_run(const PairBatch& b, const ma_tri_target& out,
+                                               int_lanes& late) {
   int_lanes fx, step;
   std::memcpy(&fx, b.fx, sizeof fx);
   for (int k = 0; k < width; ++k) step[k] = k;
   const int_lanes off = fx - (int_lanes{} + b.fx[0]) - step;
-  int bad = 0;
-  for (int k = 0; k < width; ++k) bad |= off[k];
-  return bad == 0 && b.fx[0] + 2 * width - 1 <= out.xendelm;
+  late = off == -1;
+  return !any((off != 0) & ~late) && b.fx[0] + 2 * width - 1 <= out.xendelm;
 }
 
 // Adds the blocks of a regular run row by row of the output: the pieces
 // that eight neighbouring blocks give one output row are summed across the
 // lanes first, so each output element of the row is added to once (two
 // vectors of eight from column fx[0]), not once for each block it lies in.
-[[gnu::always_inline]] inline void add_rows(const PairBatch& b, const ma_tri_target& out) {
+// A late lane's pieces of the row are first moved down a lane, onto the
+// columns of the lane before.
+[[gnu::always_inline]] inline void add_rows(const PairBatch& b, int_lanes late,
+                                            const ma_tri_target& out) {
   int_lanes fy;
   std::memcpy(&fy, b.fy, sizeof fy);
   const int y0 = std::min(b.fy[0], b.fy[width - 1]);
@@ -322,11 +471,16 @@ template <Lines L>
   const lanes zero = lanes{} + 0.0f;
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
+  const bool shifted = any(late);
   for (int y = y0; y <= y1; ++y) {
     const int_lanes r = (int_lanes{} + y) - fy;
     const int_lanes r0 = r == 0, r1 = r == 1, r2 = r == 2;
     lanes v[3];
     for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
+    if (shifted)
+      for (lanes& u : v)
+        u = (late ? zero : u) +
+            __builtin_shufflevector(late ? u : zero, zero, 1, 2, 3, 4, 5, 6, 7, 8);
     // Lane k's columns k, k + 1, k + 2: the second and third shifted up
     // by one and two lanes, those that leave the vector into the next one.
     const lanes low = v[0] + __builtin_shufflevector(zero, v[1], 0, 8, 9, 10, 11, 12, 13, 14) +
@@ -346,6 +500,7 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
                                float yy, const float* values, float value_scale, float area,
                                int first, int last, const ma_tri_target& out) {
   const PairShape shape = pair_shape(xx, xy, yx, yy, area);
+  const Parallelogram whole_shape = parallelogram(xx, xy, yx, yy, area);
   const Limits limits = opaque_limits();
   const float xs = static_cast<float>(out.xstrelm), ys = static_cast<float>(out.ystrelm);
   const float xe = static_cast<float>(out.xendelm), ye = static_cast<float>(out.yendelm);
@@ -369,34 +524,19 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
                              out, xcount, ycount);
       continue;
     }
-    const lanes nx0 = s[0].lx - s[0].fx, nx1 = s[1].lx - s[1].fx;
-    const lanes ny0 = s[0].ly - s[0].fy, ny1 = s[1].ly - s[1].fy;
-    const bool x0_cut = any(in & ((nx0 >= 1.0f) | (nx1 >= 1.0f)));
-    const bool x1_cut = any(in & ((nx0 >= 2.0f) | (nx1 >= 2.0f)));
-    const bool y0_cut = any(in & ((ny0 >= 1.0f) | (ny1 >= 1.0f)));
-    const bool y1_cut = any(in & ((ny0 >= 2.0f) | (ny1 >= 2.0f)));
-    if (x0_cut && y0_cut) {
-      if (x1_cut && y1_cut)
-        fill_batch<Lines{true, true, true, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
-      else if (x1_cut)
-        fill_batch<Lines{true, true, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
-      else if (y1_cut)
-        fill_batch<Lines{true, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
-      else
-        fill_batch<Lines{true, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
-    } else if (x0_cut) {
-      if (x1_cut)
-        fill_batch<Lines{true, false, true, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
-      else
-        fill_batch<Lines{true, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
-    } else if (y0_cut) {
-      if (y1_cut)
-        fill_batch<Lines{false, true, false, true}>(shape, s, fx, fy, x0, y0, value, limits, b);
-      else
-        fill_batch<Lines{false, true, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
-    } else {
-      fill_batch<Lines{false, false, false, false}>(shape, s, fx, fy, x0, y0, value, limits, b);
+    // Where no triangle keeps a sliver beyond a border it is not cut by,
+    // the pieces are those of the whole image.
+    lane_mask kept = lanes{} < 0.0f;
+    for (int k = 0; k < 2; ++k) {
+      const PairTriangle& t = shape.tri[k];
+      const lanes xmax = vmin(x0 + t.xhi, limits.lim), ymax = vmin(y0 + t.yhi, limits.lim);
+      kept |= s[k].lx < vmax(-floor_near(-xmax), s[k].fx);
+      kept |= s[k].ly < vmax(-floor_near(-ymax), s[k].fy);
     }
+    if (!any(in & kept))
+      fill_whole(whole_shape, fx, fy, x0, y0, value, limits, b);
+    else
+      fill_cut(shape, s, in, fx, fy, x0, y0, value, limits, b);
     const lane_mask whole = in & (fx >= xs) & (fy >= ys) & (fx + 2.0f <= xe) & (fy + 2.0f <= ye);
     const int_lanes one = int_lanes{} + 1, two = int_lanes{} + 2;
     const int_lanes mode = (whole & one) | ((in & ~whole) & two);
@@ -405,8 +545,9 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     std::memcpy(b.mode, &mode, sizeof b.mode);
     std::memcpy(b.fx, &ifx, sizeof b.fx);
     std::memcpy(b.fy, &ify, sizeof b.fy);
-    if (n == width && !any(~whole) && regular_run(b, out)) {
-      add_rows(b, out);
+    int_lanes late;
+    if (n == width && !any(~whole) && regular_run(b, out, late)) {
+      add_rows(b, late, out);
       continue;
     }
     for (int k = 0; k < n; ++k) add_pair(b, k, out);
@@ -429,6 +570,9 @@ bool ma_trirebin_pairs_fit(float xx, float xy, float yx, float yy, float area) {
             std::isfinite(t.rdy[k]) && std::isfinite(t.left.k1) && std::isfinite(t.left.k2) &&
             std::isfinite(t.below.k1) && std::isfinite(t.below.k2)))
         return false;
+  const Parallelogram whole = parallelogram(xx, xy, yx, yy, area);
+  for (const Span4& c : {whole.across_x, whole.across_y})
+    if (!(std::isfinite(c.k) && std::isfinite(c.slope) && std::isfinite(c.base))) return false;
   return true;
 }
 

@@ -460,6 +460,46 @@ TEST(TriangleRebinRows, PairsTakeValuesThatAreNotFiniteToTheirSpans) {
   EXPECT_GE(not_finite, 8);
 }
 
+TEST(TriangleRebinRows, PairsFollowEachCallsShapeAndArea) {
+  // Rows of one mesh re-binned in turn with shapes and given areas that
+  // change from call to call (the last back to the first), on one thread:
+  // each call's pieces sum to its own area, and with the geometric area
+  // they are its own shape's. (Where the given area is not the geometric
+  // one, the two kernels take the difference into different pieces.)
+  struct Call {
+    float angle, size, area;
+    bool geometric;
+  } const calls[] = {{0.3f, 1.0f, 0.5f, true},    {0.3f, 1.0f, 0.7f, false},
+                     {0.8f, 1.0f, 0.5f, true},    {0.3f, 0.9f, 0.405f, true},
+                     {0.3f, 0.9f, 0.3f, false},   {0.3f, 1.0f, 0.5f, true}};
+  for (const Call& c : calls) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.size << " " << c.area);
+    const Mesh m = rotated_mesh(c.angle, c.size, 12.2f, 3.7f);
+    const float xx = m.cx(1, 0) - m.cx(0, 0), xy = m.cy(1, 0) - m.cy(0, 0);
+    const float yx = m.cx(0, 1) - m.cx(0, 0), yy = m.cy(0, 1) - m.cy(0, 0);
+    ASSERT_TRUE(ma_trirebin_pairs_fit(xx, xy, yx, yy, c.area));
+    Grid pairs(40, 40), affine(40, 40);
+    Counts counts;
+    double values = 0.0;
+    for (int j = 0; j < Mesh::ny; ++j) {
+      const float* lx = m.x.data() + j * (Mesh::nx + 1);
+      const float* ly = m.y.data() + j * (Mesh::nx + 1);
+      const float* v = m.values.data() + j * Mesh::nx;
+      ma_trirebin_row_pairs(lx, ly, xx, xy, yx, yy, v, 1.0f, c.area, 0, Mesh::nx - 1,
+                            {40, 1, 1, 40, 40, pairs.a.data()});
+      ma_trirebin_row_affine(lx, ly, xx, xy, yx, yy, v, 1.0f, c.area, 0, Mesh::nx - 1,
+                             {40, 1, 1, 40, 40, affine.a.data()}, counts.x, counts.y);
+      for (int i = 0; i < Mesh::nx; ++i) values += v[i];
+    }
+    EXPECT_NEAR(pairs.sum(), 2.0 * c.area * values, 2e-5 * values);
+    if (!c.geometric) continue;
+    for (int j = 1; j <= 40; ++j)
+      for (int i = 1; i <= 40; ++i)
+        ASSERT_NEAR(pairs.at(i, j), affine.at(i, j), 2e-4 * (1.0 + affine.at(i, j)))
+            << i << "," << j;
+  }
+}
+
 TEST(TriangleRebinRows, WideAndNonFiniteTriangles) {
   Mesh m = distorted_mesh(1.0f);
   // Pixel (3, 2) stretched over five columns, pixel (7, 4) to six rows; a
