@@ -27,40 +27,75 @@ struct ReaderArrays {
 // Returns the reader's return status.
 using ReaderCall = std::function<int(const std::string& path, ReaderArrays&, int& status)>;
 
-template <auto reader>
-int call_like_adsc(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  reader(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-         a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-         a.px, a.py, a.overload, status);
-  return retstat;
+// The data set over the arrays, described as they are.
+inline VsoDataSet reader_set(ReaderArrays& a) {
+  VsoDataSet set;
+  set.xmaxdat = a.xm;
+  set.ymaxdat = a.ym;
+  set.x_axis = a.x_axis.data();
+  set.y_axis = a.y_axis.data();
+  set.data = a.data.data();
+  set.variances = a.variances.data();
+  set.variances_exist = a.with_variances;
+  set.xnumdat = a.xnumdat;
+  set.ynumdat = a.ynumdat;
+  set.title = a.title;
+  set.xlabel = a.xlabel;
+  set.ylabel = a.ylabel;
+  set.zlabel = a.zlabel;
+  set.x_pixel_size = a.px;
+  set.y_pixel_size = a.py;
+  return set;
 }
 
-template <auto reader>
-int call_like_princeton(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  reader(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-         a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-         status);
-  return retstat;
+// The description the reader left in the set, back in the arrays' record.
+inline void take_reader_set(const VsoDataSet& set, ReaderArrays& a) {
+  a.xnumdat = set.xnumdat;
+  a.ynumdat = set.ynumdat;
+  a.title = set.title;
+  a.xlabel = set.xlabel;
+  a.ylabel = set.ylabel;
+  a.zlabel = set.zlabel;
+  a.px = set.x_pixel_size;
+  a.py = set.y_pixel_size;
 }
 
-inline int call_bas2000(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  fio_in_bas2000(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-                 a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-                 a.zlabel, a.px, a.py, status);
-  return retstat;
+template <void (*reader)(FioInputRead&, VsoDataSet&, int&)>
+int call_reader(const std::string& path, ReaderArrays& a, int& status) {
+  FioInputRead read;
+  read.gui = true;
+  read.file_name = path;
+  read.retstat = -99;
+  read.overload = a.overload;
+  VsoDataSet set = reader_set(a);
+  reader(read, set, status);
+  take_reader_set(set, a);
+  a.overload = read.overload;
+  return read.retstat;
+}
+
+// A reader that asks for its own file (and anything else) at the keyboard.
+template <void (*reader)(VsoDataSet&, int&)>
+void call_asking(ReaderArrays& a, int& status) {
+  VsoDataSet set = reader_set(a);
+  reader(set, status);
+  take_reader_set(set, a);
+}
+
+// A reader through its dialogue as given: the road, name and options are
+// the read's; the reader's return status.
+template <typename Reader>
+int call_dialogue(FioInputRead& read, ReaderArrays& a, int& status, Reader reader) {
+  read.overload = a.overload;
+  VsoDataSet set = reader_set(a);
+  reader(read, set, status);
+  take_reader_set(set, a);
+  a.overload = read.overload;
+  return read.retstat;
 }
 
 inline int call_zelopin(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  fio_in_zelopin(true, a.xm, a.with_variances, name, retstat, a.xnumdat, a.x_axis.data(), a.data.data(),
-                 a.variances.data(), a.title, a.xlabel, a.zlabel, a.px, status);
+  const int retstat = call_reader<fio_in_zelopin>(path, a, status);
   // One row, as the input command sets it.
   if (retstat == 0) a.ynumdat = 1;
   return retstat;

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_readers.h"
+#include "formats/image_view.h"
+#include "services/data_set.h"
 #include "services/status.h"
 
 class ScratchDir {
@@ -98,4 +101,43 @@ inline int good_status() {
   int status = st_good_value;
   st_def_system(status);
   return status;
+}
+
+// The view of arrays of xmaxdat x ymaxdat a codec reads into, with the
+// texts and size given; variances only where an array is given.
+inline FioImageView array_view(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis,
+                               float* data, float* variances = nullptr) {
+  FioImageView view;
+  view.xmaxdat = xmaxdat;
+  view.ymaxdat = ymaxdat;
+  view.x_axis = x_axis;
+  view.y_axis = y_axis;
+  view.data = data;
+  view.variances = variances;
+  return view;
+}
+
+// A data set over arrays of xmaxdat x ymaxdat, undefined; with variances
+// where an array is given.
+inline VsoDataSet array_set(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data,
+                            float* variances = nullptr) {
+  VsoDataSet set;
+  set.xmaxdat = xmaxdat;
+  set.ymaxdat = ymaxdat;
+  set.x_axis = x_axis;
+  set.y_axis = y_axis;
+  set.data = data;
+  set.variances = variances;
+  set.variances_exist = variances != nullptr;
+  return set;
+}
+
+// A read through a reader's dialogue of the named file: the name given
+// (questions to the GUI) or, with gui false, offered at the keyboard.
+inline FioInputRead given_read(const std::string& file_name, bool gui = true, int retstat = 0) {
+  FioInputRead read;
+  read.gui = gui;
+  read.file_name = file_name;
+  read.retstat = retstat;
+  return read;
 }

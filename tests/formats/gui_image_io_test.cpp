@@ -49,9 +49,26 @@ void write_image(const std::string& name, float base) {
 
 void input(Arrays& a, int step, std::string& name, int& status) {
   const std::string prompt[2] = {"INPUT", "TEST"};
-  fio_gui_input(prompt, step, nx, ny, false, a.defined, name, a.xnumdat, a.ynumdat, a.x.data(),
-                a.y.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-                a.zlabel, a.px, a.py, status);
+  VsoDataSet set = array_set(nx, ny, a.x.data(), a.y.data(), a.data.data());
+  set.xnumdat = a.xnumdat;
+  set.ynumdat = a.ynumdat;
+  set.title = a.title;
+  set.xlabel = a.xlabel;
+  set.ylabel = a.ylabel;
+  set.zlabel = a.zlabel;
+  set.x_pixel_size = a.px;
+  set.y_pixel_size = a.py;
+  set.defined = a.defined;
+  fio_gui_input(prompt, step, name, set, status);
+  a.xnumdat = set.xnumdat;
+  a.ynumdat = set.ynumdat;
+  a.title = set.title;
+  a.xlabel = set.xlabel;
+  a.ylabel = set.ylabel;
+  a.zlabel = set.zlabel;
+  a.px = set.x_pixel_size;
+  a.py = set.y_pixel_size;
+  a.defined = set.defined;
 }
 
 struct GuiImageIo : ::testing::Test {

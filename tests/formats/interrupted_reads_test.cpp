@@ -58,9 +58,26 @@ struct Arrays {
 
 void input(Arrays& a, const std::string& file, int& status) {
   std::string name = file;
-  fio_gui_input({}, fio_given_file, xm, ym, false, a.defined, name, a.xnumdat, a.ynumdat,
-                a.x.data(), a.y.data(), a.data.data(), a.variances.data(), a.title, a.xlabel,
-                a.ylabel, a.zlabel, a.px, a.py, status);
+  VsoDataSet set = array_set(xm, ym, a.x.data(), a.y.data(), a.data.data());
+  set.xnumdat = a.xnumdat;
+  set.ynumdat = a.ynumdat;
+  set.title = a.title;
+  set.xlabel = a.xlabel;
+  set.ylabel = a.ylabel;
+  set.zlabel = a.zlabel;
+  set.x_pixel_size = a.px;
+  set.y_pixel_size = a.py;
+  set.defined = a.defined;
+  fio_gui_input({}, fio_given_file, name, set, status);
+  a.xnumdat = set.xnumdat;
+  a.ynumdat = set.ynumdat;
+  a.title = set.title;
+  a.xlabel = set.xlabel;
+  a.ylabel = set.ylabel;
+  a.zlabel = set.zlabel;
+  a.px = set.x_pixel_size;
+  a.py = set.y_pixel_size;
+  a.defined = set.defined;
 }
 
 std::vector<std::uint16_t> frame16() {
