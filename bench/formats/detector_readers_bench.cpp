@@ -157,7 +157,6 @@ void BM_Dip2000(benchmark::State& state, bool plain) {
     if (std::freopen(answers.c_str(), "r", stdin) == nullptr) state.SkipWithError("stdin");
     int status = st_good_value;
     st_def_system(status);
-    a.with_variances = false;
     VsoDataSet set = reader_set(a);
     fio_in_dip2000(set, status);
     take_reader_set(set, a);

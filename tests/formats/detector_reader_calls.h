@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format_readers.h"
+#include "tests/formats/format_fixtures.h"
 #include "services/status.h"
 
 struct ReaderArrays {
@@ -29,50 +30,14 @@ using ReaderCall = std::function<int(const std::string& path, ReaderArrays&, int
 
 // The data set over the arrays, described as they are.
 inline VsoDataSet reader_set(ReaderArrays& a) {
-  VsoDataSet set;
-  set.xmaxdat = a.xm;
-  set.ymaxdat = a.ym;
-  set.x_axis = a.x_axis.data();
-  set.y_axis = a.y_axis.data();
-  set.data = a.data.data();
-  set.variances = a.variances.data();
-  set.variances_exist = a.with_variances;
-  set.xnumdat = a.xnumdat;
-  set.ynumdat = a.ynumdat;
-  set.title = a.title;
-  set.xlabel = a.xlabel;
-  set.ylabel = a.ylabel;
-  set.zlabel = a.zlabel;
-  set.x_pixel_size = a.px;
-  set.y_pixel_size = a.py;
+  VsoDataSet set = array_set(a.xm, a.ym, a.x_axis.data(), a.y_axis.data(), a.data.data(),
+                             a.with_variances ? a.variances.data() : nullptr);
+  give_description(a, set);
   return set;
 }
 
 // The description the reader left in the set, back in the arrays' record.
-inline void take_reader_set(const VsoDataSet& set, ReaderArrays& a) {
-  a.xnumdat = set.xnumdat;
-  a.ynumdat = set.ynumdat;
-  a.title = set.title;
-  a.xlabel = set.xlabel;
-  a.ylabel = set.ylabel;
-  a.zlabel = set.zlabel;
-  a.px = set.x_pixel_size;
-  a.py = set.y_pixel_size;
-}
-
-template <void (*reader)(FioInputRead&, VsoDataSet&, int&)>
-int call_reader(const std::string& path, ReaderArrays& a, int& status) {
-  FioInputRead read;
-  read.gui = true;
-  read.file_name = path;
-  read.retstat = -99;
-  read.overload = a.overload;
-  VsoDataSet set = reader_set(a);
-  reader(read, set, status);
-  take_reader_set(set, a);
-  a.overload = read.overload;
-  return read.retstat;
-}
+inline void take_reader_set(const VsoDataSet& set, ReaderArrays& a) { take_description(set, a); }
 
 // A reader that asks for its own file (and anything else) at the keyboard.
 template <void (*reader)(VsoDataSet&, int&)>
@@ -92,6 +57,12 @@ int call_dialogue(FioInputRead& read, ReaderArrays& a, int& status, Reader reade
   take_reader_set(set, a);
   a.overload = read.overload;
   return read.retstat;
+}
+
+template <void (*reader)(FioInputRead&, VsoDataSet&, int&)>
+int call_reader(const std::string& path, ReaderArrays& a, int& status) {
+  FioInputRead read = given_read(path, true, -99);
+  return call_dialogue(read, a, status, reader);
 }
 
 inline int call_zelopin(const std::string& path, ReaderArrays& a, int& status) {

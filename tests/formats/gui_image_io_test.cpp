@@ -50,24 +50,10 @@ void write_image(const std::string& name, float base) {
 void input(Arrays& a, int step, std::string& name, int& status) {
   const std::string prompt[2] = {"INPUT", "TEST"};
   VsoDataSet set = array_set(nx, ny, a.x.data(), a.y.data(), a.data.data());
-  set.xnumdat = a.xnumdat;
-  set.ynumdat = a.ynumdat;
-  set.title = a.title;
-  set.xlabel = a.xlabel;
-  set.ylabel = a.ylabel;
-  set.zlabel = a.zlabel;
-  set.x_pixel_size = a.px;
-  set.y_pixel_size = a.py;
+  give_description(a, set);
   set.defined = a.defined;
   fio_gui_input(prompt, step, name, set, status);
-  a.xnumdat = set.xnumdat;
-  a.ynumdat = set.ynumdat;
-  a.title = set.title;
-  a.xlabel = set.xlabel;
-  a.ylabel = set.ylabel;
-  a.zlabel = set.zlabel;
-  a.px = set.x_pixel_size;
-  a.py = set.y_pixel_size;
+  take_description(set, a);
   a.defined = set.defined;
 }
 

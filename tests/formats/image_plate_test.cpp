@@ -140,24 +140,10 @@ struct MarRead {
     status = good_status();
     FioInputRead read = given_read(path, true, retstat);
     VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
-    set.xnumdat = xnumdat;
-    set.ynumdat = ynumdat;
-    set.title = title;
-    set.xlabel = xlabel;
-    set.ylabel = ylabel;
-    set.zlabel = zlabel;
-    set.x_pixel_size = px;
-    set.y_pixel_size = py;
+    give_description(*this, set);
     out = capture_stdout([&] { fio_in_mar(packed, read, set, status); });
     retstat = read.retstat;
-    xnumdat = set.xnumdat;
-    ynumdat = set.ynumdat;
-    title = set.title;
-    xlabel = set.xlabel;
-    ylabel = set.ylabel;
-    zlabel = set.zlabel;
-    px = set.x_pixel_size;
-    py = set.y_pixel_size;
+    take_description(set, *this);
   }
 };
 

@@ -59,24 +59,10 @@ struct Arrays {
 void input(Arrays& a, const std::string& file, int& status) {
   std::string name = file;
   VsoDataSet set = array_set(xm, ym, a.x.data(), a.y.data(), a.data.data());
-  set.xnumdat = a.xnumdat;
-  set.ynumdat = a.ynumdat;
-  set.title = a.title;
-  set.xlabel = a.xlabel;
-  set.ylabel = a.ylabel;
-  set.zlabel = a.zlabel;
-  set.x_pixel_size = a.px;
-  set.y_pixel_size = a.py;
+  give_description(a, set);
   set.defined = a.defined;
   fio_gui_input({}, fio_given_file, name, set, status);
-  a.xnumdat = set.xnumdat;
-  a.ynumdat = set.ynumdat;
-  a.title = set.title;
-  a.xlabel = set.xlabel;
-  a.ylabel = set.ylabel;
-  a.zlabel = set.zlabel;
-  a.px = set.x_pixel_size;
-  a.py = set.y_pixel_size;
+  take_description(set, a);
   a.defined = set.defined;
 }
 

@@ -32,24 +32,10 @@ struct Current {
   void input() {
     int status = st_good_value;
     VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
-    set.xnumdat = xnumdat;
-    set.ynumdat = ynumdat;
-    set.title = title;
-    set.xlabel = xlabel;
-    set.ylabel = ylabel;
-    set.zlabel = zlabel;
-    set.x_pixel_size = px;
-    set.y_pixel_size = py;
+    give_description(*this, set);
     set.defined = defined;
     fio_input(file_name, set, status);
-    xnumdat = set.xnumdat;
-    ynumdat = set.ynumdat;
-    title = set.title;
-    xlabel = set.xlabel;
-    ylabel = set.ylabel;
-    zlabel = set.zlabel;
-    px = set.x_pixel_size;
-    py = set.y_pixel_size;
+    take_description(set, *this);
     defined = set.defined;
     std::printf("[defined=%d xnumdat=%d ynumdat=%d status=%s]\n", defined, xnumdat, ynumdat,
                 status == st_good_value ? "good" : std::to_string(status).c_str());

@@ -210,26 +210,12 @@ struct Current {
     read.input_options = ask;
     read.overload = overload;
     VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
-    set.xnumdat = xnumdat;
-    set.ynumdat = ynumdat;
-    set.title = title;
-    set.xlabel = xlabel;
-    set.ylabel = ylabel;
-    set.zlabel = zlabel;
-    set.x_pixel_size = px;
-    set.y_pixel_size = py;
+    give_description(*this, set);
     fio_in_binary(read, set, status);
     file_name = read.file_name;
     retstat = read.retstat;
     overload = read.overload;
-    xnumdat = set.xnumdat;
-    ynumdat = set.ynumdat;
-    title = set.title;
-    xlabel = set.xlabel;
-    ylabel = set.ylabel;
-    zlabel = set.zlabel;
-    px = set.x_pixel_size;
-    py = set.y_pixel_size;
+    take_description(set, *this);
   }
   bool untouched() const {
     for (float v : data)
