@@ -213,7 +213,8 @@ bool fio_read_adsc_frame(FioImageView& view, int& retstat, float& overload_value
   fio_inp_2di2(fio_input_stream, swap, false, false, false, false, h.size1, h.size2, 1, 1,
                std::min(view.xmaxdat, h.size1), std::min(view.ymaxdat, h.size2), 1, 1,
                static_cast<std::int64_t>(h.header_bytes) + 1, static_cast<int>(buffer.size()),
-               buffer.data(), view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data, status);
+               buffer.data(), view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data,
+               status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (status != st_good_value) return false;

@@ -14,10 +14,9 @@ void fio_in_adsc(FioInputRead& read, VsoDataSet& set, int& status) {
   if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
-  read.retstat = fio_open_reader_file(read.gui, "ADSC DETECTOR DATA FILE NAME",
-                                      "Name of file containing ADSC detector format data",
-                                      "Error in opening file, Please retype name", "READ",
-                                      read.file_name, status);
+  read.retstat = fio_open_reader_file(
+      read.gui, "ADSC DETECTOR DATA FILE NAME", "Name of file containing ADSC detector format data",
+      "Error in opening file, Please retype name", "READ", read.file_name, status);
   if (read.retstat != 0) return;
   FioImageView view = fio_image_view(set);
   // The title too only once the frame is read: a refused file changes none

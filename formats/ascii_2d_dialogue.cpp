@@ -76,8 +76,8 @@ void fio_in_2dascii(FioInputRead& read, VsoDataSet& set, int& status) {
   if (fio_refuse_not_text(file, "a text file of numbers", status)) return give_up();
 
   ask_integer(read.gui, 1, 10000000, "X NUMBER PIXELS",
-              "Number of data elements horizontally in each line of data",
-              "Enter integer in range", s.nx, status);
+              "Number of data elements horizontally in each line of data", "Enter integer in range",
+              s.nx, status);
   ask_integer(read.gui, 1, 10000000, "Y NUMBER PIXELS",
               "Number of data elements vertically (number of lines)", "Enter integer in range",
               s.ny, status);
@@ -98,10 +98,11 @@ void fio_in_2dascii(FioInputRead& read, VsoDataSet& set, int& status) {
     for (int i = 0; i < 6 && sample.next(line); ++i) io_write(line, status);
   }
   std::rewind(file);
-  ask_integer(read.gui, 0, 1000,
-              read.gui ? "NUMBER OF LINES TO IGNORE (See text window)" : "NUMBER OF LINES TO IGNORE",
-              "Number of lines at the start of the file to ignore",
-              "Enter integer in given range", s.ignore, status);
+  ask_integer(
+      read.gui, 0, 1000,
+      read.gui ? "NUMBER OF LINES TO IGNORE (See text window)" : "NUMBER OF LINES TO IGNORE",
+      "Number of lines at the start of the file to ignore", "Enter integer in given range",
+      s.ignore, status);
   if (status != st_good_value) return give_up();
 
   // The values go to the data array only once all of them are read.

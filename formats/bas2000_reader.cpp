@@ -163,15 +163,16 @@ void fio_read_bas_pixels(const FioBasHeader& h, FioImageView& view, int& status)
   };
   std::vector<std::int16_t> work(65536);
   if (bytes == 1)
-    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend,
-                   yend, 1, 1, 1, 2 * static_cast<int>(work.size()),
-                   reinterpret_cast<std::int8_t*>(work.data()), view.xmaxdat, view.ymaxdat, view.xnumdat,
-                   view.ynumdat, view.data, status);
+    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend, yend,
+                   1, 1, 1, 2 * static_cast<int>(work.size()),
+                   reinterpret_cast<std::int8_t*>(work.data()), view.xmaxdat, view.ymaxdat,
+                   view.xnumdat, view.ynumdat, view.data, status);
   else
     // 16-bit rows are linearised as they arrive, while they are in cache.
     fio_inp_2di2(fio_input_stream, !io_big_endian(status), false, false, false, false, h.xsize,
                  h.ysize, 1, 1, xend, yend, 1, 1, 1, static_cast<int>(work.size()), work.data(),
-                 view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data, linearise, status);
+                 view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data, linearise,
+                 status);
   fio_close_input();
   if (status != st_good_value) return;
   if (bytes == 1)

@@ -15,10 +15,10 @@ void fio_in_bruker(FioInputRead& read, VsoDataSet& set, int& status) {
   if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
-  read.retstat = fio_open_reader_file(read.gui, "\"BRUKER\" AREA DETECTOR DATA FILE NAME",
-                                      "Name of file containing \"BRUKER\" area detector format data",
-                                      "Error in opening file, Please retype name", "READ",
-                                      read.file_name, status);
+  read.retstat = fio_open_reader_file(
+      read.gui, "\"BRUKER\" AREA DETECTOR DATA FILE NAME",
+      "Name of file containing \"BRUKER\" area detector format data",
+      "Error in opening file, Please retype name", "READ", read.file_name, status);
   if (read.retstat != 0) {
     // Straight to the terminal: the name is data, never a format.
     int said = st_good_value;

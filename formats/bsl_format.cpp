@@ -123,13 +123,14 @@ void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, FioI
   int read_status = st_good_value;
   if (set.type == 0) {
     std::vector<float> buffer(1024);
-    fio_inp_2dr4(stream_id, swap, false, false, false, set.columns, set.rows, 1, 1, xend, yend,
-                 1, 1, start, 1024, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data, read_status);
+    fio_inp_2dr4(stream_id, swap, false, false, false, set.columns, set.rows, 1, 1, xend, yend, 1,
+                 1, start, 1024, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
+                 read_status);
   } else {
     std::vector<std::int16_t> buffer(2048);
-    fio_inp_2di2(stream_id, swap, set.type == 3, false, false, false, set.columns, set.rows, 1,
-                 1, xend, yend, 1, 1, start, 2048, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
-                 read_status);
+    fio_inp_2di2(stream_id, swap, set.type == 3, false, false, false, set.columns, set.rows, 1, 1,
+                 xend, yend, 1, 1, start, 2048, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                 view.data, read_status);
   }
   if (read_status != st_good_value) return void(retstat = fio_bsl_read_failed);
   view.xnumdat = nx;

@@ -88,9 +88,8 @@ void fio_in_photometrics(FioInputRead& read, VsoDataSet& set, int& status) {
     opened = fio_open_input(read.file_name, "READ", status);
   } else {
     const std::string help[] = {"Name of file containing data set"};
-    opened = fio_ask_open_input("DATA FILE NAME", help,
-                                "Error in opening file, Please retype name", "READ",
-                                read.file_name, status);
+    opened = fio_ask_open_input("DATA FILE NAME", help, "Error in opening file, Please retype name",
+                                "READ", read.file_name, status);
     if (opened < 0) {
       read.retstat = 1;
       return;
@@ -114,6 +113,6 @@ void fio_in_hamamatsu(FioInputRead& read, VsoDataSet& set, int& status) {
   read.retstat = open_ccd(read.gui, "WARNING: Error in opening file, Please retype name",
                           read.file_name, status);
   if (read.retstat != 0) return;
-  read.retstat = read_chosen_frame(read.gui, fio_hamamatsu_frames, nullptr, read.file_name, set,
-                                   status);
+  read.retstat =
+      read_chosen_frame(read.gui, fio_hamamatsu_frames, nullptr, read.file_name, set, status);
 }

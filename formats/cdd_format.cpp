@@ -273,8 +273,8 @@ void read_cdd(std::FILE* file, const std::string& name, FioImageView& view, int&
   view.ylabel = "Rows";
   view.zlabel = "Intensity";
   if (view.variances != nullptr)
-    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat,
-             view.xmaxdat, view.ymaxdat, view.variances, status);
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status) {
     const std::string help[] = {"Enter number of the required image to input from the image "
                                 "sequence"};
     const std::string errors[] = {"Enter integer within given range"};
-    if (read.gui) gs_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
+    if (read.gui)
+      gs_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
     else io_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
   }
   if (status != st_good_value) return;
@@ -131,13 +132,15 @@ void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status) {
   // frame, so only a failure of the system part-way through it has
   // overwritten the arrays, and that is noted (fio_note_arrays_overwritten).
   const int frame_read = fio_read_gas_frame(gas_unit, memory_name, h, header_record, frame, swap,
-                                      signed_values, set.xmaxdat, set.data, status);
+                                            signed_values, set.xmaxdat, set.data, status);
   if (frame_read == 1 && read.gui) gs_fwarning(memory_box, status);
   if (frame_read != 0) return;
   set.xnumdat = h.xsize;
   set.ynumdat = h.ysize;
-  if (read.gui) io_nodirpath(read.file_name, set.title, status);
-  else set.title = s.header_name;
+  if (read.gui)
+    io_nodirpath(read.file_name, set.title, status);
+  else
+    set.title = s.header_name;
   FioImageView view = fio_image_view(set);
   fio_finish_image(view, status);
   fio_take_view(view, set);

@@ -238,7 +238,8 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
       retstat != 0 || status != st_good_value || working.xnumdat <= 0 || working.ynumdat <= 0;
   // The whole size is that of the image last input: a refused file has none.
   if (failed) image = image_before;
-  else if (image.width <= 0 || image.height <= 0) image = {working.xnumdat, working.ynumdat};
+  else if (image.width <= 0 || image.height <= 0)
+    image = {working.xnumdat, working.ynumdat};
   if (failed && fio_arrays_overwritten() && set.defined) {
     int said = st_good_value;
     io_write("WARNING: The failed input overwrote the data read before: no data are defined now",

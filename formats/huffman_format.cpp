@@ -91,7 +91,8 @@ bool fio_read_huffman_image(FioImageView& view, int& status) {
   times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
   view.xnumdat = nx;
   view.ynumdat = ny;
-  fio_in_subhuff(view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, buffer.data(), view.data, status);
+  fio_in_subhuff(view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, buffer.data(), view.data,
+                 status);
   return true;
 }
 

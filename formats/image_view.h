@@ -12,9 +12,9 @@ struct FioImageView {
   // Given: the arrays' addresses and their declared dimensions.
   int xmaxdat = 0;
   int ymaxdat = 0;
-  float* x_axis = nullptr;  // xmaxdat values
-  float* y_axis = nullptr;  // ymaxdat values
-  float* data = nullptr;    // xmaxdat x ymaxdat, X fastest
+  float* x_axis = nullptr;     // xmaxdat values
+  float* y_axis = nullptr;     // ymaxdat values
+  float* data = nullptr;       // xmaxdat x ymaxdat, X fastest
   float* variances = nullptr;  // as data; null when no variances are kept
   // The size of the image stored and its texts: as given until a reader
   // sets them (each reader's contract says which it sets, and when).

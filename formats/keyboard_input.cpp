@@ -36,8 +36,8 @@ struct InputFormat {
 };
 
 void read_freeformat(FioInputRead&, VsoDataSet& set, int& status) {
-  fio_in_freeformat("Enter name of file containing 1-D data", set.xmaxdat, set.xnumdat,
-                    set.x_axis, set.data, set.title, status);
+  fio_in_freeformat("Enter name of file containing 1-D data", set.xmaxdat, set.xnumdat, set.x_axis,
+                    set.data, set.title, status);
   set.ynumdat = 1;
   set.xlabel = "X-axis";
   set.ylabel.clear();
@@ -124,8 +124,8 @@ const std::array<InputFormat, 31> input_formats{{
      from_reader},
     {"VENSO STANDARD FORMAT", "VENSO STANDARD FORMAT: Self describing readable binary",
      fio_in_venso, from_reader},
-    {"FUJI BAS-2000", "FUJI BAS-2000: Fuji image plate scanners (also BAS-1500)",
-     fio_in_bas2000, unknown_overload},
+    {"FUJI BAS-2000", "FUJI BAS-2000: Fuji image plate scanners (also BAS-1500)", fio_in_bas2000,
+     unknown_overload},
     {"GAS 2-D DETECTOR (KRIV)", "GAS 2-D DETECTOR (KRIV): Raw format used on the beam-lines",
      fio_in_gas2d, 1.7e38f},
     {"HAMAMATSU PHOTONICS", "HAMAMATSU PHOTONICS: C4880 CCD detector format", fio_in_hamamatsu,
@@ -138,8 +138,8 @@ const std::array<InputFormat, 31> input_formats{{
      from_reader},
     {"HUFFMAN", "HUFFMAN: TEST ROUTINE FOR TESTING HUFFMAN CODING", read_asked<fio_in_huffman>,
      65534.5f},
-    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)",
-     read_iq<true>, 99999.5f},
+    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)", read_iq<true>,
+     99999.5f},
     {"TARVO", "TARVO: Simplified sub-set of \"KDF\"", read_tarvo, from_reader},
     {"MAR RESEARCH FORMAT", "MAR RESEARCH FORMAT: \"image\" format for on-line IP systems",
      [](FioInputRead& read, VsoDataSet& set, int& status) {
@@ -148,8 +148,7 @@ const std::array<InputFormat, 31> input_formats{{
      },
      131071.5f},
     {"MAR-PCK FORMAT", "MAR-PCK FORMAT: Compressed old Mar format", read_mar<true>, 131071.5f},
-    {"NEW MAR CODE", "NEW MAR CODE: Same as \"MAR RESEARCH FORMAT\"", read_mar<false>,
-     131071.5f},
+    {"NEW MAR CODE", "NEW MAR CODE: Same as \"MAR RESEARCH FORMAT\"", read_mar<false>, 131071.5f},
     {"PDS FORMAT", "PDS FORMAT: \"Powder Diffraction Standard\" format file",
      read_one_row<fio_in_pds>, 1.7e38f},
     {"PHOTOMETRICS CCD FORMAT", "PHOTOMETRICS CCD FORMAT: X-ray Image intensifier system",
@@ -164,12 +163,11 @@ const std::array<InputFormat, 31> input_formats{{
      fio_in_princeton, 65534.5f},
     {"RIGAKU R-AXIS", "RIGAKU R-AXIS: Riguka image plate scanner format", fio_in_raxis,
      from_reader},
-    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)", read_iq<false>,
-     1.7e38f},
+    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)", read_iq<false>, 1.7e38f},
     {"UNKNOWN", "UNKNOWN: Try to deduce format (not on compressed image data)",
      read_asked<fio_in_unknown>, 1.7e38f},
-    {"USER INTENSITIES", "USER INTENSITIES: Keyboard input of data values",
-     read_asked<fio_in_user>, 1.7e38f},
+    {"USER INTENSITIES", "USER INTENSITIES: Keyboard input of data values", read_asked<fio_in_user>,
+     1.7e38f},
     {"DOLV FORMAT", "DOLV FORMAT: Simple byte format", read_asked<fio_in_dolv>, 254.5f},
 }};
 

@@ -332,9 +332,11 @@ bool fio_read_mar_file(bool packed, const std::string& file_name, FioImageView& 
   int nx = first_word, ny = 0;
   float px = x_pixel_size, py = y_pixel_size;
   if (mar345) {
-    fio_in_mar345(id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny, view.data, px, py, status);
+    fio_in_mar345(id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny, view.data, px,
+                  py, status);
   } else {
-    fio_in_oldmar(packed, id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny, view.data, status);
+    fio_in_oldmar(packed, id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny,
+                  view.data, status);
     px = py = old_pixel_size;
   }
   close_input();

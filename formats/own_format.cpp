@@ -178,15 +178,14 @@ void fio_read_venso_file(const std::string& file_name, FioImageView& view, int& 
   read_axis(unit, swap, "y_axis", ymaxdat, view.ynumdat, view.y_axis, status);
 
   if (read_variances) {
-    fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny,
-                     view.variances, status);
+    fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny, view.variances,
+                     status);
     if (state > 0) view.variances = nullptr;
   } else {
     view.variances = nullptr;
   }
   fio_close_recordfile(unit);
 }
-
 
 void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
                           int ystrelm, int xendelm, int yendelm, const float* x_axis,

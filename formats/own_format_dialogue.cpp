@@ -43,8 +43,8 @@ void fio_in_venso(FioInputRead& read, VsoDataSet& set, int& status) {
     name = path;
   }
   FioImageView view = fio_image_view(set);
-  fio_read_venso_file(name, view, read.retstat, set.x_pixel_size, set.y_pixel_size,
-                      read.overload, status);
+  fio_read_venso_file(name, view, read.retstat, set.x_pixel_size, set.y_pixel_size, read.overload,
+                      status);
   fio_take_view(view, set);
 }
 

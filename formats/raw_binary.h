@@ -63,8 +63,8 @@ struct BinaryDataLayout {
 // set); 5 the file is shorter than described (a warning, nothing stored) or
 // a read came short (the array may hold a partial image, the size left).
 // The stream stays open.
-void fio_read_binary_data(int stream, const BinaryDataLayout& layout, FioImageView& view, int& retstat,
-                          int& status);
+void fio_read_binary_data(int stream, const BinaryDataLayout& layout, FioImageView& view,
+                          int& retstat, int& status);
 
 // The form "TYPE AND SIZE OF FILE DATA": the six values are its starting
 // values and receive the user's choices; "CANCEL" sets the user escape and

@@ -232,8 +232,8 @@ void fio_in_binary(FioInputRead& read, VsoDataSet& set, int& status) {
   read_binary_keys(s, status);
 
   if (read.input_options && !read.gui) {
-    if (!keyboard_dialogue(read.file_name, s, set.xmaxdat, set.ymaxdat, set.x_pixel_size, set.y_pixel_size, read.retstat,
-                           status))
+    if (!keyboard_dialogue(read.file_name, s, set.xmaxdat, set.ymaxdat, set.x_pixel_size,
+                           set.y_pixel_size, read.retstat, status))
       return;
   } else if (read.input_options) {
     HeaderDefaults d;
@@ -303,7 +303,6 @@ void fio_in_binary(FioInputRead& read, VsoDataSet& set, int& status) {
   set.zlabel = "Intensity";
   read.retstat = 0;
 }
-
 
 // ---------------------------------------------------------------------------
 // Raw binary output

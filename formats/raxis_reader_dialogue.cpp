@@ -20,6 +20,7 @@ void fio_in_raxis(FioInputRead& read, VsoDataSet& set, int& status) {
                                       read.file_name, status);
   if (read.retstat != 0) return;
   FioImageView view = fio_image_view(set);
-  if (fio_read_raxis_frame(view, read.retstat, read.overload, status)) fio_finish_image(view, status);
+  if (fio_read_raxis_frame(view, read.retstat, read.overload, status))
+    fio_finish_image(view, status);
   fio_take_view(view, set);
 }

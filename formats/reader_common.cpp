@@ -45,8 +45,8 @@ void fio_finish_image(FioImageView& view, int& status) {
   view.ylabel = "Rows";
   view.zlabel = "Intensity";
   if (view.variances != nullptr && view.xnumdat > 0 && view.ynumdat > 0)
-    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat,
-             view.xmaxdat, view.ymaxdat, view.variances, status);
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
 }
 
 void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {

@@ -405,30 +405,30 @@ void fio_read_tarvo(bool first_image, int& wanted_image, const std::string& file
     case Element::u8: {
       std::vector<std::int8_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.dim_1, h.dim_2, 1, 1, xend,
-                     yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
-                     status);
+                     yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                     view.data, status);
       break;
     }
     case Element::i16:
     case Element::u16: {
       std::vector<std::int16_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2di2(fio_input_stream, swap, is_signed, false, false, false, h.dim_1, h.dim_2, 1, 1,
-                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
-                   status);
+                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx,
+                   ny, view.data, status);
       break;
     }
     case Element::i32:
     case Element::u32: {
       std::vector<std::int32_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2di4(fio_input_stream, swap, is_signed, false, false, false, h.dim_1, h.dim_2, 1, 1,
-                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
-                   status);
+                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx,
+                   ny, view.data, status);
       break;
     }
     default: {
       std::vector<float> buffer(static_cast<std::size_t>(chunk));
-      fio_inp_2dr4(fio_input_stream, swap, false, false, false, h.dim_1, h.dim_2, 1, 1, xend,
-                   yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
+      fio_inp_2dr4(fio_input_stream, swap, false, false, false, h.dim_1, h.dim_2, 1, 1, xend, yend,
+                   1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
                    status);
       break;
     }

@@ -68,14 +68,14 @@ void fio_read_iq_region(bool mirror, bool square_law, FioImageView& view, FioInp
   if (result == -1) io_write("WARNING: Image does not contain all of desired region", status);
 
   if (view.variances != nullptr && view.xnumdat > 0 && view.ynumdat > 0)
-    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat,
-             view.xmaxdat, view.ymaxdat, view.variances, status);
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
   for (int i = 0; i < view.xnumdat; ++i)
-    view.x_axis[i] = static_cast<float>(region.xstart - 1) +
-                     (static_cast<float>(i) + 0.5f) * region.xfactor;
+    view.x_axis[i] =
+        static_cast<float>(region.xstart - 1) + (static_cast<float>(i) + 0.5f) * region.xfactor;
   for (int j = 0; j < view.ynumdat; ++j)
-    view.y_axis[j] = static_cast<float>(region.ystart - 1) +
-                     (static_cast<float>(j) + 0.5f) * region.yfactor;
+    view.y_axis[j] =
+        static_cast<float>(region.ystart - 1) + (static_cast<float>(j) + 0.5f) * region.yfactor;
   view.title = file_name;
   view.xlabel = "Columns";
   view.ylabel = "Rows";

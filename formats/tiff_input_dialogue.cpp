@@ -85,7 +85,7 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
     gs_form_rows(title, help, rows, result, status);
     if (status != st_good_value || result == -1) return false;
     kept = FioInputRegion{rows[0].integer_value, rows[1].integer_value, rows[2].integer_value,
-                      rows[3].integer_value, rows[4].integer_value, rows[5].integer_value};
+                          rows[3].integer_value, rows[4].integer_value, rows[5].integer_value};
     if (kept.xend < kept.xstart || kept.yend < kept.ystart) {
       const std::string warning[] = {"INPUT REGION IMPOSSIBLY DEFINED"};
       gs_fwarning(warning, status);
@@ -196,9 +196,8 @@ void fio_in_iq(bool mirror, bool square_law, FioInputRead& read, VsoDataSet& set
   }
   if (found != 0) return;
 
-  if (read.input_options &&
-      (read.gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
-                : !region_prompts(width, length, xmaxdat, ymaxdat, status)))
+  if (read.input_options && (read.gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
+                                      : !region_prompts(width, length, xmaxdat, ymaxdat, status)))
     return close_input();
   vso_formats_kept().input_image = {width, length};
   // The region kept is the one chosen: what this file and these arrays

@@ -24,7 +24,8 @@ void fio_in_user(VsoDataSet& set, int& status) {
   const std::string entry_error[] = {"Enter valid real value, or \"USER ESCAPE\""};
   int n = 0;
   while (n < set.xmaxdat) {
-    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, set.data[n], status);
+    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, set.data[n],
+            status);
     if (status == st_escape_value) {
       st_def_system(status);
       break;

@@ -439,8 +439,8 @@ bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
       return false;
     }
     if (dg_window_open())
-      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
-              ny, "Background", into.xlabel, into.ylabel, into.zlabel, status);
+      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx, ny,
+              "Background", into.xlabel, into.ylabel, into.zlabel, status);
     gs_inpl(true, false, true, true, "FILE O.K.", file_ok_help, yes_no, confirmed, status);
     if (status != st_good_value) return false;
     if (confirmed) file = used_text(name);

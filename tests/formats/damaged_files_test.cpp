@@ -44,9 +44,9 @@ std::string valid_vso(const ScratchDir& dir) {
 }
 
 int read_vso(const std::string& path, Arrays& a, int& status) {
-  FioImageView view{xm,          ym,          a.x_axis.data(), a.y_axis.data(),
-                    a.data.data(), a.variances.data(), a.xnumdat,    a.ynumdat,
-                    a.title,     a.xlabel,    a.ylabel,        a.zlabel};
+  FioImageView view{
+      xm,        ym,        a.x_axis.data(), a.y_axis.data(), a.data.data(), a.variances.data(),
+      a.xnumdat, a.ynumdat, a.title,         a.xlabel,        a.ylabel,      a.zlabel};
   int retstat = -9;
   fio_read_venso_file(path, view, retstat, a.px, a.py, a.overload, status);
   a.xnumdat = view.xnumdat;

@@ -106,8 +106,8 @@ inline int good_status() {
 
 // The view of arrays of xmaxdat x ymaxdat a codec reads into, with the
 // texts and size given; variances only where an array is given.
-inline FioImageView array_view(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis,
-                               float* data, float* variances = nullptr) {
+inline FioImageView array_view(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data,
+                               float* variances = nullptr) {
   FioImageView view;
   view.xmaxdat = xmaxdat;
   view.ymaxdat = ymaxdat;

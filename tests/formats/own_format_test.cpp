@@ -49,18 +49,10 @@ Image pattern(int xm, int ym) {
 }
 
 void read(const std::string& path, Image& in, bool& variances, int& retstat, int& status) {
-  FioImageView view{in.xmaxdat,
-                    in.ymaxdat,
-                    in.x_axis.data(),
-                    in.y_axis.data(),
-                    in.data.data(),
-                    variances ? in.variances.data() : nullptr,
-                    in.xnumdat,
-                    in.ynumdat,
-                    in.title,
-                    in.xlabel,
-                    in.ylabel,
-                    in.zlabel};
+  FioImageView view{in.xmaxdat,       in.ymaxdat,     in.x_axis.data(),
+                    in.y_axis.data(), in.data.data(), variances ? in.variances.data() : nullptr,
+                    in.xnumdat,       in.ynumdat,     in.title,
+                    in.xlabel,        in.ylabel,      in.zlabel};
   fio_read_venso_file(path, view, retstat, in.x_pixel, in.y_pixel, in.overload, status);
   variances = view.variances != nullptr;
   in.xnumdat = view.xnumdat;

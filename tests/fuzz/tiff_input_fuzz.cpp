@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read.file_name = name;
   read.retstat = -99;
   int status = fuzz_good_status();
-  const int retstat = call_dialogue(read, a, status, [imagequant](FioInputRead& r, VsoDataSet& s, int& st) {
-    fio_in_iq(imagequant, imagequant, r, s, st);
-  });
+  const int retstat =
+      call_dialogue(read, a, status, [imagequant](FioInputRead& r, VsoDataSet& s, int& st) {
+        fio_in_iq(imagequant, imagequant, r, s, st);
+      });
   fuzz_check_read(retstat, status, a);
   return 0;
 }

@@ -54,7 +54,8 @@ struct OwnedSet {
   std::vector<float> x_axis, y_axis, data, variances;
   VsoDataSet set;
   OwnedSet(int xmax, int ymax, bool with_variances = false, float fill = 0.0f)
-      : x_axis(static_cast<std::size_t>(xmax)), y_axis(static_cast<std::size_t>(ymax)),
+      : x_axis(static_cast<std::size_t>(xmax)),
+        y_axis(static_cast<std::size_t>(ymax)),
         data(static_cast<std::size_t>(xmax) * ymax, fill),
         variances(with_variances ? data.size() : 0, fill) {
     set.xmaxdat = xmax;
