@@ -47,10 +47,7 @@ void fit2d_input(GsPass& p, int& status) {
                                         "(click on \"HELP\" for list of formats)"};
   VsoDataSet& c = p.current;
   const VsoDataSetValues before(c);
-  bool succeeded = false;
-  fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, succeeded, p.file_name,
-                c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, c.title,
-                c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  const bool succeeded = fio_gui_read(prompt, 0, p.file_name, c, status);
   if (!succeeded && c.defined && !before.unchanged(c)) c.defined = false;
   c.defined = c.defined || succeeded;
   if (succeeded) {

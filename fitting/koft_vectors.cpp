@@ -75,20 +75,17 @@ void input(GsPass& p, int& status) {
                                  "(click on \"HELP\" for list of formats)"};
   // Read into scratch arrays: the vector changes only after a whole read.
   std::vector<float> values(static_cast<std::size_t>(s.max_values)), x(values.size()), y(1);
-  bool read = false;
-  int nx = 0, ny = 0;
-  std::string title, xlabel, ylabel, zlabel;
-  float xsize = 1.0f, ysize = 1.0f;
-  fio_gui_input(prompt, 0, s.max_values, 1, false, read, menu_kept().file_name, nx, ny,
-                x.data(), y.data(), values.data(), nullptr, title, xlabel, ylabel, zlabel, xsize,
-                ysize, status);
+  VsoDataSet into = fio_scratch_set(s.max_values, 1, x.data(), y.data(), values.data());
+  into.x_pixel_size = into.y_pixel_size = 1.0f;
+  const bool read = fio_gui_read(prompt, 0, menu_kept().file_name, into, status);
+  const int nx = into.xnumdat;
   if (status != st_good_value || !read || nx < 1) return;
   std::copy(values.begin(), values.begin() + nx,
             s.values + static_cast<std::size_t>(v - 1) * s.max_values);
   s.first[v - 1] = 1;
   s.last[v - 1] = nx;
-  title.resize(80, ' ');
-  s.names[v - 1] = title;
+  into.title.resize(80, ' ');
+  s.names[v - 1] = into.title;
 }
 
 void output(GsPass& p, int& status) {

@@ -196,8 +196,7 @@ bool size_fits_two_byte_data(const AdscHeader& h, std::int64_t pixels, int& stat
 
 }  // namespace
 
-bool fio_read_adsc_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                         float* data, float& overload_value, int& status) {
+bool fio_read_adsc_frame(FioImageView& view, int& retstat, float& overload_value, int& status) {
   AdscHeader h;
   retstat = read_header(h, status);
   const std::int64_t pixels = static_cast<std::int64_t>(h.size1) * h.size2;
@@ -212,9 +211,10 @@ bool fio_read_adsc_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, i
   const bool swap = h.big_endian != io_big_endian(status);
   std::vector<std::int16_t> buffer(65536);
   fio_inp_2di2(fio_input_stream, swap, false, false, false, false, h.size1, h.size2, 1, 1,
-               std::min(xmaxdat, h.size1), std::min(ymaxdat, h.size2), 1, 1,
+               std::min(view.xmaxdat, h.size1), std::min(view.ymaxdat, h.size2), 1, 1,
                static_cast<std::int64_t>(h.header_bytes) + 1, static_cast<int>(buffer.size()),
-               buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+               buffer.data(), view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data,
+               status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (status != st_good_value) return false;

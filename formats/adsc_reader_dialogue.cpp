@@ -8,27 +8,22 @@
 #include "formats/reader_dialogue.h"
 #include "services/status.h"
 
-void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                 int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                 float* data, float* variance_values, std::string& title, std::string& xlabel,
-                 std::string& ylabel, std::string& zlabel, float&, float&,
-                 float& overload_value, int& status) {
+void fio_in_adsc(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_ADSC V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
-  retstat = fio_open_reader_file(gui, "ADSC DETECTOR DATA FILE NAME",
-                                 "Name of file containing ADSC detector format data",
-                                 "Error in opening file, Please retype name", "READ", file_name,
-                                 status);
-  if (retstat != 0) return;
-  if (!fio_read_adsc_frame(xmaxdat, ymaxdat, retstat, xnumdat, ynumdat, data, overload_value,
-                           status))
-    return;
+  read.retstat = fio_open_reader_file(
+      read.gui, "ADSC DETECTOR DATA FILE NAME", "Name of file containing ADSC detector format data",
+      "Error in opening file, Please retype name", "READ", read.file_name, status);
+  if (read.retstat != 0) return;
+  FioImageView view = fio_image_view(set);
   // The title too only once the frame is read: a refused file changes none
   // of the earlier image.
-  title = file_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  if (fio_read_adsc_frame(view, read.retstat, read.overload, status)) {
+    view.title = read.file_name;
+    fio_finish_image(view, status);
+  }
+  fio_take_view(view, set);
 }

@@ -49,24 +49,21 @@ void ask_integer(bool gui, int lower, int upper, std::string_view prompt, std::s
 
 }  // namespace
 
-void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                    float* data, float* variance_values, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                    int& status) {
+void fio_in_2dascii(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_2DASCII V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = 1;
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  float* const variances = set.variances_exist ? set.variances : nullptr;
+  read.retstat = 1;
   const int unit = fio_unit_ascii_in;
   int failed = 0;
-  io_open_asciifile(!gui, "READ", unit, file_name, failed, status);
+  io_open_asciifile(!read.gui, "READ", unit, read.file_name, failed, status);
   if (status == st_escape_value) return;
   if (status != st_good_value) return;
   if (failed != 0) {
     io_write("WARNING: File could not be opened successfully", status);
-    if (gui) {
+    if (read.gui) {
       const std::string warning[] = {"Problem occurred opening file"};
       gs_fwarning(warning, status);
     }
@@ -78,15 +75,15 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
   // Binary bytes would be echoed line by line as values that do not convert.
   if (fio_refuse_not_text(file, "a text file of numbers", status)) return give_up();
 
-  ask_integer(gui, 1, 10000000, "X NUMBER PIXELS",
-              "Number of data elements horizontally in each line of data",
-              "Enter integer in range", s.nx, status);
-  ask_integer(gui, 1, 10000000, "Y NUMBER PIXELS",
+  ask_integer(read.gui, 1, 10000000, "X NUMBER PIXELS",
+              "Number of data elements horizontally in each line of data", "Enter integer in range",
+              s.nx, status);
+  ask_integer(read.gui, 1, 10000000, "Y NUMBER PIXELS",
               "Number of data elements vertically (number of lines)", "Enter integer in range",
               s.ny, status);
   if (status != st_good_value) return give_up();
-  if (s.nx > xmaxdat || s.ny > ymaxdat) {
-    if (gui) {
+  if (s.nx > set.xmaxdat || s.ny > set.ymaxdat) {
+    if (read.gui) {
       const std::string warning[] = {"Internal dimensions are too small to input all of the data"};
       gs_fwarning(warning, status);
     } else {
@@ -101,34 +98,36 @@ void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
     for (int i = 0; i < 6 && sample.next(line); ++i) io_write(line, status);
   }
   std::rewind(file);
-  ask_integer(gui, 0, 1000,
-              gui ? "NUMBER OF LINES TO IGNORE (See text window)" : "NUMBER OF LINES TO IGNORE",
-              "Number of lines at the start of the file to ignore",
-              "Enter integer in given range", s.ignore, status);
+  ask_integer(
+      read.gui, 0, 1000,
+      read.gui ? "NUMBER OF LINES TO IGNORE (See text window)" : "NUMBER OF LINES TO IGNORE",
+      "Number of lines at the start of the file to ignore", "Enter integer in given range",
+      s.ignore, status);
   if (status != st_good_value) return give_up();
 
   // The values go to the data array only once all of them are read.
-  const int keep_x = std::min(s.nx, xmaxdat), keep_y = std::min(s.ny, ymaxdat);
+  const int keep_x = std::min(s.nx, set.xmaxdat), keep_y = std::min(s.ny, set.ymaxdat);
   std::vector<float> values;
-  const int read = fio_2dascii_values(file, s.nx, s.ny, s.ignore, keep_x, keep_y, values, status);
+  const int values_read =
+      fio_2dascii_values(file, s.nx, s.ny, s.ignore, keep_x, keep_y, values, status);
   io_close_unit(unit);
-  if (read != 0) return;
+  if (values_read != 0) return;
 
   for (int j = 0; j < keep_y; ++j) {
-    float* row = data + static_cast<std::int64_t>(j) * xmaxdat;
+    float* row = set.data + static_cast<std::int64_t>(j) * set.xmaxdat;
     std::copy_n(values.data() + static_cast<std::size_t>(j) * keep_x, keep_x, row);
-    if (variances)
-      std::copy_n(row, keep_x, variance_values + static_cast<std::int64_t>(j) * xmaxdat);
+    if (variances != nullptr)
+      std::copy_n(row, keep_x, variances + static_cast<std::int64_t>(j) * set.xmaxdat);
   }
-  xnumdat = keep_x;
-  ynumdat = keep_y;
-  for (int i = 0; i < keep_x; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < keep_y; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = file_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  retstat = 0;
+  set.xnumdat = keep_x;
+  set.ynumdat = keep_y;
+  for (int i = 0; i < keep_x; ++i) set.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < keep_y; ++j) set.y_axis[j] = static_cast<float>(j) + 0.5f;
+  set.title = read.file_name;
+  set.xlabel = "Columns";
+  set.ylabel = "Rows";
+  set.zlabel = "Intensity";
+  read.retstat = 0;
 }
 
 // ---------------------------------------------------------------------------

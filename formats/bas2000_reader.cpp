@@ -143,11 +143,10 @@ bool fio_open_bas_pixels(const FioBasHeader& h, const std::string& pixel_file, i
   return true;
 }
 
-void fio_read_bas_pixels(const FioBasHeader& h, int xmaxdat, int ymaxdat, int& xnumdat,
-                         int& ynumdat, float* data, int& status) {
+void fio_read_bas_pixels(const FioBasHeader& h, FioImageView& view, int& status) {
   if (st_bad("Subroutine FIO_READ_BAS_PIXELS V0.1", status)) return fio_close_input();
   const int bytes = h.bits == 8 ? 1 : 2;
-  const int xend = std::min(xmaxdat, h.xsize), yend = std::min(ymaxdat, h.ysize);
+  const int xend = std::min(view.xmaxdat, h.xsize), yend = std::min(view.ymaxdat, h.ysize);
   // The linearising table: raw values beyond it (or below it) take its end
   // entries.
   const int entries = 1 << h.bits;
@@ -164,18 +163,19 @@ void fio_read_bas_pixels(const FioBasHeader& h, int xmaxdat, int ymaxdat, int& x
   };
   std::vector<std::int16_t> work(65536);
   if (bytes == 1)
-    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend,
-                   yend, 1, 1, 1, 2 * static_cast<int>(work.size()),
-                   reinterpret_cast<std::int8_t*>(work.data()), xmaxdat, ymaxdat, xnumdat,
-                   ynumdat, data, status);
+    fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.xsize, h.ysize, 1, 1, xend, yend,
+                   1, 1, 1, 2 * static_cast<int>(work.size()),
+                   reinterpret_cast<std::int8_t*>(work.data()), view.xmaxdat, view.ymaxdat,
+                   view.xnumdat, view.ynumdat, view.data, status);
   else
     // 16-bit rows are linearised as they arrive, while they are in cache.
     fio_inp_2di2(fio_input_stream, !io_big_endian(status), false, false, false, false, h.xsize,
                  h.ysize, 1, 1, xend, yend, 1, 1, 1, static_cast<int>(work.size()), work.data(),
-                 xmaxdat, ymaxdat, xnumdat, ynumdat, data, linearise, status);
+                 view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data, linearise,
+                 status);
   fio_close_input();
   if (status != st_good_value) return;
   if (bytes == 1)
-    for (int y = 0; y < ynumdat; ++y)
-      linearise(data + static_cast<std::int64_t>(y) * xmaxdat, xnumdat);
+    for (int y = 0; y < view.ynumdat; ++y)
+      linearise(view.data + static_cast<std::int64_t>(y) * view.xmaxdat, view.xnumdat);
 }

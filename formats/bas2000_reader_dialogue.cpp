@@ -68,19 +68,15 @@ std::string pixel_file(bool gui, const std::string& header_name, int& retstat, i
 
 }  // namespace
 
-void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                    float* data, float* variance_values, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                    float& x_pixel_size, float& y_pixel_size, int& status) {
+void fio_in_bas2000(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BAS2000 V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
-  if (gui) {
-    if (fio_open_input(file_name, "READ_ASCII", status) != 0) {
-      retstat = 1;
+  if (read.gui) {
+    if (fio_open_input(read.file_name, "READ_ASCII", status) != 0) {
+      read.retstat = 1;
       return;
     }
   } else {
@@ -88,39 +84,41 @@ void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::str
     const int opened = fio_ask_open_input("DATA FILE NAME (.inf file)", help,
                                           "WARNING: Error in opening  header file, Please "
                                           "retype name",
-                                          "READ_ASCII", file_name, status);
+                                          "READ_ASCII", read.file_name, status);
     if (opened != 0) {
-      retstat = 1;
+      read.retstat = 1;
       return;
     }
   }
-  retstat = 1;
+  read.retstat = 1;
   FioBasHeader h;
   const bool header_read = fio_read_bas_header(h, status);
-  for (const FioBasWarning& w : h.warnings) warn(gui, w.box, w.line, status);
+  for (const FioBasWarning& w : h.warnings) warn(read.gui, w.box, w.line, status);
   fio_close_input();
   if (!header_read) {
     io_write("WARNING: Problem reading from .inf file", status);
     return;
   }
-  if (!fio_bas_header_usable(h, xmaxdat, ymaxdat, status)) return;
+  if (!fio_bas_header_usable(h, set.xmaxdat, set.ymaxdat, status)) return;
 
-  std::string name = file_name;
+  std::string name = read.file_name;
   int translated = 0;
   std::string path;
   io_trans_path(name, translated, path, status);
   if (translated == 0) name = path;
-  const std::string binary = pixel_file(gui, name, retstat, status);
+  const std::string binary = pixel_file(read.gui, name, read.retstat, status);
   if (binary.empty() || status != st_good_value) return;
-  if (!fio_open_bas_pixels(h, binary, retstat, status)) return;
-  progress(gui, "INPUTTING DATA FROM FILE", "INFO: Inputting data from file", status);
-  fio_read_bas_pixels(h, xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
-  if (status != st_good_value) return;
-  progress(gui, "LINEARISING DATA", "INFO: Linearising data", status);
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  io_nodirpath(file_name, title, status);
-  x_pixel_size = h.x_pixel;
-  y_pixel_size = h.y_pixel;
-  retstat = 0;
+  if (!fio_open_bas_pixels(h, binary, read.retstat, status)) return;
+  progress(read.gui, "INPUTTING DATA FROM FILE", "INFO: Inputting data from file", status);
+  FioImageView view = fio_image_view(set);
+  fio_read_bas_pixels(h, view, status);
+  if (status == st_good_value) {
+    progress(read.gui, "LINEARISING DATA", "INFO: Linearising data", status);
+    fio_finish_image(view, status);
+    io_nodirpath(read.file_name, view.title, status);
+    set.x_pixel_size = h.x_pixel;
+    set.y_pixel_size = h.y_pixel;
+    read.retstat = 0;
+  }
+  fio_take_view(view, set);
 }

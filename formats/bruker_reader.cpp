@@ -217,8 +217,7 @@ bool read_overflow_table(std::int64_t offset, int noverfl, std::string& table, i
 
 }  // namespace
 
-bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                           float* data, float& overload_value, int& status) {
+bool fio_read_bruker_frame(FioImageView& view, int& retstat, float& overload_value, int& status) {
   int ncols = -1, nrows = -1, npixelb = -1, noverfl = 0, header = 0;
   std::int64_t first_byte = -1;
   BrukerVersion version;
@@ -246,8 +245,8 @@ bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat,
   } else if (!fio_input_holds(first_byte - 1, pixel_bytes, status)) {
     retstat = 5;
   } else if (version.format >= 100 && npixelb != 4) {
-    retstat = read_frame100(version, npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat,
-                            ynumdat, data, status);
+    retstat = read_frame100(version, npixelb, ncols, nrows, first_byte, view.xmaxdat, view.ymaxdat,
+                            view.xnumdat, view.ynumdat, view.data, status);
   } else if (version.format >= 100 && !four_byte_frame_plain(version, status)) {
     retstat = 4;
   } else if (noverfl > 0 && fio_input_file_size() - table_offset < std::int64_t{16} * noverfl) {
@@ -256,11 +255,12 @@ bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat,
     retstat = 5;
   } else if (noverfl > 0 && !read_overflow_table(table_offset, noverfl, table, status)) {
     retstat = 6;
-  } else if (!read_pixels(npixelb, ncols, nrows, first_byte, xmaxdat, ymaxdat, xnumdat, ynumdat,
-                          data, status)) {
+  } else if (!read_pixels(npixelb, ncols, nrows, first_byte, view.xmaxdat, view.ymaxdat,
+                          view.xnumdat, view.ynumdat, view.data, status)) {
     retstat = 6;
   } else {
-    fio_apply_overbruker(table, ncols, nrows, xmaxdat, ymaxdat, xnumdat, ynumdat, data, status);
+    fio_apply_overbruker(table, ncols, nrows, view.xmaxdat, view.ymaxdat, view.xnumdat,
+                         view.ynumdat, view.data, status);
   }
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);

@@ -100,13 +100,12 @@ void fio_in_bslheader(int stream_id, std::vector<FioBslDataSet>& sets, std::stri
   fault = survey(stream_id, sets, status);
 }
 
-void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, int xmaxdat,
-                        int ymaxdat, int& xnumdat, int& ynumdat, float* data, int& retstat,
-                        int& status) {
+void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, FioImageView& view,
+                        int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_BSL_IMAGE V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = fio_bsl_unreadable;
   if (set.type != 0 && set.type != 3 && set.type != 4) return;
   if (set.columns < 1 || set.rows < 1 || image < 1 || image > set.images) return;
@@ -119,22 +118,23 @@ void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, int 
   // array is touched.
   const std::int64_t size = stream_id == fio_input_stream ? fio_input_file_size() : -1;
   if (size < start - 1 + image_bytes) return void(retstat = fio_bsl_short);
-  const int xend = std::min(set.columns, xmaxdat), yend = std::min(set.rows, ymaxdat);
-  int nx = xnumdat, ny = ynumdat;
+  const int xend = std::min(set.columns, view.xmaxdat), yend = std::min(set.rows, view.ymaxdat);
+  int nx = view.xnumdat, ny = view.ynumdat;
   int read_status = st_good_value;
   if (set.type == 0) {
     std::vector<float> buffer(1024);
-    fio_inp_2dr4(stream_id, swap, false, false, false, set.columns, set.rows, 1, 1, xend, yend,
-                 1, 1, start, 1024, buffer.data(), xmaxdat, ymaxdat, nx, ny, data, read_status);
+    fio_inp_2dr4(stream_id, swap, false, false, false, set.columns, set.rows, 1, 1, xend, yend, 1,
+                 1, start, 1024, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
+                 read_status);
   } else {
     std::vector<std::int16_t> buffer(2048);
-    fio_inp_2di2(stream_id, swap, set.type == 3, false, false, false, set.columns, set.rows, 1,
-                 1, xend, yend, 1, 1, start, 2048, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                 read_status);
+    fio_inp_2di2(stream_id, swap, set.type == 3, false, false, false, set.columns, set.rows, 1, 1,
+                 xend, yend, 1, 1, start, 2048, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                 view.data, read_status);
   }
   if (read_status != st_good_value) return void(retstat = fio_bsl_read_failed);
-  xnumdat = nx;
-  ynumdat = ny;
+  view.xnumdat = nx;
+  view.ynumdat = ny;
   retstat = 0;
 }
 

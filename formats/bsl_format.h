@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_view.h"
+
 // The record unit of the BSL/OTOKO output files.
 inline constexpr int fio_unit_bsl = 17;
 
@@ -32,12 +34,12 @@ inline constexpr int fio_bsl_short = 3;       // the file is shorter than the im
 inline constexpr int fio_bsl_read_failed = 4;
 
 // Reads image `image` (1-based) of the data-set from its binary file open on
-// `stream_id` into the array, cut to xmaxdat x ymaxdat, with no message.
-// retstat 0 read (xnumdat, ynumdat set); otherwise xnumdat, ynumdat stay,
-// and the array is untouched except after a read that failed part way.
-void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, int xmaxdat,
-                        int ymaxdat, int& xnumdat, int& ynumdat, float* data, int& retstat,
-                        int& status);
+// `stream_id` into the view's data array, cut to its declared dimensions,
+// with no message. retstat 0 read (the view's size set); otherwise the size
+// stays, and the array is untouched except after a read that failed part
+// way.
+void fio_read_bsl_image(int stream_id, const FioBslDataSet& set, int image, FioImageView& view,
+                        int& retstat, int& status);
 
 // Writes the header file of one data-set of one image of 4-byte reals in
 // the machine's byte order: the title, a blank line, ten I8 integers and the

@@ -38,39 +38,36 @@ void ask_number(bool gui, const char* prompt, int upper, const char* help_text, 
 
 }  // namespace
 
-void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                float* data, float* variance_values, std::string& title, std::string& xlabel,
-                std::string& ylabel, std::string& zlabel, float& overload_value, int& status) {
+void fio_in_bsl(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BSL V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   BslState& s = bsl_state();
 
-  std::string path = file_name;
+  std::string path = read.file_name;
   while (true) {
-    if (!gui) {
+    if (!read.gui) {
       const std::string help[] = {"Name of input header file"};
       const std::string errors[] = {"Unacceptable input"};
-      io_inpc(true, "INPUT FILE NAME", help, errors, 11, file_name, status);
+      io_inpc(true, "INPUT FILE NAME", help, errors, 11, read.file_name, status);
       if (status == st_escape_value) {
         status = st_good_value;
-        retstat = -1;
+        read.retstat = -1;
         return;
       }
-      if (status != st_good_value) return void(retstat = 1);
+      if (status != st_good_value) return void(read.retstat = 1);
       int translated = 0;
-      io_trans_path(file_name, translated, path, status);
-      if (translated != 0) return void(retstat = translated);
+      io_trans_path(read.file_name, translated, path, status);
+      if (translated != 0) return void(read.retstat = translated);
     }
     int opened = 1, stream = 0;
     fio_fileopen(path, "READ_ASCII", opened, stream, status);
-    if (status != st_good_value) return void(retstat = 1);
+    if (status != st_good_value) return void(read.retstat = 1);
     if (opened == 0) break;
     io_write("WARNING: The entered file could not be opened (probably it doesn't exist)", status);
     io_write("         (You can enter user escape (\\\\) to exit this command.)", status);
-    if (gui) return void(retstat = opened);
+    if (read.gui) return void(read.retstat = opened);
   }
 
   std::vector<FioBslDataSet> sets;
@@ -81,75 +78,76 @@ void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string&
   if (!fault.empty()) {
     io_write(fault, status);
     io_write("         (Maybe wrong file type ?)", status);
-    return void(retstat = -1);
+    return void(read.retstat = -1);
   }
   const int count = static_cast<int>(sets.size());
   int set_number = s.data_set + 1 > count ? 1 : s.data_set + 1;
-  ask_number(gui, "DATA-SET (\"MEMORY\") NUMBER", count,
+  ask_number(read.gui, "DATA-SET (\"MEMORY\") NUMBER", count,
              "Enter number of data-set (\"memory\") to input", set_number, status);
   if (status == st_escape_value) {
     status = st_good_value;
-    return void(retstat = -1);
+    return void(read.retstat = -1);
   }
-  if (status != st_good_value) return void(retstat = 1);
+  if (status != st_good_value) return void(read.retstat = 1);
   s.data_set = set_number;
-  const FioBslDataSet set = sets[set_number - 1];
-  if (set.columns > xmaxdat || set.rows > ymaxdat)
+  const FioBslDataSet bsl = sets[set_number - 1];
+  if (bsl.columns > set.xmaxdat || bsl.rows > set.ymaxdat)
     io_write("WARNING: Internal dimensions are too small to input all of the data", status);
-  if (set.type != 0 && set.type != 3 && set.type != 4) {
+  if (bsl.type != 0 && bsl.type != 3 && bsl.type != 4) {
     io_write("WARNING: File data type not presently supported", status);
-    return void(retstat = -1);
+    return void(read.retstat = -1);
   }
-  if (set.columns < 1 || set.rows < 1 || set.images < 1) {
+  if (bsl.columns < 1 || bsl.rows < 1 || bsl.images < 1) {
     io_write("WARNING: The header gives no image for this data-set", status);
-    return void(retstat = -1);
+    return void(read.retstat = -1);
   }
-  int image = s.image + 1 > set.images ? 1 : s.image + 1;
-  ask_number(gui, "IMAGE NUMBER", set.images,
+  int image = s.image + 1 > bsl.images ? 1 : s.image + 1;
+  ask_number(read.gui, "IMAGE NUMBER", bsl.images,
              "Enter number of image within the data-set (\"memory\") to input", image, status);
   if (status == st_escape_value) {
     status = st_good_value;
-    return void(retstat = -1);
+    return void(read.retstat = -1);
   }
-  if (status != st_good_value) return void(retstat = 1);
+  if (status != st_good_value) return void(read.retstat = 1);
   s.image = image;
 
   std::string directory;
   io_dirpath(path, directory, status);
-  std::string data_name = (directory + set.name).substr(0, 256);
+  std::string data_name = (directory + bsl.name).substr(0, 256);
   int opened = 1, stream = 0;
   fio_fileopen(data_name, "READ", opened, stream, status);
-  if (status != st_good_value) return void(retstat = 1);
+  if (status != st_good_value) return void(read.retstat = 1);
   if (opened != 0) {
     io_write("WARNING: Error in opening binary image file:", status);
     io_write("       " + data_name, status);
-    return void(retstat = opened);
+    return void(read.retstat = opened);
   }
-  int read = 0;
-  fio_read_bsl_image(fio_input_stream, set, image, xmaxdat, ymaxdat, xnumdat, ynumdat, data,
-                     read, status);
+  int result = 0;
+  FioImageView view = fio_image_view(set);
+  fio_read_bsl_image(fio_input_stream, bsl, image, view, result, status);
+  fio_take_view(view, set);
   fio_fileclosec(fio_input_stream, closed);
-  if (read == fio_bsl_short) {
+  if (result == fio_bsl_short) {
     io_write("WARNING: The data file is shorter than the image it should hold", status);
-    return void(retstat = 1);
+    return void(read.retstat = 1);
   }
-  if (read != 0) {
+  if (result != 0) {
     io_write("WARNING: The image could not be read from the data file", status);
-    return void(retstat = 1);
+    return void(read.retstat = 1);
   }
   if (closed != 0)
     io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = data_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
-  overload_value = 1.7e38f;
-  retstat = 0;
+  for (int i = 0; i < set.xnumdat; ++i) set.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < set.ynumdat; ++j) set.y_axis[j] = static_cast<float>(j) + 0.5f;
+  set.title = data_name;
+  set.xlabel = "Columns";
+  set.ylabel = "Rows";
+  set.zlabel = "Intensity";
+  if (set.variances_exist && set.variances != nullptr)
+    ma_rcopy(set.xmaxdat, set.ymaxdat, set.data, 1, 1, set.xnumdat, set.ynumdat, set.xmaxdat,
+             set.ymaxdat, set.variances, status);
+  read.overload = 1.7e38f;
+  read.retstat = 0;
 }
 
 void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat, int xstrelm,

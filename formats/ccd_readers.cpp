@@ -86,23 +86,19 @@ void bad_layout(int& status) {
 // Reads the frame of xsize x ysize values from the 0-based offset, after
 // checking that the file holds it, and completes the image; the return
 // status (0 read). The input stream is closed on every path.
-int read_frame(const FioCcdFrames& b, int xsize, int ysize, std::int64_t offset, int xmaxdat,
-               int ymaxdat, bool variances, const std::string& file_name, int& xnumdat,
-               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
-               std::string& title, std::string& xlabel, std::string& ylabel,
-               std::string& zlabel, int& status) {
+int read_frame(const FioCcdFrames& b, int xsize, int ysize, std::int64_t offset,
+               const std::string& file_name, FioImageView& view, int& status) {
   if (!fio_input_holds(offset, static_cast<std::int64_t>(xsize) * ysize * b.bytes, status)) {
     fio_close_input();
     return 3;
   }
-  const bool read = read_block(b, xsize, ysize, offset, xmaxdat, ymaxdat, xnumdat, ynumdat,
-                               data, status);
+  const bool read = read_block(b, xsize, ysize, offset, view.xmaxdat, view.ymaxdat, view.xnumdat,
+                               view.ynumdat, view.data, status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (!read) return 4;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  title = file_name;
+  fio_finish_image(view, status);
+  view.title = file_name;
   return closed;
 }
 
@@ -238,16 +234,12 @@ int fio_hamamatsu_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status)
   return 0;
 }
 
-int fio_read_ccd_frame(const FioCcdFrames& f, int frame, int xmaxdat, int ymaxdat,
-                       bool variances, const std::string& file_name, int& xnumdat,
-                       int& ynumdat, float* x_axis, float* y_axis, float* data,
-                       float* variance_values, std::string& title, std::string& xlabel,
-                       std::string& ylabel, std::string& zlabel, int& status) {
+int fio_read_ccd_frame(const FioCcdFrames& f, int frame, const std::string& file_name,
+                       FioImageView& view, int& status) {
   if (st_bad("Subroutine FIO_READ_CCD_FRAME V0.1", status)) {
     fio_close_input();
     return 2;
   }
-  return read_frame(f, f.xsize, f.ysize, f.first + (frame - 1) * f.frame_bytes, xmaxdat, ymaxdat,
-                    variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
-                    variance_values, title, xlabel, ylabel, zlabel, status);
+  return read_frame(f, f.xsize, f.ysize, f.first + (frame - 1) * f.frame_bytes, file_name, view,
+                    status);
 }

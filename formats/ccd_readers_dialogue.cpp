@@ -48,89 +48,71 @@ int& photometrics_last() { return vso_formats_kept().photometrics_last; }
 // `last_read` keeps the last one of the format; else the first) and read.
 // The return status of the readers.
 using FramesOf = int (*)(int, int, FioCcdFrames&, int&);
-int read_chosen_frame(bool gui, FramesOf frames_of, int* last_read, int xmaxdat, int ymaxdat,
-                      bool variances, const std::string& file_name, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status) {
+int read_chosen_frame(bool gui, FramesOf frames_of, int* last_read, const std::string& file_name,
+                      VsoDataSet& set, int& status) {
   FioCcdFrames f;
-  const int refused = frames_of(xmaxdat, ymaxdat, f, status);
+  const int refused = frames_of(set.xmaxdat, set.ymaxdat, f, status);
   if (refused != 0) return refused;
   int frame = 1;
   if (last_read != nullptr && !choose_frame(gui, f.frames, *last_read, frame, status)) {
     fio_close_input();
     return 2;
   }
-  return fio_read_ccd_frame(f, frame, xmaxdat, ymaxdat, variances, file_name, xnumdat, ynumdat,
-                            x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
-                            status);
+  FioImageView view = fio_image_view(set);
+  const int read = fio_read_ccd_frame(f, frame, file_name, view, status);
+  fio_take_view(view, set);
+  return read;
 }
 
 }  // namespace
 
-void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status) {
+void fio_in_princeton(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_PRINCETON V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
-                     status);
-  if (retstat != 0) return;
-  retstat = read_chosen_frame(gui, fio_princeton_frames, &princeton_last(), xmaxdat, ymaxdat,
-                              variances, file_name, xnumdat, ynumdat, x_axis, y_axis, data,
-                              variance_values, title, xlabel, ylabel, zlabel, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  read.retstat = open_ccd(read.gui, "WARNING: Error in opening file, Please retype name",
+                          read.file_name, status);
+  if (read.retstat != 0) return;
+  read.retstat = read_chosen_frame(read.gui, fio_princeton_frames, &princeton_last(),
+                                   read.file_name, set, status);
 }
 
-void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                         std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                         float* x_axis, float* y_axis, float* data, float* variance_values,
-                         std::string& title, std::string& xlabel, std::string& ylabel,
-                         std::string& zlabel, int& status) {
+void fio_in_photometrics(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_PHOTOMETRICS V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   int opened = 0;
-  if (gui) {
-    opened = fio_open_input(file_name, "READ", status);
+  if (read.gui) {
+    opened = fio_open_input(read.file_name, "READ", status);
   } else {
     const std::string help[] = {"Name of file containing data set"};
-    opened = fio_ask_open_input("DATA FILE NAME", help,
-                                "Error in opening file, Please retype name", "READ", file_name,
-                                status);
+    opened = fio_ask_open_input("DATA FILE NAME", help, "Error in opening file, Please retype name",
+                                "READ", read.file_name, status);
     if (opened < 0) {
-      retstat = 1;
+      read.retstat = 1;
       return;
     }
   }
   if (opened != 0) {
     // The stream may be held by a reader that failed to close it.
     fio_close_input();
-    retstat = opened + 10;
+    read.retstat = opened + 10;
     return;
   }
-  retstat = read_chosen_frame(gui, fio_photometrics_frames, &photometrics_last(), xmaxdat,
-                              ymaxdat, variances, file_name, xnumdat, ynumdat, x_axis, y_axis,
-                              data, variance_values, title, xlabel, ylabel, zlabel, status);
+  read.retstat = read_chosen_frame(read.gui, fio_photometrics_frames, &photometrics_last(),
+                                   read.file_name, set, status);
 }
 
-void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status) {
+void fio_in_hamamatsu(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HAMAMATSU V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  retstat = open_ccd(gui, "WARNING: Error in opening file, Please retype name", file_name,
-                     status);
-  if (retstat != 0) return;
-  retstat = read_chosen_frame(gui, fio_hamamatsu_frames, nullptr, xmaxdat, ymaxdat, variances,
-                              file_name, xnumdat, ynumdat, x_axis, y_axis, data, variance_values,
-                              title, xlabel, ylabel, zlabel, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  read.retstat = open_ccd(read.gui, "WARNING: Error in opening file, Please retype name",
+                          read.file_name, status);
+  if (read.retstat != 0) return;
+  read.retstat =
+      read_chosen_frame(read.gui, fio_hamamatsu_frames, nullptr, read.file_name, set, status);
 }

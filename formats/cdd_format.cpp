@@ -215,12 +215,9 @@ long number_after(const unsigned char* record, std::size_t size, const char* key
 }
 
 // Reads the open file; xnumdat and ynumdat stay 0 unless an image was read.
-void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat, bool variances,
-              int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
-              float* variance_values, std::string& title, std::string& xlabel,
-              std::string& ylabel, std::string& zlabel, int& status) {
+void read_cdd(std::FILE* file, const std::string& name, FioImageView& view, int& status) {
   // Whatever fails from here on, no image has been read.
-  xnumdat = ynumdat = 0;
+  view.xnumdat = view.ynumdat = 0;
   unsigned char record[record_length] = {};
   const std::size_t got = std::fread(record, 1, record_length, file);
   if (got < 5 || std::memcmp(record, "CDD V", 5) != 0)
@@ -241,8 +238,8 @@ void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat
     start = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) |
                                       static_cast<std::uint32_t>(record[data_at + i]) << (8 * i));
   NibbleReader in(file, record + data_at + 4, got - data_at - 4);
-  const int rows = static_cast<int>(std::min<long>(ny, ymaxdat));
-  const int columns = static_cast<int>(std::min<long>(nx, xmaxdat));
+  const int rows = static_cast<int>(std::min<long>(ny, view.ymaxdat));
+  const int columns = static_cast<int>(std::min<long>(nx, view.xmaxdat));
   // Decoded into scratch first: a stream that ends early must leave the
   // earlier image in the array.
   std::vector<float> image(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
@@ -266,18 +263,18 @@ void read_cdd(std::FILE* file, const std::string& name, int xmaxdat, int ymaxdat
   }
   for (int j = 0; j < rows; ++j)
     std::copy_n(image.data() + static_cast<std::ptrdiff_t>(j) * columns, columns,
-                data + static_cast<std::ptrdiff_t>(j) * xmaxdat);
-  xnumdat = columns;
-  ynumdat = rows;
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = name.substr(0, 80);
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
+                view.data + static_cast<std::ptrdiff_t>(j) * view.xmaxdat);
+  view.xnumdat = columns;
+  view.ynumdat = rows;
+  for (int i = 0; i < view.xnumdat; ++i) view.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < view.ynumdat; ++j) view.y_axis[j] = static_cast<float>(j) + 0.5f;
+  view.title = name.substr(0, 80);
+  view.xlabel = "Columns";
+  view.ylabel = "Rows";
+  view.zlabel = "Intensity";
+  if (view.variances != nullptr)
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
 }
 
 }  // namespace
@@ -324,29 +321,20 @@ void fio_write_cdd(const std::string& path, int xmaxdat, int xstrelm, int ystrel
   }
 }
 
-bool fio_read_cdd_file(const std::string& path, const std::string& title_name, int xmaxdat,
-                       int ymaxdat, bool variances, int& xnumdat, int& ynumdat, float* x_axis,
-                       float* y_axis, float* data, float* variance_values, std::string& title,
-                       std::string& xlabel, std::string& ylabel, std::string& zlabel,
+bool fio_read_cdd_file(const std::string& path, const std::string& title_name, FioImageView& view,
                        int& status) {
   File file(open_input(path, status));
   if (!file) return false;
-  read_cdd(file.get(), title_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat, x_axis, y_axis,
-           data, variance_values, title, xlabel, ylabel, zlabel, status);
+  read_cdd(file.get(), title_name, view, status);
   return true;
 }
 
-void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool variances,
-                  int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
-                  float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, int& status) {
+void fio_read_cdd(const std::string& file_name, FioImageView& view, int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_CDD V0.1";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  xnumdat = ynumdat = 0;
-  if (!fio_read_cdd_file(file_name, file_name, xmaxdat, ymaxdat, variances, xnumdat, ynumdat,
-                         x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
-                         status))
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  view.xnumdat = view.ynumdat = 0;
+  if (!fio_read_cdd_file(file_name, file_name, view, status))
     io_write("WARNING: Error in opening file", status);
 }

@@ -4,19 +4,18 @@
 
 #include <string>
 
-// Reads the named file as fio_in_cdd reads the file it asks for: xnumdat
-// and ynumdat stay 0 unless an image was read (the warning says why).
-void fio_read_cdd(const std::string& file_name, int xmaxdat, int ymaxdat, bool variances,
-                  int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
-                  float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, int& status);
+#include "formats/image_view.h"
+
+// Reads the named file as fio_in_cdd reads the file it asks for, into the
+// view: its size stays 0 by 0 unless an image was read (the warning says
+// why); then the axes at pixel centres, the title, the labels "Columns",
+// "Rows", "Intensity" and, where the view has a variance array, the data
+// copied into it.
+void fio_read_cdd(const std::string& file_name, FioImageView& view, int& status);
 
 // fio_read_cdd on the file `path` with the title taken from `title_name`;
 // false, with nothing read and nothing said, when the file did not open.
-bool fio_read_cdd_file(const std::string& path, const std::string& title_name, int xmaxdat,
-                       int ymaxdat, bool variances, int& xnumdat, int& ynumdat, float* x_axis,
-                       float* y_axis, float* data, float* variance_values, std::string& title,
-                       std::string& xlabel, std::string& ylabel, std::string& zlabel,
+bool fio_read_cdd_file(const std::string& path, const std::string& title_name, FioImageView& view,
                        int& status);
 
 // Codes the region (checked by the caller) of the data into the file `path`,

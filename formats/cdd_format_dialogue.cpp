@@ -50,24 +50,23 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   fio_write_cdd(path, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
 }
 
-void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                float* x_axis, float* y_axis, float* data, float* variance_values,
-                std::string& title, std::string& xlabel, std::string& ylabel,
-                std::string& zlabel, int& status) {
+void fio_in_cdd(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_CDD V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   while (true) {
     std::string path;
     const bool named = ask_name("DATA FILE NAME", "Name of file containing compressed diffraction data",
                                 saved_input_name(), path, status);
     if (status != st_good_value) return;
-    if (named && fio_read_cdd_file(path, saved_input_name(), xmaxdat, ymaxdat, variances, xnumdat,
-                                   ynumdat, x_axis, y_axis, data, variance_values, title, xlabel,
-                                   ylabel, zlabel, status))
-      return;
+    if (named) {
+      FioImageView view = fio_image_view(set);
+      const bool opened = fio_read_cdd_file(path, saved_input_name(), view, status);
+      fio_take_view(view, set);
+      if (opened) return;
+    }
     io_write("Error in opening file, Please retype name", status);
   }
 }

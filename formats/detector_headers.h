@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_view.h"
+
 // The frame of the file the reader's dialogue has opened on the input
-// stream, into the data array (xnumdat x ynumdat, never above the arrays),
-// with the format's overload value. True when the pixels were read, retstat
-// then the close's result; false when the file was refused (retstat says
-// why, the warning too, the data untouched) or the status went bad. The
-// stream is closed either way; the axes, labels and title are the caller's.
-bool fio_read_adsc_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                         float* data, float& overload_value, int& status);
-bool fio_read_bruker_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                           float* data, float& overload_value, int& status);
-bool fio_read_raxis_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                          float* data, float& overload_value, int& status);
+// stream, into the view's data array (its size read, never above the
+// arrays), with the format's overload value. True when the pixels were
+// read, retstat then the close's result; false when the file was refused
+// (retstat says why, the warning too, the data untouched) or the status
+// went bad. The stream is closed either way; the axes, labels and title are
+// the caller's.
+bool fio_read_adsc_frame(FioImageView& view, int& retstat, float& overload_value, int& status);
+bool fio_read_bruker_frame(FioImageView& view, int& retstat, float& overload_value, int& status);
+bool fio_read_raxis_frame(FioImageView& view, int& retstat, float& overload_value, int& status);
 
 // Reads the first 1024 bytes of the input stream from its current position.
 // The sizes decide the byte order: an X size above 16000 taken unsigned, or a
@@ -74,10 +74,9 @@ std::string fio_bas_pixel_file(const std::string& header_name, std::string& prop
 bool fio_open_bas_pixels(const FioBasHeader& h, const std::string& pixel_file, int& retstat,
                          int& status);
 
-// Reads and linearises the pixels (as much as the arrays hold) from the
-// input stream, which it closes.
-void fio_read_bas_pixels(const FioBasHeader& h, int xmaxdat, int ymaxdat, int& xnumdat,
-                         int& ynumdat, float* data, int& status);
+// Reads and linearises the pixels (as much as the arrays hold) into the
+// view's data array from the input stream, which it closes.
+void fio_read_bas_pixels(const FioBasHeader& h, FioImageView& view, int& status);
 
 // The frames of a CCD camera file, as its header gives them.
 struct FioCcdFrames {
@@ -98,15 +97,12 @@ int fio_princeton_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status)
 int fio_photometrics_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status);
 int fio_hamamatsu_frames(int xmaxdat, int ymaxdat, FioCcdFrames& f, int& status);
 
-// Reads frame `frame` (from 1) into the arrays (as much as they hold) and
-// completes the current data (pixel-centre axes, default labels, variances,
-// title `file_name`); the input stream is closed. 0 read; 3 the file ends
-// before the frame (said); 4 the read failed; else the close's result.
-int fio_read_ccd_frame(const FioCcdFrames& f, int frame, int xmaxdat, int ymaxdat,
-                       bool variances, const std::string& file_name, int& xnumdat,
-                       int& ynumdat, float* x_axis, float* y_axis, float* data,
-                       float* variance_values, std::string& title, std::string& xlabel,
-                       std::string& ylabel, std::string& zlabel, int& status);
+// Reads frame `frame` (from 1) into the view's arrays (as much as they
+// hold) and completes the view as fio_finish_image does, with the title
+// `file_name`; the input stream is closed. 0 read; 3 the file ends before
+// the frame (said); 4 the read failed; else the close's result.
+int fio_read_ccd_frame(const FioCcdFrames& f, int frame, const std::string& file_name,
+                       FioImageView& view, int& status);
 
 // The image section of a gas 2-D detector header file.
 struct FioGasHeader {

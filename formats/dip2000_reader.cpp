@@ -38,9 +38,10 @@ int fio_open_dip2000(const std::string& path, int& status) {
 
 void fio_close_dip2000() { fio_close_recordfile(dip_unit); }
 
-bool fio_read_dip2000(const std::string& path, bool swap, int xmaxdat, int ymaxdat,
-                      int& xnumdat, int& ynumdat, float* data, int& status) {
-  const int nx = std::min(xmaxdat, dip_size), ny = std::min(ymaxdat, dip_size);
+bool fio_read_dip2000(const std::string& path, bool swap, FioImageView& view, int& status) {
+  const int xmaxdat = view.xmaxdat;
+  float* const data = view.data;
+  const int nx = std::min(xmaxdat, dip_size), ny = std::min(view.ymaxdat, dip_size);
   std::int64_t size = -1;
   io_filesize(path, size, status);
   if (status != st_good_value) {
@@ -50,7 +51,7 @@ bool fio_read_dip2000(const std::string& path, bool swap, int xmaxdat, int ymaxd
   if (size < static_cast<std::int64_t>(ny) * dip_record) {
     io_write("WARNING: The file holds fewer rows than are to be input: image not input", status);
     fio_close_recordfile(dip_unit);
-    xnumdat = ynumdat = 0;
+    view.xnumdat = view.ynumdat = 0;
     return false;
   }
 
@@ -77,11 +78,11 @@ bool fio_read_dip2000(const std::string& path, bool swap, int xmaxdat, int ymaxd
   if (failed.load()) {
     io_write("WARNING: Problem reading the file: image not input", status);
     fio_close_recordfile(dip_unit);
-    xnumdat = ynumdat = 0;
+    view.xnumdat = view.ynumdat = 0;
     return false;
   }
   fio_close_recordfile(dip_unit);
-  xnumdat = nx;
-  ynumdat = ny;
+  view.xnumdat = nx;
+  view.ynumdat = ny;
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "formats/image_view.h"
+
 // Opens `path` on the reader's unit; 0 open.
 int fio_open_dip2000(const std::string& path, int& status);
 
@@ -11,8 +13,7 @@ int fio_open_dip2000(const std::string& path, int& status);
 void fio_close_dip2000();
 
 // Reads the open file `path` (its bytes swapped in pairs with `swap`) into
-// the data array, as much of the 2500 x 2500 image as the arrays hold, and
-// closes it. False when the file holds fewer rows or a read fails (said,
-// xnumdat = ynumdat = 0) or the status went bad.
-bool fio_read_dip2000(const std::string& path, bool swap, int xmaxdat, int ymaxdat,
-                      int& xnumdat, int& ynumdat, float* data, int& status);
+// the view's data array, as much of the 2500 x 2500 image as the arrays
+// hold (its size read set), and closes it. False when the file holds fewer
+// rows or a read fails (said, the size 0 by 0) or the status went bad.
+bool fio_read_dip2000(const std::string& path, bool swap, FioImageView& view, int& status);

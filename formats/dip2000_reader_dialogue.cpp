@@ -18,14 +18,11 @@ DipState& dip_state() { return vso_formats_kept().dip2000; }
 
 }  // namespace
 
-void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status) {
+void fio_in_dip2000(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_DIP2000 V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   DipState& s = dip_state();
 
   const std::string help[] = {"Name of file containing data set"};
@@ -50,8 +47,10 @@ void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
     fio_close_dip2000();
     return;
   }
-  if (!fio_read_dip2000(path, s.swap, xmaxdat, ymaxdat, xnumdat, ynumdat, data, status)) return;
-  title = s.file_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  FioImageView view = fio_image_view(set);
+  if (fio_read_dip2000(path, s.swap, view, status)) {
+    view.title = s.file_name;
+    fio_finish_image(view, status);
+  }
+  fio_take_view(view, set);
 }

@@ -21,14 +21,11 @@ DolvState& dolv_state() { return vso_formats_kept().dolv; }
 
 }  // namespace
 
-void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                 float* x_axis, float* y_axis, float* data, float* variance_values,
-                 std::string& title, std::string& xlabel, std::string& ylabel,
-                 std::string& zlabel, int& status) {
+void fio_in_dolv(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_DOLV V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   DolvState& s = dolv_state();
   const std::string limits[] = {"Must be within defined limits"};
 
@@ -75,27 +72,27 @@ void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& yn
       fio_close_dolv();
       return;
     }
-    xnumdat = (xend - xstart + 1) / s.xrebin;
-    ynumdat = (yend - ystart + 1) / s.yrebin;
-    if (xnumdat <= xmaxdat && ynumdat <= ymaxdat) break;
+    set.xnumdat = (xend - xstart + 1) / s.xrebin;
+    set.ynumdat = (yend - ystart + 1) / s.yrebin;
+    if (set.xnumdat <= set.xmaxdat && set.ynumdat <= set.ymaxdat) break;
     io_write("WARNING: Dynamic arrays not large enough to hold requested image.", status);
     io_write("Redefine smaller region (or change array sizes).", status);
   }
 
   const FioDolvRegion region{s.xsize, xstart, ystart, s.xrebin, s.yrebin};
-  if (!fio_read_dolv(region, xmaxdat, xnumdat, ynumdat, data, status)) {
-    xnumdat = ynumdat = 0;
+  if (!fio_read_dolv(region, set.xmaxdat, set.xnumdat, set.ynumdat, set.data, status)) {
+    set.xnumdat = set.ynumdat = 0;
     return;
   }
-  if (variances)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
-  for (int i = 0; i < xnumdat; ++i)
-    x_axis[i] = static_cast<float>(xstart - 1) + (static_cast<float>(i) + 0.5f) * s.xrebin;
-  for (int j = 0; j < ynumdat; ++j)
-    y_axis[j] = static_cast<float>(ystart - 1) + (static_cast<float>(j) + 0.5f) * s.yrebin;
-  title = "Collagen";
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
+  if (set.variances_exist && set.variances != nullptr)
+    ma_rcopy(set.xmaxdat, set.ymaxdat, set.data, 1, 1, set.xnumdat, set.ynumdat, set.xmaxdat,
+             set.ymaxdat, set.variances, status);
+  for (int i = 0; i < set.xnumdat; ++i)
+    set.x_axis[i] = static_cast<float>(xstart - 1) + (static_cast<float>(i) + 0.5f) * s.xrebin;
+  for (int j = 0; j < set.ynumdat; ++j)
+    set.y_axis[j] = static_cast<float>(ystart - 1) + (static_cast<float>(j) + 0.5f) * s.yrebin;
+  set.title = "Collagen";
+  set.xlabel = "Columns";
+  set.ylabel = "Rows";
+  set.zlabel = "Intensity";
 }

@@ -1,140 +1,90 @@
-// The image readers reached from the input commands, in the reader contract:
-// GUI flag (the caller supplies the file name and questions go to the GUI),
-// option flags, xmaxdat, ymaxdat, the variances flag, the file name (the
-// default offered; the name read), the return status (0 read, else
-// nothing), xnumdat, ynumdat (never above the arrays), the axis, data and
-// variance arrays, title and labels, pixel sizes (metres, unchanged when the
-// file gives none), the overload value, the status. Each leaves out what its
-// format does not need. A reader that fails leaves the input stream closed.
+// The image readers reached from the input commands. Each reads into a data
+// set: its declared dimensions, its arrays (the variance array only when
+// the set keeps variances), and on a read its size (never above the
+// arrays), title and labels, and the pixel sizes of the formats that give
+// them (metres; unchanged when the file gives none). The region of
+// interest and the defined flag are the caller's. The readers given a
+// FioInputRead take the name and road from it and leave what they say of
+// the read there; the others ask for their own file. A reader that fails
+// leaves the input stream closed.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "services/data_set.h"
+
+// One read through a reader's dialogue, beside the data set it fills.
+struct FioInputRead {
+  bool gui = false;           // the name is given, questions go to the GUI
+  bool input_options = true;  // the layout or region is asked (BINARY, TIFF)
+  std::string file_name;      // the name offered or given; the name read
+  int retstat = 0;            // 0 read; else not read (the reader says why)
+  float overload = 1.7e38f;   // the formats that give one leave theirs
+};
+
 void fio_in_freeformat(std::string_view prompt, int xmaxdat, int& xnumdat, float* x_axis,
                        float* data, std::string& title, int& status);
 
-void fio_in_2dascii(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                    float* data, float* variance_values, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel, int& status);
+void fio_in_2dascii(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_adsc(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                 int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                 float* data, float* variance_values, std::string& title, std::string& xlabel,
-                 std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-                 float& y_pixel_size, float& overload_value, int& status);
+void fio_in_adsc(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool variances,
-                   std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                   float* x_axis, float* y_axis, float* data, float* variance_values,
-                   std::string& title, std::string& xlabel, std::string& ylabel,
-                   std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                   float& overload_value, int& status);
+void fio_in_binary(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_bruker(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                   int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                   float* data, float* variance_values, std::string& title,
-                   std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                   float& x_pixel_size, float& y_pixel_size, float& overload_value,
-                   int& status);
+void fio_in_bruker(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_bsl(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                float* data, float* variance_values, std::string& title, std::string& xlabel,
-                std::string& ylabel, std::string& zlabel, float& overload_value, int& status);
+void fio_in_bsl(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_name, int& retstat,
-                    int& xnumdat, float* x_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& zlabel,
-                    float& x_pixel_size, int& status);
+// The 1-D text readers fill the first row's X axis and values, the title
+// and the X and Z labels; the data set's Y size, axis and label are the
+// caller's, as are its pixel sizes (a file's X step is no pixel size).
+void fio_in_zelopin(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_cdd(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                float* x_axis, float* y_axis, float* data, float* variance_values,
-                std::string& title, std::string& xlabel, std::string& ylabel,
-                std::string& zlabel, int& status);
+void fio_in_cdd(VsoDataSet& set, int& status);
 
-void fio_in_dip2000(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status);
+void fio_in_dip2000(VsoDataSet& set, int& status);
 
-void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-                  float& y_pixel_size, float& overload_value, int& status);
+void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_bas2000(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                    float* data, float* variance_values, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                    float& x_pixel_size, float& y_pixel_size, int& status);
+void fio_in_bas2000(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, int& status);
+void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_hamamatsu(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status);
+void fio_in_hamamatsu(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status);
+void fio_in_huffman(VsoDataSet& set, int& status);
 
-void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int xmaxdat,
-               int ymaxdat, bool variances, std::string& file_name, int& retstat, int& xnumdat,
-               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
-               std::string& title, std::string& xlabel, std::string& ylabel,
-               std::string& zlabel, int& status);
+// TIFF and IMAGEQUANT: with `mirror` the columns count from the file's
+// last one, with `square_law` 16 and 32-bit values are linearised.
+void fio_in_iq(bool mirror, bool square_law, FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_mar(bool gui, bool packed, int xmaxdat, int ymaxdat, bool variances,
-                std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                float* x_axis, float* y_axis, float* data, float* variance_values,
-                std::string& title, std::string& xlabel, std::string& ylabel,
-                std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status);
+void fio_in_mar(bool packed, FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_pds(bool gui, int xmaxdat, bool variances, std::string& file_name, int& retstat,
-                int& xnumdat, float* x_axis, float* data, float* variance_values,
-                std::string& title, std::string& xlabel, std::string& zlabel,
-                float& x_pixel_size, int& status);
+void fio_in_pds(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_photometrics(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                         std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                         float* x_axis, float* y_axis, float* data, float* variance_values,
-                         std::string& title, std::string& xlabel, std::string& ylabel,
-                         std::string& zlabel, int& status);
+void fio_in_photometrics(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_princeton(bool gui, int xmaxdat, int ymaxdat, bool variances,
-                      std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                      float* x_axis, float* y_axis, float* data, float* variance_values,
-                      std::string& title, std::string& xlabel, std::string& ylabel,
-                      std::string& zlabel, int& status);
+void fio_in_princeton(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_raxis(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-                  float& y_pixel_size, float& overload_value, int& status);
+void fio_in_raxis(FioInputRead& read, VsoDataSet& set, int& status);
 
-void fio_in_unknown(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status);
+void fio_in_unknown(VsoDataSet& set, int& status);
 
-void fio_in_dolv(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                 float* x_axis, float* y_axis, float* data, float* variance_values,
-                 std::string& title, std::string& xlabel, std::string& ylabel,
-                 std::string& zlabel, int& status);
+void fio_in_dolv(VsoDataSet& set, int& status);
 
 // Values typed at the terminal, then corrected by number ("USER
 // INTENSITIES"): the first row of the data, X axis at pixel centres.
-void fio_in_user(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                 float* x_axis, float* y_axis, float* data, float* variance_values,
-                 std::string& title, std::string& xlabel, std::string& ylabel,
-                 std::string& zlabel, int& status);
+void fio_in_user(VsoDataSet& set, int& status);
+
+// A ".vso" file (read.gui: the name given, else asked for). retstat 0
+// done; 1 not opened, no usable "data_array" (absent, empty, damaged or cut
+// short), or an "x_axis", "y_axis" or read "variances_array" whose size is
+// not the data array's; else the code of the "~" translation. Every item is
+// checked before anything is stored, so a refused file changes none of the
+// set's values (only a failure of the system part-way through the data
+// array leaves them overwritten, noted by fio_note_arrays_overwritten).
+// Arrays larger than the program arrays are cut to the part that fits, cut
+// axes replaced by pixel centres; absent texts keep the set's values,
+// absent pixel sizes become 1.0e-4 m, an absent overload value 65532.5.
+void fio_in_venso(FioInputRead& read, VsoDataSet& set, int& status);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/huffman_coder.h"
+#include "formats/image_view.h"
 
 struct VsoFormatsKept {
   // The DIP-2000 reader.
@@ -70,10 +71,7 @@ struct VsoFormatsKept {
   };
   TiffOutputState tiff_output;
   // The TIFF input region, in pixels of the file's image.
-  struct KeptRegion {
-    int xstart = 1, ystart = 1, xend = 0, yend = 0, xfactor = 1, yfactor = 1;
-  };
-  KeptRegion tiff_region;
+  FioInputRegion tiff_region;
   // The keyboard input's geometry overrides, read from the keyed values.
   struct Overrides {
     bool wavelength = false;

@@ -36,24 +36,21 @@ const std::string memory_box[] = {"PROBLEM WITH HISTOGRAM MEMORY FILE:", "FILE N
 
 }  // namespace
 
-void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, int& status) {
+void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_GAS2D V0.14";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GasState& s = gas_state();
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
 
-  std::string header_name = gui ? file_name : s.header_name;
-  if (gui) {
+  std::string header_name = read.gui ? read.file_name : s.header_name;
+  if (read.gui) {
     int opened = 1;
     io_open_asciifile(false, "READ", gas_unit, header_name, opened, status);
     if (status != st_good_value) return;
     if (opened != 0) {
-      retstat = opened;
+      read.retstat = opened;
       return;
     }
   } else {
@@ -83,17 +80,17 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
       io_write(line, status);
   }
 
-  retstat = 5;
+  read.retstat = 5;
   FioGasHeader h;
-  const int refused = fio_read_gas_header(gas_unit, xmaxdat, ymaxdat, h, status);
+  const int refused = fio_read_gas_header(gas_unit, set.xmaxdat, set.ymaxdat, h, status);
   if (refused != 0) {
-    if (gui) gs_fwarning(header_boxes[refused], status);
+    if (read.gui) gs_fwarning(header_boxes[refused], status);
     return;
   }
 
   const std::string memory_name = std::string(used_part(header_name)) + "hm";
   bool header_record = fio_gas_header_record(memory_name, h, status);
-  if (!gui) {
+  if (!read.gui) {
     const std::string help[] = {
         "The binary file (\"hm\") which contains the image data may or may not",
         "a 512 byte header record at the start of the file (old files used to",
@@ -111,14 +108,15 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     const std::string help[] = {"Enter number of the required image to input from the image "
                                 "sequence"};
     const std::string errors[] = {"Enter integer within given range"};
-    if (gui) gs_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
+    if (read.gui)
+      gs_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
     else io_inpi(true, 1, h.frames, true, "IMAGE NUMBER", help, errors, frame, status);
   }
   if (status != st_good_value) return;
   s.last_frame = frame;
   bool swap = !io_big_endian(status);
   bool signed_values = false;
-  if (!gui) {
+  if (!read.gui) {
     const std::string swap_help[] = {
         "Enter \"YES\" to swap the byte order on input. Normally byte swapping",
         "should not be necessary for HP, Sun, and Silicon Graphics",
@@ -133,15 +131,18 @@ void fio_in_gas2d(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
   // A failed read leaves retstat 5. The memory file was found to hold the
   // frame, so only a failure of the system part-way through it has
   // overwritten the arrays, and that is noted (fio_note_arrays_overwritten).
-  const int read = fio_read_gas_frame(gas_unit, memory_name, h, header_record, frame, swap,
-                                      signed_values, xmaxdat, data, status);
-  if (read == 1 && gui) gs_fwarning(memory_box, status);
-  if (read != 0) return;
-  xnumdat = h.xsize;
-  ynumdat = h.ysize;
-  if (gui) io_nodirpath(file_name, title, status);
-  else title = s.header_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
-  retstat = 0;
+  const int frame_read = fio_read_gas_frame(gas_unit, memory_name, h, header_record, frame, swap,
+                                            signed_values, set.xmaxdat, set.data, status);
+  if (frame_read == 1 && read.gui) gs_fwarning(memory_box, status);
+  if (frame_read != 0) return;
+  set.xnumdat = h.xsize;
+  set.ynumdat = h.ysize;
+  if (read.gui)
+    io_nodirpath(read.file_name, set.title, status);
+  else
+    set.title = s.header_name;
+  FioImageView view = fio_image_view(set);
+  fio_finish_image(view, status);
+  fio_take_view(view, set);
+  read.retstat = 0;
 }

@@ -11,7 +11,6 @@
 #include "formats/formats_kept.h"
 #include "formats/gui_image_io.h"
 #include "formats/image_io.h"
-#include "formats/own_format.h"
 #include "formats/stream_io.h"
 #include "graphics/devices.h"
 #include "gui/file_selection.h"
@@ -72,128 +71,55 @@ const std::string input_help[41] = {
     "a menu containing the available choices.",
 };
 
-// Everything a reader is given, gathered once per input.
-struct ReadCall {
-  bool input_options;
-  int xmaxdat, ymaxdat;
-  bool variances;
-  std::string& file_name;
-  int& retstat;
-  int& xnumdat;
-  int& ynumdat;
-  float* x_axis;
-  float* y_axis;
-  float* data;
-  float* variance_values;
-  std::string& title;
-  std::string& xlabel;
-  std::string& ylabel;
-  std::string& zlabel;
-  float& x_pixel_size;
-  float& y_pixel_size;
-  float& overload;
-  int& status;
-};
-
 constexpr float from_reader = -1.0f;
 constexpr float not_set = -2.0f;
 
+using Reader = void (*)(FioInputRead& read, VsoDataSet& set, int& status);
+
 struct GuiFormat {
   const char* name;
-  void (*read)(ReadCall&);
+  Reader read;
   float overload;  // after the reader; from_reader, or not_set (kept as it was)
 };
 
-template <auto reader>
-void like_2dascii(ReadCall& c) {
-  reader(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat,
-         c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel,
-         c.status);
+template <bool mirror_square_law>
+void read_iq(FioInputRead& read, VsoDataSet& set, int& status) {
+  fio_in_iq(mirror_square_law, mirror_square_law, read, set, status);
 }
 
-template <auto reader>
-void like_adsc(ReadCall& c) {
-  reader(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat,
-         c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel,
-         c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
-}
-
-void read_iq(ReadCall& c, bool mirror_square_law) {
-  fio_in_iq(true, c.input_options, mirror_square_law, mirror_square_law, c.xmaxdat, c.ymaxdat,
-            c.variances, c.file_name, c.retstat, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis,
-            c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
-}
-
-void read_mar(ReadCall& c, bool packed) {
-  fio_in_mar(true, packed, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
-             c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-             c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.status);
+template <bool packed>
+void read_mar(FioInputRead& read, VsoDataSet& set, int& status) {
+  fio_in_mar(packed, read, set, status);
 }
 
 const std::array<GuiFormat, 18> gui_formats{{
-    {"2-D ASCII", like_2dascii<fio_in_2dascii>, 1.7e38f},
-    {"GAS 2-D DETECTOR (KRIV)", like_2dascii<fio_in_gas2d>, 1.7e38f},
-    {"IMAGEQUANT", [](ReadCall& c) { read_iq(c, true); }, 99999.5f},
-    {"BINARY",
-     [](ReadCall& c) {
-       fio_in_binary(true, c.input_options, c.xmaxdat, c.ymaxdat, c.variances, c.file_name,
-                     c.retstat, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data,
-                     c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size,
-                     c.y_pixel_size, c.overload, c.status);
-     },
-     from_reader},
-    {"ADSC", like_adsc<fio_in_adsc>, from_reader},
-    {"BRUKER", like_adsc<fio_in_bruker>, from_reader},
-    {"BSL/OTOKO",
-     [](ReadCall& c) {
-       fio_in_bsl(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
-                  c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-                  c.ylabel, c.zlabel, c.overload, c.status);
-     },
-     from_reader},
+    {"2-D ASCII", fio_in_2dascii, 1.7e38f},
+    {"GAS 2-D DETECTOR (KRIV)", fio_in_gas2d, 1.7e38f},
+    {"IMAGEQUANT", read_iq<true>, 99999.5f},
+    {"BINARY", fio_in_binary, from_reader},
+    {"ADSC", fio_in_adsc, from_reader},
+    {"BRUKER", fio_in_bruker, from_reader},
+    {"BSL/OTOKO", fio_in_bsl, from_reader},
     {"ZELOPIN",
-     [](ReadCall& c) {
-       // The X step of a 1-D file is no detector pixel size.
-       float x_step = c.x_pixel_size;
-       fio_in_zelopin(true, c.xmaxdat, c.variances, c.file_name, c.retstat, c.xnumdat, c.x_axis,
-                      c.data, c.variance_values, c.title, c.xlabel, c.zlabel, x_step, c.status);
-       if (c.status == st_good_value && c.retstat == 0) {
-         c.ynumdat = 1;
-         c.y_axis[0] = 0.5f;
-         c.ylabel.clear();
+     [](FioInputRead& read, VsoDataSet& set, int& status) {
+       fio_in_zelopin(read, set, status);
+       if (status == st_good_value && read.retstat == 0) {
+         set.ynumdat = 1;
+         set.y_axis[0] = 0.5f;
+         set.ylabel.clear();
        }
      },
      1.7e38f},
-    {"VENSO STANDARD FORMAT",
-     [](ReadCall& c) {
-       bool variances = c.variances;
-       fio_in_venso(true, c.xmaxdat, c.ymaxdat, variances, c.file_name, c.retstat, c.xnumdat,
-                    c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-                    c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
-     },
-     from_reader},
-    {"FUJI BAS-2000",
-     [](ReadCall& c) {
-       fio_in_bas2000(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat,
-                      c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values,
-                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                      c.status);
-     },
-     not_set},
-    {"HAMAMATSU PHOTONICS", like_2dascii<fio_in_hamamatsu>, 65534.5f},
-    {"TARVO",
-     [](ReadCall& c) {
-       fio_in_tarvo(true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.retstat, c.xnumdat,
-                    c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-                    c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
-     },
-     from_reader},
-    {"MAR FORMAT", [](ReadCall& c) { read_mar(c, false); }, 131071.5f},
-    {"MAR-PCK", [](ReadCall& c) { read_mar(c, true); }, 131071.5f},
-    {"PHOTOMETRICS CCD FORMAT", like_2dascii<fio_in_photometrics>, 16383.5f},
-    {"PRINCETON CCD FORMAT", like_2dascii<fio_in_princeton>, 65534.5f},
-    {"RIGAKU R-AXIS", like_adsc<fio_in_raxis>, from_reader},
-    {"TIFF", [](ReadCall& c) { read_iq(c, false); }, 65334.5f},
+    {"VENSO STANDARD FORMAT", fio_in_venso, from_reader},
+    {"FUJI BAS-2000", fio_in_bas2000, not_set},
+    {"HAMAMATSU PHOTONICS", fio_in_hamamatsu, 65534.5f},
+    {"TARVO", fio_in_tarvo, from_reader},
+    {"MAR FORMAT", read_mar<false>, 131071.5f},
+    {"MAR-PCK", read_mar<true>, 131071.5f},
+    {"PHOTOMETRICS CCD FORMAT", fio_in_photometrics, 16383.5f},
+    {"PRINCETON CCD FORMAT", fio_in_princeton, 65534.5f},
+    {"RIGAKU R-AXIS", fio_in_raxis, from_reader},
+    {"TIFF", read_iq<false>, 65334.5f},
 }};
 
 // The run's state of the input: the last format, whether a sequence can be
@@ -218,15 +144,12 @@ void fio_input_image_size(int& width, int& height) {
   height = image.height;
 }
 
-void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
-                   bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
-                   float* x_axis, float* y_axis, float* data, float* variances,
-                   std::string& title, std::string& xlabel, std::string& ylabel,
-                   std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status) {
+void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
+                   int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_INPUT V0.56";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GuiInputState& state = gui_input_state();
   const bool input_options = file_step == 0;
   std::string name = std::string(used_part(file_name));
@@ -289,38 +212,39 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
     return;
   }
 
-  // The reader fills working copies of the sizes and texts; the caller's
-  // only take them on success, so a failed read passes nothing off as new.
-  int nx = xnumdat, ny = ynumdat;
-  std::string new_title, new_xlabel = xlabel, new_ylabel = ylabel, new_zlabel = zlabel;
-  io_nodirpath(name, new_title, status);
-  float px = x_pixel_size, py = y_pixel_size;
-  float overload = state.overload;
-  if (chosen_format->overload == from_reader) overload = 1.7e38f;
-  std::string read_name = name;
-  int retstat = 0;
-  ReadCall call{input_options, xmaxdat,   ymaxdat,    variances_exist, read_name, retstat,
-                nx,            ny,        x_axis,     y_axis,          data,      variances,
-                new_title,     new_xlabel, new_ylabel, new_zlabel,     px,        py,
-                overload,      status};
+  // The reader fills a working copy of the set's description (the arrays
+  // are the set's); the set only takes it on success, so a failed read
+  // passes nothing off as new. A reader that gives no title leaves the
+  // file's name without its directory.
+  VsoDataSet working = set;
+  working.title.clear();
+  io_nodirpath(name, working.title, status);
+  FioInputRead read;
+  read.gui = true;
+  read.input_options = input_options;
+  read.file_name = name;
+  read.overload = chosen_format->overload == from_reader ? 1.7e38f : state.overload;
   fio_clear_arrays_overwritten();
   VsoFormatsKept::InputImage& image = vso_formats_kept().input_image;
   const VsoFormatsKept::InputImage image_before = image;
   image = {};
-  chosen_format->read(call);
+  chosen_format->read(read, working, status);
+  const int retstat = read.retstat;
   state.retstat = retstat;
   // The readers refuse a file before they store any of it: a failed input
   // leaves the data defined as they were. Only a read that the system failed
   // part-way through the pixels has lost them, and says so.
-  const bool failed = retstat != 0 || status != st_good_value || nx <= 0 || ny <= 0;
+  const bool failed =
+      retstat != 0 || status != st_good_value || working.xnumdat <= 0 || working.ynumdat <= 0;
   // The whole size is that of the image last input: a refused file has none.
   if (failed) image = image_before;
-  else if (image.width <= 0 || image.height <= 0) image = {nx, ny};
-  if (failed && fio_arrays_overwritten() && data_defined) {
+  else if (image.width <= 0 || image.height <= 0)
+    image = {working.xnumdat, working.ynumdat};
+  if (failed && fio_arrays_overwritten() && set.defined) {
     int said = st_good_value;
     io_write("WARNING: The failed input overwrote the data read before: no data are defined now",
              said);
-    data_defined = false;
+    set.defined = false;
   }
   if (retstat == -1) return;
   if (retstat != 0 && status == st_good_value) {
@@ -333,27 +257,48 @@ void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, boo
     return;
   }
   if (failed) return;
+  float overload = read.overload;
   if (chosen_format->overload >= 0.0f) overload = chosen_format->overload;
   if (chosen_format->overload != not_set) state.overload = overload;
 
   file_name = name;
   io_note_file_read(name);
-  xnumdat = nx;
-  ynumdat = ny;
-  title = new_title;
-  xlabel = new_xlabel;
-  ylabel = new_ylabel;
-  zlabel = new_zlabel;
-  x_pixel_size = px;
-  y_pixel_size = py;
-  data_defined = true;
+  set.xnumdat = working.xnumdat;
+  set.ynumdat = working.ynumdat;
+  set.title = working.title;
+  set.xlabel = working.xlabel;
+  set.ylabel = working.ylabel;
+  set.zlabel = working.zlabel;
+  set.x_pixel_size = working.x_pixel_size;
+  set.y_pixel_size = working.y_pixel_size;
+  set.defined = true;
   state.sequence = true;
-  fio_override_geometry(x_pixel_size, y_pixel_size, status);
-  gs_set_idr(0.0f, 0.0f, static_cast<float>(xnumdat), static_cast<float>(ynumdat), status);
+  fio_override_geometry(set.x_pixel_size, set.y_pixel_size, status);
+  gs_set_idr(0.0f, 0.0f, static_cast<float>(set.xnumdat), static_cast<float>(set.ynumdat), status);
   int result = 0;
   io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
   io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(state.format.size()), state.format, result,
                   status);
-  io_set_rkeyvalue("X_PIXEL_SIZE", x_pixel_size, result, status);
-  io_set_rkeyvalue("Y_PIXEL_SIZE", y_pixel_size, result, status);
+  io_set_rkeyvalue("X_PIXEL_SIZE", set.x_pixel_size, result, status);
+  io_set_rkeyvalue("Y_PIXEL_SIZE", set.y_pixel_size, result, status);
+}
+
+bool fio_gui_read(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
+                  int& status) {
+  const bool defined = set.defined;
+  set.defined = false;
+  fio_gui_input(prompt, file_step, file_name, set, status);
+  const bool read = set.defined;
+  set.defined = defined;
+  return read;
+}
+
+VsoDataSet fio_scratch_set(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data) {
+  VsoDataSet set;
+  set.xmaxdat = xmaxdat;
+  set.ymaxdat = ymaxdat;
+  set.x_axis = x_axis;
+  set.y_axis = y_axis;
+  set.data = data;
+  return set;
 }

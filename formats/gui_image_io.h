@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/output_names.h"
+#include "services/data_set.h"
 #include "services/line_input.h"
 
 // The file step of a given name read as it stands, with no dialogue.
@@ -34,19 +35,28 @@ std::string fio_input_format();
 // or re-binning chose a part of it (0 x 0 before the first input).
 void fio_input_image_size(int& width, int& height);
 
-// Reads an image into the current data. file_step 0: the file selection
-// tool (prompt lines at its top); fio_given_file: the named file; any other
-// n: the file n numbers on in the sequence of the named file, in the format
-// of the last input (only after a successful input). On success the data
-// is defined, the geometry over-rides are applied, the image display region
+// Reads an image into the data set. file_step 0: the file selection tool
+// (prompt lines at its top); fio_given_file: the named file; any other n:
+// the file n numbers on in the sequence of the named file, in the format of
+// the last input (only after a successful input). On success the set takes
+// the image's size, texts and pixel sizes and is defined, file_name is the
+// name read, the geometry over-rides are applied, the image display region
 // covers the image and the image input keys are set. A cancel or a refusal
-// before reading changes nothing; a reader that fails leaves the data
-// undefined, as its arrays may be partly overwritten.
-void fio_gui_input(io_lines prompt, int file_step, int xmaxdat, int ymaxdat, bool variances_exist,
-                   bool& data_defined, std::string& file_name, int& xnumdat, int& ynumdat,
-                   float* x_axis, float* y_axis, float* data, float* variances,
-                   std::string& title, std::string& xlabel, std::string& ylabel,
-                   std::string& zlabel, float& x_pixel_size, float& y_pixel_size, int& status);
+// before reading changes nothing; the readers refuse a file before they
+// store any of it, and a read that failed part-way through the pixels of a
+// set defined on entry leaves it undefined, saying so.
+void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
+                   int& status);
+
+// fio_gui_input for a caller that sets the defined flag itself: true when
+// an image was read. The flag is left as it was, and a read that failed
+// part-way is not announced (the caller tells it from the values).
+bool fio_gui_read(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
+                  int& status);
+
+// An empty, undefined data set over scratch arrays of xmaxdat x ymaxdat
+// values (no variances), for a read whose result is not the current data.
+VsoDataSet fio_scratch_set(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data);
 
 // The "FILE FORMAT" menu of the output formats; the chosen button's text.
 // "CANCEL" sets the user escape.

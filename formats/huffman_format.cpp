@@ -66,13 +66,12 @@ void fio_subouthuff(int xmaxdat, int, int xstrelm, int ystrelm, int xendelm, int
   }
 }
 
-bool fio_read_huffman_image(int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat, float* data,
-                            int& status) {
-  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(xmaxdat) * ymaxdat);
+bool fio_read_huffman_image(FioImageView& view, int& status) {
+  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(view.xmaxdat) * view.ymaxdat);
   float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
   io_times(elapsed0, cpu0, status);
   int nx = 0, ny = 0, decoded = 0;
-  fio_in_2di2c(fio_input_stream, xmaxdat, ymaxdat, nx, ny, buffer.data(), decoded);
+  fio_in_2di2c(fio_input_stream, view.xmaxdat, view.ymaxdat, nx, ny, buffer.data(), decoded);
   io_times(elapsed1, cpu1, status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
@@ -85,14 +84,15 @@ bool fio_read_huffman_image(int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat
   if (closed != 0)
     io_write("WARNING: Problem closing file: Return status = " + fio_field_i(closed, 6), status);
   if (refused) {
-    xnumdat = ynumdat = 0;
+    view.xnumdat = view.ynumdat = 0;
     return false;
   }
   times_line("INFO: Time for input = ", elapsed1 - elapsed0, status);
   times_line("INFO: CPU Time for input = ", cpu1 - cpu0, status);
-  xnumdat = nx;
-  ynumdat = ny;
-  fio_in_subhuff(xmaxdat, ymaxdat, xnumdat, ynumdat, buffer.data(), data, status);
+  view.xnumdat = nx;
+  view.ynumdat = ny;
+  fio_in_subhuff(view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, buffer.data(), view.data,
+                 status);
   return true;
 }
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
-// Decodes the file the dialogue opened on the input stream into the data
-// array and closes the stream. True when the whole image was read (xnumdat
-// x ynumdat, with the decoder's size, predictor and time lines); false with
-// the reason as the first line and xnumdat = ynumdat = 0, the data as they
-// were.
-bool fio_read_huffman_image(int xmaxdat, int ymaxdat, int& xnumdat, int& ynumdat, float* data,
-                            int& status);
+#include "formats/image_view.h"
+
+// Decodes the file the dialogue opened on the input stream into the view's
+// data array and closes the stream. True when the whole image was read
+// (the view's size set, with the decoder's size, predictor and time lines);
+// false with the reason as the first line and the size 0 by 0, the data as
+// they were.
+bool fio_read_huffman_image(FioImageView& view, int& status);
 
 // Codes the region of the data onto the file `path` with the predictor (1 to
 // 4) and the mode (0 a new code, kept for the run once written; 1 the code

@@ -20,14 +20,11 @@ HuffmanState& huffman_state() { return vso_formats_kept().huffman; }
 
 }  // namespace
 
-void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int& ynumdat,
-                    float* x_axis, float* y_axis, float* data, float* variance_values,
-                    std::string& title, std::string& xlabel, std::string& ylabel,
-                    std::string& zlabel, int& status) {
+void fio_in_huffman(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_HUFFMAN V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   HuffmanState& s = huffman_state();
 
   const std::string help[] = {"Name of file containing Huffman compressed data"};
@@ -43,10 +40,12 @@ void fio_in_huffman(int xmaxdat, int ymaxdat, bool variances, int& xnumdat, int&
     if (translated == 0 && opened == 0) break;
     io_write("Error in opening file, Please retype name", status);
   }
-  if (!fio_read_huffman_image(xmaxdat, ymaxdat, xnumdat, ynumdat, data, status)) return;
-  title = s.input_name;
-  fio_finish_image(variances, xmaxdat, ymaxdat, xnumdat, ynumdat, x_axis, y_axis, data,
-                   variance_values, xlabel, ylabel, zlabel, status);
+  FioImageView view = fio_image_view(set);
+  if (fio_read_huffman_image(view, status)) {
+    view.title = s.input_name;
+    fio_finish_image(view, status);
+  }
+  fio_take_view(view, set);
 }
 
 void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xstrelm,

@@ -3,14 +3,15 @@
 
 #include <string>
 
-// "INPUT DATA": format menu, reader, geometry over-rides, image input keys.
-// data_defined is TRUE after a successful input, FALSE after a failed or
-// abandoned one.
-void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_exist,
-               bool& data_defined, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-               float* data, float* variances, std::string& title, std::string& xlabel,
-               std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-               float& y_pixel_size, int& status);
+#include "services/data_set.h"
+
+// "INPUT DATA": format menu, reader, geometry over-rides, image input keys,
+// into the data set (file_name the name offered, then the name typed). The
+// set is defined after a successful input, with the image's size, texts and
+// pixel sizes; undefined after a failed or abandoned one, whose reader may
+// have left its description changed (the caller reads into a copy of it).
+// Its region of interest is the caller's.
+void fio_input(std::string& file_name, VsoDataSet& set, int& status);
 
 // After an input that failed (not the user's own escape): a running macro
 // or command stream is stopped (io_stop_input) and a file sequence ended,

@@ -8,7 +8,7 @@
 #include "formats/format_readers.h"
 #include "formats/formats_kept.h"
 #include "formats/image_io.h"
-#include "formats/own_format.h"
+#include "services/data_set.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
 #include "services/io_state.h"
@@ -21,54 +21,42 @@
 
 namespace {
 
-// Everything a reader may be given, gathered once per input.
-struct InputCall {
-  int xmaxdat, ymaxdat;
-  std::string& file_name;
-  bool variances;
-  int& no_input;  // the reader's return status: 0 data read
-  int& xnumdat;
-  int& ynumdat;
-  float* x_axis;
-  float* y_axis;
-  float* data;
-  float* variance_values;
-  std::string& title;
-  std::string& xlabel;
-  std::string& ylabel;
-  std::string& zlabel;
-  float& x_pixel_size;
-  float& y_pixel_size;
-  float& overload;
-  int& status;
-};
-
 // Overload value of the readers that take it from the file; they start
 // from "unknown" so that no earlier image's value is passed on.
 constexpr float from_reader = -1.0f;
 constexpr float unknown_overload = 1.7e38f;
 
+using Reader = void (*)(FioInputRead& read, VsoDataSet& set, int& status);
+
 struct InputFormat {
   const char* item;
   const char* help;
-  void (*read)(InputCall&);
+  Reader read;
   float overload;  // after the reader, or from_reader
 };
 
-void read_freeformat(InputCall& c) {
-  fio_in_freeformat("Enter name of file containing 1-D data", c.xmaxdat, c.xnumdat, c.x_axis,
-                    c.data, c.title, c.status);
-  c.ynumdat = 1;
-  c.xlabel = "X-axis";
-  c.ylabel.clear();
-  c.zlabel = "Intensity";
+void read_freeformat(FioInputRead&, VsoDataSet& set, int& status) {
+  fio_in_freeformat("Enter name of file containing 1-D data", set.xmaxdat, set.xnumdat, set.x_axis,
+                    set.data, set.title, status);
+  set.ynumdat = 1;
+  set.xlabel = "X-axis";
+  set.ylabel.clear();
+  set.zlabel = "Intensity";
 }
 
 // The 1-D text formats leave a single row with its Y axis at 0.5.
-void make_one_row(InputCall& c) {
-  c.ynumdat = 1;
-  c.y_axis[0] = 0.5f;
-  c.ylabel.clear();
+template <Reader reader>
+void read_one_row(FioInputRead& read, VsoDataSet& set, int& status) {
+  reader(read, set, status);
+  set.ynumdat = 1;
+  set.y_axis[0] = 0.5f;
+  set.ylabel.clear();
+}
+
+// The readers that ask for their own file.
+template <void (*reader)(VsoDataSet&, int&)>
+void read_asked(FioInputRead&, VsoDataSet& set, int& status) {
+  reader(set, status);
 }
 
 bool& tarvo_note_shown() { return vso_formats_kept().tarvo_note_shown; }
@@ -89,69 +77,27 @@ const std::string tarvo_note[] = {
     "      or the self-describing \"VENSO STANDARD FORMAT\").",
 };
 
-void read_tarvo(InputCall& c) {
+void read_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
   if (!tarvo_note_shown()) {
-    io_write("", c.status);
-    for (const std::string& line : tarvo_note) io_write(line, c.status);
-    io_write("", c.status);
-    io_write("INFO: imgCIF/CBF is a format developed with support of the IUCr,", c.status);
-    io_write("      to try to end this sort of problem.", c.status);
+    io_write("", status);
+    for (const std::string& line : tarvo_note) io_write(line, status);
+    io_write("", status);
+    io_write("INFO: imgCIF/CBF is a format developed with support of the IUCr,", status);
+    io_write("      to try to end this sort of problem.", status);
     tarvo_note_shown() = true;
   }
-  io_write("", c.status);
-  fio_in_tarvo(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input, c.xnumdat,
-               c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-               c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
+  io_write("", status);
+  fio_in_tarvo(read, set, status);
 }
 
-void read_mar(InputCall& c, bool packed) {
-  fio_in_mar(false, packed, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input,
-             c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title,
-             c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.status);
+template <bool packed>
+void read_mar(FioInputRead& read, VsoDataSet& set, int& status) {
+  fio_in_mar(packed, read, set, status);
 }
 
-void read_iq(InputCall& c, bool mirror_square_law) {
-  fio_in_iq(false, true, mirror_square_law, mirror_square_law, c.xmaxdat, c.ymaxdat,
-            c.variances, c.file_name, c.no_input, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis,
-            c.data, c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
-}
-
-// Readers of the same argument list, by the shape of that list.
-template <auto reader>
-void read_like_2dascii(InputCall& c) {
-  reader(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input, c.xnumdat,
-         c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel,
-         c.zlabel, c.status);
-}
-
-template <auto reader>
-void read_like_adsc(InputCall& c) {
-  reader(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input, c.xnumdat,
-         c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel, c.ylabel,
-         c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
-}
-
-template <auto reader>
-void read_like_cdd(InputCall& c) {
-  reader(c.xmaxdat, c.ymaxdat, c.variances, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data,
-         c.variance_values, c.title, c.xlabel, c.ylabel, c.zlabel, c.status);
-}
-
-// The X step of a 1-D file is no detector pixel size: the geometry's pixel
-// sizes are kept.
-template <auto reader>
-void read_like_zelopin(InputCall& c) {
-  float x_step = c.x_pixel_size;
-  reader(false, c.xmaxdat, c.variances, c.file_name, c.no_input, c.xnumdat, c.x_axis, c.data,
-         c.variance_values, c.title, c.xlabel, c.zlabel, x_step, c.status);
-  make_one_row(c);
-}
-
-void read_venso(InputCall& c) {
-  bool variances = c.variances;
-  fio_in_venso(false, c.xmaxdat, c.ymaxdat, variances, c.file_name, c.no_input, c.xnumdat,
-               c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-               c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, c.overload, c.status);
+template <bool mirror_square_law>
+void read_iq(FioInputRead& read, VsoDataSet& set, int& status) {
+  fio_in_iq(mirror_square_law, mirror_square_law, read, set, status);
 }
 
 const std::array<InputFormat, 31> input_formats{{
@@ -159,90 +105,70 @@ const std::array<InputFormat, 31> input_formats{{
     {"1-D ASCII FREE FORMAT", "1-D ASCII FREE FORMAT: Flexible input of 1-D text data",
      read_freeformat, 1.7e38f},
     {"2-D ASCII FREE FORMAT", "2-D ASCII FREE FORMAT: Flexible input of 2-D text data",
-     read_like_2dascii<fio_in_2dascii>, 1.7e38f},
+     fio_in_2dascii, 1.7e38f},
     {"ADSC DETECTOR FORMAT", "ADSC DETECTOR FORMAT: Keyword-value header and binary data",
-     read_like_adsc<fio_in_adsc>, from_reader},
+     fio_in_adsc, from_reader},
     {"BINARY (UNFORMATTED)", "BINARY (UNFORMATTED): Flexible interactive input of data",
-     [](InputCall& c) {
-       fio_in_binary(false, true, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input,
-                     c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values,
-                     c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                     c.overload, c.status);
-     },
+     fio_in_binary, from_reader},
+    {"BRUKER FORMAT", "BRUKER FORMAT: Bruker Area Detector Frame Data format", fio_in_bruker,
      from_reader},
-    {"BRUKER FORMAT", "BRUKER FORMAT: Bruker Area Detector Frame Data format",
-     read_like_adsc<fio_in_bruker>, from_reader},
-    {"BSL FORMAT", "BSL FORMAT: Daresbury SAXS format, based on Hamburg format",
-     [](InputCall& c) {
-       fio_in_bsl(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input, c.xnumdat,
-                  c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values, c.title, c.xlabel,
-                  c.ylabel, c.zlabel, c.overload, c.status);
-     },
+    {"BSL FORMAT", "BSL FORMAT: Daresbury SAXS format, based on Hamburg format", fio_in_bsl,
      from_reader},
     {"ZELOPIN FORMAT", "ZELOPIN FORMAT: Simple ASCII X/Y column format data",
-     read_like_zelopin<fio_in_zelopin>, 1.7e38f},
+     read_one_row<fio_in_zelopin>, 1.7e38f},
     {"COMPRESSED DIFFRACTION DATA", "COMPRESSED DIFFRACTION DATA: Compacted diffraction data",
-     read_like_cdd<fio_in_cdd>, 65534.5f},
+     read_asked<fio_in_cdd>, 65534.5f},
     {"DIP-2000 (MAC SCIENCE)", "DIP-2000 (MAC SCIENCE): 2500*2500 Integer*2 special format",
-     read_like_cdd<fio_in_dip2000>, 131071.5f},
+     read_asked<fio_in_dip2000>, 131071.5f},
     {"KRIV DATA FORMAT", "KRIV DATA FORMAT: KRIV binary, self describing format", read_tarvo,
      from_reader},
     {"VENSO STANDARD FORMAT", "VENSO STANDARD FORMAT: Self describing readable binary",
-     read_venso, from_reader},
-    {"FUJI BAS-2000", "FUJI BAS-2000: Fuji image plate scanners (also BAS-1500)",
-     [](InputCall& c) {
-       fio_in_bas2000(false, c.xmaxdat, c.ymaxdat, c.variances, c.file_name, c.no_input,
-                      c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variance_values,
-                      c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
-                      c.status);
-     },
+     fio_in_venso, from_reader},
+    {"FUJI BAS-2000", "FUJI BAS-2000: Fuji image plate scanners (also BAS-1500)", fio_in_bas2000,
      unknown_overload},
     {"GAS 2-D DETECTOR (KRIV)", "GAS 2-D DETECTOR (KRIV): Raw format used on the beam-lines",
-     read_like_2dascii<fio_in_gas2d>, 1.7e38f},
-    {"HAMAMATSU PHOTONICS", "HAMAMATSU PHOTONICS: C4880 CCD detector format",
-     read_like_2dascii<fio_in_hamamatsu>, 65534.5f},
+     fio_in_gas2d, 1.7e38f},
+    {"HAMAMATSU PHOTONICS", "HAMAMATSU PHOTONICS: C4880 CCD detector format", fio_in_hamamatsu,
+     65534.5f},
     {"HELP", "HELP: Information on the usage of the various formats",
-     [](InputCall& c) {
-       fio_in_help(false, c.status);
-       c.no_input = 1;
+     [](FioInputRead& read, VsoDataSet&, int& status) {
+       fio_in_help(false, status);
+       read.retstat = 1;
      },
      from_reader},
-    {"HUFFMAN", "HUFFMAN: TEST ROUTINE FOR TESTING HUFFMAN CODING",
-     read_like_cdd<fio_in_huffman>, 65534.5f},
-    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)",
-     [](InputCall& c) { read_iq(c, true); }, 99999.5f},
+    {"HUFFMAN", "HUFFMAN: TEST ROUTINE FOR TESTING HUFFMAN CODING", read_asked<fio_in_huffman>,
+     65534.5f},
+    {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)", read_iq<true>,
+     99999.5f},
     {"TARVO", "TARVO: Simplified sub-set of \"KDF\"", read_tarvo, from_reader},
     {"MAR RESEARCH FORMAT", "MAR RESEARCH FORMAT: \"image\" format for on-line IP systems",
-     [](InputCall& c) {
-       io_write("NOTE: USING NEW INPUT CODE", c.status);
-       read_mar(c, false);
+     [](FioInputRead& read, VsoDataSet& set, int& status) {
+       io_write("NOTE: USING NEW INPUT CODE", status);
+       fio_in_mar(false, read, set, status);
      },
      131071.5f},
-    {"MAR-PCK FORMAT", "MAR-PCK FORMAT: Compressed old Mar format",
-     [](InputCall& c) { read_mar(c, true); }, 131071.5f},
-    {"NEW MAR CODE", "NEW MAR CODE: Same as \"MAR RESEARCH FORMAT\"",
-     [](InputCall& c) { read_mar(c, false); }, 131071.5f},
+    {"MAR-PCK FORMAT", "MAR-PCK FORMAT: Compressed old Mar format", read_mar<true>, 131071.5f},
+    {"NEW MAR CODE", "NEW MAR CODE: Same as \"MAR RESEARCH FORMAT\"", read_mar<false>, 131071.5f},
     {"PDS FORMAT", "PDS FORMAT: \"Powder Diffraction Standard\" format file",
-     read_like_zelopin<fio_in_pds>, 1.7e38f},
+     read_one_row<fio_in_pds>, 1.7e38f},
     {"PHOTOMETRICS CCD FORMAT", "PHOTOMETRICS CCD FORMAT: X-ray Image intensifier system",
-     read_like_2dascii<fio_in_photometrics>, 16382.5f},
+     fio_in_photometrics, 16382.5f},
     {"PMC FORMAT", "PMC FORMAT: PhotoMetrics Compressed XRII/CCD data",
-     [](InputCall& c) {
-       io_write("WARNING: Format support removed", c.status);
-       c.no_input = 1;
+     [](FioInputRead& read, VsoDataSet&, int& status) {
+       io_write("WARNING: Format support removed", status);
+       read.retstat = 1;
      },
      from_reader},
     {"PRINCETON CCD FORMAT", "PRINCETON CCD FORMAT: X-ray Image intensifier system",
-     read_like_2dascii<fio_in_princeton>, 65534.5f},
-    {"RIGAKU R-AXIS", "RIGAKU R-AXIS: Riguka image plate scanner format",
-     read_like_adsc<fio_in_raxis>, from_reader},
-    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)",
-     [](InputCall& c) { read_iq(c, false); }, 1.7e38f},
+     fio_in_princeton, 65534.5f},
+    {"RIGAKU R-AXIS", "RIGAKU R-AXIS: Riguka image plate scanner format", fio_in_raxis,
+     from_reader},
+    {"TIFF", "TIFF: Limited TIFF input (compressed data not supported)", read_iq<false>, 1.7e38f},
     {"UNKNOWN", "UNKNOWN: Try to deduce format (not on compressed image data)",
-     read_like_cdd<fio_in_unknown>, 1.7e38f},
-    {"USER INTENSITIES", "USER INTENSITIES: Keyboard input of data values",
-     read_like_cdd<fio_in_user>, 1.7e38f},
-    {"DOLV FORMAT", "DOLV FORMAT: Simple byte format", read_like_cdd<fio_in_dolv>, 254.5f},
+     read_asked<fio_in_unknown>, 1.7e38f},
+    {"USER INTENSITIES", "USER INTENSITIES: Keyboard input of data values", read_asked<fio_in_user>,
+     1.7e38f},
+    {"DOLV FORMAT", "DOLV FORMAT: Simple byte format", read_asked<fio_in_dolv>, 254.5f},
 }};
 
 // The first default format follows the array size set up for a detector.
@@ -285,18 +211,12 @@ void failure_banner(std::string_view middle, int& status) {
 
 }  // namespace
 
-void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_exist,
-               bool& data_defined, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-               float* data, float* variances, std::string& title, std::string& xlabel,
-               std::string& ylabel, std::string& zlabel, float& x_pixel_size,
-               float& y_pixel_size, int& status) {
+void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_INPUT V0.56";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (!vso_dimensions_ok(position, set, status)) return;
   InputState& state = input_state();
   if (state.first_call) {
-    state.format = first_default(xmaxdat, ymaxdat);
+    state.format = first_default(set.xmaxdat, set.ymaxdat);
     state.first_call = false;
   }
 
@@ -306,9 +226,9 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
     helps[i] = input_formats[i].help;
   }
   const std::string errors[] = {"Enter one of available choices"};
-  int no_input = 0;
+  FioInputRead read;
   while (true) {
-    no_input = 0;
+    read.retstat = 0;
     const std::string saved = state.format;
     io_menu(true, "FILE FORMAT", helps, errors, items, static_cast<int>(items.size()),
             state.format, status);
@@ -318,32 +238,32 @@ void fio_input(int xmaxdat, int ymaxdat, std::string& file_name, bool variances_
   }
 
   if (status == st_good_value) {
-    InputCall call{xmaxdat,     ymaxdat,      file_name,    variances_exist, no_input,
-                   xnumdat,     ynumdat,      x_axis,       y_axis,          data,
-                   variances,   title,        xlabel,       ylabel,          zlabel,
-                   x_pixel_size, y_pixel_size, state.overload, status};
     for (const InputFormat& f : input_formats) {
       if (state.format != f.item || f.read == nullptr) continue;
       if (f.overload == from_reader) state.overload = unknown_overload;
-      f.read(call);
+      read.file_name = file_name;
+      read.overload = state.overload;
+      f.read(read, set, status);
+      file_name = read.file_name;
+      state.overload = read.overload;
       if (f.overload != from_reader) state.overload = f.overload;
       break;
     }
   }
 
-  if (status == st_good_value && xnumdat > 0 && ynumdat > 0 && no_input == 0) {
-    data_defined = true;
+  if (status == st_good_value && set.xnumdat > 0 && set.ynumdat > 0 && read.retstat == 0) {
+    set.defined = true;
     io_note_file_read(file_name);
-    fio_override_geometry(x_pixel_size, y_pixel_size, status);
+    fio_override_geometry(set.x_pixel_size, set.y_pixel_size, status);
     int result = 0;
     io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
     io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(state.format.size()), state.format,
                     result, status);
-    io_set_rkeyvalue("X_PIXEL_SIZE", x_pixel_size, result, status);
-    io_set_rkeyvalue("Y_PIXEL_SIZE", y_pixel_size, result, status);
+    io_set_rkeyvalue("X_PIXEL_SIZE", set.x_pixel_size, result, status);
+    io_set_rkeyvalue("Y_PIXEL_SIZE", set.y_pixel_size, result, status);
     return;
   }
-  data_defined = false;
+  set.defined = false;
   // The user's own escape is no failed input: the command ends as asked.
   if (status != st_escape_value) fio_stop_after_failed_input();
 }

@@ -289,8 +289,7 @@ void fio_in_oldmar(bool packed, int, bool swap, int xmaxdat, int ymaxdat, std::s
   read_status = 0;
 }
 
-bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string& file_name,
-                       int& retstat, int& xnumdat, int& ynumdat, float* data, std::string& title,
+bool fio_read_mar_file(bool packed, const std::string& file_name, FioImageView& view, int& retstat,
                        float& x_pixel_size, float& y_pixel_size, int& status) {
   retstat = 1;
   // The current data keep their title, sizes and pixel sizes until an
@@ -333,9 +332,11 @@ bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string&
   int nx = first_word, ny = 0;
   float px = x_pixel_size, py = y_pixel_size;
   if (mar345) {
-    fio_in_mar345(id, swap, xmaxdat, ymaxdat, new_title, retstat, nx, ny, data, px, py, status);
+    fio_in_mar345(id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny, view.data, px,
+                  py, status);
   } else {
-    fio_in_oldmar(packed, id, swap, xmaxdat, ymaxdat, new_title, retstat, nx, ny, data, status);
+    fio_in_oldmar(packed, id, swap, view.xmaxdat, view.ymaxdat, new_title, retstat, nx, ny,
+                  view.data, status);
     px = py = old_pixel_size;
   }
   close_input();
@@ -343,11 +344,11 @@ bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string&
     if (retstat == 0) retstat = 1;
     return false;
   }
-  xnumdat = std::min(nx, xmaxdat);
-  ynumdat = std::min(ny, ymaxdat);
+  view.xnumdat = std::min(nx, view.xmaxdat);
+  view.ynumdat = std::min(ny, view.ymaxdat);
   // The file's first row becomes the top row.
-  ma_rflip(false, xmaxdat, ymaxdat, 1, 1, xnumdat, ynumdat, data, status);
-  title = new_title;
+  ma_rflip(false, view.xmaxdat, view.ymaxdat, 1, 1, view.xnumdat, view.ynumdat, view.data, status);
+  view.title = new_title;
   x_pixel_size = px;
   y_pixel_size = py;
   return true;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "formats/image_view.h"
+
 // Both readers work on the file open on the input stream and leave the rows
 // in file order (the file's first row in row 1). read_status 0 when the
 // image was read; otherwise it was refused (the warning says why) or cut
@@ -27,11 +29,10 @@ void fio_in_oldmar(bool packed, int file_id, bool swap, int xmaxdat, int ymaxdat
                    int& status);
 
 // The MAR file of either layout named file_name (translated first) into the
-// data array, the file's first row made the top row, with the title (the
-// name and, for the older layout, the scan's date) and the pixel sizes. True
-// when read; false with retstat non-zero (-1 the file did not open) and the
-// warning, the data and texts as they were where the file was refused. The
-// axes and labels are the caller's.
-bool fio_read_mar_file(bool packed, int xmaxdat, int ymaxdat, const std::string& file_name,
-                       int& retstat, int& xnumdat, int& ynumdat, float* data, std::string& title,
+// view's data array (its size read set), the file's first row made the top
+// row, with the title (the name and, for the older layout, the scan's date)
+// and the pixel sizes. True when read; false with retstat non-zero (-1 the
+// file did not open) and the warning, the data and texts as they were where
+// the file was refused. The axes, labels and variances are the caller's.
+bool fio_read_mar_file(bool packed, const std::string& file_name, FioImageView& view, int& retstat,
                        float& x_pixel_size, float& y_pixel_size, int& status);

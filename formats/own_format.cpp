@@ -49,16 +49,15 @@ bool open_venso(const std::string& file_name, const char* mode, int& retstat, in
 
 }  // namespace
 
-void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
-                         bool& variances, int& retstat, int& xnumdat, int& ynumdat,
-                         float* x_axis, float* y_axis, float* data, float* variance_values,
-                         std::string& title, std::string& xlabel, std::string& ylabel,
-                         std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                         float& overload_value, int& status) {
+void fio_read_venso_file(const std::string& file_name, FioImageView& view, int& retstat,
+                         float& x_pixel_size, float& y_pixel_size, float& overload_value,
+                         int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_VENSO_FILE V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  const int xmaxdat = view.xmaxdat, ymaxdat = view.ymaxdat;
+  const bool variances = view.variances != nullptr;
   retstat = 0;
   if (!open_venso(file_name, "READ", retstat, status)) return;
   const int unit = fio_unit_venso;
@@ -147,12 +146,12 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
     read_variances = variance_state <= 0;
   }
   if (retstat != 0 || status != st_good_value) {
-    variances = false;
+    view.variances = nullptr;
     fio_close_recordfile(unit);
     return;
   }
 
-  fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, data, status);
+  fio_fread_rarray(unit, swap, "data_array", xmaxdat, ymaxdat, state, nx, ny, view.data, status);
   if (state > 0 || status != st_good_value) {
     // Only a failure of the system (or a file cut since it was checked)
     // comes here, with part of the values stored.
@@ -161,32 +160,32 @@ void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
                status);
     fio_note_arrays_overwritten();
     retstat = 1;
-    variances = false;
+    view.variances = nullptr;
     fio_close_recordfile(unit);
     return;
   }
-  std::string* targets[] = {&title, &xlabel, &ylabel, &zlabel};
+  std::string* targets[] = {&view.title, &view.xlabel, &view.ylabel, &view.zlabel};
   for (int i = 0; i < 4; ++i)
     if (text_given[i]) *targets[i] = std::move(texts[i]);
   x_pixel_size = x_size;
   y_pixel_size = y_size;
   overload_value = overload;
-  xnumdat = nx;
-  ynumdat = ny;
+  view.xnumdat = nx;
+  view.ynumdat = ny;
   if (state == -1) io_write("WARNING: Not all of the data could be input", status);
 
-  read_axis(unit, swap, "x_axis", xmaxdat, xnumdat, x_axis, status);
-  read_axis(unit, swap, "y_axis", ymaxdat, ynumdat, y_axis, status);
+  read_axis(unit, swap, "x_axis", xmaxdat, view.xnumdat, view.x_axis, status);
+  read_axis(unit, swap, "y_axis", ymaxdat, view.ynumdat, view.y_axis, status);
 
-  variances = read_variances;
-  if (variances) {
-    fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny,
-                     variance_values, status);
-    if (state > 0) variances = false;
+  if (read_variances) {
+    fio_fread_rarray(unit, swap, "variances_array", xmaxdat, ymaxdat, state, nx, ny, view.variances,
+                     status);
+    if (state > 0) view.variances = nullptr;
+  } else {
+    view.variances = nullptr;
   }
   fio_close_recordfile(unit);
 }
-
 
 void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
                           int ystrelm, int xendelm, int yendelm, const float* x_axis,

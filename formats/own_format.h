@@ -7,36 +7,18 @@
 
 #include <string>
 
+#include "formats/image_view.h"
+
 // The record unit on which these files are opened.
 inline constexpr int fio_unit_venso = 20;
 
-// Reads a ".vso" file (asking for its name unless name_given). retstat 0
-// done; 1 not opened, no usable "data_array" (absent, empty, damaged or cut
-// short), or an "x_axis", "y_axis" or read "variances_array" whose size is
-// not the data array's; else the code of the "~" translation. Every item is
-// checked before anything is stored, so a refused file changes none of the
-// caller's values (only a failure of the system part-way through the data
-// array leaves them overwritten, noted by fio_note_arrays_overwritten).
-// Arrays larger than the program arrays are cut to the
-// part that fits, cut axes replaced by pixel centres; absent texts keep the
-// caller's values, absent pixel sizes become 1.0e-4 m, an absent overload
-// value 65532.5; `variances` comes back false when the file has no usable
-// "variances_array".
-void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
-                  std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                  float* x_axis, float* y_axis, float* data, float* variance_values,
-                  std::string& title, std::string& xlabel, std::string& ylabel,
-                  std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                  float& overload_value, int& status);
-
-// The reading of fio_in_venso without its question: the named file (no "~"
-// translation), with the same results.
-void fio_read_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat,
-                         bool& variances, int& retstat, int& xnumdat, int& ynumdat,
-                         float* x_axis, float* y_axis, float* data, float* variance_values,
-                         std::string& title, std::string& xlabel, std::string& ylabel,
-                         std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                         float& overload_value, int& status);
+// Reads the named ".vso" file (no "~" translation) into the view: the
+// results of fio_in_venso (format_readers.h), which asks for the name. The
+// variances are read where the view has a variance array and the file a
+// usable "variances_array"; else the view's variance array is null after.
+void fio_read_venso_file(const std::string& file_name, FioImageView& view, int& retstat,
+                         float& x_pixel_size, float& y_pixel_size, float& overload_value,
+                         int& status);
 
 // Writes the region first..last column x first..last row as a ".vso" file
 // (an existing file of the name is replaced). retstat 0 done; 1 not opened

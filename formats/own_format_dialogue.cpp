@@ -3,6 +3,7 @@
 // run.
 #include <string>
 
+#include "formats/format_readers.h"
 #include "formats/formats_kept.h"
 #include "formats/output_names.h"
 #include "formats/own_format.h"
@@ -19,36 +20,32 @@ std::string& saved_output_name() { return vso_formats_kept().own_output_name; }
 
 }  // namespace
 
-void fio_in_venso(bool name_given, int xmaxdat, int ymaxdat, bool& variances,
-                  std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                  float* x_axis, float* y_axis, float* data, float* variance_values,
-                  std::string& title, std::string& xlabel, std::string& ylabel,
-                  std::string& zlabel, float& x_pixel_size, float& y_pixel_size,
-                  float& overload_value, int& status) {
+void fio_in_venso(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_VENSO V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
-  std::string name = file_name;
-  if (!name_given) {
+  std::string name = read.file_name;
+  if (!read.gui) {
     const std::string help[] = {"Name of input file containing data"};
     const std::string errors[] = {"Unacceptable input"};
     io_inpc(true, "INPUT FILE NAME", help, errors, 11, name, status);
     if (status != st_good_value) return;
-    file_name = name;
+    read.file_name = name;
     int translated = 0;
     std::string path;
     io_trans_path(name, translated, path, status);
     if (translated != 0) {
-      retstat = translated;
+      read.retstat = translated;
       return;
     }
     name = path;
   }
-  fio_read_venso_file(name, xmaxdat, ymaxdat, variances, retstat, xnumdat, ynumdat, x_axis,
-                      y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
-                      x_pixel_size, y_pixel_size, overload_value, status);
+  FioImageView view = fio_image_view(set);
+  fio_read_venso_file(name, view, read.retstat, set.x_pixel_size, set.y_pixel_size, read.overload,
+                      status);
+  fio_take_view(view, set);
 }
 
 void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,

@@ -149,13 +149,11 @@ void fio_write_pds_text(int unit, float count_scale, const std::string& title,
   }
 }
 
-void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_axis,
-                  float* data, std::string& title, std::string& xlabel, std::string& zlabel,
-                  float& x_pixel_size, int& status) {
+void fio_read_pds(int unit, FioImageView& view, int& retstat, float& x_step, int& status) {
   static constexpr const char* position = "Subroutine FIO_READ_PDS V0.1";
   retstat = 1;
   if (st_bad(position, status)) return void(io_close_unit(unit));
-  if (xmaxdat < 1) {
+  if (view.xmaxdat < 1) {
     io_close_unit(unit);
     return st_set(fio_bad_xdim, position, status);
   }
@@ -215,9 +213,9 @@ void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_ax
   int points = static_cast<int>(std::round(span)) + 1;
   if (points < 1)
     return fail("WARNING: The scan range of the file holds no points (check start, step, end)");
-  if (points > xmaxdat) {
+  if (points > view.xmaxdat) {
     io_write("WARNING: Too many coordinates, the end ones will not be input", status);
-    points = xmaxdat;
+    points = view.xmaxdat;
   }
 
   // The intensity lines hold 100 times the intensities: divided back, so
@@ -261,13 +259,13 @@ void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_ax
              status);
     if (points == 0) return;
   }
-  xnumdat = points;
-  std::copy(values.begin(), values.end(), data);
-  for (int i = 0; i < points; ++i) x_axis[i] = start + static_cast<float>(i) * step;
-  title = first;
-  xlabel = "2 Theta Angle (degrees)";
-  zlabel = "Intensity";
-  x_pixel_size = step;
+  view.xnumdat = points;
+  std::copy(values.begin(), values.end(), view.data);
+  for (int i = 0; i < points; ++i) view.x_axis[i] = start + static_cast<float>(i) * step;
+  view.title = first;
+  view.xlabel = "2 Theta Angle (degrees)";
+  view.zlabel = "Intensity";
+  x_step = step;
   retstat = 0;
 }
 

@@ -6,18 +6,20 @@
 
 #include <string>
 
+#include "formats/image_view.h"
+
 // The PDS scan of fio_out_pds. A failed write gives 181010 with a warning.
 void fio_write_pds_text(int unit, float count_scale, const std::string& title,
                         float start_angle, float angle_step, int points,
                         const float* intensities, const float* pixel_counts, int& status);
 
-// The PDS scan of fio_in_pds: the first line the title, the third the
-// start, step and end angles, then pairs of lines of which the second holds
-// ten intensities times 100. retstat 0 read; 1 nothing read (a warning line
-// says why); a short file keeps the points found.
-void fio_read_pds(int unit, int xmaxdat, int& retstat, int& xnumdat, float* x_axis,
-                  float* data, std::string& title, std::string& xlabel, std::string& zlabel,
-                  float& x_pixel_size, int& status);
+// The PDS scan of fio_in_pds into the first row of the view: the first line
+// the title, the third the start, step and end angles (the step given back
+// as x_step), then pairs of lines of which the second holds ten intensities
+// times 100. retstat 0 read (the view's X size, X axis, values, title and X
+// and Z labels set); 1 nothing read (a warning line says why); a short file
+// keeps the points found. No variances are set.
+void fio_read_pds(int unit, FioImageView& view, int& retstat, float& x_step, int& status);
 
 // The 1-D writers below take row number `line` of the region with `rows`,
 // else column `line`, with its axis values (x_axis along a row, y_axis

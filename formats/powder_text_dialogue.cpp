@@ -119,20 +119,19 @@ void fio_out_pds(float count_scale, const std::string& title, float start_angle,
                      pixel_counts, status);
 }
 
-void fio_in_pds(bool name_given, int xmaxdat, bool variances, std::string& file_name,
-                int& retstat, int& xnumdat, float* x_axis, float* data, float*,
-                std::string& title, std::string& xlabel, std::string& zlabel,
-                float& x_pixel_size, int& status) {
+void fio_in_pds(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_PDS V0.4";
-  (void)variances;
-  retstat = 1;
+  read.retstat = 1;
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   int opened = 1;
-  io_open_asciifile(!name_given, "READ", pds_read_unit, file_name, opened, status);
+  io_open_asciifile(!read.gui, "READ", pds_read_unit, read.file_name, opened, status);
   if (status != st_good_value || opened != 0) return;
-  fio_read_pds(pds_read_unit, xmaxdat, retstat, xnumdat, x_axis, data, title, xlabel, zlabel,
-               x_pixel_size, status);
+  FioImageView view = fio_image_view(set);
+  // The angle step of a scan is no detector pixel size.
+  float x_step = set.x_pixel_size;
+  fio_read_pds(pds_read_unit, view, read.retstat, x_step, status);
+  fio_take_view(view, set);
 }
 
 void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int xmaxdat,

@@ -329,9 +329,8 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
   retstat = write_failed != 0 || status != st_good_value ? 2 : 0;
 }
 
-
-void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxdat, int ymaxdat,
-                          int& xnumdat, int& ynumdat, float* data, int& retstat, int& status) {
+void fio_read_binary_data(int stream, const BinaryDataLayout& layout, FioImageView& view,
+                          int& retstat, int& status) {
   if (status != st_good_value) return;
   const BinaryDataLayout& l = layout;
   retstat = 5;
@@ -345,7 +344,7 @@ void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxda
     return;
   }
 
-  const int xend = std::min(l.nx, xmaxdat), yend = std::min(l.ny, ymaxdat);
+  const int xend = std::min(l.nx, view.xmaxdat), yend = std::min(l.ny, view.ymaxdat);
   const std::int64_t values = static_cast<std::int64_t>(l.nx) * l.ny;
   // Whole rows a read, about 1 M values.
   const int chunk = static_cast<int>(
@@ -354,23 +353,24 @@ void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxda
   int nx = 0, ny = 0;
   if (l.value_size == 4 && !l.real_values) {
     std::vector<std::int32_t> buffer(size);
-    fio_inp_2di4(stream, l.swap, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend,
-                 yend, 1, 1, l.start_byte, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                 status);
+    fio_inp_2di4(stream, l.swap, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend, yend,
+                 1, 1, l.start_byte, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                 view.data, status);
   } else if (l.value_size == 1) {
     std::vector<std::int8_t> buffer(size);
-    fio_inp_2dbyte(stream, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend, yend,
-                   1, 1, l.start_byte, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                   status);
+    fio_inp_2dbyte(stream, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend, yend, 1, 1,
+                   l.start_byte, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                   view.data, status);
   } else if (l.value_size == 2) {
     std::vector<std::int16_t> buffer(size);
-    fio_inp_2di2(stream, l.swap, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend,
-                 yend, 1, 1, l.start_byte, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                 status);
+    fio_inp_2di2(stream, l.swap, l.signed_values, false, false, false, l.nx, l.ny, 1, 1, xend, yend,
+                 1, 1, l.start_byte, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                 view.data, status);
   } else {
     std::vector<float> buffer(size);
     fio_inp_2dr4(stream, l.swap, false, false, false, l.nx, l.ny, 1, 1, xend, yend, 1, 1,
-                 l.start_byte, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data, status);
+                 l.start_byte, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
+                 status);
   }
   // A short read leaves the partial image unannounced.
   if (status == io_bad_data) {
@@ -378,7 +378,7 @@ void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxda
     return;
   }
   if (status != st_good_value) return;
-  xnumdat = nx;
-  ynumdat = ny;
+  view.xnumdat = nx;
+  view.ynumdat = ny;
   retstat = 0;
 }

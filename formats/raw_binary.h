@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "formats/image_view.h"
+
 // The record units of the binary output and of its header file.
 inline constexpr int fio_unit_binary_out = 21;
 inline constexpr int fio_unit_binary_info = 22;
@@ -56,13 +58,13 @@ struct BinaryDataLayout {
   int start_byte = 1;
 };
 
-// Reads the values from the file open on `stream` into the array, cut to
-// xmaxdat x ymaxdat. retstat 0 read (xnumdat, ynumdat set); 5 the file is
-// shorter than described (a warning, nothing stored) or a read came short
-// (the array may hold a partial image, xnumdat, ynumdat left). The stream
-// stays open.
-void fio_read_binary_data(int stream, const BinaryDataLayout& layout, int xmaxdat, int ymaxdat,
-                          int& xnumdat, int& ynumdat, float* data, int& retstat, int& status);
+// Reads the values from the file open on `stream` into the view's data
+// array, cut to its declared dimensions. retstat 0 read (the view's size
+// set); 5 the file is shorter than described (a warning, nothing stored) or
+// a read came short (the array may hold a partial image, the size left).
+// The stream stays open.
+void fio_read_binary_data(int stream, const BinaryDataLayout& layout, FioImageView& view,
+                          int& retstat, int& status);
 
 // The form "TYPE AND SIZE OF FILE DATA": the six values are its starting
 // values and receive the user's choices; "CANCEL" sets the user escape and

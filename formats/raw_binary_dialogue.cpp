@@ -218,44 +218,39 @@ TypeEntry binary_type(std::string_view type) {
 
 }  // namespace
 
-void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
-                   std::string& file_name, int& retstat, int& xnumdat, int& ynumdat,
-                   float* x_axis, float* y_axis, float* data, float*, std::string& title,
-                   std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                   float& x_pixel_size, float& y_pixel_size, float& overload_value,
-                   int& status) {
+void fio_in_binary(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_BINARY V0.10";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   BinaryInputSettings& s = binary_in();
   if (s.first_call) {
-    s.nx = xmaxdat;
-    s.ny = ymaxdat;
+    s.nx = set.xmaxdat;
+    s.ny = set.ymaxdat;
     s.first_call = false;
   }
   read_binary_keys(s, status);
 
-  if (input_options && !gui) {
-    if (!keyboard_dialogue(file_name, s, xmaxdat, ymaxdat, x_pixel_size, y_pixel_size, retstat,
-                           status))
+  if (read.input_options && !read.gui) {
+    if (!keyboard_dialogue(read.file_name, s, set.xmaxdat, set.ymaxdat, set.x_pixel_size,
+                           set.y_pixel_size, read.retstat, status))
       return;
-  } else if (input_options) {
+  } else if (read.input_options) {
     HeaderDefaults d;
-    read_header_defaults(file_name, s, d, x_pixel_size, y_pixel_size, status);
+    read_header_defaults(read.file_name, s, d, set.x_pixel_size, set.y_pixel_size, status);
     fio_gui_in_data(s.nx, s.ny, s.data_type, s.is_signed, s.swap, s.start_byte, status);
   }
   if (status == st_escape_value) {
     st_def_system(status);
-    retstat = -1;
+    read.retstat = -1;
     return;
   }
   if (status != st_good_value) {
-    retstat = 1;
+    read.retstat = 1;
     return;
   }
   write_binary_keys(s, status);
-  if (gui) {
+  if (read.gui) {
     const std::string prompt[] = {"INPUTTING DATA FROM FILE"};
     gs_fprompt(prompt, status);
     gs_update(status);
@@ -264,17 +259,17 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
   const TypeEntry type = binary_type(s.data_type);
   if (type.size == 0) {
     io_write("WARNING: Unknown data type", status);
-    retstat = 1;
+    read.retstat = 1;
     return;
   }
-  overload_value = type.overload;
+  read.overload = type.overload;
 
   int opened = 0, stream = 0;
-  fio_fileopen(file_name, "READ", opened, stream, status);
+  fio_fileopen(read.file_name, "READ", opened, stream, status);
   if (status != st_good_value) return;
   if (opened != 0) {
     io_write("WARNING: Error in opening file", status);
-    retstat = opened;
+    read.retstat = opened;
     return;
   }
   BinaryDataLayout layout;
@@ -285,9 +280,11 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
   layout.swap = s.swap;
   layout.signed_values = s.is_signed;
   layout.start_byte = s.start_byte;
-  int nx = 0, ny = 0;
-  fio_read_binary_data(stream, layout, xmaxdat, ymaxdat, nx, ny, data, retstat, status);
-  const bool read_whole = retstat == 0;
+  FioImageView view = fio_image_view(set);
+  view.xnumdat = view.ynumdat = 0;
+  fio_read_binary_data(stream, layout, view, read.retstat, status);
+  const int nx = view.xnumdat, ny = view.ynumdat;
+  const bool read_whole = read.retstat == 0;
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (closed != 0) {
@@ -296,17 +293,16 @@ void fio_in_binary(bool gui, bool input_options, int xmaxdat, int ymaxdat, bool,
   }
   if (!read_whole || status != st_good_value) return;
 
-  xnumdat = nx;
-  ynumdat = ny;
-  for (int i = 0; i < nx; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ny; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = file_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  retstat = 0;
+  set.xnumdat = nx;
+  set.ynumdat = ny;
+  for (int i = 0; i < nx; ++i) set.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ny; ++j) set.y_axis[j] = static_cast<float>(j) + 0.5f;
+  set.title = read.file_name;
+  set.xlabel = "Columns";
+  set.ylabel = "Rows";
+  set.zlabel = "Intensity";
+  read.retstat = 0;
 }
-
 
 // ---------------------------------------------------------------------------
 // Raw binary output

@@ -48,8 +48,7 @@ void fio_in_raxisheaderc(int& file_id, int& result, bool& swap, int& header_leng
   result = 0;
 }
 
-bool fio_read_raxis_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, int& ynumdat,
-                          float* data, float& overload_value, int& status) {
+bool fio_read_raxis_frame(FioImageView& view, int& retstat, float& overload_value, int& status) {
   retstat = 0;
   int id = fio_input_stream, result = 1, header_length = 0, record_length = 0, xsize = 0,
       ysize = 0;
@@ -72,16 +71,16 @@ bool fio_read_raxis_frame(int xmaxdat, int ymaxdat, int& retstat, int& xnumdat, 
     return false;
   }
   std::vector<std::int16_t> buffer(65536);
-  fio_inp_2di2(fio_input_stream, swap, true, false, false, false, xsize, ysize, 1, 1,
-               std::min(xmaxdat, xsize), std::min(ymaxdat, ysize), 1, 1,
-               static_cast<std::int64_t>(record_length) + 1, static_cast<int>(buffer.size()),
-               buffer.data(), xmaxdat, ymaxdat, xnumdat, ynumdat, data,
-               [ratio](float* row, int n) {
-                 // Negative counts hold the high range, stored divided by the ratio.
-                 for (int x = 0; x < n; ++x)
-                   row[x] = row[x] < 0.0f ? (row[x] + 32768.0f) * ratio : row[x];
-               },
-               status);
+  fio_inp_2di2(
+      fio_input_stream, swap, true, false, false, false, xsize, ysize, 1, 1,
+      std::min(view.xmaxdat, xsize), std::min(view.ymaxdat, ysize), 1, 1,
+      static_cast<std::int64_t>(record_length) + 1, static_cast<int>(buffer.size()), buffer.data(),
+      view.xmaxdat, view.ymaxdat, view.xnumdat, view.ynumdat, view.data,
+      [ratio](float* row, int n) {
+        // Negative counts hold the high range, stored divided by the ratio.
+        for (int x = 0; x < n; ++x) row[x] = row[x] < 0.0f ? (row[x] + 32768.0f) * ratio : row[x];
+      },
+      status);
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   if (status != st_good_value) return false;

@@ -38,18 +38,15 @@ void fio_close_input() {
   if (io_file_in.open) fio_fileclosec(fio_input_stream, result);
 }
 
-void fio_finish_image(bool variances, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                      float* x_axis, float* y_axis, const float* data, float* variance_values,
-                      std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                      int& status) {
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances && xnumdat > 0 && ynumdat > 0)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
+void fio_finish_image(FioImageView& view, int& status) {
+  for (int i = 0; i < view.xnumdat; ++i) view.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < view.ynumdat; ++j) view.y_axis[j] = static_cast<float>(j) + 0.5f;
+  view.xlabel = "Columns";
+  view.ylabel = "Rows";
+  view.zlabel = "Intensity";
+  if (view.variances != nullptr && view.xnumdat > 0 && view.ynumdat > 0)
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
 }
 
 void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status) {

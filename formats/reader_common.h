@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/image_view.h"
+
 // Opens the given name on the input stream once; the open result (0 open).
 int fio_open_input(const std::string& file_name, std::string_view mode, int& status);
 
@@ -23,13 +25,10 @@ bool fio_file_is_empty(std::FILE* file, int& status);
 // Closes the input stream when it is open.
 void fio_close_input();
 
-// After a read of xnumdat x ynumdat pixels: axes at pixel centres, the
-// labels "Columns", "Rows" and "Intensity", and with `variances` the data
-// copied into the variance array.
-void fio_finish_image(bool variances, int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
-                      float* x_axis, float* y_axis, const float* data, float* variance_values,
-                      std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                      int& status);
+// After a read of the view's xnumdat x ynumdat pixels: axes at pixel
+// centres, the labels "Columns", "Rows" and "Intensity", and where the view
+// has a variance array the data copied into it.
+void fio_finish_image(FioImageView& view, int& status);
 
 // The warning lines of an image wider or higher than the program arrays.
 void fio_warn_cut(int xsize, int ysize, int xmaxdat, int ymaxdat, int& status);

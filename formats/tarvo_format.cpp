@@ -364,12 +364,8 @@ bool fio_tarvo_refuse_head(int& retstat, int& status) {
   return true;
 }
 
-void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxdat,
-                    bool variances, const std::string& file_name, int& retstat, int& xnumdat,
-                    int& ynumdat, float* x_axis, float* y_axis, float* data,
-                    float* variance_values, std::string& title, std::string& xlabel,
-                    std::string& ylabel, std::string& zlabel, float& overload_value,
-                    int& status) {
+void fio_read_tarvo(bool first_image, int& wanted_image, const std::string& file_name,
+                    FioImageView& view, int& retstat, float& overload_value, int& status) {
   if (st_bad("Subroutine FIO_READ_TARVO V0.1", status)) return close_input();
   retstat = 5;
   TarvoHeaderState h;
@@ -398,7 +394,7 @@ void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxda
 
   const bool swap = io_big_endian(status) != h.high_byte_first;
   const bool is_signed = h.type->element == Element::i16 || h.type->element == Element::i32;
-  const int xend = std::min(h.dim_1, xmaxdat), yend = std::min(h.dim_2, ymaxdat);
+  const int xend = std::min(h.dim_1, view.xmaxdat), yend = std::min(h.dim_2, view.ymaxdat);
   const std::int64_t start = in.offset() + 1;
   int nx = 0, ny = 0;
   // Whole rows a read, about 1 M values; never more than a row of what is
@@ -409,30 +405,30 @@ void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxda
     case Element::u8: {
       std::vector<std::int8_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2dbyte(fio_input_stream, false, false, false, false, h.dim_1, h.dim_2, 1, 1, xend,
-                     yend, 1, 1, start, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                     status);
+                     yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny,
+                     view.data, status);
       break;
     }
     case Element::i16:
     case Element::u16: {
       std::vector<std::int16_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2di2(fio_input_stream, swap, is_signed, false, false, false, h.dim_1, h.dim_2, 1, 1,
-                   xend, yend, 1, 1, start, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                   status);
+                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx,
+                   ny, view.data, status);
       break;
     }
     case Element::i32:
     case Element::u32: {
       std::vector<std::int32_t> buffer(static_cast<std::size_t>(chunk));
       fio_inp_2di4(fio_input_stream, swap, is_signed, false, false, false, h.dim_1, h.dim_2, 1, 1,
-                   xend, yend, 1, 1, start, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
-                   status);
+                   xend, yend, 1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx,
+                   ny, view.data, status);
       break;
     }
     default: {
       std::vector<float> buffer(static_cast<std::size_t>(chunk));
-      fio_inp_2dr4(fio_input_stream, swap, false, false, false, h.dim_1, h.dim_2, 1, 1, xend,
-                   yend, 1, 1, start, chunk, buffer.data(), xmaxdat, ymaxdat, nx, ny, data,
+      fio_inp_2dr4(fio_input_stream, swap, false, false, false, h.dim_1, h.dim_2, 1, 1, xend, yend,
+                   1, 1, start, chunk, buffer.data(), view.xmaxdat, view.ymaxdat, nx, ny, view.data,
                    status);
       break;
     }
@@ -445,18 +441,18 @@ void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxda
   }
   if (status != st_good_value) return;
 
-  xnumdat = nx;
-  ynumdat = ny;
-  for (int i = 0; i < nx; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ny; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = h.title;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
-  if (variances)
+  view.xnumdat = nx;
+  view.ynumdat = ny;
+  for (int i = 0; i < nx; ++i) view.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < ny; ++j) view.y_axis[j] = static_cast<float>(j) + 0.5f;
+  view.title = h.title;
+  view.xlabel = "Columns";
+  view.ylabel = "Rows";
+  view.zlabel = "Intensity";
+  if (view.variances != nullptr)
     for (int j = 0; j < ny; ++j)
-      std::copy_n(data + static_cast<std::int64_t>(j) * xmaxdat, nx,
-                  variance_values + static_cast<std::int64_t>(j) * xmaxdat);
+      std::copy_n(view.data + static_cast<std::int64_t>(j) * view.xmaxdat, nx,
+                  view.variances + static_cast<std::int64_t>(j) * view.xmaxdat);
   overload_value = h.type->overload;
   retstat = 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/image_view.h"
+
 // The header is exactly this long: "{", a line feed, the key lines, blanks,
 // "}" at byte 1022 and a line feed at byte 1023.
 inline constexpr int fio_tarvo_header_length = 1024;
@@ -36,16 +38,15 @@ std::string_view fio_tarvoheader_bytes();
 bool fio_tarvo_refuse_head(int& retstat, int& status);
 
 // The reading of fio_in_tarvo from the file open on the input stream, which
-// it closes: the image numbered wanted_image, or with first_image the image
-// of the first header that gives a number (wanted_image then set to it).
-// file_name is the title of a file whose header gives none. retstat 0 read; 5 not read (a
-// warning line says why).
-void fio_read_tarvo(bool first_image, int& wanted_image, int xmaxdat, int ymaxdat,
-                    bool variances, const std::string& file_name, int& retstat, int& xnumdat,
-                    int& ynumdat, float* x_axis, float* y_axis, float* data,
-                    float* variance_values, std::string& title, std::string& xlabel,
-                    std::string& ylabel, std::string& zlabel, float& overload_value,
-                    int& status);
+// it closes, into the view: the image numbered wanted_image, or with
+// first_image the image of the first header that gives a number
+// (wanted_image then set to it). file_name is the title of a file whose
+// header gives none. On a read the axes at pixel centres, the labels
+// "Columns", "Rows", "Intensity" and, where the view has a variance array,
+// the data copied into it. retstat 0 read; 5 not read (a warning line says
+// why).
+void fio_read_tarvo(bool first_image, int& wanted_image, const std::string& file_name,
+                    FioImageView& view, int& retstat, float& overload_value, int& status);
 
 // The writing of fio_out_tarvo without its dialogue: the region as a TARVO
 // file of 4-byte reals in the machine's byte order (a leading "~" of the name

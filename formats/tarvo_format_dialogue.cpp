@@ -29,22 +29,18 @@ void close_input() {
 
 }  // namespace
 
-void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::string& file_name,
-                  int& retstat, int& xnumdat, int& ynumdat, float* x_axis, float* y_axis,
-                  float* data, float* variance_values, std::string& title, std::string& xlabel,
-                  std::string& ylabel, std::string& zlabel, float&, float&,
-                  float& overload_value, int& status) {
+void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_TARVO V0.22";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   int opened = 0, stream = 0;
-  if (gui) {
-    fio_fileopen(file_name, "READ", opened, stream, status);
+  if (read.gui) {
+    fio_fileopen(read.file_name, "READ", opened, stream, status);
     if (status != st_good_value) return;
     if (opened != 0) {
-      retstat = opened;
+      read.retstat = opened;
       return;
     }
     tarvo_wanted_image() = 1;
@@ -52,21 +48,21 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     const std::string help[] = {"Name of file containing \"TARVO\" (KRIV sub-set) format data"};
     const std::string errors[] = {"Unacceptable input"};
     while (true) {
-      io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 1, file_name,
+      io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 1, read.file_name,
               status);
       if (status != st_good_value) return;
       int translated = 0;
       std::string path;
-      io_trans_path(file_name, translated, path, status);
+      io_trans_path(read.file_name, translated, path, status);
       if (translated == 0) {
-        file_name = path;
-        fio_fileopen(file_name, "READ", opened, stream, status);
+        read.file_name = path;
+        fio_fileopen(read.file_name, "READ", opened, stream, status);
         if (status != st_good_value) return;
         if (opened == 0) break;
       }
       io_write("Error in opening file, Please retype name", status);
     }
-    if (fio_tarvo_refuse_head(retstat, status)) return;
+    if (fio_tarvo_refuse_head(read.retstat, status)) return;
     const std::string image_help[] = {"Index number of required image"};
     const std::string image_errors[] = {"Enter valid integer within given range"};
     io_inpi(true, 0, 99999, true, "IMAGE NUMBER", image_help, image_errors, tarvo_wanted_image(),
@@ -74,9 +70,10 @@ void fio_in_tarvo(bool gui, int xmaxdat, int ymaxdat, bool variances, std::strin
     if (status != st_good_value) return close_input();
   }
 
-  fio_read_tarvo(gui, tarvo_wanted_image(), xmaxdat, ymaxdat, variances, file_name, retstat,
-                 xnumdat, ynumdat, x_axis, y_axis, data, variance_values, title, xlabel, ylabel,
-                 zlabel, overload_value, status);
+  FioImageView view = fio_image_view(set);
+  fio_read_tarvo(read.gui, tarvo_wanted_image(), read.file_name, view, read.retstat, read.overload,
+                 status);
+  fio_take_view(view, set);
 }
 
 void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,

@@ -55,33 +55,30 @@ int fio_iq_image_size(int& width, int& length, int& status) {
   return 0;
 }
 
-void fio_read_iq_region(bool mirror, bool square_law, int xmaxdat, int ymaxdat, int xstart,
-                        int ystart, int& xend, int& yend, int xfactor, int yfactor,
-                        bool variances, const std::string& file_name, int& retstat,
-                        int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
-                        float* variance_values, std::string& title, std::string& xlabel,
-                        std::string& ylabel, std::string& zlabel, int& status) {
+void fio_read_iq_region(bool mirror, bool square_law, FioImageView& view, FioInputRegion& region,
+                        const std::string& file_name, int& retstat, int& status) {
   retstat = 1;
   if (st_bad("Subroutine FIO_READ_IQ_REGION V0.1", status)) return close_input();
   int result = 0;
-  fio_in_iqrimage(fio_input_stream, 1, mirror, square_law, xmaxdat, ymaxdat, xstart, ystart,
-                  xend, yend, xfactor, yfactor, result, xnumdat, ynumdat, data, status);
+  fio_in_iqrimage(fio_input_stream, 1, mirror, square_law, view, region, result, status);
   close_input();
   if (status != st_good_value) return;
   for (const ReadWarning& w : read_warnings)
     if (w.result == result) return io_write(w.text, status);
   if (result == -1) io_write("WARNING: Image does not contain all of desired region", status);
 
-  if (variances && xnumdat > 0 && ynumdat > 0)
-    ma_rcopy(xmaxdat, ymaxdat, data, 1, 1, xnumdat, ynumdat, xmaxdat, ymaxdat, variance_values,
-             status);
-  for (int i = 0; i < xnumdat; ++i)
-    x_axis[i] = static_cast<float>(xstart - 1) + (static_cast<float>(i) + 0.5f) * xfactor;
-  for (int j = 0; j < ynumdat; ++j)
-    y_axis[j] = static_cast<float>(ystart - 1) + (static_cast<float>(j) + 0.5f) * yfactor;
-  title = file_name;
-  xlabel = "Columns";
-  ylabel = "Rows";
-  zlabel = "Intensity";
+  if (view.variances != nullptr && view.xnumdat > 0 && view.ynumdat > 0)
+    ma_rcopy(view.xmaxdat, view.ymaxdat, view.data, 1, 1, view.xnumdat, view.ynumdat, view.xmaxdat,
+             view.ymaxdat, view.variances, status);
+  for (int i = 0; i < view.xnumdat; ++i)
+    view.x_axis[i] =
+        static_cast<float>(region.xstart - 1) + (static_cast<float>(i) + 0.5f) * region.xfactor;
+  for (int j = 0; j < view.ynumdat; ++j)
+    view.y_axis[j] =
+        static_cast<float>(region.ystart - 1) + (static_cast<float>(j) + 0.5f) * region.yfactor;
+  view.title = file_name;
+  view.xlabel = "Columns";
+  view.ylabel = "Rows";
+  view.zlabel = "Intensity";
   retstat = 0;
 }

@@ -26,8 +26,7 @@ namespace {
 // upwards from its bottom row). An end of 0 stands for the image's own
 // width or length, so that files read without the dialogue are read whole
 // until a region is chosen.
-using KeptRegion = VsoFormatsKept::KeptRegion;
-KeptRegion& kept_region() { return vso_formats_kept().tiff_region; }
+FioInputRegion& kept_region() { return vso_formats_kept().tiff_region; }
 
 int clamp_int(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
@@ -45,7 +44,7 @@ void close_input() {
 }
 // The region and re-binning form of the GUI; false when it was cancelled.
 bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
-  KeptRegion& kept = kept_region();
+  FioInputRegion& kept = kept_region();
   static const std::string title[] = {"INPUT REGION AND RE-BIN FACTOR FORM"};
   static const std::string help[] = {
       "This form allows you to specify the size and position of",
@@ -62,7 +61,7 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
   while (true) {
     // The form opens on the whole image (as much of it as the arrays hold)
     // at full resolution, whatever was chosen before.
-    kept = KeptRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
+    kept = FioInputRegion{1, 1, std::min(width, xmaxdat), std::min(length, ymaxdat), 1, 1};
     std::array<GsFormRow, 6> rows = {
         gs_integer_row("X-START", "LEFT-HAND PIXEL INPUT LIMIT",
                        "Enter number of horizontal pixel for left limit of input region", true,
@@ -85,8 +84,8 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
     int result = 0;
     gs_form_rows(title, help, rows, result, status);
     if (status != st_good_value || result == -1) return false;
-    kept = KeptRegion{rows[0].integer_value, rows[1].integer_value, rows[2].integer_value,
-                      rows[3].integer_value, rows[4].integer_value, rows[5].integer_value};
+    kept = FioInputRegion{rows[0].integer_value, rows[1].integer_value, rows[2].integer_value,
+                          rows[3].integer_value, rows[4].integer_value, rows[5].integer_value};
     if (kept.xend < kept.xstart || kept.yend < kept.ystart) {
       const std::string warning[] = {"INPUT REGION IMPOSSIBLY DEFINED"};
       gs_fwarning(warning, status);
@@ -102,7 +101,7 @@ bool region_form(int width, int length, int xmaxdat, int ymaxdat, int& status) {
 
 // The six region prompts of the keyboard; false when the status went bad.
 bool region_prompts(int width, int length, int xmaxdat, int ymaxdat, int& status) {
-  KeptRegion& kept = kept_region();
+  FioInputRegion& kept = kept_region();
   static const std::string x_rebin_help[] = {"Number of pixels for rebinning in X-direction"};
   static const std::string y_rebin_help[] = {"Number of pixels for rebinning in Y-direction"};
   static const std::string rebin_error[] = {"Number of pixels must be postive"};
@@ -165,33 +164,30 @@ bool open_asked(std::string& file_name, int& retstat, int& status) {
 
 }  // namespace
 
-void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int xmaxdat,
-               int ymaxdat, bool variances, std::string& file_name, int& retstat, int& xnumdat,
-               int& ynumdat, float* x_axis, float* y_axis, float* data, float* variance_values,
-               std::string& title, std::string& xlabel, std::string& ylabel,
-               std::string& zlabel, int& status) {
+void fio_in_iq(bool mirror, bool square_law, FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_IQ V0.12";
   if (st_bad(position, status)) return;
-  KeptRegion& kept = kept_region();
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  FioInputRegion& kept = kept_region();
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  const int xmaxdat = set.xmaxdat, ymaxdat = set.ymaxdat;
 
-  retstat = 1;
-  if (gui) {
+  read.retstat = 1;
+  if (read.gui) {
     int result = 0, id = 0;
-    fio_fileopen(file_name, "READ", result, id, status);
+    fio_fileopen(read.file_name, "READ", result, id, status);
     if (status != st_good_value || result != 0) return;
-  } else if (!open_asked(file_name, retstat, status)) {
+  } else if (!open_asked(read.file_name, read.retstat, status)) {
     return;
   }
-  retstat = 1;
+  read.retstat = 1;
   int width = 0, length = 0;
   const int found = fio_iq_image_size(width, length, status);
-  if (found == 1 && gui) {
+  if (found == 1 && read.gui) {
     const std::string warning[] = {"THE FILE IS EMPTY"};
     gs_fwarning(warning, status);
   } else if (found == 2 && status == st_good_value) {
-    if (gui) {
+    if (read.gui) {
       const std::string warning[] = {"IMAGE SIZE NOT RETURNED FROM FILE"};
       gs_fwarning(warning, status);
     } else {
@@ -200,26 +196,27 @@ void fio_in_iq(bool gui, bool input_options, bool mirror, bool square_law, int x
   }
   if (found != 0) return;
 
-  if (input_options && (gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
-                            : !region_prompts(width, length, xmaxdat, ymaxdat, status)))
+  if (read.input_options && (read.gui ? !region_form(width, length, xmaxdat, ymaxdat, status)
+                                      : !region_prompts(width, length, xmaxdat, ymaxdat, status)))
     return close_input();
   vso_formats_kept().input_image = {width, length};
   // The region kept is the one chosen: what this file and these arrays
   // allow of it is this read's alone, so a smaller file does not shrink the
   // region of the files after it.
-  int xend = kept.xend, yend = kept.yend;
-  if (!input_options) {
-    xend = std::min(xend == 0 ? width : xend, last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
-    yend = std::min(yend == 0 ? length : yend, last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
+  FioInputRegion region = kept;
+  if (!read.input_options) {
+    region.xend = std::min(region.xend == 0 ? width : region.xend,
+                           last_that_fits(kept.xstart, xmaxdat, kept.xfactor));
+    region.yend = std::min(region.yend == 0 ? length : region.yend,
+                           last_that_fits(kept.ystart, ymaxdat, kept.yfactor));
   }
 
-  if (gui) {
+  if (read.gui) {
     const std::string prompt[] = {"INPUTTING DATA FROM FILE"};
     gs_fprompt(prompt, status);
     gs_update(status);
   }
-  fio_read_iq_region(mirror, square_law, xmaxdat, ymaxdat, kept.xstart, kept.ystart, xend, yend,
-                     kept.xfactor, kept.yfactor, variances, file_name, retstat, xnumdat, ynumdat,
-                     x_axis, y_axis, data, variance_values, title, xlabel, ylabel, zlabel,
-                     status);
+  FioImageView view = fio_image_view(set);
+  fio_read_iq_region(mirror, square_law, view, region, read.file_name, read.retstat, status);
+  fio_take_view(view, set);
 }

@@ -659,12 +659,16 @@ void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& le
     result = 5;
 }
 
-void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xmaxdat,
-                     int ymaxdat, int xstart, int ystart, int& xend, int& yend, int x_rebin,
-                     int y_rebin, int& result, int& xnumdat, int& ynumdat, float* data,
-                     int& status) {
+void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, FioImageView& view,
+                     FioInputRegion& region, int& result, int& status) {
   static constexpr const char* position = "Subroutine  FIO_IN_IQRIMAGE V0.27";
   if (st_bad("Subroutine FIO_IN_IQRIMAGE V0.27", status)) return;
+  const int xmaxdat = view.xmaxdat, ymaxdat = view.ymaxdat;
+  float* const data = view.data;
+  const int xstart = region.xstart, ystart = region.ystart;
+  const int x_rebin = region.xfactor, y_rebin = region.yfactor;
+  int& xend = region.xend;
+  int& yend = region.yend;
   if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   if (image < 1) return st_set(fio_bad_xinteger, position, status);
@@ -787,8 +791,8 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       result = 2;
       return;
     }
-    xnumdat = nx;
-    ynumdat = ny;
+    view.xnumdat = nx;
+    view.ynumdat = ny;
     return;
   }
   // Whole rows at full resolution: bands of rows read by positioned reads
@@ -812,8 +816,8 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
       result = 2;
       return;
     }
-    xnumdat = nx;
-    ynumdat = ny;
+    view.xnumdat = nx;
+    view.ynumdat = ny;
     return;
   }
   // The other roads (12 bits, re-binned, rows too long for the bands)
@@ -858,8 +862,8 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
     }
   }
   staged.store(data, xmaxdat);
-  xnumdat = nx;
-  ynumdat = ny;
+  view.xnumdat = nx;
+  view.ynumdat = ny;
 }
 
 void fio_tiff_narrow_vectors(bool narrow) { vso_formats_kept().tiff_narrow_vectors = narrow; }

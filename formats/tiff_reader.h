@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/image_view.h"
+
 // Reads n bytes at `offset` (0 = the first byte) of the input stream into
 // `buffer` of buffer_size bytes, unswapped. Refuses buffer_size < 1 (180001)
 // and n outside 0..buffer_size (180005); a failed or short read gives 181005.
@@ -37,20 +39,19 @@ void fio_tiff_ints(int file_id, const unsigned char* entry, bool big_endian, int
 void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& length,
                         int& status);
 
-// Reads the region xstart..xend x ystart..yend of image `image` (X from the
-// left, Y upwards from the image's bottom row, as the program shows it),
-// each output pixel the sum of x_rebin x y_rebin file pixels; an incomplete
-// last bin is left out. With `mirror` the columns count from the file's last
-// one; with `linearise` 16 and 32-bit values v become v * v / 21471. xend
-// and yend are cut to the image. result -1 cut, data read; 0 read; 1 no
-// such image; 2 an image that cannot be decoded (bits, compression, sample
-// layout, tiles, missing or damaged strips); 3 not a TIFF file; 4 the region
-// lies outside the image. The data array is touched only once the image is
-// known to be readable.
-void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xmaxdat,
-                     int ymaxdat, int xstart, int ystart, int& xend, int& yend, int x_rebin,
-                     int y_rebin, int& result, int& xnumdat, int& ynumdat, float* data,
-                     int& status);
+// Reads the region of image `image` (X from the left, Y upwards from the
+// image's bottom row, as the program shows it) into the view's data array
+// (its size read set), each value the sum of xfactor x yfactor file pixels;
+// an incomplete last bin is left out. With `mirror` the columns count from
+// the file's last one; with `linearise` 16 and 32-bit values v become
+// v * v / 21471. The region's ends are cut to the image (an end of 0 is not
+// taken here: the caller gives the ends). result -1 cut, data read; 0 read;
+// 1 no such image; 2 an image that cannot be decoded (bits, compression,
+// sample layout, tiles, missing or damaged strips); 3 not a TIFF file; 4 the
+// region lies outside the image. The data array is touched only once the
+// image is known to be readable; the axes, variances and texts are not.
+void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, FioImageView& view,
+                     FioInputRegion& region, int& result, int& status);
 
 // The first steps of "TIFF" and "IMAGEQUANT" input on the file open on the
 // input stream: 0 with the width and length of its first image (and the
@@ -60,16 +61,13 @@ void fio_in_iqrimage(int file_id, int image, bool mirror, bool linearise, int xm
 int fio_iq_image_size(int& width, int& length, int& status);
 
 // Reads the region of fio_in_iqrimage from the input stream, which it
-// closes, and completes the current data: axes at the centres of the
-// re-binned pixels (in pixels of the file's image), with `variances` the
-// data copied as variances, the title `file_name`, the labels "Columns",
-// "Rows", "Intensity". retstat 0 read; 1 not read (a warning line says why).
-void fio_read_iq_region(bool mirror, bool square_law, int xmaxdat, int ymaxdat, int xstart,
-                        int ystart, int& xend, int& yend, int xfactor, int yfactor,
-                        bool variances, const std::string& file_name, int& retstat,
-                        int& xnumdat, int& ynumdat, float* x_axis, float* y_axis, float* data,
-                        float* variance_values, std::string& title, std::string& xlabel,
-                        std::string& ylabel, std::string& zlabel, int& status);
+// closes, and completes the view: axes at the centres of the re-binned
+// pixels (in pixels of the file's image), where the view has a variance
+// array the data copied into it, the title `file_name`, the labels
+// "Columns", "Rows", "Intensity". retstat 0 read; 1 not read (a warning
+// line says why).
+void fio_read_iq_region(bool mirror, bool square_law, FioImageView& view, FioInputRegion& region,
+                        const std::string& file_name, int& retstat, int& status);
 
 // For tests: while `narrow` the row decoders take no vector road wider than
 // SSE2, so that its loops run on a processor with AVX2 too.

@@ -224,9 +224,8 @@ bool fio_deduce_unknown(int lower_limit, FioUnknownLayout& layout, int& status) 
   return true;
 }
 
-bool fio_read_unknown(const FioUnknownLayout& layout, bool input, int xmaxdat, int ymaxdat,
-                      int& nx, int& ny, float* data, int& status) {
-  nx = ny = 0;
+bool fio_read_unknown(const FioUnknownLayout& layout, bool input, FioImageView& view, int& status) {
+  view.xnumdat = view.ynumdat = 0;
   const int w = layout.width, b = layout.bytes;
   const std::int64_t n = layout.n, h = layout.header;
   if (input) {
@@ -234,22 +233,22 @@ bool fio_read_unknown(const FioUnknownLayout& layout, bool input, int xmaxdat, i
     if (b == 2) {
       std::vector<std::int16_t> buffer(65536);
       io_inp_2di2(unknown_unit, layout.swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
-                  record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), xmaxdat,
-                  ymaxdat, nx, ny, data, status);
+                  record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), view.xmaxdat,
+                  view.ymaxdat, view.xnumdat, view.ynumdat, view.data, status);
     } else {
       std::vector<std::int32_t> buffer(32768);
       io_inp_2di4(unknown_unit, layout.swap, false, false, false, w, rows, 1, 1, w, rows, 1, 1,
-                  record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), xmaxdat,
-                  ymaxdat, nx, ny, data, status);
+                  record_bytes, h + 1, static_cast<int>(buffer.size()), buffer.data(), view.xmaxdat,
+                  view.ymaxdat, view.xnumdat, view.ynumdat, view.data, status);
     }
     if (status != st_good_value) {
       io_close_unit(unknown_unit);
       return false;
     }
   } else {
-    nx = static_cast<int>(std::min<std::int64_t>(xmaxdat, n));
-    ny = static_cast<int>(std::max<std::int64_t>(1, n / xmaxdat));
-    std::copy(layout.work.begin(), layout.work.end(), data);
+    view.xnumdat = static_cast<int>(std::min<std::int64_t>(view.xmaxdat, n));
+    view.ynumdat = static_cast<int>(std::max<std::int64_t>(1, n / view.xmaxdat));
+    std::copy(layout.work.begin(), layout.work.end(), view.data);
   }
   io_close_unit(unknown_unit);
   return true;

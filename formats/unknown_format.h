@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_view.h"
+
 // The sample is read in records of this many bytes: a smaller file's layout
 // cannot be deduced.
 inline constexpr int fio_unknown_record_bytes = 512;
@@ -39,8 +41,7 @@ void fio_close_unknown();
 // no supported layout was found (said) or the status went bad.
 bool fio_deduce_unknown(int lower_limit, FioUnknownLayout& layout, int& status);
 
-// With `input` the image in the deduced layout into the data array, else
-// the sample's autocorrelation (nx x ny, n values); closes the file. False
-// when the status went bad.
-bool fio_read_unknown(const FioUnknownLayout& layout, bool input, int xmaxdat, int ymaxdat,
-                      int& nx, int& ny, float* data, int& status);
+// With `input` the image in the deduced layout into the view's data array,
+// else the sample's autocorrelation (n values); the view's size is what
+// was stored. Closes the file. False when the status went bad.
+bool fio_read_unknown(const FioUnknownLayout& layout, bool input, FioImageView& view, int& status);

@@ -21,18 +21,15 @@ UnknownState& unknown_state() { return vso_formats_kept().unknown; }
 
 }  // namespace
 
-void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, float* x_axis,
-                    float* y_axis, float* data, float*, std::string& title,
-                    std::string& xlabel, std::string& ylabel, std::string& zlabel,
-                    int& status) {
+void fio_in_unknown(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_UNKNOWN V0.6";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   UnknownState& s = unknown_state();
   // Until an image is read the current data are left alone; the reader's
   // failures show as a size of 0.
-  xnumdat = ynumdat = 0;
+  set.xnumdat = set.ynumdat = 0;
 
   FioUnknownLayout layout;
   while (true) {
@@ -64,7 +61,7 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
     io_inpi(true, 4, largest, true, "LOWER LIMIT, PIXELS PER ROW", limit_help, limit_errors,
             s.lower_limit, status);
     if (status != st_good_value) return;
-    const int opened = fio_open_unknown(path, size, xmaxdat, ymaxdat, layout, status);
+    const int opened = fio_open_unknown(path, size, set.xmaxdat, set.ymaxdat, layout, status);
     if (opened < 0) return;
     if (opened == 0) break;
     io_write("Error in opening file, Please retype name", status);
@@ -78,14 +75,14 @@ void fio_in_unknown(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, 
     fio_close_unknown();
     return;
   }
-  int nx = 0, ny = 0;
-  if (!fio_read_unknown(layout, s.input, xmaxdat, ymaxdat, nx, ny, data, status)) return;
-  xnumdat = nx;
-  ynumdat = ny;
-  for (int i = 0; i < xnumdat; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  for (int j = 0; j < ynumdat; ++j) y_axis[j] = static_cast<float>(j) + 0.5f;
-  title = s.file_name.substr(0, std::min<std::size_t>(s.file_name.size(), 80));
-  xlabel = "X-axis";
-  ylabel = "Y-axis";
-  zlabel = "Intensity";
+  FioImageView view = fio_image_view(set);
+  if (!fio_read_unknown(layout, s.input, view, status)) return;
+  set.xnumdat = view.xnumdat;
+  set.ynumdat = view.ynumdat;
+  for (int i = 0; i < set.xnumdat; ++i) set.x_axis[i] = static_cast<float>(i) + 0.5f;
+  for (int j = 0; j < set.ynumdat; ++j) set.y_axis[j] = static_cast<float>(j) + 0.5f;
+  set.title = s.file_name.substr(0, std::min<std::size_t>(s.file_name.size(), 80));
+  set.xlabel = "X-axis";
+  set.ylabel = "Y-axis";
+  set.zlabel = "Intensity";
 }

@@ -8,13 +8,11 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 
-void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, float* x_axis,
-                 float* y_axis, float* data, float*, std::string& title, std::string& xlabel,
-                 std::string& ylabel, std::string& zlabel, int& status) {
+void fio_in_user(VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_USER V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
   io_write("", status);
   io_write("INFO: Continue entering numbers as required, then use \"USER ESCAPE\"", status);
@@ -25,8 +23,9 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
                                     "backslash (\\\\)"};
   const std::string entry_error[] = {"Enter valid real value, or \"USER ESCAPE\""};
   int n = 0;
-  while (n < xmaxdat) {
-    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, data[n], status);
+  while (n < set.xmaxdat) {
+    io_inpr(false, 0.0f, 0.0f, false, "ENTER DATA VALUE", entry_help, entry_error, set.data[n],
+            status);
     if (status == st_escape_value) {
       st_def_system(status);
       break;
@@ -38,17 +37,17 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
   io_write("", status);
   // No values typed: no data, and the arrays and texts stay as they were.
   if (n == 0) {
-    xnumdat = 0;
+    set.xnumdat = 0;
     return;
   }
-  xnumdat = n;
-  ynumdat = 1;
-  title = "User Entered Data";
-  xlabel = "Arbitrary";
-  ylabel = "Undefined";
-  zlabel = "Intensity";
-  for (int i = 0; i < n; ++i) x_axis[i] = static_cast<float>(i) + 0.5f;
-  y_axis[0] = 1.0f;
+  set.xnumdat = n;
+  set.ynumdat = 1;
+  set.title = "User Entered Data";
+  set.xlabel = "Arbitrary";
+  set.ylabel = "Undefined";
+  set.zlabel = "Intensity";
+  for (int i = 0; i < n; ++i) set.x_axis[i] = static_cast<float>(i) + 0.5f;
+  set.y_axis[0] = 1.0f;
 
   const std::string choose_help[] = {"Enter number of data point to change"};
   const std::string choose_error[] = {"Enter valid integer in given range"};
@@ -66,7 +65,7 @@ void fio_in_user(int xmaxdat, int ymaxdat, bool, int& xnumdat, int& ynumdat, flo
     }
     if (status != st_good_value || point == 0) return;
     io_inpr(false, 0.0f, 0.0f, true, "ENTER NEW DATA VALUE", value_help, value_error,
-            data[point - 1], status);
+            set.data[point - 1], status);
     if (status == st_escape_value) {
       st_def_system(status);
       return;

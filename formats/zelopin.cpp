@@ -45,10 +45,7 @@ std::string e14(float value) { return io_scientific_text(value, 14, 7); }
 
 }  // namespace
 
-void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnumdat,
-                            float* x_axis, float* data, float* variance_values,
-                            std::string& title, std::string& xlabel, std::string& zlabel,
-                            int& status) {
+void fio_read_zelopin_input(FioImageView& view, int& retstat, int& status) {
   retstat = 1;
   std::string texts[3], count_line;
   for (std::string& t : texts)
@@ -69,9 +66,9 @@ void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnum
     io_write("WARNING: Error converting number of data points in file", status);
     return fio_close_input();
   }
-  if (points > xmaxdat) {
+  if (points > view.xmaxdat) {
     io_write("WARNING: Too many coordinates, the end ones will not be input", status);
-    points = xmaxdat;
+    points = view.xmaxdat;
   }
   int lines = 0;
   std::string line;
@@ -82,8 +79,8 @@ void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnum
   };
   while (lines < points && next_line(line)) {
     ++lines;
-    x_axis[lines - 1] = 0.0f;
-    data[lines - 1] = 0.0f;
+    view.x_axis[lines - 1] = 0.0f;
+    view.data[lines - 1] = 0.0f;
     if (items(line, tokens, status) < 2) {
       io_write("WARNING: Data items missing from file", status);
       zeroed("Point");
@@ -92,14 +89,14 @@ void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnum
     float value = 0.0f;
     io_toktr(tokens[0], found, value, status);
     if (found) {
-      x_axis[lines - 1] = value;
+      view.x_axis[lines - 1] = value;
     } else {
       io_write("WARNING: Problem inputting X-coordinate value", status);
       zeroed("X-coordinate of point");
     }
     io_toktr(tokens[1], found, value, status);
     if (found) {
-      data[lines - 1] = value;
+      view.data[lines - 1] = value;
     } else {
       io_write("WARNING: Problem inputting Y-coordinate value", status);
       zeroed("Y-coordinate of point");
@@ -112,14 +109,15 @@ void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnum
     io_write("WARNING: The file holds no data points", status);
     return;
   }
-  xnumdat = lines;
-  title = texts[0];
-  xlabel = texts[1];
-  zlabel = texts[2];
+  view.xnumdat = lines;
+  view.title = texts[0];
+  view.xlabel = texts[1];
+  view.zlabel = texts[2];
   // The step between the X values is not a detector pixel size: the
   // geometry's pixel sizes stay as they are.
-  if (variances)
-    ma_rcopy(xmaxdat, 1, data, 1, 1, xnumdat, 1, xmaxdat, 1, variance_values, status);
+  if (view.variances != nullptr)
+    ma_rcopy(view.xmaxdat, 1, view.data, 1, 1, view.xnumdat, 1, view.xmaxdat, 1, view.variances,
+             status);
   retstat = 0;
 }
 

@@ -3,14 +3,15 @@
 
 #include <string>
 
-// Reads the file the dialogue opened on the input stream, which it closes:
-// the title, X and Z labels and up to xmaxdat points (a point without a
-// usable value is 0.0, said). retstat 0 read; 1 nothing read (said), the
-// data and texts as they were.
-void fio_read_zelopin_input(int xmaxdat, bool variances, int& retstat, int& xnumdat,
-                            float* x_axis, float* data, float* variance_values,
-                            std::string& title, std::string& xlabel, std::string& zlabel,
-                            int& status);
+#include "formats/image_view.h"
+
+// Reads the file the dialogue opened on the input stream, which it closes,
+// into the first row of the view: the title, X and Z labels and up to
+// xmaxdat points (a point without a usable value is 0.0, said), their
+// number as the view's X size, and where the view has a variance array the
+// values copied into it. retstat 0 read; 1 nothing read (said), the data
+// and texts as they were. The view's Y size, axis and label are not set.
+void fio_read_zelopin_input(FioImageView& view, int& retstat, int& status);
 
 // Writes row number `line` of the region with `rows`, else column `line`,
 // to the text unit open for writing (which it closes): the title, the X (Y

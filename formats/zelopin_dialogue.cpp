@@ -25,23 +25,21 @@ ZelopinOutput& zelopin_output() { return vso_formats_kept().zelopin; }
 
 }  // namespace
 
-void fio_in_zelopin(bool gui, int xmaxdat, bool variances, std::string& file_name,
-                    int& retstat, int& xnumdat, float* x_axis, float* data,
-                    float* variance_values, std::string& title, std::string& xlabel,
-                    std::string& zlabel, float&, int& status) {
+void fio_in_zelopin(FioInputRead& read, VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_ZELOPIN V0.8";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
 
   int result = 1, stream_id = 0;
-  fio_openfile(!gui, "READ_ASCII", file_name, result, stream_id, status);
+  fio_openfile(!read.gui, "READ_ASCII", read.file_name, result, stream_id, status);
   if (result != 0 || status != st_good_value) {
     io_write("WARNING: Problem opening input file", status);
-    retstat = result != 0 ? result : 1;
+    read.retstat = result != 0 ? result : 1;
     return;
   }
-  fio_read_zelopin_input(xmaxdat, variances, retstat, xnumdat, x_axis, data, variance_values,
-                         title, xlabel, zlabel, status);
+  FioImageView view = fio_image_view(set);
+  fio_read_zelopin_input(view, read.retstat, status);
+  fio_take_view(view, set);
 }
 
 void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, int xmaxdat,

@@ -137,9 +137,7 @@ void unzoom(GsPass& p, int& status) {
 // The region becomes the whole defined data, whatever the outcome.
 void input(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
-  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined,
-                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
-                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  fio_gui_input(input_prompt, 0, p.file_name, c, status);
   vso_item_whole_region(p, status);
 }
 

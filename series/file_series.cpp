@@ -67,10 +67,7 @@ constexpr int missing_limit = 100;
 // after writing part of the arrays leaves the data undefined.
 bool input_first(std::string& file_name, VsoDataSet& c, int& status) {
   const VsoDataSetValues before(c);
-  bool read = false;
-  fio_gui_input(first_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, read, file_name,
-                c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, c.title,
-                c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  const bool read = fio_gui_read(first_prompt, 0, file_name, c, status);
   if (!read && c.defined && !before.unchanged(c)) c.defined = false;
   c.defined = c.defined || read;
   if (c.defined) {
@@ -350,11 +347,7 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     // Nobody may be there to acknowledge a reader's warning.
     const GsUnattended unattended;
     const FioSeriesFormat member_format(series_.format);
-    fio_gui_input({}, fio_given_file, into.xmaxdat, into.ymaxdat,
-                  into.variances_exist && into.variances != nullptr, read, read_name, into.xnumdat,
-                  into.ynumdat, into.x_axis, into.y_axis, into.data,
-                  into.variances_exist ? into.variances : nullptr, into.title, into.xlabel,
-                  into.ylabel, into.zlabel, into.x_pixel_size, into.y_pixel_size, status);
+    read = fio_gui_read({}, fio_given_file, read_name, into, status);
   }
   // A reader that failed may have written part of the arrays.
   into.defined = read;
@@ -429,13 +422,13 @@ bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
   std::vector<float> x_axis(static_cast<std::size_t>(c.xmaxdat)),
       y_axis(static_cast<std::size_t>(c.ymaxdat));
   for (bool confirmed = false; !confirmed;) {
-    std::string name = file, texts[4];
-    float px = c.x_pixel_size, py = c.y_pixel_size;
-    int nx = 0, ny = 0;
-    bool read = false;
-    fio_gui_input(prompt, 0, c.xmaxdat, c.ymaxdat, false, read, name, nx, ny, x_axis.data(),
-                  y_axis.data(), background.data(), nullptr, texts[0], texts[1], texts[2],
-                  texts[3], px, py, status);
+    std::string name = file;
+    VsoDataSet into =
+        fio_scratch_set(c.xmaxdat, c.ymaxdat, x_axis.data(), y_axis.data(), background.data());
+    into.x_pixel_size = c.x_pixel_size;
+    into.y_pixel_size = c.y_pixel_size;
+    const bool read = fio_gui_read(prompt, 0, name, into, status);
+    const int nx = into.xnumdat, ny = into.ynumdat;
     if (status != st_good_value) return false;
     const char* problem = !read                                   ? "NO BACKGROUND IMAGE INPUT"
                           : nx != c.xnumdat || ny != c.ynumdat ? "THE BACKGROUND IMAGE IS THE WRONG SIZE"
@@ -446,8 +439,8 @@ bool vso_fs_input_background(std::string& file, const VsoDataSet& c,
       return false;
     }
     if (dg_window_open())
-      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx,
-              ny, "Background", texts[1], texts[2], texts[3], status);
+      gs_plot(c.xmaxdat, c.ymaxdat, background.data(), x_axis.data(), y_axis.data(), 1, 1, nx, ny,
+              "Background", into.xlabel, into.ylabel, into.zlabel, status);
     gs_inpl(true, false, true, true, "FILE O.K.", file_ok_help, yes_no, confirmed, status);
     if (status != st_good_value) return false;
     if (confirmed) file = used_text(name);

@@ -59,16 +59,12 @@ ImageRead read_correction(const char* title, const std::string& file_name,
   const int wx = c.row, wy = c.ynumdat + 1;
   std::vector<float> x_axis(static_cast<std::size_t>(wx)), y_axis(static_cast<std::size_t>(wy));
   const std::string prompt[2] = {title, "(click on \"HELP\" for list of formats)"};
-  std::string name = file_name, texts[4];
-  float px = 1.0e-4f, py = 1.0e-4f;
-  int nx = 0, ny = 0;
-  bool read = false;
-  fio_gui_input(prompt, fio_given_file, wx, wy, false, read, name, nx, ny, x_axis.data(),
-                y_axis.data(), image.data(), nullptr, texts[0], texts[1], texts[2], texts[3], px,
-                py, status);
+  std::string name = file_name;
+  VsoDataSet into = fio_scratch_set(wx, wy, x_axis.data(), y_axis.data(), image.data());
+  const bool read = fio_gui_read(prompt, fio_given_file, name, into, status);
   if (status != st_good_value) return ImageRead::failed;
   if (!read) return ImageRead::not_read;
-  if (nx != c.xnumdat || ny != c.ynumdat) return ImageRead::wrong_size;
+  if (into.xnumdat != c.xnumdat || into.ynumdat != c.ynumdat) return ImageRead::wrong_size;
   return ImageRead::read;
 }
 

@@ -154,10 +154,7 @@ void stop_automatic(GsPass& p) {
 bool input(GsPass& p, int step, int& status) {
   VsoDataSet& c = p.current;
   const VsoDataSetValues before(c);
-  bool succeeded = false;
-  fio_gui_input(input_prompt, step, c.xmaxdat, c.ymaxdat, c.variances_exist, succeeded,
-                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
-                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  const bool succeeded = fio_gui_read(input_prompt, step, p.file_name, c, status);
   if (!succeeded) {
     if (c.defined && !before.unchanged(c)) c.defined = false;
     return false;

@@ -217,10 +217,9 @@ void input_data(VsoKeyCall& call, int& status) {
   } next{call};
   const VsoDataSetValues before(c);
   VsoDataSet read = c;
-  bool read_defined = false;
-  fio_input(c.xmaxdat, c.ymaxdat, call.state.file_name, c.variances_exist, read_defined,
-            read.xnumdat, read.ynumdat, c.x_axis, c.y_axis, c.data, c.variances, read.title,
-            read.xlabel, read.ylabel, read.zlabel, read.x_pixel_size, read.y_pixel_size, status);
+  read.defined = false;
+  fio_input(call.state.file_name, read, status);
+  const bool read_defined = read.defined;
   if (!read_defined && before.unchanged(c)) return;
   // A reader should refuse before it stores anything; one that did not has
   // lost the earlier image, and says so rather than leave it to be found.

@@ -54,42 +54,58 @@ ReaderArrays& arrays() {
 
 const std::vector<Format>& formats() {
   static const std::vector<Format> table = {
-      {"adsc", [](const std::string& f) {
+      {"adsc",
+       [](const std::string& f) {
          write_file(f, fixtures::adsc(size, size, true, values(std::size_t{size} * size)));
-       }, call_like_adsc<fio_in_adsc>},
-      {"bruker", [](const std::string& f) {
+       },
+       call_reader<fio_in_adsc>},
+      {"bruker",
+       [](const std::string& f) {
          std::vector<std::int64_t> v(std::size_t{size} * size);
          for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int64_t>(i % 60000);
          write_file(f, fixtures::bruker(size, size, 2, v, {{99999, 5}}, 5));
-       }, call_like_adsc<fio_in_bruker>},
-      {"raxis", [](const std::string& f) {
+       },
+       call_reader<fio_in_bruker>},
+      {"raxis",
+       [](const std::string& f) {
          write_file(f, fixtures::raxis(size, size, 8192, 8.0f, values(std::size_t{size} * size),
                                        true));
-       }, call_like_adsc<fio_in_raxis>},
-      {"bas2000", [](const std::string& f) {
+       },
+       call_reader<fio_in_raxis>},
+      {"bas2000",
+       [](const std::string& f) {
          write_file(f, fixtures::bas_inf("100", "100", 16, size, size, 4000, "5"));
          write_file(f.substr(0, f.size() - 3) + "img",
                     fixtures::u16s(values(std::size_t{size} * size), true));
-       }, call_bas2000},
-      {"princeton", [](const std::string& f) {
+       },
+       call_reader<fio_in_bas2000>},
+      {"princeton",
+       [](const std::string& f) {
          std::vector<double> v(std::size_t{size} * size);
          for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i % 30000);
          write_file(f, fixtures::princeton(size, size, 3, 1, {v}));
-       }, call_like_princeton<fio_in_princeton>},
-      {"photometrics", [](const std::string& f) {
+       },
+       call_reader<fio_in_princeton>},
+      {"photometrics",
+       [](const std::string& f) {
          write_file(f, fixtures::photometrics(size, size, 200, 1,
                                               {values(std::size_t{size} * size)}));
-       }, call_like_princeton<fio_in_photometrics>},
-      {"hamamatsu", [](const std::string& f) {
+       },
+       call_reader<fio_in_photometrics>},
+      {"hamamatsu",
+       [](const std::string& f) {
          write_file(f, fixtures::hamamatsu(size, size, true, 36, 2,
                                            values(std::size_t{size} * size)));
-       }, call_like_princeton<fio_in_hamamatsu>},
-      {"gas2d", [](const std::string& f) {
+       },
+       call_reader<fio_in_hamamatsu>},
+      {"gas2d",
+       [](const std::string& f) {
          std::vector<std::uint32_t> v(std::size_t{size} * size);
          for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint32_t>(i % 60000);
          write_file(f, fixtures::gas_header(16, size, size, 1));
          write_file(f + "hm", fixtures::gas_memory(16, false, {v}, true));
-       }, call_like_princeton<fio_in_gas2d>},
+       },
+       call_reader<fio_in_gas2d>},
   };
   return table;
 }
@@ -157,9 +173,9 @@ void BM_Dip2000(benchmark::State& state, bool plain) {
     if (std::freopen(answers.c_str(), "r", stdin) == nullptr) state.SkipWithError("stdin");
     int status = st_good_value;
     st_def_system(status);
-    fio_in_dip2000(a.xm, a.ym, false, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-                   a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-                   status);
+    VsoDataSet set = reader_set(a);
+    fio_in_dip2000(set, status);
+    take_reader_set(set, a);
     if (a.xnumdat != 2500) state.SkipWithError("read");
   }
   std::remove(file.c_str());

@@ -22,6 +22,7 @@
 #include "formats/tiff_reader.h"
 #include "formats/tiff_writer.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/formats/image_plate_fixtures.h"
 
 namespace {
@@ -78,11 +79,11 @@ void BM_TiffWrite16(benchmark::State& state) {
 }
 
 void read_tiff(const std::string& file, std::vector<float>& data) {
-  int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
-  int xend = tiff_size, yend = tiff_size;
+  int status = st_good_value, result = 0, id = 0;
+  FioImageView view = array_view(tiff_size, tiff_size, nullptr, nullptr, data.data());
+  FioInputRegion region{1, 1, tiff_size, tiff_size, 1, 1};
   fio_fileopen(file, "READ", result, id, status);
-  fio_in_iqrimage(id, 1, false, false, tiff_size, tiff_size, 1, 1, xend, yend, 1, 1, result, nx,
-                  ny, data.data(), status);
+  fio_in_iqrimage(id, 1, false, false, view, region, result, status);
   fio_fileclosec(id, result);
   benchmark::DoNotOptimize(data.data());
 }
@@ -160,11 +161,10 @@ void BM_CddRead(benchmark::State& state) {
     std::fclose(f);
   }
   std::vector<float> data(plate().size()), x(plate_size), y(plate_size);
-  std::string title, xl, yl, zl;
+  FioImageView view = array_view(plate_size, plate_size, x.data(), y.data(), data.data());
   for (auto _ : state) {
-    int status = st_good_value, nx = 0, ny = 0;
-    fio_read_cdd(file, plate_size, plate_size, false, nx, ny, x.data(), y.data(), data.data(),
-                 nullptr, title, xl, yl, zl, status);
+    int status = st_good_value;
+    fio_read_cdd(file, view, status);
     benchmark::DoNotOptimize(data.data());
   }
   std::remove(file.c_str());

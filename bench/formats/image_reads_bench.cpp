@@ -48,6 +48,7 @@
 #include "formats/tiff_reader.h"
 #include "formats/tiff_writer.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 
 #ifdef VENSO_HAVE_LIBTIFF
 #include <tiffio.h>
@@ -105,11 +106,11 @@ void plain_read(benchmark::State& state, std::size_t bytes) {
 void tiff_read_file(benchmark::State& state, const std::string& file) {
   std::vector<float> data(static_cast<std::size_t>(size) * size);
   for (auto _ : state) {
-    int status = st_good_value, result = 0, id = 0, nx = 0, ny = 0;
-    int xend = size, yend = size;
+    int status = st_good_value, result = 0, id = 0;
+    FioImageView view = array_view(size, size, nullptr, nullptr, data.data());
+    FioInputRegion region{1, 1, size, size, 1, 1};
     fio_fileopen(file, "READ", result, id, status);
-    fio_in_iqrimage(id, 1, false, false, size, size, 1, 1, xend, yend, 1, 1, result, nx, ny,
-                    data.data(), status);
+    fio_in_iqrimage(id, 1, false, false, view, region, result, status);
     fio_fileclosec(id, result);
     benchmark::DoNotOptimize(data.data());
   }
@@ -223,13 +224,10 @@ void series_read(benchmark::State& state, const char* extension, void (*write)(c
   std::vector<float> data(static_cast<std::size_t>(size) * size), x(size), y(size);
   for (auto _ : state) {
     for (std::string name : files) {
-      int status = st_good_value, nx = 0, ny = 0;
-      bool read = false;
-      std::string title, xlabel, ylabel, zlabel;
-      float px = 1e-4f, py = 1e-4f;
-      fio_gui_input({}, fio_given_file, size, size, false, read, name, nx, ny, x.data(), y.data(),
-                    data.data(), nullptr, title, xlabel, ylabel, zlabel, px, py, status);
-      if (!read) state.SkipWithError("a file of the series was not read");
+      int status = st_good_value;
+      VsoDataSet set = fio_scratch_set(size, size, x.data(), y.data(), data.data());
+      fio_gui_input({}, fio_given_file, name, set, status);
+      if (!set.defined) state.SkipWithError("a file of the series was not read");
     }
     benchmark::DoNotOptimize(data.data());
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_readers.h"
 #include "formats/own_format.h"
 #include "services/status.h"
 
@@ -84,14 +85,17 @@ void BM_VsoRead(benchmark::State& state) {
   const std::string file = path("r.vso");
   write_vso(file);
   Image in;
-  std::string name = file, title, xl, yl, zl;
+  VsoDataSet set;
+  set.xmaxdat = set.ymaxdat = size;
+  set.x_axis = in.x_axis.data();
+  set.y_axis = in.y_axis.data();
+  set.data = in.data.data();
   for (auto _ : state) {
-    int status = st_good_value, retstat = 0, nx = 0, ny = 0;
-    bool variances = false;
-    float px = 0, py = 0, overload = 0;
-    fio_in_venso(true, size, size, variances, name, retstat, nx, ny, in.x_axis.data(),
-                 in.y_axis.data(), in.data.data(), nullptr, title, xl, yl, zl, px, py, overload,
-                 status);
+    int status = st_good_value;
+    FioInputRead read;
+    read.gui = true;
+    read.file_name = file;
+    fio_in_venso(read, set, status);
     benchmark::DoNotOptimize(in.data.data());
   }
   std::remove(file.c_str());

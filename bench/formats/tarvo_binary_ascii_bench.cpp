@@ -25,6 +25,7 @@
 #include "formats/tarvo_format.h"
 #include "services/settings_store.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 
 namespace {
 
@@ -96,13 +97,11 @@ void BM_TarvoRead(benchmark::State& state) {
   fio_write_tarvo_file(file, size, size, 1, 1, size, size, c.data.data(), retstat, status);
   std::vector<float> data(c.data.size()), x(size), y(size);
   for (auto _ : state) {
-    std::string name = file, title, xl, yl, zl;
-    int xnum = 0, ynum = 0;
-    float px = 0, py = 0, overload = 0;
+    FioInputRead read = given_read(file);
+    VsoDataSet set = array_set(size, size, x.data(), y.data(), data.data());
     status = st_good_value;
-    fio_in_tarvo(true, size, size, false, name, retstat, xnum, ynum, x.data(), y.data(),
-                 data.data(), nullptr, title, xl, yl, zl, px, py, overload, status);
-    if (retstat != 0) state.SkipWithError("TARVO read failed");
+    fio_in_tarvo(read, set, status);
+    if (read.retstat != 0) state.SkipWithError("TARVO read failed");
   }
   std::remove(file.c_str());
   state.SetBytesProcessed(state.iterations() * pixels * 4);
@@ -160,14 +159,13 @@ void BM_BinaryRead2(benchmark::State& state) {
   io_set_lkeyvalue("IN_BIN_SWAP", false, result, status);
   std::vector<float> data(s.size()), x(size), y(size);
   for (auto _ : state) {
-    std::string name = file, title, xl, yl, zl;
-    int retstat = 0, xnum = 0, ynum = 0;
-    float px = 0, py = 0, overload = 0;
+    FioInputRead read = given_read(file, false);
+    read.input_options = false;
+    VsoDataSet set = array_set(size, size, x.data(), y.data(), data.data());
     status = st_good_value;
     // Without the dialogue the layout is the program arrays' size.
-    fio_in_binary(false, false, size, size, false, name, retstat, xnum, ynum, x.data(), y.data(),
-                  data.data(), nullptr, title, xl, yl, zl, px, py, overload, status);
-    if (retstat != 0) state.SkipWithError("binary read failed");
+    fio_in_binary(read, set, status);
+    if (read.retstat != 0) state.SkipWithError("binary read failed");
   }
   std::remove(file.c_str());
   state.SetBytesProcessed(state.iterations() * pixels * 2);

@@ -132,11 +132,8 @@ struct SeriesFixture {
   }
   bool read(int k, int& status) {
     std::string file = name(k);
-    bool read = false;
     VsoDataSet& c = current;
-    fio_gui_input({}, fio_given_file, N, N, false, read, file, c.xnumdat, c.ynumdat, c.x_axis,
-                  c.y_axis, c.data, nullptr, c.title, c.xlabel, c.ylabel, c.zlabel,
-                  c.x_pixel_size, c.y_pixel_size, status);
+    const bool read = fio_gui_read({}, fio_given_file, file, c, status);
     c.defined = read;
     c.xstrelm = c.ystrelm = 1;
     c.xendelm = c.xnumdat;

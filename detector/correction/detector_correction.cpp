@@ -70,11 +70,7 @@ void input_image(const char* title, const std::string& offered, const std::strin
   std::string name = offered.empty() ? file_name : offered;
   memory.defined = false;
   VsoDataSet read = memory;
-  bool defined = false;
-  fio_gui_input(lines, 0, memory.xmaxdat, memory.ymaxdat, memory.variances_exist,
-                defined, name, read.xnumdat, read.ynumdat, memory.x_axis, memory.y_axis,
-                memory.data, memory.variances, read.title, read.xlabel, read.ylabel, read.zlabel,
-                read.x_pixel_size, read.y_pixel_size, status);
+  const bool defined = fio_gui_read(lines, 0, name, read, status);
   if (!defined || status != st_good_value) return;
   read.xstrelm = read.ystrelm = 1;
   read.xendelm = read.xnumdat;

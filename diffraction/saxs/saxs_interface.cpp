@@ -52,9 +52,7 @@ void input(GsPass& p, int& status) {
   VsoDataSet& c = p.current;
   const bool remember_roi = gs_kept<SaxsKept>(p).remember_roi;
   // The flag stays as it was after a cancel and falls after a failed read.
-  fio_gui_input(input_prompt, 0, c.xmaxdat, c.ymaxdat, c.variances_exist, c.defined,
-                p.file_name, c.xnumdat, c.ynumdat, c.x_axis, c.y_axis, c.data, c.variances,
-                c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, status);
+  fio_gui_input(input_prompt, 0, p.file_name, c, status);
   if (!c.defined) return;
   if (!remember_roi || c.xendelm > c.xnumdat || c.yendelm > c.ynumdat || c.xstrelm < 1 ||
       c.ystrelm < 1 || c.xstrelm > c.xendelm || c.ystrelm > c.yendelm) {

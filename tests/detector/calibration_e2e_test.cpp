@@ -14,6 +14,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -48,16 +49,12 @@ std::string image_file(const std::vector<float>& values) {
 }
 
 std::vector<float> read_image(const VensoResult& r, const std::string& name) {
-  std::vector<float> x(W), y(H), data(W * H, -1.0f);
   if (!r.exists(name)) return {};
-  std::string path = r.path(name), title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, W, H, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || nx != W || ny != H) return {};
-  return data;
+  OwnedSet s(W, H, false, -1.0f);
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  if (retstat != 0 || s.set.xnumdat != W || s.set.ynumdat != H) return {};
+  return s.data;
 }
 
 // The hand-written function of 8 knots per direction: clamped over 0..W x

@@ -19,6 +19,7 @@
 #include "services/status.h"
 #include "tests/detector/grid_fixtures.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 #include "tests/gui/x_session.h"
 
 namespace {
@@ -138,14 +139,10 @@ TEST_F(DistortionDisplay, DrawnInTheWindow) {
   // The false peak: the spot at (40.5, 40.5) copied 20 pixels right of it,
   // less the background, over a square of side 21.
   ASSERT_TRUE(r.exists("out.vso")) << r.out;
-  std::vector<float> x(100), y(100), data(100 * 100);
-  std::string path = r.path("out.vso"), title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 100, 100, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  ASSERT_EQ(retstat, 0);
+  OwnedSet s(100, 100);
+  int status = st_good_value;
+  ASSERT_EQ(read_venso(r.path("out.vso"), s.set, status), 0);
+  const std::vector<float>& data = s.data;
   const std::vector<float> in = g.values();
   EXPECT_GT(data[40 * 100 + 60] - in[40 * 100 + 60], 500.0f);   // element (61, 41)
   EXPECT_EQ(data[40 * 100 + 20], in[40 * 100 + 20]);            // outside the square

@@ -18,6 +18,7 @@
 #include "services/status.h"
 #include "tests/detector/grid_fixtures.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -51,14 +52,16 @@ std::string vso_bytes(int width, int height, const std::vector<float>& values,
 Image read_vso(const VensoResult& r, const std::string& name, int xmax, int ymax) {
   Image im;
   if (!r.exists(name)) return im;
-  std::vector<float> x(xmax), y(ymax), data(static_cast<std::size_t>(xmax) * ymax);
-  std::string path = r.path(name), yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, xmax, ymax, variances, path, retstat, nx, ny, x.data(), y.data(),
-               data.data(), nullptr, im.title, im.xlabel, yl, zl, px, py, over, status);
+  OwnedSet s(xmax, ymax);
+  s.set.title = im.title;
+  s.set.xlabel = im.xlabel;
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  im.title = s.set.title;
+  im.xlabel = s.set.xlabel;
   if (retstat != 0 || status != st_good_value) return im;
+  const int nx = s.set.xnumdat, ny = s.set.ynumdat;
+  const std::vector<float>&x = s.x_axis, &y = s.y_axis, &data = s.data;
   im.width = nx;
   im.height = ny;
   im.x.assign(x.begin(), x.begin() + nx);

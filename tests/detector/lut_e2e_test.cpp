@@ -14,6 +14,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -47,16 +48,14 @@ std::string image_file() {
 }
 
 std::vector<float> read_image(const VensoResult& r, const std::string& name, std::string& title) {
-  std::vector<float> x(N), y(N), data(N * N, -1.0f);
   if (!r.exists(name)) return {};
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, N, N, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || nx != N || ny != N) return {};
-  return data;
+  OwnedSet s(N, N, false, -1.0f);
+  s.set.title = title;
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  title = s.set.title;
+  if (retstat != 0 || s.set.xnumdat != N || s.set.ynumdat != N) return {};
+  return s.data;
 }
 
 // The function of no distortion over 0..16 x 0..16.

@@ -17,6 +17,7 @@
 #include "services/status.h"
 #include "tests/detector/grid_fixtures.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -41,15 +42,15 @@ std::string vso_bytes(int width, int height, const std::vector<float>& values) {
 std::vector<float> read_values(const VensoResult& r, const std::string& name, int w, int h,
                                int& nx, int& ny, std::string& title) {
   if (!r.exists(name)) return {};
-  std::vector<float> x(w), y(h), data(static_cast<std::size_t>(w) * h);
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, w, h, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
+  OwnedSet s(w, h);
+  s.set.title = title;
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  nx = s.set.xnumdat;
+  ny = s.set.ynumdat;
+  title = s.set.title;
   if (retstat != 0) return {};
-  return data;
+  return s.data;
 }
 
 void expect_case(const VensoCase& c, const VensoResult& r) {

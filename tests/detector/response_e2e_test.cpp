@@ -15,6 +15,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 #include "tests/support/virtual_server.h"
 
 namespace {
@@ -51,18 +52,18 @@ Image read_image(const VensoResult& r, const std::string& name, int w, int h,
                  bool variances = false) {
   Image im;
   if (!r.exists(name)) return im;
-  std::vector<float> x(w), y(h), data(w * h), var(w * h);
-  std::string path = r.path(name), title, xl, yl, zl;
-  bool with = variances;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float over = 0;
-  fio_in_venso(true, w, h, with, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               variances ? var.data() : nullptr, title, xl, yl, zl, im.px, im.py, over, status);
-  if (retstat != 0 || nx != w || ny != h) return im;
+  OwnedSet s(w, h, variances);
+  s.set.x_pixel_size = im.px;
+  s.set.y_pixel_size = im.py;
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  im.px = s.set.x_pixel_size;
+  im.py = s.set.y_pixel_size;
+  if (retstat != 0 || s.set.xnumdat != w || s.set.ynumdat != h) return im;
   im.w = w;
   im.h = h;
-  im.values = data;
-  if (variances) im.variances = var;
+  im.values = s.data;
+  if (variances) im.variances = s.variances;
   return im;
 }
 

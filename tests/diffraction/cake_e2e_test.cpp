@@ -15,6 +15,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 #include "tests/support/virtual_server.h"
 
 namespace {
@@ -59,18 +60,17 @@ struct Cake {
 Cake read_cake(const VensoResult& r, const std::string& name, int dim) {
   Cake out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(dim), y(dim), data(static_cast<std::size_t>(dim * dim), -1.0f);
-  std::string path = r.path(name), zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, dim, dim, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, out.xlabel, out.ylabel, zl, px, py, over,
-               status);
-  if (retstat != 0) return Cake{};
-  out.x = x;
-  out.y = y;
-  out.data = data;
+  OwnedSet s(dim, dim, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return Cake{};
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.xlabel = s.set.xlabel;
+  out.ylabel = s.set.ylabel;
+  out.x = s.x_axis;
+  out.y = s.y_axis;
+  out.data = s.data;
   out.dim = dim;
   return out;
 }

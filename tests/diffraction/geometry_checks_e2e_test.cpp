@@ -18,6 +18,7 @@
 #include "services/status.h"
 #include "tests/diffraction/ring_image.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -37,16 +38,13 @@ std::vector<float> written_values(const VensoResult& r, const std::string& name,
                                   int& ny) {
   nx = ny = 0;
   if (!r.exists(name)) return {};
-  std::vector<float> x(N), y(N), data(N * N, -1.0f);
-  std::string title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  std::string path = r.path(name);
-  fio_in_venso(true, N, N, variances, path, retstat, nx, ny, x.data(), y.data(),
-               data.data(), nullptr, title, xl, yl, zl, px, py, over, status);
+  OwnedSet s(N, N, false, -1.0f);
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  nx = s.set.xnumdat;
+  ny = s.set.ynumdat;
   if (retstat != 0) return {};
-  return data;
+  return s.data;
 }
 
 double key_value(const VensoResult& r, const std::string& key) {

@@ -14,6 +14,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -47,16 +48,15 @@ struct Read {
 Read read_file(const VensoResult& r, const std::string& name) {
   Read out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(N), y(N), data(N * N, -1.0f);
-  std::string path = r.path(name), yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, N, N, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, out.xlabel, yl, zl, px, py, over, status);
-  if (retstat != 0) return Read{};
-  out.x = x;
-  out.data = data;
+  OwnedSet s(N, N, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return Read{};
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.xlabel = s.set.xlabel;
+  out.x = s.x_axis;
+  out.data = s.data;
   return out;
 }
 

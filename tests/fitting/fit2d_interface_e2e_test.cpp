@@ -46,15 +46,13 @@ struct Fit2dImage {
 
 Fit2dImage fit2d_read(const VensoResult& r, const std::string& name) {
   Fit2dImage image;
-  std::vector<float> x(GN), y(GN), data(GN * GN, -1.0f);
   if (!r.exists(name)) return image;
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, GN, GN, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, image.title, xl, yl, zl, px, py, over, status);
-  if (retstat == 0 && nx == GN && ny == GN) image.values = data;
+  OwnedSet s(GN, GN, false, -1.0f);
+  s.set.title = image.title;
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  image.title = s.set.title;
+  if (retstat == 0 && s.set.xnumdat == GN && s.set.ynumdat == GN) image.values = s.data;
   return image;
 }
 
@@ -324,15 +322,14 @@ TEST(Fit2dInterface, SubtractAddsNoStaleVariancesOfTheMemory) {
   const VensoResult r = run_venso(run);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_TRUE(r.exists("res.vso")) << r.out;
-  std::vector<float> x(GN), y(GN), data(GN * GN), variances(GN * GN, -1.0f);
-  std::string path = r.path("res.vso"), title, xl, yl, zl;
-  bool have = true;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
+  OwnedSet s(GN, GN, true, -1.0f);
+  FioImageView view = fio_image_view(s.set);
+  int retstat = 0, status = st_good_value;
   float px = 0, py = 0, over = 0;
-  fio_in_venso(true, GN, GN, have, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               variances.data(), title, xl, yl, zl, px, py, over, status);
+  fio_read_venso_file(r.path("res.vso"), view, retstat, px, py, over, status);
   ASSERT_EQ(retstat, 0);
-  ASSERT_TRUE(have) << r.out;
+  ASSERT_TRUE(view.variances != nullptr) << r.out;
+  const std::vector<float>&data = s.data, &variances = s.variances;
   for (int k = 0; k < GN * GN; ++k) {
     ASSERT_EQ(variances[k], 2.0f) << k;
     ASSERT_NEAR(data[k], 0.0f, 0.05f) << k;

@@ -43,16 +43,12 @@ std::map<std::string, std::string> entry_model_keys(const std::string& text) {
 std::string entry_key(const char* name, int i) { return std::string(name) + "(" + std::to_string(i) + ")"; }
 
 std::vector<float> entry_read_image(const VensoResult& r, const std::string& name) {
-  std::vector<float> x(EN), y(EN), data(EN * EN, -1.0f);
   if (!r.exists(name)) return {};
-  std::string path = r.path(name), title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, EN, EN, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || nx != EN || ny != EN) return {};
-  return data;
+  OwnedSet s(EN, EN, false, -1.0f);
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  if (retstat != 0 || s.set.xnumdat != EN || s.set.ynumdat != EN) return {};
+  return s.data;
 }
 
 VensoResult entry_run(const std::string& image, const std::string& fit_input,

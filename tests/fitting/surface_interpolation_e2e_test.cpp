@@ -36,16 +36,12 @@ std::vector<std::pair<double, double>> surface_grid() {
 }
 
 std::vector<float> surface_read(const VensoResult& r, const std::string& name) {
-  std::vector<float> x(SN), y(SN), data(SN * SN, -1.0f);
   if (!r.exists(name)) return {};
-  std::string path = r.path(name), title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, SN, SN, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || nx != SN || ny != SN) return {};
-  return data;
+  OwnedSet s(SN, SN, false, -1.0f);
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  if (retstat != 0 || s.set.xnumdat != SN || s.set.ynumdat != SN) return {};
+  return s.data;
 }
 
 VensoResult surface_run(const VirtualServer& server, const std::string& commands) {

@@ -185,10 +185,14 @@ TEST(AsciiInput, KeyboardDialogueAndTheCurrentData) {
   const std::string out = with_piped_stdin(answers, [&] {
     for (int k = 0; k < 3; ++k) {
       std::vector<float> x(3), y(4), data(12, -3.0f), var(12, -4.0f);
-      std::string name, title = "old", xl, yl, zl;
-      int retstat = -9, xnum = -7, ynum = -7, status = st_good_value;
-      fio_in_2dascii(false, 3, 4, true, name, retstat, xnum, ynum, x.data(), y.data(),
-                     data.data(), var.data(), title, xl, yl, zl, status);
+      FioInputRead read = given_read("", false, -9);
+      VsoDataSet set = array_set(3, 4, x.data(), y.data(), data.data(), var.data());
+      set.xnumdat = set.ynumdat = -7;
+      set.title = "old";
+      int status = st_good_value;
+      fio_in_2dascii(read, set, status);
+      const int retstat = read.retstat, xnum = set.xnumdat, ynum = set.ynumdat;
+      const std::string &title = set.title, &xl = set.xlabel, &yl = set.ylabel, &zl = set.zlabel;
       std::printf("[retstat=%d size=%dx%d d=%g,%g,%g v=%g x=%g y=%g title=%s labels=%s/%s/%s]\n",
                   retstat, xnum, ynum, static_cast<double>(data[0]),
                   static_cast<double>(data[5]), static_cast<double>(data[11]),
@@ -212,10 +216,14 @@ TEST(AsciiInput, KeyboardDialogueAndTheCurrentData) {
   write_bytes(path, "1 2 3\n4\n");
   const std::string short_out = with_piped_stdin(path + "\n3\n2\n0\n", [&] {
     std::vector<float> x(3), y(2), data(6, -3.0f), var(6, -4.0f);
-    std::string name, title = "old", xl, yl, zl;
-    int retstat = -9, xnum = -7, ynum = -7, status = st_good_value;
-    fio_in_2dascii(false, 3, 2, true, name, retstat, xnum, ynum, x.data(), y.data(), data.data(),
-                   var.data(), title, xl, yl, zl, status);
+    FioInputRead read = given_read("", false, -9);
+    VsoDataSet set = array_set(3, 2, x.data(), y.data(), data.data(), var.data());
+    set.xnumdat = set.ynumdat = -7;
+    set.title = "old";
+    int status = st_good_value;
+    fio_in_2dascii(read, set, status);
+    const int retstat = read.retstat, xnum = set.xnumdat, ynum = set.ynumdat;
+    const std::string& title = set.title;
     std::printf("[retstat=%d status=%d size=%dx%d d=%g title=%s]\n", retstat,
                 status == st_good_value, xnum, ynum, static_cast<double>(data[0]),
                 title.c_str());

@@ -137,12 +137,12 @@ std::vector<float> tiff_values(int nx, int ny) {
 
 std::vector<float> read_tiff(const std::string& file, int nx, int ny, int& result) {
   std::vector<float> data(static_cast<std::size_t>(nx) * ny, -1.0f);
-  int status = good_status(), id = 0, got_x = 0, got_y = 0, xend = nx, yend = ny;
+  int status = good_status(), id = 0;
+  FioImageView view = array_view(nx, ny, nullptr, nullptr, data.data());
+  FioInputRegion region{1, 1, nx, ny, 1, 1};
   fio_fileopen(file, "READ", result, id, status);
-  capture_stdout([&] {
-    fio_in_iqrimage(id, 1, false, false, nx, ny, 1, 1, xend, yend, 1, 1, result, got_x, got_y,
-                    data.data(), status);
-  });
+  capture_stdout([&] { fio_in_iqrimage(id, 1, false, false, view, region, result, status); });
+  const int got_x = view.xnumdat, got_y = view.ynumdat;
   int closed = 0;
   fio_fileclosec(id, closed);
   EXPECT_EQ(status, st_good_value);
@@ -189,13 +189,12 @@ TEST(BandReads, TiffFilesAndImagesAreTheSameAtEveryThreadCount) {
     write_bytes(dir.file("cut.tif"), first_file.substr(0, first_file.size() / 2));
     for (int threads : thread_counts) {
       set_row_block_threads(threads);
-      int result = 0, status = good_status(), id = 0, got_x = 0, got_y = 0, xend = nx, yend = ny;
+      int result = 0, status = good_status(), id = 0;
       std::vector<float> data(static_cast<std::size_t>(nx) * ny);
+      FioImageView view = array_view(nx, ny, nullptr, nullptr, data.data());
+      FioInputRegion region{1, 1, nx, ny, 1, 1};
       fio_fileopen(dir.file("cut.tif"), "READ", result, id, status);
-      capture_stdout([&] {
-        fio_in_iqrimage(id, 1, false, false, nx, ny, 1, 1, xend, yend, 1, 1, result, got_x,
-                        got_y, data.data(), status);
-      });
+      capture_stdout([&] { fio_in_iqrimage(id, 1, false, false, view, region, result, status); });
       int closed = 0;
       fio_fileclosec(id, closed);
       EXPECT_NE(result, 0) << threads << " threads";

@@ -47,8 +47,12 @@ BslImageRead bsl_codec_image(const std::string& path, const FioBslDataSet& set, 
   int opened = 1, stream = 0;
   fio_fileopen(path, "READ", opened, stream, r.status);
   EXPECT_EQ(opened, 0);
-  fio_read_bsl_image(stream, set, image, xmaxdat, ymaxdat, r.nx, r.ny, r.data.data(), r.retstat,
-                     r.status);
+  FioImageView view = array_view(xmaxdat, ymaxdat, nullptr, nullptr, r.data.data());
+  view.xnumdat = r.nx;
+  view.ynumdat = r.ny;
+  fio_read_bsl_image(stream, set, image, view, r.retstat, r.status);
+  r.nx = view.xnumdat;
+  r.ny = view.ynumdat;
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   return r;

@@ -43,10 +43,11 @@ CddRead read_cdd(const std::string& path, int xm, int ym) {
     int status = good_status();
     std::vector<float> x(xm), y(ym), data(static_cast<std::size_t>(xm) * ym, -1.0f),
         variances(data.size());
-    int nx = 99, ny = 99;
-    std::string title, xl, yl, zl;
-    fio_in_cdd(xm, ym, true, nx, ny, x.data(), y.data(), data.data(), variances.data(), title, xl,
-               yl, zl, status);
+    VsoDataSet set = array_set(xm, ym, x.data(), y.data(), data.data(), variances.data());
+    set.xnumdat = set.ynumdat = 99;
+    fio_in_cdd(set, status);
+    const int nx = set.xnumdat, ny = set.ynumdat;
+    const std::string& title = set.title;
     std::printf("[result %d %d %d]", nx, ny, status == st_good_value ? 0 : status);
     for (float v : data) std::printf(" %.9g", static_cast<double>(v));
     std::printf("\n[title=%s variances=%s]\n", title.c_str(),

@@ -44,12 +44,17 @@ std::string valid_vso(const ScratchDir& dir) {
 }
 
 int read_vso(const std::string& path, Arrays& a, int& status) {
-  std::string name = path;
-  bool variances = true;
+  FioImageView view{
+      xm,        ym,        a.x_axis.data(), a.y_axis.data(), a.data.data(), a.variances.data(),
+      a.xnumdat, a.ynumdat, a.title,         a.xlabel,        a.ylabel,      a.zlabel};
   int retstat = -9;
-  fio_in_venso(true, xm, ym, variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-               a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-               a.zlabel, a.px, a.py, a.overload, status);
+  fio_read_venso_file(path, view, retstat, a.px, a.py, a.overload, status);
+  a.xnumdat = view.xnumdat;
+  a.ynumdat = view.ynumdat;
+  a.title = view.title;
+  a.xlabel = view.xlabel;
+  a.ylabel = view.ylabel;
+  a.zlabel = view.zlabel;
   return retstat;
 }
 

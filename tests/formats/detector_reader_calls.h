@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format_readers.h"
+#include "tests/formats/format_fixtures.h"
 #include "services/status.h"
 
 struct ReaderArrays {
@@ -27,40 +28,45 @@ struct ReaderArrays {
 // Returns the reader's return status.
 using ReaderCall = std::function<int(const std::string& path, ReaderArrays&, int& status)>;
 
-template <auto reader>
-int call_like_adsc(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  reader(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-         a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-         a.px, a.py, a.overload, status);
-  return retstat;
+// The data set over the arrays, described as they are.
+inline VsoDataSet reader_set(ReaderArrays& a) {
+  VsoDataSet set = array_set(a.xm, a.ym, a.x_axis.data(), a.y_axis.data(), a.data.data(),
+                             a.with_variances ? a.variances.data() : nullptr);
+  give_description(a, set);
+  return set;
 }
 
-template <auto reader>
-int call_like_princeton(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  reader(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-         a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-         status);
-  return retstat;
+// The description the reader left in the set, back in the arrays' record.
+inline void take_reader_set(const VsoDataSet& set, ReaderArrays& a) { take_description(set, a); }
+
+// A reader that asks for its own file (and anything else) at the keyboard.
+template <void (*reader)(VsoDataSet&, int&)>
+void call_asking(ReaderArrays& a, int& status) {
+  VsoDataSet set = reader_set(a);
+  reader(set, status);
+  take_reader_set(set, a);
 }
 
-inline int call_bas2000(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  fio_in_bas2000(true, a.xm, a.ym, a.with_variances, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-                 a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-                 a.zlabel, a.px, a.py, status);
-  return retstat;
+// A reader through its dialogue as given: the road, name and options are
+// the read's; the reader's return status.
+template <typename Reader>
+int call_dialogue(FioInputRead& read, ReaderArrays& a, int& status, Reader reader) {
+  read.overload = a.overload;
+  VsoDataSet set = reader_set(a);
+  reader(read, set, status);
+  take_reader_set(set, a);
+  a.overload = read.overload;
+  return read.retstat;
+}
+
+template <void (*reader)(FioInputRead&, VsoDataSet&, int&)>
+int call_reader(const std::string& path, ReaderArrays& a, int& status) {
+  FioInputRead read = given_read(path, true, -99);
+  return call_dialogue(read, a, status, reader);
 }
 
 inline int call_zelopin(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  fio_in_zelopin(true, a.xm, a.with_variances, name, retstat, a.xnumdat, a.x_axis.data(), a.data.data(),
-                 a.variances.data(), a.title, a.xlabel, a.zlabel, a.px, status);
+  const int retstat = call_reader<fio_in_zelopin>(path, a, status);
   // One row, as the input command sets it.
   if (retstat == 0) a.ynumdat = 1;
   return retstat;

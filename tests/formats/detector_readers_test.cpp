@@ -86,7 +86,7 @@ TEST(AdscReader, BothByteOrdersGiveTheSameImage) {
   for (bool big : {false, true}) {
     write_bytes(dir.file("a.img"), fixtures::adsc(3, 2, big, values));
     ReaderArrays a(5, 4);
-    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("a.img"), a);
+    const Read r = read_file(call_reader<fio_in_adsc>, dir.file("a.img"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
     expect_image(a, 3, 2, as_floats(values));
     EXPECT_EQ(a.overload, 65535.0f);
@@ -125,7 +125,7 @@ TEST(AdscReader, HeaderVariants) {
     file += fixtures::u16s({1, 2, 3, 4}, false);
     write_bytes(dir.file("h.img"), file);
     ReaderArrays a(4, 4);
-    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("h.img"), a);
+    const Read r = read_file(call_reader<fio_in_adsc>, dir.file("h.img"), a);
     EXPECT_EQ(r.retstat, c.retstat) << c.name << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
     if (c.retstat == 0) {
@@ -144,7 +144,7 @@ TEST(AdscReader, SmallFileAndImageLargerThanTheArrays) {
   const auto values = ramp16(20);
   write_bytes(dir.file("s.img"), fixtures::adsc(5, 4, true, values, 100));
   ReaderArrays a(3, 2);
-  const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("s.img"), a);
+  const Read r = read_file(call_reader<fio_in_adsc>, dir.file("s.img"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   expect_image(a, 3, 2, {1, 2, 3, 6, 7, 8});
 }
@@ -176,7 +176,7 @@ TEST(AdscReader, DataSizeBeyondTwoByteValuesIsRefusedUnlessTheTypeIsGiven) {
     file += std::string(static_cast<std::size_t>(4 * (c.bytes_a_pixel - 2)), '\x11');
     write_bytes(dir.file("s.img"), file);
     ReaderArrays a(4, 4);
-    const Read r = read_file(call_like_adsc<fio_in_adsc>, dir.file("s.img"), a);
+    const Read r = read_file(call_reader<fio_in_adsc>, dir.file("s.img"), a);
     EXPECT_EQ(r.retstat, c.retstat) << r.out;
     EXPECT_EQ(find_in_order(r.out, c.expect), c.expect.size()) << r.out;
     if (c.retstat == 0) {
@@ -208,7 +208,7 @@ TEST(BrukerReader, PixelWidthsOrientationAndOverflows) {
     write_bytes(dir.file("f.sfrm"),
                 fixtures::bruker(3, 2, c.npixelb, c.values, {{123456, 0}, {98765, 5}}));
     ReaderArrays a(4, 3);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("f.sfrm"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
     std::vector<float> expected(c.values.begin(), c.values.end());
     expected[3] = 123456;
@@ -225,7 +225,7 @@ TEST(BrukerReader, LargerFrameKeepsTheBottomRows) {
   // Index 0 lies in the top row, outside the rows kept: passed over.
   write_bytes(dir.file("f.sfrm"), fixtures::bruker(4, 4, 2, values, {{7777, 0}, {8888, 12}}));
   ReaderArrays a(3, 2);
-  const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+  const Read r = read_file(call_reader<fio_in_bruker>, dir.file("f.sfrm"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   expect_image(a, 3, 2, {8888, 2, 3, 5, 6, 7});
 }
@@ -258,7 +258,7 @@ TEST(BrukerReader, HeaderWithoutTheFrameLayoutIsRefused) {
   for (const Case& c : cases) {
     write_bytes(dir.file("bad.sfrm"), c.file);
     ReaderArrays a(4, 4);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("bad.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("bad.sfrm"), a);
     EXPECT_NE(r.retstat, 0) << c.name << "\n" << r.out;
     EXPECT_EQ(a.data[0], -7.0f) << c.name;
     EXPECT_EQ(a.xnumdat, -1) << c.name;
@@ -289,7 +289,7 @@ TEST(BrukerReader, AnOverflowTableTheFileDoesNotHoldRefusesTheFrame) {
         fixtures::bruker(3, 2, c.npixelb, values, {{123456, 0}, {98765, 5}});
     write_bytes(dir.file("cut.sfrm"), whole.substr(0, whole.size() - c.cut));
     ReaderArrays a(4, 3);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("cut.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("cut.sfrm"), a);
     EXPECT_NE(r.retstat, 0) << r.out;
     EXPECT_EQ(r.status, st_good_value);
     EXPECT_NE(r.out.find("WARNING: The file ends within the overflow table of this frame: frame "
@@ -337,7 +337,7 @@ TEST(BrukerReader, Format100FramesOfFourBytePixels) {
         pixels += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * b)) & 0xFF);
     write_bytes(dir.file("f.sfrm"), h + pixels + std::string(64, '\0'));
     ReaderArrays a(4, 3);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("f.sfrm"), a);
     EXPECT_EQ(r.status, st_good_value);
     if (c.refusal.empty()) {
       ASSERT_EQ(r.retstat, 0) << r.out;
@@ -451,7 +451,7 @@ TEST(BrukerReader, Format100FramesTakeTheBaselineAndTheirTables) {
     f.counts = frame_counts(c.underflow_table);
     write_bytes(dir.file("f.sfrm"), bruker_frame100(f));
     ReaderArrays a(8, 8);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("f.sfrm"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
     EXPECT_EQ(r.status, st_good_value);
     expect_image(a, 8, 8, std::vector<float>(f.counts.begin(), f.counts.end()));
@@ -494,7 +494,7 @@ TEST(BrukerReader, Format100TablesThatCannotBeAppliedRefuseTheFrame) {
     f.one_npixelb = c.one_npixelb;
     write_bytes(dir.file("f.sfrm"), bruker_frame100(f));
     ReaderArrays a(8, 8);
-    const Read r = read_file(call_like_adsc<fio_in_bruker>, dir.file("f.sfrm"), a);
+    const Read r = read_file(call_reader<fio_in_bruker>, dir.file("f.sfrm"), a);
     EXPECT_NE(r.retstat, 0) << r.out;
     EXPECT_EQ(r.status, st_good_value);
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
@@ -512,7 +512,7 @@ TEST(RaxisReader, EitherByteOrderAndTheCompressedRange) {
   for (bool big : {false, true}) {
     write_bytes(dir.file("r.osc"), fixtures::raxis(3, 2, 2048, 8.0f, words, big));
     ReaderArrays a(3, 3);
-    const Read r = read_file(call_like_adsc<fio_in_raxis>, dir.file("r.osc"), a);
+    const Read r = read_file(call_reader<fio_in_raxis>, dir.file("r.osc"), a);
     ASSERT_EQ(r.retstat, 0) << r.out;
     expect_image(a, 3, 2, {128.0f, 32767.0f, 0.0f, 0.0f, 5.0f, 32767.0f * 8.0f});
     EXPECT_EQ(a.overload, 1.7e38f) << "a defined overload value";
@@ -556,7 +556,7 @@ TEST(RaxisReader, ShortHeaderAndShortPixelsAreRefused) {
   for (std::size_t cut : {std::size_t{500}, valid.size() - 1}) {
     write_bytes(dir.file("r.osc"), valid.substr(0, cut));
     ReaderArrays a(3, 3);
-    const Read r = read_file(call_like_adsc<fio_in_raxis>, dir.file("r.osc"), a);
+    const Read r = read_file(call_reader<fio_in_raxis>, dir.file("r.osc"), a);
     EXPECT_NE(r.retstat, 0) << cut;
     EXPECT_EQ(a.data[0], -7.0f);
   }
@@ -569,7 +569,7 @@ TEST(Bas2000Reader, LinearisationAndPixelSizes) {
   write_bytes(dir.file("scan.inf"), fixtures::bas_inf("50", "x", 16, 2, 1, 4000, "5"));
   write_bytes(dir.file("scan.img"), fixtures::u16s({32768, 0}, true));
   ReaderArrays a(4, 4);
-  const Read r = read_file(call_bas2000, dir.file("scan.inf"), a);
+  const Read r = read_file(call_reader<fio_in_bas2000>, dir.file("scan.inf"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   EXPECT_FLOAT_EQ(a.at(1, 1), 100.0f);
   EXPECT_NEAR(a.at(2, 1), 100.0 * std::pow(10.0, -2.5), 1e-5);
@@ -593,7 +593,7 @@ TEST(Bas2000Reader, PixelFileCandidates) {
     write_bytes(dir.file(c.header), fixtures::bas_inf("100", "100", 8, 2, 1, 4000, "4"));
     write_bytes(dir.file(c.pixels), std::string("\x80\x80", 2));
     ReaderArrays a(2, 1);
-    const Read r = read_file(call_bas2000, dir.file(c.header), a);
+    const Read r = read_file(call_reader<fio_in_bas2000>, dir.file(c.header), a);
     EXPECT_EQ(r.retstat, 0) << c.header << " " << c.pixels << "\n" << r.out;
     EXPECT_FLOAT_EQ(a.at(1, 1), 100.0f) << c.pixels;
   }
@@ -605,19 +605,19 @@ TEST(Bas2000Reader, TableSizeAndRawValuesBeyondIt) {
   write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 17, 2, 1, 4000, "4"));
   write_bytes(dir.file("b.img"), fixtures::u16s({1, 2}, true));
   ReaderArrays a(2, 1);
-  Read r = read_file(call_bas2000, dir.file("b.inf"), a);
+  Read r = read_file(call_reader<fio_in_bas2000>, dir.file("b.inf"), a);
   EXPECT_EQ(r.retstat, 1) << r.out;
   EXPECT_EQ(a.data[0], -7.0f);
   // 9 bits with a raw value of 600: the last entry of the table is used.
   write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 9, 2, 1, 4000, "4"));
   write_bytes(dir.file("b.img"), fixtures::u16s({600, 511}, true));
-  r = read_file(call_bas2000, dir.file("b.inf"), a);
+  r = read_file(call_reader<fio_in_bas2000>, dir.file("b.inf"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   EXPECT_EQ(a.at(1, 1), a.at(2, 1));
   // A header without a sensitivity, and one without the pixel file.
   write_bytes(dir.file("b.inf"), fixtures::bas_inf("100", "100", 8, 2, 1, 4000, "4")
                                      .replace(16, 4, "????"));
-  r = read_file(call_bas2000, dir.file("b.inf"), a);
+  r = read_file(call_reader<fio_in_bas2000>, dir.file("b.inf"), a);
   EXPECT_NE(r.retstat, 0) << r.out;
 }
 
@@ -635,14 +635,14 @@ TEST(PrincetonReader, ValueTypesAndBottomRowFirst) {
   for (const Case& c : cases) {
     write_bytes(dir.file("p.spe"), fixtures::princeton(3, 2, c.type, 1, {values}));
     ReaderArrays a(3, 2);
-    const Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("p.spe"), a);
+    const Read r = read_file(call_reader<fio_in_princeton>, dir.file("p.spe"), a);
     ASSERT_EQ(r.retstat, 0) << c.type << "\n" << r.out;
     expect_image(a, 3, 2, std::vector<float>(c.expected.begin(), c.expected.end()));
   }
   // An unknown value type reads nothing and says so.
   write_bytes(dir.file("p.spe"), fixtures::princeton(3, 2, 7, 1, {values}));
   ReaderArrays a(3, 2);
-  const Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("p.spe"), a);
+  const Read r = read_file(call_reader<fio_in_princeton>, dir.file("p.spe"), a);
   EXPECT_NE(r.retstat, 0);
   EXPECT_EQ(a.data[0], -7.0f);
 }
@@ -654,14 +654,14 @@ TEST(PrincetonReader, OlderFiles) {
   file += fixtures::u16s({5, 6, 3, 4, 1, 2}, false);
   write_bytes(dir.file("old.spe"), file);
   ReaderArrays a(2, 3);
-  Read r = read_file(call_like_princeton<fio_in_princeton>, dir.file("old.spe"), a);
+  Read r = read_file(call_reader<fio_in_princeton>, dir.file("old.spe"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   expect_image(a, 2, 3, {1, 2, 3, 4, 5, 6});
   // Rows per frame -1 and 0: no frame size, refused without a division.
   fixtures::put16(file, 34, 0xFFFF, false);
   fixtures::put32(file, 664, 0, false);
   write_bytes(dir.file("old.spe"), file);
-  r = read_file(call_like_princeton<fio_in_princeton>, dir.file("old.spe"), a);
+  r = read_file(call_reader<fio_in_princeton>, dir.file("old.spe"), a);
   EXPECT_NE(r.retstat, 0);
 }
 
@@ -675,7 +675,7 @@ TEST(PrincetonReader, SuccessiveReadsProposeTheNextFrame) {
     for (int call = 0; call < 4; ++call) {
       ReaderArrays a(2, 2);
       int status = good_status();
-      call_like_princeton<fio_in_princeton>(dir.file("m.spe"), a, status);
+      call_reader<fio_in_princeton>(dir.file("m.spe"), a, status);
       // gui=true asks the frame through the value box stand-in.
       std::printf("[frame %g]\n", a.at(1, 1));
     }
@@ -689,7 +689,7 @@ TEST(PhotometricsReader, HeaderLengthFramesAndRows) {
   // Zero frames count as one: no question.
   write_bytes(dir.file("c.pmi"), fixtures::photometrics(3, 2, 200, 0, {one}));
   ReaderArrays a(3, 2);
-  Read r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), a);
+  Read r = read_file(call_reader<fio_in_photometrics>, dir.file("c.pmi"), a);
   ASSERT_EQ(r.retstat, 0) << r.out;
   expect_image(a, 3, 2, as_floats(one));
   // Frame 2 of two starts one frame after the header.
@@ -697,14 +697,14 @@ TEST(PhotometricsReader, HeaderLengthFramesAndRows) {
   const std::string out = with_piped_stdin("2\n", [&] {
     ReaderArrays b(3, 2);
     int status = good_status();
-    call_like_princeton<fio_in_photometrics>(dir.file("c.pmi"), b, status);
+    call_reader<fio_in_photometrics>(dir.file("c.pmi"), b, status);
     std::printf("[%g %g]\n", b.at(1, 1), b.at(3, 2));
   });
   EXPECT_NE(out.find("[7 12]"), std::string::npos) << out;
   // A larger image keeps the bottom rows, with the height warning.
   ReaderArrays c(3, 1);
   write_bytes(dir.file("c.pmi"), fixtures::photometrics(3, 2, 200, 1, {one}));
-  r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), c);
+  r = read_file(call_reader<fio_in_photometrics>, dir.file("c.pmi"), c);
   ASSERT_EQ(r.retstat, 0);
   expect_image(c, 3, 1, {1, 2, 3});
   EXPECT_NE(r.out.find("WARNING: The image height has more pixels"), std::string::npos);
@@ -731,7 +731,7 @@ TEST(PhotometricsReader, FilesOfOtherKindsAreRefused) {
     SCOPED_TRACE(c.name);
     write_bytes(dir.file("c.pmi"), c.file);
     ReaderArrays a(40, 40);
-    const Read r = read_file(call_like_princeton<fio_in_photometrics>, dir.file("c.pmi"), a);
+    const Read r = read_file(call_reader<fio_in_photometrics>, dir.file("c.pmi"), a);
     EXPECT_NE(r.retstat, 0) << r.out;
     EXPECT_NE(r.out.find(std::string("WARNING: The file is not a Photometrics CCD file ") +
                          c.looks_like),
@@ -761,7 +761,7 @@ TEST(HamamatsuReader, LayoutsAndReversedAxes) {
   for (const Case& c : cases) {
     write_bytes(dir.file("h.img"), fixtures::hamamatsu(3, 2, c.current, c.comment, c.type, values));
     ReaderArrays a(3, 2);
-    const Read r = read_file(call_like_princeton<fio_in_hamamatsu>, dir.file("h.img"), a);
+    const Read r = read_file(call_reader<fio_in_hamamatsu>, dir.file("h.img"), a);
     ASSERT_EQ(r.retstat, 0) << c.name << "\n" << r.out;
     expect_image(a, 3, 2, c.expected);
     EXPECT_NE(r.out.find(c.bits), std::string::npos) << r.out;
@@ -769,7 +769,7 @@ TEST(HamamatsuReader, LayoutsAndReversedAxes) {
   // Larger than the arrays: the last columns of the last rows.
   write_bytes(dir.file("h.img"), fixtures::hamamatsu(3, 2, true, 0, 2, values));
   ReaderArrays a(2, 1);
-  const Read r = read_file(call_like_princeton<fio_in_hamamatsu>, dir.file("h.img"), a);
+  const Read r = read_file(call_reader<fio_in_hamamatsu>, dir.file("h.img"), a);
   ASSERT_EQ(r.retstat, 0);
   expect_image(a, 2, 1, {300, 301});
 }
@@ -788,9 +788,9 @@ TEST(Dip2000Reader, DecodingAndByteSwapQuestion) {
     for (int call = 0; call < 4; ++call) {
       ReaderArrays a(3, 2);
       int status = good_status();
-      fio_in_dip2000(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-                     a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-                     status);
+      VsoDataSet set = reader_set(a);
+      fio_in_dip2000(set, status);
+      take_reader_set(set, a);
       std::printf("[%d x %d: %g %g %g]\n", a.xnumdat, a.ynumdat, a.at(1, 1), a.at(2, 1),
                   a.at(3, 1));
     }
@@ -820,7 +820,7 @@ TEST(GasDetectorReader, FramesHeaderRecordAndPixelWidths) {
     write_bytes(dir.file("run5hm"),
                 fixtures::gas_memory(c.bits, c.header_record, {{1, 2, 3, 4, 5, 65535}}, true));
     ReaderArrays a(4, 3);
-    const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run5"), a);
+    const Read r = read_file(call_reader<fio_in_gas2d>, dir.file("run5"), a);
     ASSERT_EQ(r.retstat, 0) << c.name << "\n" << r.out;
     expect_image(a, 3, 2, {1, 2, 3, 4, 5, 65535});
     EXPECT_EQ(a.title, "run5");
@@ -852,7 +852,7 @@ TEST(GasDetectorReader, HeaderFileFaults) {
   for (const Case& c : cases) {
     write_bytes(dir.file("run"), c.header);
     ReaderArrays a(4, 3);
-    const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run"), a);
+    const Read r = read_file(call_reader<fio_in_gas2d>, dir.file("run"), a);
     EXPECT_EQ(r.retstat, 5) << c.name;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
     EXPECT_EQ(a.data[0], -7.0f) << c.name;
@@ -861,7 +861,7 @@ TEST(GasDetectorReader, HeaderFileFaults) {
   write_bytes(dir.file("run"), fixtures::gas_header(16, 3, 2, 1));
   write_bytes(dir.file("runhm"), std::string(11, '\0'));
   ReaderArrays a(4, 3);
-  const Read r = read_file(call_like_princeton<fio_in_gas2d>, dir.file("run"), a);
+  const Read r = read_file(call_reader<fio_in_gas2d>, dir.file("run"), a);
   EXPECT_NE(r.retstat, 0);
   EXPECT_EQ(a.data[0], -7.0f);
 }
@@ -902,7 +902,7 @@ TEST(GasDetectorReader, SuccessiveReadsStepThroughTheFrames) {
     for (int call = 0; call < 4; ++call) {
       ReaderArrays a(2, 1);
       int status = good_status();
-      call_like_princeton<fio_in_gas2d>(dir.file("seq"), a, status);
+      call_reader<fio_in_gas2d>(dir.file("seq"), a, status);
       std::printf("[frame %g]\n", a.at(1, 1));
     }
   });

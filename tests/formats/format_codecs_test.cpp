@@ -49,11 +49,12 @@ TEST(FormatCodecs, EachWorksWithoutAQuestion) {
          fio_write_venso_file(name, 3, 2, 1, 1, 3, 2, x.data(), y.data(), image.data(), nullptr,
                               "T", "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
          std::vector<float> data(6, -1.0f), xa(3), ya(2);
-         std::string title, xl, yl, zl;
          float px = 0, py = 0, over = 0;
-         bool variances = false;
-         fio_read_venso_file(name, 3, 2, variances, retstat, nx, ny, xa.data(), ya.data(),
-                             data.data(), nullptr, title, xl, yl, zl, px, py, over, status);
+         FioImageView view = array_view(3, 2, xa.data(), ya.data(), data.data());
+         fio_read_venso_file(name, view, retstat, px, py, over, status);
+         nx = view.xnumdat;
+         ny = view.ynumdat;
+         const std::string& title = view.title;
          std::printf("retstat %d %dx%d%s %s\n", retstat, nx, ny, values_text(data, 6).c_str(),
                      title.c_str());
        },
@@ -65,11 +66,12 @@ TEST(FormatCodecs, EachWorksWithoutAQuestion) {
          fio_write_tarvo_file(name, 3, 2, 1, 1, 3, 2, image.data(), retstat, status);
          fio_fileopen(name, "READ", opened, id, status);
          std::vector<float> data(6, -1.0f), xa(3), ya(2);
-         std::string title, xl, yl, zl;
          float over = 0;
          int wanted = 1;
-         fio_read_tarvo(false, wanted, 3, 2, false, name, retstat, nx, ny, xa.data(), ya.data(),
-                        data.data(), nullptr, title, xl, yl, zl, over, status);
+         FioImageView view = array_view(3, 2, xa.data(), ya.data(), data.data());
+         fio_read_tarvo(false, wanted, name, view, retstat, over, status);
+         nx = view.xnumdat;
+         ny = view.ynumdat;
          std::printf("retstat %d %dx%d%s\n", retstat, nx, ny, values_text(data, 6).c_str());
        },
        "retstat 0 3x2 1 2 3 4 5 6\n"},
@@ -99,10 +101,12 @@ TEST(FormatCodecs, EachWorksWithoutAQuestion) {
          io_open_asciifile(false, "WRITE", 17, name, opened, status);
          fio_write_pds_text(17, 1.0f, "scan", 0.0f, 0.01f, 3, intensities, counts, status);
          io_open_asciifile(false, "READ", 9, name, opened, status);
-         std::vector<float> data(3, -1.0f), xa(3);
-         std::string title, xl, zl;
+         std::vector<float> data(3, -1.0f), xa(3), ya(1);
          float step = 0;
-         fio_read_pds(9, 3, retstat, n, xa.data(), data.data(), title, xl, zl, step, status);
+         FioImageView view = array_view(3, 1, xa.data(), ya.data(), data.data());
+         fio_read_pds(9, view, retstat, step, status);
+         n = view.xnumdat;
+         const std::string& title = view.title;
          std::printf("retstat %d %d%s %s\n", retstat, n, values_text(data, 3).c_str(),
                      title.c_str());
        },

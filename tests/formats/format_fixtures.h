@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_readers.h"
+#include "formats/gui_image_io.h"
+#include "formats/image_view.h"
+#include "services/data_set.h"
 #include "services/status.h"
 
 class ScratchDir {
@@ -98,4 +102,65 @@ inline int good_status() {
   int status = st_good_value;
   st_def_system(status);
   return status;
+}
+
+// The view of arrays of xmaxdat x ymaxdat a codec reads into, with the
+// texts and size given; variances only where an array is given.
+inline FioImageView array_view(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data,
+                               float* variances = nullptr) {
+  FioImageView view;
+  view.xmaxdat = xmaxdat;
+  view.ymaxdat = ymaxdat;
+  view.x_axis = x_axis;
+  view.y_axis = y_axis;
+  view.data = data;
+  view.variances = variances;
+  return view;
+}
+
+// A data set over arrays of xmaxdat x ymaxdat, undefined; with variances
+// where an array is given.
+inline VsoDataSet array_set(int xmaxdat, int ymaxdat, float* x_axis, float* y_axis, float* data,
+                            float* variances = nullptr) {
+  VsoDataSet set = fio_scratch_set(xmaxdat, ymaxdat, x_axis, y_axis, data);
+  set.variances = variances;
+  set.variances_exist = variances != nullptr;
+  return set;
+}
+
+// The size, texts and pixel sizes of a test's record of arrays (members
+// xnumdat, ynumdat, title, xlabel, ylabel, zlabel, px, py) given to the
+// data set a reader fills, and what the reader left there taken back.
+template <typename Arrays>
+void give_description(const Arrays& a, VsoDataSet& set) {
+  set.xnumdat = a.xnumdat;
+  set.ynumdat = a.ynumdat;
+  set.title = a.title;
+  set.xlabel = a.xlabel;
+  set.ylabel = a.ylabel;
+  set.zlabel = a.zlabel;
+  set.x_pixel_size = a.px;
+  set.y_pixel_size = a.py;
+}
+
+template <typename Arrays>
+void take_description(const VsoDataSet& set, Arrays& a) {
+  a.xnumdat = set.xnumdat;
+  a.ynumdat = set.ynumdat;
+  a.title = set.title;
+  a.xlabel = set.xlabel;
+  a.ylabel = set.ylabel;
+  a.zlabel = set.zlabel;
+  a.px = set.x_pixel_size;
+  a.py = set.y_pixel_size;
+}
+
+// A read through a reader's dialogue of the named file: the name given
+// (questions to the GUI) or, with gui false, offered at the keyboard.
+inline FioInputRead given_read(const std::string& file_name, bool gui = true, int retstat = 0) {
+  FioInputRead read;
+  read.gui = gui;
+  read.file_name = file_name;
+  read.retstat = retstat;
+  return read;
 }

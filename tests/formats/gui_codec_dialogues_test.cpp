@@ -104,15 +104,15 @@ TEST_F(GuiCodecDialogues, ReadersTakeTheGivenFile) {
       if (chdir(dir.c_str()) != 0) return;
       io_dbdb.inmacro = io_dbdb.stdin_commands = true;
       std::vector<float> x(4), y(3), data(12, -1.0f), variances(12);
-      std::string file = c.file, title, xlabel, ylabel, zlabel;
-      int retstat = -7, nx = 0, ny = 0, status = st_good_value;
-      float overload = 0.0f;
+      FioInputRead read = given_read(c.file, true, -7);
+      read.overload = 0.0f;
+      VsoDataSet set = array_set(4, 3, x.data(), y.data(), data.data());
+      int status = st_good_value;
       if (std::string(c.name) == "BSL")
-        fio_in_bsl(true, 4, 3, false, file, retstat, nx, ny, x.data(), y.data(), data.data(),
-                   variances.data(), title, xlabel, ylabel, zlabel, overload, status);
+        fio_in_bsl(read, set, status);
       else
-        fio_in_2dascii(true, 4, 3, false, file, retstat, nx, ny, x.data(), y.data(),
-                       data.data(), variances.data(), title, xlabel, ylabel, zlabel, status);
+        fio_in_2dascii(read, set, status);
+      const int retstat = read.retstat, nx = set.xnumdat, ny = set.ynumdat;
       std::printf("retstat %d status %d\n%d %d:", retstat, status == st_good_value, nx, ny);
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) std::printf(" %g", static_cast<double>(data[j * 4 + i]));

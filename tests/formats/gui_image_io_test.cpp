@@ -49,9 +49,12 @@ void write_image(const std::string& name, float base) {
 
 void input(Arrays& a, int step, std::string& name, int& status) {
   const std::string prompt[2] = {"INPUT", "TEST"};
-  fio_gui_input(prompt, step, nx, ny, false, a.defined, name, a.xnumdat, a.ynumdat, a.x.data(),
-                a.y.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-                a.zlabel, a.px, a.py, status);
+  VsoDataSet set = array_set(nx, ny, a.x.data(), a.y.data(), a.data.data());
+  give_description(a, set);
+  set.defined = a.defined;
+  fio_gui_input(prompt, step, name, set, status);
+  take_description(set, a);
+  a.defined = set.defined;
 }
 
 struct GuiImageIo : ::testing::Test {

@@ -54,12 +54,14 @@ TEST(DamagedImagePlateFiles, Tiff) {
     capture_stdout([&] {
       for (const std::string& f : damaged(good, 13, 3)) {
         write_bytes(path, f);
-        int status = good_status(), opened = 0, id = 0, result = -9, nx = -5, ny = -5;
-        int xend = xm, yend = ym;
+        int status = good_status(), opened = 0, id = 0, result = -9;
         std::vector<float> data(static_cast<std::size_t>(xm) * ym);
+        FioImageView view = array_view(xm, ym, nullptr, nullptr, data.data());
+        view.xnumdat = view.ynumdat = -5;
+        FioInputRegion region{1, 1, xm, ym, 1, 1};
         fio_fileopen(path, "READ", opened, id, status);
-        fio_in_iqrimage(id, 1, false, true, xm, ym, 1, 1, xend, yend, 1, 1, result, nx, ny,
-                        data.data(), status);
+        fio_in_iqrimage(id, 1, false, true, view, region, result, status);
+        const int nx = view.xnumdat, ny = view.ynumdat;
         fio_fileclosec(id, opened);
         if (status == st_good_value && result <= 0) {
           EXPECT_GE(nx, 1);
@@ -85,11 +87,13 @@ TEST(DamagedImagePlateFiles, MarLayouts) {
       for (const std::string& f : damaged(good, 41, 5)) {
         write_bytes(path, f);
         std::vector<float> x(xm), y(ym), data(static_cast<std::size_t>(xm) * ym);
-        std::string name = path, title, xl, yl, zl;
-        int status = good_status(), retstat = -9, nx = -5, ny = -5;
-        float px = 0, py = 0;
-        fio_in_mar(true, true, xm, ym, false, name, retstat, nx, ny, x.data(), y.data(),
-                   data.data(), nullptr, title, xl, yl, zl, px, py, status);
+        FioInputRead read = given_read(path, true, -9);
+        VsoDataSet set = array_set(xm, ym, x.data(), y.data(), data.data());
+        set.xnumdat = set.ynumdat = -5;
+        set.x_pixel_size = set.y_pixel_size = 0;
+        int status = good_status();
+        fio_in_mar(true, read, set, status);
+        const int retstat = read.retstat, nx = set.xnumdat, ny = set.ynumdat;
         EXPECT_FALSE(io_file_in.open);
         if (retstat == 0 && status == st_good_value) {
           EXPECT_GE(nx, 1);
@@ -122,10 +126,11 @@ TEST(DamagedImagePlateFiles, CompressedDiffractionData) {
   const std::string out = with_piped_stdin(answers, [&] {
     for (std::size_t k = 0; k < files.size(); ++k) {
       std::vector<float> x(xm), y(ym), data(static_cast<std::size_t>(xm) * ym), v(data.size());
-      std::string title, xl, yl, zl;
-      int status = good_status(), nx = -5, ny = -5;
-      fio_in_cdd(xm, ym, true, nx, ny, x.data(), y.data(), data.data(), v.data(), title, xl, yl,
-                 zl, status);
+      VsoDataSet set = array_set(xm, ym, x.data(), y.data(), data.data(), v.data());
+      set.xnumdat = set.ynumdat = -5;
+      int status = good_status();
+      fio_in_cdd(set, status);
+      const int nx = set.xnumdat, ny = set.ynumdat;
       const bool cut = files[k].size() < 67 + 10;
       std::printf("[%zu %s]\n", k,
                   (nx >= 0 && nx <= xm && ny >= 0 && ny <= ym && (!cut || nx == 0)) ? "ok" : "bad");

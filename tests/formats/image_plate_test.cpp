@@ -138,12 +138,12 @@ struct MarRead {
   float at(int i, int j) const { return data[static_cast<std::size_t>(j - 1) * xmaxdat + (i - 1)]; }
   void read(const std::string& path, bool packed = false) {
     status = good_status();
-    std::string name = path;
-    out = capture_stdout([&] {
-      fio_in_mar(true, packed, xmaxdat, ymaxdat, false, name, retstat, xnumdat, ynumdat,
-                 x_axis.data(), y_axis.data(), data.data(), nullptr, title, xlabel, ylabel, zlabel,
-                 px, py, status);
-    });
+    FioInputRead read = given_read(path, true, retstat);
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
+    give_description(*this, set);
+    out = capture_stdout([&] { fio_in_mar(packed, read, set, status); });
+    retstat = read.retstat;
+    take_description(set, *this);
   }
 };
 

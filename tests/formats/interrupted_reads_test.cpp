@@ -58,9 +58,12 @@ struct Arrays {
 
 void input(Arrays& a, const std::string& file, int& status) {
   std::string name = file;
-  fio_gui_input({}, fio_given_file, xm, ym, false, a.defined, name, a.xnumdat, a.ynumdat,
-                a.x.data(), a.y.data(), a.data.data(), a.variances.data(), a.title, a.xlabel,
-                a.ylabel, a.zlabel, a.px, a.py, status);
+  VsoDataSet set = array_set(xm, ym, a.x.data(), a.y.data(), a.data.data());
+  give_description(a, set);
+  set.defined = a.defined;
+  fio_gui_input({}, fio_given_file, name, set, status);
+  take_description(set, a);
+  a.defined = set.defined;
 }
 
 std::vector<std::uint16_t> frame16() {

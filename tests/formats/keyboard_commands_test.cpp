@@ -31,9 +31,12 @@ struct Current {
 
   void input() {
     int status = st_good_value;
-    fio_input(xmaxdat, ymaxdat, file_name, false, defined, xnumdat, ynumdat, x_axis.data(),
-              y_axis.data(), data.data(), variances.data(), title, xlabel, ylabel, zlabel, px,
-              py, status);
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
+    give_description(*this, set);
+    set.defined = defined;
+    fio_input(file_name, set, status);
+    take_description(set, *this);
+    defined = set.defined;
     std::printf("[defined=%d xnumdat=%d ynumdat=%d status=%s]\n", defined, xnumdat, ynumdat,
                 status == st_good_value ? "good" : std::to_string(status).c_str());
   }

@@ -49,10 +49,18 @@ Image pattern(int xm, int ym) {
 }
 
 void read(const std::string& path, Image& in, bool& variances, int& retstat, int& status) {
-  std::string name = path;
-  fio_in_venso(true, in.xmaxdat, in.ymaxdat, variances, name, retstat, in.xnumdat, in.ynumdat,
-               in.x_axis.data(), in.y_axis.data(), in.data.data(), in.variances.data(), in.title,
-               in.xlabel, in.ylabel, in.zlabel, in.x_pixel, in.y_pixel, in.overload, status);
+  FioImageView view{in.xmaxdat,       in.ymaxdat,     in.x_axis.data(),
+                    in.y_axis.data(), in.data.data(), variances ? in.variances.data() : nullptr,
+                    in.xnumdat,       in.ynumdat,     in.title,
+                    in.xlabel,        in.ylabel,      in.zlabel};
+  fio_read_venso_file(path, view, retstat, in.x_pixel, in.y_pixel, in.overload, status);
+  variances = view.variances != nullptr;
+  in.xnumdat = view.xnumdat;
+  in.ynumdat = view.ynumdat;
+  in.title = view.title;
+  in.xlabel = view.xlabel;
+  in.ylabel = view.ylabel;
+  in.zlabel = view.zlabel;
 }
 
 void write(const std::string& path, Image& out, int xs, int ys, int xe, int ye, bool variances,

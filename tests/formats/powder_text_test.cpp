@@ -78,12 +78,12 @@ TEST(PdsFormat, WrittenScanReadsBackWithItsIntensities) {
   EXPECT_EQ(lines[10], "  -10000");
 
   int status = st_good_value;
-  std::string name = path, title, xlabel, zlabel;
-  int retstat = -1, xnumdat = 0;
-  std::vector<float> x(30), data(30, -99.0f), variances(30);
-  float pixel = 0.0f;
-  fio_in_pds(true, 30, false, name, retstat, xnumdat, x.data(), data.data(), variances.data(),
-             title, xlabel, zlabel, pixel, status);
+  std::vector<float> x(30), y(1), data(30, -99.0f);
+  FioInputRead read = given_read(path, true, -1);
+  VsoDataSet set = array_set(30, 1, x.data(), y.data(), data.data());
+  fio_in_pds(read, set, status);
+  const int retstat = read.retstat, xnumdat = set.xnumdat;
+  const std::string &title = set.title, &xlabel = set.xlabel;
   ASSERT_EQ(retstat, 0);
   ASSERT_EQ(xnumdat, 25);
   for (int i = 0; i < 25; ++i) EXPECT_FLOAT_EQ(data[i], intensities[i]) << i;

@@ -26,8 +26,12 @@ BinaryDecoded binary_codec_read(const std::string& path, const BinaryDataLayout&
   int opened = 0, stream = 0;
   fio_fileopen(path, "READ", opened, stream, r.status);
   EXPECT_EQ(opened, 0);
-  fio_read_binary_data(stream, layout, xmaxdat, ymaxdat, r.nx, r.ny, r.data.data(), r.retstat,
-                       r.status);
+  FioImageView view = array_view(xmaxdat, ymaxdat, nullptr, nullptr, r.data.data());
+  view.xnumdat = r.nx;
+  view.ynumdat = r.ny;
+  fio_read_binary_data(stream, layout, view, r.retstat, r.status);
+  r.nx = view.xnumdat;
+  r.ny = view.ynumdat;
   int closed = 0;
   fio_fileclosec(fio_input_stream, closed);
   return r;

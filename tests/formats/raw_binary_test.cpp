@@ -201,9 +201,21 @@ struct Current {
         variances(xm * ym, -4.0f) {}
   void read(const std::string& path, bool ask = true) {
     file_name = path;
-    fio_in_binary(true, ask, xmaxdat, ymaxdat, false, file_name, retstat, xnumdat, ynumdat,
-                  x_axis.data(), y_axis.data(), data.data(), variances.data(), title, xlabel,
-                  ylabel, zlabel, px, py, overload, status);
+    call(true, ask);
+  }
+  // fio_in_binary into these arrays (no variances), the name given (gui)
+  // or asked for.
+  void call(bool gui, bool ask) {
+    FioInputRead read = given_read(file_name, gui, retstat);
+    read.input_options = ask;
+    read.overload = overload;
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
+    give_description(*this, set);
+    fio_in_binary(read, set, status);
+    file_name = read.file_name;
+    retstat = read.retstat;
+    overload = read.overload;
+    take_description(set, *this);
   }
   bool untouched() const {
     for (float v : data)
@@ -408,10 +420,7 @@ TEST(BinaryInput, KeyboardReadBackStartsAtTheFirstRecordWritten) {
     const std::string out = with_piped_stdin(path + "\n\n\n\n\n\n", [&] {
       Current cur(nx, ny);
       cur.file_name = path;
-      fio_in_binary(false, true, cur.xmaxdat, cur.ymaxdat, false, cur.file_name, cur.retstat,
-                    cur.xnumdat, cur.ynumdat, cur.x_axis.data(), cur.y_axis.data(),
-                    cur.data.data(), cur.variances.data(), cur.title, cur.xlabel, cur.ylabel,
-                    cur.zlabel, cur.px, cur.py, cur.overload, cur.status);
+      cur.call(false, true);
       std::printf("[retstat=%d size=%dx%d same=%d]\n", cur.retstat, cur.xnumdat, cur.ynumdat,
                   cur.data == data);
     });

@@ -39,12 +39,7 @@ std::string replaced(std::string text, const std::string& what, const std::strin
 }
 
 int call_tarvo(const std::string& path, ReaderArrays& a, int& status) {
-  std::string name = path;
-  int retstat = -99;
-  fio_in_tarvo(true, a.xm, a.ym, true, name, retstat, a.xnumdat, a.ynumdat, a.x_axis.data(),
-               a.y_axis.data(), a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel,
-               a.zlabel, a.px, a.py, a.overload, status);
-  return retstat;
+  return call_reader<fio_in_tarvo>(path, a, status);
 }
 
 struct Claim {
@@ -61,26 +56,26 @@ TEST(SizeClaims, HugeHeadersAreRefusedAtOnce) {
   fixtures::put32(raxis, 772, 0x7FFFFFFF, true);
   const std::string bruker = fixtures::bruker(6, 5, 2, bruker_values, {});
   const std::vector<Claim> claims = {
-      {"ADSC square", call_like_adsc<fio_in_adsc>, "a.img",
+      {"ADSC square", call_reader<fio_in_adsc>, "a.img",
        fixtures::adsc(2147483647, 2147483647, true, ramp(30))},
-      {"ADSC row", call_like_adsc<fio_in_adsc>, "a.img",
+      {"ADSC row", call_reader<fio_in_adsc>, "a.img",
        fixtures::adsc(2147483647, 1, true, ramp(30))},
-      {"Bruker", call_like_adsc<fio_in_bruker>, "f.sfrm",
+      {"Bruker", call_reader<fio_in_bruker>, "f.sfrm",
        replaced(replaced(bruker, fixtures::bruker_record("NROWS", "5"),
                          fixtures::bruker_record("NROWS", top)),
                 fixtures::bruker_record("NCOLS", "6"), fixtures::bruker_record("NCOLS", top))},
-      {"R-AXIS", call_like_adsc<fio_in_raxis>, "r.osc", raxis},
-      {"BAS-2000", call_bas2000, "b.inf",
+      {"R-AXIS", call_reader<fio_in_raxis>, "r.osc", raxis},
+      {"BAS-2000", call_reader<fio_in_bas2000>, "b.inf",
        fixtures::bas_inf("100", "100", 16, 2147483647, 2147483647, 4000, "5")},
-      {"Princeton", call_like_princeton<fio_in_princeton>, "p.spe",
+      {"Princeton", call_reader<fio_in_princeton>, "p.spe",
        with16(fixtures::princeton(6, 5, 0, 1, {std::vector<double>(30, 5.0)}), 42, 656)},
-      {"Photometrics", call_like_princeton<fio_in_photometrics>, "c.pmi",
+      {"Photometrics", call_reader<fio_in_photometrics>, "c.pmi",
        with16(fixtures::photometrics(6, 5, 180, 1, {ramp(30)}), 12, 14)},
-      {"Hamamatsu", call_like_princeton<fio_in_hamamatsu>, "h.img",
+      {"Hamamatsu", call_reader<fio_in_hamamatsu>, "h.img",
        with16(fixtures::hamamatsu(6, 5, true, 10, 2, ramp(30)), 4, 6)},
-      {"Hamamatsu older", call_like_princeton<fio_in_hamamatsu>, "h.img",
+      {"Hamamatsu older", call_reader<fio_in_hamamatsu>, "h.img",
        with16(fixtures::hamamatsu(6, 5, false, 0, 0, ramp(30)), 20, 22)},
-      {"gas 2-D header", call_like_princeton<fio_in_gas2d>, "run",
+      {"gas 2-D header", call_reader<fio_in_gas2d>, "run",
        fixtures::gas_header(16, 2147483647, 2147483647, 1)},
       {"TARVO square", call_tarvo, "t.kdf",
        "{\nDataType=FloatValue;Dim_1=2147483647;Dim_2=2147483647;Image=1;}\n" +

@@ -45,9 +45,20 @@ struct Image {
         variances(xm * ym, -4.0f) {}
   void read(const std::string& path, bool with_variances = true) {
     file_name = path;
-    fio_in_tarvo(true, xmaxdat, ymaxdat, with_variances, file_name, retstat, xnumdat, ynumdat,
-                 x_axis.data(), y_axis.data(), data.data(), variances.data(), title, xlabel,
-                 ylabel, zlabel, px, py, overload, status);
+    call(true, with_variances);
+  }
+  // fio_in_tarvo into these arrays, the name given (gui) or asked for.
+  void call(bool gui, bool with_variances) {
+    FioInputRead read = given_read(file_name, gui, retstat);
+    read.overload = overload;
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data(),
+                               with_variances ? variances.data() : nullptr);
+    give_description(*this, set);
+    fio_in_tarvo(read, set, status);
+    file_name = read.file_name;
+    retstat = read.retstat;
+    overload = read.overload;
+    take_description(set, *this);
   }
   bool untouched() const {
     for (float v : data)
@@ -292,10 +303,7 @@ TEST(TarvoReader, ImagesOfAMultiImageFileChosenByNumber) {
   const std::string out = with_piped_stdin(path + "\n2\n" + path + "\n3\n", [&] {
     for (int k = 0; k < 2; ++k) {
       Image im(4, 4);
-      fio_in_tarvo(false, 4, 4, false, im.file_name, im.retstat, im.xnumdat, im.ynumdat,
-                   im.x_axis.data(), im.y_axis.data(), im.data.data(), im.variances.data(),
-                   im.title, im.xlabel, im.ylabel, im.zlabel, im.px, im.py, im.overload,
-                   im.status);
+      im.call(false, false);
       std::printf("[retstat=%d size=%dx%d first=%g,%g]\n", im.retstat, im.xnumdat, im.ynumdat,
                   static_cast<double>(im.data[0]), static_cast<double>(im.data[1]));
     }
@@ -560,10 +568,7 @@ TEST(TarvoReader, ImageNumbersFromZeroAndTheOnlyImageOfAFile) {
     const std::string out = with_piped_stdin(input, [&] {
       for (std::size_t k = 0; k < paths.size(); ++k) {
         Image im(4, 4);
-        fio_in_tarvo(false, 4, 4, true, im.file_name, im.retstat, im.xnumdat, im.ynumdat,
-                     im.x_axis.data(), im.y_axis.data(), im.data.data(), im.variances.data(),
-                     im.title, im.xlabel, im.ylabel, im.zlabel, im.px, im.py, im.overload,
-                     im.status);
+        im.call(false, true);
         std::printf("[file %zu retstat=%d status=%d size=%dx%d closed=%d values=", k, im.retstat,
                     im.status, im.xnumdat, im.ynumdat, input_stream_closed() ? 1 : 0);
         for (int j = 1; j <= 2; ++j)

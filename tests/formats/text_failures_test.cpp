@@ -33,21 +33,17 @@ struct Case {
 constexpr int most = 64;
 
 void pds(const std::string& path, int& status) {
-  std::vector<float> x(most), v(most);
-  std::string name = path, title, xlabel, zlabel;
-  int retstat = 0, n = 0;
-  float step = 0.0f;
-  fio_in_pds(true, most, false, name, retstat, n, x.data(), v.data(), nullptr, title, xlabel,
-             zlabel, step, status);
+  std::vector<float> x(most), y(1), v(most);
+  FioInputRead read = given_read(path);
+  VsoDataSet set = array_set(most, 1, x.data(), y.data(), v.data());
+  fio_in_pds(read, set, status);
 }
 
 void zelopin(const std::string& path, int& status) {
-  std::vector<float> x(most), v(most);
-  std::string name = path, title, xlabel, zlabel;
-  int retstat = 0, n = 0;
-  float step = 0.0f;
-  fio_in_zelopin(true, most, false, name, retstat, n, x.data(), v.data(), nullptr, title,
-                 xlabel, zlabel, step, status);
+  std::vector<float> x(most), y(1), v(most);
+  FioInputRead read = given_read(path);
+  VsoDataSet set = array_set(most, 1, x.data(), y.data(), v.data());
+  fio_in_zelopin(read, set, status);
 }
 
 void free_format(const std::string&, int& status) {
@@ -59,10 +55,9 @@ void free_format(const std::string&, int& status) {
 
 void ascii_2d(const std::string& path, int& status) {
   std::vector<float> x(most), y(most), v(most * most);
-  std::string name = path, title, xlabel, ylabel, zlabel;
-  int retstat = 0, nx = 0, ny = 0;
-  fio_in_2dascii(true, most, most, false, name, retstat, nx, ny, x.data(), y.data(), v.data(),
-                 nullptr, title, xlabel, ylabel, zlabel, status);
+  FioInputRead read = given_read(path);
+  VsoDataSet set = array_set(most, most, x.data(), y.data(), v.data());
+  fio_in_2dascii(read, set, status);
 }
 
 void calibrant_list(const std::string& path, int& status) {

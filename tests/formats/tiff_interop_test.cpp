@@ -74,14 +74,14 @@ TEST(TiffInterop, FilesWrittenByTifffileReadInVenso) {
     for (float& v : expected) in >> v;
     for (int k = 0; k < 4; ++k) {
       const std::string path = dir.file("f" + std::to_string(n++) + ".tif");
-      int status = good_status(), opened = 0, id = 0, result = -9, nx = 0, ny = 0;
-      int xend = 7, yend = 5;
+      int status = good_status(), opened = 0, id = 0, result = -9;
       std::vector<float> data(8 * 6, -99.0f);
+      FioImageView view = array_view(8, 6, nullptr, nullptr, data.data());
+      FioInputRegion region{1, 1, 7, 5, 1, 1};
       fio_fileopen(path, "READ", opened, id, status);
-      const std::string messages = capture_stdout([&] {
-        fio_in_iqrimage(id, 1, false, false, 8, 6, 1, 1, xend, yend, 1, 1, result, nx, ny,
-                        data.data(), status);
-      });
+      const std::string messages = capture_stdout(
+          [&] { fio_in_iqrimage(id, 1, false, false, view, region, result, status); });
+      const int nx = view.xnumdat, ny = view.ynumdat;
       fio_fileclosec(id, opened);
       ASSERT_EQ(result, 0) << f.dtype << " " << k << messages;
       ASSERT_EQ(nx, 7);

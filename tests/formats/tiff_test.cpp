@@ -116,11 +116,16 @@ ImageRead read_image(const std::string& path, int xm, int ym, Region r = {}, boo
   int status = good_status(), opened = 0, id = 0;
   fio_fileopen(path, "READ", opened, id, status);
   EXPECT_EQ(opened, 0);
-  out.out = capture_stdout([&] {
-    fio_in_iqrimage(id, 1, mirror, linearise, xm, ym, r.xstart, r.ystart, out.xend, out.yend,
-                    r.xfactor, r.yfactor, out.result, out.xnumdat, out.ynumdat, out.data.data(),
-                    status);
-  });
+  FioImageView view = array_view(xm, ym, nullptr, nullptr, out.data.data());
+  view.xnumdat = out.xnumdat;
+  view.ynumdat = out.ynumdat;
+  FioInputRegion region{r.xstart, r.ystart, out.xend, out.yend, r.xfactor, r.yfactor};
+  out.out = capture_stdout(
+      [&] { fio_in_iqrimage(id, 1, mirror, linearise, view, region, out.result, status); });
+  out.xend = region.xend;
+  out.yend = region.yend;
+  out.xnumdat = view.xnumdat;
+  out.ynumdat = view.ynumdat;
   fio_fileclosec(id, opened);
   out.status = status;
   return out;
@@ -481,11 +486,13 @@ std::string read_iq(const std::string& answers, bool gui, bool input_options, in
                     const std::vector<std::string>& paths) {
   return with_piped_stdin(answers, [&] {
     for (const std::string& p : paths) {
-      int status = good_status(), retstat = -9, nx = 0, ny = 0;
-      std::string name = p, title, xl, yl, zl;
+      int status = good_status();
       std::vector<float> x(xm), y(ym), data(static_cast<std::size_t>(xm) * ym);
-      fio_in_iq(gui, input_options, false, false, xm, ym, false, name, retstat, nx, ny, x.data(),
-                y.data(), data.data(), nullptr, title, xl, yl, zl, status);
+      FioInputRead read = given_read(p, gui, -9);
+      read.input_options = input_options;
+      VsoDataSet set = array_set(xm, ym, x.data(), y.data(), data.data());
+      fio_in_iq(false, false, read, set, status);
+      const int retstat = read.retstat, nx = set.xnumdat, ny = set.ynumdat;
       std::printf("[%d %d %d %g %g x1=%g]\n", retstat, nx, ny, static_cast<double>(data[0]),
                   static_cast<double>(data[static_cast<std::size_t>(std::max(nx, 1)) - 1]),
                   static_cast<double>(x[0]));

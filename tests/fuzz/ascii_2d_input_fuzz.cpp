@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::freopen(answers.c_str(), "r", stdin) == nullptr) return 0;
   ReaderArrays a(6, 4);
   int status = fuzz_good_status();
-  fuzz_check_read(call_like_princeton<fio_in_2dascii>(name, a, status), status, a);
+  fuzz_check_read(call_reader<fio_in_2dascii>(name, a, status), status, a);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "formats/raw_binary.h"
 #include "formats/stream_io.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int opened = 0, stream = 0;
   fio_fileopen(file_name, "READ", opened, stream, status);
   if (opened != 0 || status != st_good_value) return 0;
-  int retstat = -1, xnumdat = 0, ynumdat = 0;
-  fio_read_binary_data(stream, layout, xmaxdat, ymaxdat, xnumdat, ynumdat, values.data(),
-                       retstat, status);
+  int retstat = -1;
+  FioImageView view = array_view(xmaxdat, ymaxdat, nullptr, nullptr, values.data());
+  fio_read_binary_data(stream, layout, view, retstat, status);
+  const int xnumdat = view.xnumdat, ynumdat = view.ynumdat;
   if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))
     __builtin_trap();
   int closed = 0;

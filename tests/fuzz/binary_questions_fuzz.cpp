@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io_dbinteractive.assign(io_line_length, ' ');
   vso_formats_kept_reset();
   ReaderArrays a(6, 4);
-  int retstat = -99, status = fuzz_good_status();
-  fio_in_binary(false, true, a.xm, a.ym, true, name, retstat, a.xnumdat, a.ynumdat,
-                a.x_axis.data(), a.y_axis.data(), a.data.data(), a.variances.data(), a.title,
-                a.xlabel, a.ylabel, a.zlabel, a.px, a.py, a.overload, status);
+  FioInputRead read;
+  read.file_name = name;
+  read.retstat = -99;
+  int status = fuzz_good_status();
+  const int retstat = call_dialogue(read, a, status, fio_in_binary);
   fuzz_check_read(retstat, status, a);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "formats/bsl_format.h"
 #include "formats/stream_io.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fio_fileopen(file_name, "READ", opened, stream, status);
       if (opened != 0) return 0;
       std::vector<float> values(xmaxdat * ymaxdat, fuzz_sentinel());
-      int xnumdat = -1, ynumdat = -1, retstat = -7;
-      fio_read_bsl_image(stream, sets[k], image, xmaxdat, ymaxdat, xnumdat, ynumdat,
-                         values.data(), retstat, status);
+      int retstat = -7;
+      FioImageView view = array_view(xmaxdat, ymaxdat, nullptr, nullptr, values.data());
+      view.xnumdat = view.ynumdat = -1;
+      fio_read_bsl_image(stream, sets[k], image, view, retstat, status);
+      const int xnumdat = view.xnumdat, ynumdat = view.ynumdat;
       fio_fileclosec(fio_input_stream, closed);
       if (status != st_good_value) __builtin_trap();
       if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))

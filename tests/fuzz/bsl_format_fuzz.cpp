@@ -8,6 +8,7 @@
 
 #include "formats/format_readers.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_feed_stdin(std::string(file_name) + "\n\n\n");
   std::vector<float> x(xmaxdat), y(ymaxdat), values(xmaxdat * ymaxdat),
       variances(xmaxdat * ymaxdat);
-  std::string title, xlabel, ylabel, zlabel;
-  int retstat = 0, xnumdat = 0, ynumdat = 0, status = st_good_value;
-  float overload = 0.0f;
+  FioInputRead read = given_read(file_name, false);
+  read.overload = 0.0f;
+  VsoDataSet set = array_set(xmaxdat, ymaxdat, x.data(), y.data(), values.data(), variances.data());
+  int status = st_good_value;
   st_def_system(status);
-  fio_in_bsl(false, xmaxdat, ymaxdat, true, file_name, retstat, xnumdat, ynumdat, x.data(),
-             y.data(), values.data(), variances.data(), title, xlabel, ylabel, zlabel, overload,
-             status);
+  fio_in_bsl(read, set, status);
+  const int retstat = read.retstat, xnumdat = set.xnumdat, ynumdat = set.ynumdat;
   if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))
     __builtin_trap();
   return 0;

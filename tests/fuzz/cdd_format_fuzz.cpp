@@ -6,6 +6,7 @@
 
 #include "formats/cdd_format.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<float> x_axis(xmaxdat), y_axis(ymaxdat), values(xmaxdat * ymaxdat),
       variances(xmaxdat * ymaxdat);
   const std::string& file_name = fuzz_write_file(data, size);
-  std::string title, xlabel, ylabel, zlabel;
   int status = st_good_value;
   st_def_system(status);
-  int xnumdat = -1, ynumdat = -1;
-  fio_read_cdd(file_name, xmaxdat, ymaxdat, true, xnumdat, ynumdat, x_axis.data(), y_axis.data(),
-               values.data(), variances.data(), title, xlabel, ylabel, zlabel, status);
+  FioImageView view =
+      array_view(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), values.data(), variances.data());
+  view.xnumdat = view.ynumdat = -1;
+  fio_read_cdd(file_name, view, status);
+  const int xnumdat = view.xnumdat, ynumdat = view.ynumdat;
   if (xnumdat < 0 || xnumdat > xmaxdat || ynumdat < 0 || ynumdat > ymaxdat ||
       (xnumdat == 0) != (ynumdat == 0))
     __builtin_trap();

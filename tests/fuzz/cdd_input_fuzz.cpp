@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.xnumdat = a.ynumdat = 0;
   const ReaderArrays before = a;
   int status = fuzz_good_status();
-  fio_in_cdd(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-             a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel, status);
+  call_asking<fio_in_cdd>(a, status);
   if (status != st_good_value) return 0;
   if (a.xnumdat < 0 || a.xnumdat > a.xm || a.ynumdat < 0 || a.ynumdat > a.ym) __builtin_trap();
   fuzz_check_read(a.xnumdat > 0 ? 0 : 1, status, a, false, &before);

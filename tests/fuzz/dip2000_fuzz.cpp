@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::freopen(answers.c_str(), "r", stdin) == nullptr) return 0;
   ReaderArrays a(6, 4);
   int status = fuzz_good_status();
-  fio_in_dip2000(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-                 a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-                 status);
+  call_asking<fio_in_dip2000>(a, status);
   if (status == st_good_value && (a.xnumdat > a.xm || a.ynumdat > a.ym)) __builtin_trap();
   return 0;
 }

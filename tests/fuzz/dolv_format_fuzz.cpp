@@ -6,6 +6,7 @@
 
 #include "formats/format_readers.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_feed_stdin(file_name + "\n8\n6\n\n\n\n\n2\n2\n\\\\\n");
   std::vector<float> x(xmaxdat), y(ymaxdat), values(xmaxdat * ymaxdat),
       variances(xmaxdat * ymaxdat);
-  std::string title, xlabel, ylabel, zlabel;
-  int xnumdat = 0, ynumdat = 0, status = st_good_value;
+  VsoDataSet set = array_set(xmaxdat, ymaxdat, x.data(), y.data(), values.data(), variances.data());
+  int status = st_good_value;
   st_def_system(status);
-  fio_in_dolv(xmaxdat, ymaxdat, true, xnumdat, ynumdat, x.data(), y.data(), values.data(),
-              variances.data(), title, xlabel, ylabel, zlabel, status);
+  fio_in_dolv(set, status);
+  const int xnumdat = set.xnumdat, ynumdat = set.ynumdat;
   if (status == st_good_value && (xnumdat > xmaxdat || ynumdat > ymaxdat)) __builtin_trap();
   return 0;
 }

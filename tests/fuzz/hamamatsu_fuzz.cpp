@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReaderArrays a(6, 4);
   fuzz_no_answers();
   int status = fuzz_good_status();
-  const int retstat = call_like_princeton<fio_in_hamamatsu>(fuzz_write_file(data, size), a, status);
+  const int retstat = call_reader<fio_in_hamamatsu>(fuzz_write_file(data, size), a, status);
   fuzz_check_read(retstat, status, a);
   return 0;
 }

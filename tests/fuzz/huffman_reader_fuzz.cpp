@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_feed_stdin(name + "\n");
   int status = fuzz_good_status();
   a.xnumdat = a.ynumdat = 0;
-  fio_in_huffman(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-                 a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel,
-                 status);
+  call_asking<fio_in_huffman>(a, status);
   if (io_file_in.open) __builtin_trap();
   if (status != st_good_value || a.xnumdat == 0) return 0;
   if (a.xnumdat < 1 || a.xnumdat > a.xm || a.ynumdat < 1 || a.ynumdat > a.ym) __builtin_trap();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/own_format.h"
+#include "formats/format_readers.h"
 #include "services/status.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -12,17 +12,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int ymaxdat = 5;
   std::vector<float> x_axis(xmaxdat), y_axis(ymaxdat), values(xmaxdat * ymaxdat),
       variances(xmaxdat * ymaxdat);
-  std::string file_name = fuzz_write_file(data, size);
-  std::string title, xlabel, ylabel, zlabel;
-  bool has_variances = false;
-  int retstat = 0, xnumdat = 0, ynumdat = 0;
-  float x_pixel = 0.0f, y_pixel = 0.0f, overload = 0.0f;
+  VsoDataSet set;
+  set.xmaxdat = xmaxdat;
+  set.ymaxdat = ymaxdat;
+  set.x_axis = x_axis.data();
+  set.y_axis = y_axis.data();
+  set.data = values.data();
+  set.variances = variances.data();
+  set.variances_exist = true;
+  FioInputRead read;
+  read.gui = true;
+  read.file_name = fuzz_write_file(data, size);
   int status = st_good_value;
   st_def_system(status);
-  fio_in_venso(true, xmaxdat, ymaxdat, has_variances, file_name, retstat, xnumdat, ynumdat,
-               x_axis.data(), y_axis.data(), values.data(), variances.data(), title, xlabel,
-               ylabel, zlabel, x_pixel, y_pixel, overload, status);
-  if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))
+  fio_in_venso(read, set, status);
+  if (read.retstat == 0 &&
+      (set.xnumdat < 1 || set.xnumdat > xmaxdat || set.ynumdat < 1 || set.ynumdat > ymaxdat))
     __builtin_trap();
   return 0;
 }

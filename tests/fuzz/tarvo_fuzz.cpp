@@ -6,6 +6,7 @@
 #include "formats/format_readers.h"
 #include "formats/stream_io.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<float> x_axis(xmaxdat), y_axis(ymaxdat), values(xmaxdat * ymaxdat),
       variances(xmaxdat * ymaxdat);
   std::string file_name = fuzz_write_file(data, size);
-  std::string title, xlabel, ylabel, zlabel;
-  int retstat = -1, xnumdat = 0, ynumdat = 0;
-  float x_pixel = 0.0f, y_pixel = 0.0f, overload = 0.0f;
+  FioInputRead read = given_read(file_name, true, -1);
+  read.overload = 0.0f;
+  VsoDataSet set =
+      array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), values.data(), variances.data());
   int status = st_good_value;
   st_def_system(status);
-  fio_in_tarvo(true, xmaxdat, ymaxdat, true, file_name, retstat, xnumdat, ynumdat,
-               x_axis.data(), y_axis.data(), values.data(), variances.data(), title, xlabel,
-               ylabel, zlabel, x_pixel, y_pixel, overload, status);
+  fio_in_tarvo(read, set, status);
+  const int retstat = read.retstat, xnumdat = set.xnumdat, ynumdat = set.ynumdat;
   if (retstat == 0 && (xnumdat < 1 || xnumdat > xmaxdat || ynumdat < 1 || ynumdat > ymaxdat))
     __builtin_trap();
   // Every road out of the reader closes the input stream.

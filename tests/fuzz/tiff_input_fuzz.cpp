@@ -16,10 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string name = fuzz_write_file(data + 1, size - 1);
   fuzz_no_answers();
   ReaderArrays a(64, 5);
-  int retstat = -99, status = fuzz_good_status();
-  fio_in_iq(true, false, imagequant, imagequant, a.xm, a.ym, true, name, retstat, a.xnumdat,
-            a.ynumdat, a.x_axis.data(), a.y_axis.data(), a.data.data(), a.variances.data(),
-            a.title, a.xlabel, a.ylabel, a.zlabel, status);
+  FioInputRead read;
+  read.gui = true;
+  read.input_options = false;
+  read.file_name = name;
+  read.retstat = -99;
+  int status = fuzz_good_status();
+  const int retstat =
+      call_dialogue(read, a, status, [imagequant](FioInputRead& r, VsoDataSet& s, int& st) {
+        fio_in_iq(imagequant, imagequant, r, s, st);
+      });
   fuzz_check_read(retstat, status, a);
   return 0;
 }

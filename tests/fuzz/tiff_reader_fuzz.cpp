@@ -9,6 +9,7 @@
 #include "formats/stream_io.h"
 #include "formats/tiff_reader.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fio_tiff_imagesize(id, 1, result, width, length, status);
   st_def_system(status);
   const int x_rebin = 1 + choice % 3, y_rebin = 1 + (choice / 3) % 2;
-  int xend = xmaxdat * x_rebin, yend = ymaxdat * y_rebin, nx = -1, ny = -1;
   std::vector<float> values(xmaxdat * ymaxdat, -7.0f);
+  FioImageView view = array_view(xmaxdat, ymaxdat, nullptr, nullptr, values.data());
+  view.xnumdat = view.ynumdat = -1;
+  FioInputRegion region{1, 1, xmaxdat * x_rebin, ymaxdat * y_rebin, x_rebin, y_rebin};
   fio_tiff_narrow_vectors(choice & 32);
   fio_clear_arrays_overwritten();
-  fio_in_iqrimage(id, 1, choice & 64, choice & 128, xmaxdat, ymaxdat, 1, 1, xend, yend, x_rebin,
-                  y_rebin, result, nx, ny, values.data(), status);
+  fio_in_iqrimage(id, 1, choice & 64, choice & 128, view, region, result, status);
+  const int nx = view.xnumdat, ny = view.ynumdat;
   int closed = 0;
   fio_fileclosec(id, closed);
   if (status == st_good_value && result <= 0 &&

@@ -6,6 +6,7 @@
 
 #include "formats/format_readers.h"
 #include "services/status.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,13 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int ymaxdat = 32;
   const std::string& file_name = fuzz_write_file(data, size);
   fuzz_feed_stdin(file_name + "\n8\nYES\n\\\\\n");
-  std::vector<float> x(xmaxdat), y(ymaxdat), values(xmaxdat * ymaxdat),
-      variances(xmaxdat * ymaxdat);
-  std::string title, xlabel, ylabel, zlabel;
-  int xnumdat = 0, ynumdat = 0, status = st_good_value;
+  std::vector<float> x(xmaxdat), y(ymaxdat), values(xmaxdat * ymaxdat);
+  VsoDataSet set = array_set(xmaxdat, ymaxdat, x.data(), y.data(), values.data());
+  int status = st_good_value;
   st_def_system(status);
-  fio_in_unknown(xmaxdat, ymaxdat, false, xnumdat, ynumdat, x.data(), y.data(), values.data(),
-                 variances.data(), title, xlabel, ylabel, zlabel, status);
+  fio_in_unknown(set, status);
+  const int xnumdat = set.xnumdat, ynumdat = set.ynumdat;
   if (xnumdat > xmaxdat || ynumdat > ymaxdat) __builtin_trap();
   return 0;
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::freopen(answers.c_str(), "r", stdin) == nullptr) return 0;
   ReaderArrays a(6, 2);
   int status = fuzz_good_status();
-  fio_in_user(a.xm, a.ym, true, a.xnumdat, a.ynumdat, a.x_axis.data(), a.y_axis.data(),
-              a.data.data(), a.variances.data(), a.title, a.xlabel, a.ylabel, a.zlabel, status);
+  call_asking<fio_in_user>(a, status);
   if (io_file_in.open) __builtin_trap();
   if (status == st_good_value && a.xnumdat > 0 && (a.xnumdat > a.xm || a.ynumdat != 1))
     __builtin_trap();

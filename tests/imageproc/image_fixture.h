@@ -95,14 +95,26 @@ inline TestImage vso_image(const std::string& bytes, int xmax = 256, int ymax = 
   TestImage im(xmax, ymax);
   int status = st_good_value, retstat = -1;
   st_def_system(status);
-  std::string name = path;
-  bool variances = true;
+  FioImageView view;
+  view.xmaxdat = xmax;
+  view.ymaxdat = ymax;
+  view.x_axis = im.x_axis.data();
+  view.y_axis = im.y_axis.data();
+  view.data = im.data.data();
+  view.variances = im.variances.data();
+  view.title = im.title;
+  view.xlabel = im.xlabel;
+  view.ylabel = im.ylabel;
+  view.zlabel = im.zlabel;
   float overload = 0.0f;
-  int nx = 0, ny = 0;
-  fio_in_venso(true, xmax, ymax, variances, name, retstat, nx, ny, im.x_axis.data(),
-               im.y_axis.data(), im.data.data(), im.variances.data(), im.title, im.xlabel,
-               im.ylabel, im.zlabel, im.x_pixel, im.y_pixel, overload, status);
+  fio_read_venso_file(path, view, retstat, im.x_pixel, im.y_pixel, overload, status);
   if (retstat != 0 || status != st_good_value) return TestImage();
+  const int nx = view.xnumdat, ny = view.ynumdat;
+  const bool variances = view.variances != nullptr;
+  im.title = view.title;
+  im.xlabel = view.xlabel;
+  im.ylabel = view.ylabel;
+  im.zlabel = view.zlabel;
   // Repack into nx by ny.
   TestImage out(nx, ny);
   for (int y = 1; y <= ny; ++y)

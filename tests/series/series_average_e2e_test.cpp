@@ -15,6 +15,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -43,15 +44,13 @@ struct SeriesAvgRead {
 SeriesAvgRead series_avg_read(const VensoResult& r, const std::string& name) {
   SeriesAvgRead out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(64), y(64), data(64 * 64, -1.0f);
-  std::string path = r.path(name), xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 64, 64, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0) return SeriesAvgRead{};
-  out.data.assign(data.begin(), data.begin() + out.nx);
+  OwnedSet s(64, 64, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return SeriesAvgRead{};
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.data.assign(s.data.begin(), s.data.begin() + out.nx);
   return out;
 }
 

@@ -58,16 +58,16 @@ SeriesIntRead series_int_read(const VensoResult& r, const std::string& name) {
   SeriesIntRead out;
   if (!r.exists(name)) return out;
   const int n = series_int_n;
-  std::vector<float> x(n), y(n), data(n * n, -1.0f);
-  std::string path = r.path(name), zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, n, n, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, out.xlabel, out.ylabel, zl, px, py, over,
-               status);
-  if (retstat != 0) return SeriesIntRead{};
-  out.x.assign(x.begin(), x.begin() + out.nx);
+  OwnedSet s(n, n, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return SeriesIntRead{};
+  const std::vector<float>& data = s.data;
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.xlabel = s.set.xlabel;
+  out.ylabel = s.set.ylabel;
+  out.x.assign(s.x_axis.begin(), s.x_axis.begin() + out.nx);
   for (int j = 0; j < out.ny; ++j)
     out.data.insert(out.data.end(), data.begin() + j * n, data.begin() + j * n + out.nx);
   return out;

@@ -23,14 +23,14 @@ struct SeriesProjRead {
 SeriesProjRead series_proj_read(const VensoResult& r, const std::string& name) {
   SeriesProjRead out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(64), y(64), data(64 * 64, -1.0f);
-  std::string path = r.path(name), xl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 64, 64, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, xl, out.ylabel, zl, px, py, over, status);
-  if (retstat != 0) return SeriesProjRead{};
+  OwnedSet s(64, 64, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return SeriesProjRead{};
+  const std::vector<float>& data = s.data;
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.ylabel = s.set.ylabel;
   for (int j = 0; j < out.ny; ++j)
     out.data.insert(out.data.end(), data.begin() + j * 64, data.begin() + j * 64 + out.nx);
   return out;

@@ -14,6 +14,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -46,17 +47,17 @@ struct SeriesRowsRead {
 SeriesRowsRead series_rows_read(const VensoResult& r, const std::string& name) {
   SeriesRowsRead out;
   if (!r.exists(name)) return out;
-  std::vector<float> x(64), y(64), data(64 * 64, -1.0f);
-  std::string path = r.path(name), zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 64, 64, variances, path, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, out.xlabel, out.ylabel, zl, px, py, over,
-               status);
-  if (retstat != 0) return SeriesRowsRead{};
-  out.x.assign(x.begin(), x.begin() + out.nx);
-  out.y.assign(y.begin(), y.begin() + out.ny);
+  OwnedSet s(64, 64, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(r.path(name), s.set, status) != 0) return SeriesRowsRead{};
+  const std::vector<float>& data = s.data;
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
+  out.xlabel = s.set.xlabel;
+  out.ylabel = s.set.ylabel;
+  out.x.assign(s.x_axis.begin(), s.x_axis.begin() + out.nx);
+  out.y.assign(s.y_axis.begin(), s.y_axis.begin() + out.ny);
   for (int j = 0; j < out.ny; ++j)
     out.data.insert(out.data.end(), data.begin() + j * 64, data.begin() + j * 64 + out.nx);
   return out;

@@ -101,11 +101,8 @@ struct SpatialTablesSeries {
     set_row_block_threads(threads);
     int status = st_good_value;
     std::string file = name(1);
-    bool read = false;
     VsoDataSet& c = current;
-    fio_gui_input({}, fio_given_file, sst_n, sst_n, false, read, file, c.xnumdat, c.ynumdat,
-                  c.x_axis, c.y_axis, c.data, nullptr, c.title, c.xlabel, c.ylabel, c.zlabel,
-                  c.x_pixel_size, c.y_pixel_size, status);
+    const bool read = fio_gui_read({}, fio_given_file, file, c, status);
     EXPECT_TRUE(read);
     c.defined = read;
     c.xstrelm = c.ystrelm = 1;

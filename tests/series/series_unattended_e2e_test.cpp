@@ -27,14 +27,11 @@ std::string unattended_image(double v) {
 // The values of a 16 x 16 image the run left, empty when it is not there.
 std::vector<float> unattended_values(const VensoResult& r, const std::string& name) {
   if (!r.exists(name)) return {};
-  std::vector<float> x(32), y(32), data(32 * 32, -1.0f);
-  std::string path = r.path(name), title, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value, nx = 0, ny = 0;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, 32, 32, variances, path, retstat, nx, ny, x.data(), y.data(), data.data(),
-               nullptr, title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || nx != 16 || ny != 16) return {};
+  OwnedSet s(32, 32, false, -1.0f);
+  int status = st_good_value;
+  const int retstat = read_venso(r.path(name), s.set, status);
+  if (retstat != 0 || s.set.xnumdat != 16 || s.set.ynumdat != 16) return {};
+  const std::vector<float>& data = s.data;
   std::vector<float> out;
   for (int j = 0; j < 16; ++j) out.insert(out.end(), data.begin() + j * 32, data.begin() + j * 32 + 16);
   return out;

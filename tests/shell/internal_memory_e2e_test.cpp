@@ -12,6 +12,7 @@
 #include "formats/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/own_format_image.h"
 
 namespace {
 
@@ -67,16 +68,13 @@ TEST(InternalMemory, RestoredRegionHasItsExactValuesAndTitle) {
   ASSERT_TRUE(r.exists("out.vso")) << r.out;
 
   // The region written is the restored one: the pattern's values, bit for bit.
-  std::vector<float> data(nx * ny, -1.0f), x_axis(nx), y_axis(ny);
-  std::string name = r.path("out.vso"), title, xlabel, ylabel, zlabel;
-  bool variances = false;
-  int retstat = 0, xnumdat = 0, ynumdat = 0, status = st_good_value;
-  float x_pixel = 0, y_pixel = 0, overload = 0;
-  fio_in_venso(true, nx, ny, variances, name, retstat, xnumdat, ynumdat, x_axis.data(),
-               y_axis.data(), data.data(), nullptr, title, xlabel, ylabel, zlabel, x_pixel,
-               y_pixel, overload, status);
-  ASSERT_EQ(retstat, 0);
+  OwnedSet s(nx, ny, false, -1.0f);
+  int status = st_good_value;
+  ASSERT_EQ(read_venso(r.path("out.vso"), s.set, status), 0);
   ASSERT_EQ(status, st_good_value);
+  const int xnumdat = s.set.xnumdat, ynumdat = s.set.ynumdat;
+  const std::string& title = s.set.title;
+  const std::vector<float>& data = s.data;
   ASSERT_EQ(xnumdat, 4);
   ASSERT_EQ(ynumdat, 2);
   EXPECT_EQ(title.substr(0, title.find_last_not_of(' ') + 1), "pattern title");

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/format_readers.h"
 #include "formats/own_format.h"
+#include "services/data_set.h"
 #include "services/status.h"
 
 // An n x n image of 100-micron pixels titled `title`, value f(x, y) at each
@@ -45,18 +47,52 @@ struct OwnFormatRead {
   std::string title;
 };
 
+// Arrays of xmax x ymax values, each `fill`, and an undefined data set
+// over them (with variances when asked), for a test that reads into
+// program arrays.
+struct OwnedSet {
+  std::vector<float> x_axis, y_axis, data, variances;
+  VsoDataSet set;
+  OwnedSet(int xmax, int ymax, bool with_variances = false, float fill = 0.0f)
+      : x_axis(static_cast<std::size_t>(xmax)),
+        y_axis(static_cast<std::size_t>(ymax)),
+        data(static_cast<std::size_t>(xmax) * ymax, fill),
+        variances(with_variances ? data.size() : 0, fill) {
+    set.xmaxdat = xmax;
+    set.ymaxdat = ymax;
+    set.x_axis = x_axis.data();
+    set.y_axis = y_axis.data();
+    set.data = data.data();
+    set.variances = with_variances ? variances.data() : nullptr;
+    set.variances_exist = with_variances;
+  }
+  OwnedSet(const OwnedSet&) = delete;
+  OwnedSet& operator=(const OwnedSet&) = delete;
+  float at(int x, int y) const {
+    return data[static_cast<std::size_t>(y - 1) * set.xmaxdat + (x - 1)];
+  }
+};
+
+// fio_in_venso with the name given (no question) into `set`; the reader's
+// return status.
+inline int read_venso(const std::string& path, VsoDataSet& set, int& status) {
+  FioInputRead read;
+  read.gui = true;
+  read.file_name = path;
+  fio_in_venso(read, set, status);
+  return read.retstat;
+}
+
 inline OwnFormatRead own_format_read(const std::string& path, int dim) {
   OwnFormatRead out;
-  std::vector<float> x(dim), y(dim), data(static_cast<std::size_t>(dim) * dim, -1.0f);
-  std::string name = path, xl, yl, zl;
-  bool variances = false;
-  int retstat = 0, status = st_good_value;
-  float px = 0, py = 0, over = 0;
-  fio_in_venso(true, dim, dim, variances, name, retstat, out.nx, out.ny, x.data(), y.data(),
-               data.data(), nullptr, out.title, xl, yl, zl, px, py, over, status);
-  if (retstat != 0 || status != st_good_value) return OwnFormatRead{};
+  OwnedSet s(dim, dim, false, -1.0f);
+  int status = st_good_value;
+  if (read_venso(path, s.set, status) != 0 || status != st_good_value) return OwnFormatRead{};
+  out.nx = s.set.xnumdat;
+  out.ny = s.set.ynumdat;
+  out.title = s.set.title;
   for (int j = 0; j < out.ny; ++j)
-    out.data.insert(out.data.end(), data.begin() + static_cast<std::ptrdiff_t>(j) * dim,
-                    data.begin() + static_cast<std::ptrdiff_t>(j) * dim + out.nx);
+    out.data.insert(out.data.end(), s.data.begin() + static_cast<std::ptrdiff_t>(j) * dim,
+                    s.data.begin() + static_cast<std::ptrdiff_t>(j) * dim + out.nx);
   return out;
 }
