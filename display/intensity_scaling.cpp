@@ -31,7 +31,7 @@
 #include "plot/graphs.h"
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/number_to_text.h"

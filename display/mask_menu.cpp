@@ -8,7 +8,7 @@
 #include "display/mask_1d.h"
 #include "display/mask_tools.h"
 #include "display/zoom.h"
-#include "formats/mask_file.h"
+#include "formats/codecs/mask_file.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"

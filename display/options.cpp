@@ -15,7 +15,7 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "plot/image_display.h"
-#include "plot/style_dialogues.h"
+#include "plot_dialogues/style_dialogues.h"
 #include "services/io_state.h"
 #include "services/status.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/display_commands.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"

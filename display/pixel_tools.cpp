@@ -9,7 +9,7 @@
 
 #include "display/display_kept.h"
 #include "display/display_tools.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "gui/coordinate_input.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"

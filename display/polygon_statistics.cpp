@@ -15,7 +15,7 @@
 
 #include "display/display_kept.h"
 #include "display/display_tools.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/primitives.h"
@@ -26,7 +26,7 @@
 #include "gui/messages.h"
 #include "gui/region_input.h"
 #include "maths/polygon.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"

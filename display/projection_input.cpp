@@ -13,7 +13,7 @@
 #include "gui/value_input.h"
 #include "maths/plane_geometry.h"
 #include "plot/graphs.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

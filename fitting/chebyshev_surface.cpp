@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/chebyshev.h"
 #include "maths/region_check.h"
 #include "services/prompts.h"

@@ -8,7 +8,7 @@
 
 #include "fitting/feature_tiles.h"
 #include "fitting/parameter_codes.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/least_squares.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"

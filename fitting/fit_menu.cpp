@@ -25,7 +25,7 @@
 #include "fitting/normalisation.h"
 #include "fitting/parameter_edit.h"
 #include "fitting/parameter_file.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/window_control.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"

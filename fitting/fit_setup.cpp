@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fitting/model_file.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/menu_choice.h"
 #include "services/pager.h"
 #include "services/prompts.h"

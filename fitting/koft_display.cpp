@@ -12,7 +12,7 @@
 #include "plot/curve_styles.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -12,7 +12,7 @@
 
 #include "display/display_commands.h"
 #include "fitting/chebyshev_surface.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "gui/coordinate_input.h"
 #include "gui/interface_driver.h"
 #include "gui/menus.h"

@@ -9,7 +9,7 @@
 
 #include "fitting/fitting_kept.h"
 #include "fitting/parameter_codes.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -4,7 +4,7 @@
 
 #include "fitting/model_entry.h"
 #include "fitting/parameter_file.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/workstations.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fitting/model_file.h"
-#include "formats/fff_readers.h"
-#include "formats/fff_records.h"
-#include "formats/record_files.h"
+#include "formats/codecs/fff_readers.h"
+#include "formats/codecs/fff_records.h"
+#include "formats/codecs/record_files.h"
 #include "services/byte_order.h"
 #include "services/file_names.h"
 #include "services/prompts.h"

@@ -7,7 +7,7 @@
 
 #include "services/geometry_record.h"
 #include "fitting/model_entry.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/plane_geometry.h"
 #include "services/prompts.h"
 #include "services/status.h"

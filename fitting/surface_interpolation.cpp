@@ -7,7 +7,7 @@
 
 #include "fitting/fitting_commands.h"
 #include "fitting/fitting_kept.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "gui/coordinate_input.h"

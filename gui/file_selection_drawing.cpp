@@ -12,8 +12,8 @@
 #include "gui/file_selection.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 GsDbFileSelection gs_db_fileselection;

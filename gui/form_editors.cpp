@@ -11,7 +11,7 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "plot/colours.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 #include "services/status.h"
 #include "services/tokens.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "gui/menus.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 #include "services/status.h"
 
 namespace {

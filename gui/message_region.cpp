@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "gui/messages.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 #include "services/status.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gui/graphics_open.h"
 #include "gui/postscript_output.h"
 #include "gui/value_input.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -11,8 +11,8 @@
 #include "graphics/transform.h"
 #include "gui/graphics_open.h"
 #include "gui/progress_bar.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "gui/messages.h"
 #include "gui/region_input.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/number_to_text.h"
 #include "services/prompts.h"
 #include "services/status.h"

@@ -17,7 +17,7 @@
 #include "gui/postscript_output.h"
 #include "gui/value_input.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/io_state.h"
 #include "services/line_translation.h"
 #include "services/macros.h"

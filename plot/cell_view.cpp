@@ -8,9 +8,9 @@
 #include "graphics/primitives.h"
 #include "plot/colour_bar.h"
 #include "plot/graphs.h"
+#include "plot/gs_codes.h"
 #include "plot/image_display.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/number_to_text.h"
 #include "services/status.h"
 

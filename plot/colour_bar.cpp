@@ -11,10 +11,10 @@
 #include "graphics/transform.h"
 #include "plot/axes.h"
 #include "plot/graph_texts.h"
+#include "plot/gs_codes.h"
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -16,9 +16,9 @@
 #include "plot/background.h"
 #include "plot/graph_texts.h"
 #include "plot/graphs.h"
+#include "plot/gs_codes.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "graphics/transform.h"
 #include "maths/curve_helpers.h"
 #include "plot/curve_styles.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 namespace {

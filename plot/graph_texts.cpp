@@ -17,7 +17,7 @@
 #include "plot/background.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 
 // Title and axis-label text.
 struct GsTextStyle {

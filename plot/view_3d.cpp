@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/gs_codes.h"
 #include "services/status.h"
 
 namespace {

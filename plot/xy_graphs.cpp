@@ -13,9 +13,9 @@
 #include "plot/curves.h"
 #include "plot/graph_texts.h"
 #include "plot/graphs.h"
+#include "plot/gs_codes.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
-#include "plot/status_codes.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/gui_image_io.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/file_selection.h"
@@ -24,7 +24,7 @@
 #include "plot/background.h"
 #include "plot/graphs.h"
 #include "services/file_names.h"
-#include "services/file_series.h"
+#include "services/numbered_file_names.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "services/geometry_record.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/devices.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"

@@ -14,7 +14,7 @@
 #include "gui/interface_driver.h"
 #include "gui/messages.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

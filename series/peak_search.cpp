@@ -16,7 +16,7 @@
 #include <string>
 
 #include "services/geometry_record.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/filters.h"
 #include "maths/region_arithmetic.h"
 #include "services/row_blocks.h"

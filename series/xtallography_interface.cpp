@@ -20,7 +20,7 @@
 
 #include "diffraction/geometry_commands.h"
 #include "display/interface_items.h"
-#include "formats/gui_image_io.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
@@ -33,8 +33,8 @@
 #include "series/series_interfaces.h"
 #include "series/series_kept.h"
 #include "series/xtallography_interface.h"
-#include "services/file_series.h"
 #include "services/memory.h"
+#include "services/numbered_file_names.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

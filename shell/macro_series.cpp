@@ -13,7 +13,7 @@
 #include "gui/value_input.h"
 #include "plot/background.h"
 #include "services/file_names.h"
-#include "services/file_series.h"
+#include "services/numbered_file_names.h"
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/status.h"

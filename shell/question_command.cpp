@@ -14,7 +14,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/value_input.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/menu_choice.h"

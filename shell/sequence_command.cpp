@@ -14,7 +14,7 @@
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
-#include "services/file_series.h"
+#include "services/numbered_file_names.h"
 #include "services/tokens.h"
 #include "services/variables.h"
 #include "shell/gui_macro_helpers.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "services/file_names.h"
-#include "services/file_series.h"
 #include "services/io_state.h"
 #include "services/macros.h"
+#include "services/numbered_file_names.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "gui/messages.h"
-#include "services/file_series.h"
+#include "services/numbered_file_names.h"
 #include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/ccp4_pack.h"
-#include "formats/cdd_format.h"
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
-#include "formats/tiff_writer.h"
+#include "formats/codecs/ccp4_pack.h"
+#include "formats/codecs/cdd_format.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
+#include "formats/codecs/tiff_writer.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/formats/image_plate_fixtures.h"

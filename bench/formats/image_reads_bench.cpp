@@ -42,11 +42,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/gui_image_io.h"
-#include "formats/own_format.h"
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
-#include "formats/tiff_writer.h"
+#include "formats/codecs/own_format.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
+#include "formats/codecs/tiff_writer.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 

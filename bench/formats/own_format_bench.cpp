@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/status.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/ascii_2d.h"
-#include "formats/format_readers.h"
-#include "formats/raw_binary.h"
-#include "formats/tarvo_format.h"
+#include "formats/codecs/ascii_2d.h"
+#include "formats/codecs/raw_binary.h"
+#include "formats/codecs/tarvo_format.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"

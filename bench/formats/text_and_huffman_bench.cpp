@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_writers.h"
-#include "formats/huffman_coder.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/huffman_coder.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/status.h"
 
 namespace {

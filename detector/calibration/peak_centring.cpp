@@ -18,7 +18,7 @@
 #include "maths/region_check.h"
 #include "maths/region_extremes.h"
 #include "plot/graphs.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 namespace {

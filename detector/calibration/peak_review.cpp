@@ -18,7 +18,7 @@
 #include "gui/graphics_open.h"
 #include "maths/region_check.h"
 #include "plot/graphs.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -11,7 +11,7 @@
 
 #include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 #include "services/file_names.h"
 #include "services/number_text.h"
 #include "services/number_text.h"

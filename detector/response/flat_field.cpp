@@ -9,7 +9,7 @@
 
 #include "detector/detector_kept.h"
 #include "detector/response/polynomial_fit.h"
-#include "formats/format_readers.h"
+#include "formats/dialogues/format_readers.h"
 #include "maths/chebyshev.h"
 #include "maths/region_extremes.h"
 #include "services/prompts.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "detector/response/polynomial_fit.h"
-#include "formats/format_readers.h"
+#include "formats/dialogues/format_readers.h"
 #include "maths/chebyshev.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_extremes.h"

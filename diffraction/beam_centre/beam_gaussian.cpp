@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/geometry_record.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/least_squares.h"
 #include "maths/profiles_1d.h"
 #include "services/status.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/geometry_prompts.h"
+#include "formats/dialogues/geometry_prompts.h"
 #include "display/mask_1d.h"
 #include "display/projection_input.h"
 #include "graphics/devices.h"
@@ -26,7 +26,7 @@
 #include "plot/curves.h"
 #include "plot/graphs.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -11,7 +11,7 @@
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_residuals.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -9,7 +9,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
-#include "formats/text_1d.h"
+#include "formats/codecs/text_1d.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/workstations.h"

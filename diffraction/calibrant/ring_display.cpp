@@ -6,7 +6,7 @@
 #include "graphics/transform.h"
 #include "gui/graphics_open.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/status.h"
 
 void vso_ellipse(float x_pixel_size, float y_pixel_size, float x_centre, float y_centre,

@@ -9,7 +9,7 @@
 
 #include "diffraction/calibrant/ring_residuals.h"
 #include "diffraction/calibrant/ring_search.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "maths/least_squares.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

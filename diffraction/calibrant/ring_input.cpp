@@ -9,7 +9,7 @@
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_display.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"
 #include "services/status.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

@@ -9,7 +9,7 @@
 #include "services/geometry_record.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"

@@ -15,7 +15,7 @@
 #include "diffraction/integration/cake_kept_geometry.h"
 #include "services/geometry_record.h"
 #include "diffraction/integration/cake_kernel_terms.h"
-#include "formats/fixed_fields.h"
+#include "formats/codecs/fixed_fields.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 

@@ -13,7 +13,7 @@
 #include "gui/coordinate_input.h"
 #include "gui/messages.h"
 #include "plot/plot_settings.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
 #include "services/status.h"

@@ -13,7 +13,7 @@
 #include "diffraction/integration/radial_binning.h"
 #include "diffraction/integration/radial_command.h"
 #include "diffraction/integration/tilted_radial.h"
-#include "formats/format_writers.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/menu_choice.h"
 #include "services/prompts.h"
 #include "services/status.h"

@@ -13,7 +13,7 @@
 #include "gui/graphics_open.h"
 #include "gui/messages.h"
 #include "maths/region_check.h"
-#include "plot/primitives.h"
+#include "plot/styled_shapes.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "detector/correction/detector_correction.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "services/status.h"
 #include "tests/detector/grid_fixtures.h"
 #include "tests/e2e/harness.h"

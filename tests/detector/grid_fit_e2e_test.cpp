@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "detector/spline/distortion_function.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "maths/spline_surface_eval.h"
 #include "services/status.h"
 #include "tests/detector/grid_fixtures.h"

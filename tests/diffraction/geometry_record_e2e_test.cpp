@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 

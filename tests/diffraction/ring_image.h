@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "services/status.h"
 
 struct RingScene {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/fff_readers.h"
-#include "formats/fff_records.h"
-#include "formats/own_format.h"
-#include "formats/record_files.h"
+#include "formats/codecs/fff_readers.h"
+#include "formats/codecs/fff_records.h"
+#include "formats/codecs/own_format.h"
+#include "formats/codecs/record_files.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/own_format_image.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/fff_records.h"
-#include "formats/record_files.h"
+#include "formats/codecs/fff_records.h"
+#include "formats/codecs/record_files.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/imageproc/image_fixture.h"

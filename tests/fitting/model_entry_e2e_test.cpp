@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fitting/fit_model.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/own_format_image.h"

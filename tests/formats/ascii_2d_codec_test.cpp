@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/ascii_2d.h"
+#include "formats/codecs/ascii_2d.h"
 #include "services/status.h"
 
 namespace {

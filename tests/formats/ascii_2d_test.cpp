@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/ascii_2d.h"
-#include "formats/format_readers.h"
+#include "formats/codecs/ascii_2d.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/status.h"
 #include "services/text_files.h"
 #include "tests/e2e/harness.h"

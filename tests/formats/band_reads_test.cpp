@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/huffman_coder.h"
-#include "formats/raw_blocks.h"
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
-#include "formats/tiff_writer.h"
+#include "formats/codecs/huffman_coder.h"
+#include "formats/codecs/raw_blocks.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
+#include "formats/codecs/tiff_writer.h"
 #include "services/row_blocks.h"
 #include "tests/support/capture.h"
 

@@ -1,11 +1,11 @@
-#include "formats/bruker_header.h"
+#include "formats/codecs/bruker_header.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 #include "tests/support/capture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/bsl_format.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/bsl_format.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 
 namespace {

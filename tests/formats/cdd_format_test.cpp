@@ -14,8 +14,8 @@
 
 #include "format_fixtures.h"
 #include "image_plate_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/format_writers.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {

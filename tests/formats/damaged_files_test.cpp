@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/bruker_header.h"
-#include "formats/fff_readers.h"
-#include "formats/file_type.h"
-#include "formats/own_format.h"
-#include "formats/raw_blocks.h"
-#include "formats/record_files.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/bruker_header.h"
+#include "formats/codecs/fff_readers.h"
+#include "formats/codecs/file_type.h"
+#include "formats/codecs/own_format.h"
+#include "formats/codecs/raw_blocks.h"
+#include "formats/codecs/record_files.h"
+#include "formats/codecs/stream_io.h"
 #include "tests/support/capture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/denzo_output.h"
-#include "formats/format_writers.h"
+#include "formats/codecs/denzo_output.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/status.h"
 #include "services/text_files.h"
 #include "tests/support/capture.h"

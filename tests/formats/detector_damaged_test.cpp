@@ -13,7 +13,7 @@
 #include "detector_fixtures.h"
 #include "detector_reader_calls.h"
 #include "format_fixtures.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
+#include "formats/dialogues/format_readers.h"
 #include "tests/formats/format_fixtures.h"
 #include "services/status.h"
 

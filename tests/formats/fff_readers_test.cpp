@@ -1,4 +1,4 @@
-#include "formats/fff_readers.h"
+#include "formats/codecs/fff_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/fff_records.h"
-#include "formats/record_files.h"
+#include "formats/codecs/fff_records.h"
+#include "formats/codecs/record_files.h"
 #include "tests/support/capture.h"
 
 namespace {

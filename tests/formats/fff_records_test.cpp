@@ -1,4 +1,4 @@
-#include "formats/fff_records.h"
+#include "formats/codecs/fff_records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/record_files.h"
+#include "formats/codecs/record_files.h"
 #include "services/status.h"
 #include "tests/support/capture.h"
 

@@ -1,4 +1,4 @@
-#include "formats/file_type.h"
+#include "formats/codecs/file_type.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
-#include "formats/gui_image_io.h"
-#include "formats/image_view.h"
+#include "formats/codecs/image_view.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "services/data_set.h"
 #include "services/status.h"
 

@@ -1,13 +1,13 @@
 // The format commands' kept values: a geometry over-ride read once is kept,
 // and the reset restores every first value.
-#include "formats/formats_kept.h"
+#include "formats/codecs/formats_kept.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 
-#include "formats/image_io.h"
+#include "formats/dialogues/image_io.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

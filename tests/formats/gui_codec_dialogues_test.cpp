@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/gui_image_io.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

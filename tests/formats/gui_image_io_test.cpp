@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/gui_image_io.h"
-#include "formats/own_format.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/own_format.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "plot/image_display.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/huffman_coder.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/huffman_coder.h"
+#include "formats/codecs/stream_io.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 

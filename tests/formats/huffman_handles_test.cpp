@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/huffman_coder.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/huffman_coder.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 
 namespace {

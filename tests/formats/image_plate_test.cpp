@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/ccp4_pack.h"
-#include "formats/format_readers.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/ccp4_pack.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/dialogues/format_readers.h"
 #include "image_plate_fixtures.h"
 #include "services/settings_store.h"
 #include "tests/support/capture.h"

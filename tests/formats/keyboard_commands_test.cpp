@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/image_io.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/image_io.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
 #include "tests/e2e/harness.h"

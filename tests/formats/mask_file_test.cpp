@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/mask_file.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/mask_file.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/piped_stdin.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "format_fixtures.h"
-#include "formats/formats_kept.h"
-#include "formats/output_names.h"
+#include "formats/codecs/formats_kept.h"
+#include "formats/codecs/output_names.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/fff_records.h"
+#include "formats/codecs/fff_records.h"
 #include "services/settings_store.h"
 #include "tests/support/capture.h"
 

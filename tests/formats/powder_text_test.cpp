@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/fixed_fields.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
+#include "formats/codecs/fixed_fields.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/piped_stdin.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/raw_binary.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/raw_binary.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/raw_blocks.h"
+#include "formats/codecs/raw_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 #include "tests/support/capture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "detector_fixtures.h"
 #include "detector_reader_calls.h"
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/dialogues/format_readers.h"
 #include "tests/support/piped_stdin.h"
 
 namespace {

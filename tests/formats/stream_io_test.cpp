@@ -1,4 +1,4 @@
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/stream_io.h"
-#include "formats/tarvo_format.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tarvo_format.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/capture.h"

@@ -9,9 +9,9 @@
 
 #include "detector_reader_calls.h"
 #include "format_fixtures.h"
-#include "formats/format_writers.h"
-#include "formats/stream_io.h"
-#include "formats/text_1d.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/text_1d.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/io_state.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/capture.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/format_writers.h"
-#include "formats/text_1d.h"
+#include "formats/codecs/text_1d.h"
+#include "formats/dialogues/format_readers.h"
+#include "formats/dialogues/format_writers.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "services/tokens.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_writers.h"
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
+#include "formats/dialogues/format_writers.h"
 #include "tests/support/capture.h"
 #include "tests/support/piped_stdin.h"
 

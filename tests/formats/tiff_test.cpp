@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/format_readers.h"
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
+#include "formats/dialogues/format_readers.h"
 #include "tests/support/capture.h"
 #include "tests/support/piped_stdin.h"
 

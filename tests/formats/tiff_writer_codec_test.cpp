@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format_fixtures.h"
-#include "formats/tiff_writer.h"
+#include "formats/codecs/tiff_writer.h"
 #include "services/status.h"
 
 namespace {

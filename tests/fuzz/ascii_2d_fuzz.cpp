@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/ascii_2d.h"
+#include "formats/codecs/ascii_2d.h"
 #include "services/status.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

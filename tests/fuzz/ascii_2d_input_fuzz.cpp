@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/format_readers.h"
+#include "formats/dialogues/format_readers.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/raw_binary.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/raw_binary.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"

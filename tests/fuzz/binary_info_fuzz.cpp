@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "formats/raw_binary.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/raw_binary.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/fuzz/fuzz_support.h"
 

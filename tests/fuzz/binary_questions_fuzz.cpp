@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/format_readers.h"
-#include "formats/formats_kept.h"
+#include "formats/codecs/formats_kept.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/io_state.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/bsl_format.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/bsl_format.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"

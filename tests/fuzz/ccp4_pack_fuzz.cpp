@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/ccp4_pack.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/ccp4_pack.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/cdd_format.h"
+#include "formats/codecs/cdd_format.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/formats/detector_reader_calls.h"
 

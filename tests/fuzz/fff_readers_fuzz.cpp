@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/fff_readers.h"
-#include "formats/record_files.h"
+#include "formats/codecs/fff_readers.h"
+#include "formats/codecs/record_files.h"
 #include "services/status.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/file_type.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/file_type.h"
+#include "formats/codecs/stream_io.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
-#include "formats/text_1d.h"
+#include "formats/codecs/text_1d.h"
+#include "formats/dialogues/format_readers.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 

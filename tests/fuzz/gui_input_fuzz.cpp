@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/formats_kept.h"
-#include "formats/gui_image_io.h"
+#include "formats/codecs/formats_kept.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "gui/message_boxes.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

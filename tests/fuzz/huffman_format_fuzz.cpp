@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/huffman_coder.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/huffman_coder.h"
+#include "formats/codecs/stream_io.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/fuzz/fuzz_support.h"

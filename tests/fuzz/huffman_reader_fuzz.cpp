@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/format_readers.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/status.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

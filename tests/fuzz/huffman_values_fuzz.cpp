@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/huffman_coder.h"
+#include "formats/codecs/huffman_coder.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/mask_file.h"
-#include "formats/stream_io.h"
+#include "formats/codecs/mask_file.h"
+#include "formats/codecs/stream_io.h"
 #include "services/status.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/mask_file.h"
+#include "formats/codecs/mask_file.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_readers.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"

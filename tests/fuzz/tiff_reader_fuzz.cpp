@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/stream_io.h"
-#include "formats/tiff_reader.h"
+#include "formats/codecs/stream_io.h"
+#include "formats/codecs/tiff_reader.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -12,7 +12,7 @@
 #include "graphics/postscript/postscript_state.h"
 #include "graphics/primitives.h"
 #include "graphics/transform.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 
 namespace {
 

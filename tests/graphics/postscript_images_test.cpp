@@ -14,7 +14,7 @@
 #include "graphics/postscript/postscript_state.h"
 #include "graphics/transform.h"
 #include "graphics/workstations.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "graphics/postscript/postscript_driver.h"
 #include "graphics/postscript/postscript_state.h"
 #include "graphics/transform.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {

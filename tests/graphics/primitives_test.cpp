@@ -9,7 +9,7 @@
 #include "graphics/attributes.h"
 #include "graphics/transform.h"
 #include "tests/graphics/kernel_fixture.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gui/graphics_open.h"
 #include "plot/colours.h"
 #include "plot/curve_styles.h"
-#include "plot/style_dialogues.h"
+#include "plot_dialogues/style_dialogues.h"
 #include "services/io_state.h"
 #include "tests/graphics/kernel_fixture.h"
 #include "tests/support/piped_stdin.h"

@@ -12,7 +12,7 @@
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plot/style_dialogues.h"
+#include "plot_dialogues/style_dialogues.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

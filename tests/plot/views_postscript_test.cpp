@@ -14,7 +14,7 @@
 #include "plot/image_display.h"
 #include "plot/plot_settings.h"
 #include "plot/view_3d.h"
-#include "tests/graphics/postscript_file.h"
+#include "tests/graphics/postscript_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {

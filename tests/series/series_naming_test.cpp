@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "series/file_series.h"
-#include "services/file_series.h"
+#include "services/numbered_file_names.h"
 #include "services/status.h"
 #include "tests/support/capture.h"
 

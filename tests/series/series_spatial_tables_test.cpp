@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/gui_image_io.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
+#include "formats/dialogues/gui_image_io.h"
 #include "series/series_corrections.h"
 #include "series/series_integration.h"
 #include "services/row_blocks.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/format_readers.h"
-#include "formats/own_format.h"
+#include "formats/codecs/own_format.h"
+#include "formats/dialogues/format_readers.h"
 #include "services/data_set.h"
 #include "services/status.h"
 
