@@ -75,3 +75,23 @@ void fuzz_check_no_sentinel(const float* values, std::size_t n, const std::uint8
     if (text.find("nan(") == std::string::npos) __builtin_trap();
   }
 }
+
+const std::array<const char*, 18> fuzz_series_formats{
+    "2-D ASCII",
+    "GAS 2-D DETECTOR (KRIV)",
+    "IMAGEQUANT",
+    "BINARY",
+    "ADSC",
+    "BRUKER",
+    "BSL/OTOKO",
+    "ZELOPIN",
+    "VENSO STANDARD FORMAT",
+    "FUJI BAS-2000",
+    "HAMAMATSU PHOTONICS",
+    "TARVO",
+    "MAR FORMAT",
+    "MAR-PCK",
+    "PHOTOMETRICS CCD FORMAT",
+    "PRINCETON CCD FORMAT",
+    "RIGAKU R-AXIS",
+    "TIFF"};

@@ -1,6 +1,7 @@
 // Helpers shared by the libFuzzer targets.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,3 +24,7 @@ void fuzz_fill_sentinel(float* values, std::size_t n);
 // out a NaN's payload ("nan(...)") may make the pattern and is let be.
 void fuzz_check_no_sentinel(const float* values, std::size_t n, const std::uint8_t* data,
                             std::size_t size);
+
+// The formats a series may be read in, as its first file's format is named:
+// a target's first byte picks one.
+extern const std::array<const char*, 18> fuzz_series_formats;

@@ -4,7 +4,6 @@
 // the data set with a size inside its arrays of 6 x 4; a refusal leaves its
 // size, texts and pixel sizes as they were; the input stream is closed
 // either way.
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,25 +14,6 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-const std::array<const char*, 18> formats{"2-D ASCII",
-                                          "GAS 2-D DETECTOR (KRIV)",
-                                          "IMAGEQUANT",
-                                          "BINARY",
-                                          "ADSC",
-                                          "BRUKER",
-                                          "BSL/OTOKO",
-                                          "ZELOPIN",
-                                          "VENSO STANDARD FORMAT",
-                                          "FUJI BAS-2000",
-                                          "HAMAMATSU PHOTONICS",
-                                          "TARVO",
-                                          "MAR FORMAT",
-                                          "MAR-PCK",
-                                          "PHOTOMETRICS CCD FORMAT",
-                                          "PRINCETON CCD FORMAT",
-                                          "RIGAKU R-AXIS",
-                                          "TIFF"};
 
 bool same_description(const VsoDataSet& a, const VsoDataSet& b) {
   return a.xnumdat == b.xnumdat && a.ynumdat == b.ynumdat && a.title == b.title &&
@@ -56,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = fuzz_good_status();
   {
     const GsUnattended unattended;
-    const FioSeriesFormat series(formats[data[0] % formats.size()]);
+    const FioSeriesFormat series(fuzz_series_formats[data[0] % fuzz_series_formats.size()]);
     fio_gui_input({}, fio_given_file, name, set, status);
   }
   if (io_file_in.open) __builtin_trap();
