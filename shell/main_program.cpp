@@ -124,13 +124,15 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
   }
 }
 
-void vso_trailer(const std::string& version, int& status) {
+void vso_trailer(const std::string& version, bool clean, int& status) {
   if (st_bad("Subroutine VSO_TRAILER V0.3", status)) return;
   io_write("", status);
   vso_logo(false, status);
   io_write("", status);
   io_write(std::string(78, '-'), status);
-  io_write("INFO: BYE: VENSO " + version + " exited by user command", status);
+  io_write("INFO: BYE: VENSO " + version +
+               (clean ? " exited by user command" : " exited after an error (exit status 1)"),
+           status);
   io_write("", status);
   io_write("INFO: (No commercial software is used within VENSO.)", status);
   io_write("      Smoothing spline surfaces are fitted with routines after FITPACK (P. Dierckx).",
@@ -191,7 +193,7 @@ int venso(int argc, char** argv) {
                    s.memory_id, a, status);
     io_write("ERROR: The program arrays could not be allocated: enter smaller sizes", status);
     io_write("       (option -dimNxM) and start again", status);
-    vso_trailer(s.version, status);
+    vso_trailer(s.version, false, status);
     return 1;
   }
   if (status == st_good_value) {
@@ -243,7 +245,7 @@ int venso(int argc, char** argv) {
       retstat = -1;
     if (status == st_good_value && retstat != 0)
       io_write("WARNING: Problem saving default values", status);
-    vso_trailer(s.version, status);
+    vso_trailer(s.version, !input_stopped && !error_left, status);
   }
   st_out(status);
   // Only a run that carried out all its input and left no error is clean.

@@ -18,5 +18,6 @@ int venso(int argc, char** argv);
 // pixel sizes (the given values are the defaults).
 void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, int& status);
 
-// Writes the closing text.
-void vso_trailer(const std::string& version, int& status);
+// Writes the closing text; a run that is not clean (its input stopped, an
+// error left, no arrays) says it ended after an error.
+void vso_trailer(const std::string& version, bool clean, int& status);
