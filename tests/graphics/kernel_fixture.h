@@ -25,8 +25,10 @@ class KernelTest : public ::testing::Test {
     scripted_events.clear();
     scripted_queue = false;
   }
+  // The kernel is left closed, as a later test of the process finds it at
+  // program start.
   void TearDown() override {
-    reset_kernel();
+    close_kernel();
     dg_replace_device(dg_class_x11, old_x11);
     dg_replace_device(dg_class_postscript, old_ps);
   }
@@ -34,17 +36,22 @@ class KernelTest : public ::testing::Test {
   void use_real_device(int wk_class) {
     dg_replace_device(wk_class, wk_class == dg_class_x11 ? old_x11 : old_ps);
   }
-  // Closes every workstation and opens the system afresh.
-  void reset_kernel() {
+  // Closes every workstation and the system, with what dg_open does not
+  // set back as at program start.
+  void close_kernel() {
     int s = st_good_value;
     while (dg_db_system.count > 0) dg_close_wk(dg_db_system.id[0], s);
     if (dg_db_system.open == 1) dg_close(s);
     dg_db_rastermode.raster_mode = false;
     dg_db_unity.saved = false;
-    // Not set by dg_open: as at program start.
     dg_db_colours.log_zscaling = false;
     dg_db_colours.rgb.fill(0.0f);
     dg_db_textatts.height = 0.0f;
+  }
+  // Closes every workstation and opens the system afresh.
+  void reset_kernel() {
+    close_kernel();
+    int s = st_good_value;
     dg_open(0, s);
     ASSERT_EQ(s, st_good_value);
   }
