@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "maths/row_kernels.h"
 #include "maths/triangle_rebin_lanes.h"
@@ -318,16 +320,16 @@ template <Lines L>
   block_pieces(sx, sy, sq, total, piece);
 }
 
-// The nine pieces of the whole image over the block from the whole-numbered
-// (fx, fy), the pixel's first corner at (u, w) in the block's frame: the
-// areas in X < m, Y < n (m, n = 0, 1) by Green's theorem over the four
-// edges, and on the low side of each of those lines by the closed form;
-// the block's first pixel ends at X = 0 and Y = 0 there.
-[[gnu::always_inline]] inline void whole_pieces(const Parallelogram& g, lanes u, lanes w,
-                                                const Limits& limits, lanes (&piece)[3][3]) {
-  lanes sq[2][2] = {};
-  for (int e = 0; e < 4; ++e) {
-    const lanes ex = u + g.ox[e], ey = w + g.oy[e];
+// The areas in X < m, Y < n (m, n = 0, 1) added by edge e of the whole
+// image, the integral of (X - m) dY over its part in that quadrant. RX and
+// RY say whether X and Y rise along the edge (1) or fall (0), so that the
+// parameter range on the low side of a line has one end fixed; -1 takes
+// them from the shape. The same reals as the general form either way.
+template <int RX, int RY>
+[[gnu::always_inline]] inline void edge_quadrants(const Parallelogram& g, int e, lanes u, lanes w,
+                                                  const Limits& limits, lanes (&sq)[2][2]) {
+  const lanes ex = u + g.ox[e], ey = w + g.oy[e];
+  if constexpr (RX < 0 || RY < 0) {
     lanes lx[2], hx[2], ly[2], hy[2];
     for (int m = 0; m < 2; ++m) {
       low_part(ex, g.rdx[e], g.rising_x[e], lanes{} + static_cast<float>(m), lx[m], hx[m], limits);
@@ -339,7 +341,67 @@ template <Lines L>
         sq[m][n] +=
             along(vmax(lx[m], ly[n]), vmin(hx[m], hy[n]), rel, g.half_dx[e], g.dy[e], limits);
     }
+  } else {
+    // The moving end of each range: its top where the edge rises, its
+    // bottom where it falls.
+    const lanes zero = limits.zero, one = limits.one;
+    lanes bx[2], by[2];
+    for (int m = 0; m < 2; ++m) {
+      const lanes tx = (static_cast<float>(m) - ex) * g.rdx[e];
+      const lanes ty = (static_cast<float>(m) - ey) * g.rdy[e];
+      bx[m] = RX ? vmin(tx, one) : vmax(tx, zero);
+      by[m] = RY ? vmin(ty, one) : vmax(ty, zero);
+    }
+    for (int m = 0; m < 2; ++m) {
+      const lanes rel = ex - static_cast<float>(m);
+      for (int n = 0; n < 2; ++n) {
+        lanes lo, hi;
+        if constexpr (RX && RY) {
+          lo = zero;
+          hi = vmin(bx[m], by[n]);
+        } else if constexpr (RX) {
+          lo = by[n];
+          hi = bx[m];
+        } else if constexpr (RY) {
+          lo = bx[m];
+          hi = by[n];
+        } else {
+          lo = vmax(bx[m], by[n]);
+          hi = one;
+        }
+        sq[m][n] += along(lo, hi, rel, g.half_dx[e], g.dy[e], limits);
+      }
+    }
   }
+}
+
+// Which way the edges of a shape run, as the Turns of whole_pieces: bits 0
+// and 1 for X and Y rising along the first edge, 2 and 3 along the second;
+// the third and fourth run back along them. -1 where rounding left an edge
+// that does not.
+int edge_turns(const Parallelogram& g) {
+  for (int e = 0; e < 2; ++e)
+    if (g.rising_x[e + 2] == g.rising_x[e] || g.rising_y[e + 2] == g.rising_y[e]) return -1;
+  return (g.rising_x[0] ? 1 : 0) | (g.rising_y[0] ? 2 : 0) | (g.rising_x[1] ? 4 : 0) |
+         (g.rising_y[1] ? 8 : 0);
+}
+
+// The nine pieces of the whole image over the block from the whole-numbered
+// (fx, fy), the pixel's first corner at (u, w) in the block's frame: the
+// areas in X < m, Y < n (m, n = 0, 1) by Green's theorem over the four
+// edges, and on the low side of each of those lines by the closed form;
+// the block's first pixel ends at X = 0 and Y = 0 there.
+template <int Turns>
+[[gnu::always_inline]] inline void whole_pieces(const Parallelogram& g, lanes u, lanes w,
+                                                const Limits& limits, lanes (&piece)[3][3]) {
+  constexpr auto turn = [](int bit, bool back) {
+    return Turns < 0 ? -1 : (((Turns >> bit) & 1) != 0) != back ? 1 : 0;
+  };
+  lanes sq[2][2] = {};
+  edge_quadrants<turn(0, false), turn(1, false)>(g, 0, u, w, limits, sq);
+  edge_quadrants<turn(2, false), turn(3, false)>(g, 1, u, w, limits, sq);
+  edge_quadrants<turn(0, true), turn(1, true)>(g, 2, u, w, limits, sq);
+  edge_quadrants<turn(2, true), turn(3, true)>(g, 3, u, w, limits, sq);
   lanes sx[2], sy[2];
   for (int m = 0; m < 2; ++m) {
     for (int n = 0; n < 2; ++n) sq[m][n] *= g.sign;
@@ -378,12 +440,26 @@ template <Lines L>
   store_pieces(value, piece, b);
 }
 
+template <int Turns>
 [[gnu::always_inline]] inline void fill_whole(const Parallelogram& g, lanes fx, lanes fy, lanes x0,
                                               lanes y0, lanes value, const Limits& limits,
                                               PairBatch& b) {
   lanes piece[3][3];
-  whole_pieces(g, x0 - fx, y0 - fy, limits, piece);
+  whole_pieces<Turns>(g, x0 - fx, y0 - fy, limits, piece);
   store_pieces(value, piece, b);
+}
+
+// fill_whole for the shape's turns (edge_turns), each of the sixteen
+// written out on its own.
+template <int... Turns>
+[[gnu::always_inline]] inline void fill_whole_turned(int turns,
+                                                     std::integer_sequence<int, Turns...>,
+                                                     const Parallelogram& g, lanes fx, lanes fy,
+                                                     lanes x0, lanes y0, lanes value,
+                                                     const Limits& limits, PairBatch& b) {
+  if (!((turns == Turns && (fill_whole<Turns>(g, fx, fy, x0, y0, value, limits, b), true)) ||
+        ...))
+    fill_whole<-1>(g, fx, fy, x0, y0, value, limits, b);
 }
 
 // The pieces of the pairs, each triangle measured on the lines it is cut by
@@ -496,11 +572,33 @@ template <Lines L>
   }
 }
 
+// The constants of a shape, for the many rows of a pass that share it:
+// each thread keeps those of the last shape it was given.
+struct ShapeConstants {
+  float xx, xy, yx, yy, area;
+  PairShape pair;
+  Parallelogram whole;
+  int turns;
+};
+
+const ShapeConstants& shape_constants(float xx, float xy, float yx, float yy, float area) {
+  constexpr float none = std::numeric_limits<float>::quiet_NaN();
+  thread_local ShapeConstants kept{none, none, none, none, none, {}, {}, -1};
+  if (!(kept.xx == xx && kept.xy == xy && kept.yx == yx && kept.yy == yy && kept.area == area)) {
+    const Parallelogram whole = parallelogram(xx, xy, yx, yy, area);
+    kept = {xx, xy, yx, yy, area, pair_shape(xx, xy, yx, yy, area), whole, edge_turns(whole)};
+  }
+  return kept;
+}
+
 MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float xy, float yx,
                                float yy, const float* values, float value_scale, float area,
                                int first, int last, const ma_tri_target& out) {
-  const PairShape shape = pair_shape(xx, xy, yx, yy, area);
-  const Parallelogram whole_shape = parallelogram(xx, xy, yx, yy, area);
+  // Copied, so that the stores below cannot be taken to change them.
+  const ShapeConstants& kept = shape_constants(xx, xy, yx, yy, area);
+  const PairShape shape = kept.pair;
+  const Parallelogram whole_shape = kept.whole;
+  const int turns = kept.turns;
   const Limits limits = opaque_limits();
   const float xs = static_cast<float>(out.xstrelm), ys = static_cast<float>(out.ystrelm);
   const float xe = static_cast<float>(out.xendelm), ye = static_cast<float>(out.yendelm);
@@ -534,7 +632,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
       kept |= s[k].ly < vmax(-floor_near(-ymax), s[k].fy);
     }
     if (!any(in & kept))
-      fill_whole(whole_shape, fx, fy, x0, y0, value, limits, b);
+      fill_whole_turned(turns, std::make_integer_sequence<int, 16>{}, whole_shape, fx, fy, x0,
+                        y0, value, limits, b);
     else
       fill_cut(shape, s, in, fx, fy, x0, y0, value, limits, b);
     const lane_mask whole = in & (fx >= xs) & (fy >= ys) & (fx + 2.0f <= xe) & (fy + 2.0f <= ye);

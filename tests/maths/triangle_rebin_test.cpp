@@ -286,6 +286,19 @@ Mesh rotated_mesh(float angle, float size, float ox, float oy) {
   return m;
 }
 
+// Any affine map: pixel (i, j)'s lower-left corner at (ox, oy) + i (xx, xy)
+// + j (yx, yy).
+Mesh affine_mesh(float xx, float xy, float yx, float yy, float ox, float oy) {
+  Mesh m;
+  for (int j = 0; j <= Mesh::ny; ++j)
+    for (int i = 0; i <= Mesh::nx; ++i) {
+      m.x[j * (Mesh::nx + 1) + i] = ox + xx * i + yx * j;
+      m.y[j * (Mesh::nx + 1) + i] = oy + xy * i + yy * j;
+    }
+  for (std::size_t k = 0; k < m.values.size(); ++k) m.values[k] = 1.5f + 0.25f * (k % 9);
+  return m;
+}
+
 // The two triangles of pixel (i, j) as the row kernels cut it.
 std::pair<Triangle, Triangle> pixel_triangles(const Mesh& m, int i, int j) {
   return {{m.cx(i, j), m.cy(i, j), m.cx(i + 1, j), m.cy(i + 1, j), m.cx(i + 1, j + 1),
@@ -413,6 +426,28 @@ TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
     EXPECT_EQ(r.row_counts.x, 0);
     EXPECT_EQ(r.row_counts.y, 0);
     EXPECT_GT(r.exact.sum(), c.least_sum);
+    EXPECT_NEAR(r.rows.sum(), r.exact.sum(), 2e-5 * r.exact.sum());
+    for (int j = 1; j <= 40; ++j)
+      for (int i = 1; i <= 40; ++i) {
+        ASSERT_NEAR(r.rows.at(i, j), r.exact.at(i, j), 2e-4 * (1.0 + r.exact.at(i, j)))
+            << i << "," << j;
+        ASSERT_NEAR(r.rows.at(i, j), r.single.at(i, j), 2e-4 * (1.0 + r.single.at(i, j)))
+            << i << "," << j;
+      }
+  }
+}
+
+TEST(TriangleRebinRows, PairsTakeEveryWayTheEdgesRun) {
+  // The pixel's two edges each rising or falling in X and in Y, sixteen
+  // ways (rotations, reflections, shears): the pairs against the exact
+  // overlaps and the single-triangle kernel.
+  for (int way = 0; way < 16; ++way) {
+    const float xx = way & 1 ? 0.9f : -0.9f, xy = way & 2 ? 0.35f : -0.35f;
+    const float yx = way & 4 ? 0.3f : -0.3f, yy = way & 8 ? 0.8f : -0.8f;
+    SCOPED_TRACE(testing::Message() << xx << " " << xy << " " << yx << " " << yy);
+    const MeshResults r =
+        rebin_mesh(affine_mesh(xx, xy, yx, yy, 20.3f, 19.6f), RowKernel::pairs, 1, 1, 40, 40);
+    EXPECT_GT(r.exact.sum(), 10.0);
     EXPECT_NEAR(r.rows.sum(), r.exact.sum(), 2e-5 * r.exact.sum());
     for (int j = 1; j <= 40; ++j)
       for (int i = 1; i <= 40; ++i) {
