@@ -548,9 +548,13 @@ template <int... Turns>
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
   const bool shifted = any(late);
-  for (int y = y0; y <= y1; ++y) {
-    const int_lanes r = (int_lanes{} + y) - fy;
-    const int_lanes r0 = r == 0, r1 = r == 1, r2 = r == 2;
+  // Lane k takes block row y - fy[k]; the masks of rows 1 and 2 are those
+  // of row 0 one and two output rows before.
+  int_lanes r = (int_lanes{} + y0) - fy;
+  int_lanes r1 = r == 1, r2 = r == 2;
+  float* p = out.array + ma_index(out.xmaxdat, b.fx[0], y0);
+  for (int y = y0; y <= y1; ++y, p += out.xmaxdat) {
+    const int_lanes r0 = r == 0;
     lanes v[3];
     for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
     if (shifted)
@@ -563,12 +567,14 @@ template <int... Turns>
                       __builtin_shufflevector(zero, v[2], 0, 1, 8, 9, 10, 11, 12, 13);
     const lanes high = __builtin_shufflevector(v[1], zero, 7, 8, 8, 8, 8, 8, 8, 8) +
                        __builtin_shufflevector(v[2], zero, 6, 7, 8, 8, 8, 8, 8, 8);
-    float* p = out.array + ma_index(out.xmaxdat, b.fx[0], y);
     lanes e = load(p), f = load(p + width);
     e += low;
     f += high;
     std::memcpy(p, &e, sizeof e);
     std::memcpy(p + width, &f, sizeof f);
+    r += 1;
+    r2 = r1;
+    r1 = r0;
   }
 }
 
@@ -637,11 +643,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     else
       fill_cut(shape, s, in, fx, fy, x0, y0, value, limits, b);
     const lane_mask whole = in & (fx >= xs) & (fy >= ys) & (fx + 2.0f <= xe) & (fy + 2.0f <= ye);
-    const int_lanes one = int_lanes{} + 1, two = int_lanes{} + 2;
-    const int_lanes mode = (whole & one) | ((in & ~whole) & two);
     const int_lanes ifx = __builtin_convertvector(fx, int_lanes);
     const int_lanes ify = __builtin_convertvector(fy, int_lanes);
-    std::memcpy(b.mode, &mode, sizeof b.mode);
     std::memcpy(b.fx, &ifx, sizeof b.fx);
     std::memcpy(b.fy, &ify, sizeof b.fy);
     int_lanes late;
@@ -649,6 +652,9 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
       add_rows(b, late, out);
       continue;
     }
+    const int_lanes one = int_lanes{} + 1, two = int_lanes{} + 2;
+    const int_lanes mode = (whole & one) | ((in & ~whole) & two);
+    std::memcpy(b.mode, &mode, sizeof b.mode);
     for (int k = 0; k < n; ++k) add_pair(b, k, out);
   }
 }
