@@ -178,6 +178,17 @@ Parallelogram parallelogram(float xx, float xy, float yx, float yy, float area) 
   return g;
 }
 
+// The whole-numbered part below v, lane by lane. The file is built without
+// floating-point traps, which lets the compiler make this one instruction
+// where the processor has one. The same as floor_near on the clamped
+// bounds it is given (up to the sign of a zero, which no comparison sees).
+[[gnu::always_inline]] inline lanes floor_lanes(lanes v) {
+  float a[width];
+  std::memcpy(a, &v, sizeof a);
+  for (float& x : a) x = std::floor(x);
+  return load(a);
+}
+
 // Where a triangle of each lane lies: its first and last columns and rows
 // (whole-numbered reals), as `place` of triangle_rebin_lanes.h finds them.
 struct Span {
@@ -190,10 +201,10 @@ struct Span {
   const lanes xmin = vmax(x0 + t.xlo, nlim), xmax = vmin(x0 + t.xhi, lim);
   const lanes ymin = vmax(y0 + t.ylo, nlim), ymax = vmin(y0 + t.yhi, lim);
   Span s;
-  s.fx = floor_near(xmin) + 1.0f;
-  s.lx = vmax(floor_near(xmax - border_slack) + 1.0f, s.fx);
-  s.fy = floor_near(ymin) + 1.0f;
-  s.ly = vmax(floor_near(ymax - border_slack) + 1.0f, s.fy);
+  s.fx = floor_lanes(xmin) + 1.0f;
+  s.lx = vmax(floor_lanes(xmax - border_slack) + 1.0f, s.fx);
+  s.fy = floor_lanes(ymin) + 1.0f;
+  s.ly = vmax(floor_lanes(ymax - border_slack) + 1.0f, s.fy);
   return s;
 }
 
@@ -634,8 +645,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     for (int k = 0; k < 2; ++k) {
       const PairTriangle& t = shape.tri[k];
       const lanes xmax = vmin(x0 + t.xhi, limits.lim), ymax = vmin(y0 + t.yhi, limits.lim);
-      kept |= s[k].lx < vmax(-floor_near(-xmax), s[k].fx);
-      kept |= s[k].ly < vmax(-floor_near(-ymax), s[k].fy);
+      kept |= s[k].lx < vmax(-floor_lanes(-xmax), s[k].fx);
+      kept |= s[k].ly < vmax(-floor_lanes(-ymax), s[k].fy);
     }
     if (!any(in & kept))
       fill_whole_turned(turns, std::make_integer_sequence<int, 16>{}, whole_shape, fx, fy, x0,
