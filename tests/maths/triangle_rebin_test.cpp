@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "maths/region_check.h"
@@ -381,12 +382,13 @@ MeshResults rebin_mesh(const Mesh& m, RowKernel kernel, int xs, int ys, int xe, 
 TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
   const auto any = RowKernel::any, affine = RowKernel::affine, pairs = RowKernel::pairs;
   struct RowCase {
-    const char* name;
+    std::string name;
     Mesh mesh;
     RowKernel kernel;
     int xs, ys, xe, ye;
     double least_sum = 10.0;
-  } const rows[] = {
+  };
+  std::vector<RowCase> rows = {
       {"distorted unit pixels, whole array", distorted_mesh(1.0f), any, 1, 1, 40, 40},
       {"distorted large pixels: spans of three", distorted_mesh(1.6f), any, 1, 1, 40, 40},
       {"distorted, region cutting the mesh", distorted_mesh(1.3f), any, 5, 4, 11, 9},
@@ -420,34 +422,20 @@ TEST(TriangleRebinRows, MatchExactOverlapsAndTheSingleKernel) {
        17},
       {"pairs: small pixels", rotated_mesh(0.1f, 0.07f, 5.08f, 5.1f), pairs, 1, 1, 40, 40, 1.0},
   };
+  // The pixel's two edges each rising or falling in X and in Y, sixteen
+  // ways (rotations, reflections, shears).
+  for (int way = 0; way < 16; ++way) {
+    const float xx = way & 1 ? 0.9f : -0.9f, xy = way & 2 ? 0.35f : -0.35f;
+    const float yx = way & 4 ? 0.3f : -0.3f, yy = way & 8 ? 0.8f : -0.8f;
+    rows.push_back({"pairs: edges running way " + std::to_string(way),
+                    affine_mesh(xx, xy, yx, yy, 20.3f, 19.6f), pairs, 1, 1, 40, 40});
+  }
   for (const RowCase& c : rows) {
     SCOPED_TRACE(c.name);
     const MeshResults r = rebin_mesh(c.mesh, c.kernel, c.xs, c.ys, c.xe, c.ye);
     EXPECT_EQ(r.row_counts.x, 0);
     EXPECT_EQ(r.row_counts.y, 0);
     EXPECT_GT(r.exact.sum(), c.least_sum);
-    EXPECT_NEAR(r.rows.sum(), r.exact.sum(), 2e-5 * r.exact.sum());
-    for (int j = 1; j <= 40; ++j)
-      for (int i = 1; i <= 40; ++i) {
-        ASSERT_NEAR(r.rows.at(i, j), r.exact.at(i, j), 2e-4 * (1.0 + r.exact.at(i, j)))
-            << i << "," << j;
-        ASSERT_NEAR(r.rows.at(i, j), r.single.at(i, j), 2e-4 * (1.0 + r.single.at(i, j)))
-            << i << "," << j;
-      }
-  }
-}
-
-TEST(TriangleRebinRows, PairsTakeEveryWayTheEdgesRun) {
-  // The pixel's two edges each rising or falling in X and in Y, sixteen
-  // ways (rotations, reflections, shears): the pairs against the exact
-  // overlaps and the single-triangle kernel.
-  for (int way = 0; way < 16; ++way) {
-    const float xx = way & 1 ? 0.9f : -0.9f, xy = way & 2 ? 0.35f : -0.35f;
-    const float yx = way & 4 ? 0.3f : -0.3f, yy = way & 8 ? 0.8f : -0.8f;
-    SCOPED_TRACE(testing::Message() << xx << " " << xy << " " << yx << " " << yy);
-    const MeshResults r =
-        rebin_mesh(affine_mesh(xx, xy, yx, yy, 20.3f, 19.6f), RowKernel::pairs, 1, 1, 40, 40);
-    EXPECT_GT(r.exact.sum(), 10.0);
     EXPECT_NEAR(r.rows.sum(), r.exact.sum(), 2e-5 * r.exact.sum());
     for (int j = 1; j <= 40; ++j)
       for (int i = 1; i <= 40; ++i) {
