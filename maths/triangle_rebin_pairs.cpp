@@ -612,10 +612,10 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
                                float yy, const float* values, float value_scale, float area,
                                int first, int last, const ma_tri_target& out) {
   // Copied, so that the stores below cannot be taken to change them.
-  const ShapeConstants& kept = shape_constants(xx, xy, yx, yy, area);
-  const PairShape shape = kept.pair;
-  const Parallelogram whole_shape = kept.whole;
-  const int turns = kept.turns;
+  const ShapeConstants& constants = shape_constants(xx, xy, yx, yy, area);
+  const PairShape shape = constants.pair;
+  const Parallelogram whole_shape = constants.whole;
+  const int turns = constants.turns;
   const Limits limits = opaque_limits();
   const float xs = static_cast<float>(out.xstrelm), ys = static_cast<float>(out.ystrelm);
   const float xe = static_cast<float>(out.xendelm), ye = static_cast<float>(out.yendelm);
