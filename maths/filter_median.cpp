@@ -356,6 +356,17 @@ template <typename Net, typename T, int N>
 [[gnu::always_inline]] MA_UNCHECKED inline void store_lanes(float* p, const fixed_lanes& v) {
   *reinterpret_cast<fixed_unaligned*>(p) = v;
 }
+// Eight values from p on of which only the first `left` (at least one) may
+// be read: at the end of a row of the input, the lanes past it would read
+// beyond the image's last row. Those lanes are zero; no median of them is
+// stored.
+[[gnu::always_inline]] MA_UNCHECKED inline void load_lanes_within(fixed_lanes& v, const float* p,
+                                                                  int left) {
+  if (left >= fixed_width) return load_lanes(v, p);
+  float lanes[fixed_width] = {};
+  std::copy_n(p, left, lanes);
+  load_lanes(v, lanes);
+}
 
 // Scratch of sorted_column_medians for rows of up to `columns` columns
 // (whole vectors of them, and one more past the end): the five ranks of
@@ -455,7 +466,8 @@ MA_UNCHECKED MA_CLONES_WIDE void shared_column_medians(const float* input, int x
   float* pair[8];
   for (int r = 0; r < 4; ++r) rank[r] = w.rank(r);
   for (int q = 0; q < 8; ++q) pair[q] = w.pair(q);
-  sort_and_merge<4, SortFour, MergeFours>(shared, down, x2 - x1 + 5, rank, pair);
+  const int columns = x2 - x1 + 5;  // of a window row, from x1 - 2 on
+  sort_and_merge<4, SortFour, MergeFours>(shared, down, columns, rank, pair);
   for (int i = 0; i <= x2 - x1; i += fixed_width) {
     fixed_lanes v[20];
     for (int q = 0; q < 8; ++q) {
@@ -468,7 +480,7 @@ MA_UNCHECKED MA_CLONES_WIDE void shared_column_medians(const float* input, int x
     for (int k = 0; k < 2; ++k) {
       fixed_lanes u[11];
       for (int q = 0; q < 6; ++q) u[q] = v[7 + q];
-      for (int e = 0; e < 5; ++e) load_lanes(u[6 + e], own[k] + i + e);
+      for (int e = 0; e < 5; ++e) load_lanes_within(u[6 + e], own[k] + i + e, columns - i - e);
       apply<CandidatesMiddle>(u);
       store_first(output[k] + i, u[5], n);
     }

@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -190,6 +192,56 @@ TEST(Median, AgainstSortedWindows) {
         ASSERT_EQ(out[ma_index(nx, x, y)], expected) << name << " at " << x << "," << y;
       }
     expect_outside_untouched(out, nx, ny, r, name);
+  }
+}
+
+// An image whose last value is the last of a page before one that may not
+// be read: a kernel that loads past the image's end faults here, whatever
+// lies beyond it in an ordinary allocation.
+class GuardedImage {
+ public:
+  explicit GuardedImage(std::size_t count) : page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+    const std::size_t bytes = count * sizeof(float);
+    data_pages_ = (bytes + page_ - 1) / page_ * page_;
+    base_ = ::mmap(nullptr, data_pages_ + page_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base_ == MAP_FAILED) base_ = nullptr;
+    if (base_ == nullptr) return;
+    ::mprotect(static_cast<char*>(base_) + data_pages_, page_, PROT_NONE);
+    values_ = reinterpret_cast<float*>(static_cast<char*>(base_) + data_pages_ - bytes);
+  }
+  ~GuardedImage() {
+    if (base_ != nullptr) ::munmap(base_, data_pages_ + page_);
+  }
+  GuardedImage(const GuardedImage&) = delete;
+  GuardedImage& operator=(const GuardedImage&) = delete;
+  float* data() { return values_; }
+
+ private:
+  std::size_t page_, data_pages_ = 0;
+  void* base_ = nullptr;
+  float* values_ = nullptr;
+};
+
+// The 5 x 5 box's two-row road reads the further row of each window in
+// whole vectors; at the image's last row and column it stays inside the
+// image, for every width that leaves a part vector at the row's end.
+TEST(Median, FiveByFiveReadsNothingPastTheImage) {
+  for (int nx = 12; nx <= 21; ++nx) {
+    const int ny = 8;
+    const std::vector<float> in = scrambled(nx, ny, 5u + static_cast<unsigned>(nx));
+    GuardedImage guarded(in.size());
+    ASSERT_NE(guarded.data(), nullptr);
+    std::copy(in.begin(), in.end(), guarded.data());
+    std::vector<float> out(in.size(), untouched), column(5), values(25);
+    std::vector<int> columns(25);
+    ScopedRowBlockThreads scoped(1);
+    int s = good_status();
+    ma_medfilter(nx, ny, guarded.data(), 1, 1, nx, ny, 5, 5, 25, 5, nx, ny, column.data(),
+                 values.data(), columns.data(), out.data(), s);
+    ASSERT_EQ(s, st_good_value) << nx;
+    int s2 = good_status();
+    EXPECT_EQ(out, median(in, nx, ny, {1, 1, nx, ny}, 5, 5, s2)) << nx;
   }
 }
 
