@@ -175,10 +175,10 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
   if (judgement != Outcome::refined) return judgement;
   if (table >= 5) {
     report(true, status);
-    vso_note_ring_fit(judgement_, status);
     if (view_ != nullptr && status == st_good_value) view_->redraw(status);
     mark(status);
   }
+  vso_note_ring_fit(judgement_, status);
   if (status != st_good_value) return Outcome::failed;
 
   // The rings of the last pass where the refined geometry has them.
