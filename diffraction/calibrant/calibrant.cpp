@@ -303,10 +303,9 @@ void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometr
     return;
   }
   if (outcome == VsoCalibrantOutcome::residual_too_large ||
-      outcome == VsoCalibrantOutcome::centre_unfixed) {
-    vso_warn_ring_fit(refinement.judgement(), 0.5f * (px + py),
-                      "the wavelength or calibrant does not fit, or the start is too far off",
-                      status);
+      outcome == VsoCalibrantOutcome::centre_unfixed ||
+      outcome == VsoCalibrantOutcome::tilt_unfixed) {
+    vso_warn_ring_fit(refinement.judgement(), 0.5f * (px + py), status);
     return;
   }
   if (outcome == VsoCalibrantOutcome::start_too_poor) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diffraction/beam_centre/circle_fits.h"
+#include "diffraction/calibrant/refinement_entry.h"
 #include "diffraction/calibrant/ring_fits.h"
 #include "diffraction/calibrant/ring_reports.h"
 #include "diffraction/calibrant/ring_residuals.h"
@@ -177,6 +178,7 @@ VsoCalibrantOutcome VsoCalibrantRefinement::refine(const VsoGeometry& start,
     if (view_ != nullptr && status == st_good_value) view_->redraw(status);
     mark(status);
   }
+  vso_note_ring_fit(judgement_, status);
   if (status != st_good_value) return Outcome::failed;
 
   // The rings of the last pass where the refined geometry has them.
@@ -560,8 +562,8 @@ int VsoCalibrantRefinement::found_rings() const {
   return n;
 }
 
-// Whether the last fit's residual is within what its points' scatter
-// allows, and its points fix the beam centre.
+// Whether the last fit leaves its points no systematic miss and a held
+// wavelength unrefuted, and its points fix the beam centre and the tilt.
 VsoCalibrantOutcome VsoCalibrantRefinement::judged(int& status) {
   const VsoGeometry& g = geometry_;
   const VsoCalibrantSettings& s = work_.settings;
@@ -574,10 +576,11 @@ VsoCalibrantOutcome VsoCalibrantRefinement::judged(int& status) {
   const VsoRingFitData data{rings_.get(), pass_rings_, false, 1.0f, pass_d_};
   const double pixel = 0.5 * (double(g.x_pixel_size) + g.y_pixel_size);
   judgement_ = vso_judge_ring_fit(vso_funcalibrant, data, 6, constraints, vso_calibrant_scales,
-                                  parameters, pixel, status);
+                                  parameters, {2, 3, 4, 5}, status);
   if (status != st_good_value) return VsoCalibrantOutcome::failed;
   if (!judgement_.fits()) return VsoCalibrantOutcome::residual_too_large;
   if (!judgement_.fixes_centre(pixel)) return VsoCalibrantOutcome::centre_unfixed;
+  if (!judgement_.fixes_tilt(pixel)) return VsoCalibrantOutcome::tilt_unfixed;
   return VsoCalibrantOutcome::refined;
 }
 
@@ -704,6 +707,55 @@ void VsoCalibrantRefinement::fit(int& status) {
   }
   vso_refine_calibrant(control, *rings_, pass_rings_, pass_d_, geometry_, residuals_, error_,
                        status);
+  // Points that a grain, a spot or a stray peak put far off their ring pull
+  // a least-squares fit along the trade of distance and wavelength: those
+  // beyond vso_outlying_scatter robust scatters of their ring's median go,
+  // and the fit is made again without them.
+  if (status == st_good_value && drop_outlying() &&
+      vso_ring_point_count(*rings_, pass_rings_) > refined)
+    vso_refine_calibrant(control, *rings_, pass_rings_, pass_d_, geometry_, residuals_, error_,
+                         status);
+}
+
+// Drops the points further from their ring's median residual than
+// vso_outlying_scatter times the ring's robust scatter about it (the
+// median absolute deviation as a standard deviation); true when any went.
+bool VsoCalibrantRefinement::drop_outlying() {
+  const int n = vso_ring_point_count(*rings_, pass_rings_);
+  if (n != static_cast<int>(residuals_.size())) return false;
+  VsoComRings& p = *rings_;
+  int dropped = 0;
+  std::size_t at = 0;
+  std::vector<float> e, deviations;
+  for (int r = 0; r < pass_rings_; ++r) {
+    const int count = p.counts[r];
+    e.assign(residuals_.begin() + static_cast<std::ptrdiff_t>(at),
+             residuals_.begin() + static_cast<std::ptrdiff_t>(at + count));
+    at += static_cast<std::size_t>(count);
+    if (count < 10) continue;
+    deviations = e;
+    std::nth_element(deviations.begin(), deviations.begin() + count / 2, deviations.end());
+    const float median = deviations[static_cast<std::size_t>(count / 2)];
+    for (int i = 0; i < count; ++i) deviations[i] = std::fabs(e[i] - median);
+    std::nth_element(deviations.begin(), deviations.begin() + count / 2, deviations.end());
+    const double limit =
+        vso_outlying_scatter * 1.4826 * deviations[static_cast<std::size_t>(count / 2)];
+    if (!(limit > 0.0)) continue;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      if (std::fabs(e[i] - median) > limit) continue;
+      p.x[r][kept] = p.x[r][i];
+      p.y[r][kept] = p.y[r][i];
+      p.intensities[r][kept] = p.intensities[r][i];
+      p.azimuths[r][kept] = p.azimuths[r][i];
+      p.errors[r][kept] = p.errors[r][i];
+      p.widths[r][kept] = p.widths[r][i];
+      ++kept;
+    }
+    dropped += count - kept;
+    p.counts[r] = kept;
+  }
+  return dropped > 0;
 }
 
 // How far the last fit moved the rings from where `before` had them, in

@@ -17,9 +17,10 @@
 // tilt moves the outer rings off any circle about the first ring's centre;
 // a first ring seen on part of its circle starts untilted as well. It adds
 // the rings one at a time, each predicted from the geometry of those
-// before it. The last pass's fit is judged against its points: a residual
-// far above the scatter they allow, or points that do not fix the beam
-// centre, refuse the geometry (see ring_residuals.h).
+// before it. The last pass's fit is judged against its points: a miss of
+// a ring that their scatter cannot give, a held wavelength they refute, or
+// points that do not fix the beam centre or the tilt, refuse the geometry
+// (see ring_residuals.h); their scatter alone, however large, does not.
 #pragma once
 
 #include <memory>
@@ -58,8 +59,9 @@ enum class VsoCalibrantOutcome {
   start_too_poor,  // the distance from the first ring is not within 0.8..1.2 of the start's
   fit_failed,      // a pass's fit left no finite geometry
   rings_lost,      // the rings predicted hold too few points to fit
-  residual_too_large,  // the points lie far further from their rings than they scatter
+  residual_too_large,  // the points keep a miss of their rings that scatter cannot give
   centre_unfixed,      // the points do not fix the beam centre
+  tilt_unfixed,        // the points do not fix the tilt
   failed,          // the status is bad (its routine said why)
 };
 
@@ -140,6 +142,7 @@ class VsoCalibrantRefinement {
   float band_width() const;
   void search(float xc, float yc, bool circles, bool integrated, int& status);
   void fit(int& status);
+  bool drop_outlying();
   float moved(const VsoGeometry& before) const;
   void mark(int& status);
   void report(bool final_report, int& status);

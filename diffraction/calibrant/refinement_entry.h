@@ -57,8 +57,14 @@ void vso_redraw_image(const VsoDataSet& current, int& status);
 void vso_warning_box(const char* text, int& status);
 
 // The warning of a refined geometry that is not stored, on the terminal
-// and in a box: how far its fit leaves the ring points from their rings
-// against the scatter they allow, with the likely `cause`; or, when it fits
-// them, how poorly they fix the beam centre. `pixel` is the mean pixel size.
-void vso_warn_ring_fit(const VsoFitScatter& judgement, float pixel, const std::string& cause,
-                       int& status);
+// and in a box, saying what the points show: the ring it misses, by how
+// much, inside or outside its cone and where, against the scatter of its
+// points; the wavelength they fit when a held one is refuted; or which of
+// the beam centre and the tilt they do not fix. `pixel` is the mean pixel
+// size.
+void vso_warn_ring_fit(const VsoFitScatter& judgement, float pixel, int& status);
+
+// The note of a stored geometry whose rings fix the wavelength and the
+// distance refined together to no better than vso_traded_off: both
+// standard errors, and that the two trade off.
+void vso_note_ring_fit(const VsoFitScatter& judgement, int& status);

@@ -177,6 +177,9 @@ void vso_reject_ring_outliers(VsoComRings& points, int num_rings, const VsoRingC
       points.x[r][i - removed] = points.x[r][i];
       points.y[r][i - removed] = points.y[r][i];
       points.intensities[r][i - removed] = points.intensities[r][i];
+      points.azimuths[r][i - removed] = points.azimuths[r][i];
+      points.errors[r][i - removed] = points.errors[r][i];
+      points.widths[r][i - removed] = points.widths[r][i];
     }
     points.counts[r] -= removed;
     rejected += removed;

@@ -85,8 +85,8 @@ struct VsoRingCones {
 
 // Removes from rings 1..num_rings of `points` those with R - L t > error x
 // limit on their ring's cone (one-sided: points inside their cone stay),
-// keeping the survivors in order. A point whose intensity is already below
-// -0.1 goes too. An undetermined (negative) error marks nothing. With
+// keeping the survivors in order with all their values. A point whose
+// intensity is already below -0.1 goes too. An undetermined (negative) error marks nothing. With
 // full_info, "INFO: Number of rejected coordinates = " and the count.
 void vso_reject_ring_outliers(VsoComRings& points, int num_rings, const VsoRingCones& cones,
                               float position_error, float reject_limit, bool full_info,

@@ -78,31 +78,89 @@ void vso_ring_fit_runs(int info_level, model_function function, const VsoRingFit
 // fit was weighted.
 float vso_ring_position_error(double sum, int n, int p, const VsoRingFitData& data);
 
+// Where a ring fit's parameters sit among the model function's: the beam
+// centre's (always 0 and 1), and the distance, wavelength, tilt-plane
+// rotation and tilt angle (-1: the model has none).
+struct VsoRingFitRoles {
+  int distance = -1, wavelength = -1, rotation = -1, tilt = -1;
+};
+
+// What one ring's residuals keep that random scatter cannot give them: the
+// part of them that a mean and a trend with azimuth (the first and second
+// harmonics about the beam centre) describe, fitted to the ring's points
+// with those more than vso_outlying_scatter times the scatter from it left
+// out. The scatter is the robust one the points show about that part (the
+// median absolute deviation as a standard deviation); the part is
+// systematic when it stands out of the scatter by more than chance
+// allows (vso_systematic_sigmas, on all five terms together) and it is
+// as large as the scatter itself, so that more points make a ring's trend
+// no easier to refuse once it is measured, and as a share of the ring's
+// own width at half height (the median of its points'; no centre of
+// gravity of a profile sampled on pixels is trusted to better). Lengths
+// in metres.
+struct VsoRingMiss {
+  int ring = 0;              // 1-based; 0: no ring judged
+  int points = 0;            // of it, those judged
+  double scatter = 0.0;      // robust standard deviation about its trend
+  double offset = 0.0;       // mean residual the model leaves (+: outside its cone)
+  double trend = 0.0;        // rms of the systematic part over its points
+  double largest = 0.0;      // the systematic part's largest miss (signed)
+  double azimuth = 0.0;      // where that miss lies (radians about the beam centre)
+  double sigmas = 0.0;       // the systematic part in its standard errors
+  bool systematic = false;
+};
+inline constexpr double vso_systematic_sigmas = 6.0;
+inline constexpr double vso_outlying_scatter = 5.0;
+inline constexpr double vso_sampled_width_share = 25.0;
+
 // How a ring fit stands against its points: its residual (rms over the
-// points of rings 1..num_rings) beside the scatter they allow, the rms of
-// their errors from the noise of their profiles (VsoComRings::errors) but
-// no less than vso_least_scatter pixels (no centre of gravity on pixels is
-// trusted to better); and the standard error of the beam centre (the
-// larger of X and Y) for points that err by the larger of the two. All in
-// metres. It fits its points when the residual is at most
-// vso_fit_scatter_ratio times the scatter, and fixes the centre when its
-// error is at most vso_most_centre_error pixels.
+// points of rings 1..num_rings) with the robust scatter of each ring about
+// its own trend, the ring whose systematic part stands out most; the
+// standard error of the beam centre (the larger of X and Y) and how far a
+// change of the tilt by its standard error moves a point, for points that
+// err by the pooled robust scatter; and, for a model with a wavelength,
+// what the rings say of it: when held, the relative change a free
+// wavelength would make with the rest refitted, and what it would remove
+// (rms over the points, and in standard errors): the points point to it
+// when that stands out of the scatter (vso_systematic_sigmas) and is as
+// large as the scatter, and refute it when it is as large as the share of
+// the points' width besides, as a ring's trend is; when refined with the
+// distance, both their relative standard errors. All lengths in metres. It
+// fits its points when no ring keeps a systematic part and a held
+// wavelength is not refuted; it fixes the centre when its error is at most
+// vso_most_centre_error pixels and the tilt when its move is at most as
+// much.
 struct VsoFitScatter {
   double residual = 0.0;
-  double allowed = 0.0;
+  double scatter = 0.0;  // pooled over the rings judged
+  double width = 0.0;    // the median width at half height of the points
+  VsoRingMiss miss;      // the ring whose systematic part stands out most
   double centre_error = 0.0;
+  double tilt_move = 0.0;
+  bool wavelength_held = false;
+  double wavelength_shift = 0.0;   // relative, a held wavelength freed
+  double wavelength_sigmas = 0.0;  // what the change removes, in standard errors
+  double wavelength_removes = 0.0; // and as an rms over the points
+  double wavelength_error = 0.0, distance_error = 0.0;  // relative, both refined
   bool fits() const;
+  bool wavelength_points() const;
+  bool wavelength_refuted() const;
   bool fixes_centre(double pixel) const;
+  bool fixes_tilt(double pixel) const;
 };
-inline constexpr double vso_fit_scatter_ratio = 4.0;
-inline constexpr double vso_least_scatter = 0.02;
 inline constexpr double vso_most_centre_error = 1.0;
 
+// A wavelength and distance refined together that the rings fix only to
+// more than this (relative standard error) trade off: the geometry is
+// stored and the report says so.
+inline constexpr double vso_traded_off = 1.0e-3;
+
 // The judgement of a ring fit of model `function` (parameters 1 and 2 the
-// beam centre, in metres) at `parameters`; `pixel` is the mean pixel size.
+// beam centre, in metres) at `parameters`.
 VsoFitScatter vso_judge_ring_fit(model_function function, const VsoRingFitData& data, int npar,
                                  const int* constraints, const float* scales,
-                                 const float* parameters, double pixel, int& status);
+                                 const float* parameters, const VsoRingFitRoles& roles,
+                                 int& status);
 
 // The standard errors of the parameters of a ring fit at `parameters`, for
 // points whose radial positions err by `sigma` (m):

@@ -274,18 +274,17 @@ VsoPowderFitControl fit_control(const VsoTiltControl& s, float detector_gain) {
 
 // How the solution's fit stands against its points (unweighted).
 VsoFitScatter judge(const VsoComRings& rings, int num_rings, const Solution& sol,
-                    const VsoPowderFitControl& control, float pixel, int& status) {
+                    const VsoPowderFitControl& control, int& status) {
   float parameters[vso_powder_most_parameters] = {};
   int constraints[vso_powder_most_parameters] = {};
   float scales[vso_powder_most_parameters] = {};
   const int npar =
       vso_powder_parameters(control, sol.cones, num_rings, parameters, constraints, scales);
   const VsoRingFitData data{&rings, num_rings, false, 1.0f, nullptr};
-  return vso_judge_ring_fit(vso_funpowder, data, npar, constraints, scales, parameters, pixel,
+  return vso_judge_ring_fit(vso_funpowder, data, npar, constraints, scales, parameters,
+                            {2, -1, 3, 4},
                             status);
 }
-
-const std::string refused_cause = "a clicked ring may not be one ring, or the start is too far off";
 
 // (rho, tau) and (rho -+ pi, -tau) give the same detector: the rotation
 // is brought once towards -pi..pi.
@@ -457,7 +456,7 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
                     g.tilt_angle, sol.error, status);
     }
     // Judged on the points it was fitted to: the next fit may reject some.
-    sol.scatter = judge(rings, num_rings, sol, control, 0.5f * (px + py), status);
+    sol.scatter = judge(rings, num_rings, sol, control, status);
     if (status != st_good_value) return;
   }
   for (Solution& sol : solutions) fold_rotation(sol.cones);
@@ -485,10 +484,10 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   // its centre; when neither does, there is nothing to choose.
   const float pixel = 0.5f * (px + py);
   const auto stored = [&](const Solution& sol) {
-    return sol.scatter.fits() && sol.scatter.fixes_centre(pixel);
+    return sol.scatter.fits() && sol.scatter.fixes_centre(pixel) && sol.scatter.fixes_tilt(pixel);
   };
   const auto refuse = [&](const Solution& sol) {
-    vso_warn_ring_fit(sol.scatter, pixel, refused_cause, status);
+    vso_warn_ring_fit(sol.scatter, pixel, status);
   };
   if (!stored(solutions[0]) && (!two || !stored(solutions[1]))) return refuse(solutions[0]);
   int chosen = 1;

@@ -206,4 +206,83 @@ TEST(CalibrantRefinementRun, EachClickSetAndStartEndsAsItShould) {
   }
 }
 
+// The rings of each search, in the order searched, as the view is asked to
+// mark their points.
+class PassView final : public VsoCalibrantView {
+ public:
+  std::vector<int> searched;
+  void ring(float, float, float, float, float, int, int&) override {}
+  void points(const VsoComRings&, int num_rings, int&) override {
+    if (searched.empty() || searched.back() != num_rings) searched.push_back(num_rings);
+  }
+  void redraw(int&) override {}
+  void prompt(const std::string&, int&) override {}
+  void update(int&) override {}
+};
+
+// The first pass adds the rings one at a time after a first ring seen on an
+// arc, for no ellipse of it shows the tilt that moves the outer rings: the
+// searches go over 2, then 3, then 4 rings. A whole first ring's ellipse
+// shows the tilt, and its searches go from 2 rings to 4 at once.
+TEST(CalibrantRefinementRun, TheFirstPassAddsRingsOneAtATimeAfterAnArc) {
+  using Outcome = VsoCalibrantOutcome;
+  CalibrantScene whole;
+  whole.size = 320;
+  whole.pixel = 172.0e-6;
+  whole.distance = 0.04;
+  whole.wavelength = 0.8e-10;
+  whole.x_beam = 158.3;
+  whole.y_beam = 163.6;
+  whole.tilt = 8.0 * run_degree;
+  whole.rotation = 120.0 * run_degree;
+  whole.d_spacings = calibrant_silicon;
+  whole.samples = 2;
+  struct Case {
+    const char* name;
+    CalibrantScene scene;
+    double from, to;  // azimuths of the 8 clicks (degrees)
+    std::vector<int> searched;
+  };
+  const Case cases[] = {
+      {"a quarter ring", run_scene(), -85.0, -3.0, {1, 2, 3, 4, 15}},
+      {"a whole ring", whole, 0.0, 315.0, {1, 2, 4, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CalibrantScene& s = c.scene;
+    std::vector<float> values = s.values();
+    VsoDataSet image;
+    image.data = values.data();
+    image.xmaxdat = image.ymaxdat = image.xnumdat = image.ynumdat = s.size;
+    image.xendelm = image.yendelm = s.size;
+    std::vector<float> x, y;
+    for (int k = 0; k < 8; ++k) {
+      double px = 0.0, py = 0.0;
+      s.ring_point(0, (c.from + (c.to - c.from) * k / 7.0) * run_degree, px, py);
+      x.push_back(static_cast<float>(std::round(px)));
+      y.push_back(static_cast<float>(std::round(py)));
+    }
+    VsoGeometry start;
+    start.x_pixel_size = start.y_pixel_size = static_cast<float>(s.pixel);
+    start.x_beam = static_cast<float>(s.x_beam + 6.0);
+    start.y_beam = static_cast<float>(s.y_beam - 5.0);
+    start.distance = static_cast<float>(s.distance * 1.03);
+    start.wavelength = static_cast<float>(s.wavelength);
+    VsoCalibrantWork work;
+    work.image = &image;
+    const std::vector<float> d(s.d_spacings.begin(), s.d_spacings.end());
+    work.d_spacings = d;
+    PassView view;
+    VsoCalibrantRefinement refinement(work, &view);
+    float polarisation = 0.0f;
+    int status = st_good_value;
+    Outcome outcome = Outcome::failed;
+    const std::string out = capture_stdout(
+        [&] { outcome = refinement.refine(start, x, y, polarisation, status); });
+    ASSERT_EQ(status, st_good_value) << out;
+    EXPECT_EQ(outcome, Outcome::refined) << out;
+    EXPECT_EQ(view.searched, c.searched) << out;
+  }
+}
+
 }  // namespace

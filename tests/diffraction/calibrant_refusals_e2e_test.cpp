@@ -56,8 +56,9 @@ TEST(CalibrantRefusalsE2E, EachEndsWithItsMessageAndTheRecordAsLoaded) {
       {"a wavelength 10 % long, not refined",
        refusal_scene(320, 0.15, 0.6e-10, 158.3, 163.6, 3.0, 30.0, true),
        "LANTHANUM HEXABORIDE", 0, 0.0, 315.0, 1.1, "REFINE WAVELENGTH\nNO\n",
-       {"WARNING: The refined geometry leaves the ring points",
-        "the wavelength or calibrant does not fit, or the start is too far off",
+       {"WARNING: The refined geometry misses ring ", " pixels on average, inside its cone:",
+        "WARNING: The rings fit a wavelength ", " % shorter than the one held: the wavelength held "
+        "does not fit them",
         "WARNING: The rings do not fit the refined geometry; nothing is stored"}},
       {"clicks on the second ring", refusal_scene(320, 0.04, 0.8e-10, 158.3, 163.6, 0.0, 0.0, false),
        "SILICON", 1, 0.0, 315.0, 1.0, "",

@@ -230,7 +230,7 @@ TEST(TiltRefinement, AGeometryTheRingsDoNotFixOrFitIsNotReturned) {
       {"one ring, the distance refined", {10.0}, 8.0, true, 1,
        "WARNING: The rings found do not fix the beam centre"},
       {"the mirror start on a 30 degree tilt", {7.0, 10.0, 13.0}, 30.0, false, 2,
-       "WARNING: The refined geometry leaves the ring points"},
+       "WARNING: The refined geometry misses ring 1 by up to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
