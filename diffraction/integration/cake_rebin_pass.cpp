@@ -170,9 +170,7 @@ class BlockShares {
   void add_stretches() {
     for (int k = 0; k < stretch_count_; ++k) {
       const Stretch st = stretches_[k];
-      if (!st.split && !weights) {
-        add_whole_held<checked, third>(st);
-      } else if (!st.split) {
+      if (!st.split) {
         for (int m = st.m0; m < st.m1; ++m) {
           if (checked && s_.road[m] != whole) [[unlikely]] {
             add_general<weights>(st, m);
@@ -184,57 +182,6 @@ class BlockShares {
         for (int m = st.m0; m < st.m1; ++m) add_split_pixel<weights, third>(st, m);
       }
     }
-  }
-
-  // The whole pixels of a stretch, the bins of the pixel before held in
-  // registers. Neighbouring pixels add mostly to the same bins or to bins
-  // one or two over, and an addition that takes its bin from the store
-  // just before it waits for that store. Each pixel writes the held bins
-  // back, then takes those it shares with the pixel before from the
-  // registers and the others from the sums (a load from `spare` where it
-  // does not need one, so that no load waits on a store and nothing
-  // branches on the pixels' bins). Every bin still gets its additions one
-  // after another in the pixels' order: the same bits.
-  template <bool checked, bool third>
-  void add_whole_held(const Stretch& st) {
-    constexpr int parts = third ? 3 : 2;
-    const double* const shares[3] = {s_.d0, s_.d1, s_.d2};
-    std::ptrdiff_t held_at = 0;
-    double held[3] = {};
-    bool holding = false;
-    double spare = 0.0;
-    __asm__("" : "+m"(spare));  // its value unknown here, so each load stays a load
-    for (int m = st.m0; m < st.m1; ++m) {
-      if (checked && s_.road[m] != whole) [[unlikely]] {
-        if (holding)
-          for (int k = 0; k < parts; ++k) sums_[held_at + k] = held[k];
-        holding = false;
-        add_general<false>(st, m);
-        continue;
-      }
-      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(st.base) + s_.i1[m];
-      if (!holding) [[unlikely]] {
-        held_at = at;
-        for (int k = 0; k < parts; ++k) held[k] = sums_[at + k];
-        holding = true;
-      }
-      for (int k = 0; k < parts; ++k) sums_[held_at + k] = held[k];
-      const std::ptrdiff_t shift = at - held_at;
-      double next[3];
-      for (int k = 0; k < parts; ++k) {
-        const std::ptrdiff_t from = shift + k;
-        const bool in_hand = from >= 0 && from < parts;
-        const double loaded = *(in_hand ? &spare : sums_ + at + k);
-        double h = held[0];
-        h = from == 1 ? held[1] : h;
-        if constexpr (third) h = from == 2 ? held[2] : h;
-        next[k] = (in_hand ? h : loaded) + shares[k][m];
-      }
-      for (int k = 0; k < parts; ++k) held[k] = next[k];
-      held_at = at;
-    }
-    if (holding)
-      for (int k = 0; k < parts; ++k) sums_[held_at + k] = held[k];
   }
 
   // The chunk's pixels from m on, m in stretch k.
