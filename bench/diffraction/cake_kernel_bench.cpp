@@ -12,7 +12,9 @@
 // and the pixels' kept terms at most 12 bytes a pixel (pixel_bytes_per_pixel:
 // the radial extent and polarisation divisor of every pixel, the azimuthal
 // extent of those split between two azimuth bins, the runs), the whole kept
-// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel).
+// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel). The
+// repeated rows' ratios to the sum are read from the pair rows
+// (BM_pair_*_vs_sum), which time the two alternately in one run.
 #include <benchmark/benchmark.h>
 
 #include <vector>

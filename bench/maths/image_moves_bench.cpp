@@ -1,14 +1,19 @@
 // Rotation of a 4096 x 4096 image by an arbitrary angle, beside OpenCV's
-// warpAffine of the same image by the same angle about the same centre on
-// one thread (where OpenCV is found).
+// warpAffine of the same image by the same angle about the same centre
+// (where OpenCV is found), the two in alternating pairs of one run at the
+// same thread count (bench/peer_pairs.h); the ratio is the project's time
+// over OpenCV's.
 //
-// Targets on one core (threads:1), in one run:
-// - BM_reference_nearest_4096, the fast method of the command (ma_rrotate
-//   with one sub-pixel: the whole of each input pixel into the output pixel
-//   under its rotated centre), within 1.5 x BM_opencv_rotate_nearest_4096;
-// - BM_ma_2dtransform_rotate_4096 (area-exact: two triangles re-binned per
-//   input pixel) within 3 x BM_opencv_rotate_linear_4096 (bilinear).
-// On 8 cores (threads:8, wall-clock time) the area rotation within 0.15 s.
+// Targets, in one run:
+// - BM_pair_nearest_vs_opencv_nearest_4096/threads:1, the fast method of
+//   the command (ma_rrotate with one sub-pixel: the whole of each input
+//   pixel into the output pixel under its rotated centre) against
+//   warpAffine NEAREST: within 1.2;
+// - BM_pair_area_vs_opencv_linear_4096 (area-exact: two triangles
+//   re-binned per input pixel) against warpAffine LINEAR (bilinear):
+//   within 2 on one thread, within 1.5 on four.
+// The single rows time the project alone; on 8 cores (threads:8,
+// wall-clock time) the area rotation within 0.15 s.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
