@@ -94,11 +94,12 @@ struct SubpixelPass {
 };
 
 // Adds the shares of the pixels first..last (from 0) of input row y that
-// land in the output columns xlo..xhi and rows ylo..yhi of the region, pixel by pixel and
-// sub-pixel by sub-pixel, into `band`, the output from row ylo on;
-// `across_x` and `across_y` hold v yx and v yy of the row's sub-rows,
-// `along` the sub-columns' offsets. Each entry of `places` is the offset
-// in the band of one sub-pixel's output pixel, -1 where its share is lost.
+// land in the output columns xlo..xhi and rows ylo..yhi of the region,
+// pixel by pixel and sub-pixel by sub-pixel, into `band`, the output from
+// row ylo on; `across_x` and `across_y` hold v yx and v yy of the row's
+// sub-rows, `along` the sub-columns' offsets. Each entry of `places` is
+// the offset in the band of one sub-pixel's output pixel, -1 where its
+// share is lost.
 template <MaSubpixelRule rule>
 [[gnu::always_inline]] inline void add_run(const SubpixelPass& w, int y, int first, int last,
                                            int xlo_column, int xhi_column, int ylo_row,
