@@ -11,6 +11,7 @@
 #include "maths/plane_geometry.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
+#include "maths/row_kernels.h"
 #include "maths/subpixel_rebin.h"
 #include "maths/triangle_rebin.h"
 #include "services/terminal_output.h"
@@ -112,6 +113,16 @@ Span span_of(double lo, double hi, double factor) {
   return span;
 }
 
+// The first corners of the pixels first..last of a row whose pixel 0 has
+// its corner at (rx, ry), each a step (xx, xy) on from the one before.
+MA_CLONES void run_corners(double rx, double ry, double xx, double xy, int first, int last,
+                           float* cx, float* cy) {
+  for (int i = first; i <= last; ++i) {
+    cx[i] = static_cast<float>(rx + i * xx);
+    cy[i] = static_cast<float>(ry + i * xy);
+  }
+}
+
 }  // namespace
 
 bool ma_transform_args_ok(std::string_view position, int xmaxdat, int ymaxdat, int xstrelm,
@@ -164,10 +175,7 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
     ma_clip_run(rx + box.xmax, map.xx, xstrout - 3.0, 1.0e30, first, last);
     ma_clip_run(ry + box.ymin, map.xy, -1.0e30, yhi, first, last);
     ma_clip_run(ry + box.ymax, map.xy, ylo, 1.0e30, first, last);
-    for (int i = first; i <= last; ++i) {
-      cx[i] = static_cast<float>(rx + i * map.xx);
-      cy[i] = static_cast<float>(ry + i * map.xy);
-    }
+    run_corners(rx, ry, map.xx, map.xy, first, last, cx.data(), cy.data());
   };
 
   if (ma_trirebin_pairs_fit(xx, xy, yx, yy, area)) {

@@ -12,13 +12,16 @@
 // and the pixels' kept terms at most 12 bytes a pixel (pixel_bytes_per_pixel:
 // the radial extent and polarisation divisor of every pixel, the azimuthal
 // extent of those split between two azimuth bins, the runs), the whole kept
-// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel).
+// geometry with the blocks' sums at most 16 (cache_bytes_per_pixel). The
+// repeated rows' ratios to the sum are read from the pair rows
+// (BM_pair_*_vs_sum), which time the two alternately in one run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/bench_threads.h"
 #include "bench/diffraction/bench_geometry.h"
+#include "bench/peer_pairs.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "services/status.h"
 
@@ -104,6 +107,47 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
       static_cast<double>(kept.pixel_bytes) / (double(n) * n);
 }
 
+// The repeated call and the serial sum in pairs (bench/peer_pairs.h): the
+// ratio of the targets above, taken so that a change of the machine's load
+// falls on both alike.
+void repeat_against_sum(benchmark::State& state, int nr, int na) {
+  BenchThreads threads(1);
+  std::vector<float>& v = image().values;
+  std::vector<float> out(static_cast<std::size_t>(nr) * na), weight(out.size());
+  const float start = na > 1 ? -3.1415925f : 0.0f;
+  const float end = na > 1 ? 3.1415925f : 360.0f;
+  int status = st_good_value;
+  const VsoGeometry geometry = bench_tilted_geometry();
+  const VsoScanRequest request = bench_request(nr, na, start, end);
+  VsoScanAxes axes;
+  vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na, axes,
+                weight.data(), out.data(), status);
+  float bump = 0.0f;
+  run_peer_pairs(
+      state,
+      [&] {
+        bump += 1.0f;
+        v[static_cast<std::size_t>(bump) % v.size()] += bump;
+        vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na,
+                      axes, weight.data(), out.data(), status);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        float sum = 0.0f;
+        for (float e : v) sum += e;
+        benchmark::DoNotOptimize(sum);
+      },
+      15);
+  if (status != st_good_value) state.SkipWithError("status");
+}
+
+void BM_pair_integrate_repeat_2000_vs_sum(benchmark::State& state) {
+  repeat_against_sum(state, 2000, 1);
+}
+void BM_pair_cake_repeat_1000x360_vs_sum(benchmark::State& state) {
+  repeat_against_sum(state, 1000, 360);
+}
+
 void BM_integrate_first_2000(benchmark::State& state) { integrate(state, 2000, 1, true); }
 void BM_integrate_repeat_2000(benchmark::State& state) { integrate(state, 2000, 1, false); }
 void BM_cake_first_1000x360(benchmark::State& state) { integrate(state, 1000, 360, true); }
@@ -116,3 +160,11 @@ BENCHMARK(BM_integrate_first_2000)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmar
 BENCHMARK(BM_integrate_repeat_2000)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cake_first_1000x360)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cake_repeat_1000x360)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pair_integrate_repeat_2000_vs_sum)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pair_cake_repeat_1000x360_vs_sum)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

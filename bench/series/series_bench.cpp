@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_threads.h"
+#include "bench/peer_pairs.h"
 #include "detector/lut/lookup_table.h"
 #include "detector/spline/spatial_correction.h"
 #include "diffraction/integration/cake_kernel.h"
@@ -237,6 +238,50 @@ void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceReadAndIntegrate)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The series without corrections and its floor, each file read and
+// integrated alone, in pairs (bench/peer_pairs.h) at the argument's number
+// of threads: the ratio is the series' time over its floor's.
+void BM_PairSeriesUncorrectedVsReadAndIntegrate(benchmark::State& state) {
+  BenchThreads threads(static_cast<int>(state.range(0)));
+  SeriesFixture& f = series_fixture();
+  f.corrections.spatial = false;
+  VsoSeriesCorrections none;
+  none.xnumdat = none.ynumdat = N;
+  none.row = N + 1;
+  const VsoScanChoices& s = f.scan;
+  std::vector<float> result(std::size_t(s.bins) * files), axis(s.bins);
+  std::vector<float> work(s.bins), scan(s.bins);
+  int status = st_good_value;
+  run_peer_pairs(
+      state,
+      [&] {
+        f.read(1, status);
+        none.rebin = VsoSpatialRebin{};
+        vso_fs_correct(none, f.current, f.memory_set, status);
+        vso_fs_integrate_files(f.series, none, f.scan, f.current, f.memory_set, result, axis,
+                               status);
+        benchmark::DoNotOptimize(result.data());
+      },
+      [&] {
+        for (int k = 1; k <= files; ++k) {
+          f.read(k, status);
+          VsoScanAxes axes;
+          const VsoDataSet& c = f.current;
+          vso_cal2_cake(s.geometry, whole_circle(s), N, N, 1, 1, N, N, c.data, c.mask, s.bins, 1,
+                        s.bins, 1, axes, work.data(), scan.data(), status);
+        }
+        benchmark::DoNotOptimize(scan.data());
+      },
+      5);
+  if (status != st_good_value) state.SkipWithError("series or reference failed");
+}
+BENCHMARK(BM_PairSeriesUncorrectedVsReadAndIntegrate)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The fair reference with the spatial correction: each file read, dark
 // current subtracted, flat field applied, re-binned through the splines

@@ -123,4 +123,53 @@ TEST(SubpixelRebin, MatchesThePlainLoopBitForBit) {
   }
 }
 
+TEST(SubpixelRebin, OutputsWiderThanATileOfColumnsMatchThePlainLoop) {
+  // The output is taken in tiles of columns within each band of rows: an
+  // output wide and tall enough for several of each, covered by the image
+  // at the tiles' corners, regions that start and end inside a tile, and
+  // maps steep and shallow across them.
+  const int nx = 1400, ny = 220, ox = 1300, oy = 150;
+  const ImageGrid in = rough(nx, ny);
+  const Region whole{1, 1, nx, ny}, part{3, 2, 1390, 218};
+  const Region out_all{1, 1, ox, oy}, out_part{300, 5, 1100, 149};
+  struct Case {
+    const char* name;
+    Region in, out;
+    ma_affine map;
+    int x_sub, y_sub;
+    MaSubpixelRule rule;
+  };
+  const auto nearest = MaSubpixelRule::nearest, containing = MaSubpixelRule::containing;
+  const Case cases[] = {
+      {"turned 0.1", whole, out_all, turned(whole, 700, 110, 0.1f, -50, -35), 1, 1, nearest},
+      {"turned -0.05 into a part", part, out_part, turned(part, 700, 110, -0.05f, -40, -30), 1,
+       1, nearest},
+      {"turned 1.45, steep across the tiles", whole, out_all,
+       turned(whole, 700, 110, 1.45f, -50, -35), 1, 1, nearest},
+      {"turned 3.0, 2 x 3 sub-pixels", part, out_part, turned(part, 700, 110, 3.0f, -60, -35),
+       2, 3, nearest},
+      {"shifted along a tile's edge", whole, out_all, {-88.5, -20.0, 1, 0, 0, 1}, 1, 1, nearest},
+      {"reflected in a shallow line", whole, out_all, {30.0, 160.0, 0.98, -0.2, -0.2, -0.98}, 1,
+       1, containing},
+      {"reflected, 2 x 2", part, out_part, {1330.0, -10.0, -0.96, 0.28, 0.28, 0.96}, 2, 2,
+       containing},
+  };
+  for (const Case& c : cases) {
+    const ImageGrid untouched(ox, oy, -3.0f);
+    const ImageGrid want =
+        plain_loop(in, c.in, c.map, c.x_sub, c.y_sub, c.rule, untouched, c.out);
+    for (int threads : {1, 3}) {
+      ScopedRowBlockThreads scoped(threads);
+      ImageGrid got = untouched;
+      const MaSubpixelTarget target{ox, c.out.xs, c.out.ys, c.out.xe, c.out.ye, got.a.data()};
+      ma_subpixel_rebin(in.a.data(), nx, c.in.xs, c.in.ys, c.in.xe, c.in.ye, c.map, c.x_sub,
+                        c.y_sub, c.rule, target);
+      for (std::size_t k = 0; k < want.a.size(); ++k)
+        ASSERT_EQ(0, std::memcmp(&want.a[k], &got.a[k], sizeof(float)))
+            << c.name << " at " << threads << " threads, element " << k << ": " << got.a[k]
+            << " against " << want.a[k];
+    }
+  }
+}
+
 }  // namespace subpixel_test
