@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/file_names.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
 namespace {
 
 // The file a save replaces: the target of a symbolic link, so the link
@@ -94,6 +98,15 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     if (!S_ISREG(existing.st_mode)) {
       not_regular = true;
       reason = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+      return -1;
+    }
+    // A raw file of a series the run worked on is kept whatever name it
+    // is given here.
+    if (S_ISREG(existing.st_mode) && io_series_member_file(target)) {
+      reason = "a file of the series the run read, which is kept";
+      int said = st_good_value;
+      io_write("WARNING: " + name + " is a file of the series the run read: it is not replaced",
+               said);
       return -1;
     }
     // A file the user may not write stays refused, as an open in place would.
