@@ -417,13 +417,14 @@ const AutoHole auto_holes[] = {
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": empty (skipped if it stays so)", "empty"},
+    // Judged by its age: a device unchanged for long is gone past at once.
     {"a link to a device, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso&) {
        fs::create_symlink("/dev/zero", d / "run_002.vso");
        hole_pause(5 * hole_interval);
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
-     ": not a regular file (skipped if it stays so)", "not a regular file"},
+     nullptr, "not a regular file"},
     {"a name that vanished after a refused read, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
        { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
@@ -437,13 +438,15 @@ const AutoHole auto_holes[] = {
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": not found (skipped if it stays so)", "not found"},
-    // Given up on its own once it has stood unread for the steady time; the
-    // next member comes long after, and the series goes on from the skip.
-    {"a damaged file, then a later file long after it was skipped",
+    // Never given up while no later file exists: its writer may only be
+    // pausing. Once a later one comes, a file that has stood refused for
+    // longer than the steady time is gone past at once.
+    {"a damaged file left for long, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
        { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
-       if (!venso.wait_for("WARNING: File skipped: ", 1, std::chrono::seconds(20))) return;
+       if (!venso.wait_for("run_002.vso: not readable yet", 1, std::chrono::seconds(20))) return;
        hole_pause(2 * hole_steady);
+       if (venso.out().find("WARNING: File skipped: ") != std::string::npos) return;
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": not readable yet (tried again once it changes)", "unchanged and still unreadable"},
@@ -476,7 +479,7 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
                                  std::chrono::seconds(60)))
           << venso.out();
       h.lay(dir, image, venso);
-      const std::string found = "INFO: Number of peaks found =      2 in run_003.vso";
+      const std::string found = "INFO: Peaks of image run_003.vso:\nINFO: Number of peaks found =      2";
       ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(30))) << venso.out();
       hole_pause(5 * hole_interval);
       const std::string out = venso.out();
@@ -485,7 +488,7 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
                                   (h.skip_reason == nullptr ? "" : h.skip_reason);
       if (h.skip_reason == nullptr) {
         EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-        EXPECT_EQ(auto_count(out, "INFO: Number of peaks found =      2 in run_002.vso"), 1u)
+        EXPECT_EQ(auto_count(out, "INFO: Peaks of image run_002.vso:\nINFO: Number of peaks found =      2"), 1u)
             << out;
       } else {
         ASSERT_EQ(auto_count(out, skipped), 1u) << out;
@@ -500,7 +503,7 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
       }
       EXPECT_LE(auto_count(out, "INFO: Waiting for"), 1u) << out;
       EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
-      // The counts name their image in the log too.
+      // The counts' image is named in the log too.
       EXPECT_NE(venso.log().find(found), std::string::npos) << venso.log();
     }
     std::error_code ec;
