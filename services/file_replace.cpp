@@ -1,10 +1,12 @@
 #include "services/file_replace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,73 @@
 #include "services/terminal_output.h"
 
 namespace {
+
+// The new files being written, for a signal that ends the run meanwhile:
+// plain storage only, read by the handler.
+constexpr int temporary_slots = 8;
+char temporary_names[temporary_slots][4096];
+volatile sig_atomic_t temporary_used[temporary_slots];
+
+// The signals a batch system or a user ends a run with, and what they did
+// before the handler took them over.
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previous_ending[3];
+volatile sig_atomic_t handlers_installed = 0;
+
+// Removes every new file half written, then lets the signal take the course
+// it had: the run ends with the signal's status, the old files as they were.
+void on_ending_signal(int signal_number) {
+  int i = 0;
+  while (i < 3 && ending_signals[i] != signal_number) ++i;
+  if (i == 3 || previous_ending[i].sa_handler == SIG_IGN) return;
+  const int saved_errno = errno;
+  for (int k = 0; k < temporary_slots; ++k)
+    if (temporary_used[k]) {
+      ::unlink(temporary_names[k]);
+      temporary_used[k] = 0;
+    }
+  sigaction(signal_number, &previous_ending[i], nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  // Still running (the earlier handler let it go on): take it again.
+  struct sigaction again {};
+  again.sa_handler = on_ending_signal;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(signal_number, &again, nullptr);
+  errno = saved_errno;
+}
+
+void install_ending_handlers() {
+  if (handlers_installed) return;
+  handlers_installed = 1;
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) sigaction(ending_signals[i], &action, &previous_ending[i]);
+}
+
+// Notes a new file being written (beyond the slots, or for a name too long
+// for one, it is written unguarded).
+void guard_temporary(const std::string& name) {
+  if (name.size() >= sizeof temporary_names[0]) return;
+  for (int i = 0; i < temporary_slots; ++i)
+    if (!temporary_used[i]) {
+      std::memcpy(temporary_names[i], name.c_str(), name.size() + 1);
+      temporary_used[i] = 1;
+      return;
+    }
+}
+
+// After the new file was renamed or removed.
+void unguard_temporary(const std::string& name) {
+  for (int i = 0; i < temporary_slots; ++i)
+    if (temporary_used[i] && name == temporary_names[i]) temporary_used[i] = 0;
+}
 
 // The file a save replaces: the target of a symbolic link, so the link
 // survives the rename.
@@ -32,7 +101,18 @@ int make_temporary(const std::string& target, std::string& name) {
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // A name near the system's limit gets a short one of its own.
   name = base.size() <= 200 ? target + ".XXXXXX" : directory + ".venso.XXXXXX";
+  // An ending signal between the making of the file and its note would
+  // leave it behind: held off until both are done.
+  install_ending_handlers();
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int s : ending_signals) sigaddset(&ending, s);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) guard_temporary(name);
+  const int made_errno = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = made_errno;
   if (fd < 0) {
     name.clear();
     return -1;
@@ -56,6 +136,7 @@ bool finish(IoReplacement& replacement, bool whole) {
   const bool renamed =
       whole && std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
   if (!renamed) ::unlink(replacement.temporary.c_str());
+  unguard_temporary(replacement.temporary);
   replacement.temporary.clear();
   return renamed;
 }
