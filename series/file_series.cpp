@@ -342,6 +342,25 @@ bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& w) {
 
 namespace {
 
+// Puts out what a member's reader said: all of it, or, for a member read,
+// its warnings and errors with the lines that go on from them.
+void put_reader_lines(const io_kept_output& said, bool read) {
+  int put = st_good_value;
+  if (!read) {
+    io_put_kept(said, put);
+    if (said.position.find_first_not_of(' ') != std::string::npos) st_save(said.position);
+    return;
+  }
+  io_kept_output kept;
+  bool going_on = false;
+  for (const io_kept_output::Text& t : said.texts) {
+    const bool fault = t.text.starts_with("WARNING") || t.text.starts_with("ERROR");
+    going_on = fault || (going_on && t.text.starts_with(" ") && !t.text.empty());
+    if (going_on) kept.texts.push_back(t);
+  }
+  io_put_kept(kept, put);
+}
+
 bool is_tiff(std::string_view head) {
   return head.starts_with(std::string_view("II*\0", 4)) ||
          head.starts_with(std::string_view("MM\0*", 4));
@@ -447,7 +466,14 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     // Nobody may be there to acknowledge a reader's warning.
     const GsUnattended unattended;
     const FioSeriesFormat member_format(series_.format);
-    read = fio_gui_read({}, fio_given_file, read_name, into, status);
+    // The reader says the same of every member: of one it read, only what
+    // was wrong is put out, so that the series' line for it stands alone.
+    io_kept_output said;
+    {
+      const io_keep_output keep(said);
+      read = fio_gui_read({}, fio_given_file, read_name, into, status);
+    }
+    put_reader_lines(said, read && status == st_good_value);
   }
   // A reader that failed may have written part of the arrays.
   into.defined = read;

@@ -1,7 +1,6 @@
 #include "services/file_replace.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,16 +64,19 @@ void install_ending_handlers() {
   for (int i = 0; i < 3; ++i) sigaction(ending_signals[i], &action, &previous_ending[i]);
 }
 
-// Notes a new file being written (beyond the slots, or for a name too long
-// for one, it is written unguarded).
-void guard_temporary(const std::string& name) {
-  if (name.size() >= sizeof temporary_names[0]) return;
+// A slot holding `pattern` for the new file's name, which mkostemp then
+// fills in place: the handler (on whichever thread takes the signal) knows
+// the file from the moment it is made. -1 when no slot is free or the name
+// is too long for one; the file is then written unguarded.
+int claim_slot(const std::string& pattern) {
+  if (pattern.size() >= sizeof temporary_names[0]) return -1;
   for (int i = 0; i < temporary_slots; ++i)
     if (!temporary_used[i]) {
-      std::memcpy(temporary_names[i], name.c_str(), name.size() + 1);
+      std::memcpy(temporary_names[i], pattern.c_str(), pattern.size() + 1);
       temporary_used[i] = 1;
-      return;
+      return i;
     }
+  return -1;
 }
 
 // After the new file was renamed or removed.
@@ -101,18 +103,15 @@ int make_temporary(const std::string& target, std::string& name) {
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // A name near the system's limit gets a short one of its own.
   name = base.size() <= 200 ? target + ".XXXXXX" : directory + ".venso.XXXXXX";
-  // An ending signal between the making of the file and its note would
-  // leave it behind: held off until both are done.
   install_ending_handlers();
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int s : ending_signals) sigaddset(&ending, s);
-  pthread_sigmask(SIG_BLOCK, &ending, &before);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) guard_temporary(name);
-  const int made_errno = errno;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = made_errno;
+  const int slot = claim_slot(name);
+  const int fd = ::mkostemp(slot >= 0 ? temporary_names[slot] : name.data(), O_CLOEXEC);
+  if (slot >= 0) {
+    const int made_errno = errno;
+    name = temporary_names[slot];
+    if (fd < 0) temporary_used[slot] = 0;
+    errno = made_errno;
+  }
   if (fd < 0) {
     name.clear();
     return -1;
