@@ -102,9 +102,12 @@ class FolderWatch {
   void stop() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    reported_ = false;
     closed_.clear();
   }
   bool watched() const { return fd_ >= 0; }
+  // Whether the folder has reported anything since the watch began.
+  bool reported() const { return reported_; }
   double started() const { return started_; }
 
   // Takes the reports that have come; true when there were any.
@@ -123,6 +126,7 @@ class FolderWatch {
           started_ = now;
         } else if (e->len > 0) {
           closed_[e->name] = now;
+          reported_ = true;
         }
         any = true;
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
@@ -156,6 +160,7 @@ class FolderWatch {
   int fd_ = -1;
   std::string folder_;
   double started_ = 0.0;
+  bool reported_ = false;
   std::unordered_map<std::string, double> closed_;
 };
 
@@ -186,6 +191,9 @@ struct XtalVisit {
   // Look again at once: a file was read or skipped, or the folder reported.
   bool look_now = false;
   FolderWatch watch;
+  // The folder is watched but reports nothing (a network file system): a
+  // file there is taken once it has stood unchanged, as in one unwatched.
+  bool silent = false;
   // The next file, what the looks made of it and how it stood at the last.
   std::string next_name;
   VsoNextState next;
@@ -410,6 +418,7 @@ void start_automatic(GsPass& p, int& status) {
   v.told_name.clear();
   v.files_read = 0;
   v.skips.clear();
+  v.silent = false;
   v.watch.start(p.file_name);
   p.items = menu(true);
   p.menu_mode = 10;
@@ -458,7 +467,7 @@ bool later_member(const std::string& name, double now, double& age, int& status)
 // after it, so that a run of holes costs one pass.
 bool look_for_next(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
-  const VsoPollRules rules = poll_rules(v.watch.watched());
+  const VsoPollRules rules = poll_rules(v.watch.watched() && !v.silent);
   for (int holes = 0; holes <= 1000 && status == st_good_value; ++holes) {
     int result = 0;
     std::string next;
@@ -479,6 +488,10 @@ bool look_for_next(GsPass& p, int& status) {
     const VsoPollDecision d = vso_poll_next(look, rules, v.next);
     switch (d.action) {
       case VsoPollDecision::Action::read:
+        // Finished by the steady time alone, where no report ever came: the
+        // folder does not report, and the files after it are judged so.
+        if (rules.watched && !look.closed && !look.before_watch && !v.watch.reported())
+          v.silent = true;
         return true;
       case VsoPollDecision::Action::skip:
         put_kept(v.refused_lines, st_good_value);
