@@ -499,6 +499,10 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
   return true;
 }
 
+void VsoSeriesRun::first_input(int& status) {
+  io_write("INFO: Input " + name(0, status) + where(0), status);
+}
+
 void VsoSeriesRun::skip(int k, std::string_view why, int& status) {
   int named = st_good_value;
   io_write("WARNING: File not input: " + name(k, named) + where(k) + ": " + std::string(why),

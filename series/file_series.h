@@ -125,6 +125,9 @@ class VsoSeriesRun {
   bool read(int k, VsoDataSet& into, int want_x, int want_y, int& status);
   // Member k left out by the command, with the reason.
   void skip(int k, std::string_view why, int& status);
+  // The line of the first file, read before the pass by the definition of
+  // the series, so that every member has its line.
+  void first_input(int& status);
   // False once the pass has ended early.
   bool going() const { return going_; }
   // The members neither skipped nor left untried by an early end.

@@ -198,6 +198,7 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
   bool axis_made = false;
   int scans = 0;
   VsoSeriesRun run(s, status);
+  run.first_input(status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
     const std::string name = run.name(k - 1, status);
     float* row = result.data() + static_cast<std::size_t>(k - 1) * bins;

@@ -155,7 +155,8 @@ TEST(SeriesMemberTable, AMemberNotInputContributesNothingAndEveryCountAgrees) {
 
     const int read = c.reason == nullptr ? 5 : 4;
     const std::string n = std::to_string(read);
-    std::vector<std::string> closing;
+    // One line for each member, the first one included.
+    std::vector<std::string> closing = {"INFO: Input " + first + " (file 1 of 5)"};
     if (c.reason != nullptr)
       closing.push_back("WARNING: File not input: " + (dir / "o_3.tif").string() +
                         " (file 3 of 5): " + c.reason);
@@ -164,8 +165,12 @@ TEST(SeriesMemberTable, AMemberNotInputContributesNothingAndEveryCountAgrees) {
     EXPECT_EQ(find_in_order(r.out, closing), closing.size()) << r.out;
     ASSERT_TRUE(r.exists("venso.log"));
     EXPECT_EQ(find_in_order(r.file("venso.log"), closing), closing.size()) << r.file("venso.log");
-    // The kernel's own lines stand once for the series.
+    // The kernel's and the reader's own lines stand once for the series.
     EXPECT_EQ(member_count(r.out, "owing to polarisation"), 1u) << r.out;
+    // (A member the reader refused has all it said put out.)
+    const bool refused_by_reader = c.reason != nullptr && std::string(c.reason) == "damaged or cut short";
+    EXPECT_EQ(member_count(r.out, "INFO: Full image size"), refused_by_reader ? 2u : 1u) << r.out;
+    EXPECT_EQ(member_count(r.out, " of 5)"), c.reason == nullptr ? 5u : 6u) << r.out;
     EXPECT_EQ(member_count(r.out, "INFO: Saving 1-D scan to file:"), static_cast<std::size_t>(read))
         << r.out;
     EXPECT_EQ(fs::exists(dir / "o_3.dat"), c.reason == nullptr) << r.out;
