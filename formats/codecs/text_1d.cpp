@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ bool fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, floa
   int n = 0, widest = 0;
   long number = c.lines_ignored;
   bool ended = false;
+  // A column missing from every line would be said of each: its lines wait
+  // until the whole file is known.
+  io_kept_output said;
+  std::optional<io_keep_output> keep(std::in_place, said);
   for (int lines = 0; lines < c.wanted; ++lines) {
     io_read_file(unit, line, status);
     if (status != st_good_value) {
@@ -122,7 +127,12 @@ bool fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, floa
     if (std::fseek(file, -1, SEEK_END) == 0) cut = std::fgetc(file) != '\n';
   }
   io_close_unit(unit);
+  keep.reset();
   const int needed = std::max(c.x_column, c.y_column);
+  int put = st_good_value;
+  if (!(n > 0 && widest < needed)) io_put_kept(said, put);
+  if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
+    st_save(said.position);
   if (n > 0 && widest < needed) {
     io_write("WARNING: The file has no column " + std::to_string(needed) + " (its lines hold at most " +
                  std::to_string(widest) + "): no data input",

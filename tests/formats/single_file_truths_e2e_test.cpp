@@ -115,7 +115,7 @@ TEST(SingleFileTruths, EachReaderAndWriterDoesWhatItSays) {
        {{"earlier.vso", image}, {"two.txt", "1 10\n2 20\n3 30\n"}},
        earlier + "INPUT DATA\n1-D ASCII FREE FORMAT\ntwo.txt\nVERTICAL COLUMNS\n0\n0\n0\n1\n9\n" + keep,
        {"WARNING: The file has no column 9 (its lines hold at most 2): no data input"},
-       {"WARNING: The failed input overwrote the data"},
+       {"WARNING: The failed input overwrote the data", "could not be found (set to zero)"},
        1,
        {},
        {}},
