@@ -2,18 +2,23 @@
 #include "series/file_series.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "formats/codecs/file_type.h"
 #include "formats/dialogues/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
@@ -187,8 +192,9 @@ std::string vso_fs_title(const VsoSeriesDefinition& s, int& status) {
 }
 
 std::string vso_fs_result_title(const VsoSeriesDefinition& s, int used, int& status) {
-  return vso_fs_title(s, status) + ", " + std::to_string(used) + " of " +
-         std::to_string(vso_fs_count(s));
+  const int n = vso_fs_count(s);
+  if (used == n) return vso_fs_title(s, status);
+  return vso_fs_title(s, status) + ", " + std::to_string(used) + " of " + std::to_string(n);
 }
 
 std::string vso_fs_output_name(const VsoSeriesDefinition& s, std::string_view member,
@@ -229,6 +235,24 @@ std::string line_end(const std::string& name) {
   return name.size() <= 80 ? name : "..." + name.substr(name.size() - 77);
 }
 
+// The file a name would be written to, through its links even where the
+// last one's target does not exist yet: a link made beforehand to a name
+// that another output of the run will create is that output.
+std::string written_path(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path path = fs::absolute(name, error);
+  if (error) return name;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  const fs::path resolved = fs::weakly_canonical(path, error);
+  return (error ? path.lexically_normal() : resolved).string();
+}
+
 bool identify(const std::string& name, FileIdentity& identity) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return false;
@@ -244,13 +268,18 @@ bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view exten
   const int n = vso_fs_count(s);
   std::unordered_set<std::string> members, outputs;
   std::unordered_map<FileIdentity, std::string, FileIdentityHash> member_files, output_files;
+  // Where each name leads, for the names whose file does not exist yet.
+  std::unordered_map<std::string, std::string> member_paths, output_paths;
   std::vector<std::string> names;
   for (int k = 0; k < n; ++k) {
     std::string name = k == 0 ? used_text(s.first_file) : vso_fs_name(s, vso_fs_number(s, k), status);
     if (name.empty()) continue;
     members.insert(name);
     FileIdentity file;
-    if (identify(name, file)) member_files.emplace(file, name);
+    if (identify(name, file))
+      member_files.emplace(file, name);
+    else
+      member_paths.emplace(written_path(name), name);
     names.push_back(std::move(name));
   }
   for (const std::string& name : names) {
@@ -265,8 +294,18 @@ bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view exten
       same = member_file->second;
     else if (output_file != output_files.end() && output_file->second != output)
       same = output_file->second;
-    const bool member = members.count(output) > 0 || member_file != member_files.end();
-    if (member || !outputs.insert(output).second || output_file != output_files.end()) {
+    // An output not there yet is where its links lead.
+    const std::string path = exists ? std::string() : written_path(output);
+    const auto member_path = exists ? member_paths.end() : member_paths.find(path);
+    const auto output_path = exists ? output_paths.end() : output_paths.find(path);
+    if (same.empty() && member_path != member_paths.end() && member_path->second != output)
+      same = member_path->second;
+    else if (same.empty() && output_path != output_paths.end() && output_path->second != output)
+      same = output_path->second;
+    const bool member = members.count(output) > 0 || member_file != member_files.end() ||
+                        member_path != member_paths.end();
+    if (member || !outputs.insert(output).second || output_file != output_files.end() ||
+        output_path != output_paths.end()) {
       std::vector<std::string> lines = {member ? "THE OUTPUT FILES WOULD REPLACE THE INPUT FILES:"
                                                : "TWO OUTPUT FILES WOULD HAVE ONE NAME:",
                                         line_end(output)};
@@ -275,7 +314,10 @@ bool vso_fs_outputs_collide(const VsoSeriesDefinition& s, std::string_view exten
       gs_fwarning(lines, status);
       return true;
     }
-    if (exists) output_files.emplace(file, output);
+    if (exists)
+      output_files.emplace(file, output);
+    else
+      output_paths.emplace(path, output);
   }
   return false;
 }
@@ -298,8 +340,82 @@ bool vso_fs_work_image(int nx, int ny, VsoSeriesWork& w) {
   return true;
 }
 
+namespace {
+
+// Puts out what a member's reader said: all of it, or, for a member read,
+// its warnings and errors with the lines that go on from them.
+void put_reader_lines(const io_kept_output& said, bool read) {
+  int put = st_good_value;
+  if (!read) {
+    io_put_kept(said, put);
+    if (said.position.find_first_not_of(' ') != std::string::npos) st_save(said.position);
+    return;
+  }
+  io_kept_output kept;
+  bool going_on = false;
+  for (const io_kept_output::Text& t : said.texts) {
+    const bool fault = t.text.starts_with("WARNING") || t.text.starts_with("ERROR");
+    going_on = fault || (going_on && t.text.starts_with(" ") && !t.text.empty());
+    if (going_on) kept.texts.push_back(t);
+  }
+  io_put_kept(kept, put);
+}
+
+bool is_tiff(std::string_view head) {
+  return head.starts_with(std::string_view("II*\0", 4)) ||
+         head.starts_with(std::string_view("MM\0*", 4));
+}
+
+bool is_own_format(std::string_view head) { return head.starts_with("\\$FFF_START:"); }
+
+// The formats whose files carry a mark of their own in their first bytes,
+// with the word a reason names them by.
+struct FormatMark {
+  std::string_view format, word;
+  bool (*marked)(std::string_view head);
+};
+constexpr FormatMark format_marks[] = {
+    {"TIFF", "TIFF", is_tiff},
+    {"VENSO STANDARD FORMAT", "VENSO", is_own_format},
+};
+
+// Why a member that exists was not read: looked at only after a failed
+// read, so that a good member costs nothing more.
+std::string failure_of(const std::string& file, std::string_view format) {
+  int denied = 0;
+  if (::access(file.c_str(), R_OK) != 0) denied = errno;
+  std::string head;
+  if (denied == 0)
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+      head.resize(4096);
+      head.resize(std::fread(head.data(), 1, head.size(), f));
+      std::fclose(f);
+    }
+  return vso_fs_read_failure(denied, head, format);
+}
+
+}  // namespace
+
+std::string vso_fs_read_failure(int access_error, std::string_view head,
+                                std::string_view format) {
+  if (access_error == EACCES || access_error == EPERM) return "permission denied";
+  if (access_error != 0) return std::strerror(access_error);
+  for (const FormatMark& m : format_marks)
+    if (format == m.format)
+      return m.marked(head) ? "damaged or cut short" : "not a " + std::string(m.word) + " file";
+  // A format without a mark of its own: another format's mark still tells.
+  const std::string kind = fio_file_looks_like(head);
+  if (!kind.empty()) return "not a " + std::string(format) + " file (it looks like " + kind + ")";
+  return "damaged or cut short";
+}
+
 VsoSeriesRun::VsoSeriesRun(const VsoSeriesDefinition& series, int& status)
     : series_(series), count_(vso_fs_count(series)) {
+  struct stat info {};
+  const std::string first = used_text(series.first_file);
+  if (!first.empty() && ::stat(first.c_str(), &info) == 0)
+    io_note_series_member(static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino));
   char line[64];
   std::snprintf(line, sizeof line, "INFO: Number of files in the series = %6d", count_);
   io_write(line, status);
@@ -336,6 +452,9 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     return false;
   }
   missing_in_a_row_ = 0;
+  // Whatever becomes of it, a raw file of the series is no output's to replace.
+  io_note_series_member(static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino));
   // What no reader can take is named as it is, not as damaged.
   if (!S_ISREG(info.st_mode) || info.st_size == 0) {
     skip(k, S_ISREG(info.st_mode) ? "empty" : "not a regular file", status);
@@ -347,13 +466,20 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
     // Nobody may be there to acknowledge a reader's warning.
     const GsUnattended unattended;
     const FioSeriesFormat member_format(series_.format);
-    read = fio_gui_read({}, fio_given_file, read_name, into, status);
+    // The reader says the same of every member: of one it read, only what
+    // was wrong is put out, so that the series' line for it stands alone.
+    io_kept_output said;
+    {
+      const io_keep_output keep(said);
+      read = fio_gui_read({}, fio_given_file, read_name, into, status);
+    }
+    put_reader_lines(said, read && status == st_good_value);
   }
   // A reader that failed may have written part of the arrays.
   into.defined = read;
   if (status != st_good_value) return false;
   if (!read) {
-    skip(k, "damaged or cut short", status);
+    skip(k, failure_of(file, series_.format), status);
     return false;
   }
   // The whole image too: an input region of the first file's size may lie
@@ -364,11 +490,17 @@ bool VsoSeriesRun::read(int k, VsoDataSet& into, int want_x, int want_y, int& st
   if ((want_x > 0 && (into.xnumdat != want_x || (known && image_x != series_.image_x))) ||
       (want_y > 0 && (into.ynumdat != want_y || (known && image_y != series_.image_y))) ||
       (want_y < 0 && into.ynumdat < -want_y)) {
+    // Read, but not input: nothing of it may pass for the member.
+    into.defined = false;
     skip(k, "of another size than the first file", status);
     return false;
   }
   io_write("INFO: Input " + file + where(k), status);
   return true;
+}
+
+void VsoSeriesRun::first_input(int& status) {
+  io_write("INFO: Input " + name(0, status) + where(0), status);
 }
 
 void VsoSeriesRun::skip(int k, std::string_view why, int& status) {

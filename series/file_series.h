@@ -64,7 +64,8 @@ std::string vso_fs_name(const VsoSeriesDefinition& series, int number, int& stat
 std::string vso_fs_title(const VsoSeriesDefinition& series, int& status);
 
 // The title of a result made from `used` of the series' files: "first to
-// last, used of n", so that the count it holds travels with it.
+// last" when every file was used, else "first to last, used of n", so that
+// a count short of the series travels with it.
 std::string vso_fs_result_title(const VsoSeriesDefinition& series, int used, int& status);
 
 // The output name of a member: the extension of its own name (never of a
@@ -81,6 +82,13 @@ std::string vso_fs_output_name(const VsoSeriesDefinition& series, std::string_vi
 // resolves to, by device and inode.
 bool vso_fs_outputs_collide(const VsoSeriesDefinition& series, std::string_view extension,
                             int& status);
+
+// Why a member that exists could not be read: "permission denied" for an
+// access error EACCES (another error in the system's words), "not a TIFF
+// file" (the format's own word) when its first bytes `head` lack the mark of
+// the series' `format`, or name another format's, and "damaged or cut
+// short" for a file of the format that the reader still refused.
+std::string vso_fs_read_failure(int access_error, std::string_view head, std::string_view format);
 
 // A work image for the members of a series of nx x ny images: one column
 // and one row larger, so that a larger member shows as one and is left out
@@ -117,6 +125,9 @@ class VsoSeriesRun {
   bool read(int k, VsoDataSet& into, int want_x, int want_y, int& status);
   // Member k left out by the command, with the reason.
   void skip(int k, std::string_view why, int& status);
+  // The line of the first file, read before the pass by the definition of
+  // the series, so that every member has its line.
+  void first_input(int& status);
   // False once the pass has ended early.
   bool going() const { return going_; }
   // The members neither skipped nor left untried by an early end.

@@ -4,6 +4,7 @@
 #include "series/peak_control.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -316,26 +317,28 @@ void vso_gui_peaksearch(bool edit, std::string_view input_name, bool show_form,
   static const std::string working[1] = {"WORKING: PEAK SEARCHING"};
   gs_fprompt(working, status);
   gs_update(status);
-  float start = 0.0f, cpu = 0.0f, end = 0.0f;
-  io_times(start, cpu, status);
+  // Timed on a clock of its own: the elapsed time of the run in single
+  // precision loses the milliseconds of a search once the run is long.
+  const auto start = std::chrono::steady_clock::now();
   int overflow = 0;
   vso_peaksearch(c.x_pixel_size, c.y_pixel_size, 1, true, control.settings, c.xmaxdat,
                  c.ymaxdat, c.data, c.mask, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
                  memory.data, overflow, list, status);
   if (status != st_good_value) return;
-  io_times(end, cpu, status);
-  io_write("INFO: Time taken for search = " + fio_field_f(end - start, 7, 2) + " seconds", status);
+  const double taken =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  io_write("INFO: Time taken for search = " + fio_field_f(taken, 7, 2) + " seconds", status);
   if (overflow == 1) {
     io_write("WARNING: Peak search failed: too many peaks for peak arrays", status);
   } else {
-    // Each count names its image: in a log of a night's run they are many.
-    const std::string own = used_text(input_name.substr(input_name.find_last_of('/') + 1));
-    const std::string image = own.empty() ? std::string() : " in " + own;
-    io_write(count_line("INFO: Number of peaks found = ", list.num_peaks - list.num_bad) + image,
-             status);
-    io_write(count_line("INFO: Number of saturated peaks found = ", list.num_saturated) + image,
-             status);
-    io_write(count_line("INFO: Number of bad \"peaks\" found = ", list.num_bad) + image, status);
+    // The counts' image is named first: in a log of a night's run they are many.
+    const std::size_t slash = input_name.find_last_of('/');
+    const std::string own =
+        used_text(slash == std::string_view::npos ? input_name : input_name.substr(slash + 1));
+    if (!own.empty()) io_write("INFO: Peaks of image " + own + ":", status);
+    io_write(count_line("INFO: Number of peaks found = ", list.num_peaks - list.num_bad), status);
+    io_write(count_line("INFO: Number of saturated peaks found = ", list.num_saturated), status);
+    io_write(count_line("INFO: Number of bad \"peaks\" found = ", list.num_bad), status);
     if (list.num_peaks > 0) vso_draw_peaks(draw_bad, list, status);
     if (edit) vso_editpeaks(draw_bad, current, memory, list, status);
     if (status != st_good_value) return;

@@ -42,6 +42,7 @@ void vso_average(bool average, VsoDataSet& current, VsoDataSet&, int& status) {
 
   int counter = 1;
   VsoSeriesRun run(s, status);
+  run.first_input(status);
   for (int k = 1; k < run.count() && run.going() && status == st_good_value; ++k) {
     file.xlabel = c.xlabel;
     file.ylabel = c.ylabel;

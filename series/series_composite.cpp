@@ -254,6 +254,7 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   };
   place(0);
   VsoSeriesRun run(s, status);
+  run.first_input(status);
   for (int k = 1; k < n && run.going() && status == st_good_value; ++k) {
     file.x_pixel_size = c.x_pixel_size;
     file.y_pixel_size = c.y_pixel_size;

@@ -160,6 +160,15 @@ float axis_value(int scan_type, int i, float step, float start) {
 int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrections& corrections,
                            const VsoScanChoices& scan, VsoDataSet& c, VsoDataSet& memory,
                            std::vector<float>& result, std::vector<float>& axis, int& status) {
+  std::vector<bool> made;
+  return vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, made, status);
+}
+
+int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrections& corrections,
+                           const VsoScanChoices& scan, VsoDataSet& c, VsoDataSet& memory,
+                           std::vector<float>& result, std::vector<float>& axis,
+                           std::vector<bool>& made, int& status) {
+  made.assign(static_cast<std::size_t>(std::max(vso_fs_count(s), 0)), false);
   if (status != st_good_value) return 0;
   const int nfiles = vso_fs_count(s), bins = scan.bins;
   const int nx = corrections.xnumdat, ny = corrections.ynumdat;
@@ -189,6 +198,7 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
   bool axis_made = false;
   int scans = 0;
   VsoSeriesRun run(s, status);
+  run.first_input(status);
   for (int k = 1; k <= nfiles && status == st_good_value; ++k) {
     const std::string name = run.name(k - 1, status);
     float* row = result.data() + static_cast<std::size_t>(k - 1) * bins;
@@ -199,10 +209,12 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
     if (k >= 2) {
       show({"INPUTTING FILE:", name.substr(0, 80)}, status);
       c.defined = false;
-      // The corrections and the mask are made for the first image's size.
-      run.read(k - 1, c, nx, ny, status);
+      // The corrections and the mask are made for the first image's size;
+      // a member the run skipped contributes nothing, whatever the reader
+      // left in the arrays.
+      const bool read = run.read(k - 1, c, nx, ny, status);
       if (status != st_good_value) break;
-      c.defined = c.defined && c.xnumdat == nx && c.ynumdat == ny;
+      c.defined = read && c.xnumdat == nx && c.ynumdat == ny;
       if (c.defined) {
         vso_fs_correct(corrections, c, memory, status);
         if (status != st_good_value) break;
@@ -219,11 +231,26 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
     show({"INTEGRATING DATA"}, status);
     io_write("INFO: Integrating data", status);
     VsoScanAxes axes;
-    vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                  spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes, work.data(),
-                  row, status);
+    {
+      // The kernel's own lines (rows treated, polarisation) are the same for
+      // every member: the first file's stand for the series.
+      io_kept_output said;
+      {
+        const io_keep_output keep(said);
+        vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                      c.yendelm, spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes,
+                      work.data(), row, status);
+      }
+      if (scans == 0 || status != st_good_value) {
+        int put = st_good_value;
+        io_put_kept(said, put);
+        if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
+          st_save(said.position);
+      }
+    }
     if (status != st_good_value) break;
     ++scans;
+    made[static_cast<std::size_t>(k - 1)] = true;
     azimuth_width = axes.azimuth_bin_width;
     step = axes.scan_bin_width;
     start = axes.scan_start;
@@ -323,7 +350,9 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   }
   vso_fs_clear(status);
   show({"AUTOMATIC SEQUENCE INPUT STARTED"}, status);
-  const int scans = vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, status);
+  std::vector<bool> made;
+  const int scans =
+      vso_fs_integrate_files(s, corrections, scan, c, memory, result, axis, made, status);
   if (status != st_good_value) return;
 
   ma_rcopy(bins, nfiles, result.data(), 1, 1, bins, nfiles, c.xmaxdat, c.ymaxdat, c.data, status);
@@ -345,6 +374,12 @@ void vso_fsintegrate(VsoDataSet& current, VsoDataSet& memory, int& status) {
   c.yendelm = nfiles;
   c.xnumdat = bins;
   c.ynumdat = nfiles;
+  // The row of a member that was not input holds no scan: it is masked off,
+  // so that it is not taken for a dark image.
+  if (c.mask != nullptr)
+    for (int k = 1; k <= nfiles; ++k)
+      std::fill_n(c.mask + static_cast<std::size_t>(k - 1) * c.xmaxdat, bins,
+                  !made[static_cast<std::size_t>(k - 1)]);
   c.title = vso_fs_result_title(s, scans, status);
   c.defined = true;
   fio_propose_series_output(s.first_file, s.last_file, c.title);

@@ -49,3 +49,10 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& series,
                            const VsoSeriesCorrections& corrections, const VsoScanChoices& scan,
                            VsoDataSet& current, VsoDataSet& memory, std::vector<float>& result,
                            std::vector<float>& axis, int& status);
+
+// The same, with made[k - 1] true where row k holds the scan of file k
+// (false for a member not input: its row is zeros).
+int vso_fs_integrate_files(const VsoSeriesDefinition& series,
+                           const VsoSeriesCorrections& corrections, const VsoScanChoices& scan,
+                           VsoDataSet& current, VsoDataSet& memory, std::vector<float>& result,
+                           std::vector<float>& axis, std::vector<bool>& made, int& status);

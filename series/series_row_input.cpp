@@ -58,6 +58,7 @@ void vso_fsinput(VsoDataSet& current, VsoDataSet& memory, int& status) {
     return st_set(vso_no_memory, position, status);
   }
   VsoSeriesRun run(s, status);
+  run.first_input(status);
   for (int j = 1; j <= count && run.going() && status == st_good_value; ++j) {
     if (j > 1) {
       const std::string lines[2] = {"INPUTTING FILE:", run.name(j - 1, status).substr(0, 80)};

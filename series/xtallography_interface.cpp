@@ -1,22 +1,36 @@
 // The on-line crystallography interface. While automatic input runs the
-// menu is polled: at most once a poll interval (a second) the next file of
-// the series is looked for, and it is read only once it is a regular file
-// that is not empty and its size and the time of its last change have
-// stayed the same over two looks, so that a file still being written is
-// not taken. One its reader refuses may still be being written: the reader's
-// lines are kept, one line says the run waits for it, and it is tried again
-// once it changes. A next file that stays refused, or stays empty, missing
-// or no regular file while a later member of the series exists, is skipped
-// after a steady time, so that it does not hold up those after it. Nothing
-// in automatic input waits for a click.
+// menu is polled, and the next file of the series is read once, whole, as
+// soon as its writer has finished it: the folder is watched (inotify) for
+// files closed after writing or moved in, so that a file still open for
+// writing is not taken, pre-sized or not; a file the folder says nothing of
+// (one there before the watch, or on a network file system) is taken once it
+// has stood unchanged for a while. Files found finished together are read
+// one after the other, and a report wakes the poll at once. One the reader
+// refuses may still be being written: the reader's lines are kept, one line
+// says the run waits for it, and it is tried again once it changes. The
+// judgement of each look (auto_input_poll.h) goes past a next file that is
+// refused, empty, missing or no regular file only once a later member of the
+// series exists, by how long it has stood so, and bounds the wait for one
+// that keeps changing. Nothing in automatic input waits for a click; when it
+// stops it says what it read and what it skipped.
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "diffraction/geometry_commands.h"
 #include "display/interface_items.h"
@@ -28,6 +42,7 @@
 #include "gui/messages.h"
 #include "gui/value_input.h"
 #include "maths/region_arithmetic.h"
+#include "series/auto_input_poll.h"
 #include "series/peak_control.h"
 #include "series/peak_editing.h"
 #include "series/series_interfaces.h"
@@ -45,36 +60,111 @@ constexpr int list_capacity = 20000;
 using XtalKept = VsoSeriesKept::XtalKept;
 XtalKept& vso_xtal_kept() { return vso_series_kept().xtallography; }
 
+// Seconds on the clock of the files' modification times.
+double wall_now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // What a look at a file sees (through links): whether it is there and a
-// regular file, its size and the time of its last change, in nanoseconds.
-struct FileLook {
-  enum class Kind { missing, regular, other };
-  Kind kind = Kind::missing;
-  long long size = -1;
-  long long changed = 0;
-  bool operator==(const FileLook&) const = default;
-};
-
-FileLook look_at(const std::string& file_name) {
+// regular file, its size and the time of its last change.
+VsoNextLook look_at(const std::string& file_name, double now) {
+  VsoNextLook look;
+  look.now = now;
   struct stat s {};
-  if (stat(file_name.c_str(), &s) != 0) return {};
-  return {S_ISREG(s.st_mode) ? FileLook::Kind::regular : FileLook::Kind::other,
-          static_cast<long long>(s.st_size),
-          static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec};
+  if (stat(file_name.c_str(), &s) != 0) return look;
+  look.kind = S_ISREG(s.st_mode) ? VsoNextLook::Kind::regular : VsoNextLook::Kind::other;
+  look.size = static_cast<long long>(s.st_size);
+  look.changed = static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec;
+  look.age = now - 1.0e-9 * static_cast<double>(look.changed);
+  return look;
 }
 
-// Why a next file cannot be tried as it stands; null when it can.
-const char* not_readable(const FileLook& look) {
-  switch (look.kind) {
-    case FileLook::Kind::missing:
-      return "not found";
-    case FileLook::Kind::other:
-      return "not a regular file";
-    case FileLook::Kind::regular:
-      return look.size > 0 ? nullptr : "empty";
+// The folder of the series, watched for files closed after writing or moved
+// in; each report noted by the file's own name with the time it was taken.
+class FolderWatch {
+ public:
+  FolderWatch() = default;
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  ~FolderWatch() { stop(); }
+
+  void start(const std::string& file_name) {
+    stop();
+    const std::size_t slash = file_name.rfind('/');
+    folder_ = slash == std::string::npos ? "." : file_name.substr(0, slash + 1);
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder_.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+    started_ = wall_now();
   }
-  return nullptr;
-}
+  void stop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    reported_ = false;
+    closed_.clear();
+  }
+  bool watched() const { return fd_ >= 0; }
+  // Whether the folder has reported anything since the watch began.
+  bool reported() const { return reported_; }
+  double started() const { return started_; }
+
+  // Takes the reports that have come; true when there were any.
+  bool drain(double now) {
+    if (fd_ < 0) return false;
+    bool any = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((e->mask & IN_Q_OVERFLOW) != 0) {
+          // Reports were lost: what changed before now is judged unwatched.
+          closed_.clear();
+          started_ = now;
+        } else if (e->len > 0) {
+          closed_[e->name] = now;
+          reported_ = true;
+        }
+        any = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return any;
+  }
+  // Whether the file was reported closed or moved in since it last changed.
+  bool closed(const std::string& file_name, const VsoNextLook& look) const {
+    const std::size_t slash = file_name.rfind('/');
+    const auto it = closed_.find(slash == std::string::npos ? file_name : file_name.substr(slash + 1));
+    return it != closed_.end() && it->second >= 1.0e-9 * static_cast<double>(look.changed);
+  }
+  void forget(const std::string& file_name) {
+    const std::size_t slash = file_name.rfind('/');
+    closed_.erase(slash == std::string::npos ? file_name : file_name.substr(slash + 1));
+  }
+  // Waits up to `seconds` for a report; true when one came.
+  bool wait(double seconds) const {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    const int ms = static_cast<int>(std::min(seconds * 1000.0, double(INT_MAX)));
+    int ready = 0;
+    do {
+      ready = ::poll(&p, 1, ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string folder_;
+  double started_ = 0.0;
+  bool reported_ = false;
+  std::unordered_map<std::string, double> closed_;
+};
 
 // How far on a later member of the series is looked for, behind a next
 // file that cannot be read.
@@ -83,9 +173,16 @@ constexpr int later_limit = 100;
 // The time between two looks for the next file, shortened for tests.
 float poll_interval() { return io_wait_seconds(1.0f); }
 
-// How long a refused file must stay as it was to be taken as finished
-// with, and skipped: longer than a writer's pauses.
-float steady_time() { return io_wait_seconds(10.0f); }
+// The rules of the judgement at this run's time scale: a file left as it
+// was for the steady time has been left so; an unwatched file unchanged for
+// two looks is taken as finished.
+VsoPollRules poll_rules(bool watched) {
+  VsoPollRules r;
+  r.steady = io_wait_seconds(10.0f);
+  r.settle = 2.0 * poll_interval();
+  r.watched = watched;
+  return r;
+}
 
 // Kept while the interface runs.
 struct XtalVisit {
@@ -93,20 +190,18 @@ struct XtalVisit {
   VsoPeakList list;
   bool auto_input = false;
   float last_input = 0.0f, last_attempt = 0.0f, last_event = 0.0f;
-  // The next file seen at the last look, and how it stood then.
-  std::string seen_name;
-  FileLook seen;
-  // A next file automatic input could not read, as it stood: not tried
-  // again until it changes; the reader's lines of that try.
-  std::string refused_name;
-  FileLook refused;
-  float refused_at = 0.0f;
+  // Look again at once: a file was read or skipped, or the folder reported.
+  bool look_now = false;
+  FolderWatch watch;
+  // The folder is watched but reports nothing (a network file system): a
+  // file there is taken once it has stood unchanged, as in one unwatched.
+  bool silent = false;
+  // The next file, what the looks made of it and how it stood at the last.
+  std::string next_name;
+  VsoNextState next;
+  VsoNextLook seen;
+  // The reader's lines of a refused try, put out when it is given up.
   io_kept_output refused_lines;
-  // A next file that cannot be tried (missing, empty, no regular file)
-  // while a later member exists, as it stood when that was first seen.
-  std::string blocked_name;
-  FileLook blocked;
-  float blocked_at = 0.0f;
   // The next file whose wait has been told (once).
   std::string told_name;
   // The last file skipped since the last input, from which the series goes
@@ -114,6 +209,9 @@ struct XtalVisit {
   std::string skipped_name;
   // The "NEXT FILE" being run was chosen by the poll, not by the user.
   bool polled = false;
+  // What automatic input did, for its closing lines.
+  int files_read = 0;
+  std::vector<std::pair<std::string, std::string>> skips;
 };
 
 float now() {
@@ -142,8 +240,29 @@ void draw_peaks(GsPass& p, int& status) {
   if (v.list.num_peaks > 0) vso_draw_peaks(vso_xtal_kept().draw_bad, v.list, status);
 }
 
+// The closing lines of automatic input: files read, files skipped and their
+// names with the reasons.
+void automatic_summary(const XtalVisit& v) {
+  int status = st_good_value;
+  char line[64];
+  std::snprintf(line, sizeof line, "INFO: Number of files read = %6d", v.files_read);
+  io_write(line, status);
+  std::snprintf(line, sizeof line, "INFO: Number of files skipped = %6d",
+                static_cast<int>(v.skips.size()));
+  io_write(line, status);
+  if (!v.skips.empty()) io_write("INFO: Files skipped:", status);
+  for (const auto& [name, why] : v.skips) io_write("      " + name + ": " + why, status);
+}
+
 void stop_automatic(GsPass& p) {
-  gs_kept<XtalVisit>(p).auto_input = false;
+  XtalVisit& v = gs_kept<XtalVisit>(p);
+  if (v.auto_input) {
+    int said = st_good_value;
+    io_write("INFO: Automatic input stopped", said);
+    automatic_summary(v);
+  }
+  v.auto_input = false;
+  v.watch.stop();
   p.items = menu(false);
   p.menu_mode = 2;
 }
@@ -187,13 +306,21 @@ void tell_wait(XtalVisit& v, const std::string& name, const std::string& why, in
   io_write("INFO: Waiting for " + name + ": " + why, status);
 }
 
-// Gives up the next file: the series goes on from it.
-void skip_next(XtalVisit& v, const std::string& name, const char* why, int& status) {
-  io_write("WARNING: File skipped: " + name + ": " + why, status);
-  v.skipped_name = name;
-  v.refused_name.clear();
+// The next file is done with: a fresh judgement for the one after it.
+void forget_next(XtalVisit& v) {
+  v.watch.forget(v.next_name);
+  v.next_name.clear();
+  v.next = VsoNextState{};
   v.refused_lines = {};
-  v.blocked_name.clear();
+  v.look_now = true;
+}
+
+// Gives up the next file: the series goes on from it.
+void skip_next(XtalVisit& v, const std::string& name, const std::string& why, int& status) {
+  io_write("WARNING: File skipped: " + name + ": " + why, status);
+  v.skips.emplace_back(name, why);
+  v.skipped_name = name;
+  forget_next(v);
 }
 
 // Puts out what an input kept; a bad status it ended with keeps its place
@@ -214,7 +341,7 @@ void next_file(GsPass& p, int& status) {
   }
   // Nobody may be there to acknowledge a warning: the input goes on.
   const GsUnattended unattended;
-  const std::string wanted = v.seen_name;
+  const std::string wanted = v.next_name;
   // After a skipped file the series goes on from it; the data keep their
   // own name unless the next one is read.
   const std::string own_name = p.file_name;
@@ -228,21 +355,17 @@ void next_file(GsPass& p, int& status) {
     read = input(p, 1, status);
   }
   if (!read) p.file_name = own_name;
-  v.seen_name.clear();
   if (read || status != st_good_value) put_kept(said, status);
   if (status != st_good_value) return;
   if (!read) {
     // No new input: the alarm clock runs on.
-    v.refused_name = wanted;
-    v.refused = v.seen;
-    v.refused_at = now();
+    vso_poll_refused(v.seen, v.next);
     v.refused_lines = std::move(said);
     tell_wait(v, wanted, "not readable yet (tried again once it changes)", status);
     return;
   }
-  v.refused_name.clear();
-  v.refused_lines = {};
-  v.blocked_name.clear();
+  ++v.files_read;
+  forget_next(v);
   v.last_input = now();
   if (vso_xtal_kept().auto_search) search(p, false, status);
 }
@@ -292,8 +415,13 @@ void start_automatic(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
   XtalKept& k = vso_xtal_kept();
   v.auto_input = true;
-  v.seen_name.clear();
+  forget_next(v);
   v.skipped_name.clear();
+  v.told_name.clear();
+  v.files_read = 0;
+  v.skips.clear();
+  v.silent = false;
+  v.watch.start(p.file_name);
   p.items = menu(true);
   p.menu_mode = 10;
   static const std::string alarm_help[2] = {
@@ -319,57 +447,64 @@ void start_automatic(GsPass& p, int& status) {
 
 void stop_input(GsPass& p, int&) { stop_automatic(p); }
 
-// Whether a member of the series after `name` exists, within later_limit.
-bool later_member(const std::string& name, int& status) {
+// Whether a member of the series after `name` exists, within later_limit,
+// and how long since the nearest one last changed.
+bool later_member(const std::string& name, double now, double& age, int& status) {
   for (int step = 1; step <= later_limit && status == st_good_value; ++step) {
     int result = 0;
     std::string later;
     io_newfilename(name, step, 0, result, later, status);
     if (result != 0) return false;
-    if (look_at(later).kind != FileLook::Kind::missing) return true;
+    const VsoNextLook look = look_at(later, now);
+    if (look.kind != VsoNextLook::Kind::missing) {
+      age = look.age;
+      return true;
+    }
   }
   return false;
 }
 
-// One look for the next file of the series at time t: true when it has
-// stood the same over two looks and can be read.
-bool look_for_next(GsPass& p, float t, int& status) {
+// One look for the next file of the series: true when it is to be read
+// now. A file gone past is skipped here, and the look goes on to the one
+// after it, so that a run of holes costs one pass.
+bool look_for_next(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
-  int result = 0;
-  std::string next;
-  io_newfilename(v.skipped_name.empty() ? p.file_name : v.skipped_name, 1, 0, result, next,
-                 status);
-  if (status != st_good_value || result != 0) return false;
-  const FileLook look = look_at(next);
-  const bool steady = next == v.seen_name && look == v.seen;
-  v.seen_name = next;
-  v.seen = look;
-  if (next == v.refused_name && look == v.refused) {
-    // Already refused as it stands; left so, it is given up.
-    if (t - v.refused_at > steady_time()) {
-      put_kept(v.refused_lines, st_good_value);
-      skip_next(v, next, "unchanged and still unreadable", status);
+  const VsoPollRules rules = poll_rules(v.watch.watched() && !v.silent);
+  for (int holes = 0; holes <= 1000 && status == st_good_value; ++holes) {
+    int result = 0;
+    std::string next;
+    io_newfilename(v.skipped_name.empty() ? p.file_name : v.skipped_name, 1, 0, result, next,
+                   status);
+    if (status != st_good_value || result != 0) return false;
+    if (next != v.next_name) {
+      forget_next(v);
+      v.next_name = next;
     }
-    return false;
+    const double t = wall_now();
+    VsoNextLook look = look_at(next, t);
+    look.closed = look.kind == VsoNextLook::Kind::regular && v.watch.closed(next, look);
+    look.before_watch = 1.0e-9 * static_cast<double>(look.changed) < v.watch.started();
+    if (vso_poll_wants_later(look, v.next, rules))
+      look.later = later_member(next, t, look.later_age, status);
+    v.seen = look;
+    const VsoPollDecision d = vso_poll_next(look, rules, v.next);
+    switch (d.action) {
+      case VsoPollDecision::Action::read:
+        // Finished by the steady time alone, where no report ever came: the
+        // folder does not report, and the files after it are judged so.
+        if (rules.watched && !look.closed && !look.before_watch && !v.watch.reported())
+          v.silent = true;
+        return true;
+      case VsoPollDecision::Action::skip:
+        put_kept(v.refused_lines, st_good_value);
+        skip_next(v, next, d.why, status);
+        continue;
+      case VsoPollDecision::Action::wait:
+        if (!d.why.empty()) tell_wait(v, next, d.why, status);
+        return false;
+    }
   }
-  if (const char* why = not_readable(look)) {
-    // Before the next file is written nothing is wrong; once a later one
-    // exists, this one is a hole the series must go past.
-    if (!later_member(next, status)) {
-      v.blocked_name.clear();
-      return false;
-    }
-    if (v.blocked_name != next || !(v.blocked == look)) {
-      v.blocked_name = next;
-      v.blocked = look;
-      v.blocked_at = t;
-      tell_wait(v, next, std::string(why) + " (skipped if it stays so)", status);
-    } else if (t - v.blocked_at > steady_time()) {
-      skip_next(v, next, why, status);
-    }
-    return false;
-  }
-  return steady;
+  return false;
 }
 
 // In place of a menu choice while automatic input runs and the user is
@@ -393,16 +528,26 @@ bool poll(GsPass& p, int& status) {
     return true;
   }
   const float interval = poll_interval();
-  if (t - v.last_attempt > interval) {
+  if (v.watch.drain(wall_now())) v.look_now = true;
+  if (v.look_now || t - v.last_attempt > interval) {
+    v.look_now = false;
     v.last_attempt = t;
-    if (look_for_next(p, t, status)) {
+    if (look_for_next(p, status)) {
       p.choice = "NEXT FILE";
       v.polled = true;
       return true;
     }
     if (status != st_good_value) return true;
+    if (v.look_now) return false;
   }
-  if (t - v.last_event > interval) io_sleep(1.0f, status);
+  // Idle: a report from the folder ends the wait at once.
+  if (t - v.last_event > interval) {
+    if (v.watch.watched()) {
+      if (v.watch.wait(interval)) v.look_now = true;
+    } else {
+      io_sleep(1.0f, status);
+    }
+  }
   return false;
 }
 
@@ -478,15 +623,17 @@ const std::string help_text[] = {
     "",
     "HELP: This text.",
     "",
-    "AUTO INPUT: Input each new file of the series as it arrives. A new",
-    "file is looked for about once a second, and is input once its size",
-    "and the time of its last change have stayed the same over two looks",
-    "(so that a file still being written is not taken); a file found cut",
-    "short is waited for and tried again once it changes, and skipped once",
-    "it has stayed the same for ten seconds, so that the files after it",
-    "are input. An empty or missing next file, or one that is no regular",
-    "file, is skipped in the same way once a later file of the series",
-    "exists. Each skipped file is reported and automatic input goes on. A",
+    "AUTO INPUT: Input each new file of the series as it arrives: as soon",
+    "as its writer has closed it (a file still being written is not",
+    "taken), or, where the folder does not tell (a network disc), once it",
+    "has stayed the same for two seconds. Files that arrive together are",
+    "input one after the other. A file found cut short is waited for and",
+    "tried again once it changes. Once a later file of the series exists,",
+    "a next file that is cut short, empty, missing or no regular file is",
+    "skipped when it has stayed so for ten seconds, and one that keeps",
+    "changing after thirty, so that the files after it are input. Each",
+    "skipped file is reported and automatic input goes on; when it stops,",
+    "the files input and skipped are listed. A",
     "time-out alarm may be set: when no new file arrives within the set",
     "number of seconds the terminal bell sounds and automatic input stops.",
     "The peak search may be applied to each new image. While automatic",
@@ -545,4 +692,6 @@ void vso_gui_xtallography(std::string& file_name, VsoDataSet& current, VsoDataSe
   GsPass pass(file_name, current, memory, manual_items, &visit);
   pass.current_mask_shown = true;
   gs_interface(screen, pass, status);
+  // Left while automatic input ran: what it did is said all the same.
+  if (visit.auto_input) automatic_summary(visit);
 }

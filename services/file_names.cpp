@@ -147,6 +147,19 @@ void io_note_file_read(std::string_view name) {
   if (file_id(used_part(name), id)) vso_services_kept().files_read.insert(id);
 }
 
+void io_note_series_member(std::uint64_t device, std::uint64_t inode) {
+  vso_services_kept().series_members.insert({device, inode});
+}
+
+bool io_series_member_file(const std::string& path) {
+  const auto& members = vso_services_kept().series_members;
+  if (members.empty()) return false;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  return members.count({static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)}) > 0;
+}
+
 void io_outfile(bool keep_path, std::string_view input_name, std::string_view extension,
                 std::string_view default_name, std::string& output_name, int& status) {
   if (st_bad("Subroutine IO_OUTFILE V0.1", status)) return;

@@ -7,6 +7,7 @@
 // the text; none of them sets a bad status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,15 @@ void io_unread_output_name(std::string_view input_name, std::string& output_name
 // any spelling or link of it is known again); a name that is no file is not
 // noted.
 void io_note_file_read(std::string_view name);
+
+// Notes a raw file of a series the run works on, by its device and inode:
+// an output opened on it afterwards (by any name, link or hard link) is
+// refused (io_series_member_file).
+void io_note_series_member(std::uint64_t device, std::uint64_t inode);
+
+// True when the file `path` stands for exists and is one noted by
+// io_note_series_member.
+bool io_series_member_file(const std::string& path);
 
 // 1-based position of the last `character` in the whole text (trailing
 // blanks included); -1 when absent or the text is empty.

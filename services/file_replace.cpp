@@ -5,10 +5,85 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "services/file_names.h"
+#include "services/status.h"
+#include "services/terminal_output.h"
+
 namespace {
+
+// The new files being written, for a signal that ends the run meanwhile:
+// plain storage only, read by the handler.
+constexpr int temporary_slots = 8;
+char temporary_names[temporary_slots][4096];
+volatile sig_atomic_t temporary_used[temporary_slots];
+
+// The signals a batch system or a user ends a run with, and what they did
+// before the handler took them over.
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previous_ending[3];
+volatile sig_atomic_t handlers_installed = 0;
+
+// Removes every new file half written, then lets the signal take the course
+// it had: the run ends with the signal's status, the old files as they were.
+void on_ending_signal(int signal_number) {
+  int i = 0;
+  while (i < 3 && ending_signals[i] != signal_number) ++i;
+  if (i == 3 || previous_ending[i].sa_handler == SIG_IGN) return;
+  const int saved_errno = errno;
+  for (int k = 0; k < temporary_slots; ++k)
+    if (temporary_used[k]) {
+      ::unlink(temporary_names[k]);
+      temporary_used[k] = 0;
+    }
+  sigaction(signal_number, &previous_ending[i], nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  // Still running (the earlier handler let it go on): take it again.
+  struct sigaction again {};
+  again.sa_handler = on_ending_signal;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(signal_number, &again, nullptr);
+  errno = saved_errno;
+}
+
+void install_ending_handlers() {
+  if (handlers_installed) return;
+  handlers_installed = 1;
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) sigaction(ending_signals[i], &action, &previous_ending[i]);
+}
+
+// A slot holding `pattern` for the new file's name, which mkostemp then
+// fills in place: the handler (on whichever thread takes the signal) knows
+// the file from the moment it is made. -1 when no slot is free or the name
+// is too long for one; the file is then written unguarded.
+int claim_slot(const std::string& pattern) {
+  if (pattern.size() >= sizeof temporary_names[0]) return -1;
+  for (int i = 0; i < temporary_slots; ++i)
+    if (!temporary_used[i]) {
+      std::memcpy(temporary_names[i], pattern.c_str(), pattern.size() + 1);
+      temporary_used[i] = 1;
+      return i;
+    }
+  return -1;
+}
+
+// After the new file was renamed or removed.
+void unguard_temporary(const std::string& name) {
+  for (int i = 0; i < temporary_slots; ++i)
+    if (temporary_used[i] && name == temporary_names[i]) temporary_used[i] = 0;
+}
 
 // The file a save replaces: the target of a symbolic link, so the link
 // survives the rename.
@@ -28,7 +103,15 @@ int make_temporary(const std::string& target, std::string& name) {
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // A name near the system's limit gets a short one of its own.
   name = base.size() <= 200 ? target + ".XXXXXX" : directory + ".venso.XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  install_ending_handlers();
+  const int slot = claim_slot(name);
+  const int fd = ::mkostemp(slot >= 0 ? temporary_names[slot] : name.data(), O_CLOEXEC);
+  if (slot >= 0) {
+    const int made_errno = errno;
+    name = temporary_names[slot];
+    if (fd < 0) temporary_used[slot] = 0;
+    errno = made_errno;
+  }
   if (fd < 0) {
     name.clear();
     return -1;
@@ -52,6 +135,7 @@ bool finish(IoReplacement& replacement, bool whole) {
   const bool renamed =
       whole && std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
   if (!renamed) ::unlink(replacement.temporary.c_str());
+  unguard_temporary(replacement.temporary);
   replacement.temporary.clear();
   return renamed;
 }
@@ -94,6 +178,15 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     if (!S_ISREG(existing.st_mode)) {
       not_regular = true;
       reason = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+      return -1;
+    }
+    // A raw file of a series the run worked on is kept whatever name it
+    // is given here.
+    if (S_ISREG(existing.st_mode) && io_series_member_file(target)) {
+      reason = "a file of the series the run read, which is kept";
+      int said = st_good_value;
+      io_write("WARNING: " + name + " is a file of the series the run read: it is not replaced",
+               said);
       return -1;
     }
     // A file the user may not write stays refused, as an open in place would.

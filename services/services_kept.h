@@ -25,6 +25,9 @@ struct VsoServicesKept {
   // The image files the run has read, as (device, inode): no output name is
   // proposed over one of them.
   std::set<std::pair<std::uint64_t, std::uint64_t>> files_read;
+  // The raw files of the series the run has worked on, as (device, inode):
+  // no output replaces one, whatever name it is given.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> series_members;
 };
 
 // The record of the run.

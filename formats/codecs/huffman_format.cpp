@@ -104,6 +104,24 @@ void fio_write_huffman_image(const std::string& path, int predictor, int mode, i
   std::vector<std::uint16_t> buffer(static_cast<std::size_t>(columns) * rows);
   fio_subouthuff(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, columns, rows,
                  buffer.data(), status);
+  // The pixels are unsigned 16 bits: what they cannot hold is changed, and said.
+  std::int64_t below = 0, above = 0;
+  for (int y = ystrelm; y <= yendelm; ++y) {
+    const float* in = data + static_cast<std::ptrdiff_t>(y - 1) * xmaxdat + (xstrelm - 1);
+    for (int x = 0; x <= xendelm - xstrelm; ++x) {
+      const float v = std::round(in[x]);
+      below += v < 0.0f;
+      above += v > 65535.0f;
+    }
+  }
+  if (below > 0)
+    io_write("WARNING: " + std::to_string(below) +
+                 " negative values written as 0 (the format holds no values below 0)",
+             status);
+  if (above > 0)
+    io_write("WARNING: " + std::to_string(above) +
+                 " values above 65535 written as 65535 (the format holds no larger values)",
+             status);
   float elapsed0 = 0, cpu0 = 0, elapsed1 = 0, cpu1 = 0;
   io_times(elapsed0, cpu0, status);
   int opened = 1, stream = 0;

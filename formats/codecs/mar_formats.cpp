@@ -306,7 +306,8 @@ bool fio_read_mar_file(bool packed, const std::string& file_name, FioImageView& 
   if (status != st_good_value) return false;
   if (retstat != 0) {
     close_input();
-    io_write("WARNING: Problem in opening file (data is not defined):", status);
+    // Nothing has been read: the data are those of before.
+    io_write("WARNING: Problem in opening file (no data input):", status);
     io_write(name, status);
     retstat = -1;
     return false;

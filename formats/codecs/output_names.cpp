@@ -7,6 +7,7 @@
 #include "services/file_names.h"
 #include "services/numbered_file_names.h"
 #include "services/status.h"
+#include "services/terminal_output.h"
 #include "services/tokens.h"
 
 std::string fio_use_prompt(std::string_view lead, const std::string& name, std::size_t width) {
@@ -58,4 +59,15 @@ void fio_unread_offers() {
         &k.cdd_output_name, &k.denzo_name, &k.cam_name, &k.mca_name, &k.pds_output_name,
         &k.huffman.output_name})
     io_unread_output_name("", *name);
+}
+
+void fio_note_existing_output(const std::string& name, int& status) {
+  std::string path = name;
+  int translated = 0, trans_status = st_good_value;
+  io_trans_path(name, translated, path, trans_status);
+  if (translated != 0 || trans_status != st_good_value) path = name;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) return;
+  io_write("NOTE: " + std::string(used_part(name)) + " exists and is replaced if it is kept",
+           status);
 }

@@ -27,3 +27,8 @@ const std::string& fio_output_proposal(const std::string& input_file, const std:
 // last outputs) one that is no file the run has read, so that a Return at
 // the name keeps every input (io_unread_output_name).
 void fio_unread_offers();
+
+// Before a question that offers `name` as an output: the line "NOTE: name
+// exists and is replaced if it is kept" when a file of that name exists, so
+// that a Return never replaces one unawares.
+void fio_note_existing_output(const std::string& name, int& status);

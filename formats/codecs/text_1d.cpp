@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/codecs/reader_common.h"
@@ -82,16 +84,24 @@ void fio_skip_text_lines(int unit, int lines, int& status) {
   for (int i = 0; i < lines && status == st_good_value; ++i) io_read_file(unit, line, status);
 }
 
-void fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, float* x_values,
+bool fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, float* x_values,
                            float* y_values, int& status) {
   std::vector<std::string> tokens;
   std::string line;
-  int n = 0;
+  // Read aside: a file refused leaves the arrays and the count as they were.
+  std::vector<float> xs, ys;
+  int n = 0, widest = 0;
   long number = c.lines_ignored;
+  bool ended = false;
+  // A column missing from every line would be said of each: its lines wait
+  // until the whole file is known.
+  io_kept_output said;
+  std::optional<io_keep_output> keep(std::in_place, said);
   for (int lines = 0; lines < c.wanted; ++lines) {
     io_read_file(unit, line, status);
     if (status != st_good_value) {
       st_def_system(status);
+      ended = true;
       break;
     }
     ++number;
@@ -103,15 +113,44 @@ void fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, floa
             ? std::string_view(line).substr(static_cast<std::size_t>(c.characters_ignored))
             : std::string_view();
     const int count = rest.empty() ? 0 : split(rest, 80, tokens, status);
-    x_values[n - 1] = c.x_column == 0
-                          ? static_cast<float>(n)
-                          : coordinate(tokens, count, c.x_column, number, false, status);
-    y_values[n - 1] = coordinate(tokens, count, c.y_column, number, true, status);
+    widest = std::max(widest, count);
+    xs.push_back(c.x_column == 0 ? static_cast<float>(n)
+                                 : coordinate(tokens, count, c.x_column, number, false, status));
+    ys.push_back(coordinate(tokens, count, c.y_column, number, true, status));
   }
+  std::FILE* file = io_unit_file(unit);
+  // A file that stops inside its last line was cut short there: its last
+  // number may be only the start of one (152 of 1521.5).
+  bool cut = false;
+  if (file != nullptr && (ended || std::feof(file))) {
+    std::clearerr(file);
+    if (std::fseek(file, -1, SEEK_END) == 0) cut = std::fgetc(file) != '\n';
+  }
+  io_close_unit(unit);
+  keep.reset();
+  const int needed = std::max(c.x_column, c.y_column);
+  int put = st_good_value;
+  if (!(n > 0 && widest < needed)) io_put_kept(said, put);
+  if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
+    st_save(said.position);
+  if (n > 0 && widest < needed) {
+    io_write("WARNING: The file has no column " + std::to_string(needed) + " (its lines hold at most " +
+                 std::to_string(widest) + "): no data input",
+             status);
+    return false;
+  }
+  if (n > 0 && cut) {
+    io_write("WARNING: The last line of the file has no line end: the file may be cut short",
+             status);
+    io_write("         there (add a line end if it is whole): no data input", status);
+    return false;
+  }
+  std::copy(xs.begin(), xs.end(), x_values);
+  std::copy(ys.begin(), ys.end(), y_values);
   if (n < c.wanted)
     io_write("INFO: " + fio_iw(n, 4) + " X/Y coordinates per data-set have been found", status);
   xnumdat = n;
-  io_close_unit(unit);
+  return true;
 }
 
 void fio_in_1dascii(const std::string& file_name, int max_values, int& retstat,

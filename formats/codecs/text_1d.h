@@ -27,8 +27,10 @@ struct FioTextColumns {
 // Reads up to `wanted` lines of the file on `unit`, one point a line that
 // is not blank, into x_values and y_values (a number missing or not
 // converted is 0.0, with a line naming it), says how many were found when
-// fewer, and closes the unit.
-void fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, float* x_values,
+// fewer, and closes the unit. A file whose lines hold no column asked for,
+// or whose last line has no line end (cut short), is refused with a
+// warning: false, the arrays and xnumdat as they were.
+bool fio_read_text_columns(int unit, const FioTextColumns& c, int& xnumdat, float* x_values,
                            float* y_values, int& status);
 
 // Reads the first number of each line of the named file (no questions) into

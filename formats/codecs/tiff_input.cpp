@@ -52,6 +52,13 @@ int fio_iq_image_size(int& width, int& length, int& status) {
   char line[80];
   std::snprintf(line, sizeof line, "INFO: Full image size = %9d * %9d pixels", width, length);
   io_write(line, status);
+  // Only the first image of the file is read: one of several says so.
+  const int pages = fio_tiff_pages(fio_input_stream, status);
+  if (pages > 1) {
+    std::snprintf(line, sizeof line, "INFO: The file holds %d images (pages): page 1 of %d is input",
+                  pages, pages);
+    io_write(line, status);
+  }
   return 0;
 }
 

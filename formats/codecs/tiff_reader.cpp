@@ -619,6 +619,31 @@ void fio_tiff_ints(int file_id, const unsigned char* entry, bool big_endian, int
     values[i] = tiff_value(buffer + i * width, width, big_endian, true);
 }
 
+int fio_tiff_pages(int file_id, int& status) {
+  if (status != st_good_value) return 0;
+  const std::int64_t size = fio_input_file_size();
+  unsigned char header[header_buffer] = {};
+  if (size < 8) return 0;
+  fio_tread_bytes(file_id, 0, header_buffer, 8, header, status);
+  if (status != st_good_value) return 0;
+  const bool big_endian = header[0] == 'M';
+  std::int64_t offset = entry_u32(header, 4, big_endian);
+  // A chain that loops or leaves the file ends the count where it does.
+  std::set<std::int64_t> seen;
+  int pages = 0;
+  unsigned char bytes[4];
+  while (offset > 0 && offset + 2 <= size && seen.insert(offset).second && pages < 1000000) {
+    ++pages;
+    fio_tread_bytes(file_id, offset, 4, 2, bytes, status);
+    const std::int64_t next = offset + 2 + 12 * entry_u16(bytes, 0, big_endian);
+    if (status != st_good_value || next + 4 > size) break;
+    fio_tread_bytes(file_id, next, 4, 4, bytes, status);
+    if (status != st_good_value) break;
+    offset = entry_u32(bytes, 0, big_endian);
+  }
+  return pages;
+}
+
 void fio_tiff_imagesize(int file_id, int image, int& result, int& width, int& length,
                         int& status) {
   static constexpr const char* position = "Subroutine  FIO_TIFF_IMAGESIZE V0.7";

@@ -33,6 +33,11 @@ void fio_tiff_ints(int file_id, const unsigned char* entry, bool big_endian, int
                    bool& too_many, int& count, std::int64_t* values, unsigned char* buffer,
                    int& status);
 
+// The number of images (pages) the directory chain of the TIFF file open on
+// `file_id` holds, counted without a word where the chain is cut or loops;
+// 0 when the file holds no directory.
+int fio_tiff_pages(int file_id, int& status);
+
 // Width and length of image number `image` (from 1) of the TIFF file.
 // result 0 both found; 2 the file has fewer images; 3 not a TIFF header
 // (explained on the terminal); 4 no ImageWidth; 5 no ImageLength.

@@ -9,6 +9,7 @@
 #include "formats/codecs/fixed_fields.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/codecs/formats_kept.h"
+#include "formats/codecs/output_names.h"
 #include "formats/dialogues/format_writers.h"
 #include "formats/codecs/raw_blocks.h"
 #include "formats/codecs/stream_io.h"
@@ -27,6 +28,42 @@ namespace {
 
 using BslState = VsoFormatsKept::BslState;
 BslState& bsl_state() { return vso_formats_kept().bsl; }
+
+// True when writing the header `name` would replace a file the run read:
+// the header itself or the data file numbered after it.
+bool bsl_replaces_input(const std::string& name) {
+  std::string data;
+  int result = 0, status = st_good_value;
+  io_newfilename(name, 1, 0, result, data, status);
+  for (const std::string& file : {name, result == 0 ? data : std::string()}) {
+    if (file.empty()) continue;
+    std::string kept = file;
+    io_unread_output_name("", kept);
+    if (kept != file) return true;
+  }
+  return false;
+}
+
+// The header name a Return takes: the remembered one unless it or its data
+// file was read by the run, then the first "Ann000" of the same letter and
+// extension (nn from 99 down) that keeps both.
+void bsl_unread_header(std::string& name) {
+  if (!bsl_replaces_input(name)) return;
+  const std::size_t slash = name.rfind('/');
+  const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find('.', own);
+  const std::string letter = name.size() > own ? name.substr(own, 1) : "A";
+  const std::string tail = dot == std::string::npos ? ".BSL" : name.substr(dot);
+  for (int nn = 99; nn >= 1; --nn) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d000", nn);
+    const std::string other = name.substr(0, own) + letter + digits + tail;
+    if (!bsl_replaces_input(other)) {
+      name = other;
+      return;
+    }
+  }
+}
 
 void ask_number(bool gui, const char* prompt, int upper, const char* help_text, int& value,
                 int& status) {
@@ -166,11 +203,14 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     io_write("NOTE: The header file name should be of the form Ann000.XXX, where", status);
     io_write("      A is any capital letter, nn is a number with two digits, and", status);
     io_write("      XXX is a three character file extension.", status);
+    bsl_unread_header(s.header_name);
+    fio_note_existing_output(s.header_name, status);
     io_open_asciifile(true, "WRITE", fio_unit_bsl, s.header_name, opened, status);
     if (status != st_good_value || opened != 0) return void(retstat = opened != 0 ? opened : 1);
   } else {
     std::string name = input_file.empty() ? std::string() : input_file.substr(0, 1) + "01000";
     io_outfile(false, name, ".bsl", "G99000.bsl", s.header_name, status);
+    bsl_unread_header(s.header_name);
     const std::string titles[] = {"NAME OF BSL/OTOKO OUTPUT FILE"};
     const std::string help[] = {"Click on, or enter name of output file"};
     int result = 0;

@@ -4,6 +4,7 @@
 
 #include "formats/codecs/cdd_format.h"
 #include "formats/codecs/formats_kept.h"
+#include "formats/codecs/output_names.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/dialogues/format_writers.h"
 #include "services/file_names.h"
@@ -40,6 +41,9 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
     return st_set(fio_bad_yregion, position, status);
 
+  // A Return keeps every input of the run, and replaces no file unsaid.
+  io_unread_output_name("", saved_output_name());
+  fio_note_existing_output(saved_output_name(), status);
   std::string path;
   if (!ask_name("OUTPUT FILE NAME", "Name of file to contain output data", saved_output_name(),
                 path, status)) {

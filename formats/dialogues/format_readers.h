@@ -23,7 +23,7 @@ struct FioInputRead {
   float overload = 1.7e38f;   // the formats that give one leave theirs
 };
 
-void fio_in_freeformat(std::string_view prompt, int xmaxdat, int& xnumdat, float* x_axis,
+bool fio_in_freeformat(std::string_view prompt, int xmaxdat, int& xnumdat, float* x_axis,
                        float* data, std::string& title, int& status);
 
 void fio_in_2dascii(FioInputRead& read, VsoDataSet& set, int& status);

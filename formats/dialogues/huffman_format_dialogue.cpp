@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/codecs/formats_kept.h"
+#include "formats/codecs/output_names.h"
 #include "formats/codecs/huffman_format.h"
 #include "formats/codecs/reader_common.h"
 #include "formats/codecs/stream_io.h"
@@ -64,6 +65,9 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
 
   const std::string help[] = {"Name of file to contain output data"};
   const std::string errors[] = {"Unacceptable input"};
+  // A Return keeps every input of the run, and replaces no file unsaid.
+  io_unread_output_name("", s.output_name);
+  fio_note_existing_output(s.output_name, status);
   io_inpc(true, "OUTPUT FILE NAME", help, errors, 11, s.output_name, status);
   if (status != st_good_value) return;
   std::string path;

@@ -35,9 +35,15 @@ struct InputFormat {
   float overload;  // after the reader, or from_reader
 };
 
-void read_freeformat(FioInputRead&, VsoDataSet& set, int& status) {
-  fio_in_freeformat("Enter name of file containing 1-D data", set.xmaxdat, set.xnumdat, set.x_axis,
-                    set.data, set.title, status);
+void read_freeformat(FioInputRead& read, VsoDataSet& set, int& status) {
+  // A file refused leaves the data, and what describes them, as they were.
+  const std::string title = set.title;
+  if (!fio_in_freeformat("Enter name of file containing 1-D data", set.xmaxdat, set.xnumdat,
+                         set.x_axis, set.data, set.title, status)) {
+    set.title = title;
+    read.retstat = 1;
+    return;
+  }
   set.ynumdat = 1;
   set.xlabel = "X-axis";
   set.ylabel.clear();

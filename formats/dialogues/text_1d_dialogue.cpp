@@ -25,11 +25,14 @@ FreeFormatState& free_state() { return vso_formats_kept().free_format; }
 
 }  // namespace
 
-void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, float* x_values,
+bool fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, float* x_values,
                        float* y_values, std::string& file_name, int& status) {
   static constexpr const char* position = "Subroutine FIO_IN_FREEFORMAT V0.6";
-  if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (st_bad(position, status)) return false;
+  if (xmaxdat < 1) {
+    st_set(fio_bad_xdim, position, status);
+    return false;
+  }
   FreeFormatState& s = free_state();
   if (!used_part(message).empty()) io_write(message, status);
 
@@ -38,14 +41,13 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   io_open_asciifile(true, "READ", free_unit, name, opened, status);
   if (status != st_good_value || opened != 0) {
     io_write("WARNING: File could not be opened successfully", status);
-    return;
+    return false;
   }
   s.file_name = name;
   file_name = name;
   if (fio_refuse_not_text(io_unit_file(free_unit), "a text file of numbers", status)) {
     io_close_unit(free_unit);
-    xnumdat = 0;
-    return;
+    return false;
   }
   fio_show_text_start(free_unit, status);
 
@@ -86,9 +88,8 @@ void fio_in_freeformat(std::string_view message, int xmaxdat, int& xnumdat, floa
   if (status == io_eof) st_def_system(status);
   if (status != st_good_value) {
     io_close_unit(free_unit);
-    xnumdat = 0;
-    return;
+    return false;
   }
   const FioTextColumns columns{s.lines_ignored, s.characters_ignored, wanted, x_column, y_column};
-  fio_read_text_columns(free_unit, columns, xnumdat, x_values, y_values, status);
+  return fio_read_text_columns(free_unit, columns, xnumdat, x_values, y_values, status);
 }

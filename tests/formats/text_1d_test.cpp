@@ -243,8 +243,9 @@ TEST(FreeFormat, LayoutQuestionsAndCountingRules) {
         "[n=4 1,100 2,200 3,0 4,400]"}},
       {"blank lines use up the allowance", "1\n0\n3\n1\n2\n", 0,
        {"INFO:    2 X/Y coordinates per data-set have been found", "[n=2 1,10 2,20]"}},
+      // No column is left to read: the file is refused, not read as zeros.
       {"characters ignored beyond the line", "1\n200\n0\n1\n2\n", 0,
-       {"could not be found (set to zero)", "[n=4 0,0 0,0 0,0 0,0]"}},
+       {"WARNING: The file has no column 2 (its lines hold at most 0): no data input", "[n=0]"}},
       {"more lines ignored than the file has", "50\n", 0,
        {"INFO:    0 X/Y coordinates per data-set have been found", "[n=0]"}},
       {"not a number", "0\n0\n0\n1\n2\n", 0,

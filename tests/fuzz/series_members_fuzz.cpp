@@ -82,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < n; ++k) {
     const bool read = run.read(k, into, want_x, want_y, status);
     if (io_file_in.open || status != st_good_value || !run.going()) __builtin_trap();
-    if (!read) continue;
+    // A member not input passes for nothing, whatever the reader left.
+    if (!read) {
+      if (into.defined) __builtin_trap();
+      continue;
+    }
     if (!into.defined) __builtin_trap();
     ++taken;
     if (want_x == 0) {

@@ -60,7 +60,7 @@ TEST(SeriesComposite, ImagesFillTheGridFromTheTop) {
     const OwnFormatRead out = series_comp_read(r, "out.vso");
     ASSERT_EQ(out.nx, 15) << r.out;
     ASSERT_EQ(out.ny, 8) << r.out;
-    EXPECT_EQ(out.title, missing ? "c_1.vso to c_5.vso, 4 of 5" : "c_1.vso to c_5.vso, 5 of 5");
+    EXPECT_EQ(out.title, missing ? "c_1.vso to c_5.vso, 4 of 5" : "c_1.vso to c_5.vso");
     const float top[3] = {1.0f, missing ? 0.0f : 2.0f, 3.0f}, bottom[3] = {4.0f, 5.0f, 0.0f};
     for (int j = 0; j < 8; ++j)
       for (int i = 0; i < 15; ++i)
@@ -116,7 +116,7 @@ TEST(SeriesComposite, BiggerArraysAreCreatedWhenAccepted) {
   const OwnFormatRead out = series_comp_read(r, "out.vso", 256);
   ASSERT_EQ(out.nx, 200) << r.out;
   ASSERT_EQ(out.ny, 8) << r.out;
-  EXPECT_EQ(out.title, "c_1.vso to c_5.vso, 5 of 5");
+  EXPECT_EQ(out.title, "c_1.vso to c_5.vso");
   for (int j = 0; j < 8; ++j)
     for (int i = 0; i < 200; ++i)
       EXPECT_EQ(out.data[j * 200 + i], float(i / 40 + 1)) << "x " << i + 1 << " y " << j + 1;

@@ -118,7 +118,7 @@ void series_int_rows_match_single_integrations(bool corrections) {
   }
   const SeriesIntRead result = series_int_read(s, "series.vso");
   ASSERT_EQ(result.ny, series_int_files) << s.out;
-  EXPECT_EQ(result.title, "r_01.vso to r_10.vso, 10 of 10");
+  EXPECT_EQ(result.title, "r_01.vso to r_10.vso");
   EXPECT_EQ(result.xlabel, "2-Theta Angle (Degrees)");
   EXPECT_EQ(result.ylabel, "Scan Number");
 

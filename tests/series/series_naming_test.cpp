@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -185,6 +186,37 @@ TEST(SeriesNaming, CountsOfWideSeries) {
     ASSERT_EQ(s.result, 0) << c.first << " " << c.last;
     EXPECT_EQ(vso_fs_count(s), c.count) << c.first << " " << c.last << " " << c.increment;
   }
+}
+
+// Why a member that exists was not read: the reason a user can act on, and
+// "damaged or cut short" only for a file of the series' format.
+TEST(SeriesNaming, AMemberNotReadIsGivenItsTrueReason) {
+  struct Row {
+    const char* what;
+    int access_error;
+    std::string head;
+    const char* format;
+    const char* reason;
+  };
+  const std::string tiff("II*\0\x08\0\0\0", 8), png("\x89PNG\r\n\x1a\n", 8);
+  const std::string own = "\\$FFF_START:00000000s";
+  const Row rows[] = {
+      {"a TIFF that the reader refused", 0, tiff, "TIFF", "damaged or cut short"},
+      {"a big-endian TIFF", 0, std::string("MM\0*", 4), "TIFF", "damaged or cut short"},
+      {"a PNG image named .tif", 0, png, "TIFF", "not a TIFF file"},
+      {"a text file in a TIFF series", 0, "1 2 3\n", "TIFF", "not a TIFF file"},
+      {"a file too short for a mark", 0, "II", "TIFF", "not a TIFF file"},
+      {"an own-format file", 0, own, "VENSO STANDARD FORMAT", "damaged or cut short"},
+      {"a TIFF in an own-format series", 0, tiff, "VENSO STANDARD FORMAT", "not a VENSO file"},
+      {"no permission", EACCES, "", "TIFF", "permission denied"},
+      {"no permission, whatever the format", EACCES, "", "BINARY", "permission denied"},
+      {"a format without a mark, another format's mark seen", 0, tiff, "BINARY",
+       "not a BINARY file (it looks like a TIFF file)"},
+      {"a format without a mark, nothing else seen", 0, std::string(64, '\1'), "BINARY",
+       "damaged or cut short"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(vso_fs_read_failure(r.access_error, r.head, r.format), r.reason) << r.what;
 }
 
 }  // namespace

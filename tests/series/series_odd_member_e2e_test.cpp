@@ -116,7 +116,9 @@ TEST(SeriesOddMember, OneOddFileIsSkippedAloneWithItsNameAndTheResultSaysWhatItH
     const int n = c.place == 1 && c.odd == Odd::smaller ? 32 : c.place == 1 ? 128 : 64;
     ASSERT_EQ(result.nx, n) << r.out;
     ASSERT_EQ(result.ny, n) << r.out;
-    EXPECT_EQ(result.title, "o_1.tif to o_5.tif, " + std::to_string(used) + " of 5");
+    // The count is in the title only when it falls short of the series.
+    EXPECT_EQ(result.title, used == 5 ? std::string("o_1.tif to o_5.tif")
+                                      : "o_1.tif to o_5.tif, " + std::to_string(used) + " of 5");
     for (float v : result.data) ASSERT_FLOAT_EQ(v, expected);
   }
 }

@@ -3,6 +3,11 @@
 // (whose name the interface still holds).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,59 @@ TEST(SeriesOutputName, TheProposalIsFormedFromTheSeries) {
     EXPECT_NE(r.out.find(c.prompt), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(r.out.find("koft.tif"), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_TRUE(r.exists(c.written)) << c.what << "\n" << r.out;
+  }
+}
+
+// The series' OUTPUT given a member of the series, however it is spelt,
+// keeps that raw file and says so; a name of its own is written.
+TEST(SeriesOutputName, AMemberOfTheSeriesIsNeverReplacedWhateverItsSpelling) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the member's name", "a2.vso", true},
+      {"the name with its folder", "./a1.vso", true},
+      {"a link to a member", "link.vso", true},
+      {"a hard link to a member", "hard.vso", true},
+      {"a name of its own", "mean.vso", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = ::testing::TempDir() + "venso_member_out_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path dir = folder;
+    std::vector<std::string> images;
+    for (int k = 1; k <= 3; ++k) {
+      images.push_back(own_format_image(4, "image", [k](double x, double) { return x + k; }));
+      std::ofstream(dir / ("a" + std::to_string(k) + ".vso"), std::ios::binary) << images.back();
+    }
+    std::filesystem::create_symlink("a3.vso", dir / "link.vso");
+    std::filesystem::create_hard_link(dir / "a3.vso", dir / "hard.vso");
+    VensoRun run;
+    run.args = {"-nogr", "-dim64x64", "-com"};
+    const std::string here = dir.string() + "/";
+    run.input = "GUI\nFILE SERIES\nAVERAGE\n" + here + "a1.vso\nYES\n" + here +
+                "a3.vso\n1\nOUTPUT\nVENSO FORMAT\nNO\n" +
+                here + c.name +
+                "\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    for (int k = 1; k <= 3; ++k) {
+      std::ifstream in(dir / ("a" + std::to_string(k) + ".vso"), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes, images[static_cast<std::size_t>(k - 1)]) << "a" << k << ".vso changed\n" << r.out;
+    }
+    EXPECT_EQ(r.out.find("is a file of the series the run read: it is not replaced") !=
+                  std::string::npos,
+              c.refused)
+        << r.out;
+    if (!c.refused) {
+      EXPECT_TRUE(std::filesystem::exists(dir / c.name)) << r.out;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,23 @@ const AutoWriter auto_writers[] = {
        }
        close(fd);
      }},
+    // Pre-sized with zeros, then filled after a pause longer than two looks:
+    // the old rule of a file unchanged over two looks took it half empty.
+    {"the full size first, filled after a pause of two and a half poll intervals",
+     [](const fs::path& p, const std::string& image) {
+       const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+       if (fd < 0) return;
+       const std::size_t half = image.size() / 2;
+       if (ftruncate(fd, static_cast<off_t>(image.size())) != 0 ||
+           pwrite(fd, image.data(), half, 0) != static_cast<ssize_t>(half)) {
+         close(fd);
+         return;
+       }
+       auto_pause(2.5);
+       if (pwrite(fd, image.data() + half, image.size() - half, static_cast<off_t>(half)) < 0) {
+       }
+       close(fd);
+     }},
     {"the header alone for three poll intervals",
      [](const fs::path& p, const std::string& image) {
        std::ofstream out(p, std::ios::binary);
@@ -417,13 +435,14 @@ const AutoHole auto_holes[] = {
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": empty (skipped if it stays so)", "empty"},
+    // Judged by its age: a device unchanged for long is gone past at once.
     {"a link to a device, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso&) {
        fs::create_symlink("/dev/zero", d / "run_002.vso");
        hole_pause(5 * hole_interval);
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
-     ": not a regular file (skipped if it stays so)", "not a regular file"},
+     nullptr, "not a regular file"},
     {"a name that vanished after a refused read, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
        { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
@@ -437,16 +456,64 @@ const AutoHole auto_holes[] = {
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": not found (skipped if it stays so)", "not found"},
-    // Given up on its own once it has stood unread for the steady time; the
-    // next member comes long after, and the series goes on from the skip.
-    {"a damaged file, then a later file long after it was skipped",
+    // Never given up while no later file exists: its writer may only be
+    // pausing. Once a later one comes, a file that has stood refused for
+    // longer than the steady time is gone past at once.
+    {"a damaged file left for long, then a later file",
      [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
        { std::ofstream(d / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
-       if (!venso.wait_for("WARNING: File skipped: ", 1, std::chrono::seconds(20))) return;
+       if (!venso.wait_for("run_002.vso: not readable yet", 1, std::chrono::seconds(20))) return;
        hole_pause(2 * hole_steady);
+       if (venso.out().find("WARNING: File skipped: ") != std::string::npos) return;
        std::ofstream(d / "run_003.vso", std::ios::binary) << image;
      },
      ": not readable yet (tried again once it changes)", "unchanged and still unreadable"},
+    // A writer pausing for longer than the steady time, with no later file:
+    // the file is waited for, never given up, and read once it is whole.
+    {"a writer pausing longer than the steady time with no later file",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       {
+         std::ofstream out(d / "run_002.vso", std::ios::binary);
+         out.write(image.data(), static_cast<std::streamsize>(image.size() / 3));
+         out.flush();
+         hole_pause(2.5 * hole_steady);
+         out.write(image.data() + image.size() / 3,
+                   static_cast<std::streamsize>(image.size() - image.size() / 3));
+       }
+       hole_pause(5 * hole_interval);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     nullptr, nullptr},
+    // A file of zeros at its full size, closed, then filled in place.
+    {"a file of zeros filled in place later",
+     [](const fs::path& d, const std::string& image, const AutoVenso&) {
+       { std::ofstream(d / "run_002.vso", std::ios::binary) << std::string(image.size(), '\0'); }
+       hole_pause(2 * hole_steady);
+       {
+         const int fd = open((d / "run_002.vso").c_str(), O_WRONLY);
+         if (fd < 0) return;
+         if (pwrite(fd, image.data(), image.size(), 0) < 0) {
+         }
+         close(fd);
+       }
+       hole_pause(5 * hole_interval);
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+     },
+     nullptr, nullptr},
+    // A next file that keeps growing holds the run only for a while once a
+    // later member exists.
+    {"a next file that never stops changing, and a later file",
+     [](const fs::path& d, const std::string& image, const AutoVenso& venso) {
+       std::ofstream(d / "run_003.vso", std::ios::binary) << image;
+       std::ofstream out(d / "run_002.vso", std::ios::binary);
+       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       while (std::chrono::steady_clock::now() < until &&
+              venso.out().find("still changing") == std::string::npos) {
+         out << "more" << std::flush;
+         hole_pause(0.5 * hole_interval);
+       }
+     },
+     nullptr, "still changing"},
     // With no later file an empty one is a file about to be written.
     {"an empty file written after a long pause, with no later file",
      [](const fs::path& d, const std::string& image, const AutoVenso&) {
@@ -476,7 +543,7 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
                                  std::chrono::seconds(60)))
           << venso.out();
       h.lay(dir, image, venso);
-      const std::string found = "INFO: Number of peaks found =      2 in run_003.vso";
+      const std::string found = "INFO: Peaks of image run_003.vso:\nINFO: Number of peaks found =      2";
       ASSERT_TRUE(venso.wait_for(found, 1, std::chrono::seconds(30))) << venso.out();
       hole_pause(5 * hole_interval);
       const std::string out = venso.out();
@@ -485,7 +552,7 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
                                   (h.skip_reason == nullptr ? "" : h.skip_reason);
       if (h.skip_reason == nullptr) {
         EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-        EXPECT_EQ(auto_count(out, "INFO: Number of peaks found =      2 in run_002.vso"), 1u)
+        EXPECT_EQ(auto_count(out, "INFO: Peaks of image run_002.vso:\nINFO: Number of peaks found =      2"), 1u)
             << out;
       } else {
         ASSERT_EQ(auto_count(out, skipped), 1u) << out;
@@ -500,12 +567,53 @@ TEST(XtallographyAutoInput, ANextFileThatCannotBeReadIsGonePastWithItsReason) {
       }
       EXPECT_LE(auto_count(out, "INFO: Waiting for"), 1u) << out;
       EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 0u) << venso.log();
-      // The counts name their image in the log too.
+      // The counts' image is named in the log too.
       EXPECT_NE(venso.log().find(found), std::string::npos) << venso.log();
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+}
+
+// Forty empty files and then ten finished ones dropped at once: the empty
+// ones are gone past by their age, not a steady time each, the finished
+// ones are read one after the other, and when the alarm stops automatic
+// input it says what it read and what it skipped.
+TEST(XtallographyAutoInput, ManyEmptyFilesAndABurstOfFinishedOnesCostNoWaitEach) {
+  VirtualServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const std::string image = auto_spots_image();
+  const fs::path dir = auto_folder("venso_xtal_burst", image, "YES\n5\nNO\n");
+  ASSERT_FALSE(dir.empty());
+  const auto name = [&dir](int k) {
+    char text[32];
+    std::snprintf(text, sizeof text, "run_%03d.vso", k);
+    return dir / text;
+  };
+  {
+    AutoVenso venso(dir, server.name(), hole_scale);
+    ASSERT_TRUE(venso.wait_for("INFO: Control returned to graphics window", 1,
+                               std::chrono::seconds(60)))
+        << venso.out();
+    for (int k = 2; k <= 41; ++k) std::ofstream(name(k), std::ios::binary);
+    for (int k = 42; k <= 51; ++k) std::ofstream(name(k), std::ios::binary) << image;
+    // Forty steady times would be 40 s at this scale.
+    ASSERT_TRUE(venso.wait_for("INFO: Number of files read =     10", 1, std::chrono::seconds(30)))
+        << venso.out();
+    const std::string out = venso.out();
+    EXPECT_EQ(auto_count(out, "WARNING: File skipped: "), 40u) << out;
+    EXPECT_EQ(auto_count(out, ": empty\n"), 80u) << out;  // the skip, and the closing list
+    const std::vector<std::string> closing = {
+        "INFO: Automatic input stopped", "INFO: Number of files read =     10",
+        "INFO: Number of files skipped =     40", "INFO: Files skipped:",
+        "      " + name(2).string() + ": empty", "      " + name(41).string() + ": empty"};
+    EXPECT_EQ(find_in_order(out, closing), closing.size()) << out;
+    EXPECT_EQ(find_in_order(venso.log(), closing), closing.size()) << venso.log();
+    EXPECT_LT(out.find(name(41).string() + ": empty"), out.find("INFO: Input " + name(42).string()))
+        << out;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

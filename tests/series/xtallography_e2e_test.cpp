@@ -42,9 +42,9 @@ TEST(XtallographyInterface, PeakSearchFindsTwoSpotsAndWritesThePeaksFile) {
   VensoResult r = xtal_run("INPUT\nrun1_0042.vso\nPEAK SEARCH\nSAVE PEAKS\nYES\nO.K.\nEXIT\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"INFO: Data smoothed or copied", "INFO: Time taken for search = ",
-                                  "INFO: Number of peaks found =      2 in run1_0042.vso",
-                                  "INFO: Number of saturated peaks found =      0 in run1_0042.vso",
-                                  "INFO: Number of bad \"peaks\" found = ", " in run1_0042.vso",
+                                  "INFO: Peaks of image run1_0042.vso:", "INFO: Number of peaks found =      2",
+                                  "INFO: Number of saturated peaks found =      0",
+                                  "INFO: Number of bad \"peaks\" found = ",
                                   "INFO: Average I / Sigma(I) of found peaks = ",
                                   "      Lower    Upper   Number",
                                   "      50.0 to 100000.0:     2",

@@ -9,7 +9,10 @@
 namespace {
 
 class FilesReadReset : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { vso_services_kept().files_read.clear(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    vso_services_kept().files_read.clear();
+    vso_services_kept().series_members.clear();
+  }
 };
 
 // The listeners own what is appended to them.
