@@ -93,18 +93,10 @@ bool vso_geometry_pixels_usable(float x_pixel_size, float y_pixel_size);
 // beam centre, tilt rotation, tilt angle.
 std::array<float, 8> vso_geometry_kernel_values(const VsoGeometry& g);
 
-// The same reads and writes on loose values, for callers that hold no
-// record.
-
-// Reads the seven keys over the given values (an absent key keeps its
-// value, which is therefore the default); `defined` becomes TRUE.
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status);
-
-// Writes the seven keys in the order "WAVELENGTH", "SAMPLE_DISTANCE",
-// "TILT_ROTATION", "TILT_ANGLE", "DETECTOR_ROTATION", "X_BEAM_CENTRE",
-// "Y_BEAM_CENTRE"; `defined` is not used.
+// Writes the seven keys from loose values, for callers that hold no
+// record, in the order "WAVELENGTH", "SAMPLE_DISTANCE", "TILT_ROTATION",
+// "TILT_ANGLE", "DETECTOR_ROTATION", "X_BEAM_CENTRE", "Y_BEAM_CENTRE";
+// `defined` is not used.
 void vso_set_geometry(bool defined, float x_beam, float y_beam, float sample_distance,
                       float wavelength, float tilt_rotation, float tilt_angle,
                       float detector_rotation, int& status);

@@ -1,5 +1,5 @@
 // The geometry record: loading over defaults, writing back only what the
-// keys held or what changed, in the key order, and the adapters with loose
+// keys held or what changed, in the key order, and the adapter with loose
 // values giving the same store.
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ TEST(GeometryRecord, StoreValueWritesOneKeyOnly) {
   io_database = IoDatabase{};
 }
 
-// The adapters and the record leave the same store behind.
+// The adapter and the record leave the same store behind, which loads back whole.
 TEST(GeometryRecord, AdaptersAgreeWithTheRecord) {
   io_database = IoDatabase{};
   int status = st_good_value;
@@ -178,18 +178,20 @@ TEST(GeometryRecord, AdaptersAgreeWithTheRecord) {
     EXPECT_EQ(io_database.entries[k].key, by_adapter[k].key);
     EXPECT_EQ(io_database.entries[k].value, by_adapter[k].value);
   }
-  bool defined = false;
-  float x = 0, y = 0, d = 0, w = 0, r = 0, t = 0, rot = 0;
-  vso_inq_geometry(defined, x, y, d, w, r, t, rot, status);
-  EXPECT_TRUE(defined);
-  EXPECT_EQ(x, g.x_beam);
-  EXPECT_EQ(y, g.y_beam);
-  EXPECT_EQ(d, g.distance);
-  EXPECT_EQ(w, g.wavelength);
-  EXPECT_EQ(r, g.tilt_rotation);
-  EXPECT_EQ(t, g.tilt_angle);
-  EXPECT_EQ(rot, g.detector_rotation);
-  EXPECT_FLOAT_EQ(rot, 0.3f);
+  // Loaded over a record of other values, the keys give every value back.
+  VsoGeometry back;
+  back.x_beam = back.y_beam = back.distance = back.wavelength = -1.0f;
+  back.tilt_rotation = back.tilt_angle = back.detector_rotation = -1.0f;
+  vso_geometry_load(back, status);
+  EXPECT_TRUE(back.defined);
+  EXPECT_EQ(back.x_beam, g.x_beam);
+  EXPECT_EQ(back.y_beam, g.y_beam);
+  EXPECT_EQ(back.distance, g.distance);
+  EXPECT_EQ(back.wavelength, g.wavelength);
+  EXPECT_EQ(back.tilt_rotation, g.tilt_rotation);
+  EXPECT_EQ(back.tilt_angle, g.tilt_angle);
+  EXPECT_EQ(back.detector_rotation, g.detector_rotation);
+  EXPECT_FLOAT_EQ(back.detector_rotation, 0.3f);
   EXPECT_EQ(status, st_good_value);
 }
 
