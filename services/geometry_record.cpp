@@ -93,6 +93,14 @@ void vso_geometry_load(VsoGeometry& g, int& status) {
   }
 }
 
+void vso_geometry_load_value(VsoGeometry& g, VsoGeometryValue v, int& status) {
+  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
+  int result = 0;
+  float value = g.value(v);
+  io_inq_rkeyvalue(vso_geometry_keys[static_cast<int>(v)], value, result, status);
+  if (result == 0 && vso_geometry_length_usable(v, value, status)) g.value(v) = value;
+}
+
 void vso_geometry_store_all(const VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
   for (int k = 0; k < vso_geometry_values; ++k) {

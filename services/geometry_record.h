@@ -56,6 +56,12 @@ VsoGeometry vso_geometry_interface_defaults();
 // come with the data (image input) and are left as they are.
 void vso_geometry_load(VsoGeometry& g, int& status);
 
+// Reads one value's key over it (an absent or refused key keeps the value,
+// a refused distance or wavelength warned about as the load warns) and no
+// other; the record's notes of what the keys held are left alone. For a
+// road that takes one value of the geometry from its key.
+void vso_geometry_load_value(VsoGeometry& g, VsoGeometryValue v, int& status);
+
 // Writes back, in the key order, the values that came from keys or changed
 // since the load; the built-in defaults never pass for a measured geometry.
 // When every value qualifies this is `vso_geometry_store_all`.

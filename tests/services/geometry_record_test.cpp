@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -157,6 +158,53 @@ TEST(GeometryRecord, StoreValueWritesOneKeyOnly) {
     EXPECT_EQ(found == 0, c.held) << c.name;
     if (c.held) {
       EXPECT_FLOAT_EQ(value, c.stored) << c.name;
+    }
+    EXPECT_EQ(out.find("WARNING: The ") != std::string::npos, c.warned) << c.name << out;
+  }
+  io_database = IoDatabase{};
+}
+
+// One value from its own key: the other values and the record's notes of
+// what the keys held stay as they were; an absent key or one that holds
+// no length keeps the value, the second warned about.
+TEST(GeometryRecord, LoadValueReadsOneKeyOnly) {
+  using V = VsoGeometryValue;
+  struct Case {
+    const char* name;
+    V value;
+    float key;  // the key's value, or NaN for none
+    float after;
+    bool warned;
+  };
+  const float none = std::nanf("");
+  const Case cases[] = {
+      {"a distance from its key", V::sample_distance, 0.25f, 0.25f, false},
+      {"a wavelength from its key", V::wavelength, 1.5e-10f, 1.5e-10f, false},
+      {"no key keeps the value", V::sample_distance, none, 0.1f, false},
+      {"a zero distance keeps the value", V::sample_distance, 0.0f, 0.1f, true},
+      {"a negative wavelength keeps the value", V::wavelength, -1.0e-10f, 1.0e-10f, true},
+  };
+  for (const Case& c : cases) {
+    io_database = IoDatabase{};
+    if (!std::isnan(c.key)) geo_record_set(vso_geometry_keys[static_cast<int>(c.value)], c.key);
+    geo_record_set("X_BEAM_CENTRE", 10.0f);
+    VsoGeometry g;
+    g.distance = 0.1f;
+    g.wavelength = 1.0e-10f;
+    g.x_beam = 3.0f;
+    const VsoGeometry before = g;
+    int status = st_good_value;
+    const std::string out = capture_stdout([&] { vso_geometry_load_value(g, c.value, status); });
+    EXPECT_EQ(status, st_good_value) << c.name;
+    EXPECT_FLOAT_EQ(g.value(c.value), c.after) << c.name;
+    EXPECT_EQ(g.x_beam, 3.0f) << c.name;
+    for (int k = 0; k < vso_geometry_values; ++k) {
+      const auto v = static_cast<V>(k);
+      if (v != c.value) {
+        EXPECT_EQ(g.value(v), before.value(v)) << c.name << " " << k;
+      }
+      EXPECT_EQ(g.from_key[k], before.from_key[k]) << c.name << " " << k;
+      EXPECT_EQ(g.loaded[k], before.loaded[k]) << c.name << " " << k;
     }
     EXPECT_EQ(out.find("WARNING: The ") != std::string::npos, c.warned) << c.name << out;
   }
