@@ -444,114 +444,83 @@ struct SectionSums {
   int pixels[vso_max_ring_points] = {};
 };
 
-// Section binning: each good pixel of the band spreads its value over the
-// bins its disc of the pixel's area covers, in the section of its
-// direction from the beam centre. Only the annulus is visited, row by row.
-void bin_sections(const VsoDataSet& image, const VsoRingBand& band, const RingFrame& f,
-                  SectionSums& sums) {
-  const int xmaxdat = image.xmaxdat;
-  const int xstrelm = image.xstrelm, ystrelm = image.ystrelm;
-  const int xendelm = image.xendelm, yendelm = image.yendelm;
-  const float px = band.x_pixel_size, py = band.y_pixel_size;
-  const float xc = band.x_beam, yc = band.y_beam;
-  const float half_width = band.half_width;
-  const bool follows_cone = f.cone != nullptr;
-  const ConeCurve& curve = f.curve;
-  const float ax = f.ax, ay = f.ay, r_min = f.r_min, r_max = f.r_max, b = f.b;
-  const int nb = f.nb, S = band.num_sections;
-  const float section_width = f.section_width;
-  const float r_p = (px + py) * 0.5f * pixel_radius_factor;
-  const float e = 2.0f * r_p / b;
-  const float w_whole = std::min(1.0f / e, 1.0f);
-  // Section edges as directions: a pixel clearly inside the wedge of the
-  // section of the pixel before it (by more than 1e-5 rad, far beyond the
-  // rounding of either road) is in that section; any other goes through
-  // section_of.
-  float edge_cos[vso_max_ring_points + 1], edge_sin[vso_max_ring_points + 1];
-  for (int k = 0; k <= S; ++k) {
-    const double angle = double(section_width) * k;
-    edge_cos[k] = static_cast<float>(std::cos(angle));
-    edge_sin[k] = static_cast<float>(std::sin(angle));
-  }
-  const float r_min2 = r_min * r_min;
-  const float r_max2 = r_max * r_max;
+// The x range (m, about the centre of the ellipse) of the row at ady
+// inside the ellipse of semi-axes su (along the tilt of `curve`) and sv;
+// false when the row misses it.
+bool ellipse_span(const ConeCurve& curve, double ady, double su, double sv, double& x1,
+                  double& x2) {
+  if (!(su > 0.0) || !(sv > 0.0)) return false;
+  const double c = curve.cos_rho, sn = curve.sin_rho;
+  const double iu = 1.0 / (su * su), iv = 1.0 / (sv * sv);
+  const double alpha = c * c * iu + sn * sn * iv;
+  const double beta = ady * c * sn * (iu - iv);
+  const double gamma = ady * ady * (sn * sn * iu + c * c * iv) - 1.0;
+  const double disc = beta * beta - alpha * gamma;
+  if (!(disc >= 0.0)) return false;
+  const double root = std::sqrt(disc);
+  x1 = (-beta - root) / alpha;
+  x2 = (-beta + root) / alpha;
+  return true;
+}
 
-  // The pixel box of the outer circle, clipped to the region, and the
-  // inner box wholly inside the inner circle.
-  // In single precision, as the limits are defined: the inner box's edge
-  // pixels may lie in the band, so its limits must not move by rounding.
-  const float inner = 0.7071f * r_min;
-  const int i_lo = std::max(xstrelm, clamp_trunc((ax - r_max) / px));
-  const int i_hi = std::min(xendelm, clamp_trunc((ax + r_max) / px) + 1);
-  const int j_lo = std::max(ystrelm, clamp_trunc((ay - r_max) / py));
-  const int j_hi = std::min(yendelm, clamp_trunc((ay + r_max) / py) + 1);
-  const int ii_lo = std::max(xstrelm, clamp_trunc((ax - inner) / px) + 1);
-  const int ii_hi = std::min(xendelm, clamp_trunc((ax + inner) / px) - 1);
-  const int ij_lo = std::max(ystrelm, clamp_trunc((ay - inner) / py) + 1);
-  const int ij_hi = std::min(yendelm, clamp_trunc((ay + inner) / py) - 1);
+// The column of the pixel whose centre lies at x (m), one pixel out.
+int column_at_or_below(double x, float px) { return clamp_trunc(std::floor(x / px + 0.5)) - 1; }
+int column_at_or_above(double x, float px) { return clamp_trunc(std::ceil(x / px + 0.5)) + 1; }
 
-  const std::size_t cells = static_cast<std::size_t>(nb) * static_cast<std::size_t>(S);
-  float* const value_sums = sums.values;
-  float* const weight_sums = sums.weights;
-  std::fill(value_sums, value_sums + cells, 0.0f);
-  std::fill(weight_sums, weight_sums + cells, 0.0f);
-  int* const pixel_counts = sums.pixels;
-  std::fill(pixel_counts, pixel_counts + vso_max_ring_points, 0);
-
+// The pixels a ring's search visits: the rows of the box of the outer
+// circle, clipped to the region, and in each row the columns that may
+// reach the band, as at most three runs, passing over the box wholly
+// inside the inner circle (or the inner ellipse of a cone's band).
+struct BandRows {
+  int i_lo, i_hi, j_lo, j_hi;      // the box of the outer circle
+  int ii_lo, ii_hi, ij_lo, ij_hi;  // the box inside the inner circle
   // A cone's band lies between two ellipses about its own: of semi-axes
   // widened and narrowed by the band's half-width times A / B (a point at
   // a normal distance w from the curve lies within them).
   double band_out_u = 0.0, band_out_v = 0.0, band_in_u = 0.0, band_in_v = 0.0;
-  if (follows_cone) {
-    double u0 = 0.0, minor = 0.0, major = 0.0;
-    curve.ellipse(u0, minor, major);
-    const double widen = double(half_width) * major / minor + double(px) + double(py);
-    band_out_u = major + widen;
-    band_out_v = minor + widen;
-    band_in_u = major - widen;
-    band_in_v = minor - widen;
-  }
-  // The x range (m, about ax) of the row at ady inside the ellipse of
-  // semi-axes su (along the tilt) and sv about (ax, ay); false when the row
-  // misses it.
-  const auto ellipse_span = [&](double ady, double su, double sv, double& x1, double& x2) {
-    if (!(su > 0.0) || !(sv > 0.0)) return false;
-    const double c = curve.cos_rho, sn = curve.sin_rho;
-    const double iu = 1.0 / (su * su), iv = 1.0 / (sv * sv);
-    const double alpha = c * c * iu + sn * sn * iv;
-    const double beta = ady * c * sn * (iu - iv);
-    const double gamma = ady * ady * (sn * sn * iu + c * c * iv) - 1.0;
-    const double disc = beta * beta - alpha * gamma;
-    if (!(disc >= 0.0)) return false;
-    const double root = std::sqrt(disc);
-    x1 = (-beta - root) / alpha;
-    x2 = (-beta + root) / alpha;
-    return true;
-  };
-  // The column of the pixel whose centre lies at x (m), one pixel out.
-  const auto column_at_or_below = [&](double x) {
-    return clamp_trunc(std::floor(x / px + 0.5)) - 1;
-  };
-  const auto column_at_or_above = [&](double x) {
-    return clamp_trunc(std::ceil(x / px + 0.5)) + 1;
-  };
 
-  const double xcd = ax, r_maxd = r_max, r_mind = r_min;
-  for (int j = j_lo; j <= j_hi; ++j) {
-    const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
-    const float ady = follows_cone ? (static_cast<float>(j) - 0.5f) * py - ay : dy;
+  BandRows(const VsoDataSet& image, const VsoRingBand& band, const RingFrame& f) {
+    const int xstrelm = image.xstrelm, ystrelm = image.ystrelm;
+    const int xendelm = image.xendelm, yendelm = image.yendelm;
+    const float px = band.x_pixel_size, py = band.y_pixel_size;
+    const float ax = f.ax, ay = f.ay, r_min = f.r_min, r_max = f.r_max;
+    // In single precision, as the limits are defined: the inner box's edge
+    // pixels may lie in the band, so its limits must not move by rounding.
+    const float inner = 0.7071f * r_min;
+    i_lo = std::max(xstrelm, clamp_trunc((ax - r_max) / px));
+    i_hi = std::min(xendelm, clamp_trunc((ax + r_max) / px) + 1);
+    j_lo = std::max(ystrelm, clamp_trunc((ay - r_max) / py));
+    j_hi = std::min(yendelm, clamp_trunc((ay + r_max) / py) + 1);
+    ii_lo = std::max(xstrelm, clamp_trunc((ax - inner) / px) + 1);
+    ii_hi = std::min(xendelm, clamp_trunc((ax + inner) / px) - 1);
+    ij_lo = std::max(ystrelm, clamp_trunc((ay - inner) / py) + 1);
+    ij_hi = std::min(yendelm, clamp_trunc((ay + inner) / py) - 1);
+    if (f.cone != nullptr) {
+      double u0 = 0.0, minor = 0.0, major = 0.0;
+      f.curve.ellipse(u0, minor, major);
+      const double widen = double(band.half_width) * major / minor + double(px) + double(py);
+      band_out_u = major + widen;
+      band_out_v = minor + widen;
+      band_in_u = major - widen;
+      band_in_v = minor - widen;
+    }
+  }
+
+  // The runs of row j, at ady (m) from the annulus' centre, into
+  // run_from..run_to; their number.
+  int runs(const RingFrame& f, float px, int j, float ady, int* run_from, int* run_to) const {
+    const double xcd = f.ax, r_maxd = f.r_max, r_mind = f.r_min;
     const double dy2 = double(ady) * ady;
-    // The columns to visit, as at most three runs.
-    int run_from[3], run_to[3], runs = 0;
-    if (follows_cone) {
+    int runs = 0;
+    if (f.cone != nullptr) {
       double o1 = 0.0, o2 = 0.0;
-      if (!ellipse_span(ady, band_out_u, band_out_v, o1, o2)) continue;
-      const int lo = std::max(i_lo, column_at_or_below(xcd + o1));
-      const int hi = std::min(i_hi, column_at_or_above(xcd + o2));
+      if (!ellipse_span(f.curve, ady, band_out_u, band_out_v, o1, o2)) return 0;
+      const int lo = std::max(i_lo, column_at_or_below(xcd + o1, px));
+      const int hi = std::min(i_hi, column_at_or_above(xcd + o2, px));
       double n1 = 0.0, n2 = 0.0;
-      if (ellipse_span(ady, band_in_u, band_in_v, n1, n2)) {
+      if (ellipse_span(f.curve, ady, band_in_u, band_in_v, n1, n2)) {
         // The columns wholly inside the inner ellipse are passed over.
-        const int a = column_at_or_above(xcd + n1), z = column_at_or_below(xcd + n2);
+        const int a = column_at_or_above(xcd + n1, px), z = column_at_or_below(xcd + n2, px);
         run_from[runs] = lo;
         run_to[runs++] = std::min(hi, a - 1);
         run_from[runs] = std::max(lo, z + 1);
@@ -561,7 +530,7 @@ void bin_sections(const VsoDataSet& image, const VsoRingBand& band, const RingFr
         run_to[runs++] = hi;
       }
     } else {
-      if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) continue;
+      if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) return 0;
       // Columns that may reach the band, one pixel wider on each side than
       // the circle, so that the exact test below alone decides.
       const double s_out = std::sqrt(std::max(0.0, r_maxd * r_maxd - dy2));
@@ -602,6 +571,56 @@ void bin_sections(const VsoDataSet& image, const VsoRingBand& band, const RingFr
         if (run < cuts) from = std::max(from, cut_z[run] + 1);
       }
     }
+    return runs;
+  }
+};
+
+// Section binning: each good pixel of the band spreads its value over the
+// bins its disc of the pixel's area covers, in the section of its
+// direction from the beam centre. Only the annulus is visited, row by row.
+void bin_sections(const VsoDataSet& image, const VsoRingBand& band, const RingFrame& f,
+                  SectionSums& sums) {
+  const int xmaxdat = image.xmaxdat;
+  const float px = band.x_pixel_size, py = band.y_pixel_size;
+  const float xc = band.x_beam, yc = band.y_beam;
+  const float half_width = band.half_width;
+  const bool follows_cone = f.cone != nullptr;
+  const ConeCurve& curve = f.curve;
+  const float ay = f.ay, r_min = f.r_min, r_max = f.r_max, b = f.b;
+  const int nb = f.nb, S = band.num_sections;
+  const float section_width = f.section_width;
+  const float r_p = (px + py) * 0.5f * pixel_radius_factor;
+  const float e = 2.0f * r_p / b;
+  const float w_whole = std::min(1.0f / e, 1.0f);
+  // Section edges as directions: a pixel clearly inside the wedge of the
+  // section of the pixel before it (by more than 1e-5 rad, far beyond the
+  // rounding of either road) is in that section; any other goes through
+  // section_of.
+  float edge_cos[vso_max_ring_points + 1], edge_sin[vso_max_ring_points + 1];
+  for (int k = 0; k <= S; ++k) {
+    const double angle = double(section_width) * k;
+    edge_cos[k] = static_cast<float>(std::cos(angle));
+    edge_sin[k] = static_cast<float>(std::sin(angle));
+  }
+  const float r_min2 = r_min * r_min;
+  const float r_max2 = r_max * r_max;
+
+  const std::size_t cells = static_cast<std::size_t>(nb) * static_cast<std::size_t>(S);
+  float* const value_sums = sums.values;
+  float* const weight_sums = sums.weights;
+  std::fill(value_sums, value_sums + cells, 0.0f);
+  std::fill(weight_sums, weight_sums + cells, 0.0f);
+  int* const pixel_counts = sums.pixels;
+  std::fill(pixel_counts, pixel_counts + vso_max_ring_points, 0);
+
+  const BandRows rows(image, band, f);
+  const int j_hi = rows.j_hi;
+  for (int j = rows.j_lo; j <= j_hi; ++j) {
+    const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
+    const float ady = follows_cone ? (static_cast<float>(j) - 0.5f) * py - ay : dy;
+    int run_from[3], run_to[3];
+    const int runs = rows.runs(f, px, j, ady, run_from, run_to);
+    if (runs == 0) continue;
     const float* row = image.data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
     const bool* mrow = image.mask ? image.mask + static_cast<std::size_t>(j - 1) *
                                                      static_cast<std::size_t>(xmaxdat)
