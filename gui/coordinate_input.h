@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/data_set.h"
 #include "services/line_input.h"
 
 // Points clicked on the displayed graph or image (its drawn data display
@@ -63,6 +64,19 @@ void gs_inps_fcoordinates(bool mask_display, bool spyglass, int xmaxdat, int yma
                           const std::string& ylabel, const std::string& zlabel,
                           std::string_view prompt, io_lines help, bool draw, int max_points,
                           int& num_points, float* x, float* y, int& status);
+
+// The same on a data set (its arrays, region and texts) with the input's
+// choices in one record.
+struct GsPointsInput {
+  bool mask_display = false;
+  bool spyglass = true;
+  std::string_view prompt;
+  io_lines help;
+  bool draw = false;
+  int max_points = 0;
+};
+void gs_inps_fcoordinates(const VsoDataSet& shown, const GsPointsInput& input, int& num_points,
+                          float* x, float* y, int& status);
 
 // The second click of a two-click input for the first click (cx, cy), in
 // data coordinates inside the displayed range: the magnified view of the

@@ -467,3 +467,12 @@ void gs_inps_fcoordinates(bool mask_display, bool spyglass, int xmaxdat, int yma
                       yendelm, data, mask, x_axis, y_axis, title, xlabel, ylabel, zlabel, x1, y1,
                       x2, y2, prompt, help, draw, max_points, num_points, x, y, status);
 }
+
+void gs_inps_fcoordinates(const VsoDataSet& shown, const GsPointsInput& input, int& num_points,
+                          float* x, float* y, int& status) {
+  const VsoDataSet& c = shown;
+  gs_inps_fcoordinates(input.mask_display, input.spyglass, c.xmaxdat, c.ymaxdat, c.xstrelm,
+                       c.ystrelm, c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis,
+                       c.title, c.xlabel, c.ylabel, c.zlabel, input.prompt, input.help,
+                       input.draw, input.max_points, num_points, x, y, status);
+}

@@ -93,6 +93,14 @@ void vso_geometry_load(VsoGeometry& g, int& status) {
   }
 }
 
+void vso_geometry_load_value(VsoGeometry& g, VsoGeometryValue v, int& status) {
+  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
+  int result = 0;
+  float value = g.value(v);
+  io_inq_rkeyvalue(vso_geometry_keys[static_cast<int>(v)], value, result, status);
+  if (result == 0 && vso_geometry_length_usable(v, value, status)) g.value(v) = value;
+}
+
 void vso_geometry_store_all(const VsoGeometry& g, int& status) {
   if (st_bad("Subroutine VSO_SET_GEOMETRY V0.6", status)) return;
   for (int k = 0; k < vso_geometry_values; ++k) {
@@ -139,7 +147,7 @@ void vso_geometry_store(const VsoGeometry& g, int& status) {
 
 namespace {
 
-// The record of the loose values the two adapters below take.
+// The record of the loose values the adapter below takes.
 VsoGeometry geometry_of(float x_beam, float y_beam, float sample_distance, float wavelength,
                         float tilt_rotation, float tilt_angle, float detector_rotation) {
   VsoGeometry g;
@@ -154,23 +162,6 @@ VsoGeometry geometry_of(float x_beam, float y_beam, float sample_distance, float
 }
 
 }  // namespace
-
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status) {
-  if (st_bad("Subroutine VSO_INQ_GEOMETRY V0.7", status)) return;
-  VsoGeometry g = geometry_of(x_beam, y_beam, sample_distance, wavelength, tilt_rotation,
-                              tilt_angle, detector_rotation);
-  vso_geometry_load(g, status);
-  defined = g.defined;
-  x_beam = g.x_beam;
-  y_beam = g.y_beam;
-  sample_distance = g.distance;
-  wavelength = g.wavelength;
-  tilt_rotation = g.tilt_rotation;
-  tilt_angle = g.tilt_angle;
-  detector_rotation = g.detector_rotation;
-}
 
 void vso_set_geometry(bool, float x_beam, float y_beam, float sample_distance, float wavelength,
                       float tilt_rotation, float tilt_angle, float detector_rotation,

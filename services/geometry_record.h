@@ -56,6 +56,12 @@ VsoGeometry vso_geometry_interface_defaults();
 // come with the data (image input) and are left as they are.
 void vso_geometry_load(VsoGeometry& g, int& status);
 
+// Reads one value's key over it (an absent or refused key keeps the value,
+// a refused distance or wavelength warned about as the load warns) and no
+// other; the record's notes of what the keys held are left alone. For a
+// road that takes one value of the geometry from its key.
+void vso_geometry_load_value(VsoGeometry& g, VsoGeometryValue v, int& status);
+
 // Writes back, in the key order, the values that came from keys or changed
 // since the load; the built-in defaults never pass for a measured geometry.
 // When every value qualifies this is `vso_geometry_store_all`.
@@ -93,18 +99,10 @@ bool vso_geometry_pixels_usable(float x_pixel_size, float y_pixel_size);
 // beam centre, tilt rotation, tilt angle.
 std::array<float, 8> vso_geometry_kernel_values(const VsoGeometry& g);
 
-// The same reads and writes on loose values, for callers that hold no
-// record.
-
-// Reads the seven keys over the given values (an absent key keeps its
-// value, which is therefore the default); `defined` becomes TRUE.
-void vso_inq_geometry(bool& defined, float& x_beam, float& y_beam, float& sample_distance,
-                      float& wavelength, float& tilt_rotation, float& tilt_angle,
-                      float& detector_rotation, int& status);
-
-// Writes the seven keys in the order "WAVELENGTH", "SAMPLE_DISTANCE",
-// "TILT_ROTATION", "TILT_ANGLE", "DETECTOR_ROTATION", "X_BEAM_CENTRE",
-// "Y_BEAM_CENTRE"; `defined` is not used.
+// Writes the seven keys from loose values, for callers that hold no
+// record, in the order "WAVELENGTH", "SAMPLE_DISTANCE", "TILT_ROTATION",
+// "TILT_ANGLE", "DETECTOR_ROTATION", "X_BEAM_CENTRE", "Y_BEAM_CENTRE";
+// `defined` is not used.
 void vso_set_geometry(bool defined, float x_beam, float y_beam, float sample_distance,
                       float wavelength, float tilt_rotation, float tilt_angle,
                       float detector_rotation, int& status);

@@ -46,15 +46,22 @@ BENCHMARK(BM_reference_plain_pass)->Unit(benchmark::kMillisecond);
 
 void search_rings(benchmark::State& state) {
   const std::vector<float>& v = image();
-  float radii[vso_max_rings];
-  for (int r = 0; r < rings; ++r) radii[r] = (45.0f + 90.0f * r) * pixel;
   static VsoComRings found;
+  for (int r = 0; r < rings; ++r) found.search_radii[r] = (45.0f + 90.0f * r) * pixel;
+  VsoDataSet set;
+  set.data = const_cast<float*>(v.data());
+  set.xmaxdat = set.xnumdat = set.xendelm = n;
+  set.ymaxdat = set.ynumdat = set.yendelm = n;
+  VsoRingBand band;
+  band.x_pixel_size = band.y_pixel_size = pixel;
+  band.x_beam = 1024.3f * pixel;
+  band.y_beam = 1019.8f * pixel;
+  band.half_width = 12.0f * pixel;
+  band.num_sections = 90;
+  band.num_rings = rings;
   for (auto _ : state) {
     int status = st_good_value;
-    vso_findrings(false, n, n, 1, 1, n, n, v.data(), nullptr, pixel, pixel, 1024.3f * pixel,
-                  1019.8f * pixel, vso_max_rings, rings, radii, 12.0f * pixel, 90, false,
-                  vso_max_ring_points, found.counts, &found.x[0][0], &found.y[0][0],
-                  &found.intensities[0][0], &found.azimuths[0][0], status);
+    vso_search_rings(set, band, found, status);
     benchmark::DoNotOptimize(found.counts[rings - 1]);
   }
   state.counters["points"] = found.counts[0] + found.counts[rings - 1];

@@ -156,6 +156,163 @@ class CalibrantScreen final : public VsoCalibrantView {
   float px_, py_;
 };
 
+// ---- What the user is told of each outcome that stores nothing.
+
+using Refinement = VsoCalibrantRefinement;
+
+long degrees_of(double span) { return std::lround(span * 180.0 / 3.14159265358979); }
+
+void tell_ring_undefined(const Refinement& r, float, int& status) {
+  const long degrees = degrees_of(r.clicked_span());
+  const std::string lines[2] = {
+      "WARNING: The coordinates do not define the first ring; spread them along it",
+      degrees > 0 ? "(they span " + std::to_string(degrees) +
+                        " degrees of it: too short an arc to fix a circle)"
+                  : "(they lie on one spot or on a line)"};
+  gs_fwarning(lines, status);
+}
+
+void tell_no_ring_found(const Refinement& r, float, int& status) {
+  const int found = r.first_ring_points();
+  const std::string lines[2] = {
+      found == 0 ? "WARNING: No ring was found about the coordinates: check the"
+                 : "WARNING: Only " + std::to_string(found) +
+                       " points were found on ring 1, too few to fit: check the",
+      "mask, the ring's intensity or the number of sections"};
+  gs_fwarning(lines, status);
+}
+
+void tell_arc_too_short(const Refinement& r, float, int& status) {
+  const std::string lines[2] = {
+      "WARNING: Ring 1 shows over " + std::to_string(degrees_of(r.first_ring_span())) +
+          " degrees only: too short an arc to fix the",
+      "beam centre; a ring that shows more of its circle is needed"};
+  gs_fwarning(lines, status);
+}
+
+void tell_rings_lost(const Refinement&, float, int& status) {
+  const std::string lines[2] = {
+      "WARNING: The rings predicted from ring 1 hold too few points to fit: the start",
+      "is too far off, or ring 1 shows too little of its circle to place the others"};
+  gs_fwarning(lines, status);
+}
+
+void tell_fit_failed(const Refinement&, float, int& status) {
+  vso_warning_box("WARNING: The geometry fit gave no finite values; nothing is stored", status);
+}
+
+// The refusal in the words of the judgement of the rings' residuals.
+void tell_judgement(const Refinement& r, float pixel, int& status) {
+  vso_warn_ring_fit(r.judgement(), pixel, status);
+}
+
+void tell_start_too_poor(const Refinement&, float, int& status) {
+  for (const std::string& line : too_far_lines) io_write(line, status);
+  vso_warning_box("WARNING: Too poor initial values for distance and wavelength", status);
+}
+
+struct OutcomeLines {
+  VsoCalibrantOutcome outcome;
+  void (*tell)(const Refinement& refinement, float pixel, int& status);
+};
+const OutcomeLines outcome_lines[] = {
+    {VsoCalibrantOutcome::ring_undefined, tell_ring_undefined},
+    {VsoCalibrantOutcome::no_ring_found, tell_no_ring_found},
+    {VsoCalibrantOutcome::arc_too_short, tell_arc_too_short},
+    {VsoCalibrantOutcome::rings_lost, tell_rings_lost},
+    {VsoCalibrantOutcome::fit_failed, tell_fit_failed},
+    {VsoCalibrantOutcome::residual_too_large, tell_judgement},
+    {VsoCalibrantOutcome::centre_unfixed, tell_judgement},
+    {VsoCalibrantOutcome::tilt_unfixed, tell_judgement},
+    {VsoCalibrantOutcome::start_too_poor, tell_start_too_poor},
+};
+
+// ---- The steps of the dialogue.
+
+// The calibrant chosen and its d-spacings kept; false (nothing kept) when
+// none was chosen or its file gave none.
+bool choose_calibrant(VsoDataSet& current, VsoDataSet& memory, std::string& chosen,
+                      int& status) {
+  std::string name;
+  vso_inp_calibrant(true, current, memory, name, status);
+  if (status != st_good_value) return false;
+  chosen = name.substr(0, name.find_last_not_of(' ') + 1);
+  if (chosen == "CANCEL" || chosen.empty()) return false;
+  CalibrantKept& kept = vso_calibrant_kept();
+  if (const VsoCalibrantTable* table = vso_calibrant_table(chosen)) {
+    kept.count = table->count;
+    std::copy(table->d_spacings, table->d_spacings + table->count, kept.d_spacings);
+  } else {
+    int cancel = 0, n = 0;
+    float values[vso_max_dspacings] = {};
+    vso_calibrant_user(vso_max_dspacings, cancel, n, values, status);
+    if (status != st_good_value) return false;
+    if (cancel != 0) {
+      vso_redraw_image(current, status);
+      return false;
+    }
+    // A file without a single d-spacing gives no ring to click on.
+    if (n < 1) {
+      vso_warning_box("WARNING: No D-spacings in the calibrant file", status);
+      vso_redraw_image(current, status);
+      return false;
+    }
+    kept.count = n;
+    std::copy(values, values + n, kept.d_spacings);
+  }
+  kept.name = chosen;
+  return true;
+}
+
+// Three or more points clicked on the first ring of the calibrant, into
+// cx, cy; their number, or 0 when there are fewer or the input was left.
+int click_first_ring(const VsoDataSet& current, const std::string& chosen, float* cx, float* cy,
+                     int& status) {
+  vso_redraw_image(current, status);
+  const Instruction* ins = &other_instruction;
+  for (const Instruction& i : instructions)
+    if (chosen == i.calibrant) ins = &i;
+  const std::string help[7] = {ins->line_1,
+                               ins->line_2,
+                               "If 3 or 4 coordinates are entered a circle",
+                               "will fitted, otherwise an ellipse will be",
+                               "fitted. If there are more coordinates than",
+                               "fitted variables, then an estimate of the",
+                               "positional error will be produced."};
+  GsPointsInput input;
+  input.mask_display = true;
+  input.spyglass = true;
+  input.prompt = chosen == "SODIUM CHLORIDE" ? "CLICK ON THE 200 (SECOND) SAMPLE RING (>=3)"
+                                             : "INPUT COORDINATES ON INNER SAMPLE RING (>=3)";
+  input.help = help;
+  input.max_points = max_clicks;
+  int clicks = 0;
+  gs_inps_fcoordinates(current, input, clicks, cx, cy, status);
+  if (status == st_escape_value) {
+    st_def_system(status);
+    return 0;
+  }
+  if (status != st_good_value) return 0;
+  if (clicks < 3) {
+    vso_warning_box("WARNING: Less than three coordinates input", status);
+    return 0;
+  }
+  return clicks;
+}
+
+// The refined values the record takes: the centre only when it was
+// refined.
+void take_refined(const VsoGeometry& refined, bool refine_beam, VsoGeometry& g) {
+  g.distance = refined.distance;
+  g.wavelength = refined.wavelength;
+  if (refine_beam) {
+    g.x_beam = refined.x_beam;
+    g.y_beam = refined.y_beam;
+  }
+  g.tilt_rotation = refined.tilt_rotation;
+  g.tilt_angle = refined.tilt_angle;
+}
+
 }  // namespace
 
 void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometry,
@@ -170,46 +327,14 @@ void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometr
   if (st_bad(position, status)) return;
   if (vso_refused_region(c, position, status)) return;
 
-  // What the keys hold: their distance and wavelength are the start
-  // values, and the refined ones are written back over them.
-  VsoGeometry stored;
-  stored.distance = g.distance;
-  stored.wavelength = g.wavelength;
-  vso_geometry_load(stored, status);
-  g.distance = stored.distance;
-  g.wavelength = stored.wavelength;
+  // The distance and wavelength the keys hold are the start values; the
+  // refined ones are stored over them.
+  vso_geometry_load_value(g, VsoGeometryValue::wavelength, status);
+  vso_geometry_load_value(g, VsoGeometryValue::sample_distance, status);
   if (status != st_good_value) return;
 
-  // The calibrant.
-  std::string name;
-  vso_inp_calibrant(true, current, memory, name, status);
-  if (status != st_good_value) return;
-  const std::string chosen = name.substr(0, name.find_last_not_of(' ') + 1);
-  if (chosen == "CANCEL" || chosen.empty()) return;
-  CalibrantKept& kept = vso_calibrant_kept();
-  if (const VsoCalibrantTable* table = vso_calibrant_table(chosen)) {
-    kept.count = table->count;
-    std::copy(table->d_spacings, table->d_spacings + table->count, kept.d_spacings);
-  } else {
-    int cancel = 0, n = 0;
-    float values[vso_max_dspacings] = {};
-    vso_calibrant_user(vso_max_dspacings, cancel, n, values, status);
-    if (status != st_good_value) return;
-    if (cancel != 0) {
-      vso_redraw_image(c, status);
-      return;
-    }
-    // A file without a single d-spacing gives no ring to click on.
-    if (n < 1) {
-      vso_warning_box("WARNING: No D-spacings in the calibrant file", status);
-      vso_redraw_image(c, status);
-      return;
-    }
-    kept.count = n;
-    std::copy(values, values + n, kept.d_spacings);
-  }
-  kept.name = chosen;
-
+  std::string chosen;
+  if (!choose_calibrant(current, memory, chosen, status)) return;
   const bool confirmed = control_form(g, status);
   c.x_pixel_size = g.x_pixel_size;
   c.y_pixel_size = g.y_pixel_size;
@@ -218,37 +343,12 @@ void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometr
     return;
   }
   const float px = g.x_pixel_size, py = g.y_pixel_size;
-
-  // The first ring, clicked.
-  vso_redraw_image(c, status);
-  const Instruction* ins = &other_instruction;
-  for (const Instruction& i : instructions)
-    if (chosen == i.calibrant) ins = &i;
-  const std::string help[7] = {ins->line_1,
-                               ins->line_2,
-                               "If 3 or 4 coordinates are entered a circle",
-                               "will fitted, otherwise an ellipse will be",
-                               "fitted. If there are more coordinates than",
-                               "fitted variables, then an estimate of the",
-                               "positional error will be produced."};
-  const char* prompt = chosen == "SODIUM CHLORIDE" ? "CLICK ON THE 200 (SECOND) SAMPLE RING (>=3)"
-                                                   : "INPUT COORDINATES ON INNER SAMPLE RING (>=3)";
   float cx[max_clicks] = {}, cy[max_clicks] = {};
-  int clicks = 0;
-  gs_inps_fcoordinates(true, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, prompt, help, false, max_clicks, clicks, cx, cy,
-                       status);
-  if (status == st_escape_value) {
-    st_def_system(status);
-    return;
-  }
-  if (status != st_good_value) return;
-  if (clicks < 3) {
-    vso_warning_box("WARNING: Less than three coordinates input", status);
-    return;
-  }
+  const int clicks = click_first_ring(c, chosen, cx, cy, status);
+  if (clicks == 0) return;
+
   // The refinement, from the clicks on the record.
+  const CalibrantKept& kept = vso_calibrant_kept();
   VsoCalibrantWork work;
   work.image = &c;
   work.d_spacings = std::span<const float>(kept.d_spacings, static_cast<std::size_t>(kept.count));
@@ -262,71 +362,13 @@ void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometr
       refinement.refine(g, std::span<const float>(cx, static_cast<std::size_t>(clicks)),
                         std::span<const float>(cy, static_cast<std::size_t>(clicks)),
                         refined_polarisation, status);
-  if (outcome == VsoCalibrantOutcome::ring_undefined) {
-    const long degrees = std::lround(refinement.clicked_span() * 180.0 / 3.14159265358979);
-    const std::string lines[2] = {
-        "WARNING: The coordinates do not define the first ring; spread them along it",
-        degrees > 0 ? "(they span " + std::to_string(degrees) +
-                          " degrees of it: too short an arc to fix a circle)"
-                    : "(they lie on one spot or on a line)"};
-    gs_fwarning(lines, status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::no_ring_found) {
-    const int found = refinement.first_ring_points();
-    const std::string lines[2] = {
-        found == 0 ? "WARNING: No ring was found about the coordinates: check the"
-                   : "WARNING: Only " + std::to_string(found) +
-                         " points were found on ring 1, too few to fit: check the",
-        "mask, the ring's intensity or the number of sections"};
-    gs_fwarning(lines, status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::arc_too_short) {
-    const long degrees = std::lround(refinement.first_ring_span() * 180.0 / 3.14159265358979);
-    const std::string lines[2] = {
-        "WARNING: Ring 1 shows over " + std::to_string(degrees) +
-            " degrees only: too short an arc to fix the",
-        "beam centre; a ring that shows more of its circle is needed"};
-    gs_fwarning(lines, status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::rings_lost) {
-    const std::string lines[2] = {
-        "WARNING: The rings predicted from ring 1 hold too few points to fit: the start",
-        "is too far off, or ring 1 shows too little of its circle to place the others"};
-    gs_fwarning(lines, status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::fit_failed) {
-    vso_warning_box("WARNING: The geometry fit gave no finite values; nothing is stored", status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::residual_too_large ||
-      outcome == VsoCalibrantOutcome::centre_unfixed ||
-      outcome == VsoCalibrantOutcome::tilt_unfixed) {
-    vso_warn_ring_fit(refinement.judgement(), 0.5f * (px + py), status);
-    return;
-  }
-  if (outcome == VsoCalibrantOutcome::start_too_poor) {
-    for (const std::string& line : too_far_lines) io_write(line, status);
-    vso_warning_box("WARNING: Too poor initial values for distance and wavelength", status);
-    return;
-  }
+  for (const OutcomeLines& o : outcome_lines)
+    if (o.outcome == outcome) return o.tell(refinement, 0.5f * (px + py), status);
   if (outcome != VsoCalibrantOutcome::refined || status != st_good_value) return;
 
-  const VsoGeometry& refined = refinement.geometry();
-  stored.distance = refined.distance;
-  stored.wavelength = refined.wavelength;
-  vso_geometry_store_all(stored, status);
+  // The record takes the refined geometry and is stored whole.
+  take_refined(refinement.geometry(), work.settings.refine_beam, g);
+  vso_geometry_store_all(g, status);
   if (status != st_good_value) return;
-  g.distance = refined.distance;
-  g.wavelength = refined.wavelength;
-  if (work.settings.refine_beam) {
-    g.x_beam = refined.x_beam;
-    g.y_beam = refined.y_beam;
-  }
-  g.tilt_rotation = refined.tilt_rotation;
-  g.tilt_angle = refined.tilt_angle;
   polarisation = refined_polarisation;
 }

@@ -16,9 +16,9 @@
 // pixel sizes are those of `current`, which the form edits; the beam centre
 // stays the same pixel position throughout. Refined values reach the record
 // (the centre only when it is refined) and the polarisation only when the
-// refinement ends well; the seven geometry keys are then written, the
-// refined distance and wavelength beside the other five as the keys held
-// them on entry. A cancel, too few clicks, clicks that do not
+// refinement ends well; the record is then stored whole (its seven keys).
+// An outcome that stores nothing is told in its own lines. A cancel, too
+// few clicks, clicks that do not
 // define the first ring or a start too far off (the distance estimated from
 // the first ring not within 0.8..1.2 of the given one) keep them.
 // Refuses xmaxdat < 1 (110001), ymaxdat < 1 (110002), a bad region

@@ -660,8 +660,9 @@ void VsoCalibrantRefinement::search(float xc, float yc, bool circles, bool integ
   band.num_sections = s.num_sections;
   band.integrated_intensity = integrated;
   band.full_info = s.full_info;
+  band.num_rings = pass_rings_;
   band.cone = circles ? nullptr : &cone;
-  vso_search_rings(*work_.image, band, pass_rings_, *rings_, status);
+  vso_search_rings(*work_.image, band, *rings_, status);
   // The widest ring of the search: the median width of its points.
   if (status != st_good_value) return;
   std::vector<float> widths;

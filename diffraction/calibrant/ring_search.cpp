@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "formats/codecs/fixed_fields.h"
@@ -45,44 +46,6 @@ int clamp_trunc(double v) {
   if (!(v > -1.0e9)) return -1000000000;
   if (!(v < 1.0e9)) return 1000000000;
   return static_cast<int>(v);
-}
-
-bool check_common(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  int num_sections, int max_points, float x_pixel_size, float y_pixel_size,
-                  bool write_line, const char* position, int& status) {
-  if (xmaxdat < 1 || max_points < 5) {
-    st_set(vso_bad_xdim, position, status);
-    return false;
-  }
-  if (ymaxdat < 1) {
-    st_set(vso_bad_ydim, position, status);
-    return false;
-  }
-  if (xstrelm < 1 || xstrelm > xendelm || xendelm > xmaxdat) {
-    st_set(vso_bad_xregion, position, status);
-    return false;
-  }
-  if (ystrelm < 1 || ystrelm > yendelm || yendelm > ymaxdat) {
-    st_set(vso_bad_yregion, position, status);
-    return false;
-  }
-  if (num_sections < 4 || num_sections > max_points || num_sections > vso_max_ring_points) {
-    if (write_line) {
-      int said = st_good_value;
-      io_put(io_format("ERROR: num_sections, max_coordinates = %8d%8d\n", num_sections, max_points), said);
-    }
-    st_set(vso_bad_xinteger, position, status);
-    return false;
-  }
-  if (!(x_pixel_size > 0.0f)) {
-    st_set(vso_bad_xreal, position, status);
-    return false;
-  }
-  if (!(y_pixel_size > 0.0f)) {
-    st_set(vso_bad_yreal, position, status);
-    return false;
-  }
-  return true;
 }
 
 // The section of an offset: min(int(phi / width) + 1, S), phi = atan2(dy,
@@ -403,163 +366,161 @@ struct ConeCurve {
   }
 };
 
-// Where the points of one ring go: columns of max_points entries; errors
-// and widths may be null.
-struct PointColumns {
-  float* x;
-  float* y;
-  float* intensities;
-  float* azimuths;
-  float* errors;
-  float* widths;
+// The cone a band follows: none where it has none or its tilt is not a
+// usable one, for without tilt the cones meet the plane in the circles of
+// the radii.
+const VsoRingCone* followed_cone(const VsoRingBand& band) {
+  const VsoRingCone* cone = band.cone;
+  const bool tilted = cone != nullptr && cone->tilt_angle != 0.0f &&
+                      std::isfinite(cone->tilt_angle) && std::isfinite(cone->tilt_rotation) &&
+                      cone->distance > 0.0f && std::isfinite(cone->distance);
+  return tilted ? cone : nullptr;
+}
+
+// Where one ring's band lies and how its bins are counted. Without a cone
+// the band is the annulus radius +- half_width; with one it lies
+// +- half_width about the cone's curve, each pixel binned by its radial
+// offset from that curve, and the annulus [r_min, r_max] about (ax, ay)
+// only bounds the pixels visited: about the centre of the cone's ellipse,
+// from its semi-minor axis less the band to its semi-major axis and the
+// band (a point within the band lies within that distance of the curve),
+// which holds a tilted ring far more tightly than any annulus about the
+// beam centre.
+struct RingFrame {
+  const VsoRingCone* cone = nullptr;  // the cone followed, or none
+  ConeCurve curve;
+  int nb = 0;                   // radial bins
+  float ax = 0.0f, ay = 0.0f;   // the centre of the annulus visited
+  float r_min = 0.0f, r_max = 0.0f;
+  float b = 0.0f;               // bin width
+  float origin = 0.0f;          // where bin positions are counted from
+  float section_width = 0.0f;
 };
 
-// The points of one ring. Without a cone the band is the annulus
-// radius +- half_width; with one it lies +- half_width about the cone's
-// curve, each pixel binned by its radial offset from that curve, and the
-// annulus [r_min, r_max] only bounds the pixels visited.
-void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, const bool* mask, float x_pixel_size, float y_pixel_size,
-                 float x_beam, float y_beam, float radius, float half_width, int num_sections,
-                 bool integrated_intensity, int max_points, int max_bins, int nb,
-                 float* value_sums, float* weight_sums, int& count, const PointColumns& out,
-                 const VsoRingCone* cone, int& status) {
-  constexpr const char* position = "Subroutine VSO_RINGCOORDS V0.8";
-  if (st_bad(position, status)) return;
-  if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
-                    max_points, x_pixel_size, y_pixel_size, false, position, status))
-    return;
-  count = 0;
-  // With fewer than 3 bins the centroid can never lie strictly inside the
-  // profile; a band that is not a finite positive width has no bins.
-  if (nb < 3 || nb > max_bins || !std::isfinite(radius) || !(half_width > 0.0f) ||
-      !std::isfinite(half_width))
-    return;
-
-  const float px = x_pixel_size, py = y_pixel_size;
-  const float xc = x_beam, yc = y_beam;
-  const bool follows_cone = cone != nullptr;
-  ConeCurve curve;
-  if (follows_cone) curve = ConeCurve(*cone, radius);
-  // The pixels visited lie in the annulus [r_min, r_max] about (ax, ay):
-  // about the beam centre, the band itself; about the centre of a cone's
-  // ellipse, from its semi-minor axis less the band to its semi-major axis
-  // and the band (a point within the band lies within that distance of the
-  // curve), which holds a tilted ring far more tightly than any annulus
-  // about the beam centre.
-  float ax = xc, ay = yc;
-  float r_min = radius - half_width;
-  float r_max = radius + half_width;
-  float b = (r_max - r_min) / static_cast<float>(nb);
-  if (follows_cone) {
+// The frame of the ring of `radius`; false when the band holds no point
+// (fewer than 3 bins, where the centroid can never lie strictly inside the
+// profile; a radius or half-width that is not a finite band; a cone that
+// does not close round the centre).
+bool ring_frame(const VsoDataSet& image, const VsoRingBand& band, float radius, int nb,
+                RingFrame& f) {
+  const float half_width = band.half_width;
+  if (nb < 3 || !std::isfinite(radius) || !(half_width > 0.0f) || !std::isfinite(half_width))
+    return false;
+  const float px = band.x_pixel_size, py = band.y_pixel_size;
+  f.cone = followed_cone(band);
+  f.nb = nb;
+  if (f.cone != nullptr) f.curve = ConeCurve(*f.cone, radius);
+  f.ax = band.x_beam;
+  f.ay = band.y_beam;
+  f.r_min = radius - half_width;
+  f.r_max = radius + half_width;
+  f.b = (f.r_max - f.r_min) / static_cast<float>(nb);
+  if (f.cone != nullptr) {
     double u0 = 0.0, least = 0.0, most = 0.0;
-    if (!(radius > 0.0f) || !curve.ellipse(u0, least, most)) return;
-    ax = static_cast<float>(xc + u0 * curve.cos_rho);
-    ay = static_cast<float>(yc + u0 * curve.sin_rho);
+    if (!(radius > 0.0f) || !f.curve.ellipse(u0, least, most)) return false;
+    f.ax = static_cast<float>(band.x_beam + u0 * f.curve.cos_rho);
+    f.ay = static_cast<float>(band.y_beam + u0 * f.curve.sin_rho);
     // The region's farthest corner bounds a curve that reaches beyond it.
     double farthest = 0.0;
-    for (const int i : {xstrelm - 1, xendelm})
-      for (const int j : {ystrelm - 1, yendelm})
-        farthest = std::max(farthest, std::hypot(i * double(px) - ax, j * double(py) - ay));
+    for (const int i : {image.xstrelm - 1, image.xendelm})
+      for (const int j : {image.ystrelm - 1, image.yendelm})
+        farthest = std::max(farthest, std::hypot(i * double(px) - f.ax, j * double(py) - f.ay));
     const double margin = double(px) + double(py);
-    r_min = static_cast<float>(std::max(0.0, least - half_width - margin));
-    r_max = static_cast<float>(std::min(most + half_width, farthest) + margin);
-    b = 2.0f * half_width / static_cast<float>(nb);
+    f.r_min = static_cast<float>(std::max(0.0, least - half_width - margin));
+    f.r_max = static_cast<float>(std::min(most + half_width, farthest) + margin);
+    f.b = 2.0f * half_width / static_cast<float>(nb);
   }
-  // Where bin positions are counted from: the inner edge of the annulus, or
-  // the offset -half_width from the curve.
-  const float origin = follows_cone ? -half_width : r_min;
-  const float r_p = (px + py) * 0.5f * pixel_radius_factor;
-  const float e = 2.0f * r_p / b;
-  const float w_whole = std::min(1.0f / e, 1.0f);
-  const float section_width = two_pi / static_cast<float>(num_sections);
-  const int S = num_sections;
-  // Section edges as directions: a pixel clearly inside the wedge of the
-  // section of the pixel before it (by more than 1e-5 rad, far beyond the
-  // rounding of either road) is in that section; any other goes through
-  // section_of.
-  float edge_cos[vso_max_ring_points + 1], edge_sin[vso_max_ring_points + 1];
-  for (int k = 0; k <= S; ++k) {
-    const double angle = double(section_width) * k;
-    edge_cos[k] = static_cast<float>(std::cos(angle));
-    edge_sin[k] = static_cast<float>(std::sin(angle));
-  }
-  const float r_min2 = r_min * r_min;
-  const float r_max2 = r_max * r_max;
+  // The inner edge of the annulus, or the offset -half_width from the curve.
+  f.origin = f.cone != nullptr ? -half_width : f.r_min;
+  f.section_width = two_pi / static_cast<float>(band.num_sections);
+  return true;
+}
 
-  // The pixel box of the outer circle, clipped to the region, and the
-  // inner box wholly inside the inner circle.
-  // In single precision, as the limits are defined: the inner box's edge
-  // pixels may lie in the band, so its limits must not move by rounding.
-  const float inner = 0.7071f * r_min;
-  const int i_lo = std::max(xstrelm, clamp_trunc((ax - r_max) / px));
-  const int i_hi = std::min(xendelm, clamp_trunc((ax + r_max) / px) + 1);
-  const int j_lo = std::max(ystrelm, clamp_trunc((ay - r_max) / py));
-  const int j_hi = std::min(yendelm, clamp_trunc((ay + r_max) / py) + 1);
-  const int ii_lo = std::max(xstrelm, clamp_trunc((ax - inner) / px) + 1);
-  const int ii_hi = std::min(xendelm, clamp_trunc((ax + inner) / px) - 1);
-  const int ij_lo = std::max(ystrelm, clamp_trunc((ay - inner) / py) + 1);
-  const int ij_hi = std::min(yendelm, clamp_trunc((ay + inner) / py) - 1);
+// The sums of one ring's sections: value and weight per bin, nb by
+// sections (bin fastest), and the pixels each section holds.
+struct SectionSums {
+  float* values;
+  float* weights;
+  int pixels[vso_max_ring_points] = {};
+};
 
-  const std::size_t cells = static_cast<std::size_t>(max_bins) * static_cast<std::size_t>(S);
-  std::fill(value_sums, value_sums + cells, 0.0f);
-  std::fill(weight_sums, weight_sums + cells, 0.0f);
-  int pixel_counts[vso_max_ring_points] = {};
+// The x range (m, about the centre of the ellipse) of the row at ady
+// inside the ellipse of semi-axes su (along the tilt of `curve`) and sv;
+// false when the row misses it.
+bool ellipse_span(const ConeCurve& curve, double ady, double su, double sv, double& x1,
+                  double& x2) {
+  if (!(su > 0.0) || !(sv > 0.0)) return false;
+  const double c = curve.cos_rho, sn = curve.sin_rho;
+  const double iu = 1.0 / (su * su), iv = 1.0 / (sv * sv);
+  const double alpha = c * c * iu + sn * sn * iv;
+  const double beta = ady * c * sn * (iu - iv);
+  const double gamma = ady * ady * (sn * sn * iu + c * c * iv) - 1.0;
+  const double disc = beta * beta - alpha * gamma;
+  if (!(disc >= 0.0)) return false;
+  const double root = std::sqrt(disc);
+  x1 = (-beta - root) / alpha;
+  x2 = (-beta + root) / alpha;
+  return true;
+}
 
+// The column of the pixel whose centre lies at x (m), one pixel out.
+int column_at_or_below(double x, float px) { return clamp_trunc(std::floor(x / px + 0.5)) - 1; }
+int column_at_or_above(double x, float px) { return clamp_trunc(std::ceil(x / px + 0.5)) + 1; }
+
+// The pixels a ring's search visits: the rows of the box of the outer
+// circle, clipped to the region, and in each row the columns that may
+// reach the band, as at most three runs, passing over the box wholly
+// inside the inner circle (or the inner ellipse of a cone's band).
+struct BandRows {
+  int i_lo, i_hi, j_lo, j_hi;      // the box of the outer circle
+  int ii_lo, ii_hi, ij_lo, ij_hi;  // the box inside the inner circle
   // A cone's band lies between two ellipses about its own: of semi-axes
   // widened and narrowed by the band's half-width times A / B (a point at
   // a normal distance w from the curve lies within them).
   double band_out_u = 0.0, band_out_v = 0.0, band_in_u = 0.0, band_in_v = 0.0;
-  if (follows_cone) {
-    double u0 = 0.0, minor = 0.0, major = 0.0;
-    curve.ellipse(u0, minor, major);
-    const double widen = double(half_width) * major / minor + double(px) + double(py);
-    band_out_u = major + widen;
-    band_out_v = minor + widen;
-    band_in_u = major - widen;
-    band_in_v = minor - widen;
-  }
-  // The x range (m, about ax) of the row at ady inside the ellipse of
-  // semi-axes su (along the tilt) and sv about (ax, ay); false when the row
-  // misses it.
-  const auto ellipse_span = [&](double ady, double su, double sv, double& x1, double& x2) {
-    if (!(su > 0.0) || !(sv > 0.0)) return false;
-    const double c = curve.cos_rho, sn = curve.sin_rho;
-    const double iu = 1.0 / (su * su), iv = 1.0 / (sv * sv);
-    const double alpha = c * c * iu + sn * sn * iv;
-    const double beta = ady * c * sn * (iu - iv);
-    const double gamma = ady * ady * (sn * sn * iu + c * c * iv) - 1.0;
-    const double disc = beta * beta - alpha * gamma;
-    if (!(disc >= 0.0)) return false;
-    const double root = std::sqrt(disc);
-    x1 = (-beta - root) / alpha;
-    x2 = (-beta + root) / alpha;
-    return true;
-  };
-  // The column of the pixel whose centre lies at x (m), one pixel out.
-  const auto column_at_or_below = [&](double x) {
-    return clamp_trunc(std::floor(x / px + 0.5)) - 1;
-  };
-  const auto column_at_or_above = [&](double x) {
-    return clamp_trunc(std::ceil(x / px + 0.5)) + 1;
-  };
 
-  const double xcd = ax, r_maxd = r_max, r_mind = r_min;
-  for (int j = j_lo; j <= j_hi; ++j) {
-    const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
-    const float ady = follows_cone ? (static_cast<float>(j) - 0.5f) * py - ay : dy;
+  BandRows(const VsoDataSet& image, const VsoRingBand& band, const RingFrame& f) {
+    const int xstrelm = image.xstrelm, ystrelm = image.ystrelm;
+    const int xendelm = image.xendelm, yendelm = image.yendelm;
+    const float px = band.x_pixel_size, py = band.y_pixel_size;
+    const float ax = f.ax, ay = f.ay, r_min = f.r_min, r_max = f.r_max;
+    // In single precision, as the limits are defined: the inner box's edge
+    // pixels may lie in the band, so its limits must not move by rounding.
+    const float inner = 0.7071f * r_min;
+    i_lo = std::max(xstrelm, clamp_trunc((ax - r_max) / px));
+    i_hi = std::min(xendelm, clamp_trunc((ax + r_max) / px) + 1);
+    j_lo = std::max(ystrelm, clamp_trunc((ay - r_max) / py));
+    j_hi = std::min(yendelm, clamp_trunc((ay + r_max) / py) + 1);
+    ii_lo = std::max(xstrelm, clamp_trunc((ax - inner) / px) + 1);
+    ii_hi = std::min(xendelm, clamp_trunc((ax + inner) / px) - 1);
+    ij_lo = std::max(ystrelm, clamp_trunc((ay - inner) / py) + 1);
+    ij_hi = std::min(yendelm, clamp_trunc((ay + inner) / py) - 1);
+    if (f.cone != nullptr) {
+      double u0 = 0.0, minor = 0.0, major = 0.0;
+      f.curve.ellipse(u0, minor, major);
+      const double widen = double(band.half_width) * major / minor + double(px) + double(py);
+      band_out_u = major + widen;
+      band_out_v = minor + widen;
+      band_in_u = major - widen;
+      band_in_v = minor - widen;
+    }
+  }
+
+  // The runs of row j, at ady (m) from the annulus' centre, into
+  // run_from..run_to; their number.
+  int runs(const RingFrame& f, float px, int j, float ady, int* run_from, int* run_to) const {
+    const double xcd = f.ax, r_maxd = f.r_max, r_mind = f.r_min;
     const double dy2 = double(ady) * ady;
-    // The columns to visit, as at most three runs.
-    int run_from[3], run_to[3], runs = 0;
-    if (follows_cone) {
+    int runs = 0;
+    if (f.cone != nullptr) {
       double o1 = 0.0, o2 = 0.0;
-      if (!ellipse_span(ady, band_out_u, band_out_v, o1, o2)) continue;
-      const int lo = std::max(i_lo, column_at_or_below(xcd + o1));
-      const int hi = std::min(i_hi, column_at_or_above(xcd + o2));
+      if (!ellipse_span(f.curve, ady, band_out_u, band_out_v, o1, o2)) return 0;
+      const int lo = std::max(i_lo, column_at_or_below(xcd + o1, px));
+      const int hi = std::min(i_hi, column_at_or_above(xcd + o2, px));
       double n1 = 0.0, n2 = 0.0;
-      if (ellipse_span(ady, band_in_u, band_in_v, n1, n2)) {
+      if (ellipse_span(f.curve, ady, band_in_u, band_in_v, n1, n2)) {
         // The columns wholly inside the inner ellipse are passed over.
-        const int a = column_at_or_above(xcd + n1), z = column_at_or_below(xcd + n2);
+        const int a = column_at_or_above(xcd + n1, px), z = column_at_or_below(xcd + n2, px);
         run_from[runs] = lo;
         run_to[runs++] = std::min(hi, a - 1);
         run_from[runs] = std::max(lo, z + 1);
@@ -569,7 +530,7 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         run_to[runs++] = hi;
       }
     } else {
-      if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) continue;
+      if (dy2 > r_maxd * r_maxd * (1.0 + 1e-6) + 1e-30) return 0;
       // Columns that may reach the band, one pixel wider on each side than
       // the circle, so that the exact test below alone decides.
       const double s_out = std::sqrt(std::max(0.0, r_maxd * r_maxd - dy2));
@@ -610,9 +571,60 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         if (run < cuts) from = std::max(from, cut_z[run] + 1);
       }
     }
-    const float* row = data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
-    const bool* mrow =
-        mask ? mask + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat) : nullptr;
+    return runs;
+  }
+};
+
+// Section binning: each good pixel of the band spreads its value over the
+// bins its disc of the pixel's area covers, in the section of its
+// direction from the beam centre. Only the annulus is visited, row by row.
+void bin_sections(const VsoDataSet& image, const VsoRingBand& band, const RingFrame& f,
+                  SectionSums& sums) {
+  const int xmaxdat = image.xmaxdat;
+  const float px = band.x_pixel_size, py = band.y_pixel_size;
+  const float xc = band.x_beam, yc = band.y_beam;
+  const float half_width = band.half_width;
+  const bool follows_cone = f.cone != nullptr;
+  const ConeCurve& curve = f.curve;
+  const float ay = f.ay, r_min = f.r_min, r_max = f.r_max, b = f.b;
+  const int nb = f.nb, S = band.num_sections;
+  const float section_width = f.section_width;
+  const float r_p = (px + py) * 0.5f * pixel_radius_factor;
+  const float e = 2.0f * r_p / b;
+  const float w_whole = std::min(1.0f / e, 1.0f);
+  // Section edges as directions: a pixel clearly inside the wedge of the
+  // section of the pixel before it (by more than 1e-5 rad, far beyond the
+  // rounding of either road) is in that section; any other goes through
+  // section_of.
+  float edge_cos[vso_max_ring_points + 1], edge_sin[vso_max_ring_points + 1];
+  for (int k = 0; k <= S; ++k) {
+    const double angle = double(section_width) * k;
+    edge_cos[k] = static_cast<float>(std::cos(angle));
+    edge_sin[k] = static_cast<float>(std::sin(angle));
+  }
+  const float r_min2 = r_min * r_min;
+  const float r_max2 = r_max * r_max;
+
+  const std::size_t cells = static_cast<std::size_t>(nb) * static_cast<std::size_t>(S);
+  float* const value_sums = sums.values;
+  float* const weight_sums = sums.weights;
+  std::fill(value_sums, value_sums + cells, 0.0f);
+  std::fill(weight_sums, weight_sums + cells, 0.0f);
+  int* const pixel_counts = sums.pixels;
+  std::fill(pixel_counts, pixel_counts + vso_max_ring_points, 0);
+
+  const BandRows rows(image, band, f);
+  const int j_hi = rows.j_hi;
+  for (int j = rows.j_lo; j <= j_hi; ++j) {
+    const float dy = (static_cast<float>(j) - 0.5f) * py - yc;
+    const float ady = follows_cone ? (static_cast<float>(j) - 0.5f) * py - ay : dy;
+    int run_from[3], run_to[3];
+    const int runs = rows.runs(f, px, j, ady, run_from, run_to);
+    if (runs == 0) continue;
+    const float* row = image.data + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat);
+    const bool* mrow = image.mask ? image.mask + static_cast<std::size_t>(j - 1) *
+                                                     static_cast<std::size_t>(xmaxdat)
+                                  : nullptr;
     for (int run = 0; run < runs; ++run) {
       const int from = run_from[run], to = run_to[run];
       // The band of a row lies in short runs a row apart: the same columns
@@ -649,21 +661,21 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
         const float u = (from_edge + r_p) / b;
         const int kl = trunc_int(l) + 1;
         const int ku = trunc_int(u) + 1;
-        float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-        float* ws = weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+        float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb);
+        float* ws = weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb);
         // The first bin, the whole bins between, the last bin.
         const float w_first = std::min((static_cast<float>(kl) - l) / e, 1.0f);
-        if (kl >= 1 && kl <= max_bins) {
+        if (kl >= 1 && kl <= nb) {
           vs[kl - 1] += w_first * v;
           ws[kl - 1] += w_first;
         }
         if (ku > kl) {
-          for (int k = std::max(kl + 1, 1); k < ku && k <= max_bins; ++k) {
+          for (int k = std::max(kl + 1, 1); k < ku && k <= nb; ++k) {
             vs[k - 1] += w_whole * v;
             ws[k - 1] += w_whole;
           }
           const float w_last = std::min((u - static_cast<float>(ku - 1)) / e, 1.0f);
-          if (ku >= 1 && ku <= max_bins) {
+          if (ku >= 1 && ku <= nb) {
             vs[ku - 1] += w_last * v;
             ws[ku - 1] += w_last;
           }
@@ -672,63 +684,125 @@ void ring_points(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       }
     }
   }
+}
 
-  // Profiles: the mean value of each bin, from the good pixels it holds;
-  // each section's candidate point first, and the steps of its profile
-  // clear of its peak into a pool for the ring.
-  std::vector<float> net(static_cast<std::size_t>(nb)), full(static_cast<std::size_t>(nb));
-  std::vector<float> pool(static_cast<std::size_t>(nb) * static_cast<std::size_t>(S));
+// Each section's candidate point, and the noise it is judged by.
+struct SectionPoints {
   Candidate candidates[vso_max_ring_points];
   float own_noise[vso_max_ring_points];
   bool found[vso_max_ring_points] = {};
+  float ring_noise = 0.0f;  // for a profile too short to tell its own
+};
+
+// Profile: the mean value of each bin, from the good pixels it holds (the
+// sums become the means); each section's candidate point first, and the
+// steps of its profile clear of its peak into a pool for the ring.
+void section_profiles(const VsoRingBand& band, const RingFrame& f, SectionSums& sums,
+                      SectionPoints& points) {
+  const int nb = f.nb, S = band.num_sections;
+  const float b = f.b, px = band.x_pixel_size, py = band.y_pixel_size;
+  std::vector<float> net(static_cast<std::size_t>(nb)), full(static_cast<std::size_t>(nb));
+  std::vector<float> pool(static_cast<std::size_t>(nb) * static_cast<std::size_t>(S));
   int pooled = 0;
   for (int s = 1; s <= S; ++s) {
-    if (pixel_counts[s - 1] < least_section_pixels) continue;
-    float* vs = value_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
-    const float* ws =
-        weight_sums + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(max_bins);
+    if (sums.pixels[s - 1] < least_section_pixels) continue;
+    float* vs = sums.values + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb);
+    const float* ws = sums.weights + static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb);
     for (int k = 1; k <= nb; ++k)
       vs[k - 1] = ws[k - 1] > 0.0f ? vs[k - 1] / ws[k - 1] : undefined_value;
     // Each pixel spreads a weight of about 1 over the bins: a bin that
     // holds the whole section holds the pixels of its area.
-    const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
+    const float phi_s = f.section_width * (static_cast<float>(s) - 0.5f);
     const float inner =
-        follows_cone ? curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s))) + origin
-                     : r_min;
+        f.cone != nullptr
+            ? f.curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s))) + f.origin
+            : f.r_min;
     for (int k = 0; k < nb; ++k)
-      full[k] = (inner + b * (static_cast<float>(k) + 0.5f)) * section_width * b / (px * py);
-    Candidate& c = candidates[s - 1];
+      full[k] = (inner + b * (static_cast<float>(k) + 0.5f)) * f.section_width * b / (px * py);
+    Candidate& c = points.candidates[s - 1];
     float* steps = pool.data() + pooled;
-    found[s - 1] = profile_candidate(vs, ws, full.data(), nb, integrated_intensity, net.data(),
-                                     steps, c);
-    if (!found[s - 1]) continue;
-    own_noise[s - 1] = c.steps >= least_noise_steps ? step_noise(steps, c.steps) : -1.0f;
+    points.found[s - 1] = profile_candidate(vs, ws, full.data(), nb, band.integrated_intensity,
+                                            net.data(), steps, c);
+    if (!points.found[s - 1]) continue;
+    points.own_noise[s - 1] = c.steps >= least_noise_steps ? step_noise(steps, c.steps) : -1.0f;
     pooled += c.steps;
   }
-  // A profile too short to tell its own noise is judged by the ring's.
-  const float ring_noise = pooled >= least_noise_steps ? step_noise(pool.data(), pooled) : 0.0f;
-  for (int s = 1; s <= S; ++s) {
-    if (!found[s - 1]) continue;
-    Candidate& c = candidates[s - 1];
-    if (!judged_candidate(c, own_noise[s - 1] >= 0.0f ? own_noise[s - 1] : ring_noise)) continue;
+  points.ring_noise = pooled >= least_noise_steps ? step_noise(pool.data(), pooled) : 0.0f;
+}
+
+// Point judgement: the candidates that stand clear of their noise become
+// the points of ring r (0-based), placed in their sections' mid
+// directions, in order of increasing azimuth.
+void judge_points(const VsoRingBand& band, const RingFrame& f, SectionPoints& points, int r,
+                  VsoComRings& rings) {
+  int& count = rings.counts[r];
+  count = 0;
+  for (int s = 1; s <= band.num_sections; ++s) {
+    if (!points.found[s - 1]) continue;
+    Candidate& c = points.candidates[s - 1];
+    const float own = points.own_noise[s - 1];
+    if (!judged_candidate(c, own >= 0.0f ? own : points.ring_noise)) continue;
     const VsoProfilePoint& point = c.point;
-    if (count >= max_points) continue;
-    const float centre = origin + b * point.centre;
-    const float phi_s = section_width * (static_cast<float>(s) - 0.5f);
+    if (count >= vso_max_ring_points) continue;
+    const float centre = f.origin + f.b * point.centre;
+    const float phi_s = f.section_width * (static_cast<float>(s) - 0.5f);
     float rho_s = centre;
-    if (follows_cone) {
-      const float on_curve = curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s)));
+    if (f.cone != nullptr) {
+      const float on_curve = f.curve.radius(std::cos(double(phi_s)), std::sin(double(phi_s)));
       if (!(on_curve > 0.0f)) continue;
       rho_s = on_curve + centre;
     }
-    out.x[count] = rho_s * std::cos(phi_s) + xc;
-    out.y[count] = rho_s * std::sin(phi_s) + yc;
-    out.intensities[count] = point.intensity;
-    out.azimuths[count] = phi_s;
-    if (out.errors != nullptr) out.errors[count] = b * point.error;
-    if (out.widths != nullptr) out.widths[count] = b * point.width;
+    rings.x[r][count] = rho_s * std::cos(phi_s) + band.x_beam;
+    rings.y[r][count] = rho_s * std::sin(phi_s) + band.y_beam;
+    rings.intensities[r][count] = point.intensity;
+    rings.azimuths[r][count] = phi_s;
+    rings.errors[r][count] = f.b * point.error;
+    rings.widths[r][count] = f.b * point.width;
     ++count;
   }
+}
+
+// The arguments of a search, checked once for all its rings.
+bool search_refused(const VsoDataSet& image, const VsoRingBand& band, const char* position,
+                    int& status) {
+  const VsoDataSet& c = image;
+  if (c.xmaxdat < 1) {
+    st_set(vso_bad_xdim, position, status);
+    return true;
+  }
+  if (c.ymaxdat < 1) {
+    st_set(vso_bad_ydim, position, status);
+    return true;
+  }
+  if (c.xstrelm < 1 || c.xstrelm > c.xendelm || c.xendelm > c.xmaxdat) {
+    st_set(vso_bad_xregion, position, status);
+    return true;
+  }
+  if (c.ystrelm < 1 || c.ystrelm > c.yendelm || c.yendelm > c.ymaxdat) {
+    st_set(vso_bad_yregion, position, status);
+    return true;
+  }
+  if (band.num_sections < 4 || band.num_sections > vso_max_ring_points) {
+    int said = st_good_value;
+    io_put(io_format("ERROR: num_sections, max_coordinates = %8d%8d\n", band.num_sections,
+                     vso_max_ring_points),
+           said);
+    st_set(vso_bad_xinteger, position, status);
+    return true;
+  }
+  if (!(band.x_pixel_size > 0.0f)) {
+    st_set(vso_bad_xreal, position, status);
+    return true;
+  }
+  if (!(band.y_pixel_size > 0.0f)) {
+    st_set(vso_bad_yreal, position, status);
+    return true;
+  }
+  if (band.num_rings < 0 || band.num_rings > vso_max_rings) {
+    st_set(vso_bad_xlimit, position, status);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -744,43 +818,23 @@ bool vso_profile_point(const float* values, const float* weights, const float* f
   return true;
 }
 
-void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm, const float* data, const bool* mask, float x_pixel_size,
-                    float y_pixel_size, float x_beam, float y_beam, float radius,
-                    float half_width, int num_sections, bool integrated_intensity,
-                    int max_points, int max_bins, int nb, float* value_sums, float* weight_sums,
-                    int& count, float* x, float* y, float* intensities, float* azimuths,
-                    int& status) {
-  ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask, x_pixel_size,
-              y_pixel_size, x_beam, y_beam, radius, half_width, num_sections,
-              integrated_intensity, max_points, max_bins, nb, value_sums, weight_sums, count,
-              {x, y, intensities, azimuths, nullptr, nullptr}, nullptr, status);
-}
-
-namespace {
-
-void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                int yendelm, const float* data, const bool* mask, float x_pixel_size,
-                float y_pixel_size, float x_beam, float y_beam, int max_rings, int num_rings,
-                const float* search_radii, float half_width, int num_sections,
-                bool integrated_intensity, int max_points, int* counts, const PointColumns& out,
-                const VsoRingCone* cone, int& status) {
+void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, VsoComRings& rings,
+                      int& status) {
   constexpr const char* position = "Subroutine VSO_FINDRINGS V0.5";
   if (st_bad(position, status)) return;
-  if (!check_common(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, num_sections,
-                    max_points, x_pixel_size, y_pixel_size, true, position, status))
-    return;
-  if (max_rings < 1 || num_rings < 0 || num_rings > max_rings)
-    return st_set(vso_bad_xlimit, position, status);
+  if (search_refused(image, band, position, status)) return;
+  const int num_rings = band.num_rings;
 
-  const float a = (x_pixel_size + y_pixel_size) * 0.5f;
+  const float a = (band.x_pixel_size + band.y_pixel_size) * 0.5f;
+  const float half_width = band.half_width;
   const double bins = std::isfinite(half_width) ? 2.0 * double(half_width) / a : -1.0;
   if (bins > most_bins) return st_set(vso_bad_xinteger, position, status);
   const int nb = bins > 0.0 ? static_cast<int>(static_cast<float>(2.0f * half_width / a)) + 1 : 1;
   // One pair of work arrays per ring, so that the rings can be searched at
   // the same time; each ring is searched whole by one thread, so the points
   // are the same whatever the number of threads.
-  const std::size_t cells = static_cast<std::size_t>(nb) * static_cast<std::size_t>(num_sections);
+  const std::size_t cells =
+      static_cast<std::size_t>(nb) * static_cast<std::size_t>(band.num_sections);
   std::vector<float> value_sums, weight_sums;
   try {
     value_sums.resize(cells * static_cast<std::size_t>(std::max(num_rings, 1)));
@@ -789,84 +843,30 @@ void find_rings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystre
     return st_set(io_no_memory, position, status);
   }
 
-  if (full_info) {
+  if (band.full_info) {
     io_write("", status);
-    const char* what = integrated_intensity ? "integrated intensities"
-                                            : "centre of gravity coordinates";
+    const char* what = band.integrated_intensity ? "integrated intensities"
+                                                 : "centre of gravity coordinates";
     io_write(std::string("INFO: Calculating ") + what +
                  (num_rings == 1 ? " on 1 powder ring" : " on powder rings"),
              status);
   }
-  std::vector<int> ring_status(static_cast<std::size_t>(std::max(num_rings, 1)), st_good_value);
   for_row_blocks(1, num_rings, 1, [&](int first, int last) {
     for (int r = first; r <= last; ++r) {
       const std::size_t k = static_cast<std::size_t>(r - 1);
-      const std::size_t column = k * static_cast<std::size_t>(max_points);
-      const auto at = [column](float* field) { return field ? field + column : nullptr; };
-      ring_points(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-                  x_pixel_size, y_pixel_size, x_beam, y_beam, search_radii[r - 1], half_width,
-                  num_sections, integrated_intensity, max_points, nb, nb,
-                  value_sums.data() + k * cells, weight_sums.data() + k * cells, counts[r - 1],
-                  {at(out.x), at(out.y), at(out.intensities), at(out.azimuths), at(out.errors),
-                   at(out.widths)},
-                  cone, ring_status[k]);
+      rings.counts[k] = 0;
+      RingFrame frame;
+      if (!ring_frame(image, band, rings.search_radii[k], nb, frame)) continue;
+      SectionSums sums{value_sums.data() + k * cells, weight_sums.data() + k * cells};
+      bin_sections(image, band, frame, sums);
+      const auto points = std::make_unique<SectionPoints>();
+      section_profiles(band, frame, sums, *points);
+      judge_points(band, frame, *points, r - 1, rings);
     }
   });
-  for (int r = 1; r <= num_rings; ++r) {
-    if (ring_status[static_cast<std::size_t>(r - 1)] != st_good_value) {
-      status = ring_status[static_cast<std::size_t>(r - 1)];
-      return;
-    }
-    if (full_info)
-      io_write("INFO: Ring " + fio_field_i(r, 2) + ", Number of coordinates = " +
-                   fio_field_i(counts[r - 1], 3),
-               status);
-  }
-}
-
-}  // namespace
-
-void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, const float* data, const bool* mask,
-                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
-                   int max_rings, int num_rings, const float* search_radii, float half_width,
-                   int num_sections, bool integrated_intensity, int max_points, int* counts,
-                   float* x, float* y, float* intensities, float* azimuths, int& status) {
-  find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-             x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
-             half_width, num_sections, integrated_intensity, max_points, counts,
-             {x, y, intensities, azimuths, nullptr, nullptr}, nullptr, status);
-}
-
-void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, const float* data, const bool* mask,
-                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
-                   int max_rings, int num_rings, const float* search_radii, float half_width,
-                   int num_sections, bool integrated_intensity, int max_points, int* counts,
-                   float* x, float* y, float* intensities, float* azimuths,
-                   const VsoRingCone& cone, int& status) {
-  // Without tilt the cones meet the plane in the circles of the radii.
-  const bool tilted = cone.tilt_angle != 0.0f && std::isfinite(cone.tilt_angle) &&
-                      std::isfinite(cone.tilt_rotation) && cone.distance > 0.0f &&
-                      std::isfinite(cone.distance);
-  find_rings(full_info, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, mask,
-             x_pixel_size, y_pixel_size, x_beam, y_beam, max_rings, num_rings, search_radii,
-             half_width, num_sections, integrated_intensity, max_points, counts,
-             {x, y, intensities, azimuths, nullptr, nullptr}, tilted ? &cone : nullptr, status);
-}
-
-void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, int num_rings,
-                      VsoComRings& rings, int& status) {
-  const VsoDataSet& c = image;
-  const VsoRingCone* cone = band.cone;
-  const bool tilted = cone != nullptr && cone->tilt_angle != 0.0f &&
-                      std::isfinite(cone->tilt_angle) && std::isfinite(cone->tilt_rotation) &&
-                      cone->distance > 0.0f && std::isfinite(cone->distance);
-  find_rings(band.full_info, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-             c.data, c.mask, band.x_pixel_size, band.y_pixel_size, band.x_beam, band.y_beam,
-             vso_max_rings, num_rings, rings.search_radii, band.half_width, band.num_sections,
-             band.integrated_intensity, vso_max_ring_points, rings.counts,
-             {&rings.x[0][0], &rings.y[0][0], &rings.intensities[0][0], &rings.azimuths[0][0],
-              &rings.errors[0][0], &rings.widths[0][0]},
-             tilted ? cone : nullptr, status);
+  if (!band.full_info) return;
+  for (int r = 1; r <= num_rings; ++r)
+    io_write("INFO: Ring " + fio_field_i(r, 2) + ", Number of coordinates = " +
+                 fio_field_i(rings.counts[r - 1], 3),
+             status);
 }

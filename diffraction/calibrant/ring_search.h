@@ -30,27 +30,6 @@ struct VsoComRings {
   float widths[vso_max_rings][vso_max_ring_points] = {};
 };
 
-// Searches rings 1..num_rings at their search radii within +-half_width.
-// nb = int(2 w / ((px + py) / 2)) + 1 radial bins per section. The
-// coordinate arrays have max_points as first dimension (point fastest);
-// counts, x, y, intensities and azimuths are written only for the searched
-// rings. Each section gives the point of its profile (vso_profile_point);
-// masked pixels and the region's edge take away only the bins they empty,
-// and a ring's noise, where a section's profile is too short to tell its
-// own, is the ring's. With integrated_intensity a point's intensity is the
-// sum of its net profile over the inner bins, else the mean of the three
-// bins round its centre. Refuses max_points < 5 or xmaxdat < 1 (110001), ymaxdat < 1
-// (110002), a bad region (110005, 110006), sections outside 4..max_points
-// (110017, with a line on standard output), pixel sizes not above 0
-// (110021, 110022), num_rings outside 0..max_rings (110009), a band of
-// more than 100000 bins (110017).
-void vso_findrings(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, const float* data, const bool* mask,
-                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
-                   int max_rings, int num_rings, const float* search_radii, float half_width,
-                   int num_sections, bool integrated_intensity, int max_points, int* counts,
-                   float* x, float* y, float* intensities, float* azimuths, int& status);
-
 // The detector a cone search follows: the distance (m, above 0), the
 // tilt-plane rotation and the tilt angle (rad), as the ring fits model it.
 struct VsoRingCone {
@@ -58,20 +37,6 @@ struct VsoRingCone {
   float tilt_rotation;
   float tilt_angle;
 };
-
-// As vso_findrings, but ring k is the cone tan(2 theta) = search_radii[k] / L
-// where it meets the tilted plane about the beam centre, and its band lies
-// +-half_width about that curve along each direction from the centre; a
-// point's radius is the curve's in the section's mid direction plus the
-// centroid of its offsets. With no tilt the rings are the circles of
-// vso_findrings.
-void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ystrelm,
-                   int xendelm, int yendelm, const float* data, const bool* mask,
-                   float x_pixel_size, float y_pixel_size, float x_beam, float y_beam,
-                   int max_rings, int num_rings, const float* search_radii, float half_width,
-                   int num_sections, bool integrated_intensity, int max_points, int* counts,
-                   float* x, float* y, float* intensities, float* azimuths,
-                   const VsoRingCone& cone, int& status);
 
 // The ring's position in one section's radial profile: values[k] the mean
 // of bin k (0-based, bin k spanning k..k + 1), weights[k] the weight of the
@@ -88,7 +53,7 @@ void vso_findcones(bool full_info, int xmaxdat, int ymaxdat, int xstrelm, int ys
 // not above four times the noise of a bin (the median step between
 // neighbouring good bins beyond the background's distance, as a standard
 // deviation; too few such steps cannot tell it) is none. centre in bins
-// (continuous), intensity as vso_findrings says (the integrated one over
+// (continuous), intensity as vso_search_rings says (the integrated one over
 // the run's inner bins), the width between the half-height crossings, and
 // the error of the centre from that noise. False: no point. work holds
 // 2 nb values.
@@ -101,33 +66,41 @@ struct VsoProfilePoint {
 bool vso_profile_point(const float* values, const float* weights, const float* full_weights,
                        int nb, bool integrated, float* work, VsoProfilePoint& point);
 
-// The band of one search of a refinement: pixel sizes, beam centre and
-// half-width (m), its sections, and the cones it follows (none: circles
-// about the centre).
+// The band of one search: pixel sizes, beam centre and half-width (m), its
+// sections, the rings it searches (1..num_rings of the ring record) and
+// the cones it follows (none, or one without a usable tilt: circles about
+// the centre).
 struct VsoRingBand {
   float x_pixel_size = 0.0f, y_pixel_size = 0.0f;
   float x_beam = 0.0f, y_beam = 0.0f;
   float half_width = 0.0f;
   int num_sections = 90;
+  int num_rings = 0;
   bool integrated_intensity = false;
   bool full_info = false;
   const VsoRingCone* cone = nullptr;
 };
 
-// Rings 1..num_rings of `rings` at their search radii over the displayed
-// region of the image, as vso_findcones (vso_findrings without a cone),
-// each point with its error and width besides; refuses as they do.
-void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, int num_rings,
-                      VsoComRings& rings, int& status);
-
-// One ring of radius `radius`: its points into x, y, intensities and
-// azimuths (one column of max_points), in order of increasing azimuth, at
-// most one per section. value_sums and weight_sums are work arrays of
-// first dimension max_bins (at least nb) by num_sections.
-void vso_ringcoords(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                    int yendelm, const float* data, const bool* mask, float x_pixel_size,
-                    float y_pixel_size, float x_beam, float y_beam, float radius,
-                    float half_width, int num_sections, bool integrated_intensity,
-                    int max_points, int max_bins, int nb, float* value_sums, float* weight_sums,
-                    int& count, float* x, float* y, float* intensities, float* azimuths,
-                    int& status);
+// Searches rings 1..band.num_rings of `rings` at their search radii over
+// the displayed region of the image, within +-half_width of each: without
+// a cone the annulus of the radius about the beam centre; with one, ring k
+// is the cone tan(2 theta) = search_radii[k] / L where it meets the tilted
+// plane about the beam centre, its band +-half_width about that curve
+// along each direction from the centre, and a point's radius the curve's
+// in the section's mid direction plus the centroid of its offsets.
+// nb = int(2 w / ((px + py) / 2)) + 1 radial bins per section. Each
+// section gives the point of its profile (vso_profile_point), with its
+// error and width; masked pixels and the region's edge take away only the
+// bins they empty, and a ring's noise, where a section's profile is too
+// short to tell its own, is the ring's. With integrated_intensity a
+// point's intensity is the sum of its net profile over the inner bins,
+// else the mean of the three bins round its centre. Counts, points,
+// errors and widths are written only for the searched rings, in order of
+// increasing azimuth, at most one per section. Refuses an image
+// xmaxdat < 1 (110001) or ymaxdat < 1 (110002), a bad region (110005,
+// 110006), sections outside 4..vso_max_ring_points (110017, with a line on
+// standard output), pixel sizes not above 0 (110021, 110022), num_rings
+// outside 0..vso_max_rings (110009), a band of more than 100000 bins
+// (110017).
+void vso_search_rings(const VsoDataSet& image, const VsoRingBand& band, VsoComRings& rings,
+                      int& status);

@@ -314,11 +314,9 @@ const std::string two_solution_lines[6] = {
     "      are output. If the position of the beam-stop is known, then the",
     "      \"correct\" solution may be selected."};
 
-}  // namespace
-
-void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y_pixel_size,
-                    float detector_gain, float& distance, float& wavelength, float& x_beam,
-                    float& y_beam, float& tilt_rotation, float& tilt_angle, int& status) {
+// The refinement on the record; the pixel sizes are those of `current`.
+void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
+                 int& status) {
   constexpr const char* position = "Subroutine VSO_TILTCENTRE V0.26";
   if (st_bad(position, status)) return;
   VsoDataSet& c = current;
@@ -326,11 +324,12 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   VsoTiltControl& s = vso_diffraction_kept().tilt;
 
   if (!gui) {
-    terminal_settings(distance, x_pixel_size, y_pixel_size, status);
+    terminal_settings(geometry.distance, current.x_pixel_size, current.y_pixel_size, status);
     if (status != st_good_value) return reset_escape(status);
   } else {
-    vso_gui_geometry(x_pixel_size, y_pixel_size, distance, wavelength, x_beam, y_beam,
-                     tilt_rotation, tilt_angle, status);
+    VsoGeometry& g = geometry;
+    vso_gui_geometry(current.x_pixel_size, current.y_pixel_size, g.distance, g.wavelength,
+                     g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, status);
     if (status == st_escape_value) {
       st_def_system(status);
       vso_redraw_image(c, status);
@@ -342,14 +341,14 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
       return;
     }
   }
-  const float px = x_pixel_size, py = y_pixel_size;
+  const float px = current.x_pixel_size, py = current.y_pixel_size;
   if (!(px > 0.0f) || !(py > 0.0f)) {
     io_write("WARNING: The pixel sizes must be above zero", status);
     return;
   }
   // The centre in metres of the pixel sizes the refinement works with, so
   // that it comes back to the same pixel when it is not refined.
-  float xc = x_beam * px, yc = y_beam * py;
+  float xc = geometry.x_beam * px, yc = geometry.y_beam * py;
 
   int cancel = 0;
   float r1 = 0.0f, r2 = 0.0f, axis_angle = 0.0f, w = 0.0f, ellipse_error = 0.0f;
@@ -389,7 +388,8 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
     band.half_width = w;
     band.num_sections = s.num_sections;
     band.full_info = s.full_info;
-    vso_search_rings(c, band, n, rings, status);
+    band.num_rings = n;
+    vso_search_rings(c, band, rings, status);
     if (status == st_good_value && dg_window_drawable())
       vso_tiltdisplay(px, py, vso_max_ring_points, vso_max_rings, n, rings.counts,
                       &rings.x[0][0], &rings.y[0][0], status);
@@ -427,14 +427,15 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   for (int k = 0; k < (two ? 2 : 1); ++k) {
     Solution& sol = solutions[k];
     VsoRingCones& g = sol.cones;
-    g.distance = distance;
-    for (int r = 0; r < num_rings; ++r) g.two_thetas[r] = std::atan2(radii[r], distance);
+    g.distance = geometry.distance;
+    for (int r = 0; r < num_rings; ++r)
+      g.two_thetas[r] = std::atan2(radii[r], geometry.distance);
     if (s.refine_tilt) {
       g.tilt_rotation = axis_angle;
       g.tilt_angle = k == 0 ? start_tilt(r1, r2) : -start_tilt(r1, r2);
     } else {
-      g.tilt_rotation = tilt_rotation;
-      g.tilt_angle = tilt_angle;
+      g.tilt_rotation = geometry.tilt_rotation;
+      g.tilt_angle = geometry.tilt_angle;
     }
     g.x_beam = xc;
     g.y_beam = yc;
@@ -506,19 +507,18 @@ void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y
   }
   const Solution& result = solutions[std::clamp(chosen, 1, 2) - 1];
   if (!stored(result)) return refuse(result);
-  tilt_rotation = result.cones.tilt_rotation;
-  tilt_angle = result.cones.tilt_angle;
-  x_beam = result.cones.x_beam / px;
-  y_beam = result.cones.y_beam / py;
-  distance = result.cones.distance;
+  geometry.tilt_rotation = result.cones.tilt_rotation;
+  geometry.tilt_angle = result.cones.tilt_angle;
+  geometry.x_beam = result.cones.x_beam / px;
+  geometry.y_beam = result.cones.y_beam / py;
+  geometry.distance = result.cones.distance;
 }
+
+}  // namespace
 
 void vso_tiltcentre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
                     int& status) {
-  VsoGeometry& g = geometry;
-  vso_tiltcentre(gui, current, current.x_pixel_size, current.y_pixel_size, detector_gain,
-                 g.distance, g.wavelength, g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle,
-                 status);
-  g.x_pixel_size = current.x_pixel_size;
-  g.y_pixel_size = current.y_pixel_size;
+  tilt_centre(gui, current, geometry, detector_gain, status);
+  geometry.x_pixel_size = current.x_pixel_size;
+  geometry.y_pixel_size = current.y_pixel_size;
 }

@@ -26,15 +26,11 @@ struct VsoTiltControl {
 // both refined, two mirror solutions are fitted and reported and the user
 // chooses one. The beam centre is in pixels in and out (converted with the
 // pixel sizes as the form or prompts leave them); the chosen solution's
-// centre, rotation, tilt and distance are returned. A cancel, too few
+// centre, rotation, tilt and distance reach the record. A cancel, too few
 // points on the first ring or nothing to refine leaves them as the form or
-// prompts set them, with the status good. Refuses xmaxdat < 1 (110001),
-// ymaxdat < 1 (110002), a bad region (110005, 110006).
-void vso_tiltcentre(bool gui, VsoDataSet& current, float& x_pixel_size, float& y_pixel_size,
-                    float detector_gain, float& distance, float& wavelength, float& x_beam,
-                    float& y_beam, float& tilt_rotation, float& tilt_angle, int& status);
-
-// The same on an interface's record; its pixel sizes are those of `current`,
-// which the geometry form edits.
+// prompts set them, with the status good. The pixel sizes are those of
+// `current`, which the geometry form edits; the record takes them on
+// every return. Refuses xmaxdat < 1 (110001), ymaxdat < 1 (110002), a bad
+// region (110005, 110006).
 void vso_tiltcentre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
                     int& status);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,23 +111,45 @@ Found slow_ring(const Image& im, const bool* mask, int xs, int ys, int xe, int y
   return f;
 }
 
+// The image as the data set a search is given: its region xs..xe, ys..ye.
+VsoDataSet image_set(Image& im, bool use_mask, int xs, int ys, int xe, int ye) {
+  VsoDataSet set;
+  set.data = im.data.data();
+  set.mask = use_mask ? im.mask() : nullptr;
+  set.xmaxdat = set.xnumdat = im.nx;
+  set.ymaxdat = set.ynumdat = im.ny;
+  set.xstrelm = xs;
+  set.ystrelm = ys;
+  set.xendelm = xe;
+  set.yendelm = ye;
+  return set;
+}
+
+// The band of a search about (xc, yc) of num_rings rings.
+VsoRingBand ring_band(float xc, float yc, float w, int S, bool integrated, int num_rings) {
+  VsoRingBand band;
+  band.x_pixel_size = band.y_pixel_size = px;
+  band.x_beam = xc;
+  band.y_beam = yc;
+  band.half_width = w;
+  band.num_sections = S;
+  band.integrated_intensity = integrated;
+  band.num_rings = num_rings;
+  return band;
+}
+
 Found search(Image& im, bool use_mask, int xs, int ys, int xe, int ye, float xc, float yc,
              float R, float w, int S, bool integrated, int& status) {
+  const auto rings = std::make_unique<VsoComRings>();
+  rings->search_radii[0] = R;
+  vso_search_rings(image_set(im, use_mask, xs, ys, xe, ye),
+                   ring_band(xc, yc, w, S, integrated, 1), *rings, status);
   Found f;
-  int counts[1] = {0};
-  std::vector<float> x(360), y(360), in(360), az(360);
-  vso_findrings(false, im.nx, im.ny, xs, ys, xe, ye, im.data.data(), use_mask ? im.mask() : nullptr,
-                px, px, xc, yc, 1, 1, &R, w, S, integrated, 360, counts, x.data(), y.data(),
-                in.data(), az.data(), status);
-  f.count = counts[0];
-  x.resize(static_cast<std::size_t>(f.count));
-  y.resize(x.size());
-  in.resize(x.size());
-  az.resize(x.size());
-  f.x = x;
-  f.y = y;
-  f.intensity = in;
-  f.azimuth = az;
+  f.count = rings->counts[0];
+  f.x.assign(rings->x[0], rings->x[0] + f.count);
+  f.y.assign(rings->y[0], rings->y[0] + f.count);
+  f.intensity.assign(rings->intensities[0], rings->intensities[0] + f.count);
+  f.azimuth.assign(rings->azimuths[0], rings->azimuths[0] + f.count);
   return f;
 }
 
@@ -338,33 +361,46 @@ TEST(RingSearch, ArgumentsRefused) {
   Image im = ring_image(40, 40, 20 * px, 20 * px, 10 * px, px);
   struct Case {
     const char* name;
-    int S, max_points;
+    int S, num_rings, nx, ny;
     float pxx, w;
     int code;
   };
   const Case cases[] = {
-      {"3 sections", 3, 360, px, px, st_mod_vso + 17},
-      {"361 sections", 361, 360, px, px, st_mod_vso + 17},
-      {"more sections than points", 100, 90, px, px, st_mod_vso + 17},
-      {"fewer than 5 points", 4, 4, px, px, st_mod_vso + 1},
-      {"pixel size 0", 90, 360, 0.0f, px, st_mod_vso + 21},
-      {"a band of a million bins", 90, 360, px, 1.0e3f, st_mod_vso + 17},
+      {"3 sections", 3, 1, 40, 40, px, px, st_mod_vso + 17},
+      {"361 sections", 361, 1, 40, 40, px, px, st_mod_vso + 17},
+      {"16 rings", 90, 16, 40, 40, px, px, st_mod_vso + 9},
+      {"-1 rings", 90, -1, 40, 40, px, px, st_mod_vso + 9},
+      {"an image of no columns", 90, 1, 0, 40, px, px, st_mod_vso + 1},
+      {"an image of no rows", 90, 1, 40, 0, px, px, st_mod_vso + 2},
+      {"pixel size 0", 90, 1, 40, 40, 0.0f, px, st_mod_vso + 21},
+      {"a band of a million bins", 90, 1, 40, 40, px, 1.0e3f, st_mod_vso + 17},
   };
   for (const Case& c : cases) {
-    int counts[1] = {-5};
-    float R = 10 * px;
-    std::vector<float> x(360), y(360), in(360), az(360);
+    const auto rings = std::make_unique<VsoComRings>();
+    rings->counts[0] = -5;
+    rings->search_radii[0] = 10 * px;
+    VsoDataSet set = image_set(im, false, 1, 1, 40, 40);
+    set.xmaxdat = c.nx;
+    set.ymaxdat = c.ny;
+    VsoRingBand band = ring_band(20 * px, 20 * px, c.w, c.S, false, c.num_rings);
+    band.x_pixel_size = c.pxx;
     int status = st_good_value;
     testing::internal::CaptureStdout();
-    vso_findrings(false, 40, 40, 1, 1, 40, 40, im.data.data(), nullptr, c.pxx, px, 20 * px,
-                  20 * px, 1, 1, &R, c.w, c.S, false, c.max_points, counts, x.data(), y.data(),
-                  in.data(), az.data(), status);
+    vso_search_rings(set, band, *rings, status);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, c.code) << c.name;
-    EXPECT_EQ(counts[0], -5) << c.name;
+    EXPECT_EQ(rings->counts[0], -5) << c.name;
     if (c.code == st_mod_vso + 17 && c.w == px) {
       EXPECT_NE(out.find("ERROR: num_sections, max_coordinates = "), std::string::npos) << c.name;
     }
+  }
+  // Sound arguments at the limits pass.
+  for (const int S : {4, 360}) {
+    const auto rings = std::make_unique<VsoComRings>();
+    int status = st_good_value;
+    vso_search_rings(image_set(im, false, 1, 1, 40, 40), ring_band(20 * px, 20 * px, px, S, false, 15),
+                     *rings, status);
+    EXPECT_EQ(status, st_good_value) << S;
   }
 }
 
@@ -417,10 +453,9 @@ TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
   auto run = [&](int threads, VsoComRings& out) {
     set_row_block_threads(threads);
     int status = st_good_value;
-    vso_findrings(false, 200, 200, 1, 1, 200, 200, im.data.data(), nullptr, px, px, 100.0f * px,
-                  97.0f * px, vso_max_rings, 4, radii, 9.0f * px, 90, false, vso_max_ring_points,
-                  out.counts, &out.x[0][0], &out.y[0][0], &out.intensities[0][0],
-                  &out.azimuths[0][0], status);
+    std::copy(radii, radii + 4, out.search_radii);
+    vso_search_rings(image_set(im, false, 1, 1, 200, 200),
+                     ring_band(100.0f * px, 97.0f * px, 9.0f * px, 90, false, 4), out, status);
     set_row_block_threads(0);
     EXPECT_EQ(status, st_good_value);
   };
@@ -433,6 +468,8 @@ TEST(RingSearch, SameRingsWhateverTheNumberOfThreads) {
       EXPECT_EQ(serial.x[r][p], parallel.x[r][p]);
       EXPECT_EQ(serial.y[r][p], parallel.y[r][p]);
       EXPECT_EQ(serial.intensities[r][p], parallel.intensities[r][p]);
+      EXPECT_EQ(serial.errors[r][p], parallel.errors[r][p]);
+      EXPECT_EQ(serial.widths[r][p], parallel.widths[r][p]);
     }
   }
   EXPECT_GT(serial.counts[1], 80);
@@ -460,18 +497,20 @@ TEST(ConeSearch, PointsOfABroadTiltedRingLieOnItsCone) {
       im.data[static_cast<std::size_t>(j - 1) * n + i - 1] =
           static_cast<float>(20.0 + 1000.0 * std::exp(-0.5 * d * d));
     }
-  const float radius = static_cast<float>(distance * std::tan(ring));
-  int counts[vso_max_rings] = {};
-  std::vector<float> x(vso_max_ring_points), y(x.size()), intensity(x.size()), azimuth(x.size());
+  const auto rings = std::make_unique<VsoComRings>();
+  rings->search_radii[0] = static_cast<float>(distance * std::tan(ring));
+  const VsoRingCone cone{float(distance), float(rotation), float(tilt)};
+  VsoRingBand band = ring_band(float(xb), float(yb), 24.0f * px, 72, false, 1);
+  band.cone = &cone;
   int status = st_good_value;
-  vso_findcones(false, n, n, 1, 1, n, n, im.data.data(), nullptr, px, px, float(xb), float(yb),
-                vso_max_rings, 1, &radius, 24.0f * px, 72, false, vso_max_ring_points, counts,
-                x.data(), y.data(), intensity.data(), azimuth.data(),
-                {float(distance), float(rotation), float(tilt)}, status);
+  vso_search_rings(image_set(im, false, 1, 1, n, n), band, *rings, status);
   ASSERT_EQ(status, st_good_value);
-  EXPECT_EQ(counts[0], 72);
+  const int count = rings->counts[0];
+  const float* x = rings->x[0];
+  const float* y = rings->y[0];
+  EXPECT_EQ(count, 72);
   double worst = 0.0;
-  for (int k = 0; k < counts[0]; ++k)
+  for (int k = 0; k < count; ++k)
     worst = std::max(worst, std::fabs(two_theta(x[k], y[k]) - ring) * distance / px);
   EXPECT_LT(worst, 0.1) << "pixels off the cone";
 }

@@ -191,12 +191,13 @@ TEST(TiltRefinement, DistanceOfTheChosenSolutionIsReturned) {
       from_stream();
       vso_diffraction_kept().tilt.refine_distance = true;
       int status = st_good_value;
-      float x_size = d.set.x_pixel_size, y_size = d.set.y_pixel_size;
-      float distance = 0.07f, wavelength = 1.0e-10f, x = float(sx), y = float(sy);
-      float rotation = 0.0f, tilt = 0.0f;
-      vso_tiltcentre(true, d.set, x_size, y_size, 1.0f, distance, wavelength, x, y, rotation,
-                     tilt, status);
-      std::printf("\n[tilt %d %.9g]\n", status == st_good_value, distance);
+      VsoGeometry g;
+      g.distance = 0.07f;
+      g.wavelength = 1.0e-10f;
+      g.x_beam = float(sx);
+      g.y_beam = float(sy);
+      vso_tiltcentre(true, d.set, g, 1.0f, status);
+      std::printf("\n[tilt %d %.9g]\n", status == st_good_value, g.distance);
     });
     const std::vector<double> v = printed(out, "tilt");
     ASSERT_EQ(v.size(), 2u) << out;
@@ -251,13 +252,16 @@ TEST(TiltRefinement, AGeometryTheRingsDoNotFixOrFitIsNotReturned) {
       from_stream();
       vso_diffraction_kept().tilt.refine_distance = c.refine_distance;
       int status = st_good_value;
-      float x_size = d.set.x_pixel_size, y_size = d.set.y_pixel_size;
-      float distance = 0.07f, wavelength = 1.0e-10f, x = float(sx), y = float(sy);
-      float rotation = 0.1f, tilt = 0.02f;
-      vso_tiltcentre(true, d.set, x_size, y_size, 1.0f, distance, wavelength, x, y, rotation,
-                     tilt, status);
-      std::printf("\n[tilt %d %.9g %.9g %.9g %.9g %.9g]\n", status == st_good_value, distance,
-                  x, y, rotation, tilt);
+      VsoGeometry g;
+      g.distance = 0.07f;
+      g.wavelength = 1.0e-10f;
+      g.x_beam = float(sx);
+      g.y_beam = float(sy);
+      g.tilt_rotation = 0.1f;
+      g.tilt_angle = 0.02f;
+      vso_tiltcentre(true, d.set, g, 1.0f, status);
+      std::printf("\n[tilt %d %.9g %.9g %.9g %.9g %.9g]\n", status == st_good_value, g.distance,
+                  g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle);
     });
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("nothing is stored"), std::string::npos) << out;

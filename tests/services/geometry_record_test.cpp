@@ -1,9 +1,10 @@
 // The geometry record: loading over defaults, writing back only what the
-// keys held or what changed, in the key order, and the adapters with loose
+// keys held or what changed, in the key order, and the adapter with loose
 // values giving the same store.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -163,7 +164,54 @@ TEST(GeometryRecord, StoreValueWritesOneKeyOnly) {
   io_database = IoDatabase{};
 }
 
-// The adapters and the record leave the same store behind.
+// One value from its own key: the other values and the record's notes of
+// what the keys held stay as they were; an absent key or one that holds
+// no length keeps the value, the second warned about.
+TEST(GeometryRecord, LoadValueReadsOneKeyOnly) {
+  using V = VsoGeometryValue;
+  struct Case {
+    const char* name;
+    V value;
+    float key;  // the key's value, or NaN for none
+    float after;
+    bool warned;
+  };
+  const float none = std::nanf("");
+  const Case cases[] = {
+      {"a distance from its key", V::sample_distance, 0.25f, 0.25f, false},
+      {"a wavelength from its key", V::wavelength, 1.5e-10f, 1.5e-10f, false},
+      {"no key keeps the value", V::sample_distance, none, 0.1f, false},
+      {"a zero distance keeps the value", V::sample_distance, 0.0f, 0.1f, true},
+      {"a negative wavelength keeps the value", V::wavelength, -1.0e-10f, 1.0e-10f, true},
+  };
+  for (const Case& c : cases) {
+    io_database = IoDatabase{};
+    if (!std::isnan(c.key)) geo_record_set(vso_geometry_keys[static_cast<int>(c.value)], c.key);
+    geo_record_set("X_BEAM_CENTRE", 10.0f);
+    VsoGeometry g;
+    g.distance = 0.1f;
+    g.wavelength = 1.0e-10f;
+    g.x_beam = 3.0f;
+    const VsoGeometry before = g;
+    int status = st_good_value;
+    const std::string out = capture_stdout([&] { vso_geometry_load_value(g, c.value, status); });
+    EXPECT_EQ(status, st_good_value) << c.name;
+    EXPECT_FLOAT_EQ(g.value(c.value), c.after) << c.name;
+    EXPECT_EQ(g.x_beam, 3.0f) << c.name;
+    for (int k = 0; k < vso_geometry_values; ++k) {
+      const auto v = static_cast<V>(k);
+      if (v != c.value) {
+        EXPECT_EQ(g.value(v), before.value(v)) << c.name << " " << k;
+      }
+      EXPECT_EQ(g.from_key[k], before.from_key[k]) << c.name << " " << k;
+      EXPECT_EQ(g.loaded[k], before.loaded[k]) << c.name << " " << k;
+    }
+    EXPECT_EQ(out.find("WARNING: The ") != std::string::npos, c.warned) << c.name << out;
+  }
+  io_database = IoDatabase{};
+}
+
+// The adapter and the record leave the same store behind, which loads back whole.
 TEST(GeometryRecord, AdaptersAgreeWithTheRecord) {
   io_database = IoDatabase{};
   int status = st_good_value;
@@ -178,18 +226,20 @@ TEST(GeometryRecord, AdaptersAgreeWithTheRecord) {
     EXPECT_EQ(io_database.entries[k].key, by_adapter[k].key);
     EXPECT_EQ(io_database.entries[k].value, by_adapter[k].value);
   }
-  bool defined = false;
-  float x = 0, y = 0, d = 0, w = 0, r = 0, t = 0, rot = 0;
-  vso_inq_geometry(defined, x, y, d, w, r, t, rot, status);
-  EXPECT_TRUE(defined);
-  EXPECT_EQ(x, g.x_beam);
-  EXPECT_EQ(y, g.y_beam);
-  EXPECT_EQ(d, g.distance);
-  EXPECT_EQ(w, g.wavelength);
-  EXPECT_EQ(r, g.tilt_rotation);
-  EXPECT_EQ(t, g.tilt_angle);
-  EXPECT_EQ(rot, g.detector_rotation);
-  EXPECT_FLOAT_EQ(rot, 0.3f);
+  // Loaded over a record of other values, the keys give every value back.
+  VsoGeometry back;
+  back.x_beam = back.y_beam = back.distance = back.wavelength = -1.0f;
+  back.tilt_rotation = back.tilt_angle = back.detector_rotation = -1.0f;
+  vso_geometry_load(back, status);
+  EXPECT_TRUE(back.defined);
+  EXPECT_EQ(back.x_beam, g.x_beam);
+  EXPECT_EQ(back.y_beam, g.y_beam);
+  EXPECT_EQ(back.distance, g.distance);
+  EXPECT_EQ(back.wavelength, g.wavelength);
+  EXPECT_EQ(back.tilt_rotation, g.tilt_rotation);
+  EXPECT_EQ(back.tilt_angle, g.tilt_angle);
+  EXPECT_EQ(back.detector_rotation, g.detector_rotation);
+  EXPECT_FLOAT_EQ(back.detector_rotation, 0.3f);
   EXPECT_EQ(status, st_good_value);
 }
 
