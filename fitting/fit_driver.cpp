@@ -1,5 +1,6 @@
 #include "fitting/fit_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -96,10 +97,12 @@ std::string feature_label(const VsoFitModel& m, int feature, int& status) {
 }
 
 // How the fit the engine returned from ended: its faults named in
-// `faults`; the errors of the varied parameters of a feature that vanished
-// become undefined.
-VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOutcome& outcome,
-                std::vector<std::string>& faults, int& status) {
+// `faults`; the errors of the varied parameters of a feature that vanished,
+// and of what a region of one row or one column (one_row, one_column)
+// cannot separate, become undefined.
+VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, bool one_row,
+                bool one_column, VsoFitOutcome& outcome, std::vector<std::string>& faults,
+                int& status) {
   if (!std::isfinite(outcome.sum_squares) || fit_result == ma_fit_terminated)
     return VsoFitEnd::failed;
   const auto n = static_cast<std::size_t>(fitted.total_params);
@@ -119,6 +122,20 @@ VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOut
       gone[i] = true;
       if (!fitted.constraints[i]) outcome.errors[i] = not_defined;
     }
+  }
+  // A region of one row cannot separate how a 2-D Gaussian spreads across
+  // the rows, nor one of one column across the columns: those parameters
+  // are not determined, whatever the differences say.
+  for (std::size_t i = 0; i < n && (one_row || one_column); ++i) {
+    int type = 0, index = 0;
+    vso_funtype(vso_max_parameters, fitted.descriptions.data(), fitted.total_params,
+                vso_code_feature(fitted.descriptions[i]), type, index, status);
+    if (type != vso_type_gaussian || fitted.constraints[i]) continue;
+    const int number = vso_code_parameter(fitted.descriptions[i]);
+    // Y centre, Y width and angle; X centre, X width and angle.
+    if ((one_row && (number == 2 || number == 5 || number == 6)) ||
+        (one_column && (number == 1 || number == 4 || number == 6)))
+      outcome.errors[i] = not_defined;
   }
   bool undetermined = false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -328,7 +345,21 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
                outcome.errors.data(), status);
   if (status != st_good_value) return st_save(position);
   std::vector<std::string> faults;
-  outcome.end = judge(fitted, varied, fit_result, outcome, faults, status);
+  // Whether the elements that take part lie on one row or one column.
+  int first_row = 0, last_row = 0, first_column = 0, last_column = 0;
+  for (int y = ystrelm; y <= yendelm; ++y)
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      const std::ptrdiff_t i = ma_index(xmaxdat, x, y);
+      if ((c.mask != nullptr && c.mask[i]) || !std::isfinite(c.data[i]) ||
+          (weighted && !(sigmas[static_cast<std::size_t>(i)] > 0.0f)))
+        continue;
+      if (first_row == 0) first_row = last_row = y, first_column = last_column = x;
+      last_row = y;
+      first_column = std::min(first_column, x);
+      last_column = std::max(last_column, x);
+    }
+  outcome.end = judge(fitted, varied, fit_result, first_row == last_row,
+                      first_column == last_column, outcome, faults, status);
   if (status != st_good_value) return st_save(position);
   if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)
     io_write("WARNING: Problem fitting the model to the data", status);

@@ -202,7 +202,7 @@ struct Image {
   std::vector<float> values = std::vector<float>(static_cast<std::size_t>(W) * H);
   std::vector<float> model = std::vector<float>(static_cast<std::size_t>(W) * H, 0.0f);
   std::unique_ptr<bool[]> mask = std::make_unique<bool[]>(static_cast<std::size_t>(W) * H);
-  int ystrelm = 1, yendelm = H;
+  int xstrelm = 1, xendelm = W, ystrelm = 1, yendelm = H;
   Image(double scale, double offset) {
     for (int i = 0; i < W; ++i) x[i] = static_cast<float>(axis(i));
     for (int j = 0; j < H; ++j) y[j] = static_cast<float>(axis(j));
@@ -212,8 +212,10 @@ struct Image {
   }
   VsoDataSet set() {
     VsoDataSet c;
-    c.xmaxdat = c.xnumdat = c.xendelm = W;
+    c.xmaxdat = c.xnumdat = W;
     c.ymaxdat = c.ynumdat = H;
+    c.xstrelm = xstrelm;
+    c.xendelm = xendelm;
     c.ystrelm = ystrelm;
     c.yendelm = yendelm;
     c.data = values.data();
@@ -299,6 +301,58 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
       EXPECT_NEAR(f.outcome.errors[k] / error, 1.0, 0.02)
           << f.model.names[k] << " error " << f.outcome.errors[k] << " against " << error;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One row through the peak: the row tells the peak's profile along X, so
+// its position, width and area there, but not how the height, the Y centre
+// and the Y width share that area.
+TEST(FitInvariance, AGaussianOnOneRowNamesWhatTheRowCannotSeparate) {
+  struct Case {
+    const char* name;
+    int x0, x1, y0, y1;
+    const char* named;  // nullptr: a fit
+  };
+  const Case cases[] = {
+      {"the row through the peak", 1, W, 24, 24, "(GAU 1 2SD) is not determined"},
+      {"a row beside it", 1, W, 27, 27, "(GAU 1 YCe) is not determined"},
+      {"one column", 21, 21, 1, H, "(GAU 1 1SD) is not determined"},
+      {"nine rows", 1, W, 20, 28, nullptr},
+      {"two columns", 21, 22, 1, H, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = good_status();
+    VsoFitModel m = built_model(table_start, status);
+    ASSERT_EQ(status, st_good_value);
+    // A level under the peak, the angle held.
+    for (int k = 1; k < 4; ++k) m.constraints[k] = true;
+    m.values[1] = m.values[2] = m.values[3] = 0.0f;
+    m.constraints[9] = true;
+    Image image(1.0, 0.0);
+    image.xstrelm = c.x0;
+    image.xendelm = c.x1;
+    image.ystrelm = c.y0;
+    image.yendelm = c.y1;
+    const std::vector<float> before(m.values.begin(), m.values.end());
+    const Fitted f = fit(image, m);
+    ASSERT_EQ(f.status, st_good_value) << f.out;
+    if (c.named == nullptr) {
+      EXPECT_TRUE(f.outcome.made()) << f.out;
+      EXPECT_EQ(f.out.find("is not determined"), std::string::npos) << f.out;
+      continue;
+    }
+    EXPECT_EQ(f.outcome.end, VsoFitEnd::undetermined) << f.out;
+    EXPECT_NE(f.out.find(c.named), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("WARNING: The data do not determine the model: the fit is not made"),
+              std::string::npos)
+        << f.out;
+    EXPECT_EQ(f.out.find("PARAMETERS OF FIT"), std::string::npos) << f.out;
+    for (int k = 0; k < np; ++k) EXPECT_EQ(f.model.values[k], before[k]) << k;
   }
 }
 
