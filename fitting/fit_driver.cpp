@@ -35,6 +35,10 @@ std::string rowline_result_name(int ordinal, int order) {
 }
 
 constexpr float not_defined = std::numeric_limits<float>::infinity();
+// The cosine of the residuals with a parameter's column above which the
+// sum of squares still falls along it: the square root of the engine's
+// tolerance.
+constexpr float stuck_cosine = 3.2e-3f;
 constexpr float no_result = std::numeric_limits<float>::quiet_NaN();
 
 // Parameter k of the feature whose parameter 1 is element `index` (1-based)
@@ -100,9 +104,9 @@ std::string feature_label(const VsoFitModel& m, int feature, int& status) {
 // `faults`; the errors of the varied parameters of a feature that vanished,
 // and of what a region of one row or one column (one_row, one_column)
 // cannot separate, become undefined.
-VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, bool one_row,
-                bool one_column, VsoFitOutcome& outcome, std::vector<std::string>& faults,
-                int& status) {
+VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float* cosines,
+                int varied, int fit_result, bool one_row, bool one_column, VsoFitOutcome& outcome,
+                std::vector<std::string>& faults, int& status) {
   if (!std::isfinite(outcome.sum_squares) || fit_result == ma_fit_terminated)
     return VsoFitEnd::failed;
   const auto n = static_cast<std::size_t>(fitted.total_params);
@@ -148,7 +152,38 @@ VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, bool one_
   if (vanished) return VsoFitEnd::vanished;
   if (undetermined) return VsoFitEnd::undetermined;
   if (varied == 0) return VsoFitEnd::evaluated;
-  return fit_result > 0 ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
+  // Which test a fit that stopped short did not meet, and a parameter the
+  // fit never moved though the sum of squares still falls along it.
+  const char* unmet = nullptr;
+  switch (fit_result) {
+    case ma_fit_too_many_calls:
+      unmet = "the evaluations allowed were spent before the sum of squares or the step met "
+              "the tolerance";
+      break;
+    case ma_fit_tolerance_too_small:
+      unmet = "the tolerance is finer than single precision can reach";
+      break;
+    case ma_fit_no_improvement:
+      unmet = "no step within the tolerance lowered the sum of squares";
+      break;
+    case ma_fit_orthogonal_precision:
+      unmet = "the residuals are orthogonal to the Jacobian only to machine precision";
+      break;
+    default:
+      break;
+  }
+  if (unmet != nullptr) faults.push_back(std::string("the fit stopped before convergence: ") + unmet);
+  bool stuck = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fitted.constraints[i] || fitted.values[i] != start.values[i]) continue;
+    if (!(cosines[i] > stuck_cosine)) continue;
+    stuck = true;
+    const std::string name = used_text(fitted.names[i]);
+    faults.push_back("the fit stopped before convergence: parameter " + std::to_string(i + 1) +
+                     (name.empty() ? "" : " (" + name + ")") +
+                     " never moved from its start, though the sum of squares falls along it");
+  }
+  return fit_result > 0 || stuck ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
 }
 
 }  // namespace
@@ -341,8 +376,9 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   // The memory, the sum of squares and the errors of the values the fit
   // returns, not of the engine's last trial.
   std::int64_t ndata = 0;
+  std::array<float, vso_max_parameters> cosines{};
   ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-               outcome.errors.data(), status);
+               outcome.errors.data(), status, cosines.data());
   if (status != st_good_value) return st_save(position);
   std::vector<std::string> faults;
   // Whether the elements that take part lie on one row or one column.
@@ -358,7 +394,7 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
       first_column = std::min(first_column, x);
       last_column = std::max(last_column, x);
     }
-  outcome.end = judge(fitted, varied, fit_result, first_row == last_row,
+  outcome.end = judge(fitted, model, cosines.data(), varied, fit_result, first_row == last_row,
                       first_column == last_column, outcome, faults, status);
   if (status != st_good_value) return st_save(position);
   if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)

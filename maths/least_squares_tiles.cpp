@@ -529,11 +529,14 @@ class TiledRoad final : public ma_fit_road {
     for (int j = 0; j < n; ++j)
       for (int i = j + 1; i < n; ++i) A(i, j) = A(j, i);
     normal_ = a;
+    gradient_ = g;
     factor(a, g, pivots, column_norms, qtf);
   }
 
   // J^T J of the last linearisation (n x n, column-major, both triangles).
   const std::vector<double>& normal_matrix() const { return normal_; }
+  // J^T f of the last linearisation.
+  const std::vector<double>& gradient() const { return gradient_; }
 
  private:
   std::int64_t row_offset(int y) const { return std::int64_t{y - fit_.ystrelm} * width_; }
@@ -681,7 +684,7 @@ class TiledRoad final : public ma_fit_road {
   bool classified_ = false;
   std::vector<float> row_, scratch_, band_values_;
   std::vector<ma_model_box> boxes_;
-  std::vector<double> rd_, normal_;
+  std::vector<double> rd_, normal_, gradient_;
 };
 
 ma_fit_problem problem_of(const ma_tiled_fit& t) {
@@ -788,7 +791,8 @@ void ma_modelfit_tiles(const ma_tiled_fit& tiled, float* parameters, float* mode
 }
 
 void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* model,
-                  float& sum_squares, std::int64_t& ndata, float* errors, int& status) {
+                  float& sum_squares, std::int64_t& ndata, float* errors, int& status,
+                  float* cosines) {
   static constexpr const char* point_position = "Subroutine MA_FIT_POINT V0.1";
   if (!ma_region_ok(point_position, tiled.xmaxdat, tiled.ymaxdat, tiled.xstrelm, tiled.ystrelm,
                     tiled.xendelm, tiled.yendelm, status))
@@ -808,6 +812,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   road.evaluate(at.data(), start.data(), termination, model, f.data(), sum_squares, status);
   if (errors == nullptr || status != st_good_value) return;
   std::fill(errors, errors + fit.npar, 0.0f);
+  if (cosines != nullptr) std::fill(cosines, cosines + fit.npar, 0.0f);
   if (n == 0) return;
   std::vector<int> varied;
   for (int i = 0; i < fit.npar; ++i)
@@ -854,6 +859,17 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   if (status != st_good_value) return;
   if (stopped || termination != 0) return undefined();
 
+  // The cosine of the residuals with each column.
+  if (cosines != nullptr && sum_squares > 0.0f) {
+    const std::vector<double>& a = road.normal_matrix();
+    const std::vector<double>& g = road.gradient();
+    const double fnorm = std::sqrt(static_cast<double>(sum_squares));
+    for (int k = 0; k < n; ++k) {
+      const double column = std::sqrt(a[static_cast<std::size_t>(k) * n + k]);
+      if (column > 0.0)
+        cosines[varied[k]] = static_cast<float>(std::fabs(g[k]) / (column * fnorm));
+    }
+  }
   // Judged on J^T J scaled to a unit diagonal, so that neither the units
   // of a parameter nor the size of the others decide: a parameter whose
   // column is a combination of those taken before it, to the accuracy of

@@ -308,6 +308,27 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
 
 namespace {
 
+// A fit that stops short says which test it did not meet; the table's
+// fits, given their budget, say nothing.
+TEST(FitInvariance, AFitThatStopsShortSaysWhichTestItDidNotMeet) {
+  for (const float iterations : {1.0f, 2.0f, 11.5f}) {
+    SCOPED_TRACE(iterations);
+    int status = good_status();
+    VsoFitModel m = built_model(table_start, status);
+    m.iters_per_param = iterations;
+    Image image(1.0, 0.0);
+    const Fitted f = fit(image, m);
+    ASSERT_EQ(f.status, st_good_value) << f.out;
+    const bool short_of_it = iterations < 5.0f;
+    EXPECT_EQ(f.outcome.end, short_of_it ? VsoFitEnd::stopped_short : VsoFitEnd::fitted) << f.out;
+    EXPECT_EQ(f.out.find("WARNING: the fit stopped before convergence: the evaluations allowed "
+                         "were spent before the sum of squares or the step met the tolerance\n") !=
+                  std::string::npos,
+              short_of_it)
+        << f.out;
+  }
+}
+
 // One row through the peak: the row tells the peak's profile along X, so
 // its position, width and area there, but not how the height, the Y centre
 // and the Y width share that area.
