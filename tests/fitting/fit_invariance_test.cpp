@@ -308,6 +308,40 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
 
 namespace {
 
+// Starts 2, 5 and 10 standard errors off the minimum, each parameter to
+// either side: a fit that is reported clean ends within 0.1 of a standard
+// error of the minimum; one that does not says why.
+TEST(FitInvariance, FarStartsReachTheMinimumOrSaySo) {
+  const Reference& ref = reference();
+  int reached = 0, told = 0;
+  for (const double away : {2.0, 5.0, 10.0})
+    for (const int pattern : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(away) + " errors off, pattern " + std::to_string(pattern));
+      double start[np];
+      for (int k = 0; k < np; ++k) {
+        const int sign = pattern == 0 ? 1 : pattern == 1 ? (k % 2 == 0 ? 1 : -1) : (k % 3 == 0 ? -1 : 1);
+        start[k] = ref.values[k] + sign * away * ref.errors[k];
+      }
+      int status = good_status();
+      VsoFitModel m = built_model(start, status);
+      Image image(1.0, 0.0);
+      const Fitted f = fit(image, m);
+      ASSERT_EQ(f.status, st_good_value) << f.out;
+      double worst = 0.0;
+      for (int k = 0; k < np; ++k)
+        worst = std::max(worst, std::fabs(f.model.values[k] - ref.values[k]) / ref.errors[k]);
+      if (f.outcome.end == VsoFitEnd::fitted) {
+        ++reached;
+        EXPECT_LT(worst, 0.1) << f.out;
+      } else {
+        ++told;
+        EXPECT_NE(f.out.find("WARNING: "), std::string::npos) << f.out;
+      }
+    }
+  // Most of them reach it.
+  EXPECT_GE(reached, 8) << told << " said why";
+}
+
 // A fit that stops short says which test it did not meet; the table's
 // fits, given their budget, say nothing.
 TEST(FitInvariance, AFitThatStopsShortSaysWhichTestItDidNotMeet) {
