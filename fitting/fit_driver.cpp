@@ -1,5 +1,6 @@
 #include "fitting/fit_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,6 +35,10 @@ std::string rowline_result_name(int ordinal, int order) {
 }
 
 constexpr float not_defined = std::numeric_limits<float>::infinity();
+// The cosine of the residuals with a parameter's column above which the
+// sum of squares still falls along it: the square root of the engine's
+// tolerance.
+constexpr float stuck_cosine = 3.2e-3f;
 constexpr float no_result = std::numeric_limits<float>::quiet_NaN();
 
 // Parameter k of the feature whose parameter 1 is element `index` (1-based)
@@ -96,9 +101,11 @@ std::string feature_label(const VsoFitModel& m, int feature, int& status) {
 }
 
 // How the fit the engine returned from ended: its faults named in
-// `faults`; the errors of the varied parameters of a feature that vanished
-// become undefined.
-VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOutcome& outcome,
+// `faults`; the errors of the varied parameters of a feature that vanished,
+// and of what a region of one row or one column (one_row, one_column)
+// cannot separate, become undefined.
+VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float* cosines,
+                int varied, int fit_result, bool one_row, bool one_column, VsoFitOutcome& outcome,
                 std::vector<std::string>& faults, int& status) {
   if (!std::isfinite(outcome.sum_squares) || fit_result == ma_fit_terminated)
     return VsoFitEnd::failed;
@@ -120,6 +127,20 @@ VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOut
       if (!fitted.constraints[i]) outcome.errors[i] = not_defined;
     }
   }
+  // A region of one row cannot separate how a 2-D Gaussian spreads across
+  // the rows, nor one of one column across the columns: those parameters
+  // are not determined, whatever the differences say.
+  for (std::size_t i = 0; i < n && (one_row || one_column); ++i) {
+    int type = 0, index = 0;
+    vso_funtype(vso_max_parameters, fitted.descriptions.data(), fitted.total_params,
+                vso_code_feature(fitted.descriptions[i]), type, index, status);
+    if (type != vso_type_gaussian || fitted.constraints[i]) continue;
+    const int number = vso_code_parameter(fitted.descriptions[i]);
+    // Y centre, Y width and angle; X centre, X width and angle.
+    if ((one_row && (number == 2 || number == 5 || number == 6)) ||
+        (one_column && (number == 1 || number == 4 || number == 6)))
+      outcome.errors[i] = not_defined;
+  }
   bool undetermined = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (fitted.constraints[i] || gone[i] || std::isfinite(outcome.errors[i])) continue;
@@ -131,7 +152,38 @@ VsoFitEnd judge(const VsoFitModel& fitted, int varied, int fit_result, VsoFitOut
   if (vanished) return VsoFitEnd::vanished;
   if (undetermined) return VsoFitEnd::undetermined;
   if (varied == 0) return VsoFitEnd::evaluated;
-  return fit_result > 0 ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
+  // Which test a fit that stopped short did not meet, and a parameter the
+  // fit never moved though the sum of squares still falls along it.
+  const char* unmet = nullptr;
+  switch (fit_result) {
+    case ma_fit_too_many_calls:
+      unmet = "the evaluations allowed were spent before the sum of squares or the step met "
+              "the tolerance";
+      break;
+    case ma_fit_tolerance_too_small:
+      unmet = "the tolerance is finer than single precision can reach";
+      break;
+    case ma_fit_no_improvement:
+      unmet = "no step within the tolerance lowered the sum of squares";
+      break;
+    case ma_fit_orthogonal_precision:
+      unmet = "the residuals are orthogonal to the Jacobian only to machine precision";
+      break;
+    default:
+      break;
+  }
+  if (unmet != nullptr) faults.push_back(std::string("the fit stopped before convergence: ") + unmet);
+  bool stuck = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fitted.constraints[i] || fitted.values[i] != start.values[i]) continue;
+    if (!(cosines[i] > stuck_cosine)) continue;
+    stuck = true;
+    const std::string name = used_text(fitted.names[i]);
+    faults.push_back("the fit stopped before convergence: parameter " + std::to_string(i + 1) +
+                     (name.empty() ? "" : " (" + name + ")") +
+                     " never moved from its start, though the sum of squares falls along it");
+  }
+  return fit_result > 0 || stuck ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
 }
 
 }  // namespace
@@ -324,11 +376,26 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   // The memory, the sum of squares and the errors of the values the fit
   // returns, not of the engine's last trial.
   std::int64_t ndata = 0;
+  std::array<float, vso_max_parameters> cosines{};
   ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-               outcome.errors.data(), status);
+               outcome.errors.data(), status, cosines.data());
   if (status != st_good_value) return st_save(position);
   std::vector<std::string> faults;
-  outcome.end = judge(fitted, varied, fit_result, outcome, faults, status);
+  // Whether the elements that take part lie on one row or one column.
+  int first_row = 0, last_row = 0, first_column = 0, last_column = 0;
+  for (int y = ystrelm; y <= yendelm; ++y)
+    for (int x = xstrelm; x <= xendelm; ++x) {
+      const std::ptrdiff_t i = ma_index(xmaxdat, x, y);
+      if ((c.mask != nullptr && c.mask[i]) || !std::isfinite(c.data[i]) ||
+          (weighted && !(sigmas[static_cast<std::size_t>(i)] > 0.0f)))
+        continue;
+      if (first_row == 0) first_row = last_row = y, first_column = last_column = x;
+      last_row = y;
+      first_column = std::min(first_column, x);
+      last_column = std::max(last_column, x);
+    }
+  outcome.end = judge(fitted, model, cosines.data(), varied, fit_result, first_row == last_row,
+                      first_column == last_column, outcome, faults, status);
   if (status != st_good_value) return st_save(position);
   if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)
     io_write("WARNING: Problem fitting the model to the data", status);

@@ -72,7 +72,12 @@ VsoGeometry vso_fit_geometry(const VsoGeometry& geometry, const VsoDataSet& data
 // or row-line feature whose width, ends at the floor its evaluation raises
 // it to ("GAU 1 has height <= 0: it is not in the fitted model"), and
 // every other varied parameter without a finite error ("parameter N (NAME)
-// is not determined by the data in the region"); either is no fit. A fit
+// is not determined by the data in the region"; on a region whose elements
+// lie on one row, a 2-D Gaussian's Y centre, second width and angle, on one
+// column its X centre, first width and angle); either is no fit. A fit
+// that stopped short, or in which a varied parameter never moved from its
+// start while the sum of squares falls along it, says so ("the fit stopped
+// before convergence: " and the test it did not meet). A fit
 // that is not made (see VsoFitOutcome::made) leaves the values, the results
 // and model_array as they were. The results: 2 pi h s1 s2 for a 2-D
 // Gaussian, the integrals of polar and twin peaks and of every row-line

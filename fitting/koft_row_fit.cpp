@@ -86,7 +86,23 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
       values[j] = 0.0f;
   }
   const std::vector<VsoKoftVanished> gone = vso_koft_vanished(m, values.data());
-  const bool failed = outcome.fit_result >= 1 || !gone.empty();
+  // A peak whose height its error cannot tell from 0 is no peak: the row
+  // holds noise there.
+  std::vector<std::string> absent;
+  for (int j = 0; j < m.num_params && gone.empty(); ++j) {
+    if (vso_code_parameter(m.info[j]) != 2 || m.constraints[j]) continue;
+    const int type = vso_code_type(m.info[j]);
+    if (type != vso_koft_gaussian && type != vso_koft_lorentzian && type != vso_koft_voigtian)
+      continue;
+    const auto k = static_cast<std::size_t>(j);
+    const float error = k < outcome.errors.size() ? outcome.errors[k] : 0.0f;
+    if (!(std::fabs(parameters[j]) >= 3.0f * error)) {
+      std::string name = m.names[j].substr(0, 5);
+      name.erase(name.find_last_not_of(' ') + 1);
+      absent.push_back(name);
+    }
+  }
+  const bool failed = outcome.fit_result >= 1 || !gone.empty() || !absent.empty();
   VsoKoftVectors& v = run.vectors;
   v.values[static_cast<std::size_t>(flag_vector(m)) * v.max_values + (row - 1)] =
       failed ? 1.0f : 0.0f;
@@ -98,6 +114,9 @@ void report_row(Run& run, int row, const float* parameters, const VsoKoftFitOutc
     // stays just before it).
     for (const VsoKoftVanished& g : gone)
       io_write("         " + g.feature + " has " + g.what + " <= 0: it is not in the fitted model",
+               status);
+    for (const std::string& name : absent)
+      io_write("         " + name + " has a height below 3 times its error: no peak in the row",
                status);
   } else {
     m.fitted = values;
@@ -285,6 +304,31 @@ void vso_koft_fit_row(const VsoKoftModel& model, const VsoKoftBlock& block,
               const_cast<int*>(model.info.data()), &context, npar, constraints,
               model.scales.data(), xmaxdat, 1, true, parameters, model_row, outcome.fit_result,
               outcome.num_calls, outcome.sum_squares, status);
+  outcome.errors.clear();
+  if (status != st_good_value) return;
+  if (outcome.fit_result == ma_fit_too_few_data)
+    return io_write("WARNING: Fewer data elements than varied parameters", status);
+  if (outcome.fit_result > 0 || outcome.fit_result == ma_fit_nothing_varied) return;
+  // The errors of the fitted values, and their model in the row.
+  ma_tiled_fit point;
+  point.function = vso_funkoft;
+  point.mask_flag = mask_row != nullptr;
+  point.weight_flag = use_weights;
+  point.xmaxdat = xmaxdat;
+  point.ymaxdat = 1;
+  point.data = data_row;
+  point.mask = mask_row;
+  point.weights = use_weights ? sigma_row : nullptr;
+  point.xstrelm = xstrelm;
+  point.xendelm = xendelm;
+  point.arguments = {&max_par, &npar, const_cast<int*>(model.info.data()), &context};
+  point.npar = npar;
+  point.constraints = constraints;
+  point.parameter_scales = model.scales.data();
+  outcome.errors.assign(static_cast<std::size_t>(std::max(npar, 1)), 0.0f);
+  std::int64_t ndata = 0;
+  ma_fit_point(point, parameters, model_row, outcome.sum_squares, ndata, outcome.errors.data(),
+               status);
 }
 
 void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int info_level,

@@ -53,6 +53,9 @@ struct VsoKoftFitOutcome {
   int fit_result = 0;
   int num_calls = 0;
   float sum_squares = 0.0f;
+  // The standard error of each parameter at the fitted values (0 fixed,
+  // +infinity undefined); empty when the engine did not converge.
+  std::vector<float> errors;
   // Fitted on a worker thread: what the engine wrote, put out with the
   // row's report.
   io_kept_output output;
@@ -64,7 +67,10 @@ struct VsoKoftFitOutcome {
 // NINT(npar * iters_per_param), at least 1. Weighted, each residual is
 // divided by sqrt(variance) (sigma_row receives them; a zero variance takes
 // no part); without variance_row the fit is unweighted. constraints holds
-// 1 for a fixed parameter. Safe to run for different rows at the same time.
+// 1 for a fixed parameter. A fit that converged gets the standard errors of
+// its values, and model_row their model; a row of fewer data elements than
+// varied parameters is said so ("WARNING: Fewer data elements than varied
+// parameters"). Safe to run for different rows at the same time.
 void vso_koft_fit_row(const VsoKoftModel& model, const VsoKoftBlock& block,
                       const int* constraints, int info_level, bool weighted,
                       float iters_per_param, int xmaxdat, const float* x_axis,
@@ -90,8 +96,10 @@ void vso_koft_fit_rows(const VsoKoftModel& model, const VsoKoftBlock& block, int
 // fit of the nearest row before it that did not fail (the initialisation
 // row's fit, when it did not fail, becomes the initial set). Pixels that
 // are not finite take no part, as masked ones. A row fails when the engine
-// stops short of the tolerance or when its fitted values leave a feature
-// out of the model (vso_koft_vanished, each named in a warning); it gets
+// stops short of the tolerance, when its fitted values leave a feature
+// out of the model (vso_koft_vanished, each named in a warning) or when a
+// peak's fitted height is below 3 times its standard error (no peak there,
+// named too); it gets
 // "WARNING: Problem fitting the model to the data of row " and its number,
 // and its samples keep their values. A row that did not fail gives, with
 // Voigtian widths clipped at 0, its values in output units and its derived

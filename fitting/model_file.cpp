@@ -220,7 +220,21 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
     std::string keyword, value;
     int i = 0, j = 0, parse_status = st_good_value;
     io_parsekeywordvalue(line, found, keyword, i, j, value, parse_status);
-    if (!found || parse_status != st_good_value) continue;
+    // The first fault of the file is the one told.
+    auto refuse = [&](const std::string& why) {
+      if (bad_line != 0) return;
+      bad_line = line_number;
+      bad = used_text(line) + ": " + why;
+    };
+    if (!found || parse_status != st_good_value) {
+      // A comment, or a line of no key; a key the parser cannot read is a
+      // fault.
+      const std::string used = used_text(line);
+      const std::size_t first = used.find_first_not_of(' ');
+      if (used.find('=') != std::string::npos && first != std::string::npos && used[first] != '!')
+        refuse("not a line of a model file");
+      continue;
+    }
     value = used_text(value);
     // What the value must be, for the message of one that is not.
     enum { text, whole, real, logical } kind = text;
@@ -233,8 +247,15 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
       if (keyword == indexed_key[n]) key = n;
     if (key >= 0) {
       // An index beyond the capacity names no parameter.
-      if (i < 1 || i > vso_max_parameters) continue;
+      if (i < 1 || i > vso_max_parameters || j != 0) {
+        refuse("index not within 1 to the number of parameters");
+        continue;
+      }
       const auto k = static_cast<std::size_t>(i - 1);
+      if (const int first = met_indexed[k][static_cast<std::size_t>(key)]; first != 0) {
+        refuse("given twice (first on line " + std::to_string(first) + ")");
+        continue;
+      }
       switch (key) {
         case 0: m.names[k] = name_text(value); break;
         case 1: as_integer(m.descriptions[k]); break;
@@ -255,8 +276,15 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
       else if (keyword == "ALPHA") as_real(m.accuracy);
       else if (keyword == "ITERATIONS_PER_PARAMETER") as_real(m.iters_per_param);
       else if (keyword == "WEIGHTED_FIT") as_logical(m.apply_weights);
-      else continue;
-      met[keyword] = line_number;
+      else {
+        refuse("not a key of a model file");
+        continue;
+      }
+      if (i != 0 || j != 0) refuse("a key of no index given one");
+      if (const auto at = met.find(keyword); at != met.end())
+        refuse("given twice (first on line " + std::to_string(at->second) + ")");
+      else
+        met[keyword] = line_number;
     }
     // A line cut at the longest line has lost part of its value.
     if ((!converted || io_line_was_cut(unit)) && bad_line == 0) {
@@ -277,6 +305,25 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
   for (const char* key : {"NUMBER_OF_FUNCTIONS", "NUMBER_OF_PARAMETERS"})
     if (met.count(key) == 0) missing(key);
   const std::string counts = count_fault(m);
+  // A parameter beyond the count the file gives names no parameter of it:
+  // the first line of one is told.
+  if (counts.empty() && met.count("NUMBER_OF_PARAMETERS") != 0) {
+    int beyond = 0;
+    std::string beyond_key;
+    for (int i = std::max(m.total_params, 0) + 1; i <= vso_max_parameters; ++i)
+      for (int n = 0; n < indexed_keys; ++n) {
+        const int at = met_indexed[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(n)];
+        if (at != 0 && (beyond == 0 || at < beyond)) {
+          beyond = at;
+          beyond_key = std::string(indexed_key[n]) + "(" + index_text(i) + ")";
+        }
+      }
+    if (beyond != 0 && (bad_line == 0 || beyond < bad_line)) {
+      bad_line = beyond;
+      bad = beyond_key + ": index above NUMBER_OF_PARAMETERS (" +
+            std::to_string(m.total_params) + ")";
+    }
+  }
   if (bad_line == 0 && counts.empty()) {
     bool background = false;
     for (int i = 1; i <= m.total_params; ++i) {

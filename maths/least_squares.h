@@ -153,5 +153,8 @@ void ma_modelfit_tiles(const ma_tiled_fit& fit, float* parameters, float* model,
 // a difference quotient (a part independent of them below sqrt(2^-22) of
 // the column, once J^T J is scaled to a unit diagonal; the others are then
 // taken with it held).
+// With `cosines` (npar entries, when errors are formed) the cosine of the
+// residuals with each varied parameter's column, 0 for a fixed one.
 void ma_fit_point(const ma_tiled_fit& fit, const float* parameters, float* model,
-                  float& sum_squares, std::int64_t& ndata, float* errors, int& status);
+                  float& sum_squares, std::int64_t& ndata, float* errors, int& status,
+                  float* cosines = nullptr);

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* position = "Subroutine MA_MODELFIT_TILES V0.1";
-constexpr float normal_start = 100.0f;
 
 // Elements x0..x1 of row y (the data's numbering).
 struct Run {
@@ -339,8 +338,8 @@ class TiledRoad final : public ma_fit_road {
 
   void linearise(float* parameters, const float* start_values, const float* f, int& termination,
                  float* model, float& sum_squares, int& num_evaluations, const float* step_limits,
-                 float* steps_used, int* pivots, float* column_norms, float* qtf, float*, float*,
-                 float*, int& status) override {
+                 float* steps_used, const float* least_steps, float* model_sizes, int* pivots,
+                 float* column_norms, float* qtf, float*, float*, float*, int& status) override {
     const int n = fit_.nvar;
     // The model array holds the evaluation of f only when f was the last one.
     if (f != evaluated_) dirty_whole_ = true;
@@ -355,7 +354,9 @@ class TiledRoad final : public ma_fit_road {
     std::vector<char> done(static_cast<std::size_t>(n), 0);
     std::vector<float> steps(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-      steps[k] = ma_difference_step(fit_, parameters[varied_[k]], step_limits ? step_limits + k : nullptr);
+      steps[k] = ma_difference_step(fit_, parameters[varied_[k]],
+                                    step_limits ? step_limits + k : nullptr,
+                                    least_steps ? least_steps[k] : 0.0f);
       if (steps_used) steps_used[k] = steps[k];
     }
     auto report = [&] {
@@ -408,6 +409,7 @@ class TiledRoad final : public ma_fit_road {
       Column& c = columns_[k];
       bool held = true;
       change[k] = form_column(model, f, steps[k], reach, left, c, held);
+      if (model_sizes) model_sizes[k] = model_size(f, c.runs);
       done[k] = 1;
       last = k;
       dirty_ = c.runs;
@@ -429,6 +431,10 @@ class TiledRoad final : public ma_fit_road {
     for (int k = 0; k < n; ++k)
       if (dense_[k]) wide.push_back(k);
     if (!wide.empty()) {
+      if (model_sizes) {
+        const float whole = model_size(f, whole_runs());
+        for (int k : wide) model_sizes[k] = whole;
+      }
       const int nd = static_cast<int>(wide.size());
       const std::int64_t row = width_;
       const int band = static_cast<int>(std::clamp<std::int64_t>(
@@ -523,11 +529,14 @@ class TiledRoad final : public ma_fit_road {
     for (int j = 0; j < n; ++j)
       for (int i = j + 1; i < n; ++i) A(i, j) = A(j, i);
     normal_ = a;
+    gradient_ = g;
     factor(a, g, pivots, column_norms, qtf);
   }
 
   // J^T J of the last linearisation (n x n, column-major, both triangles).
   const std::vector<double>& normal_matrix() const { return normal_; }
+  // J^T f of the last linearisation.
+  const std::vector<double>& gradient() const { return gradient_; }
 
  private:
   std::int64_t row_offset(int y) const { return std::int64_t{y - fit_.ystrelm} * width_; }
@@ -563,6 +572,24 @@ class TiledRoad final : public ma_fit_road {
       for (int y = y0; x0 <= x1 && y <= y1; ++y) runs.push_back({y, x0, x1});
     }
     return runs;
+  }
+
+  // The norm of the model, divided as the residuals are, over the runs:
+  // f plus the data there.
+  float model_size(const float* f, const Runs& runs) const {
+    double sum = 0.0;
+    for (const Run& run : runs) {
+      const std::ptrdiff_t first = ma_index(fit_.xmaxdat, run.x0, run.y);
+      const std::int64_t at = row_offset(run.y) + (run.x0 - fit_.xstrelm);
+      for (int e = 0; e <= run.x1 - run.x0; ++e) {
+        if (use_[static_cast<std::size_t>(at + e)] == 0) continue;
+        const float d = fit_.weight_flag ? fit_.data[first + e] / fit_.weights[first + e]
+                                         : fit_.data[first + e];
+        const double m = static_cast<double>(f[at + e]) + d;
+        sum += m * m;
+      }
+    }
+    return static_cast<float>(std::sqrt(sum));
   }
 
   // The column values (r - f) / h of elements x0..x0 + n - 1 of row y,
@@ -657,7 +684,7 @@ class TiledRoad final : public ma_fit_road {
   bool classified_ = false;
   std::vector<float> row_, scratch_, band_values_;
   std::vector<ma_model_box> boxes_;
-  std::vector<double> rd_, normal_;
+  std::vector<double> rd_, normal_, gradient_;
 };
 
 ma_fit_problem problem_of(const ma_tiled_fit& t) {
@@ -688,6 +715,7 @@ ma_fit_problem problem_of(const ma_tiled_fit& t) {
   fit.xmaxmod = t.xmaxdat;
   fit.ymaxmod = t.ymaxdat;
   fit.model_in_data_pixels = true;
+  fit.own_units = true;
   for (int i = 0; i < t.npar; ++i) fit.nvar += fit.varied(i);
   return fit;
 }
@@ -763,7 +791,8 @@ void ma_modelfit_tiles(const ma_tiled_fit& tiled, float* parameters, float* mode
 }
 
 void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* model,
-                  float& sum_squares, std::int64_t& ndata, float* errors, int& status) {
+                  float& sum_squares, std::int64_t& ndata, float* errors, int& status,
+                  float* cosines) {
   static constexpr const char* point_position = "Subroutine MA_FIT_POINT V0.1";
   if (!ma_region_ok(point_position, tiled.xmaxdat, tiled.ymaxdat, tiled.xstrelm, tiled.ystrelm,
                     tiled.xendelm, tiled.yendelm, status))
@@ -771,10 +800,10 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   ma_fit_problem fit = problem_of(tiled);
   fit.info_level = 0;
   const int n = fit.nvar;
-  // The point is the start: every varied parameter at 100 normalised units.
+  // The point in normalised units.
   std::vector<float> start(parameters, parameters + fit.npar), at(start);
   for (int i = 0; i < fit.npar; ++i)
-    if (fit.varied(i)) at[i] = normal_start;
+    if (fit.varied(i)) at[i] = start[i] / fit.parameter_scales[i];
   TiledRoad road(fit, tiled.changes, tiled.reach, tiled.column_values);
   fit.ndata = road.counted();
   ndata = fit.ndata;
@@ -783,6 +812,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   road.evaluate(at.data(), start.data(), termination, model, f.data(), sum_squares, status);
   if (errors == nullptr || status != st_good_value) return;
   std::fill(errors, errors + fit.npar, 0.0f);
+  if (cosines != nullptr) std::fill(cosines, cosines + fit.npar, 0.0f);
   if (n == 0) return;
   std::vector<int> varied;
   for (int i = 0; i < fit.npar; ++i)
@@ -800,10 +830,26 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   std::vector<float> norms(static_cast<std::size_t>(n)), qtf(static_cast<std::size_t>(n));
   int evaluations = 0;
   float last = 0.0f;
+  std::vector<float> steps(static_cast<std::size_t>(n)), least(steps.size()), sizes(steps.size());
   road.linearise(at.data(), start.data(), f.data(), termination, model, last, evaluations,
-                 nullptr, nullptr, pivots.data(), norms.data(), qtf.data(), nullptr, nullptr,
-                 nullptr, status);
+                 nullptr, steps.data(), nullptr, sizes.data(), pivots.data(), norms.data(),
+                 qtf.data(), nullptr, nullptr, nullptr, status);
   if (status != st_good_value) return;
+  // Differences the rounding of the model swamps are taken again, wider.
+  auto unresolved = [&] {
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+      least[k] = ma_least_step(fit, steps[k], norms[k], sizes[k]);
+      any = any || ma_step_unresolved(fit, steps[k], least[k]);
+    }
+    return any;
+  };
+  for (int round = 0; termination == 0 && round < 3 && unresolved(); ++round) {
+    road.linearise(at.data(), start.data(), f.data(), termination, model, last, evaluations,
+                   nullptr, steps.data(), least.data(), sizes.data(), pivots.data(), norms.data(),
+                   qtf.data(), nullptr, nullptr, nullptr, status);
+    if (status != st_good_value) return;
+  }
   const bool stopped = termination != 0;
   // The model array back at the point.
   std::vector<float> again(f.size());
@@ -813,6 +859,17 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   if (status != st_good_value) return;
   if (stopped || termination != 0) return undefined();
 
+  // The cosine of the residuals with each column.
+  if (cosines != nullptr && sum_squares > 0.0f) {
+    const std::vector<double>& a = road.normal_matrix();
+    const std::vector<double>& g = road.gradient();
+    const double fnorm = std::sqrt(static_cast<double>(sum_squares));
+    for (int k = 0; k < n; ++k) {
+      const double column = std::sqrt(a[static_cast<std::size_t>(k) * n + k]);
+      if (column > 0.0)
+        cosines[varied[k]] = static_cast<float>(std::fabs(g[k]) / (column * fnorm));
+    }
+  }
   // Judged on J^T J scaled to a unit diagonal, so that neither the units
   // of a parameter nor the size of the others decide: a parameter whose
   // column is a combination of those taken before it, to the accuracy of
@@ -827,9 +884,19 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
       S(i, j) = i == j ? (unit[j] > 0.0 ? 1.0 : 0.0) : S(i, j) * unit[i] * unit[j];
+  // A column taken with a difference small beside the model it reaches
+  // carries the model's rounding, 2^-23 of it, relative to the change: two
+  // columns of one shape then differ by that much, and a part independent
+  // of the others within four times the roughest column's is no part.
   constexpr double single = 2.3842e-7;
+  double rounding = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double change = static_cast<double>(steps[k]) * norms[k];
+    if (change > 0.0) rounding = std::max(rounding, 1.1921e-7 * sizes[k] / change);
+  }
   std::vector<double> rd;
-  const int rank = pivoted_cholesky(scaled, n, single, pivots.data(), rd);
+  const int rank =
+      pivoted_cholesky(scaled, n, std::max(single, 16.0 * rounding * rounding), pivots.data(), rd);
   const ColumnMajor R{rd, n};
   // Rows of R^-1 over the leading rank x rank block: the diagonal of the
   // scaled (J^T J)^-1 is the sum of squares of each row.

@@ -14,7 +14,6 @@
 namespace {
 
 // Constants as this system holds them, all single precision.
-constexpr float normal_start = 100.0f;  // every varied parameter starts here
 constexpr float epsilon = 2.3842e-7f;   // machine precision of the tests
 constexpr float dwarf = 1.7e-38f;       // smallest positive magnitude
 constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
@@ -29,18 +28,40 @@ float norm_of(std::int64_t n, const float* x, int& status) {
   return norm;
 }
 
+constexpr float normal_start = 100.0f;  // where u starts without own units
+
 // The varied entries of a parameter vector between normalised and caller's
-// units: p = (u - 100) * s + p0 and u = (p - p0) / s + 100.
-void to_real(const ma_fit_problem& fit, float* parameters, const float* start_values) {
-  for (int i = 0; i < fit.npar; ++i)
-    if (fit.varied(i))
-      parameters[i] = (parameters[i] - normal_start) * fit.parameter_scales[i] + start_values[i];
+// units: in own units p = u * s and u = p / s (the parameter's own value,
+// every digit kept whatever its scale factor, so a step relative to it is
+// relative to the parameter); otherwise p = (u - 100) * s + p0 and
+// u = (p - p0) / s + 100.
+void to_real(const ma_fit_problem& fit, const float* normalised, const float* start_values,
+             float* parameters) {
+  for (int i = 0; i < fit.npar; ++i) {
+    if (!fit.varied(i)) {
+      parameters[i] = normalised[i];
+    } else if (fit.own_units) {
+      parameters[i] = normalised[i] * fit.parameter_scales[i];
+    } else {
+      parameters[i] =
+          (normalised[i] - normal_start) * fit.parameter_scales[i] + start_values[i];
+    }
+  }
+}
+
+void to_real_one(const ma_fit_problem& fit, int i, const float* start_values, float* parameters) {
+  parameters[i] = fit.own_units
+                      ? parameters[i] * fit.parameter_scales[i]
+                      : (parameters[i] - normal_start) * fit.parameter_scales[i] + start_values[i];
 }
 
 void to_normalised(const ma_fit_problem& fit, float* parameters, const float* start_values) {
-  for (int i = 0; i < fit.npar; ++i)
-    if (fit.varied(i))
-      parameters[i] = (parameters[i] - start_values[i]) / fit.parameter_scales[i] + normal_start;
+  for (int i = 0; i < fit.npar; ++i) {
+    if (!fit.varied(i)) continue;
+    parameters[i] = fit.own_units
+                        ? parameters[i] / fit.parameter_scales[i]
+                        : (parameters[i] - start_values[i]) / fit.parameter_scales[i] + normal_start;
+  }
 }
 
 bool region_ok(const char* position, const ma_fit_problem& fit, int& status) {
@@ -332,12 +353,24 @@ void ma_lmpar(int n, float* r, std::int64_t ld, const int* pivots, const float* 
 void ma_call_model(const ma_fit_problem& fit, float* parameters, const float* start_values,
                    int xstrelm, int ystrelm, int xendelm, int yendelm, float* model, int xmaxmod,
                    int ymaxmod, bool model_in_data_pixels, int& termination, int& status) {
-  to_real(fit, parameters, start_values);
-  fit.function(fit.mask_flag, fit.xmaxdat, fit.ymaxdat, fit.data, fit.mask, xstrelm, ystrelm,
-               xendelm, yendelm, fit.arguments[0], fit.arguments[1], fit.arguments[2],
-               fit.arguments[3], fit.npar, parameters, xmaxmod, ymaxmod, model_in_data_pixels,
-               termination, model, status);
-  to_normalised(fit, parameters, start_values);
+  auto call = [&](const float* real) {
+    fit.function(fit.mask_flag, fit.xmaxdat, fit.ymaxdat, fit.data, fit.mask, xstrelm, ystrelm,
+                 xendelm, yendelm, fit.arguments[0], fit.arguments[1], fit.arguments[2],
+                 fit.arguments[3], fit.npar, real, xmaxmod, ymaxmod, model_in_data_pixels,
+                 termination, model, status);
+  };
+  if (!fit.own_units) {
+    to_real(fit, parameters, start_values, parameters);
+    call(parameters);
+    to_normalised(fit, parameters, start_values);
+    return;
+  }
+  // The caller's values in a copy: a round trip through them would move
+  // the normalised values by their rounding.
+  thread_local std::vector<float> real;
+  real.resize(static_cast<std::size_t>(fit.npar));
+  to_real(fit, parameters, start_values, real.data());
+  call(real.data());
 }
 
 void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* start_values,
@@ -369,40 +402,80 @@ void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* st
   if (fit.info_level >= 2) io_write("INFO: Sum of squares = " + ma_format_g14(sum), status);
 }
 
-float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit) {
+float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit, float least) {
   const float h0 = root(std::max(fit.difference_step, epsilon));
   float h = h0 * std::fabs(t);
   if (h == 0.0f) h = h0;
+  // Never below the step that changes the model by a resolved part of
+  // its size where the parameter reaches.
+  h = std::max(h, least);
   // A difference far wider than the step bound describes the model on the
   // wrong scale: the trust region would shrink round a direction that does
   // not descend.
-  if (limit) h = std::min(h, std::max(*limit, narrowest_difference(t)));
+  if (limit) h = std::min(h, std::max({*limit, narrowest_difference(t), least}));
   // The step as the parameter holds it, so the quotient divides by the
   // difference really made.
   return (t + h) - t;
 }
 
+float ma_least_step(const ma_fit_problem& fit, float step, float column_norm, float model_size) {
+  // A column of nothing but zeros: the change was below the rounding of
+  // every model value it reached, by a factor up to 1 / eps.
+  if (column_norm == 0.0f) return step > 0.0f ? step / epsilon : 0.0f;
+  if (!(column_norm > 0.0f) || !(model_size > 0.0f)) return 0.0f;
+  const float h0 = root(std::max(fit.difference_step, epsilon));
+  const float least = h0 * (model_size / column_norm);
+  return std::isfinite(least) ? least : 0.0f;
+}
+
+bool ma_step_unresolved(const ma_fit_problem& fit, float step, float least) {
+  // The rounding of the model, eps of its size, is then more than 1/64 of
+  // the change the step made.
+  const float h0 = root(std::max(fit.difference_step, epsilon));
+  return step < least * (64.0f * epsilon / h0);
+}
+
 void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
                  const float* residuals, int& termination, float* model, float* work_residuals,
                  float* jacobian, float& sum_squares, int& num_evaluations, int& status,
-                 const float* step_limits, float* steps_used) {
+                 const float* step_limits, float* steps_used, const float* least_steps,
+                 float* model_sizes) {
   if (!region_ok("Subroutine MA_JACOBIAN V0.4", fit, status)) return;
+  // The data as the residuals see them, for the size of the model.
+  std::vector<float> scaled_data;
+  if (model_sizes != nullptr && fit.data_flag) {
+    scaled_data.reserve(static_cast<std::size_t>(fit.ndata));
+    for (int y = fit.ystrelm; y <= fit.yendelm; ++y)
+      for (int x = fit.xstrelm; x <= fit.xendelm; ++x) {
+        const std::ptrdiff_t i = ma_index(fit.xmaxdat, x, y);
+        if (!fit.counts(i)) continue;
+        scaled_data.push_back(fit.weight_flag ? fit.data[i] / fit.weights[i] : fit.data[i]);
+      }
+  }
   float* column = jacobian;
   int k = 0;
   for (int j = 0; j < fit.npar; ++j) {
     if (!fit.varied(j)) continue;
     const float t = parameters[j];
-    const float h = ma_difference_step(fit, t, step_limits ? step_limits + k : nullptr);
+    const float h = ma_difference_step(fit, t, step_limits ? step_limits + k : nullptr,
+                                       least_steps ? least_steps[k] : 0.0f);
     const float moved = t + h;
     if (steps_used) steps_used[k] = h;
-    ++k;
     parameters[j] = moved;
     ma_modelresid(fit, parameters, start_values, termination, model, work_residuals, sum_squares,
                   status);
     ++num_evaluations;
     parameters[j] = t;
     if (termination != 0 || status != st_good_value) return;
-    for (std::int64_t i = 0; i < fit.ndata; ++i) column[i] = (work_residuals[i] - residuals[i]) / h;
+    double size = 0.0;
+    for (std::int64_t i = 0; i < fit.ndata; ++i) {
+      column[i] = (work_residuals[i] - residuals[i]) / h;
+      if (model_sizes == nullptr || column[i] == 0.0f) continue;
+      const double m = static_cast<double>(residuals[i]) + (fit.data_flag ? scaled_data[i] : 0.0f);
+      size += m * m;
+    }
+    if (model_sizes) model_sizes[k] = static_cast<float>(std::sqrt(size));
+    ++k;
     column += fit.ndata;
   }
 }
@@ -422,13 +495,15 @@ class DenseRoad final : public ma_fit_road {
   }
   void linearise(float* parameters, const float* start_values, const float* f, int& termination,
                  float* model, float& sum_squares, int& num_evaluations, const float* step_limits,
-                 float* steps_used, int* pivots, float* column_norms, float* qtf, float* work1,
-                 float* work3, float* work4, int& status) override {
+                 float* steps_used, const float* least_steps, float* model_sizes, int* pivots,
+                 float* column_norms, float* qtf, float* work1, float* work3, float* work4,
+                 int& status) override {
     const int n = fit_.nvar;
     const std::int64_t m = fit_.ndata;
     float* const fjac = work_.jacobian;
     ma_jacobian(fit_, parameters, start_values, f, termination, model, work4, fjac, sum_squares,
-                num_evaluations, status, step_limits, steps_used);
+                num_evaluations, status, step_limits, steps_used, least_steps,
+                fit_.own_units ? model_sizes : nullptr);
     if (termination != 0 || status != st_good_value) return;
     ma_qr(m, n, fjac, m, true, pivots, n, work1, column_norms, work3, status);
     // Q^T f into qtf, R's diagonal back onto the diagonal of fjac. The
@@ -493,15 +568,17 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   auto x = [parameters, &varied](int k) -> float& { return parameters[varied[k]]; };
 
   fit_result = none_yet;
-  for (int i = 0; i < fit.npar; ++i) {
-    work.start_values[i] = parameters[i];
-    if (fit.varied(i)) parameters[i] = normal_start;
-  }
+  std::copy(parameters, parameters + fit.npar, work.start_values);
+  to_normalised(fit, parameters, work.start_values);
+  // Back in the caller's units; a parameter that never moved keeps its
+  // start exactly.
+  std::vector<float> started(parameters, parameters + fit.npar);
   auto finish = [&] {
     for (int i = 0; i < fit.npar; ++i)
-      if (fit.varied(i))
-        parameters[i] =
-            (parameters[i] - normal_start) * fit.parameter_scales[i] + work.start_values[i];
+      if (fit.varied(i) && parameters[i] == started[static_cast<std::size_t>(i)])
+        parameters[i] = work.start_values[i];
+      else if (fit.varied(i))
+        to_real_one(fit, i, work.start_values, parameters);
   };
   // The fit ends at once when the model function asks for it, or when it has
   // set the status bad (every later evaluation would do nothing).
@@ -534,19 +611,33 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
 
   // Differences of the last Jacobian and the step bound on each parameter.
   std::vector<float> steps(static_cast<std::size_t>(n)), limits(static_cast<std::size_t>(n));
-  // The parameters' own size, |d p / s|: the normalised values carry 100
-  // units that are no part of it. The step test measures the bound by it,
-  // down to a few units in the last place of the normalised values.
+  // The least difference of each parameter that changes the model by a
+  // resolved part of its size where the parameter reaches (0 until a
+  // Jacobian has told), and those sizes.
+  std::vector<float> least(static_cast<std::size_t>(n), 0.0f), sizes(static_cast<std::size_t>(n));
+  // The parameters' own size, |D p / s|: without own units the normalised
+  // values carry 100 units that are no part of it. The step test measures
+  // the bound by it.
   std::vector<float> own(static_cast<std::size_t>(n));
   float own_norm = 0.0f;
   auto own_size = [&] {
     for (int j = 0; j < n; ++j) {
       const int i = varied[j];
-      own[j] = diag[j] * ((x(j) - normal_start) + work.start_values[i] / fit.parameter_scales[i]);
+      own[j] = fit.own_units ? diag[j] * x(j)
+                             : diag[j] * ((x(j) - normal_start) +
+                                          work.start_values[i] / fit.parameter_scales[i]);
     }
     own_norm = norm_of(n, own.data(), status);
   };
   std::vector<double> newton(static_cast<std::size_t>(n));
+  // The first Jacobian looks wide, a part of each parameter's own size,
+  // so that a start far from the minimum sees the model's shape rather than
+  // its slope at one point; the differences then narrow with the bound.
+  if (fit.own_units) {
+    constexpr float wide = 100.0f;
+    const float h0 = root(std::max(fit.difference_step, epsilon));
+    for (int j = 0; j < n; ++j) least[j] = wide * h0 * std::fabs(x(j));
+  }
   bool first_pass = true;
   while (fit_result == none_yet) {
     // After the first pass the differences follow the step bound, so that
@@ -555,8 +646,25 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
       for (int j = 0; j < n; ++j) limits[j] = delta / diag[j];
     road.linearise(parameters, work.start_values, f, termination, model, sum_squares,
                    num_evaluations, first_pass ? nullptr : limits.data(), steps.data(),
-                   work.pivots, wa2, qtf, wa1, wa3, wa4, status);
+                   least.data(), sizes.data(), work.pivots, wa2, qtf, wa1, wa3, wa4, status);
     if (stopped()) return finish();
+    // A difference that the rounding of the model values swamps (a
+    // parameter at 0, or of a scale far below its effect) is taken again,
+    // once, wide enough to be resolved.
+    auto unresolved = [&] {
+      bool any = false;
+      for (int j = 0; j < n; ++j) {
+        least[j] = ma_least_step(fit, steps[j], wa2[j], sizes[j]);
+        any = any || ma_step_unresolved(fit, steps[j], least[j]);
+      }
+      return any;
+    };
+    for (int round = 0; fit.own_units && unresolved() && first_pass && round < 3; ++round) {
+      road.linearise(parameters, work.start_values, f, termination, model, sum_squares,
+                     num_evaluations, nullptr, steps.data(), least.data(), sizes.data(),
+                     work.pivots, wa2, qtf, wa1, wa3, wa4, status);
+      if (stopped()) return finish();
+    }
 
     if (first_pass) {
       for (int j = 0; j < n; ++j)
@@ -699,7 +807,8 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
       bool coarse = false;
       if (refused)
         for (int j = 0; j < n; ++j)
-          if (steps[j] > 2.0f * (delta / diag[j]) && steps[j] > 2.0f * narrowest_difference(x(j)))
+          if (steps[j] > 2.0f * (delta / diag[j]) &&
+              steps[j] > 2.0f * std::max(narrowest_difference(x(j)), least[j]))
             coarse = true;
 
       // Convergence within the tolerance. The predicted reduction counts only

@@ -4,8 +4,12 @@
 // parameter vector, a forward-difference Jacobian, a pivoted QR factorisation
 // and the Levenberg-Marquardt parameter from a safeguarded Newton iteration.
 // The optimiser's vector x holds the varied parameters only, in normalised
-// units u = 100 + (p - p0) / s (all start at 100), inside the caller's
-// parameter array; fixed entries are carried along unchanged.
+// units inside the caller's parameter array; fixed entries are carried
+// along unchanged. In own units (ma_fit_problem::own_units) u = p / s, the
+// caller's scale factor s: with the Jacobian's column norms as the scaling
+// D, |D u| and every step in it are the same whatever the scale factors
+// and the units of the parameters and the data. Otherwise
+// u = 100 + (p - p0) / s, all starting at 100.
 //
 // Index conventions here: vectors and pivot indices are 0-based; matrices are
 // column-major with leading dimension `ld` (the Jacobian's column k, of
@@ -39,6 +43,10 @@ struct ma_fit_problem {
   const float* parameter_scales = nullptr;
   int xmaxmod = 0, ymaxmod = 0;
   bool model_in_data_pixels = false;
+  // The normalised value of a parameter is its own value over its scale,
+  // u = p / s, and differences too small for the rounding of the model are
+  // taken again wider (the tiled road); otherwise u = 100 + (p - p0) / s.
+  bool own_units = false;
   int nvar = 0;            // varied parameters
   std::int64_t ndata = 0;  // residuals
 
@@ -60,7 +68,7 @@ std::int64_t ma_count_residuals(const ma_fit_problem& fit);
 
 // Work vectors of one fit, owned by ma_modelfit for the length of the call.
 struct ma_fit_work {
-  float* start_values;      // npar: p0 of each parameter
+  float* start_values;      // npar: the caller's start of each parameter
   float* trial_parameters;  // npar
   float* residuals;         // ndata: f at the current point
   float* trial_residuals;   // ndata
@@ -74,14 +82,14 @@ struct ma_fit_work {
 };
 
 // One evaluation: the varied entries of `parameters` (normalised) go to the
-// caller's units for the call of the model function and back, then the
+// caller's units, in a copy, for the call of the model function, then the
 // residuals and their sum of squares (in single precision) are formed.
 void ma_modelresid(const ma_fit_problem& fit, float* parameters, const float* start_values,
                    int& termination, float* model, float* residuals, float& sum_squares,
                    int& status);
 
-// One call of the model function at `parameters` (normalised units, back
-// in them on return) over the region xstrelm..xendelm, ystrelm..yendelm
+// One call of the model function at `parameters` (normalised units, left
+// as they are; start_values is not read) over the region xstrelm..xendelm, ystrelm..yendelm
 // into a model array of xmaxmod by ymaxmod, numbered like the data or from
 // the region's first element.
 void ma_call_model(const ma_fit_problem& fit, float* parameters, const float* start_values,
@@ -92,15 +100,16 @@ void ma_call_model(const ma_fit_problem& fit, float* parameters, const float* st
 void ma_write_fit_message(int fit_result, int& status);
 
 // Forward-difference Jacobian at `parameters` (restored on return), with
-// h = sqrt(max(difference step, eps)) * |u| (that root when u is 0); each
-// evaluation adds one to num_evaluations, so a stop part way counts true.
-// step_limits (nvar, normalised units), when given, narrows each h to at
-// most its limit, but not below 64 units in the last place of the value;
-// steps_used receives the differences really made.
+// the steps of ma_difference_step; each evaluation adds one to
+// num_evaluations, so a stop part way counts true. step_limits and
+// least_steps (nvar, normalised units) may be null; steps_used receives the
+// differences really made, model_sizes (when given) the norm of the model
+// (divided as the residuals are) over the elements each column reaches.
 void ma_jacobian(const ma_fit_problem& fit, float* parameters, const float* start_values,
                  const float* residuals, int& termination, float* model, float* work_residuals,
                  float* jacobian, float& sum_squares, int& num_evaluations, int& status,
-                 const float* step_limits = nullptr, float* steps_used = nullptr);
+                 const float* step_limits = nullptr, float* steps_used = nullptr,
+                 const float* least_steps = nullptr, float* model_sizes = nullptr);
 
 // How an iteration reaches the residuals and their linear model: the dense
 // Jacobian with its QR factors (ma_modelfit), or the normal equations of
@@ -115,7 +124,8 @@ class ma_fit_road {
   virtual void evaluate(float* parameters, const float* start_values, int& termination,
                         float* model, float* residuals, float& sum_squares, int& status) = 0;
   // The Jacobian at `parameters`, whose residuals are f, by forward
-  // differences as ma_jacobian takes them (step_limits may be null): the
+  // differences as ma_jacobian takes them (step_limits and least_steps may
+  // be null; model_sizes as ma_jacobian gives them, when not null): the
   // n x n upper triangle R of its pivoted QR factors in r() (leading
   // dimension ld(), R's diagonal in place), the pivots, the column norms of
   // the Jacobian and Q^T f (n entries). work1 and work3 hold n values,
@@ -123,7 +133,8 @@ class ma_fit_road {
   // the fit or sets the status bad.
   virtual void linearise(float* parameters, const float* start_values, const float* f,
                          int& termination, float* model, float& sum_squares, int& num_evaluations,
-                         const float* step_limits, float* steps_used, int* pivots,
+                         const float* step_limits, float* steps_used,
+                         const float* least_steps, float* model_sizes, int* pivots,
                          float* column_norms, float* qtf, float* work1, float* work3,
                          float* work4, int& status) = 0;
   virtual float* r() = 0;
@@ -144,11 +155,25 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
                  float* parameters, float* model, int& fit_result, int& num_evaluations,
                  float& sum_squares, int& status);
 
-// The forward-difference step of parameter value t (normalised units):
-// h = sqrt(max(difference step, eps)) * |t| (that root when t is 0),
-// narrowed to at most *limit (when given) but not below 64 units in the
-// last place of t, and made the difference t + h - t really held.
-float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit);
+// The forward-difference step of parameter value t (normalised units, so
+// relative to the parameter): h = sqrt(max(difference step, eps)) * |t|
+// (that root when t is 0), at least `least`, narrowed to at most *limit
+// (when given) but not below `least` nor 64 units in the last place of t,
+// and made the difference t + h - t really held.
+float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit,
+                         float least = 0.0f);
+
+// The least step of a parameter whose Jacobian column, taken with `step`,
+// has norm column_norm (normalised units) where the model, divided as the
+// residuals are, has norm model_size over the elements the column reaches:
+// the step that changes the model there by sqrt(max(difference step,
+// eps)) of its size, so that its rounding cannot swamp the difference; for
+// a column of zeros the step over eps. 0 when nothing tells.
+float ma_least_step(const ma_fit_problem& fit, float step, float column_norm, float model_size);
+
+// True when `step` is so far below the least step that the rounding of the
+// model swamps the difference: it is then taken again at the least step.
+bool ma_step_unresolved(const ma_fit_problem& fit, float step, float least);
 
 // Pivoted Householder QR of the m x n matrix a (MINPACK qrfac): R's strict
 // upper triangle and the Householder vectors are left in a, R's diagonal in

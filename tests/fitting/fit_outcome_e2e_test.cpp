@@ -465,6 +465,31 @@ TEST(FitOutcome, AModelFileWithAValueMissingOrNotConvertedIsRefused) {
        "PARAMETER_CONSTRAINTS( 6) is missing"},
       {"no count of parameters", "NUMBER_OF_PARAMETERS = 6\n", "", 33,
        "NUMBER_OF_PARAMETERS is missing"},
+      // Every line of the file names a key it knows, once, and an index of
+      // a parameter it holds.
+      {"an index given twice", "SCALE_FACTORS(3) = 0.1",
+       "SCALE_FACTORS(3) = 0.1\nMODEL_PARAMETERS(3) = 9.0", 20,
+       "MODEL_PARAMETERS(3) = 9.0: given twice (first on line 17)"},
+      {"a shape key given twice", "NUMBER_OF_PARAMETERS = 6",
+       "NUMBER_OF_PARAMETERS = 6\nNUMBER_OF_FUNCTIONS = 1", 5,
+       "NUMBER_OF_FUNCTIONS = 1: given twice (first on line 3)"},
+      {"an index of 0", value, "MODEL_PARAMETERS(0) = 8.0", 17,
+       "MODEL_PARAMETERS(0) = 8.0: index not within 1 to the number of parameters"},
+      {"a negative index", value, "MODEL_PARAMETERS(-3) = 8.0", 17,
+       "MODEL_PARAMETERS(-3) = 8.0: index not within 1 to the number of parameters"},
+      {"no index", value, "MODEL_PARAMETERS = 8.0", 17,
+       "MODEL_PARAMETERS = 8.0: index not within 1 to the number of parameters"},
+      {"an index beyond the capacity", value, "MODEL_PARAMETERS(201) = 8.0", 17,
+       "MODEL_PARAMETERS(201) = 8.0: index not within 1 to the number of parameters"},
+      {"an index above the count", "SCALE_FACTORS(6) = 0.01",
+       "SCALE_FACTORS(6) = 0.01\nMODEL_PARAMETERS(7) = 1.0", 35,
+       "MODEL_PARAMETERS( 7): index above NUMBER_OF_PARAMETERS (6)"},
+      {"a key the file does not know", value, value + "\nMODEL_PARAMETER(3) = 8.0", 18,
+       "MODEL_PARAMETER(3) = 8.0: not a key of a model file"},
+      {"a key of no index given one", "NUMBER_OF_FUNCTIONS = 1", "NUMBER_OF_FUNCTIONS(1) = 1", 3,
+       "NUMBER_OF_FUNCTIONS(1) = 1: a key of no index given one"},
+      {"a key that cannot be read", value, "MODEL_PARAMETERS(3 = 8.0", 17,
+       "MODEL_PARAMETERS(3 = 8.0: not a line of a model file"},
   };
   for (const Row& r : rows) {
     std::string file = fo_gaussian();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -444,6 +445,100 @@ TEST(KoftRowFit, ARowWhoseStartModelIsNotFiniteFails) {
                 std::string::npos)
           << out;
     EXPECT_FALSE(a.results.defined) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of a peak on a level of 30 with counting scatter (the test's own
+// generator), and rows 4 to 10 of the level alone.
+bool kr_gap(int row) { return row >= 4 && row <= 10; }
+
+void koft_noisy_rows(KoftArrays& a) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto uniform = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
+  };
+  for (int r = 1; r <= kr_ny; ++r)
+    for (int i = 1; i <= kr_nx; ++i) {
+      const double d = (i - 0.5 - (60.0 + 0.2 * r)) / 3.0;
+      const double mean = 30.0 + (kr_gap(r) ? 0.0 : 150.0 * std::exp(-0.5 * d * d));
+      const double g = std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform());
+      a.at(i, r) = static_cast<float>(mean + std::sqrt(mean) * g);
+    }
+}
+
+TEST(KoftRowFit, RowsWithoutTheirPeakFailAndTheRowsAfterThemStartFromTheLastGoodRow) {
+  // At the default budget, and at one where a fit of the noise converges
+  // to a blob of it.
+  struct Case {
+    float budget;
+    bool evolution;
+  };
+  const Case cases[] = {{11.5f, true}, {11.5f, false}, {40.0f, true}, {40.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.budget) + (c.evolution ? " evolution" : " from the start"));
+    KoftArrays a;
+    koft_noisy_rows(a);
+    VsoKoftModel m = koft_start_model(58.0f, 120.0f, 3.5f);
+    m.initial[3] = 40.0f;  // the level, started off it
+    VsoKoftSettings settings;
+    settings.iters_per_param = c.budget;
+    settings.evolution = c.evolution;
+    int status = good_status();
+    const std::string out = capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value) << out;
+    const int flag = m.num_params + m.num_results + 1;
+    for (int r = 1; r <= kr_ny; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      const std::string warning =
+          "WARNING: Problem fitting the model to the data of row " + std::to_string(r) + "\n";
+      EXPECT_EQ(out.find(warning) != std::string::npos, kr_gap(r)) << out;
+      EXPECT_EQ(a.vector(flag, r), kr_gap(r) ? 1.0f : 0.0f);
+      if (!kr_gap(r)) {
+        EXPECT_NEAR(a.vector(1, r), 60.0 + 0.2 * r, 0.5);
+      }
+    }
+    EXPECT_NE(out.find("WARNING: Rows not fitted (7 of 12): 4 to 10\n"), std::string::npos) << out;
+    // Where a fit of the noise converged, the row is named for its peak.
+    if (c.budget > 20.0f) {
+      EXPECT_NE(out.find("GAU 1 has a height below 3 times its error: no peak in the row\n"),
+                std::string::npos)
+          << out;
+    }
+  }
+}
+
+TEST(KoftRowFit, ARegionNarrowerThanTheVariedParametersFailsEveryRowWithItsReason) {
+  // Four varied parameters: three elements are too few for the engine,
+  // four are not.
+  for (const int width : {3, 4}) {
+    SCOPED_TRACE(width);
+    KoftArrays a;
+    koft_noisy_rows(a);
+    a.current.xstrelm = 59;
+    a.current.xendelm = 58 + width;
+    VsoKoftModel m = koft_start_model(60.0f, 150.0f, 3.0f);
+    m.initial[3] = 40.0f;
+    VsoKoftSettings settings;
+    int status = good_status();
+    const std::string out = capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value) << out;
+    const bool too_few = width < 4;
+    EXPECT_EQ(out.find("WARNING: Fewer data elements than varied parameters\n"
+                       "WARNING: Problem fitting the model to the data of row 2\n") !=
+                  std::string::npos,
+              too_few)
+        << out;
+    const int flag = m.num_params + m.num_results + 1;
+    if (too_few) {
+      EXPECT_NE(out.find("WARNING: Rows not fitted (12 of 12): 1 to 12\n"), std::string::npos)
+          << out;
+      for (int r = 1; r <= kr_ny; ++r) EXPECT_EQ(a.vector(flag, r), 1.0f) << r;
+    }
   }
 }
 
