@@ -338,7 +338,7 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
   VirtualServer server;
   if (server.name().empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
   const std::string image = auto_spots_image();
-  const fs::path dir = auto_folder("venso_xtal_damaged", image, "YES\n5\nYES\n");
+  const fs::path dir = auto_folder("venso_xtal_damaged", image, "YES\n10\nYES\n");
   ASSERT_FALSE(dir.empty());
   {
     AutoVenso venso(dir, server.name());
@@ -346,16 +346,17 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
                                std::chrono::seconds(60)))
         << venso.out();
     const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
     { std::ofstream(dir / "run_002.vso", std::ios::binary) << image.substr(0, image.size() / 2); }
     const std::string refused = "run_002.vso: not readable yet (tried again once it changes)";
     ASSERT_TRUE(venso.wait_for(refused, 1, std::chrono::seconds(20))) << venso.out();
     ASSERT_TRUE(venso.wait_for("\a\n", 20, std::chrono::seconds(20))) << venso.out();
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    // Five whole seconds after the alarm was set, not after the failed read.
-    EXPECT_GT(waited, 4.0);
-    EXPECT_LT(waited, 7.0);
+    // Ten whole seconds after the alarm was set, not after the failed read
+    // (which would make it 16): the margins leave room for a loaded machine.
+    EXPECT_GT(waited, 9.0);
+    EXPECT_LT(waited, 14.0);
     const std::string out = venso.out();
     EXPECT_EQ(auto_count(out, refused), 1u) << out;
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 0u) << out;
