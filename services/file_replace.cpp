@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/run_outcome.h"
+
 namespace {
 
 // The file a save replaces: the target of a symbolic link, so the link
@@ -69,8 +71,11 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
   replacement = IoReplacement{};
   not_regular = false;
   reason.clear();
+  io_forget_write_error();
+  io_note_output_name(name);
   if (name.empty()) {
     reason = std::strerror(ENOENT);
+    io_note_write_error(ENOENT);
     return -1;
   }
   const std::string target = final_target(name);
@@ -83,6 +88,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
         fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       } while (fd < 0 && errno == EINTR);
       if (fd < 0) {
+        io_note_write_error(errno);
         reason = std::strerror(errno);
         return -1;
       }
@@ -93,11 +99,13 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     }
     if (!S_ISREG(existing.st_mode)) {
       not_regular = true;
+      io_note_write_error(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
       reason = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
       return -1;
     }
     // A file the user may not write stays refused, as an open in place would.
     if (::access(target.c_str(), W_OK) != 0) {
+      io_note_write_error(errno);
       reason = std::strerror(errno);
       return -1;
     }
@@ -105,6 +113,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
   std::string temporary;
   const int fd = make_temporary(target, temporary);
   if (fd < 0) {
+    io_note_write_error(errno);
     reason = std::strerror(errno);
     return -1;
   }
@@ -128,17 +137,30 @@ std::FILE* io_open_replacement_stream(const std::string& name, const char* mode,
 
 bool io_close_replacement_stream(std::FILE* file, IoReplacement& replacement, bool whole) {
   if (file == nullptr) return finish(replacement, false);
-  bool ok = whole && std::fflush(file) == 0 && std::ferror(file) == 0;
+  // The first failing step gives the reason a report names; a write that
+  // failed before (the stream's error flag) left its reason in errno.
+  const int earlier = errno;
+  errno = 0;
+  bool ok = whole && std::fflush(file) == 0;
+  if (ok && std::ferror(file) != 0) {
+    ok = false;
+    errno = earlier;
+  }
   // A delayed allocation shows a full disc only here.
   if (ok && !replacement.direct) ok = ::fsync(::fileno(file)) == 0;
-  ok = std::fclose(file) == 0 && ok;
-  return finish(replacement, ok);
+  if (!ok && whole) io_note_write_error(errno);
+  const bool closed = std::fclose(file) == 0;
+  if (!closed && ok) io_note_write_error(errno);
+  return finish(replacement, closed && ok);
 }
 
 bool io_close_replacement(int fd, IoReplacement& replacement, bool whole) {
   if (fd < 0) return finish(replacement, false);
   bool ok = whole;
+  errno = 0;
   if (ok && !replacement.direct) ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  return finish(replacement, ok);
+  if (!ok && whole) io_note_write_error(errno);
+  const bool closed = ::close(fd) == 0;
+  if (!closed && ok) io_note_write_error(errno);
+  return finish(replacement, closed && ok);
 }

@@ -29,6 +29,10 @@ struct IoDbdb {
   // Macros and command streams stopped by an error (io_stop_input): their
   // later lines were not carried out, so the run does not end as a clean one.
   int input_stops = 0;
+  // Of those, the input that ran out while a command asked its questions.
+  int input_ran_out = 0;
+  // A command is being carried out (not the command prompt's own read).
+  bool inside_command = false;
 };
 
 extern IoDbdb io_dbdb;

@@ -26,20 +26,26 @@ bool begins_with(std::string_view text, std::string_view start) {
 // Marks the end of the input: this read and every later one answer with the
 // user escape.
 void end_of_input(int& status) {
+  if (!io_dbdb.end_of_input && io_dbdb.inside_command) io_note_ran_out();
   io_dbdb.end_of_input = true;
   status = st_escape_value;
 }
 
-// One line of standard input without the line editor.
+// One line of standard input without the line editor. A macro's comment
+// lines ("%!*\\", its header and end marker among them) are comments here
+// too, so that a recorded macro can be given as the stream.
 void read_stdin_line(std::string& line, int& status) {
-  char buffer[io_line_length + 1] = {};
-  int length = 0;
-  if (io_read_stdin_linec(sizeof buffer, length, buffer) == io_editor_ended) {
-    end_of_input(status);
-    return;
+  for (;;) {
+    char buffer[io_line_length + 1] = {};
+    int length = 0;
+    if (io_read_stdin_linec(sizeof buffer, length, buffer) == io_editor_ended) {
+      end_of_input(status);
+      return;
+    }
+    ++io_dbdb.stream_line;
+    line.assign(buffer, static_cast<std::size_t>(length));
+    if (!begins_with(line, "%!*\\")) return;
   }
-  ++io_dbdb.stream_line;
-  line.assign(buffer, static_cast<std::size_t>(length));
 }
 
 // The terminal (or standard input that is not one) through the line editor.
@@ -124,6 +130,7 @@ void io_read(int, io_lines prompt, int& status) {
         set_current_line("%!*\\ SEQUENCE");
         return;
       }
+      if (io_dbdb.inside_command) io_note_ran_out();
       read_terminal_line(last, line, status);
     }
     // A faulty macro line (a syntax error) is no answer: it must not answer

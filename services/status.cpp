@@ -103,6 +103,7 @@ constexpr CodeText code_texts[] = {
     {1015, "String of insufficient length for assignment"},
     {1016, "Problem encoutnered when closing a file"},
     {1017, "String of insufficient length for input"},
+    {1018, "Input stopped: macro or command stream stopped"},
     {2001, "Failed to open X-11 window (use \"xhost+\" on X-server ?)"},
     {2002, "Illegal graphics workstation number access attempted"},
     {9999, "Other, undefined error (doesn't fit normal categories)"},
@@ -188,6 +189,8 @@ void st_out(int status) {
   }
   const int module = status / 10000;
   const int code = st_errorcode(status);
+  // A stopped macro or stream was told where and why when it stopped.
+  if (code == st_code_stopped) return;
   io_write(" ", wstatus);
   io_write("STATUS: The error was identified in module:", wstatus);
   io_write(module_name(module), wstatus);

@@ -8,6 +8,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/dialogues/image_io.h"
+#include "services/run_outcome.h"
 #include "services/data_set.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
@@ -18,6 +19,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -265,7 +267,10 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   }
   set.defined = false;
   // The user's own escape is no failed input: the command ends as asked.
-  if (status != st_escape_value) fio_stop_after_failed_input();
+  if (status != st_escape_value) {
+    io_note_loss(IoLoss::input, used_part(file_name), "");
+    fio_stop_after_failed_input();
+  }
 }
 
 void fio_stop_after_failed_input() {
