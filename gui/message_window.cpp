@@ -2,6 +2,7 @@
 // do not fit, "O.K." to close it and "SAVE" to write them to a text file;
 // and the scroll bar of six arrow buttons that the file lists use too.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "plot/plot_settings.h"
 #include "plot/styled_shapes.h"
 #include "services/io_state.h"
+#include "services/macros.h"
 #include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -326,9 +328,16 @@ void gs_message(io_lines lines, int& status) {
       static const std::string help[1] = {"Enter command"};
       io_inpc(true, "ENTER COMMAND:", help, help, 1, command, status);
       if (status != st_good_value) break;
-      const std::string_view answer = used_part(command);
+      std::string answer(used_part(command));
+      for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (answer == "O.K.") break;
-      if (answer == "SAVE") save_text(lines, true, status);
+      if (answer == "SAVE") {
+        save_text(lines, true, status);
+      } else if (io_stop_on_refused_line("is not a choice of the message window (O.K. or SAVE)",
+                                         "Subroutine GS_MESSAGE V0.1", status)) {
+        break;
+      }
+      command = "O.K.";
       draw = false;
       continue;
     }

@@ -31,8 +31,14 @@ struct IoDbdb {
   int input_stops = 0;
   // Of those, the input that ran out while a command asked its questions.
   int input_ran_out = 0;
-  // A command is being carried out (not the command prompt's own read).
+  // A command is being carried out (not the command prompt's own read), or
+  // a graphical menu of the run asks.
   bool inside_command = false;
+  // The macro replayed is the run's start-up macro (option -mac).
+  bool startup_macro = false;
+  // The run has the graphics window: an answer not read from the input
+  // would be waited for from the pointer.
+  bool pointer_input = false;
 };
 
 extern IoDbdb io_dbdb;

@@ -120,6 +120,16 @@ void io_read(int, io_lines prompt, int& status) {
     io_writena(last, status);
     if (read_macro_line(line, status) == MacroLine::ended) {
       const std::string_view first = n > 0 ? std::string_view(prompt[0]) : std::string_view();
+      if (io_dbdb.inside_command && !io_dbdb.sequence_run) {
+        io_note_ran_out();
+        // Nobody is left to answer the start-up macro's questions in a run
+        // with the window: the run ends in order.
+        if (io_left_alone()) {
+          io_dbdb.end_of_input = true;
+          status = st_escape_value;
+          return;
+        }
+      }
       if (begins_with(first, "MENU CHOICE (GRAPHICAL")) {
         status = st_noanswer_value;
         set_current_line("%!*\\ EOF");
@@ -130,7 +140,6 @@ void io_read(int, io_lines prompt, int& status) {
         set_current_line("%!*\\ SEQUENCE");
         return;
       }
-      if (io_dbdb.inside_command) io_note_ran_out();
       read_terminal_line(last, line, status);
     }
     // A faulty macro line (a syntax error) is no answer: it must not answer

@@ -245,6 +245,7 @@ void io_open_inmacro(bool may_ask, std::string& file_name, int& status) {
   }
   int result = 1;
   io_open_asciifile(may_ask, "READ", io_unit_inmacro, file_name, result, status);
+  io_dbdb.startup_macro = false;
   io_dbdb.macro_line = 0;
   io_dbdb.do_depth = 0;
   if (opened_ok(result, status, position)) io_dbdb.inmacro = true;
@@ -281,7 +282,12 @@ bool io_stop_input() {
   }
   io_close_unit(io_unit_inmacro);
   io_dbdb.inmacro = false;
+  if (io_left_alone()) io_dbdb.end_of_input = true;
   return true;
+}
+
+bool io_left_alone() {
+  return io_dbdb.startup_macro && io_dbdb.pointer_input && io_dbdb.inside_command;
 }
 
 namespace {

@@ -52,6 +52,12 @@ std::string io_input_line_place();
 // neither runs.
 bool io_stop_input();
 
+// True when the input that stopped or ran out was the start-up macro of a
+// run with the window, inside a command or at a graphical menu: an answer
+// would be waited for from the pointer, with nobody there. The caller then
+// ends the input as at the end of a command stream (io_dbdb.end_of_input).
+bool io_left_alone();
+
 // The macro or the command stream ended while a command asked its
 // questions: said, and counted in io_dbdb.input_stops and input_ran_out.
 void io_note_ran_out();
@@ -63,6 +69,27 @@ void io_note_ran_out();
 // holds. `what` is the report's subject ("Geometry file").
 void io_refuse_load(std::string_view what, std::string_view file_name, std::string_view reason,
                     int& status);
+
+// For the scope of a named file's load: when it ends with the file not
+// taken (`taken` false) and the status good, the load is refused as above
+// (a user escape is no refusal).
+class IoLoadCheck {
+ public:
+  IoLoadCheck(std::string_view what, const std::string& file_name, const bool& taken,
+              int& status)
+      : what_(what), file_name_(file_name), taken_(taken), status_(status) {}
+  ~IoLoadCheck() {
+    if (!taken_ && status_ == st_good_value) io_refuse_load(what_, file_name_, "", status_);
+  }
+  IoLoadCheck(const IoLoadCheck&) = delete;
+  IoLoadCheck& operator=(const IoLoadCheck&) = delete;
+
+ private:
+  std::string_view what_;
+  const std::string& file_name_;
+  const bool& taken_;
+  int& status_;
+};
 
 // After a menu refused the line read last: when it came from a macro or the
 // command stream, says so ("ERROR: Line 12 of the macro " + `refusal` + ": "

@@ -183,6 +183,9 @@ void st_out(int status) {
     return;
   }
   if (status == st_escape_value) {
+    // The end of the input (or a stopped stream) answers every question
+    // with the escape: the run's ending, told by its closing line.
+    if (io_dbdb.end_of_input) return;
     io_write(" ", wstatus);
     io_write("STATUS: The \"status\" value is set to the user escape value", wstatus);
     return;

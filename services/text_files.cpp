@@ -116,9 +116,10 @@ void open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& 
       return;
     }
     if (!may_ask) return;
-    const std::string retry = "WARNING: Error in opening file " + file_name + " (" +
-                              io_reason_text(errno, !reading) + "), Please retype name";
-    if (!io_retype_name(retry, "FILE NAME", refused, status)) return;
+    io_write("WARNING: " + file_name + ": " + io_reason_text(errno, !reading), status);
+    if (!io_retype_name("WARNING: Error in opening file, Please retype name", "FILE NAME", refused,
+                        status))
+      return;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "display/intensity_scaling.h"
 #include "graphics/colour_table.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
 #include "plot/colours.h"
@@ -186,6 +187,9 @@ int venso(int argc, char** argv) {
     return 0;
   }
   const bool interface_gui = s.gui;
+  // A keyboard run with the window: the window's menus and forms are
+  // answered from its input or from the pointer.
+  io_dbdb.pointer_input = s.graphics && !s.gui && dg_window_drawable();
   vso_arrays(a.current.xmaxdat, a.current.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
              s.current.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a, status);
   if (status != st_good_value && status != st_escape_value) {
