@@ -22,7 +22,7 @@
 #include "plot/plot_settings.h"
 #include "plot/styled_shapes.h"
 #include "services/io_state.h"
-#include "services/macros.h"
+#include "services/line_input.h"
 #include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -331,12 +331,13 @@ void gs_message(io_lines lines, int& status) {
       std::string answer(used_part(command));
       for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (answer == "O.K.") break;
-      if (answer == "SAVE") {
-        save_text(lines, true, status);
-      } else if (io_stop_on_refused_line("is not a choice of the message window (O.K. or SAVE)",
-                                         "Subroutine GS_MESSAGE V0.1", status)) {
+      if (answer != "SAVE") {
+        // Any other line closes the window and answers what follows it,
+        // as it does where the text is shown without the window.
+        io_unread_line();
         break;
       }
+      save_text(lines, true, status);
       command = "O.K.";
       draw = false;
       continue;

@@ -120,15 +120,14 @@ void io_read(int, io_lines prompt, int& status) {
     io_writena(last, status);
     if (read_macro_line(line, status) == MacroLine::ended) {
       const std::string_view first = n > 0 ? std::string_view(prompt[0]) : std::string_view();
-      if (io_dbdb.inside_command && !io_dbdb.sequence_run) {
+      // The terminal takes over from a macro that ended inside a command;
+      // in a run with the window nobody is left to answer the start-up
+      // macro's questions, and the run ends in order.
+      if (io_left_alone() && !io_dbdb.sequence_run) {
         io_note_ran_out();
-        // Nobody is left to answer the start-up macro's questions in a run
-        // with the window: the run ends in order.
-        if (io_left_alone()) {
-          io_dbdb.end_of_input = true;
-          status = st_escape_value;
-          return;
-        }
+        io_dbdb.end_of_input = true;
+        status = st_escape_value;
+        return;
       }
       if (begins_with(first, "MENU CHOICE (GRAPHICAL")) {
         status = st_noanswer_value;
@@ -168,6 +167,12 @@ void io_read(int, io_lines prompt, int& status) {
   if (io_dbdb.inmacro) io_write(used, status);
   if (io_dbdb.outmacro_open) record_line(io_unit_outmacro, used, "", status);
   if (io_dbdb.log_open) record_line(io_unit_log, used, " ", status);
+}
+
+void io_unread_line() {
+  io_dbdb.new_line = false;
+  io_dbdb.next_char = 1;
+  io_dbdb.last_char = std::max(slen(io_dbinteractive), 1);
 }
 
 void io_input_token(bool translate, int input_kind, io_lines prompt, int& end_position,

@@ -138,8 +138,13 @@ void vso_keyboard(VsoShellState& s, int& status) {
     int precondition = vso_need_none;
     if (command.substr(0, static_cast<std::size_t>(slen(command))) == "null")
       command = display_command;
+    // The menu's own read is no command's question, even in a keyboard menu
+    // entered from a graphical one.
+    const bool outer_command = io_dbdb.inside_command;
+    io_dbdb.inside_command = false;
     io_menu(true, "Main menu: ENTER COMMAND", helps, guidance, words, vso_num_commands, command,
             status);
+    io_dbdb.inside_command = outer_command;
     if (input_ended(status)) break;
     // Exposure and resize events that came while the terminal was read are
     // taken off the queue; the answer is not needed here.
@@ -153,7 +158,7 @@ void vso_keyboard(VsoShellState& s, int& status) {
     io_dbdb.inside_command = true;
     vso_keysub(helps, s, command, display_command, graphics_type, precondition, continue_loop,
                status);
-    io_dbdb.inside_command = false;
+    io_dbdb.inside_command = outer_command;
     // A statement typed at a prompt of the command used up the answer: the
     // command ended, which is no error.
     if (status == st_noanswer_value) st_def_system(status);
@@ -164,6 +169,11 @@ void vso_keyboard(VsoShellState& s, int& status) {
       // The question's answer is the next line of a macro or the command
       // stream; one that was stopped (a refused line, a failed input) is
       // answered at the terminal, or ends the run.
+      // A macro line that is no statement (a faulty DO) leaves the macro's
+      // own lines unreadable: it stops there.
+      // A sequence's lines were written for each file of a run that
+      // worked: it ends there, as its macro does.
+      if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
       const bool answerable = !io_dbdb.end_of_input;
       if (reset_answered_yes()) {
         st_def_system(status);

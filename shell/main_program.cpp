@@ -240,13 +240,15 @@ int venso(int argc, char** argv) {
   status = st_good_value;
   // A home directory that does not exist has no place for the defaults:
   // the warning says so, without the opening routine's code.
-  if (home_directory_exists(defaults_name, status))
+  const bool home = home_directory_exists(defaults_name, status);
+  if (home)
     io_save_database(defaults_name, retstat, status);
   else
     retstat = -1;
   if (status == st_good_value && retstat != 0) {
     io_write("WARNING: Problem saving default values", status);
-    io_note_loss(IoLoss::output, defaults_file, "");
+    // A run without a home has no defaults to keep; elsewhere they are lost.
+    if (home) io_note_loss(IoLoss::output, defaults_file, "");
   }
   st_def_system(status);
   const int exit_status = vso_closing_line(status);

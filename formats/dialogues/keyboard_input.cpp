@@ -239,9 +239,12 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
     state.format = saved;
   }
 
+  bool reader_ran = false;
   if (status == st_good_value) {
     for (const InputFormat& f : input_formats) {
       if (state.format != f.item || f.read == nullptr) continue;
+      // Values typed in, or the help, are no file of the run's.
+      reader_ran = std::string_view(f.item) != "USER INTENSITIES" && std::string_view(f.item) != "HELP";
       if (f.overload == from_reader) state.overload = unknown_overload;
       read.file_name = file_name;
       read.overload = state.overload;
@@ -268,7 +271,10 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   set.defined = false;
   // The user's own escape is no failed input: the command ends as asked.
   if (status != st_escape_value) {
-    io_note_loss(IoLoss::input, used_part(file_name), "");
+    // A file named that was not read is lost to the run; a reader the
+    // user left at its own questions named none.
+    if (reader_ran && !used_part(file_name).empty())
+      io_note_loss(IoLoss::input, used_part(file_name), "");
     fio_stop_after_failed_input();
   }
 }

@@ -144,15 +144,15 @@ TEST_F(SurfaceViewer, TheDisplayMenuShowsViewsAndPrintsTheLastOne) {
 }
 
 // Logarithmic scaling of data all below zero fails the drawing: the viewer
-// leaves and the failure is reported once, before the command stream is
-// stopped.
+// leaves and the failure is reported once, before the question on it,
+// which the command stream's next line answers.
 TEST_F(SurfaceViewer, AFailedDrawingIsReportedOnce) {
   const VensoResult r = run("CMULTIPLY\n-1\nCADD\n-1\n3-D SURFACE PLOT\nLOG\nYES\n");
-  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("WARNING: Logarithmic scaling demanded of data which is all below zero"),
             std::string::npos)
       << r.out;
-  const std::size_t stopped = r.out.find("The stream is stopped");
+  const std::size_t stopped = r.out.find("RESET \"status\" [YES]:YES");
   ASSERT_NE(stopped, std::string::npos) << r.out;
   EXPECT_EQ(count_of(r.out.substr(0, stopped), "STATUS: The error was identified in module:"), 1u)
       << r.out;
