@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/harness.h"
 #include "tests/gui/x_session.h"
+#include "tests/support/tiff_image.h"
 
 namespace {
 
@@ -197,6 +202,69 @@ TEST(RunEndings, ARunThatLostSomethingEndsWithStatusTwoAndNamesIt) {
        std::string(lost) + "1 input file not read: nomacro.mac (no such file)", {}, {"ok.vso"}},
   };
   for (const Ending& e : rows) check_ending(e);
+}
+
+// The README's recipe for a long series split into ranges run side by side,
+// each with its own log and exit status, and one home whose defaults file
+// both runs replace at their ends: it is whole afterwards, and both ranges
+// are integrated.
+TEST(RunEndings, TwoRangesOfASeriesRunSideBySide) {
+  char pattern[] = "/tmp/venso_ranges_home_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  const std::string geometry =
+      "! VENSO Experimental Geometry Parameter File\n \nWAVELENGTH =  0.14880E-09\n"
+      "SAMPLE_DISTANCE =  0.20000\nX_BEAM_CENTRE =   16.500\nY_BEAM_CENTRE =   16.500\n"
+      "X_PIXEL_SIZE =  0.10000E-03\nY_PIXEL_SIZE =  0.10000E-03\n";
+  std::map<std::string, std::string> files = {{"night.geo", geometry}};
+  for (int k = 1; k <= 4; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "run_%04d.tif", k);
+    files[name] = tiff_image(32, 32, TiffPixels::u16, [k](int i, int j) { return 10 * k + i + j; });
+  }
+  // The macro of one range: its first and last file, its log and result.
+  const auto range = [&](const std::string& first, const std::string& last,
+                         const std::string& tag) {
+    VensoRun run;
+    run.args = {"-nogr", "-dim32x32", "-mac" + tag + ".mac"};
+    run.files = files;
+    run.files[tag + ".mac"] = "OPEN LOG\n" + tag + ".log\nLOAD GEOMETRY\nnight.geo\nGUI\n"
+                              "FILE SERIES\nINTEGRATE\n" + first + "\nO.K.\nYES\n" + last +
+                              "\n1\nO.K.\nEXIT\nO.K.\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\n" +
+                              tag + ".vso\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+    run.env["HOME"] = home;
+    run.timeout = std::chrono::seconds(120);
+    return run;
+  };
+  const VensoRun a = range("run_0001.tif", "run_0002.tif", "a");
+  const VensoRun b = range("run_0003.tif", "run_0004.tif", "b");
+  auto first = std::async(std::launch::async, [a] { return run_venso(a); });
+  auto second = std::async(std::launch::async, [b] { return run_venso(b); });
+  const VensoResult ra = first.get();
+  const VensoResult rb = second.get();
+  for (const auto* r : {&ra, &rb}) {
+    ASSERT_FALSE(r->timed_out) << r->out;
+    EXPECT_EQ(r->exit_code, 0) << r->out;
+    EXPECT_NE(r->out.find(clean), std::string::npos) << r->out;
+  }
+  ASSERT_TRUE(ra.exists("a.vso") && ra.exists("a.log")) << ra.out;
+  ASSERT_TRUE(rb.exists("b.vso") && rb.exists("b.log")) << rb.out;
+  EXPECT_NE(ra.file("a.log").find("; exit status 0"), std::string::npos) << ra.file("a.log");
+  EXPECT_NE(rb.file("b.log").find("; exit status 0"), std::string::npos) << rb.file("b.log");
+  EXPECT_NE(ra.out.find("run_0001.tif"), std::string::npos);
+  EXPECT_EQ(ra.out.find("run_0003.tif"), std::string::npos);
+  // The shared defaults file is one run's whole file, never a mixture.
+  std::FILE* f = std::fopen((home + "/.venso.def").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string defaults;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) defaults.append(buffer, n);
+  std::fclose(f);
+  EXPECT_EQ(defaults.rfind("DATABASE DEFAULT VALUES FILE\n", 0), 0u) << defaults;
+  EXPECT_EQ(defaults.find("DATABASE DEFAULT VALUES FILE", 1), std::string::npos) << defaults;
+  EXPECT_EQ(defaults.back(), '\n');
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
 }
 
 // The start-up macro of a keyboard run with the window: where it stops or
