@@ -39,6 +39,9 @@ struct IoDbdb {
   // The run has the graphics window: an answer not read from the input
   // would be waited for from the pointer.
   bool pointer_input = false;
+  // The graphical menu asking polls (automatic input): it goes on by
+  // itself when no answer comes.
+  bool polling_menu = false;
 };
 
 extern IoDbdb io_dbdb;

@@ -287,7 +287,8 @@ bool io_stop_input() {
 }
 
 bool io_left_alone() {
-  return io_dbdb.startup_macro && io_dbdb.pointer_input && io_dbdb.inside_command;
+  return io_dbdb.startup_macro && io_dbdb.pointer_input && io_dbdb.inside_command &&
+         !io_dbdb.polling_menu;
 }
 
 namespace {

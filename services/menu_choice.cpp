@@ -73,7 +73,9 @@ void io_command(std::string_view entered, io_lines choices, int num_choices, int
     if (choice.compare(0, text.size(), text) != 0 || choice.size() < text.size()) continue;
     if (match_code == -1) {
       match_code = 0;
-      matched = choice;
+      // The item as the menu writes it: an item in mixed case is taken
+      // typed in any case.
+      matched = std::string(std::string_view(choices[static_cast<std::size_t>(i)]).substr(0, compared_length));
     } else {
       match_code = -2;
     }
@@ -91,7 +93,8 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
   std::string unused;
   io_command("?", choices, num_choices, code, unused, status);
   if (code != 0) io_command("HELP", choices, num_choices, code, unused, status);
-  const int mode = code == 0 ? 1 : 11;
+  // A menu that offers "?" takes it as its answer.
+  const int mode = code == 0 ? 1001 : 11;
   const std::string error_line[] = {errors.empty() ? std::string(" ") : errors.front()};
   do {
     std::string answer = command;

@@ -143,11 +143,12 @@ struct TextMode {
   int case_digit;     // 0 lower case, 2 upper case, else as typed
   bool help_words;    // "?" and "HELP" ask for the help lines
   bool translate;     // the line goes through the line translation
+  bool question_mark; // "?" is an answer (a menu that offers it); else help
 };
 
 TextMode text_mode(int mode) {
   const int m = mode < 0 ? -mode : mode;
-  return {m % 10, (m / 10) % 10 == 1, (m / 100) % 10 == 0};
+  return {m % 10, (m / 10) % 10 == 1, (m / 100) % 10 == 0, (m / 1000) % 10 == 1};
 }
 
 std::string in_case(std::string_view text, int case_digit) {
@@ -207,6 +208,8 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
       return;
     }
     if (m.help_words && is_help_word(answer)) continue;
+    // "?" alone asks for the help at every question.
+    if (!m.question_mark && used_part(answer) == "?") continue;
     value = in_case(answer, m.case_digit);
     if (length != nullptr) *length = entered;
     return;

@@ -190,6 +190,6 @@ void fio_warn_failed_write(bool gui, int& status) {
   if (gui && dg_window_drawable()) {
     constexpr std::string_view head = "WARNING: ";
     const std::string box[1] = {io_upper(line.substr(line.compare(0, head.size(), head) == 0 ? head.size() : 0))};
-    gs_fwarning(box, status);
+    gs_fwarning_told(box, status);
   }
 }
