@@ -241,6 +241,10 @@ void io_open_inmacro(bool may_ask, std::string& file_name, int& status) {
     // Macros do not nest: the name is the running macro's next answer.
     const std::string blank[1] = {" "};
     io_inpc(false, "FILE NAME", blank, blank, 1, file_name, status);
+    if (status == st_good_value)
+      io_write("WARNING: Macros do not nest: " + std::string(used_part(file_name)) +
+                   " is not run; the running input goes on with its next line",
+               status);
     return;
   }
   int result = 1;

@@ -93,8 +93,7 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
   std::string unused;
   io_command("?", choices, num_choices, code, unused, status);
   if (code != 0) io_command("HELP", choices, num_choices, code, unused, status);
-  // A menu that offers "?" takes it as its answer.
-  const int mode = code == 0 ? 1001 : 11;
+  const int mode = code == 0 ? 1 : 11;
   const std::string error_line[] = {errors.empty() ? std::string(" ") : errors.front()};
   do {
     std::string answer = command;

@@ -112,13 +112,21 @@ template <typename T>
 void ask_number(bool range_check, T lower, T upper, bool show_default, std::string_view prompt,
                 io_lines help, io_lines errors, T& value, const char* position, int& status) {
   using Kind = NumberKind<T>;
+  // The default offered keeps to the range: a value kept from elsewhere
+  // (never set, or set under other limits) is brought to its nearer end.
+  // The caller's value changes only with an answer taken.
+  T offered = value;
+  if (show_default && range_check && lower <= upper) {
+    if (!(offered >= lower)) offered = lower;
+    if (offered > upper) offered = upper;
+  }
   const std::string range = range_check ? " (Range: " + trimmed(Kind::text(lower)) + " to " +
                                               trimmed(Kind::text(upper)) + ")"
                                         : std::string();
   const std::string default_text =
-      show_default ? " [" + trimmed(Kind::text(value)) + "]" : std::string();
+      show_default ? " [" + trimmed(Kind::text(offered)) + "]" : std::string();
   const auto judge = [&](std::string_view token) {
-    T candidate = value;
+    T candidate = offered;
     if (slen(token) == 0) {
       if (!show_default) return Verdict::refused;
     } else {
@@ -143,12 +151,11 @@ struct TextMode {
   int case_digit;     // 0 lower case, 2 upper case, else as typed
   bool help_words;    // "?" and "HELP" ask for the help lines
   bool translate;     // the line goes through the line translation
-  bool question_mark; // "?" is an answer (a menu that offers it); else help
 };
 
 TextMode text_mode(int mode) {
   const int m = mode < 0 ? -mode : mode;
-  return {m % 10, (m / 10) % 10 == 1, (m / 100) % 10 == 0, (m / 1000) % 10 == 1};
+  return {m % 10, (m / 10) % 10 == 1, (m / 100) % 10 == 0};
 }
 
 std::string in_case(std::string_view text, int case_digit) {
@@ -208,8 +215,6 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
       return;
     }
     if (m.help_words && is_help_word(answer)) continue;
-    // "?" alone asks for the help at every question.
-    if (!m.question_mark && used_part(answer) == "?") continue;
     value = in_case(answer, m.case_digit);
     if (length != nullptr) *length = entered;
     return;

@@ -204,6 +204,24 @@ TEST(RunEndings, ARunThatLostSomethingEndsWithStatusTwoAndNamesIt) {
   for (const Ending& e : rows) check_ending(e);
 }
 
+// What a question offers and takes from a stream: a default within its
+// range, a macro named inside a macro said not to run, and no EXCHANGE
+// offered with no result in the memory.
+TEST(RunEndings, QuestionsOfferAndTakeWhatTheyShould) {
+  const Ending rows[] = {
+      {"a default never set is offered within its range", stream, {},
+       blank_data + "FIT\nSET UP\nHALT CRITERION\n1\n\nEXIT\nEXIT\n" + write_ok + leave, 0,
+       clean, {"MAXIMUM GOOD FIT (Range: 1.000000E-07 to 100.0000)\n [1.000000E-07]:"}, {"ok.vso"}},
+      {"a macro named inside a macro is said not to run", stream,
+       {{"other.mac", blank_data}}, "MACRO\nother.mac\n" + blank_data + write_ok + leave, 0, clean,
+       {"WARNING: Macros do not nest: other.mac is not run"}, {"ok.vso"}},
+      {"no EXCHANGE offered after a result that was not made", stream, {},
+       blank_data + "REBIN\n1\n1\n5\n1\nYES\n" + write_ok + leave, 0, clean,
+       {"RESET \"status\" [YES]:YES", "Main menu: ENTER COMMAND [REBIN]:OUTPUT DATA"}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
 // The README's recipe for a long series split into ranges run side by side,
 // each with its own log and exit status, and one home whose defaults file
 // both runs replace at their ends: it is whole afterwards, and both ranges
