@@ -112,14 +112,11 @@ template <typename T>
 void ask_number(bool range_check, T lower, T upper, bool show_default, std::string_view prompt,
                 io_lines help, io_lines errors, T& value, const char* position, int& status) {
   using Kind = NumberKind<T>;
-  // The default offered keeps to the range: a value kept from elsewhere
-  // (never set, or set under other limits) is brought to its nearer end.
-  // The caller's value changes only with an answer taken.
-  T offered = value;
-  if (show_default && range_check && lower <= upper) {
-    if (!(offered >= lower)) offered = lower;
-    if (offered > upper) offered = upper;
-  }
+  // No default is offered outside the range: a value kept from elsewhere
+  // (never set, or set under other limits) is no answer, and one must be
+  // given.
+  const T offered = value;
+  if (range_check && !(value >= lower && value <= upper)) show_default = false;
   const std::string range = range_check ? " (Range: " + trimmed(Kind::text(lower)) + " to " +
                                               trimmed(Kind::text(upper)) + ")"
                                         : std::string();

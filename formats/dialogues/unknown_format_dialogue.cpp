@@ -49,7 +49,9 @@ void fio_in_unknown(VsoDataSet& set, int& status) {
     std::int64_t size = 0;
     io_filesize(path, size, status);
     if (size < 0) {
-      io_write("WARNING: The specified file doesn't exist", status);
+      if (!io_retype_name("WARNING: The specified file doesn't exist", "DATA FILE NAME", refused,
+                          status))
+        return;
       continue;
     }
     if (size == 0) return io_write("WARNING: The specified file exists, but is empty", status);

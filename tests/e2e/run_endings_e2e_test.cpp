@@ -209,9 +209,9 @@ TEST(RunEndings, ARunThatLostSomethingEndsWithStatusTwoAndNamesIt) {
 // offered with no result in the memory.
 TEST(RunEndings, QuestionsOfferAndTakeWhatTheyShould) {
   const Ending rows[] = {
-      {"a default never set is offered within its range", stream, {},
-       blank_data + "FIT\nSET UP\nHALT CRITERION\n1\n\nEXIT\nEXIT\n" + write_ok + leave, 0,
-       clean, {"MAXIMUM GOOD FIT (Range: 1.000000E-07 to 100.0000)\n [1.000000E-07]:"}, {"ok.vso"}},
+      {"a default outside its range is not offered", stream, {},
+       blank_data + "FIT\nSET UP\nHALT CRITERION\n1\n0.5\nEXIT\nEXIT\n" + write_ok + leave, 0,
+       clean, {"MAXIMUM GOOD FIT (Range: 1.000000E-07 to 100.0000):0.5"}, {"ok.vso"}},
       {"a macro named inside a macro is said not to run", stream,
        {{"other.mac", blank_data}}, "MACRO\nother.mac\n" + blank_data + write_ok + leave, 0, clean,
        {"WARNING: Macros do not nest: other.mac is not run"}, {"ok.vso"}},
@@ -301,6 +301,13 @@ TEST_F(RunEndingsWindow, AStartUpMacroNeverLeavesTheRunWaitingForThePointer) {
        {"ENTER COMMAND: [O.K.]:EXIT"}, {"ok.vso"}},
       {"a macro that ends inside a graphical menu", key, {{"m.mac", gui}}, "", 1, ran_out,
        {"*** END OF MACRO FILE ***", "ERROR: The input ended inside a command"}},
+      {"two refused values in a graphical form", key,
+       {{"m.mac", "GUI\nSET-UP\nOVER-RIDE VALUES\nDEFAULT X-PIXEL SIZE\n0.005\n0.004\nO.K.\nEXIT\n"
+                  "EXIT MENU\n" + write_ok + leave}},
+       "", 1, stopped,
+       {"WARNING: Line 5 of the macro is no answer to", "ERROR: Lines 5 and 6 of the macro are no "
+        "answers to"},
+       {}, {"ok.vso"}},
       {"a line a graphical menu does not take", key,
        {{"m.mac", gui + "FILTR\nEXIT\nEXIT MENU\n" + write_ok + leave}}, "", 1, stopped,
        {"ERROR: Line 6 of the macro is not a choice of this menu: FILTR"}, {}, {"ok.vso"}},
