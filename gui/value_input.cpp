@@ -22,6 +22,7 @@
 #include "services/line_translation.h"
 #include "services/macros.h"
 #include "services/number_to_text.h"
+#include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -188,13 +189,22 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
                 std::string_view prompt, io_lines help, io_lines errors, const char* warning,
                 Number& value, Convert convert, TextOf text_of, int& status) {
   std::string shown_prompt = used_text(prompt);
+  // No default is offered outside the range.
+  if (range_check && !(value >= lower && value <= upper)) show_default = false;
   if (range_check)
     shown_prompt += " (Range: " + text_of(lower) + " to " + text_of(upper) + ")";
   shown_prompt = shown_prompt.substr(0, 100);
   static const std::string escape_lines[1] = {"Error in macro input of a character string"};
   bool help_wanted = false, refused = false, shown = false;
+  IoRefusedLine first_refused;
+  // From a macro or the command stream the lines are told as at the
+  // terminal: a message window would take the next line as its own.
+  const auto tell = [&](io_lines lines) {
+    if (io_dbdb.inmacro) io_text(lines, status);
+    else show(lines, shown, status);
+  };
   while (status == st_good_value) {
-    if (help_wanted || refused) show(help, shown, status);
+    if (help_wanted || refused) tell(help);
     help_wanted = refused = false;
     std::string answer = show_default ? text_of(value) : std::string();
     int length = 0;
@@ -213,7 +223,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
       convert(used, found, got, status);
       if (!found) {
         const std::string line[1] = {warning};
-        show(line, shown, status);
+        tell(line);
         refused = true;
       } else if (range_check && (got < lower || got > upper)) {
         refused = true;
@@ -225,8 +235,13 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
       value = got;
       break;
     }
-    if (refused) show(errors, shown, status);
+    if (refused) tell(errors);
     if (io_dbdb.outmacro_open) io_backspace_outmacro(status);
+    // An answer from a macro or the command stream is asked for once more;
+    // a second refusal stops the input.
+    if (refused && io_refused_answer(used_text(prompt), first_refused,
+                                     "Subroutine GS_NUMBER_BOX V0.1", status) == IoRefusal::stopped)
+      break;
   }
   int put_back = st_good_value;
   if (shown && dg_window_drawable()) dg_set_update(x11_id, put_back);
