@@ -141,7 +141,9 @@ void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& sta
   if (!vso_gui_kept().warning_told) {
     bool first = true;
     for (const std::string& line : lines) {
-      io_put((first ? "WARNING: " : "         ") + std::string(used_part(line)) + "\n", status);
+      const std::string text(used_part(line));
+      const bool said = text.rfind("WARNING", 0) == 0;
+      io_put((said ? "" : first ? "WARNING: " : "         ") + text + "\n", status);
       first = false;
     }
     if (io_dbdb.log_open) {

@@ -22,7 +22,6 @@
 #include "services/line_translation.h"
 #include "services/macros.h"
 #include "services/number_to_text.h"
-#include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -197,21 +196,15 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
   static const std::string escape_lines[1] = {"Error in macro input of a character string"};
   bool help_wanted = false, refused = false, shown = false;
   IoRefusedLine first_refused;
-  // From a macro or the command stream the lines are told as at the
-  // terminal: a message window would take the next line as its own.
-  const auto tell = [&](io_lines lines) {
-    if (io_dbdb.inmacro) io_text(lines, status);
-    else show(lines, shown, status);
-  };
   while (status == st_good_value) {
-    if (help_wanted || refused) tell(help);
+    if (help_wanted || refused) show(help, shown, status);
     help_wanted = refused = false;
     std::string answer = show_default ? text_of(value) : std::string();
     int length = 0;
     gs_inps(show_default, shown_prompt, help, escape_lines, 2, length, answer, status);
     if (status != st_good_value) return;
     const std::string used = used_text(answer);
-    bool ok = false;
+    bool ok = false, not_number = false;
     Number got = value;
     if (used.empty()) {
       ok = show_default;
@@ -222,8 +215,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
       bool found = false;
       convert(used, found, got, status);
       if (!found) {
-        const std::string line[1] = {warning};
-        tell(line);
+        not_number = true;
         refused = true;
       } else if (range_check && (got < lower || got > upper)) {
         refused = true;
@@ -235,13 +227,18 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
       value = got;
       break;
     }
-    if (refused) tell(errors);
-    if (io_dbdb.outmacro_open) io_backspace_outmacro(status);
     // An answer from a macro or the command stream is asked for once more;
-    // a second refusal stops the input.
+    // a second refusal stops the input. Said before the message windows,
+    // which may take a line of their own (O.K.).
     if (refused && io_refused_answer(used_text(prompt), first_refused,
                                      "Subroutine GS_NUMBER_BOX V0.1", status) == IoRefusal::stopped)
       break;
+    if (not_number) {
+      const std::string line[1] = {warning};
+      show(line, shown, status);
+    }
+    if (refused) show(errors, shown, status);
+    if (io_dbdb.outmacro_open) io_backspace_outmacro(status);
   }
   int put_back = st_good_value;
   if (shown && dg_window_drawable()) dg_set_update(x11_id, put_back);

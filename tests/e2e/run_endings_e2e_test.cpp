@@ -308,6 +308,12 @@ TEST_F(RunEndingsWindow, AStartUpMacroNeverLeavesTheRunWaitingForThePointer) {
        {"WARNING: Line 5 of the macro is no answer to", "ERROR: Lines 5 and 6 of the macro are no "
         "answers to"},
        {}, {"ok.vso"}},
+      {"a first file of a series that cannot be read", key,
+       {{"m.mac", "GUI\nFILE SERIES\nAVERAGE\nmissing_001.tif\nYES\nmissing_003.tif\n1\nEXIT\n"
+                  "EXIT MENU\n" + write_ok + leave}},
+       "", 1, std::string(stopped) + "; 1 input file not read: missing_001.tif",
+       {"WARNING: File input failed during a macro. Macro automatically terminated."}, {},
+       {"ok.vso"}},
       {"a line a graphical menu does not take", key,
        {{"m.mac", gui + "FILTR\nEXIT\nEXIT MENU\n" + write_ok + leave}}, "", 1, stopped,
        {"ERROR: Line 6 of the macro is not a choice of this menu: FILTR"}, {}, {"ok.vso"}},
