@@ -120,11 +120,14 @@ class ColourRoads : public ::testing::TestWithParam<int> {
   // the picture settled (the macro pauses there), reads the two image
   // pixels; the macro then leaves the menus itself, since a start-up macro
   // that ran out inside them would end the run.
-  VensoResult run(const std::string& macro, Rgb& corner, Rgb& peak) {
+  // `within` leaves the menu the steps end in, back to OPTIONS, before the
+  // pause.
+  VensoResult run(const std::string& macro, Rgb& corner, Rgb& peak,
+                  const std::string& within = "") {
     VensoRun r;
     r.args = {"-key", "-dim40x30", "-macm.mac"};
     r.files["m.mac"] =
-        to_options + macro + "%SLEEP 8\nEXIT\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+        to_options + macro + within + "%SLEEP 8\nEXIT\nEXIT\nEXIT MENU\nEXIT\nYES\n";
     r.input = "";
     r.env["DISPLAY"] = server->name();
     r.timeout = std::chrono::seconds(120);
@@ -232,7 +235,7 @@ TEST_P(ColourRoads, RotationShowsAndDefaultTakesItBack) {
   for (const RotationCase& c : cases) {
     SCOPED_TRACE(c.name);
     Rgb corner, peak;
-    const VensoResult r = run(c.steps, corner, peak);
+    const VensoResult r = run(c.steps, corner, peak, "EXIT\n");
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(corner.grey());
     if (c.turned) {
