@@ -10,6 +10,7 @@
 #include "fitting/fitting_kept.h"
 #include "fitting/parameter_codes.h"
 #include "formats/codecs/fixed_fields.h"
+#include "services/macros.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -180,6 +181,8 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
   io_inps(true, "MODEL PARAMETERS FILE NAME", help, error, 11, length, load_name, status);
   if (status != st_good_value) return;
   std::string name = load_name;
+  bool taken = false;
+  const IoLoadCheck check("Model file", name, taken, status);
   int result = 0;
   io_open_asciifile(false, "READ", unit, name, result, status);
   if (status != st_good_value) return;
@@ -352,5 +355,5 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
                         ": the model is not loaded",
                     status);
   model = m;
-  loaded = true;
+  loaded = taken = true;
 }

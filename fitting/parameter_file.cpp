@@ -14,6 +14,7 @@
 #include "formats/codecs/record_files.h"
 #include "services/byte_order.h"
 #include "services/file_names.h"
+#include "services/macros.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -111,6 +112,8 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   std::string name = "venso.par";
   io_inpc(true, "PARAMETER FILE NAME", help, error, 11, name, status);
   if (status != st_good_value) return;
+  bool taken = false;
+  const IoLoadCheck check("Parameter file", name, taken, status);
   if (!open_file(name, "READ", status)) return;
 
   // Everything into copies: taken over only when the whole file was read.
@@ -261,5 +264,5 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   for (std::size_t i = 0; i < mask_copy.size(); ++i) mask[i] = mask_copy[i] != 0;
   mask_x = mx;
   mask_y = my;
-  loaded = true;
+  loaded = taken = true;
 }

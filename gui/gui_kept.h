@@ -21,6 +21,8 @@ struct VsoGuiKept {
   std::optional<FileLists> file_lists;
   // Unattended scopes open (GsUnattended): while above 0 no warning waits.
   int unattended = 0;
+  // The warning box shown is told on the terminal and in the log already.
+  bool warning_told = false;
 };
 
 // The record of the run.

@@ -239,8 +239,13 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
     gs_update(status);
     static const std::string error_line[1] = {"Command not known"};
     const int stops = io_dbdb.input_stops;
+    // A menu that polls (automatic input) goes on by itself once the macro
+    // has ended: it does not wait for the pointer.
+    const bool outer = io_dbdb.polling_menu;
+    io_dbdb.polling_menu = mode == 10;
     io_menu(true, "MENU CHOICE (GRAPHICAL INPUT)", items, error_line, items, n_items, choice,
             status);
+    io_dbdb.polling_menu = outer;
     if (io_dbdb.input_stops != stops) {
       // The refused line was most likely written for the keyboard menu.
       int said = st_good_value;

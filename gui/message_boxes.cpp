@@ -118,6 +118,14 @@ void gs_fwarning(io_lines lines, int& status) {
   gs_warning(x1, y1, x2, y2, lines, status);
 }
 
+void gs_fwarning_told(io_lines lines, int& status) {
+  bool& told = vso_gui_kept().warning_told;
+  const bool outer = told;
+  told = true;
+  gs_fwarning(lines, status);
+  told = outer;
+}
+
 void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& status) {
   constexpr const char* position = "Subroutine GS_WARNING V0.4";
   if (st_bad(position, status)) return;
@@ -128,12 +136,23 @@ void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& sta
   }
   if (const int fault = rect_fault(x1, y1, x2, y2)) return st_set(fault, position, status);
   if (vso_gui_kept().unattended > 0) return gs_note(lines, status);
-  if (io_dbdb.log_open) {
-    io_write_file(io_unit_log, " ", status);
-    io_write_file(io_unit_log, "WARNING: GUI WARNING MESSAGE", status);
-    for (const std::string& line : lines) io_write_file(io_unit_log, used_part(line), status);
-    io_write_file(io_unit_log, "WARNING: END OF GUI WARNING MESSAGE", status);
-    io_write_file(io_unit_log, " ", status);
+  // What the box says is said on the terminal and in the log too, unless
+  // the caller has said it there already.
+  if (!vso_gui_kept().warning_told) {
+    bool first = true;
+    for (const std::string& line : lines) {
+      const std::string text(used_part(line));
+      const bool said = text.rfind("WARNING", 0) == 0;
+      io_put((said ? "" : first ? "WARNING: " : "         ") + text + "\n", status);
+      first = false;
+    }
+    if (io_dbdb.log_open) {
+      io_write_file(io_unit_log, " ", status);
+      io_write_file(io_unit_log, "WARNING: GUI WARNING MESSAGE", status);
+      for (const std::string& line : lines) io_write_file(io_unit_log, used_part(line), status);
+      io_write_file(io_unit_log, "WARNING: END OF GUI WARNING MESSAGE", status);
+      io_write_file(io_unit_log, " ", status);
+    }
   }
   float wx1 = 0, wy1 = 0, wx2 = 1, wy2 = 1, page[4] = {0, 0, 1, 1};
   gs_inq_dddr(wx1, wy1, wx2, wy2, status);

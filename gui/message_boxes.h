@@ -22,7 +22,7 @@ void gs_pprompt(io_lines lines, int& status);
 void gs_continue(io_lines lines, int& status);
 
 // A red warning box of the lines in the page region (x2 <= x1 140013,
-// y2 <= y1 140014), copied to the log file, that waits for a click on its
+// y2 <= y1 140014), written to the terminal and the log too, that waits for a click on its
 // "O.K." (not while input comes from a macro or the command stream). In an
 // unattended scope it is given as gs_note gives a warning.
 void gs_warning(float x1, float y1, float x2, float y2, io_lines lines, int& status);

@@ -2,6 +2,7 @@
 // do not fit, "O.K." to close it and "SAVE" to write them to a text file;
 // and the scroll bar of six arrow buttons that the file lists use too.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "plot/plot_settings.h"
 #include "plot/styled_shapes.h"
 #include "services/io_state.h"
+#include "services/line_input.h"
 #include "services/pager.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -326,9 +328,17 @@ void gs_message(io_lines lines, int& status) {
       static const std::string help[1] = {"Enter command"};
       io_inpc(true, "ENTER COMMAND:", help, help, 1, command, status);
       if (status != st_good_value) break;
-      const std::string_view answer = used_part(command);
+      std::string answer(used_part(command));
+      for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (answer == "O.K.") break;
-      if (answer == "SAVE") save_text(lines, true, status);
+      if (answer != "SAVE") {
+        // Any other line closes the window and answers what follows it,
+        // as it does where the text is shown without the window.
+        io_unread_line();
+        break;
+      }
+      save_text(lines, true, status);
+      command = "O.K.";
       draw = false;
       continue;
     }

@@ -54,8 +54,13 @@ void gs_cal_scrollbar(float x, float y, bool& in_bar, int& element, int& status)
 // (type 2). x, y: the click in the current data coordinates.
 void gs_inp_scrollbar(int mode, int& input_type, int& element, float& x, float& y, int& status);
 
-// Shows a warning box of the lines and waits until it is acknowledged.
+// Shows a warning box of the lines and waits until it is acknowledged; the
+// lines are written to the terminal and the log as well.
 void gs_fwarning(io_lines lines, int& status);
+
+// The same box for a warning the caller has written to the terminal and
+// the log itself.
+void gs_fwarning_told(io_lines lines, int& status);
 
 // The message region of the page (default the whole portrait page 0, 0 to
 // 0.7071, 1); the setter refuses x1 >= x2 (140013) and y1 >= y2 (140014).

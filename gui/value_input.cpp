@@ -188,11 +188,14 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
                 std::string_view prompt, io_lines help, io_lines errors, const char* warning,
                 Number& value, Convert convert, TextOf text_of, int& status) {
   std::string shown_prompt = used_text(prompt);
+  // No default is offered outside the range.
+  if (range_check && !(value >= lower && value <= upper)) show_default = false;
   if (range_check)
     shown_prompt += " (Range: " + text_of(lower) + " to " + text_of(upper) + ")";
   shown_prompt = shown_prompt.substr(0, 100);
   static const std::string escape_lines[1] = {"Error in macro input of a character string"};
   bool help_wanted = false, refused = false, shown = false;
+  IoRefusedLine first_refused;
   while (status == st_good_value) {
     if (help_wanted || refused) show(help, shown, status);
     help_wanted = refused = false;
@@ -201,7 +204,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
     gs_inps(show_default, shown_prompt, help, escape_lines, 2, length, answer, status);
     if (status != st_good_value) return;
     const std::string used = used_text(answer);
-    bool ok = false;
+    bool ok = false, not_number = false;
     Number got = value;
     if (used.empty()) {
       ok = show_default;
@@ -212,8 +215,7 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
       bool found = false;
       convert(used, found, got, status);
       if (!found) {
-        const std::string line[1] = {warning};
-        show(line, shown, status);
+        not_number = true;
         refused = true;
       } else if (range_check && (got < lower || got > upper)) {
         refused = true;
@@ -224,6 +226,16 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
     if (ok) {
       value = got;
       break;
+    }
+    // An answer from a macro or the command stream is asked for once more;
+    // a second refusal stops the input. Said before the message windows,
+    // which may take a line of their own (O.K.).
+    if (refused && io_refused_answer(used_text(prompt), first_refused,
+                                     "Subroutine GS_NUMBER_BOX V0.1", status) == IoRefusal::stopped)
+      break;
+    if (not_number) {
+      const std::string line[1] = {warning};
+      show(line, shown, status);
     }
     if (refused) show(errors, shown, status);
     if (io_dbdb.outmacro_open) io_backspace_outmacro(status);

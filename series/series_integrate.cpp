@@ -121,7 +121,7 @@ bool output_choice(VsoScanChoices& kept, const VsoSeriesDefinition& series, int&
     if (key_result == 0 && length > 0) kept.extension = value.substr(0, length);
     const std::string help[1] = {"Choose file extension for output files for 1-D scans"};
     const std::string errors[1] = {"Enter short character string"};
-    gs_inpc(true, "1-D SCAN OUTPUT FILE EXTENSION", help, errors, 1, kept.extension, status);
+    gs_inpc(true, "1-D SCAN OUTPUT FILE EXTENSION", help, errors, 11, kept.extension, status);
     if (status == st_good_value) {
       kept.extension = used_text(kept.extension).substr(0, 80);
       io_set_keyvalue("FS_INT_SAVE_EXT", static_cast<int>(kept.extension.size()),

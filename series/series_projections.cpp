@@ -117,7 +117,7 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   const std::string extension_help[1] = {"Choose file extension for output files for projections"};
   const std::string extension_error[1] = {"Enter short character string"};
   gs_inpc(true, "FILE EXTENSION FOR OUTPUT OF 1-D PROJECTIONS", extension_help, extension_error,
-          1, kept.extension, status);
+          11, kept.extension, status);
   if (status != st_good_value) return;
   kept.extension = used_text(kept.extension).substr(0, 80);
   io_set_keyvalue("FS_PROJECTIONS_SAVE_EXT", static_cast<int>(kept.extension.size()),

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "services/file_names.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -153,8 +154,11 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
   replacement = IoReplacement{};
   not_regular = false;
   reason.clear();
+  io_forget_write_error();
+  io_note_output_name(name);
   if (name.empty()) {
     reason = std::strerror(ENOENT);
+    io_note_write_error(ENOENT);
     return -1;
   }
   const std::string target = final_target(name);
@@ -167,6 +171,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
         fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       } while (fd < 0 && errno == EINTR);
       if (fd < 0) {
+        io_note_write_error(errno);
         reason = std::strerror(errno);
         return -1;
       }
@@ -177,12 +182,14 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     }
     if (!S_ISREG(existing.st_mode)) {
       not_regular = true;
+      io_note_write_error(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
       reason = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
       return -1;
     }
     // A raw file of a series the run worked on is kept whatever name it
     // is given here.
     if (S_ISREG(existing.st_mode) && io_series_member_file(target)) {
+      io_note_write_error(EPERM);
       reason = "a file of the series the run read, which is kept";
       int said = st_good_value;
       io_write("WARNING: " + name + " is a file of the series the run read: it is not replaced",
@@ -191,6 +198,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     }
     // A file the user may not write stays refused, as an open in place would.
     if (::access(target.c_str(), W_OK) != 0) {
+      io_note_write_error(errno);
       reason = std::strerror(errno);
       return -1;
     }
@@ -198,6 +206,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
   std::string temporary;
   const int fd = make_temporary(target, temporary);
   if (fd < 0) {
+    io_note_write_error(errno);
     reason = std::strerror(errno);
     return -1;
   }
@@ -221,17 +230,30 @@ std::FILE* io_open_replacement_stream(const std::string& name, const char* mode,
 
 bool io_close_replacement_stream(std::FILE* file, IoReplacement& replacement, bool whole) {
   if (file == nullptr) return finish(replacement, false);
-  bool ok = whole && std::fflush(file) == 0 && std::ferror(file) == 0;
+  // The first failing step gives the reason a report names; a write that
+  // failed before (the stream's error flag) left its reason in errno.
+  const int earlier = errno;
+  errno = 0;
+  bool ok = whole && std::fflush(file) == 0;
+  if (ok && std::ferror(file) != 0) {
+    ok = false;
+    errno = earlier;
+  }
   // A delayed allocation shows a full disc only here.
   if (ok && !replacement.direct) ok = ::fsync(::fileno(file)) == 0;
-  ok = std::fclose(file) == 0 && ok;
-  return finish(replacement, ok);
+  if (!ok && whole) io_note_write_error(errno);
+  const bool closed = std::fclose(file) == 0;
+  if (!closed && ok) io_note_write_error(errno);
+  return finish(replacement, closed && ok);
 }
 
 bool io_close_replacement(int fd, IoReplacement& replacement, bool whole) {
   if (fd < 0) return finish(replacement, false);
   bool ok = whole;
+  errno = 0;
   if (ok && !replacement.direct) ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  return finish(replacement, ok);
+  if (!ok && whole) io_note_write_error(errno);
+  const bool closed = ::close(fd) == 0;
+  if (!closed && ok) io_note_write_error(errno);
+  return finish(replacement, closed && ok);
 }

@@ -29,6 +29,19 @@ struct IoDbdb {
   // Macros and command streams stopped by an error (io_stop_input): their
   // later lines were not carried out, so the run does not end as a clean one.
   int input_stops = 0;
+  // Of those, the input that ran out while a command asked its questions.
+  int input_ran_out = 0;
+  // A command is being carried out (not the command prompt's own read), or
+  // a graphical menu of the run asks.
+  bool inside_command = false;
+  // The macro replayed is the run's start-up macro (option -mac).
+  bool startup_macro = false;
+  // The run has the graphics window: an answer not read from the input
+  // would be waited for from the pointer.
+  bool pointer_input = false;
+  // The graphical menu asking polls (automatic input): it goes on by
+  // itself when no answer comes.
+  bool polling_menu = false;
 };
 
 extern IoDbdb io_dbdb;

@@ -26,20 +26,26 @@ bool begins_with(std::string_view text, std::string_view start) {
 // Marks the end of the input: this read and every later one answer with the
 // user escape.
 void end_of_input(int& status) {
+  if (!io_dbdb.end_of_input && io_dbdb.inside_command) io_note_ran_out();
   io_dbdb.end_of_input = true;
   status = st_escape_value;
 }
 
-// One line of standard input without the line editor.
+// One line of standard input without the line editor. A macro's comment
+// lines ("%!*\\", its header and end marker among them) are comments here
+// too, so that a recorded macro can be given as the stream.
 void read_stdin_line(std::string& line, int& status) {
-  char buffer[io_line_length + 1] = {};
-  int length = 0;
-  if (io_read_stdin_linec(sizeof buffer, length, buffer) == io_editor_ended) {
-    end_of_input(status);
-    return;
+  for (;;) {
+    char buffer[io_line_length + 1] = {};
+    int length = 0;
+    if (io_read_stdin_linec(sizeof buffer, length, buffer) == io_editor_ended) {
+      end_of_input(status);
+      return;
+    }
+    ++io_dbdb.stream_line;
+    line.assign(buffer, static_cast<std::size_t>(length));
+    if (!begins_with(line, "%!*\\")) return;
   }
-  ++io_dbdb.stream_line;
-  line.assign(buffer, static_cast<std::size_t>(length));
 }
 
 // The terminal (or standard input that is not one) through the line editor.
@@ -114,6 +120,15 @@ void io_read(int, io_lines prompt, int& status) {
     io_writena(last, status);
     if (read_macro_line(line, status) == MacroLine::ended) {
       const std::string_view first = n > 0 ? std::string_view(prompt[0]) : std::string_view();
+      // The terminal takes over from a macro that ended inside a command;
+      // in a run with the window nobody is left to answer the start-up
+      // macro's questions, and the run ends in order.
+      if (io_left_alone() && !io_dbdb.sequence_run) {
+        io_note_ran_out();
+        io_dbdb.end_of_input = true;
+        status = st_escape_value;
+        return;
+      }
       if (begins_with(first, "MENU CHOICE (GRAPHICAL")) {
         status = st_noanswer_value;
         set_current_line("%!*\\ EOF");
@@ -152,6 +167,12 @@ void io_read(int, io_lines prompt, int& status) {
   if (io_dbdb.inmacro) io_write(used, status);
   if (io_dbdb.outmacro_open) record_line(io_unit_outmacro, used, "", status);
   if (io_dbdb.log_open) record_line(io_unit_log, used, " ", status);
+}
+
+void io_unread_line() {
+  io_dbdb.new_line = false;
+  io_dbdb.next_char = 1;
+  io_dbdb.last_char = std::max(slen(io_dbinteractive), 1);
 }
 
 void io_input_token(bool translate, int input_kind, io_lines prompt, int& end_position,

@@ -15,6 +15,10 @@ using io_lines = std::span<const std::string>;
 // at once, so no caller can loop on empty lines.
 void io_read(int input_kind, io_lines prompt, int& status);
 
+// Gives the line read last back, whole, to the next question: for a window
+// that takes only its own words and leaves any other line to what follows.
+void io_unread_line();
+
 // The next token of the current line (a new line is read when needed).
 void io_input_token(bool translate, int input_kind, io_lines prompt, int& end_position,
                     std::string& token, int& status);

@@ -14,6 +14,7 @@
 #include "services/io_state.h"
 #include "services/memory.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/services_kept.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -240,10 +241,15 @@ void io_open_inmacro(bool may_ask, std::string& file_name, int& status) {
     // Macros do not nest: the name is the running macro's next answer.
     const std::string blank[1] = {" "};
     io_inpc(false, "FILE NAME", blank, blank, 1, file_name, status);
+    if (status == st_good_value)
+      io_write("WARNING: Macros do not nest: " + std::string(used_part(file_name)) +
+                   " is not run; the running input goes on with its next line",
+               status);
     return;
   }
   int result = 1;
   io_open_asciifile(may_ask, "READ", io_unit_inmacro, file_name, result, status);
+  io_dbdb.startup_macro = false;
   io_dbdb.macro_line = 0;
   io_dbdb.do_depth = 0;
   if (opened_ok(result, status, position)) io_dbdb.inmacro = true;
@@ -280,24 +286,94 @@ bool io_stop_input() {
   }
   io_close_unit(io_unit_inmacro);
   io_dbdb.inmacro = false;
+  if (io_left_alone()) io_dbdb.end_of_input = true;
   return true;
+}
+
+bool io_left_alone() {
+  return io_dbdb.startup_macro && io_dbdb.pointer_input && io_dbdb.inside_command &&
+         !io_dbdb.polling_menu;
+}
+
+namespace {
+
+// The line read last, as a message shows it.
+std::string shown_line() {
+  const std::string_view line = used_part(io_dbinteractive);
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? "(an empty line)" : std::string(line.substr(first));
+}
+
+void write_stop_line(int& status) {
+  io_write(io_dbdb.stdin_commands ? "       The command stream is stopped and the run ends."
+                                  : "       The macro is stopped.",
+           status);
+}
+
+}  // namespace
+
+void io_note_ran_out() {
+  ++io_dbdb.input_stops;
+  ++io_dbdb.input_ran_out;
+  int status = st_good_value;
+  io_write(io_dbdb.stdin_commands
+               ? "ERROR: The command stream ended inside a command, before it had its answers."
+               : "ERROR: The input ended inside a command, before it had its answers.",
+           status);
 }
 
 bool io_stop_on_refused_line(std::string_view refusal, const char* position, int& status) {
   std::string place = io_input_line_place();
   if (place.empty()) return false;
   place[0] = 'L';
-  const std::string_view line = used_part(io_dbinteractive);
-  const std::size_t first = line.find_first_not_of(' ');
-  const std::string text =
-      first == std::string_view::npos ? "(an empty line)" : std::string(line.substr(first));
-  io_write("ERROR: " + place + " " + std::string(refusal) + ": " + text, status);
-  io_write(io_dbdb.stdin_commands ? "       The command stream is stopped and the run ends."
-                                  : "       The macro is stopped.",
-           status);
+  io_write("ERROR: " + place + " " + std::string(refusal) + ": " + shown_line(), status);
+  write_stop_line(status);
   io_stop_input();
-  st_set(io_macro_syntax, position, status);
+  st_set(io_input_stopped, position, status);
   return true;
+}
+
+IoRefusal io_refused_answer(std::string_view question, IoRefusedLine& first,
+                            const char* position, int& status) {
+  std::string place = io_input_line_place();
+  if (place.empty()) return IoRefusal::typed;
+  const std::string where = io_dbdb.stdin_commands ? "of the command stream" : "of the macro";
+  const int number = io_dbdb.stdin_commands ? io_dbdb.stream_line : io_dbdb.macro_line;
+  const std::string quoted = "\"" + std::string(question) + "\"";
+  if (first.number == 0) {
+    first.number = number;
+    first.text = shown_line();
+    place[0] = 'L';
+    io_write("WARNING: " + place + " is no answer to " + quoted + ": " + first.text, status);
+    io_write("         The question is asked again: the next line answers it.", status);
+    // What is left of the refused line answers nothing.
+    io_dbdb.new_line = true;
+    return IoRefusal::ask_again;
+  }
+  io_write("ERROR: Lines " + std::to_string(first.number) + " and " + std::to_string(number) +
+               " " + where + " are no answers to " + quoted + ": " + first.text + ", then " +
+               shown_line(),
+           status);
+  write_stop_line(status);
+  io_stop_input();
+  st_set(io_input_stopped, position, status);
+  return IoRefusal::stopped;
+}
+
+void io_refuse_load(std::string_view what, std::string_view file_name, std::string_view reason,
+                    int& status) {
+  io_report_failed_load(IoLoss::load, what, file_name, reason, status);
+  if (!io_dbdb.inmacro || io_dbdb.end_of_input) return;
+  int own = st_good_value;
+  write_stop_line(own);
+  io_stop_input();
+}
+
+bool io_retype_name(std::string_view retry, std::string_view question, IoRefusedLine& first,
+                    int& status) {
+  io_write(retry, status);
+  return io_refused_answer(question, first, "Subroutine IO_RETYPE_NAME V0.1", status) !=
+         IoRefusal::stopped;
 }
 
 void io_inq_inmacro(bool& inmacro, int& status) {

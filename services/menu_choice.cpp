@@ -73,7 +73,9 @@ void io_command(std::string_view entered, io_lines choices, int num_choices, int
     if (choice.compare(0, text.size(), text) != 0 || choice.size() < text.size()) continue;
     if (match_code == -1) {
       match_code = 0;
-      matched = choice;
+      // The item as the menu writes it: an item in mixed case is taken
+      // typed in any case.
+      matched = std::string(std::string_view(choices[static_cast<std::size_t>(i)]).substr(0, compared_length));
     } else {
       match_code = -2;
     }

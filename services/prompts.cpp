@@ -40,6 +40,7 @@ void ask_token(std::string_view prompt, bool range_given, const std::string& ran
                io_lines help, io_lines errors, Judge judge, const char* position, int& status) {
   bool first = true;
   bool after_help = false;
+  IoRefusedLine refused;
   for (;;) {
     if (!first) io_text(help, status);
     first = false;
@@ -57,10 +58,10 @@ void ask_token(std::string_view prompt, bool range_given, const std::string& ran
     const Verdict verdict = judge(token);
     if (verdict == Verdict::accepted) return;
     if (verdict == Verdict::refused && !(slen(token) == 0 && after_help)) io_text(errors, status);
-    // A macro's or the command stream's answer is not asked for again: the
-    // lines after it were written for a prompt that took it.
+    // A macro's or the command stream's refused answer is asked for once
+    // more, from its next line; a second one stops it.
     if (verdict == Verdict::refused &&
-        io_stop_on_refused_line("is no answer to \"" + trimmed(prompt) + "\"", position, status))
+        io_refused_answer(trimmed(prompt), refused, position, status) == IoRefusal::stopped)
       return;
     after_help = verdict == Verdict::help;
   }
@@ -111,13 +112,18 @@ template <typename T>
 void ask_number(bool range_check, T lower, T upper, bool show_default, std::string_view prompt,
                 io_lines help, io_lines errors, T& value, const char* position, int& status) {
   using Kind = NumberKind<T>;
+  // No default is offered outside the range: a value kept from elsewhere
+  // (never set, or set under other limits) is no answer, and one must be
+  // given.
+  const T offered = value;
+  if (range_check && !(value >= lower && value <= upper)) show_default = false;
   const std::string range = range_check ? " (Range: " + trimmed(Kind::text(lower)) + " to " +
                                               trimmed(Kind::text(upper)) + ")"
                                         : std::string();
   const std::string default_text =
-      show_default ? " [" + trimmed(Kind::text(value)) + "]" : std::string();
+      show_default ? " [" + trimmed(Kind::text(offered)) + "]" : std::string();
   const auto judge = [&](std::string_view token) {
-    T candidate = value;
+    T candidate = offered;
     if (slen(token) == 0) {
       if (!show_default) return Verdict::refused;
     } else {
@@ -171,6 +177,7 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
       show_default ? (used == 0 ? std::string(" [ ]") : " [" + value.substr(0, static_cast<std::size_t>(used)) + "]")
                    : std::string();
   bool first = true;
+  IoRefusedLine refused;
   for (;;) {
     if (!first) io_text(help, status);
     first = false;
@@ -188,8 +195,7 @@ void ask_text(bool whole_line, bool show_default, std::string_view prompt, io_li
         // given: refused, never taken in its place.
         io_dbdb.input_cut = false;
         io_write("WARNING: The answer is too long and has not been taken", status);
-        if (io_stop_on_refused_line("is too long an answer to \"" + trimmed(prompt) + "\"",
-                                    position, status))
+        if (io_refused_answer(trimmed(prompt), refused, position, status) == IoRefusal::stopped)
           return;
         continue;
       }

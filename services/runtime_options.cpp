@@ -1,10 +1,12 @@
 #include "services/runtime_options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "services/io_state.h"
 #include "services/macros.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
@@ -127,11 +129,16 @@ void input_options(const std::vector<std::string>& args, int n, int& status) {
         io_write("INFO: No macro file name specified; trying 'venso.mac'", status);
       }
       if (io_dbdb.inmacro) continue;
+      errno = 0;
       io_open_inmacro(false, file, status);
       if (st_errorcode(status) == st_code_open) {
         // Said once; the run then starts as it would without the macro.
+        const int reason = errno != 0 ? errno : ENOENT;
         st_def_system(status);
         io_write("WARNING: Macro file as specified on command file could not be opened", status);
+        io_note_loss(IoLoss::input, file, io_reason_text(reason, false));
+      } else if (io_dbdb.inmacro) {
+        io_dbdb.startup_macro = true;
       }
     } else if (word == "-com" || word == "+com" || word == "-COM" || word == "+COM") {
       io_dbdb.inmacro = true;

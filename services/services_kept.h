@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct VsoServicesKept {
   // The number of the variable defined last; the next definition offers the
@@ -28,6 +29,19 @@ struct VsoServicesKept {
   // The raw files of the series the run has worked on, as (device, inode):
   // no output replaces one, whatever name it is given.
   std::set<std::pair<std::uint64_t, std::uint64_t>> series_members;
+  // What the run lost (run_outcome.h): the kind, the file's name and the
+  // reason, in the order met.
+  struct Loss {
+    int kind = 0;
+    std::string name;
+    std::string reason;
+  };
+  std::vector<Loss> losses;
+  int write_error = 0;       // the system's reason for the last failed output
+  std::string output_name;   // the output file opened last
+  bool write_report_pending = false;  // a failed write reported, not yet claimed
+  std::string write_report;           // its line
+  int writes_reported = 0;   // failed writes reported
 };
 
 // The record of the run.

@@ -103,6 +103,7 @@ constexpr CodeText code_texts[] = {
     {1015, "String of insufficient length for assignment"},
     {1016, "Problem encoutnered when closing a file"},
     {1017, "String of insufficient length for input"},
+    {1018, "Input stopped: macro or command stream stopped"},
     {2001, "Failed to open X-11 window (use \"xhost+\" on X-server ?)"},
     {2002, "Illegal graphics workstation number access attempted"},
     {9999, "Other, undefined error (doesn't fit normal categories)"},
@@ -182,12 +183,17 @@ void st_out(int status) {
     return;
   }
   if (status == st_escape_value) {
+    // The end of the input (or a stopped stream) answers every question
+    // with the escape: the run's ending, told by its closing line.
+    if (io_dbdb.end_of_input) return;
     io_write(" ", wstatus);
     io_write("STATUS: The \"status\" value is set to the user escape value", wstatus);
     return;
   }
   const int module = status / 10000;
   const int code = st_errorcode(status);
+  // A stopped macro or stream was told where and why when it stopped.
+  if (code == st_code_stopped) return;
   io_write(" ", wstatus);
   io_write("STATUS: The error was identified in module:", wstatus);
   io_write(module_name(module), wstatus);

@@ -60,6 +60,7 @@ inline constexpr int st_code_algorithm = 1014;  // algorithm problem
 inline constexpr int st_code_shortstr = 1015;   // string too short for assignment
 inline constexpr int st_code_close = 1016;      // close failed
 inline constexpr int st_code_shortin = 1017;    // string too short for input
+inline constexpr int st_code_stopped = 1018;    // macro or command stream stopped (told)
 inline constexpr int st_code_x11 = 2001;        // X-11 window not opened
 inline constexpr int st_code_wkid = 2002;       // bad workstation number
 inline constexpr int st_code_other = 9999;

@@ -24,6 +24,7 @@ inline constexpr int io_unknown_os = st_mod_io + st_code_os;  // 11009 Unknown o
 inline constexpr int io_write_failed = st_mod_io + st_code_write;  // 11010 Write to output file failed
 inline constexpr int io_read_failed = st_mod_io + st_code_read;  // 11011 Read from file failed (but not EOF)
 inline constexpr int io_macro_syntax = st_mod_io + st_code_macro;  // 11013 Syntax error from an input macro
+inline constexpr int io_input_stopped = st_mod_io + st_code_stopped;  // 11018 Input stopped (told where it stopped)
 inline constexpr int io_other = st_mod_io + st_code_other;  // 19999 Other, undefined error
 
 // MA: mathematics (module 2).

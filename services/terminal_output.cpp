@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/io_state.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/text_files.h"
 #include "services/tokens.h"
@@ -156,6 +157,9 @@ void io_open_logfile(bool may_ask, std::string& file_name, int& status) {
     return;
   }
   io_dbdb.log_open = true;
+  // A log read on its own says which run it is.
+  io_write_file(io_unit_log, "INFO: Log opened " + io_time_text() + ": " + io_command_line(),
+                status);
 }
 
 void io_close_logfile(int& status) {

@@ -9,7 +9,9 @@
 
 #include "services/file_names.h"
 #include "services/file_replace.h"
+#include "services/macros.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -77,6 +79,7 @@ void open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& 
   static const std::string help[] = {"Enter Name of file"};
   static const std::string errors[] = {"Unacceptable input"};
   result = 1;
+  IoRefusedLine refused;
   for (;;) {
     if (may_ask) {
       io_inpc(true, "FILE NAME", help, errors, 11, file_name, status);
@@ -113,7 +116,10 @@ void open_asciifile(bool may_ask, std::string_view mode, int unit, std::string& 
       return;
     }
     if (!may_ask) return;
-    io_write("WARNING: Error in opening file, Please retype name", status);
+    io_write("WARNING: " + file_name + ": " + io_reason_text(errno, !reading), status);
+    if (!io_retype_name("WARNING: Error in opening file, Please retype name", "FILE NAME", refused,
+                        status))
+      return;
   }
 }
 

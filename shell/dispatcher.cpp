@@ -67,6 +67,9 @@ void vso_keysub(io_lines helps, VsoShellState& state, std::string& command,
   switch (chosen->next.kind) {
     case VsoNext::word:
       command = std::string(chosen->next.word);
+      // EXCHANGE is offered for a result in the memory: with none made,
+      // it would swap the data with undefined memory.
+      if (command == "EXCHANGE" && !state.memory.defined) command = std::string(chosen->word);
       break;
     case VsoNext::display:
       command = display_command;

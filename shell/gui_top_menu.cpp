@@ -227,9 +227,10 @@ void after_choice(GsPass& p, int& status) {
   }
   st_out(status);
   if (status == st_good_value) return;
-  // The input's following lines were written for a choice that worked: they
-  // must not answer the question. A stopped command stream ends the run.
-  vso_stop_on_bad_status();
+  // The question is answered by the next line of a macro or the command
+  // stream, as at the keyboard; a sequence, or a macro line that is no
+  // statement, ends there. A stopped command stream ends the run.
+  if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
   if (io_dbdb.end_of_input) {
     st_def_system(status);
     p.carry_on = false;
@@ -238,10 +239,12 @@ void after_choice(GsPass& p, int& status) {
   ask_yes_no("Bad \"status\": RESET \"status\" ?",
              "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
              top_menu_store().reset_answer);
-  if (top_menu_store().reset_answer)
+  if (top_menu_store().reset_answer) {
     st_def_system(status);
-  else
+  } else {
+    vso_shell_kept().error_not_reset = true;
     p.carry_on = false;
+  }
 }
 
 GsScreen make_screen() {

@@ -12,6 +12,7 @@
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/text_to_number.h"
 #include "services/tokens.h"
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
@@ -68,13 +69,27 @@ void write_framed(std::string_view middle) {
 
 // Asks whether to reset a bad status, under a status of its own so that the
 // question can be asked at all. A user escape at the question keeps YES.
+// From a macro or the command stream the next line answers: YES goes on, NO
+// ends the run, and any other line stops the input, whose later lines were
+// written for a run that answered.
 bool reset_answered_yes() {
   int question_status = st_good_value;
   bool reset = true;
   const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
   const std::string error[1] = {"Enter YES or NO"};
-  io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
-  return reset;
+  if (!io_dbdb.inmacro || io_dbdb.end_of_input) {
+    io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
+    return reset;
+  }
+  std::string answer = "YES";
+  io_inptoken(true, "RESET \"status\"", help, error, 2, answer, question_status);
+  if (question_status != st_good_value) return reset;
+  bool found = false;
+  io_toktl(answer, found, reset, question_status);
+  if (found) return reset;
+  io_stop_on_refused_line("is no answer to \"RESET \"status\"\"", "Subroutine VSO_KEYBOARD V0.9",
+                          question_status);
+  return true;
 }
 
 // Nothing more can be read (standard input that is not a terminal has
@@ -123,8 +138,13 @@ void vso_keyboard(VsoShellState& s, int& status) {
     int precondition = vso_need_none;
     if (command.substr(0, static_cast<std::size_t>(slen(command))) == "null")
       command = display_command;
+    // The menu's own read is no command's question, even in a keyboard menu
+    // entered from a graphical one.
+    const bool outer_command = io_dbdb.inside_command;
+    io_dbdb.inside_command = false;
     io_menu(true, "Main menu: ENTER COMMAND", helps, guidance, words, vso_num_commands, command,
             status);
+    io_dbdb.inside_command = outer_command;
     if (input_ended(status)) break;
     // Exposure and resize events that came while the terminal was read are
     // taken off the queue; the answer is not needed here.
@@ -133,8 +153,12 @@ void vso_keyboard(VsoShellState& s, int& status) {
       st_def_system(status);
       command = "SEQUENCE";
     }
+    const int stops_before = io_dbdb.input_stops;
+    // Input that ends while the command asks leaves it not carried out.
+    io_dbdb.inside_command = true;
     vso_keysub(helps, s, command, display_command, graphics_type, precondition, continue_loop,
                status);
+    io_dbdb.inside_command = outer_command;
     // A statement typed at a prompt of the command used up the answer: the
     // command ended, which is no error.
     if (status == st_noanswer_value) st_def_system(status);
@@ -142,17 +166,25 @@ void vso_keyboard(VsoShellState& s, int& status) {
     st_out(status);
 
     if (status != st_good_value) {
-      // The input's following lines were written for a command that worked:
-      // they must not answer the question. A user escape in the command
-      // stream was written as it is typed, with the answer after it.
-      if (status != st_escape_value || !io_dbdb.stdin_commands) vso_stop_on_bad_status();
+      // The question's answer is the next line of a macro or the command
+      // stream; one that was stopped (a refused line, a failed input) is
+      // answered at the terminal, or ends the run.
+      // A macro line that is no statement (a faulty DO) leaves the macro's
+      // own lines unreadable: it stops there.
+      // A sequence's lines were written for each file of a run that
+      // worked: it ends there, as its macro does.
+      if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
       const bool answerable = !io_dbdb.end_of_input;
-      if (reset_answered_yes())
+      if (reset_answered_yes()) {
         st_def_system(status);
-      else
+      } else {
+        vso_shell_kept().error_not_reset = true;
         continue_loop = false;
+        st_def_system(status);
+      }
       // Nobody was left to answer: the error stands, whatever the default.
-      if (answerable && io_dbdb.end_of_input) vso_shell_kept().unanswered_error = true;
+      if (answerable && io_dbdb.end_of_input && io_dbdb.input_stops == stops_before)
+        vso_shell_kept().unanswered_error = true;
       if (input_ended(status)) break;
     }
 

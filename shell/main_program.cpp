@@ -9,6 +9,7 @@
 #include "display/intensity_scaling.h"
 #include "graphics/colour_table.h"
 #include "graphics/window_control.h"
+#include "graphics/workstations.h"
 #include "gui/graphics_open.h"
 #include "maths/region_arithmetic.h"
 #include "plot/colours.h"
@@ -19,6 +20,7 @@
 #include "services/file_names.h"
 #include "services/io_state.h"
 #include "services/pager.h"
+#include "services/run_outcome.h"
 #include "services/runtime_options.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -124,15 +126,16 @@ void vso_inp_datastore(bool graphics, float& x_pixel_size, float& y_pixel_size, 
   }
 }
 
-void vso_trailer(const std::string& version, bool clean, int& status) {
+void vso_trailer(const std::string& version, int exit_status, int& status) {
   if (st_bad("Subroutine VSO_TRAILER V0.3", status)) return;
   io_write("", status);
   vso_logo(false, status);
   io_write("", status);
   io_write(std::string(78, '-'), status);
-  io_write("INFO: BYE: VENSO " + version +
-               (clean ? " exited by user command" : " exited after an error (exit status 1)"),
-           status);
+  const char* how = exit_status == io_exit_clean    ? " exited by user command"
+                    : exit_status == io_exit_lost   ? " finished, but something was lost (exit status 2)"
+                                                    : " exited after an error (exit status 1)";
+  io_write("INFO: BYE: VENSO " + version + how, status);
   io_write("", status);
   io_write("INFO: (No commercial software is used within VENSO.)", status);
   io_write("      Smoothing spline surfaces are fitted with routines after FITPACK (P. Dierckx).",
@@ -150,6 +153,7 @@ int venso(int argc, char** argv) {
   int status = st_good_value;
   s.version = vso_version;
   io_set_args(argc, argv);
+  io_mark_run_start();
 
   // Start-up.
   s.current.defined = s.mask_allocated = s.memory.defined = false;
@@ -183,6 +187,9 @@ int venso(int argc, char** argv) {
     return 0;
   }
   const bool interface_gui = s.gui;
+  // A keyboard run with the window: the window's menus and forms are
+  // answered from its input or from the pointer.
+  io_dbdb.pointer_input = s.graphics && !s.gui && dg_window_drawable();
   vso_arrays(a.current.xmaxdat, a.current.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
              s.current.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a, status);
   if (status != st_good_value && status != st_escape_value) {
@@ -193,8 +200,8 @@ int venso(int argc, char** argv) {
                    s.memory_id, a, status);
     io_write("ERROR: The program arrays could not be allocated: enter smaller sizes", status);
     io_write("       (option -dimNxM) and start again", status);
-    vso_trailer(s.version, false, status);
-    return 1;
+    vso_trailer(s.version, io_exit_stopped, status);
+    return io_exit_stopped;
   }
   if (status == st_good_value) {
     VsoDataSet& c = a.current;
@@ -224,31 +231,64 @@ int venso(int argc, char** argv) {
     vso_keyboard(s, status);
   }
 
-  // Shut-down.
-  const bool input_stopped = io_dbdb.input_stops > 0;
-  const bool error_left = vso_shell_kept().unanswered_error;
-  if (status == st_good_value) {
-    // Said before the log closes, so that the log of the run says it too.
-    if (input_stopped)
-      io_write("WARNING: Input was stopped by an error: the run ends with exit status 1", status);
-    else if (error_left)
-      io_write("WARNING: An error was left unanswered: the run ends with exit status 1", status);
-    if (io_dbdb.log_open) io_close_logfile(status);
-    if (s.graphics) gs_close_graphics(status);
-    vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
-                   s.memory_id, a, status);
-    // A home directory that does not exist has no place for the defaults:
-    // the warning says so, without the opening routine's code.
-    if (home_directory_exists(defaults_name, status))
-      io_save_database(defaults_name, retstat, status);
-    else
-      retstat = -1;
-    if (status == st_good_value && retstat != 0)
-      io_write("WARNING: Problem saving default values", status);
-    vso_trailer(s.version, !input_stopped && !error_left, status);
+  // Shut-down: the run ends in order, with its closing line, whatever the
+  // status the loop left.
+  if (status != st_good_value) {
+    st_out(status);
+    vso_shell_kept().unanswered_error = true;
   }
-  st_out(status);
-  // Only a run that carried out all its input and left no error is clean.
-  const bool clean = status == st_good_value && !input_stopped && !error_left;
-  return clean ? 0 : 1;
+  status = st_good_value;
+  // A home directory that does not exist has no place for the defaults:
+  // the warning says so, without the opening routine's code.
+  const bool home = home_directory_exists(defaults_name, status);
+  if (home)
+    io_save_database(defaults_name, retstat, status);
+  else
+    retstat = -1;
+  if (status == st_good_value && retstat != 0) {
+    io_write("WARNING: Problem saving default values", status);
+    // A run without a home has no defaults to keep; elsewhere they are lost.
+    if (home) io_note_loss(IoLoss::output, defaults_file, "");
+  }
+  st_def_system(status);
+  const int exit_status = vso_closing_line(status);
+  if (io_dbdb.log_open) {
+    io_write_file(io_unit_log,
+                  io_format("INFO: Log closed %s after %.1f s; exit status %d",
+                            io_time_text().c_str(), io_run_seconds(), exit_status),
+                  status);
+    io_close_logfile(status);
+  }
+  st_def_system(status);
+  if (s.graphics) gs_close_graphics(status);
+  vso_freearrays(s.memory_exists, s.current.variances_exist, s.mask_allocated, s.shared_memory,
+                 s.memory_id, a, status);
+  st_def_system(status);
+  vso_trailer(s.version, exit_status, status);
+  return exit_status;
+}
+
+int vso_closing_line(int& status) {
+  const VsoShellKept& kept = vso_shell_kept();
+  std::string line;
+  int exit_status = io_exit_stopped;
+  if (io_dbdb.input_stops > io_dbdb.input_ran_out)
+    line = "WARNING: Input was stopped by an error: the run ends with exit status 1";
+  else if (io_dbdb.input_ran_out > 0)
+    line = "WARNING: The input ran out inside a command: the run ends with exit status 1";
+  else if (kept.error_not_reset)
+    line = "WARNING: An error was not reset: the run ends with exit status 1";
+  else if (kept.unanswered_error)
+    line = "WARNING: An error was left unanswered: the run ends with exit status 1";
+  else if (io_loss_count() > 0) {
+    line = "WARNING: The run finished, but something was lost: exit status 2";
+    exit_status = io_exit_lost;
+  } else {
+    line = "INFO: The run ends with exit status 0: every command ran, every output was written";
+    exit_status = io_exit_clean;
+  }
+  const std::string lost = io_losses_text();
+  if (!lost.empty()) line += "; " + lost;
+  io_write(line, status);
+  return exit_status;
 }

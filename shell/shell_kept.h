@@ -137,6 +137,8 @@ struct VsoShellKept {
   // The input ended while the question on a bad status waited: nobody reset
   // the error, so the run does not end as a clean one.
   bool unanswered_error = false;
+  // The RESET question was answered NO: the run ends with the error.
+  bool error_not_reset = false;
 };
 
 // The record of the run.

@@ -1,16 +1,21 @@
 // "SAVE GEOMETRY" and "LOAD GEOMETRY": the experimental geometry, the pixel
 // sizes and the region of interest in a small key = value text file.
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/geometry_record.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
 #include "formats/codecs/fixed_fields.h"
+#include "services/macros.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -83,7 +88,7 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   if (status != st_good_value) return;
   std::FILE* file = io_unit_file(geometry_unit);
   if (result != 0 || file == nullptr) {
-    io_write("WARNING: Cannot open the geometry file \"" + file_name + "\" for output", status);
+    io_report_failed_write(file_name, status);
     return;
   }
   VsoGeometry g;
@@ -108,9 +113,7 @@ void vso_savegeometry(VsoDataSet& current, VsoDataSet&, int& status) {
                        std::fflush(file) == 0;
   // The old file is replaced only by a whole new one.
   if (!written) io_abandon_unit(geometry_unit);
-  if (!written || !io_close_unit(geometry_unit))
-    io_write("WARNING: The geometry file \"" + file_name + "\" could not be written whole",
-             status);
+  if (!written || !io_close_unit(geometry_unit)) io_report_failed_write(file_name, status);
 }
 
 void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
@@ -121,17 +124,19 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   if (status != st_good_value) return;
   std::string file_name = name;
   int result = 0;
+  errno = 0;
   io_open_asciifile(false, "READ", geometry_unit, file_name, result, status);
   if (status != st_good_value) return;
   std::FILE* file = io_unit_file(geometry_unit);
   if (result != 0 || file == nullptr) {
-    io_write("WARNING: File not found", status);
+    io_refuse_load("Geometry file", file_name, io_reason_text(errno != 0 ? errno : ENOENT, false),
+                   status);
     return;
   }
   std::string line;
   if (!read_line(file, line) || used_part(line) != header) {
     io_close_unit(geometry_unit);
-    io_write("WARNING: File is not a VENSO geometry file", status);
+    io_refuse_load("Geometry file", file_name, "not a VENSO geometry file", status);
     return;
   }
 
@@ -142,8 +147,12 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
   constexpr const char* pixel_keys[2] = {"X_PIXEL_SIZE", "Y_PIXEL_SIZE"};
   constexpr const char* region_keys[4] = {"X_START_ELEMENT", "Y_START_ELEMENT", "X_END_ELEMENT",
                                           "Y_END_ELEMENT"};
+  // The geometry keys are stored only when the whole file is usable: a
+  // file with a bad value is refused, and the geometry stays as it was.
+  std::vector<std::pair<const char*, float>> geometry_values;
+  std::string refusal;
   std::array<std::string, max_tokens> tokens;
-  while (status == st_good_value && read_line(file, line)) {
+  while (status == st_good_value && refusal.empty() && read_line(file, line)) {
     bool all = false;
     int count = 0;
     io_tokens(line, max_tokens, all, count, tokens, status);
@@ -159,11 +168,9 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       float v = 0.0f;
       io_toktr(value, number, v, status);
       if (number && !vso_geometry_length_usable(static_cast<VsoGeometryValue>(r), v, status))
-        continue;
-      if (number) {
-        int key_result = 0;
-        io_set_rkeyvalue(k, v, key_result, status);
-      }
+        refusal = "the value of " + key + " is not usable";
+      else if (number)
+        geometry_values.emplace_back(k, v);
     }
     for (int k = 0; k < 2; ++k) {
       if (key != pixel_keys[k]) continue;
@@ -173,7 +180,7 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       if (number && vso_geometry_pixels_usable(v, v))
         pixel_size[k] = v;
       else if (number)
-        io_write("WARNING: " + key + " must be above 0; the line is ignored", status);
+        refusal = key + " must be above 0";
     }
     for (int k = 0; k < 4; ++k) {
       if (key != region_keys[k]) continue;
@@ -182,11 +189,15 @@ void vso_loadgeometry(VsoDataSet& current, VsoDataSet&, int& status) {
       io_tokti(value, number, v, status);
       if (number) region[k] = v;
     }
-    if (known && !number)
-      io_write("WARNING: The value of " + key + " is not a number; the line is ignored", status);
+    if (known && !number && refusal.empty()) refusal = "the value of " + key + " is not a number";
   }
   io_close_unit(geometry_unit);
   if (status != st_good_value) return;
+  if (!refusal.empty()) return io_refuse_load("Geometry file", file_name, refusal, status);
+  for (const auto& [key, value] : geometry_values) {
+    int key_result = 0;
+    io_set_rkeyvalue(key, value, key_result, status);
+  }
 
   current.x_pixel_size = pixel_size[0];
   current.y_pixel_size = pixel_size[1];

@@ -60,6 +60,16 @@ void vso_def_geometry(float sample_distance, float wavelength, float x_pixel_siz
   io_inq_rkeyvalue("DEFAULT_X_PIXEL_SIZE", x_size, result, status);
   io_inq_rkeyvalue("DEFAULT_Y_PIXEL_SIZE", y_size, result, status);
   if (status != st_good_value) return;
+  // No value is offered outside its row's range: one never set (0) is
+  // offered as the usual geometry's.
+  const auto within = [](float value, float factor, float lower, float upper, float usual) {
+    const float shown = value * factor;
+    return shown >= lower && shown <= upper ? value : usual;
+  };
+  distance = within(distance, distance_factor, 0.001f, 10000.0f, 0.2f);
+  lambda = within(lambda, wavelength_factor, 0.01f, 10000.0f, 1.488e-10f);
+  x_size = within(x_size, pixel_factor, 0.01f, 10000.0f, 1.0e-4f);
+  y_size = within(y_size, pixel_factor, 0.01f, 10000.0f, 1.0e-4f);
 
   // Help lines are held at their field widths, as the form shows them.
   std::array<GsFormRow, 7> rows = {

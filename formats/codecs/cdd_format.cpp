@@ -24,6 +24,7 @@
 
 #include "formats/codecs/cdd_format.h"
 #include "maths/region_arithmetic.h"
+#include "services/run_outcome.h"
 #include "services/file_replace.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -313,10 +314,10 @@ void fio_write_cdd(const std::string& path, int xmaxdat, int xstrelm, int ystrel
   std::string reason;
   std::FILE* file = io_open_replacement_stream(path, "wb", replacement, not_regular, reason);
   if (not_regular) io_write(io_not_regular_text(path), status);
-  if (file == nullptr) return io_write("WARNING: Error in opening file", status);
+  if (file == nullptr) return void(io_report_failed_write(path, status));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (!io_close_replacement_stream(file, replacement, written)) {
-    io_write("ERROR: Failed to output the compressed data (the disk may be full)", status);
+    io_report_failed_write(path, status);
     st_set(fio_write_failed, position, status);
   }
 }

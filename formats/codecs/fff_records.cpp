@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/codecs/record_files.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -35,9 +36,8 @@ int put_header(std::string_view name, int count, std::string_view type, int tail
 void put_hex(char* at, int value) { std::memcpy(at, io_itohex(value).data(), 8); }
 
 void report_write_failure(std::int64_t record, const char* position, int& status) {
-  io_write("ERROR: Failed to write record " + std::to_string(record) +
-               " of the output file (the disk may be full, or not writable)",
-           status);
+  (void)record;
+  io_report_failed_write("", status);
   st_set(fio_write_failed, position, status);
 }
 

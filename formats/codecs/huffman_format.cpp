@@ -13,6 +13,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/codecs/huffman_coder.h"
 #include "formats/codecs/stream_io.h"
+#include "services/run_outcome.h"
 #include "services/directories.h"
 #include "services/memory.h"
 #include "services/status.h"
@@ -128,7 +129,7 @@ void fio_write_huffman_image(const std::string& path, int predictor, int mode, i
   fio_fileopen(path, "WRITE", opened, stream, status);
   if (status != st_good_value) return;
   if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
+    io_report_failed_write(path, status);
     retstat = 1;
     return;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/codecs/stream_io.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -129,14 +130,13 @@ void fio_write_mask(int xmaxdat, int ymaxdat, int xnumdat, int ynumdat,
                    static_cast<std::int64_t>(row.size()), fio_swap_none, row.data(), result,
                    written);
     if (result != 0 || written != static_cast<std::int64_t>(row.size())) {
-      io_write("ERROR: Problems outputting line of mask values", status);
       all_written = false;
     }
   }
   int closed = 0;
   fio_fileclosec(fio_output_stream, closed);
   if (!all_written || closed != 0) {
-    if (all_written) io_write("ERROR: Failed to complete the mask file (the disk may be full)", status);
+    io_report_failed_write("", status);
     retstat = -3;
     return;
   }

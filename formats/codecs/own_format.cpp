@@ -1,11 +1,13 @@
 #include "formats/codecs/own_format.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "formats/codecs/fff_readers.h"
 #include "formats/codecs/fff_records.h"
 #include "formats/codecs/record_files.h"
 #include "formats/codecs/stream_io.h"
+#include "services/run_outcome.h"
 #include "services/byte_order.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -40,7 +42,12 @@ bool open_venso(const std::string& file_name, const char* mode, int& retstat, in
   fio_open_recordfile(file_name, mode, fff_record_length, fio_unit_venso, opened, status);
   if (status != st_good_value) return false;
   if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
+    if (std::string_view(mode) == "READ")
+      io_write("WARNING: Error in opening file " + file_name + " (" +
+                   io_reason_text(errno, false) + ")",
+               status);
+    else
+      io_report_failed_write(file_name, status);
     retstat = 1;
     return false;
   }
@@ -229,7 +236,7 @@ void fio_write_venso_file(const std::string& file_name, int xmaxdat, int ymaxdat
   io_fwrite_string(unit, "$FFF_END", "End of image data", record, status);
   const bool written = status == st_good_value;
   if (!fio_close_recordfile(unit) && written) {
-    io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
+    io_report_failed_write(file_name, status);
     st_set(fio_write_failed, position, status);
   }
   retstat = status == st_good_value ? 0 : 2;

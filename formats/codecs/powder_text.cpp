@@ -14,6 +14,7 @@
 #include "formats/codecs/file_type.h"
 #include "formats/codecs/fixed_fields.h"
 #include "formats/codecs/raw_blocks.h"
+#include "services/run_outcome.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
 #include "services/status.h"
@@ -103,12 +104,7 @@ bool checked_line(const char* position, int unit, bool rows, int line_number, in
   return true;
 }
 
-void file_output_error(int code, int& status) {
-  io_write("WARNING: Error during file output: System dependent status = " +
-               fio_field_i(code, 6),
-           status);
-  io_write("        (see local document for further details)", status);
-}
+void file_output_error(int& status) { io_report_failed_write("", status); }
 
 }  // namespace
 
@@ -144,7 +140,7 @@ void fio_write_pds_text(int unit, float count_scale, const std::string& title,
   text += "   -1000\n  -10000\n";
   const bool written = put_text(unit, text);
   if (!close_text(unit) || !written) {
-    io_write("WARNING: The PDS file could not be written completely", status);
+    io_report_failed_write("", status);
     st_set(fio_write_failed, position, status);
   }
 }
@@ -302,7 +298,7 @@ void fio_write_gsas_text(int unit, bool rows, int line_number, int xmaxdat, int 
   pad(text);
   const bool written = put_text(unit, text);
   if (!close_text(unit) || !written) {
-    file_output_error(errno, status);
+    file_output_error(status);
     return void(retstat = 2);
   }
   retstat = 0;
@@ -357,7 +353,10 @@ void fio_write_powdercif_text(int unit, bool rows, int line_number, int xmaxdat,
   fio_append_i(text, n, 7);
   text += "\n\n#--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--eof--#\n";
   written = put_text(unit, text) && written;
-  if (!close_text(unit) || !written) return st_set(fio_write_failed, position, status);
+  if (!close_text(unit) || !written) {
+    io_report_failed_write("", status);
+    return st_set(fio_write_failed, position, status);
+  }
   retstat = 0;
 }
 
@@ -446,7 +445,7 @@ void fio_write_spread_text(int unit, int xmaxdat, int ymaxdat, int xstrelm, int 
     text.clear();
   }
   if (!close_text(unit) || !written) {
-    file_output_error(errno, status);
+    file_output_error(status);
     retstat = 2;
     return;
   }

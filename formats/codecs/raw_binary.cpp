@@ -9,6 +9,7 @@
 
 #include "formats/codecs/raw_blocks.h"
 #include "formats/codecs/stream_io.h"
+#include "services/run_outcome.h"
 #include "services/binary_arrays.h"
 #include "services/byte_order.h"
 #include "services/file_names.h"
@@ -92,7 +93,7 @@ void fio_out_headerfile(const std::string& binary_file, const std::string& title
   if (padded) line("Records have been padded out. ");
   written = written && std::fflush(file) == 0;
   io_close_unit(unit);
-  if (!written) io_write("ERROR: Failed to write the header file " + name, status);
+  if (!written) io_report_failed_write(name, status);
 }
 
 namespace {
@@ -311,6 +312,7 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
   io_open_named_asciifile("WRITE", fio_unit_binary_out, name, failed, status);
   if (status != st_good_value) return;
   if (failed != 0) {
+    io_report_failed_write(name, status);
     retstat = 1;
     return;
   }
@@ -322,10 +324,10 @@ void fio_write_binary_file(const std::string& file_name, int xmaxdat, int ymaxda
   std::FILE* file = io_unit_file(fio_unit_binary_out);
   if (write_failed == 0 && status == st_good_value && file != nullptr &&
       (std::fflush(file) != 0 || std::ferror(file) != 0)) {
-    io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
     write_failed = 1;
   }
-  io_close_unit(fio_unit_binary_out);
+  if (!io_close_unit(fio_unit_binary_out)) write_failed = 1;
+  if (write_failed != 0) io_report_failed_write(name, status);
   retstat = write_failed != 0 || status != st_good_value ? 2 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "formats/codecs/band_reads.h"
 #include "formats/codecs/stream_io.h"
 #include "formats/codecs/tarvo_format.h"
+#include "services/run_outcome.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -326,7 +327,7 @@ void fio_out_2dr4(int file_id, int xmaxdat, int ymaxdat, int xstrelm, int ystrel
     std::int64_t written = 0;
     fio_filewrealc(file_id, n, n, row, result, written);
     if (result != 0) {
-      io_write("ERROR: Failed to write the data to the output file", status);
+      io_report_failed_write("", status);
       st_set(fio_write_failed, position, status);
       return;
     }

@@ -9,6 +9,7 @@
 #include "formats/codecs/file_type.h"
 #include "formats/codecs/raw_blocks.h"
 #include "formats/codecs/stream_io.h"
+#include "services/run_outcome.h"
 #include "services/byte_order.h"
 #include "services/number_to_text.h"
 #include "services/status.h"
@@ -473,7 +474,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
   fio_open_named_file("WRITE", name, opened, stream, status);
   if (status != st_good_value) return;
   if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
+    io_report_failed_write(name, status);
     return;
   }
 
@@ -489,7 +490,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
   fio_close_tarvoheader(stream, header_written);
   bool failed = header_written != 0;
   if (failed) {
-    io_write("ERROR: Failed to write the header to the output file", status);
+    io_report_failed_write(name, status);
     st_set(fio_write_failed, position, status);
   }
   if (xstrelm == 1 && xendelm == xmaxdat && !failed) {
@@ -500,7 +501,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
     fio_filewrealc(stream, n, n, data + static_cast<std::int64_t>(ystrelm - 1) * xmaxdat, result,
                    written);
     if (result != 0) {
-      io_write("ERROR: Failed to write the data to the output file", status);
+      io_report_failed_write(name, status);
       st_set(fio_write_failed, position, status);
     }
   } else {
@@ -515,7 +516,7 @@ void fio_write_tarvo_file(const std::string& file_name, int xmaxdat, int ymaxdat
   else
     fio_fileclosec(fio_output_stream, closed);
   if (closed != 0 && !failed) {
-    io_write("ERROR: Failed to complete the output file (the disk may be full)", status);
+    io_report_failed_write(name, status);
     st_set(fio_write_failed, position, status);
     failed = true;
   }

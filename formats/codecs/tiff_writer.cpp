@@ -14,6 +14,7 @@
 
 #include "formats/codecs/band_reads.h"
 #include "formats/codecs/tiff_writer.h"
+#include "services/run_outcome.h"
 #include "services/binary_arrays.h"
 #include "services/byte_order.h"
 #include "services/status.h"
@@ -192,7 +193,7 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   io_open_named_asciifile("WRITE", tiff_unit, name, opened, status);
   if (status != st_good_value) return;
   if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
+    io_report_failed_write(name, status);
     retstat = 1;
     return;
   }
@@ -206,8 +207,7 @@ void fio_write_tiff_file(const std::string& file_name, int xmaxdat, int ymaxdat,
   if (!complete) io_abandon_unit(tiff_unit);
   const int write_failed = complete && io_close_unit(tiff_unit) ? 0 : 1;
   if (write_failed != 0) {
-    io_write("ERROR: Failed to output binary data to a file. May be the file system,", status);
-    io_write("       or your quota, are full.", status);
+    io_report_failed_write(name, status);
   }
   retstat = write_failed != 0 ? 2 : 0;
   if (status == st_good_value && retstat == 2) st_set(fio_write_failed, position, status);

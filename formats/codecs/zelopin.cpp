@@ -11,6 +11,7 @@
 #include "formats/codecs/stream_io.h"
 #include "formats/codecs/zelopin.h"
 #include "maths/region_arithmetic.h"
+#include "services/run_outcome.h"
 #include "services/number_text.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -155,9 +156,9 @@ void fio_write_zelopin_text(int unit, bool rows, int line, int xmaxdat, int ymax
     put(text);
   }
   if (file != nullptr && std::fflush(file) != 0) ok = false;
-  io_close_unit(unit);
+  if (!io_close_unit(unit)) ok = false;
   if (!ok) {
-    io_write("ERROR: Problem writing the output file (disk full?)", status);
+    io_report_failed_write("", status);
     st_set(vso_write_failed, position, status);
     retstat = 2;
     return;

@@ -18,6 +18,7 @@
 #include "gui/forms.h"
 #include "gui/messages.h"
 #include "gui/value_input.h"
+#include "services/run_outcome.h"
 #include "services/file_names.h"
 #include "services/pager.h"
 #include "services/prompts.h"
@@ -210,22 +211,17 @@ void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int y
   if (status != st_good_value) return;
   if (not_opened != 0) {
     failed = 1;
-    if (gui) {
-      const std::string warning[] = {"ERROR IN OPENING FILE"};
-      gs_fwarning(warning, status);
-    } else {
-      io_write("WARNING: Error in opening file", status);
-    }
+    io_report_failed_write(name, status);
     return;
   }
   std::FILE* file = io_unit_file(fio_unit_ascii_out);
   int written = 0;
   fio_write_2dascii(file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
                     ascii_out().integers, written, status);
-  io_close_unit(fio_unit_ascii_out);
+  if (!io_close_unit(fio_unit_ascii_out)) written = 1;
   if (written != 0) {
     failed = 1;
-    io_write("ERROR: Failed to write the output file (the disk may be full)", status);
+    io_report_failed_write(name, status);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "maths/region_arithmetic.h"
 #include "services/directories.h"
 #include "services/file_names.h"
+#include "services/macros.h"
 #include "services/numbered_file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -83,6 +84,7 @@ void fio_in_bsl(FioInputRead& read, VsoDataSet& set, int& status) {
   BslState& s = bsl_state();
 
   std::string path = read.file_name;
+  IoRefusedLine refused;
   while (true) {
     if (!read.gui) {
       const std::string help[] = {"Name of input header file"};
@@ -102,7 +104,9 @@ void fio_in_bsl(FioInputRead& read, VsoDataSet& set, int& status) {
     fio_fileopen(path, "READ_ASCII", opened, stream, status);
     if (status != st_good_value) return void(read.retstat = 1);
     if (opened == 0) break;
-    io_write("WARNING: The entered file could not be opened (probably it doesn't exist)", status);
+    if (!io_retype_name("WARNING: The entered file could not be opened (probably it doesn't exist)",
+                        "INPUT FILE NAME", refused, status))
+      return void(read.retstat = 1);
     io_write("         (You can enter user escape (\\\\) to exit this command.)", status);
     if (read.gui) return void(read.retstat = opened);
   }

@@ -7,6 +7,7 @@
 #include "formats/codecs/output_names.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/dialogues/format_writers.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -60,6 +61,7 @@ void fio_in_cdd(VsoDataSet& set, int& status) {
   if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
   if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
 
+  IoRefusedLine refused;
   while (true) {
     std::string path;
     const bool named = ask_name("DATA FILE NAME", "Name of file containing compressed diffraction data",
@@ -71,6 +73,6 @@ void fio_in_cdd(VsoDataSet& set, int& status) {
       fio_take_view(view, set);
       if (opened) return;
     }
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused, status)) return;
   }
 }

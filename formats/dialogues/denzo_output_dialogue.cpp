@@ -13,6 +13,7 @@
 #include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/messages.h"
+#include "services/run_outcome.h"
 #include "services/binary_arrays.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -191,16 +192,15 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   if (status != st_good_value) return;
   if (opened != 0) {
     retstat = 1;
-    if (gui) gui_warning("ERROR IN OPENING FILE", status);
-    else io_write("WARNING: Error in opening file", status);
+    io_report_failed_write(path, status);
     return;
   }
   int written = 0;
   fio_write_denzo_header(fio_unit_denzo, width, height, record_length, denzo_big_endian(), written,
                          status);
   if (written != 0) {
-    io_write("WARNING: The header record could not be written", status);
-    io_close_unit(fio_unit_denzo);
+    io_abandon_unit(fio_unit_denzo);
+    io_report_failed_write(path, status);
     retstat = 2;
     return;
   }
@@ -214,9 +214,10 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
                         data, record_length, denzo_big_endian(), lower, upper, written, status);
   if (written == 1) {
     retstat = 1;
-    if (gui) gui_warning("ERROR IN WRITING OUTPUT FILE", status);
   } else if (written == 2 && retstat == 0) {
     retstat = 2;
   }
-  io_close_unit(fio_unit_denzo);
+  if (retstat != 0) io_abandon_unit(fio_unit_denzo);
+  else if (!io_close_unit(fio_unit_denzo)) retstat = 2;
+  if (retstat != 0) io_report_failed_write(path, status);
 }

@@ -6,6 +6,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/codecs/reader_common.h"
 #include "formats/dialogues/format_readers.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -28,6 +29,7 @@ void fio_in_dip2000(VsoDataSet& set, int& status) {
   const std::string help[] = {"Name of file containing data set"};
   const std::string errors[] = {"Unacceptable input"};
   std::string path;
+  IoRefusedLine refused;
   while (true) {
     io_inpc(true, "DATA FILE NAME", help, errors, 11, s.file_name, status);
     if (status != st_good_value) return;
@@ -36,7 +38,7 @@ void fio_in_dip2000(VsoDataSet& set, int& status) {
     const int opened = translated == 0 && !path.empty() ? fio_open_dip2000(path, status) : 1;
     if (status != st_good_value) return;
     if (opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused, status)) return;
   }
 
   const std::string swap_help[] = {"\"YES\" if the byte order needs to be changed"};

@@ -7,6 +7,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/format_readers.h"
 #include "maths/region_arithmetic.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -29,6 +30,7 @@ void fio_in_dolv(VsoDataSet& set, int& status) {
   DolvState& s = dolv_state();
   const std::string limits[] = {"Must be within defined limits"};
 
+  IoRefusedLine refused;
   while (true) {
     const std::string name_help[] = {"Name of file containing data set"};
     const std::string name_errors[] = {"Unacceptable input"};
@@ -44,7 +46,9 @@ void fio_in_dolv(VsoDataSet& set, int& status) {
     const int opened = translated == 0 ? fio_open_dolv(path, s.xsize, s.ysize, status) : 1;
     if (status != st_good_value) return;
     if (opened == 0) break;
-    if (opened == 1) io_write("Error in opening file, Please retype name", status);
+    if (opened == 1 && !io_retype_name("Error in opening file, Please retype name",
+                                       "DATA FILE NAME", refused, status))
+      return;
   }
 
   int xstart = 1, ystart = 1, xend = s.xsize, yend = s.ysize;

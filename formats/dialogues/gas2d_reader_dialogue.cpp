@@ -12,6 +12,7 @@
 #include "gui/value_input.h"
 #include "services/byte_order.h"
 #include "services/file_names.h"
+#include "services/macros.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -58,6 +59,7 @@ void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status) {
         "Enter the name of input file containing image header data. (Normally",
         "this is the file without \"hm\" attached to the name.)"};
     const std::string errors[] = {"Unacceptable input"};
+    IoRefusedLine refused;
     while (true) {
       io_inpc(true, "INPUT HEADER FILE NAME", help, errors, 11, s.header_name, status);
       if (status != st_good_value) return;
@@ -66,8 +68,9 @@ void fio_in_gas2d(FioInputRead& read, VsoDataSet& set, int& status) {
       io_open_asciifile(false, "READ", gas_unit, header_name, opened, status);
       if (status != st_good_value) return;
       if (opened == 0) break;
-      io_write("WARNING: The entered file could not be opened (probably it doesn't exist)",
-               status);
+      if (!io_retype_name("WARNING: The entered file could not be opened (probably it doesn't exist)",
+                          "INPUT HEADER FILE NAME", refused, status))
+        return;
       io_write("         (You can enter user escape (\\\\) to exit this command.)", status);
     }
     for (const char* line :

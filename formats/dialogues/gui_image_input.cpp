@@ -18,6 +18,7 @@
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
 #include "plot/image_display.h"
+#include "services/run_outcome.h"
 #include "services/file_names.h"
 #include "services/numbered_file_names.h"
 #include "services/settings_store.h"
@@ -253,7 +254,10 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
     warn(lines, status);
     // A file named for the interface, as INPUT DATA's (a series member is
     // the series' to skip).
-    if (file_step == 0) fio_stop_after_failed_input();
+    if (file_step == 0) {
+      io_note_loss(IoLoss::input, used_part(name), "");
+      fio_stop_after_failed_input();
+    }
     return;
   }
   if (failed) return;

@@ -15,6 +15,7 @@
 #include "gui/menus.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/run_outcome.h"
 #include "services/geometry_record.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -119,6 +120,8 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   if (status != st_good_value) return;
   state.format = format;
   fio_unread_offers();
+  std::string earlier;
+  io_claim_write_report(earlier);
   // Without keys the writers are given -1 for both.
   VsoGeometry geometry;
   geometry.wavelength = -1.0f;

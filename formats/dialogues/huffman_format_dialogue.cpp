@@ -9,6 +9,7 @@
 #include "formats/codecs/stream_io.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/dialogues/format_writers.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -30,6 +31,7 @@ void fio_in_huffman(VsoDataSet& set, int& status) {
 
   const std::string help[] = {"Name of file containing Huffman compressed data"};
   const std::string errors[] = {"Unacceptable input"};
+  IoRefusedLine refused;
   while (true) {
     io_inpc(true, "DATA FILE NAME", help, errors, 11, s.input_name, status);
     if (status != st_good_value) return;
@@ -39,7 +41,7 @@ void fio_in_huffman(VsoDataSet& set, int& status) {
     if (translated == 0) fio_fileopen(path, "READ", opened, stream, status);
     if (status != st_good_value) return;
     if (translated == 0 && opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused, status)) return;
   }
   FioImageView view = fio_image_view(set);
   if (fio_read_huffman_image(view, status)) {

@@ -8,6 +8,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/format_readers.h"
 #include "formats/dialogues/image_io.h"
+#include "services/run_outcome.h"
 #include "services/data_set.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
@@ -18,6 +19,7 @@
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 
 namespace {
 
@@ -243,9 +245,12 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
     state.format = saved;
   }
 
+  bool reader_ran = false;
   if (status == st_good_value) {
     for (const InputFormat& f : input_formats) {
       if (state.format != f.item || f.read == nullptr) continue;
+      // Values typed in, or the help, are no file of the run's.
+      reader_ran = std::string_view(f.item) != "USER INTENSITIES" && std::string_view(f.item) != "HELP";
       if (f.overload == from_reader) state.overload = unknown_overload;
       read.file_name = file_name;
       read.overload = state.overload;
@@ -271,7 +276,13 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   }
   set.defined = false;
   // The user's own escape is no failed input: the command ends as asked.
-  if (status != st_escape_value) fio_stop_after_failed_input();
+  if (status != st_escape_value) {
+    // A file named that was not read is lost to the run; a reader the
+    // user left at its own questions named none.
+    if (reader_ran && !used_part(file_name).empty())
+      io_note_loss(IoLoss::input, used_part(file_name), "");
+    fio_stop_after_failed_input();
+  }
 }
 
 void fio_stop_after_failed_input() {

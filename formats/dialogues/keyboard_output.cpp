@@ -11,6 +11,7 @@
 #include "formats/dialogues/image_io.h"
 #include "graphics/workstations.h"
 #include "gui/messages.h"
+#include "services/run_outcome.h"
 #include "services/menu_choice.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -158,6 +159,8 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
   if (status != st_good_value) return;
 
   fio_unread_offers();
+  std::string earlier;
+  io_claim_write_report(earlier);
   // The menu answers in upper case; the items are compared as such.
   int retstat = 0;
   OutputCall call{fio_output_proposal(file_name, title),
@@ -175,10 +178,18 @@ void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstr
 }
 
 void fio_warn_failed_write(bool gui, int& status) {
-  if (status == st_good_value || st_errorcode(status) != st_code_write) return;
+  const bool write_failed = status != st_good_value && st_errorcode(status) == st_code_write;
+  std::string line;
+  const bool reported = io_claim_write_report(line);
+  if (status != st_good_value && !write_failed) return;
+  // A writer that did not report its failure itself is reported for here.
+  if (!reported && !write_failed) return;
+  if (!reported) line = io_report_failed_write("", status);
   st_def_system(status);
-  static const std::string line[1] = {"OUTPUT FILE NOT WRITTEN; THE OLD FILE IS KEPT"};
-  io_write("WARNING: Output file not written; the old file is kept", status);
   // Without a window the box would only tell the terminal again.
-  if (gui && dg_window_drawable()) gs_fwarning(line, status);
+  if (gui && dg_window_drawable()) {
+    constexpr std::string_view head = "WARNING: ";
+    const std::string box[1] = {io_upper(line.substr(line.compare(0, head.size(), head) == 0 ? head.size() : 0))};
+    gs_fwarning_told(box, status);
+  }
 }

@@ -6,6 +6,7 @@
 #include "formats/codecs/stream_io.h"
 #include "gui/file_selection.h"
 #include "gui/messages.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -17,6 +18,7 @@ namespace {
 // ends without a file.
 bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat, int& status) {
   const char* mode = reading ? "READ" : "WRITE";
+  IoRefusedLine refused;
   while (true) {
     std::string name;
     if (gui) {
@@ -72,7 +74,11 @@ bool open_mask_file(bool gui, bool reading, std::string& file_name, int& retstat
       retstat = 1;
       return false;
     }
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "MASK FILE NAME", refused,
+                        status)) {
+      retstat = 1;
+      return false;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "formats/dialogues/format_writers.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
+#include "services/run_outcome.h"
 #include "services/binary_arrays.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -162,7 +163,7 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
     }
     io_open_asciifile(false, "WRITE", text_unit, path, opened, status);
     if (opened != 0) {
-      io_write("WARNING: Error in opening file", status);
+      io_report_failed_write(output_file, status);
       retstat = 1;
       return;
     }

@@ -21,6 +21,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/run_outcome.h"
 #include "services/binary_arrays.h"
 #include "services/byte_order.h"
 #include "services/file_names.h"
@@ -534,19 +535,7 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
   fio_write_binary_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, l,
                         retstat, status);
   if (status != st_good_value) return;
-  if (retstat == 1) {
-    if (gui) {
-      const std::string warning[] = {"ERROR IN OPENING FILE"};
-      gs_fwarning(warning, status);
-    } else {
-      io_write("WARNING: Error in opening file", status);
-    }
-    return;
-  }
-  if (retstat == 2 && gui) {
-    const std::string warning[] = {"ERROR IN WRITING OUTPUT FILE"};
-    gs_fwarning(warning, status);
-  }
+  if (retstat != 0) return;
   if (header_files)
     fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
                        l.lower, l.upper, s, false, binary_out().big_endian, s == 4,

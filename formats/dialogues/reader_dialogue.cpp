@@ -2,6 +2,7 @@
 
 #include "formats/codecs/reader_common.h"
 #include "formats/codecs/stream_io.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -10,6 +11,7 @@
 int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view retry,
                        std::string_view mode, std::string& file_name, int& status) {
   const std::string errors[] = {"Unacceptable input"};
+  IoRefusedLine refused;
   while (true) {
     io_inpc(true, prompt, help, errors, 11, file_name, status);
     if (status != st_good_value) return -1;
@@ -24,7 +26,7 @@ int fio_ask_open_input(std::string_view prompt, io_lines help, std::string_view 
       // Asking again cannot help when the stream is held by another file.
       if (result != 3) return result;
     }
-    io_write(retry, status);
+    if (!io_retype_name(retry, prompt, refused, status)) return -1;
   }
 }
 
@@ -41,6 +43,7 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
   if (st_bad("Subroutine FIO_OPENFILE V0.3", status)) return;
   const std::string help[] = {"Enter Name of file"};
   const std::string errors[] = {"Unacceptable input"};
+  IoRefusedLine refused;
   while (true) {
     if (ask) io_inpc(true, "FILE NAME", help, errors, 11, file_name, status);
     if (status == st_escape_value) {
@@ -52,6 +55,9 @@ void fio_openfile(bool ask, std::string_view mode, std::string& file_name, int& 
     if (!fio_open_named_file(mode, file_name, result, stream_id, status)) return;
     if (status != st_good_value || result == 0) return;
     if (!ask) return;
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "FILE NAME", refused, status)) {
+      result = 1;
+      return;
+    }
   }
 }

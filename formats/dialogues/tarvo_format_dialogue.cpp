@@ -12,6 +12,7 @@
 #include "formats/dialogues/format_writers.h"
 #include "gui/file_selection.h"
 #include "gui/value_input.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -47,6 +48,7 @@ void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
   } else {
     const std::string help[] = {"Name of file containing \"TARVO\" (KRIV sub-set) format data"};
     const std::string errors[] = {"Unacceptable input"};
+    IoRefusedLine refused;
     while (true) {
       io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 1, read.file_name,
               status);
@@ -60,7 +62,9 @@ void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
         if (status != st_good_value) return;
         if (opened == 0) break;
       }
-      io_write("Error in opening file, Please retype name", status);
+      if (!io_retype_name("Error in opening file, Please retype name",
+                          "\"TARVO\" (limited KRIV) DATA FILE NAME", refused, status))
+        return;
     }
     if (fio_tarvo_refuse_head(read.retstat, status)) return;
     const std::string image_help[] = {"Index number of required image"};

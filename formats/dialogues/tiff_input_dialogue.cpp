@@ -15,6 +15,7 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"
+#include "services/macros.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
 #include "services/status.h"
@@ -140,6 +141,7 @@ bool region_prompts(int width, int length, int xmaxdat, int ymaxdat, int& status
 bool open_asked(std::string& file_name, int& retstat, int& status) {
   static const std::string help[] = {"Name of tiff file containing image"};
   static const std::string errors[] = {"Unacceptable input"};
+  IoRefusedLine refused;
   while (true) {
     io_inpc(true, "DATA FILE NAME", help, errors, 1, file_name, status);
     if (status != st_good_value) {
@@ -158,7 +160,11 @@ bool open_asked(std::string& file_name, int& retstat, int& status) {
     fio_fileopen(file_name, "READ", result, id, status);
     if (status != st_good_value) return false;
     if (result == 0) return true;
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused,
+                        status)) {
+      retstat = 1;
+      return false;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/codecs/unknown_format.h"
 #include "formats/dialogues/format_readers.h"
+#include "services/macros.h"
 #include "services/directories.h"
 #include "services/file_names.h"
 #include "services/prompts.h"
@@ -32,6 +33,7 @@ void fio_in_unknown(VsoDataSet& set, int& status) {
   set.xnumdat = set.ynumdat = 0;
 
   FioUnknownLayout layout;
+  IoRefusedLine refused;
   while (true) {
     const std::string help[] = {"Name of file containing image data"};
     const std::string errors[] = {"Unacceptable input"};
@@ -41,13 +43,15 @@ void fio_in_unknown(VsoDataSet& set, int& status) {
     std::string path;
     io_trans_path(s.file_name, translated, path, status);
     if (translated != 0) {
-      io_write("Error in opening file, Please retype name", status);
+      if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused, status)) return;
       continue;
     }
     std::int64_t size = 0;
     io_filesize(path, size, status);
     if (size < 0) {
-      io_write("WARNING: The specified file doesn't exist", status);
+      if (!io_retype_name("WARNING: The specified file doesn't exist", "DATA FILE NAME", refused,
+                          status))
+        return;
       continue;
     }
     if (size == 0) return io_write("WARNING: The specified file exists, but is empty", status);
@@ -64,7 +68,7 @@ void fio_in_unknown(VsoDataSet& set, int& status) {
     const int opened = fio_open_unknown(path, size, set.xmaxdat, set.ymaxdat, layout, status);
     if (opened < 0) return;
     if (opened == 0) break;
-    io_write("Error in opening file, Please retype name", status);
+    if (!io_retype_name("Error in opening file, Please retype name", "DATA FILE NAME", refused, status)) return;
   }
   if (!fio_deduce_unknown(s.lower_limit, layout, status)) return;
 

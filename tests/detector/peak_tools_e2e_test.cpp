@@ -238,10 +238,11 @@ TEST(PeakTools, EscapesAndTheEndOfInput) {
        {"WARNING: Graphics system is turned off. You must \"EXIT\" and restart VENSO",
         "ENTER COMMAND [EXIT]"},
        {"RESET \"status\"", "DISPLAY X-DISTORTION"}},
-      {"input ending in the viewing loop", {}, "VIEW PEAKS\n1\n1\n", {"Y-PEAK NUMBER TO VIEW"},
-       {}},
-      {"input ending in the destroying loop", {}, "DESTROY GRID PEAKS\n2\n", {"Y-PEAK NUMBER"},
-       {}},
+      // Input that runs out inside a command leaves it not carried out: 1.
+      {"input ending in the viewing loop", {}, "VIEW PEAKS\n1\n1\n",
+       {"Y-PEAK NUMBER TO VIEW", "ERROR: The input ended inside a command"}, {}, 1},
+      {"input ending in the destroying loop", {}, "DESTROY GRID PEAKS\n2\n",
+       {"Y-PEAK NUMBER", "ERROR: The input ended inside a command"}, {}, 1},
   };
   for (const VensoCase& c : cases) {
     SCOPED_TRACE(c.name);

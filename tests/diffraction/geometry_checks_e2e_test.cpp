@@ -104,7 +104,7 @@ TEST(GeometryChecks, ZeroDistanceOrWavelengthIsRefusedOnEveryRoad) {
     for (const char* road : {"file", "form"}) {
       const bool file = road == std::string("file");
       // The form refuses a value out of its range; in the command stream the
-      // refusal stops the input (the Return after it is not taken).
+      // question is asked again, and the Return after it is the answer.
       std::string typed;
       if (!file && bad.distance_bad) typed += "DISTANCE\n" + bad.distance_mm + "\n\n";
       if (!file && bad.wavelength_bad) typed += "WAVELENGTH\n" + bad.wavelength_a + "\n\n";
@@ -120,21 +120,25 @@ TEST(GeometryChecks, ZeroDistanceOrWavelengthIsRefusedOnEveryRoad) {
                                        : "LOAD GEOMETRY\ngood.geo\n";
         VensoResult r = powder_run(loads, scan.choices,
                                    geometry_file(bad.distance_m, bad.wavelength_m));
-        if (!file) {
+        if (file) {
+          // A refused geometry file stops the command stream: nothing is
+          // made on it, and the geometry stays the last good one.
           EXPECT_EQ(r.exit_code, 1) << name << "\n" << r.out;
-          EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range",
-                                          "is no answer to", "The command stream is stopped"}),
-                    3u)
+          EXPECT_EQ(find_in_order(r.out, {"WARNING: Geometry file not loaded: bad.geo",
+                                          "The command stream is stopped"}),
+                    2u)
               << name << "\n" << r.out;
           EXPECT_FALSE(r.exists("out.vso")) << name;
           EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), 0.1, 1e-6) << name;
           EXPECT_NEAR(key_value(r, "WAVELENGTH"), 1.0e-10, 1e-16) << name;
           continue;
         }
+        // The form asks once more: the Return after the refused value keeps
+        // the good one.
         ASSERT_EQ(r.exit_code, 0) << name << "\n" << r.out;
-        EXPECT_EQ(r.out.find(distance_refused) != std::string::npos, bad.distance_bad)
-            << name << "\n" << r.out;
-        EXPECT_EQ(r.out.find(wavelength_refused) != std::string::npos, bad.wavelength_bad)
+        EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range", "is no answer to",
+                                        "The question is asked again"}),
+                  3u)
             << name << "\n" << r.out;
         EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << name << "\n" << r.out;
         // The result was made on the last good geometry: a flat image gives
@@ -160,7 +164,7 @@ TEST(GeometryChecks, LoadGeometryRefusesNegativeAndNonFiniteLengths) {
     bool distance_bad, wavelength_bad;
     std::string warning;
   };
-  const std::string no_number = "WARNING: The value of SAMPLE_DISTANCE is not a number";
+  const std::string no_number = "(the value of SAMPLE_DISTANCE is not a number)";
   const Case cases[] = {
       {"negative distance", "-0.2", "1.5e-10", true, false, distance_refused},
       {"negative wavelength", "0.2", "-1.5e-10", false, true, wavelength_refused},
@@ -175,14 +179,20 @@ TEST(GeometryChecks, LoadGeometryRefusesNegativeAndNonFiniteLengths) {
     run.files["bad.geo"] = geometry_file(c.distance, c.wavelength);
     run.input = "LOAD GEOMETRY\ngood.geo\nLOAD GEOMETRY\nbad.geo\nEXIT\nYES\n";
     VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << c.name << "\n" << r.out;
+    // A refused file is lost to the run: status 2.
+    const bool refused = c.distance_bad || c.wavelength_bad;
+    ASSERT_EQ(r.exit_code, refused ? 2 : 0) << c.name << "\n" << r.out;
+    if (refused) {
+      EXPECT_NE(r.out.find("WARNING: Geometry file not loaded: bad.geo"), std::string::npos)
+          << c.name << "\n" << r.out;
+    }
     if (c.warning.empty())
       EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << c.name << "\n" << r.out;
     else
       EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.name << "\n" << r.out;
-    EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), c.distance_bad ? 0.1 : 0.2, 1e-6) << c.name;
-    EXPECT_NEAR(key_value(r, "WAVELENGTH"), c.wavelength_bad ? 1.0e-10 : 1.5e-10, 1e-16)
-        << c.name;
+    // A refused file changes nothing: the good file's values stay.
+    EXPECT_NEAR(key_value(r, "SAMPLE_DISTANCE"), refused ? 0.1 : 0.2, 1e-6) << c.name;
+    EXPECT_NEAR(key_value(r, "WAVELENGTH"), refused ? 1.0e-10 : 1.5e-10, 1e-16) << c.name;
   }
 }
 

@@ -75,13 +75,15 @@ TEST(GeometryFile, SaveWithNothingStoredUsesTheDefaults) {
 }
 
 // Each file holds the header and the lines given; what SAVE then writes
-// shows what was taken.
+// shows what was taken. A file with a value that cannot be used is refused
+// whole (the run, which lost it, ends with status 2).
 TEST(GeometryFile, LinesThatAreReadAndLinesThatAreNot) {
   struct Case {
     const char* name;
     std::string body;
     std::vector<std::string> expect;  // lines of the saved file
     std::vector<std::string> warnings;
+    int exit_code = 0;
   };
   const Case cases[] = {
       {"one key alone", "SAMPLE_DISTANCE = 0.25\n",
@@ -102,13 +104,15 @@ TEST(GeometryFile, LinesThatAreReadAndLinesThatAreNot) {
       {"a region upside down is refused", "Y_START_ELEMENT = 40\nY_END_ELEMENT = 20\n",
        {"Y_START_ELEMENT =          1\n", "Y_END_ELEMENT =         64\n"},
        {"WARNING: The region of interest in the file does not lie within the data arrays;"}},
-      {"a pixel size of 0 is refused", "X_PIXEL_SIZE = 0.0\nY_PIXEL_SIZE = 5e-5\n",
-       {"X_PIXEL_SIZE =  0.10000E-03\n", "Y_PIXEL_SIZE =  0.50000E-04\n"},
-       {"WARNING: X_PIXEL_SIZE must be above 0; the line is ignored"}},
-      {"a value that is no number", "WAVELENGTH = short\nX_END_ELEMENT = many\n",
-       {"WAVELENGTH =  0.14880E-09\n", "X_END_ELEMENT =        128\n"},
-       {"WARNING: The value of WAVELENGTH is not a number; the line is ignored",
-        "WARNING: The value of X_END_ELEMENT is not a number; the line is ignored"}},
+      {"a pixel size of 0 refuses the file", "X_PIXEL_SIZE = 0.0\nY_PIXEL_SIZE = 5e-5\n",
+       {"X_PIXEL_SIZE =  0.10000E-03\n", "Y_PIXEL_SIZE =  0.10000E-03\n"},
+       {"WARNING: Geometry file not loaded: in.geo (X_PIXEL_SIZE must be above 0)"}, 2},
+      {"a value that is no number refuses the file",
+       "SAMPLE_DISTANCE = 0.3\nWAVELENGTH = short\nX_END_ELEMENT = many\n",
+       {"SAMPLE_DISTANCE =  0.20000    \n", "WAVELENGTH =  0.14880E-09\n",
+        "X_END_ELEMENT =        128\n"},
+       {"WARNING: Geometry file not loaded: in.geo (the value of WAVELENGTH is not a number)"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +121,7 @@ TEST(GeometryFile, LinesThatAreReadAndLinesThatAreNot) {
     run.files["in.geo"] = header + c.body;
     run.input = "LOAD GEOMETRY\nin.geo\nSAVE GEOMETRY\nout.geo\nEXIT\nYES\n";
     VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    ASSERT_EQ(r.exit_code, c.exit_code) << r.out;
     const std::string text = r.file("out.geo");
     for (const std::string& line : c.expect)
       EXPECT_NE(text.find("\n" + line), std::string::npos) << line << text;
@@ -136,14 +140,16 @@ TEST(GeometryFile, FilesThatAreRefused) {
     std::string warning;
   };
   const Case cases[] = {
-      {"no such file", "LOAD GEOMETRY\nmissing.geo\n", {}, "WARNING: File not found"},
+      {"no such file", "LOAD GEOMETRY\nmissing.geo\n", {},
+       "WARNING: Geometry file not loaded: missing.geo (no such file)"},
       {"header in lower case", "LOAD GEOMETRY\nin.geo\n",
        {{"in.geo", "! venso experimental geometry parameter file\nSAMPLE_DISTANCE = 0.3\n"}},
-       "WARNING: File is not a VENSO geometry file"},
+       "WARNING: Geometry file not loaded: in.geo (not a VENSO geometry file)"},
       {"an empty file", "LOAD GEOMETRY\nin.geo\n", {{"in.geo", ""}},
-       "WARNING: File is not a VENSO geometry file"},
+       "WARNING: Geometry file not loaded: in.geo (not a VENSO geometry file)"},
       {"a file that cannot be created", "SAVE GEOMETRY\nno/such/dir/out.geo\n", {},
-       "WARNING: Cannot open the geometry file \"no/such/dir/out.geo\" for output"},
+       "WARNING: Output file not written: no/such/dir/out.geo (no such folder); no file was "
+       "written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +158,8 @@ TEST(GeometryFile, FilesThatAreRefused) {
     run.files = c.files;
     run.input = c.input + "SAVE GEOMETRY\nout.geo\nEXIT\nYES\n";
     VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    // What was not loaded or written is lost: status 2.
+    ASSERT_EQ(r.exit_code, 2) << r.out;
     EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
     // Nothing was taken: the distance is the default.
     EXPECT_NE(r.file("out.geo").find("SAMPLE_DISTANCE =  0.20000    \n"), std::string::npos);

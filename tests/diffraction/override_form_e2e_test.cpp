@@ -87,14 +87,16 @@ TEST(OverrideForm, DistancesAndPixelSizes) {
   }
   // Both pixel sizes keep to their range: 0.005 microns is refused in X as
   // in Y, so no image is given a pixel size of (nearly) nothing. In the
-  // command stream the refusal stops the input: the form stores nothing.
+  // command stream the question is asked once more; a second refusal stops
+  // the input: the form stores nothing.
   for (const char* row : {"DEFAULT X-PIXEL SIZE", "DEFAULT Y-PIXEL SIZE"}) {
     SCOPED_TRACE(row);
-    VensoResult r = over_ride(std::string(row) + "\n0.005\n50\nO.K.\n");
+    VensoResult r = over_ride(std::string(row) + "\n0.005\n0.004\nO.K.\n");
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_EQ(find_in_order(r.out, {"Enter real value within given range", "is no answer to",
-                                    ": 0.005\n", "The command stream is stopped"}),
-              4u)
+                                    ": 0.005\n", "are no answers to", ": 0.005, then 0.004\n",
+                                    "The command stream is stopped"}),
+              6u)
         << r.out;
     EXPECT_EQ(stored(r, "DEFAULT_X_PIXEL_SIZE"), 0.0) << r.out;
     EXPECT_EQ(stored(r, "DEFAULT_Y_PIXEL_SIZE"), 0.0) << r.out;

@@ -291,14 +291,16 @@ TEST(MaskMenu, MaskFilesRoundTripAndForeignFilesAreRefused) {
 }
 
 TEST(MaskMenu, GrowthCountIsCheckedAndKeptInTheSettings) {
-  // A count beyond the range is refused: in the command stream the refusal
-  // stops the input, so nothing is grown and no mask saved.
+  // A count beyond the range is refused: in the command stream the question
+  // is asked once more, and a second refusal stops the input, so nothing is
+  // grown and no mask saved.
   MaskRun refused;
   refused.before = pixel(10, 10, 5.0f);
-  refused.choices = "THRESHOLD MASK\nNO\n1.0\nGROW MASK\n41\n2\n";
+  refused.choices = "THRESHOLD MASK\nNO\n1.0\nGROW MASK\n41\n42\n2\n";
   const VensoResult r0 = mask_run(refused);
   EXPECT_EQ(r0.exit_code, 1) << r0.out;
-  EXPECT_NE(r0.out.find("is no answer to \"NUMBER OF GROWTH CYCLES\": 41"), std::string::npos)
+  EXPECT_NE(r0.out.find("are no answers to \"NUMBER OF GROWTH CYCLES\": 41, then 42"),
+            std::string::npos)
       << r0.out;
   EXPECT_FALSE(r0.exists("out.msk"));
 

@@ -116,14 +116,19 @@ class ColourRoads : public ::testing::TestWithParam<int> {
     return out;
   }
 
-  // Runs the macro to its end, waits until the OPTIONS menu is back on
-  // the screen with the picture settled, reads the two image pixels, then
-  // leaves by clicks.
-  VensoResult run(const std::string& macro, Rgb& corner, Rgb& peak) {
+  // Runs the macro, waits until the OPTIONS menu is back on the screen with
+  // the picture settled (the macro pauses there), reads the two image
+  // pixels; the macro then leaves the menus itself, since a start-up macro
+  // that ran out inside them would end the run.
+  // `within` leaves the menu the steps end in, back to OPTIONS, before the
+  // pause.
+  VensoResult run(const std::string& macro, Rgb& corner, Rgb& peak,
+                  const std::string& within = "") {
     VensoRun r;
     r.args = {"-key", "-dim40x30", "-macm.mac"};
-    r.files["m.mac"] = to_options + macro;
-    r.input = "EXIT\nYES\n";
+    r.files["m.mac"] =
+        to_options + macro + within + "%SLEEP 8\nEXIT\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+    r.input = "";
     r.env["DISPLAY"] = server->name();
     r.timeout = std::chrono::seconds(120);
     auto finished = std::async(std::launch::async, [r] { return run_venso(r); });
@@ -138,12 +143,6 @@ class ColourRoads : public ::testing::TestWithParam<int> {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     corner = colour_at(corner_x, corner_y);
     peak = colour_at(peak_x, peak_y);
-    click_and_settle(options_exit_x, options_exit_y);
-    // After the macro, typed input is read from the terminal, whose "EXIT"
-    // may already have left the interface: then the click at its EXIT would
-    // choose a top-menu item instead.
-    if (!top_menu_shown()) click_and_settle(interface_exit_x, interface_exit_y);
-    click(display, top_exit_x, top_exit_y);
     return finished.get();
   }
 
@@ -236,7 +235,7 @@ TEST_P(ColourRoads, RotationShowsAndDefaultTakesItBack) {
   for (const RotationCase& c : cases) {
     SCOPED_TRACE(c.name);
     Rgb corner, peak;
-    const VensoResult r = run(c.steps, corner, peak);
+    const VensoResult r = run(c.steps, corner, peak, "EXIT\n");
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(corner.grey());
     if (c.turned) {

@@ -92,7 +92,10 @@ TEST(ScalingMenu, TheEndOfInputEndsTheMenu) {
     run.timeout = std::chrono::seconds(30);
     const VensoResult r = run_venso(run);
     ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    // The stream ran out inside the command GUI: status 1.
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find("ERROR: The command stream ended inside a command"), std::string::npos)
+        << r.out;
     const std::string def = r.file("~/.venso.def");
     EXPECT_EQ(key_value(def, "Z_SCALING_MODE"), c.mode) << def;
     EXPECT_EQ(key_value(def, "Z_SCALING_MINIMUM"), c.minimum) << def;

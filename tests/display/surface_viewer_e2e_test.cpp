@@ -27,6 +27,8 @@ std::vector<double> defaults_of(const std::string& out, const std::string& promp
   std::vector<double> values;
   for (std::size_t at = out.find(prompt); at != std::string::npos;
        at = out.find(prompt, at + 1)) {
+    // A line that names the question (a refused answer's) is no prompt.
+    if (at > 0 && out[at - 1] == '"') continue;
     // The default follows the prompt and its range, maybe on the next line.
     const std::size_t open = out.find('[', at);
     if (open == std::string::npos) continue;
@@ -63,7 +65,7 @@ TEST_F(SurfaceViewer, AnglesTurnAndAreHeldWithinTheirRanges) {
   EXPECT_NEAR(longitude[2], 350.0, 1e-3) << "-ROT. from 0 gives 350";
   EXPECT_NEAR(elevation[2], 90.0, 1e-3) << "+ELEV. from 80 stops at 90";
   // -400 is refused by the prompt (its error and help lines acknowledged),
-  // which asks again with the same default.
+  // which asks again with the same default: the stream's next number.
   ASSERT_GE(longitude.size(), 5u) << r.out;
   EXPECT_NEAR(longitude[3], longitude[4], 1e-6);
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
@@ -144,15 +146,15 @@ TEST_F(SurfaceViewer, TheDisplayMenuShowsViewsAndPrintsTheLastOne) {
 }
 
 // Logarithmic scaling of data all below zero fails the drawing: the viewer
-// leaves and the failure is reported once, before the command stream is
-// stopped.
+// leaves and the failure is reported once, before the question on it,
+// which the command stream's next line answers.
 TEST_F(SurfaceViewer, AFailedDrawingIsReportedOnce) {
   const VensoResult r = run("CMULTIPLY\n-1\nCADD\n-1\n3-D SURFACE PLOT\nLOG\nYES\n");
-  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("WARNING: Logarithmic scaling demanded of data which is all below zero"),
             std::string::npos)
       << r.out;
-  const std::size_t stopped = r.out.find("The stream is stopped");
+  const std::size_t stopped = r.out.find("RESET \"status\" [YES]:YES");
   ASSERT_NE(stopped, std::string::npos) << r.out;
   EXPECT_EQ(count_of(r.out.substr(0, stopped), "STATUS: The error was identified in module:"), 1u)
       << r.out;

@@ -1,8 +1,9 @@
 // Runs left alone, driven from outside by a macro or a command stream: a
-// line that the menu in front of it does not take stops the input, an
-// error is never answered by the lines written for a command that worked,
-// a failed write is a warning, and the exit status says whether the run
-// carried out all its input.
+// line that the menu in front of it does not take stops the input, a
+// refused answer is asked for once more, an error's question is answered
+// by the next line, a failed write is a warning that ends the run with
+// status 2, and the exit status says whether the run carried out all its
+// input.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,14 +83,16 @@ TEST(UnattendedInput, ALineTheMenuDoesNotTakeStopsTheMacroOrTheStream) {
        1,
        {},
        {"ok.vso"}},
-      {"an answer that a prompt refuses, the next command where a limit was due",
+      {"an answer that a prompt refuses, asked again, and the next command refused too",
        stream,
        {},
        blank_data + "OUTPUT DATA\nTIFF INTEGERS\nm.tif\n\nINPUT DATA\nTIFF\nm.tif\n" + leave,
        {"LOWER LIMIT OF RANGE",
-        "ERROR: Line 8 of the command stream is no answer to \"LOWER LIMIT OF RANGE\": INPUT DATA",
+        "WARNING: Line 8 of the command stream is no answer to \"LOWER LIMIT OF RANGE\": INPUT DATA",
+        "ERROR: Lines 8 and 9 of the command stream are no answers to \"LOWER LIMIT OF RANGE\": "
+        "INPUT DATA, then TIFF",
         stream_stopped},
-       {"Enter lowest value to be scaled to output range\nLOWER LIMIT"},
+       {},
        1,
        {},
        {"m.tif"}},
@@ -176,8 +179,10 @@ TEST(UnattendedInput, TheExitStatusSaysWhetherTheRunWasClean) {
        {"ok.vso"}},
       {"an error reset at the question", typed, {}, error + "YES\n" + write_ok + leave,
        {"RESET \"status\" [YES]:YES", "INFO: BYE: VENSO"}, {}, 0, {"ok.vso"}},
-      {"an error not reset", typed, {}, error + "NO\n", {"RESET \"status\" [YES]:NO"},
-       {"INFO: BYE: VENSO"}, 1},
+      {"an error not reset: the run ends with its closing line", typed, {}, error + "NO\n",
+       {"RESET \"status\" [YES]:NO",
+        "WARNING: An error was not reset: the run ends with exit status 1", "INFO: BYE: VENSO"},
+       {}, 1},
       {"an error whose question meets the end of the input",
        typed,
        {},
@@ -187,15 +192,13 @@ TEST(UnattendedInput, TheExitStatusSaysWhetherTheRunWasClean) {
         "INFO: BYE: VENSO"},
        {},
        1},
-      {"an error stops the command stream before the question",
+      {"an error in the command stream is answered by its next line",
        stream,
        {},
        error + "YES\n" + write_ok + leave,
-       {"ERROR: Bad \"status\" occured in the command stream. The stream is stopped.", exit_one,
-        "INFO: BYE: VENSO"},
-       {"RESET"},
-       1,
-       {},
+       {"RESET \"status\" [YES]:YES", "INFO: BYE: VENSO"},
+       {"The stream is stopped", "WARNING: Input was stopped"},
+       0,
        {"ok.vso"}},
       {"the user's own escape in the command stream is answered there, as typed",
        stream,
@@ -205,13 +208,13 @@ TEST(UnattendedInput, TheExitStatusSaysWhetherTheRunWasClean) {
        {"File input failed", "WARNING: Input was stopped"},
        0,
        {"ok.vso"}},
-      {"the user's own escape ends a macro, and is no failed input",
+      {"the user's own escape in a macro: its next line answers the question",
        with_macro("esc.mac"),
        {{"esc.mac", "INPUT DATA\n\n\\\\\n" + blank_data}},
-       "YES\n" + leave,
-       {"INPUT FILE NAME [no_data.dat]:\\\\",
-        "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
-        "RESET \"status\" [YES]:YES", exit_one},
+       leave,
+       {"INPUT FILE NAME [no_data.dat]:\\\\", "RESET \"status\" [YES]:CREATE DATA",
+        "ERROR: Line 4 of the macro is no answer to \"RESET \"status\"\": CREATE DATA",
+        "       The macro is stopped.", exit_one},
        {"File input failed"},
        1},
   };
@@ -219,27 +222,29 @@ TEST(UnattendedInput, TheExitStatusSaysWhetherTheRunWasClean) {
 }
 
 // The writers keep the old file of the name: a write that fails is told as
-// a warning, and the lines after it are the commands they were written as.
+// a warning, the lines after it are the commands they were written as, and
+// the run, which lost an output, ends with status 2.
 TEST(UnattendedInput, AFailedWriteIsAWarningAndTheInputGoesOn) {
   const std::string full = "OUTPUT DATA\n\n/dev/full\n";
   const std::string gui_full = "GUI\nIMAGE PROCESSING (GENERAL)\nOUTPUT\nVENSO FORMAT\nNO\n"
                                "/dev/full\nOUTPUT\nVENSO FORMAT\nNO\nok.vso\nEXIT\nEXIT MENU\n";
-  const char* const warning = "WARNING: Output file not written; the old file is kept";
+  const char* const warning =
+      "WARNING: Output file not written: /dev/full (disk full); no file was written";
   const std::vector<std::string> no_question = {"RESET", "STATUS:", "WARNING: Input was stopped"};
   const UnattendedCase cases[] = {
       {"OUTPUT DATA in the command stream", stream, {}, blank_data + full + write_ok + leave,
        {"OUTPUT FILE NAME [venso.vso]:/dev/full", warning, "OUTPUT FILE NAME [/dev/full]:ok.vso"},
-       no_question, 0, {"ok.vso"}},
+       no_question, 2, {"ok.vso"}},
       {"OUTPUT DATA in a macro",
        with_macro("w.mac"),
        {{"w.mac", blank_data + full + write_ok}},
        leave,
        {warning, "OUTPUT FILE NAME [/dev/full]:ok.vso", "*** END OF MACRO FILE ***"},
        no_question,
-       0,
+       2,
        {"ok.vso"}},
       {"OUTPUT of a graphical interface in the command stream", stream, {},
-       blank_data + gui_full + leave, {warning, "ok.vso"}, no_question, 0, {"ok.vso"}},
+       blank_data + gui_full + leave, {warning, "ok.vso"}, no_question, 2, {"ok.vso"}},
   };
   for (const UnattendedCase& c : cases) check_unattended(c);
 }
@@ -331,9 +336,10 @@ TEST_F(UnattendedWindow, AStopInAGraphicalMenuOfAKeyboardRunEndsTheRun) {
   const VensoResult r = run_venso(run);
   ASSERT_FALSE(r.timed_out) << r.out;
   EXPECT_EQ(r.exit_code, 1) << r.out;
+  // Nobody is left to answer the question on the stop: the run ends at once.
   EXPECT_EQ(find_in_order(r.out, {"ERROR: Line 5 of the macro is not a choice of this menu: FILTR",
-                                  "RESET \"status\" [YES]:", exit_one, "INFO: BYE: VENSO"}),
-            4u)
+                                  exit_one, "INFO: BYE: VENSO"}),
+            3u)
       << r.out;
   ASSERT_TRUE(r.exists("night.log"));
   EXPECT_NE(r.file("night.log").find("Line 5 of the macro is not a choice"), std::string::npos)

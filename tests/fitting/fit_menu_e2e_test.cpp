@@ -215,9 +215,13 @@ TEST(FitMenu, ADamagedModelFileIsRefusedAndChangesNothing) {
                 "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\nLOAD MODEL\nbad.mdl\n"
                 "SAVE MODEL\nafter.mdl\nEXIT\n",
                 files);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    // A refused model file stops the command stream: the model read before
+    // is not saved under the new name.
+    ASSERT_EQ(r.exit_code, 1) << r.out;
     EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
-    EXPECT_EQ(r.file("before.mdl"), r.file("after.mdl"));
+    EXPECT_NE(r.out.find("The command stream is stopped"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.exists("before.mdl"));
+    EXPECT_FALSE(r.exists("after.mdl"));
   }
 }
 
@@ -263,9 +267,11 @@ TEST(FitMenu, ADamagedParameterFileIsRefused) {
                                   "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\nINPUT PARAMETERS\n"
                                   "FILE\nbad.par\nSAVE MODEL\nafter.mdl\nEXIT\n",
                                   files);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    // A refused parameter file stops the command stream.
+    ASSERT_EQ(r.exit_code, 1) << r.out;
     EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
-    EXPECT_EQ(r.file("before.mdl"), r.file("after.mdl"));
+    EXPECT_TRUE(r.exists("before.mdl"));
+    EXPECT_FALSE(r.exists("after.mdl"));
   }
 }
 

@@ -358,7 +358,9 @@ TEST(FitOutcome, AFitWhoseSumOfSquaresIsNotFiniteIsReportedAsFailed) {
   EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
 }
 
-// The model saved before and after a damaged file is offered: the same.
+// A damaged file offered after a model was saved is refused, and stops the
+// command stream: the earlier model is not saved again under the new name,
+// nor fitted.
 struct FoDamaged {
   const char* name;
   std::string file;
@@ -370,16 +372,17 @@ void fo_check_refusal(const FoDamaged& c, const std::string& load) {
   const ImageRun r = fo_fit(fo_image(fo_peak),
                             "LOAD MODEL\ng.mdl\nSAVE MODEL\nbefore.mdl\n" + load +
                                 "SAVE MODEL\nafter.mdl\nOPTIMISE\n",
-                            {{"g.mdl", fo_gaussian()}, {"bad", c.file}});
+                            {{"g.mdl", fo_gaussian()}, {"bad", c.file}}, "", 1);
   const std::string& out = r.result.out;
   EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+  EXPECT_NE(out.find(" file not loaded: bad"), std::string::npos) << out;
+  EXPECT_NE(out.find("The command stream is stopped"), std::string::npos) << out;
   EXPECT_EQ(out.find("RESET \"status\""), std::string::npos) << out;
   EXPECT_EQ(out.find("File is not a VENSO model parameter file"), std::string::npos) << out;
   EXPECT_EQ(out.find("Old parameter file"), std::string::npos) << out;
   ASSERT_TRUE(r.result.exists("before.mdl")) << out;
-  EXPECT_EQ(r.result.file("before.mdl"), r.result.file("after.mdl")) << out;
-  // The earlier model still fits.
-  EXPECT_NE(out.find("INFO: Number of function calls = "), std::string::npos) << out;
+  EXPECT_FALSE(r.result.exists("after.mdl")) << out;
+  EXPECT_EQ(out.find("INFO: Number of function calls = "), std::string::npos) << out;
 }
 
 TEST(FitOutcome, ADamagedModelFileIsRefusedWithOneMessage) {
@@ -692,7 +695,10 @@ TEST(FitOutcome, NormalisationDividesTheVariancesByTheProfileSquared) {
 }
 
 TEST(FitOutcome, GraphicalInputIsNotOfferedWithoutAWindow) {
-  const ImageRun r = fo_fit(fo_image(fo_peak), "INPUT PARAMETERS\nGRAPHICALLY\nINPUT PARAMETERS\n\n\n");
+  // The second asks the file venso.par, which does not exist: a refused
+  // load, which stops the command stream.
+  const ImageRun r = fo_fit(fo_image(fo_peak),
+                            "INPUT PARAMETERS\nGRAPHICALLY\nINPUT PARAMETERS\n\n\n", {}, "", 1);
   const std::string& out = r.result.out;
   EXPECT_NE(out.find("Input method [FILE]"), std::string::npos) << out;
   EXPECT_EQ(out.find("Input method [GRAPHICALLY]"), std::string::npos) << out;

@@ -304,7 +304,10 @@ TEST(AsciiOutput, FaultsAndEscapes) {
             std::string::npos)
       << out;
   out = write_ascii("/no/such/dir/a.asc\nYES\n", 2, 2, 1, 1, 2, 2, data);
-  EXPECT_NE(out.find("WARNING: Error in opening file"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Output file not written: /no/such/dir/a.asc (no such folder); no "
+                     "file was written"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("[failed=1 status=" + std::to_string(st_good_value) + "]"),
             std::string::npos)
       << out;

@@ -91,8 +91,10 @@ TEST(SpecialFiles, InputsRefuseAFifoAndADevice) {
       VensoResult r = run_special(c, path);
       ASSERT_FALSE(r.timed_out) << r.out;
       // A macro named on the command line that does not open ends the run.
+      // The run lost the input it was given (status 2), or its input ran
+      // out where a reader asked for another name (status 1).
       if (c.input.empty()) EXPECT_NE(r.exit_code, -1) << r.out;
-      else EXPECT_EQ(r.exit_code, 0) << r.out;
+      else EXPECT_TRUE(r.exit_code == 1 || r.exit_code == 2) << r.exit_code << r.out;
       EXPECT_NE(r.out.find("WARNING: Not a regular file: " + path), std::string::npos) << r.out;
     }
 }
@@ -105,7 +107,8 @@ TEST(SpecialFiles, OutputsRefuseAFifoAndWriteToADevice) {
     SCOPED_TRACE(c.name);
     VensoResult to_fifo = run_special(c, fifo);
     ASSERT_FALSE(to_fifo.timed_out) << to_fifo.out;
-    EXPECT_EQ(to_fifo.exit_code, 0) << to_fifo.out;
+    // The output was not written: the run ends with status 2.
+    EXPECT_EQ(to_fifo.exit_code, 2) << to_fifo.out;
     EXPECT_NE(to_fifo.out.find("WARNING: Not a regular file: " + fifo), std::string::npos)
         << to_fifo.out;
     // A character device is written directly, without a complaint.
@@ -295,7 +298,8 @@ TEST(FailedInput, OffersInputDataAgain) {
   run.args = {"-nogr", "-dim16x16"};
   run.input = "INPUT DATA\nVENSO STANDARD FORMAT\nabsent.vso\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The file named could not be read: the run ends with status 2.
+  ASSERT_EQ(r.exit_code, 2) << r.out;
   const std::size_t failure = r.out.find("WARNING: Error in opening file");
   ASSERT_NE(failure, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ENTER COMMAND [INPUT DATA]", failure), std::string::npos) << r.out;

@@ -150,7 +150,8 @@ TEST(DetectorInputEndToEnd, AFailedGasHeaderLeavesNoErrorPosition) {
   run.files["hdr"] = "x\n-1\n58\n";
   run.input = "INPUT DATA\nGAS 2-D DETECTOR (KRIV)\nhdr\nLIST\nEXIT\nYES\n";
   const VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The file named could not be read: status 2.
+  EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_NE(r.out.find("WARNING: End of file found, before image header section. No data input"),
             std::string::npos)
       << r.out;

@@ -230,7 +230,9 @@ TEST(FffWriteFailure, AFullDiskIsReportedNotPassedOff) {
   const auto out = capture_stdout([&] { io_fwrite_string(unit, "header", "x", record, status); });
   fio_close_recordfile(unit);
   EXPECT_EQ(status, st_mod_fio + st_code_write);
-  EXPECT_NE(out.find("ERROR: Failed to write record 1"), std::string::npos);
+  EXPECT_NE(out.find("WARNING: Output file not written: /dev/full (disk full); no file was written"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

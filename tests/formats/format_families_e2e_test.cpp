@@ -121,7 +121,8 @@ TEST(FormatFamilies, BslFaultsAreReportedAndReadNothing) {
     run.input = std::string("INPUT DATA\nBSL FORMAT\nA12000.BSL\n") + c.answers +
                 "ADD\nEXIT\nYES\n";
     VensoResult r = run_venso(run);
-    EXPECT_EQ(r.exit_code, 0);
+    // The file named could not be read: status 2.
+    EXPECT_EQ(r.exit_code, 2);
     std::vector<std::string> expect = c.expect;
     expect.push_back("WARNING: No data exists at the moment");
     EXPECT_EQ(find_in_order(r.out, expect), expect.size()) << r.out;

@@ -100,7 +100,8 @@ TEST(ImageFormats, FourByteIntegersAndATruncatedTarvoFile) {
       "INPUT DATA\nTARVO\ncut.kdf\n1\n"
       "EXIT\nYES\n";
   VensoResult r = run_venso(run);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The cut file could not be read: status 2.
+  ASSERT_EQ(r.exit_code, 2) << r.out;
   const std::string bin = r.file("i4.bin");
   ASSERT_EQ(bin.size(), 12u) << r.out;
   EXPECT_EQ(bin.substr(0, 4), std::string("\x01\x00\x00\x80", 4));  // -2147483647

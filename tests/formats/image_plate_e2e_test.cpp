@@ -111,7 +111,8 @@ TEST(ImageFormatsEndToEnd, CompressedDiffractionDataRoundTripAndAFailedRead) {
               "INPUT DATA\nCOMPRESSED DIFFRACTION DATA\nf.cdd\n" + write_reals +
               "INPUT DATA\nCOMPRESSED DIFFRACTION DATA\nbad.cdd\n" + leave;
   VensoResult r = run_venso(run);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // bad.cdd could not be read: status 2.
+  ASSERT_EQ(r.exit_code, 2) << r.out;
   EXPECT_EQ(tifffile_values(r.path("out.tif")),
             "(4, 6) 0 1 2 3 4 5 100 101 102 103 104 105 200 201 202 203 204 205 300 301 302 303 "
             "304 305\n");

@@ -282,7 +282,9 @@ TEST(OwnFormat, AFailedWriteIsReportedAsSuch) {
   const auto text = capture_stdout([&] { write("/dev/full", out, 1, 1, 64, 64, true, retstat, status); });
   EXPECT_EQ(retstat, 2);
   EXPECT_EQ(status, st_mod_fio + st_code_write);
-  EXPECT_NE(text.find("ERROR: Failed to write record 1"), std::string::npos);
+  EXPECT_NE(text.find("WARNING: Output file not written: /dev/full (disk full); no file was written"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

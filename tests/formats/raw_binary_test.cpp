@@ -499,7 +499,9 @@ TEST(BinaryOutput, EscapesAndFailures) {
       << out;
   EXPECT_EQ(read_bytes(path), "old contents");
   out = write_binary("/no/such/dir/x.bin\n\n1\nYES\n\n\n", 4, 1, data, 2);
-  EXPECT_NE(out.find("WARNING: Error in opening file"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Output file not written: /no/such/dir/x.bin (no such folder)"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("[retstat=1 status=1]"), std::string::npos) << out;
   out = write_binary("/dev/full\n\n1\nYES\n\n\n", 4, 1, data, 2);
   EXPECT_NE(out.find("[retstat=2 status=1]"), std::string::npos) << out;

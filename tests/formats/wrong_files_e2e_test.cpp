@@ -163,10 +163,10 @@ TEST(WrongFilesEndToEnd, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
     const char* name;
     std::string input;
     const char* refusal;
-    int exit_code;  // a failed image input stops the command stream
+    int exit_code;  // a failed image input or load stops the command stream
   };
   const Case cases[] = {
-      {"LOAD GEOMETRY", "LOAD GEOMETRY\n" + sparse + "\n", "WARNING", 0},
+      {"LOAD GEOMETRY", "LOAD GEOMETRY\n" + sparse + "\n", "WARNING", 1},
       {"2-D ASCII FREE FORMAT", "INPUT DATA\n2-D ASCII FREE FORMAT\n" + sparse + "\n",
        "(it looks like a binary file)", 1},
   };

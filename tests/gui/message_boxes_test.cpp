@@ -109,7 +109,8 @@ TEST_F(MessageBoxes, WarningFromAMacroIsLoggedAndDoesNotWait) {
   io_close_unit(io_unit_log);
   EXPECT_EQ(status, st_good_value);
   EXPECT_EQ(count("coordinate"), 0) << "no pointer input is read";
-  EXPECT_EQ(out, "") << "the terminal receives nothing";
+  // The box's lines are told on the terminal too.
+  EXPECT_EQ(out, "WARNING: First line\n         second\n");
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();

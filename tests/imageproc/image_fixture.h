@@ -167,10 +167,12 @@ inline ImageRun run_on_image(const TestImage& input, const std::string& commands
   }
   run.input = typed + commands + "OUTPUT DATA\n\nout.vso\nEXIT\nYES\n";
   ImageRun r{run_venso(run), TestImage()};
+  // Typed, a write that was not made leaves its answers to the command
+  // offered instead, where the input runs out: status 1.
   if (typing == Typing::stream)
     expect_stream_outcome(r.result);
   else
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.out;
+    EXPECT_EQ(r.result.exit_code, r.result.exists("out.vso") ? 0 : 1) << r.result.out;
   EXPECT_FALSE(r.result.timed_out);
   if (r.result.exists("out.vso")) r.output = vso_image(r.result.file("out.vso"));
   return r;

@@ -214,7 +214,10 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
     EXPECT_EQ(auto_count(out, found), 2u) << out;
     EXPECT_EQ(auto_count(out, "INFO: Data smoothed or copied"), 2u) << out;
     EXPECT_EQ(auto_count(out, "\a"), 20u) << out;
-    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    // The alarm's box is told on the terminal too; nothing else warns.
+    EXPECT_EQ(auto_count(out, "WARNING"),
+              auto_count(out, "WARNING: TIME-OUT ALARM: NEW FILE DOESN'T EXIST YET"))
+        << out;
     // The alarm's is the only box.
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
   }

@@ -267,7 +267,10 @@ TEST_F(Files, LinesAreCopiedToTheLogAndTheOutputMacro) {
     show_line(false, {"Q:"});
     show_token(false, {"R:"});
   });
-  EXPECT_EQ(read("venso.log"), "P:abc def\nR: \n");
+  // The log's first line names the run.
+  const std::string logged = read("venso.log");
+  EXPECT_EQ(logged.rfind("INFO: Log opened ", 0), 0u) << logged;
+  EXPECT_EQ(logged.substr(logged.find('\n') + 1), "P:abc def\nR: \n");
   EXPECT_EQ(read("out.mac"), "abc def\n\n");
 }
 

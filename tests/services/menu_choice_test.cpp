@@ -55,6 +55,27 @@ TEST(Command, UniquePrefixMatching) {
   }
 }
 
+// An item in mixed case is taken typed in any case, and given back as the
+// menu writes it, so that the caller's comparison with its item holds.
+TEST(Command, AnItemInMixedCaseIsGivenAsWritten) {
+  const std::vector<std::string> calibrants = {"ALUMINA (Al2O3)", "CERIUM DIOXIDE", "PowderCIF"};
+  const MatchCase cases[] = {
+      {"typed as written", "ALUMINA (Al2O3)", 0, "ALUMINA (Al2O3)"},
+      {"typed in upper case", "ALUMINA (AL2O3)", 0, "ALUMINA (Al2O3)"},
+      {"a beginning in lower case", "alu", 0, "ALUMINA (Al2O3)"},
+      {"another item", "powdercif", 0, "PowderCIF"},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = st_good_value;
+    int code = 99;
+    std::string matched = "unchanged";
+    io_command(c.entered, calibrants, static_cast<int>(calibrants.size()), code, matched, status);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(matched, c.matched);
+  }
+}
+
 TEST(Command, EmptyEntryIsNull) {
   int status = st_good_value;
   int code = 0;

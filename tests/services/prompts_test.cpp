@@ -99,9 +99,10 @@ TEST(Prompts, Dialogues) {
       {"second token of a translated answer is dropped", "5 7\n8\n",
        {ask_int(true, 1, 10000, true, 512), ask_int(true, 1, 10000, true, 512)},
        "[int=5 status=good]\n" + num + "8\n[int=8 status=good]", ""},
-      {"default out of range is refused", "\n3\n", {ask_int(true, 1, 10000, true, 0)},
-       "NUMBER (Range: 1 to 10000) [0]:\nERROR LINE\nHELP LINE 1\nHELP LINE 2\n"
-       "NUMBER (Range: 1 to 10000) [0]:3\n[int=3 status=good]",
+      // No default is offered outside its range: an answer is needed.
+      {"default out of range is not offered", "\n3\n", {ask_int(true, 1, 10000, true, 0)},
+       "NUMBER (Range: 1 to 10000):\nERROR LINE\nHELP LINE 1\nHELP LINE 2\n"
+       "NUMBER (Range: 1 to 10000):3\n[int=3 status=good]",
        ""},
       {"answer out of range", "20000\n7\n", {ask_int(true, 1, 10000, true, 512)},
        num + "20000\nERROR LINE\nHELP LINE 1\nHELP LINE 2\n" + num + "7\n[int=7 status=good]", ""},

@@ -56,7 +56,10 @@ TEST(TerminalOutput, LinesAndPromptsReachTerminalAndLog) {
   EXPECT_EQ(out, expected);
   int s2 = st_good_value;
   io_close_logfile(s2);
-  EXPECT_EQ(read_all(log.path), expected);
+  // The log's first line names the run.
+  const std::string written = read_all(log.path);
+  EXPECT_EQ(written.rfind("INFO: Log opened ", 0), 0u) << written;
+  EXPECT_EQ(written.substr(written.find('\n') + 1), expected);
 }
 
 TEST(TerminalOutput, BadStatusWritesNothing) {

@@ -62,7 +62,10 @@ TEST(TerminalPut, TextKeepsItsBlanksAndLineEndsOnBothStreamsAndStaysOutOfTheLog)
   EXPECT_EQ(status, st_good_value);
   EXPECT_EQ(out, "value = 3 \nno line endab    |    42\nINFO: a message\n");
   EXPECT_EQ(err, "NOTE: to the error stream\n");
-  EXPECT_EQ(log.close_and_read(), "INFO: a message\n");
+  // The log's first line names the run.
+  const std::string logged = log.close_and_read();
+  EXPECT_EQ(logged.rfind("INFO: Log opened ", 0), 0u) << logged;
+  EXPECT_EQ(logged.substr(logged.find('\n') + 1), "INFO: a message\n");
 }
 
 TEST(TerminalPut, BadStatusWritesNothing) {

@@ -21,13 +21,13 @@ std::string first_file() {
 // Reads first.vso, goes through `between`, then writes the current data to
 // back.vso; returns back.vso, empty when it was not written.
 std::string read_then_write(const std::string& first, const std::string& between,
-                            std::string* out = nullptr) {
+                            std::string* out = nullptr, int exit_code = 0) {
   VensoRun run;
   run.args = {"-nogr", "-dim8x4"};
   run.files["first.vso"] = first;
   run.input = "INPUT DATA\n\nfirst.vso\n" + between + "OUTPUT DATA\n\nback.vso\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, exit_code) << r.out;
   EXPECT_FALSE(r.timed_out);
   if (out != nullptr) *out = r.out;
   return r.exists("back.vso") ? r.file("back.vso") : std::string();
@@ -43,10 +43,11 @@ TEST(DataSetBookkeeping, InputThatFailsOrIsCancelledKeepsTheData) {
   struct Case {
     const char* name;
     std::string between;  // typed after the first file was read
+    int exit_code = 0;    // 2 when a file named was not read
   };
   // An escape leaves the status set: the loop's reset question is answered.
   const Case cases[] = {
-      {"file that cannot be opened", "INPUT DATA\n\nno-such-file.vso\n"},
+      {"file that cannot be opened", "INPUT DATA\n\nno-such-file.vso\n", 2},
       {"escape at the format menu", "INPUT DATA\n\\\\\nYES\n"},
       {"escape at the file name prompt", "INPUT DATA\n\n\\\\\nYES\n"},
       {"HELP chosen in the format menu", "INPUT DATA\nHELP\n"},
@@ -55,7 +56,7 @@ TEST(DataSetBookkeeping, InputThatFailsOrIsCancelledKeepsTheData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    const std::string back = read_then_write(first, c.between, &out);
+    const std::string back = read_then_write(first, c.between, &out, c.exit_code);
     EXPECT_NE(out.find("OUTPUT FILE NAME"), std::string::npos) << out;
     EXPECT_EQ(out.find("No data exists"), std::string::npos) << out;
     EXPECT_TRUE(back == reference) << "back.vso differs from the first file's data\n" << out;
@@ -68,7 +69,8 @@ TEST(DataSetBookkeeping, FailedFirstInputDefinesNothing) {
   run.args = {"-nogr", "-dim8x4"};
   run.input = "INPUT DATA\n\nno-such-file.vso\nOUTPUT DATA\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The file named was not read: status 2.
+  EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"no-such-file.vso", "OUTPUT DATA",
                                   "WARNING: No data exists at the moment"}),
             3u)

@@ -36,12 +36,13 @@ TEST(FilesCommands, ThroughTheKeyboard) {
        {},
        0,
        {}},
+      // Input that runs out inside a command ends the run with status 1.
       {"the calculator ends with the input",
        keyboard,
        "CALCULATOR\n2\n",
-       {"ENTER VALUE OR OPERATOR", "INFO: BYE: VENSO"},
+       {"ENTER VALUE OR OPERATOR", "WARNING: The input ran out inside a command", "INFO: BYE: VENSO"},
        {},
-       0,
+       1,
        {}},
       {"block copy without memories",
        with_data,
@@ -85,9 +86,9 @@ TEST(FilesCommands, ThroughTheKeyboard) {
       {"a menu left by the end of the input",
        command_stream,
        "GUI\nSET-UP\n",
-       {"INFO: BYE: VENSO"},
+       {"ERROR: The command stream ended inside a command", "INFO: BYE: VENSO"},
        {},
-       0,
+       1,
        {}},
   };
   for (const VensoCase& c : cases) {

@@ -56,7 +56,8 @@ TEST(ImageInputOutput, MissingFileLeavesTheDataUndefined) {
   run.args = {"-nogr", "-dim8x4"};
   run.input = "INPUT DATA\n\nno-such-file.vso\nADD\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The file named was not read: status 2.
+  EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_FALSE(r.timed_out);
   // ADD then needs data: the no-data warning offers INPUT DATA again.
   EXPECT_EQ(find_in_order(r.out, {"WARNING: Error in opening file", "ADD",

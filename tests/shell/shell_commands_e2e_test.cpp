@@ -431,7 +431,9 @@ TEST(CommandLanguage, MacroRunOverAFileSeries) {
         "#IN s(11) = img_001.tif\n", "*** END OF MACRO FILE ***",
         "INFO: Sequence counter value =        2\n", "      Input file = img_002.tif\n",
         "CONFIRM EXIT [NO]:EXIT MENU",
-        "ERROR: Line 2 of the macro is no answer to \"CONFIRM EXIT\": EXIT MENU",
+        "WARNING: Line 2 of the macro is no answer to \"CONFIRM EXIT\": EXIT MENU",
+        "ERROR: Lines 2 and 3 of the macro are no answers to \"CONFIRM EXIT\": EXIT MENU, then "
+        "LIST VARIABLES",
         "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.", bye},
        {"lys1_", "Sequence counter value =        3"},
        {},

@@ -50,7 +50,8 @@ TEST(Startup, UnwritableDefaultsFileIsReportedAndKept) {
   // A directory where the file should be: it can be neither read nor replaced.
   run.home_files[".venso.def/keep"] = "x";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0);
+  // The defaults are lost: the run ends with status 2.
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.out.find("WARNING: Problem saving default values"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("INFO: BYE: VENSO "), std::string::npos);
   EXPECT_TRUE(r.exists("~/.venso.def/keep"));
@@ -83,12 +84,12 @@ TEST(Startup, ArraySizesThatDoNotFitAreRefused) {
        "30\n20\n\nEXIT\nYES\n",
        {"WARNING: Program arrays of 46341 x 46341 elements are too large", asked, bye},
        0},
-      {"a start-up macro that is missing is said to be, and the run goes on",
+      {"a start-up macro that is missing is said to be, and the run goes on to status 2",
        {"-nogr", "-dim8x8", "-macmissing.mac"},
        "EXIT\nYES\n",
        {"WARNING: Macro file as specified on command file could not be opened",
-        "Main menu: ENTER COMMAND", bye},
-       0},
+        "Main menu: ENTER COMMAND", "1 input file not read: missing.mac (no such file)", bye},
+       2},
       {"asked sizes that do not fit end the run with its closing lines",
        {"-nogr", "-dim0x0"},
        "1000000\n1000000\n\n",

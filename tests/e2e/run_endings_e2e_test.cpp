@@ -1,0 +1,324 @@
+// How a run ends, one row per ending: the input, the exit status, the
+// closing line and the files left afterwards. 0 only when every command
+// ran and every output was written; 1 when the input was stopped, ran out
+// inside a command or left an error; 2 when the run finished but lost an
+// output, an input file or a file to load, each counted and named.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/gui/x_session.h"
+#include "tests/support/tiff_image.h"
+
+namespace {
+
+struct Ending {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;  // laid in the work directory
+  std::string input;                         // standard input
+  int exit_code;
+  std::string closing;                       // the closing line (a part of it)
+  std::vector<std::string> expect = {};      // also shown, in this order
+  std::vector<std::string> present = {};     // files left afterwards
+  std::vector<std::string> absent = {};      // files not written
+  std::map<std::string, std::vector<std::string>> file_has = {};  // texts in a file
+};
+
+const std::vector<std::string> stream = {"-nogr", "-dim16x16", "-com"};
+const std::vector<std::string> typed = {"-nogr", "-dim16x16"};
+std::vector<std::string> with_macro(const char* name) {
+  return {"-nogr", "-dim16x16", std::string("-mac") + name};
+}
+
+const std::string blank_data = "CREATE DATA\n\n\n";
+const std::string write_ok = "OUTPUT DATA\n\nok.vso\n";
+const std::string leave = "EXIT\nYES\n";
+// Two rows of data: 1-D INTERPOLATION refuses them with a bad status.
+const std::string an_error = blank_data + "1-D INTERPOLATION\n";
+const std::string geometry_header = "! VENSO Experimental Geometry Parameter File\n \n";
+
+const char* const clean = "INFO: The run ends with exit status 0: every command ran";
+const char* const stopped = "WARNING: Input was stopped by an error: the run ends with exit status 1";
+const char* const ran_out = "WARNING: The input ran out inside a command: the run ends with exit status 1";
+const char* const lost = "WARNING: The run finished, but something was lost: exit status 2; ";
+const char* const stream_stop = "       The command stream is stopped and the run ends.";
+
+void check_ending(const Ending& e, const std::map<std::string, std::string>& env = {}) {
+  SCOPED_TRACE(e.name);
+  VensoRun run;
+  run.args = e.args;
+  run.files = e.files;
+  run.input = e.input;
+  run.env = env;
+  run.timeout = std::chrono::seconds(60);
+  const VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << "waited instead of ending:\n" << r.out;
+  EXPECT_EQ(r.exit_code, e.exit_code) << r.out;
+  std::vector<std::string> in_order = e.expect;
+  in_order.push_back(e.closing);
+  in_order.push_back("INFO: BYE: VENSO");
+  const std::size_t found = find_in_order(r.out, in_order);
+  EXPECT_EQ(found, in_order.size())
+      << "not found in order: " << (found < in_order.size() ? in_order[found] : "") << "\n"
+      << r.out;
+  // One closing line, whatever the ending.
+  const std::string head = e.closing.substr(0, e.closing.find(':'));
+  std::size_t closings = 0;
+  for (const char* c : {clean, stopped, ran_out, lost,
+                        "WARNING: An error was not reset", "WARNING: An error was left"})
+    for (std::size_t at = r.out.find(c); at != std::string::npos; at = r.out.find(c, at + 1))
+      ++closings;
+  EXPECT_EQ(closings, 1u) << r.out;
+  // A stop says its own clear lines; no internal trace of it.
+  if (e.exit_code == 1 && e.closing != "WARNING: An error was not reset") {
+    EXPECT_EQ(r.out.find("STATUS: The \"status\" value is set to the user escape"),
+              std::string::npos)
+        << r.out;
+  }
+  for (const std::string& name : e.present) EXPECT_TRUE(r.exists(name)) << name << "\n" << r.out;
+  for (const std::string& name : e.absent) EXPECT_FALSE(r.exists(name)) << name << "\n" << r.out;
+  for (const auto& [name, texts] : e.file_has) {
+    ASSERT_TRUE(r.exists(name)) << name;
+    const std::string content = r.file(name);
+    EXPECT_EQ(find_in_order(content, texts), texts.size()) << name << ":\n" << content;
+  }
+}
+
+TEST(RunEndings, CleanRunsOfEachKindEndWithStatusZero) {
+  const std::string recorded = "%!*\\ BEGINNING OF IO MACRO FILE\n%!*\\\n%!*\\ This is a comment line\n"
+                               "%!*\\\n" + blank_data + write_ok + "%!*\\ END OF IO MACRO FILE\n";
+  const Ending rows[] = {
+      {"a command stream", stream, {}, blank_data + write_ok + leave, 0, clean, {}, {"ok.vso"}},
+      {"typed at the terminal", typed, {}, blank_data + write_ok + leave, 0, clean, {}, {"ok.vso"}},
+      {"a start-up macro", with_macro("ok.mac"), {{"ok.mac", blank_data + write_ok}}, leave, 0,
+       clean, {"*** END OF MACRO FILE ***"}, {"ok.vso"}},
+      {"a start-up macro that ends inside a command, the terminal answering the rest",
+       with_macro("part.mac"), {{"part.mac", "CREATE DATA\n16\n"}}, "\n" + write_ok + leave, 0,
+       clean, {"*** END OF MACRO FILE ***"}, {"ok.vso"}},
+      {"a recorded macro given as the command stream: its comment lines are comments",
+       stream, {}, recorded + leave, 0, clean, {}, {"ok.vso"}},
+      {"a log of the run: its first line names the run, its last the ending",
+       stream, {}, "OPEN LOG\nrun.log\n" + blank_data + write_ok + leave, 0, clean, {},
+       {"ok.vso", "run.log"}, {},
+       {{"run.log",
+         {"INFO: Log opened ", "-com", clean, "INFO: Log closed ", "; exit status 0"}}}},
+      {"an error reset by the stream's next line", stream, {},
+       blank_data + "CADD\n2\nSTORE\nSET PIXEL VALUE\n2\n2\n0\nEXCHANGE\nDIVIDE\nYES\n" +
+           write_ok + leave,
+       0, clean, {"Divide by zero encountered", "RESET \"status\" [YES]:YES"}, {"ok.vso"}},
+      {"a refused answer asked once more, the next line taken", stream, {},
+       blank_data + "THRESHOLD\n10\n9\n11\n" + write_ok + leave, 0, clean,
+       {"WARNING: Line 6 of the command stream is no answer to \"MAXIMUM THRESHOLD VALUE\": 9",
+        "         The question is asked again: the next line answers it.", "[1.700000E+38]:11"},
+       {"ok.vso"}},
+      {"a geometry file loaded whole", stream,
+       {{"g.geo", geometry_header + "SAMPLE_DISTANCE =  0.15000\n"}},
+       "LOAD GEOMETRY\ng.geo\n" + blank_data + write_ok + leave, 0, clean, {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
+TEST(RunEndings, AStoppedInputOrAnUnresetErrorEndsWithStatusOne) {
+  const Ending rows[] = {
+      {"NO at the RESET question", stream, {}, an_error + "NO\n" + write_ok + leave, 1,
+       "WARNING: An error was not reset", {"RESET \"status\" [YES]:NO"}, {}, {"ok.vso"}},
+      {"another line at the RESET question stops the stream", stream, {},
+       an_error + write_ok + leave, 1, stopped,
+       {"ERROR: Line 5 of the command stream is no answer to \"RESET \"status\"\": OUTPUT DATA",
+        stream_stop},
+       {}, {"ok.vso"}},
+      {"a second refused answer to one question", stream, {},
+       blank_data + "THRESHOLD\n10\n9\n8\n" + write_ok + leave, 1, stopped,
+       {"ERROR: Lines 6 and 7 of the command stream are no answers to \"MAXIMUM THRESHOLD "
+        "VALUE\": 9, then 8",
+        stream_stop},
+       {}, {"ok.vso"}},
+      {"a command stream that ends inside a command's questions", stream, {}, "CREATE DATA\n16\n",
+       1, ran_out, {"ERROR: The command stream ended inside a command, before it had its answers."}},
+      {"a macro that ends inside a command's questions, with nothing typed after it",
+       with_macro("cut.mac"), {{"cut.mac", "CREATE DATA\n16\n"}}, "", 1, ran_out,
+       {"*** END OF MACRO FILE ***", "ERROR: The input ended inside a command"}},
+      {"a missing geometry file stops the stream", stream, {},
+       "LOAD GEOMETRY\nmissing.geo\n" + blank_data + write_ok + leave, 1, stopped,
+       {"WARNING: Geometry file not loaded: missing.geo (no such file)", stream_stop}, {},
+       {"ok.vso"}},
+      {"a geometry file with a bad value is refused whole", stream,
+       {{"bad.geo", geometry_header + "WAVELENGTH =  0.10000E-09\nSAMPLE_DISTANCE = far\n"}},
+       "LOAD GEOMETRY\nbad.geo\n" + blank_data + write_ok + leave, 1, stopped,
+       {"WARNING: Geometry file not loaded: bad.geo (the value of SAMPLE_DISTANCE is not a number)"},
+       {}, {"ok.vso"}},
+      {"a refused model file stops the stream before the model is saved", stream,
+       {{"bad.mod", "not a model\n"}},
+       blank_data + "FIT\nLOAD MODEL\nbad.mod\nSAVE MODEL\nnew.mod\nEXIT\n" + leave, 1, stopped,
+       {"WARNING: Model file not loaded: bad.mod", stream_stop}, {}, {"new.mod"}},
+      {"a second missing name at a reader's retype", stream, {},
+       "INPUT DATA\nTIFF\nmissing.tif\nmissing2.tif\n" + write_ok + leave, 1, stopped,
+       {"Error in opening file, Please retype name",
+        "WARNING: Line 3 of the command stream is no answer to \"DATA FILE NAME\": missing.tif",
+        "ERROR: Lines 3 and 4 of the command stream are no answers to \"DATA FILE NAME\": "
+        "missing.tif, then missing2.tif"},
+       {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
+TEST(RunEndings, ARunThatLostSomethingEndsWithStatusTwoAndNamesIt) {
+  const Ending rows[] = {
+      {"an output to a full disc", stream, {},
+       blank_data + "OUTPUT DATA\n\n/dev/full\n" + write_ok + leave, 2,
+       std::string(lost) + "1 output not written: /dev/full (disk full)",
+       {"WARNING: Output file not written: /dev/full (disk full); no file was written"},
+       {"ok.vso"}},
+      {"an output into a folder that does not exist", stream, {},
+       blank_data + "OUTPUT DATA\n\nnofolder/a.vso\n" + write_ok + leave, 2,
+       std::string(lost) + "1 output not written: nofolder/a.vso (no such folder)",
+       {"WARNING: Output file not written: nofolder/a.vso (no such folder); no file was written"},
+       {"ok.vso"}},
+      {"two writers' failures, counted and named", stream, {},
+       blank_data + "OUTPUT DATA\n\n/dev/full\nOUTPUT DATA\nSPREAD SHEET\nYES\n/dev/full\n" +
+           "OUTPUT DATA\nVENSO STANDARD FORMAT\nok.vso\n" + leave,
+       2, std::string(lost) + "2 outputs not written: /dev/full (disk full), /dev/full (disk full)",
+       {}, {"ok.vso"}},
+      {"typed at the terminal, the failed write told the same way", typed, {},
+       blank_data + "OUTPUT DATA\n\n/dev/full\n" + write_ok + leave, 2,
+       std::string(lost) + "1 output not written: /dev/full (disk full)", {}, {"ok.vso"}},
+      {"typed, a geometry file that is missing", typed, {},
+       "LOAD GEOMETRY\nmissing.geo\n" + blank_data + write_ok + leave, 2,
+       std::string(lost) + "1 file not loaded: missing.geo (no such file)", {}, {"ok.vso"}},
+      {"typed, an image file that could not be read", typed, {},
+       "INPUT DATA\n\nmissing.vso\n" + blank_data + write_ok + leave, 2,
+       std::string(lost) + "1 input file not read: missing.vso", {}, {"ok.vso"}},
+      {"a start-up macro that does not open", with_macro("nomacro.mac"), {},
+       blank_data + write_ok + leave, 2,
+       std::string(lost) + "1 input file not read: nomacro.mac (no such file)", {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
+// What a question offers and takes from a stream: a default within its
+// range, a macro named inside a macro said not to run, and no EXCHANGE
+// offered with no result in the memory.
+TEST(RunEndings, QuestionsOfferAndTakeWhatTheyShould) {
+  const Ending rows[] = {
+      {"a default outside its range is not offered", stream, {},
+       blank_data + "FIT\nSET UP\nHALT CRITERION\n1\n0.5\nEXIT\nEXIT\n" + write_ok + leave, 0,
+       clean, {"MAXIMUM GOOD FIT (Range: 1.000000E-07 to 100.0000):0.5"}, {"ok.vso"}},
+      {"a macro named inside a macro is said not to run", stream,
+       {{"other.mac", blank_data}}, "MACRO\nother.mac\n" + blank_data + write_ok + leave, 0, clean,
+       {"WARNING: Macros do not nest: other.mac is not run"}, {"ok.vso"}},
+      {"no EXCHANGE offered after a result that was not made", stream, {},
+       blank_data + "REBIN\n1\n1\n5\n1\nYES\n" + write_ok + leave, 0, clean,
+       {"RESET \"status\" [YES]:YES", "Main menu: ENTER COMMAND [REBIN]:OUTPUT DATA"}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
+// The README's recipe for a long series split into ranges run side by side,
+// each with its own log and exit status, and one home whose defaults file
+// both runs replace at their ends: it is whole afterwards, and both ranges
+// are integrated.
+TEST(RunEndings, TwoRangesOfASeriesRunSideBySide) {
+  char pattern[] = "/tmp/venso_ranges_home_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  const std::string geometry =
+      "! VENSO Experimental Geometry Parameter File\n \nWAVELENGTH =  0.14880E-09\n"
+      "SAMPLE_DISTANCE =  0.20000\nX_BEAM_CENTRE =   16.500\nY_BEAM_CENTRE =   16.500\n"
+      "X_PIXEL_SIZE =  0.10000E-03\nY_PIXEL_SIZE =  0.10000E-03\n";
+  std::map<std::string, std::string> files = {{"night.geo", geometry}};
+  for (int k = 1; k <= 4; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "run_%04d.tif", k);
+    files[name] = tiff_image(32, 32, TiffPixels::u16, [k](int i, int j) { return 10 * k + i + j; });
+  }
+  // The macro of one range: its first and last file, its log and result.
+  const auto range = [&](const std::string& first, const std::string& last,
+                         const std::string& tag) {
+    VensoRun run;
+    run.args = {"-nogr", "-dim32x32", "-mac" + tag + ".mac"};
+    run.files = files;
+    run.files[tag + ".mac"] = "OPEN LOG\n" + tag + ".log\nLOAD GEOMETRY\nnight.geo\nGUI\n"
+                              "FILE SERIES\nINTEGRATE\n" + first + "\nO.K.\nYES\n" + last +
+                              "\n1\nO.K.\nEXIT\nO.K.\nO.K.\nNO\nOUTPUT\nVENSO FORMAT\nNO\n" +
+                              tag + ".vso\nEXIT\nEXIT MENU\nEXIT\nYES\n";
+    run.env["HOME"] = home;
+    run.timeout = std::chrono::seconds(120);
+    return run;
+  };
+  const VensoRun a = range("run_0001.tif", "run_0002.tif", "a");
+  const VensoRun b = range("run_0003.tif", "run_0004.tif", "b");
+  auto first = std::async(std::launch::async, [a] { return run_venso(a); });
+  auto second = std::async(std::launch::async, [b] { return run_venso(b); });
+  const VensoResult ra = first.get();
+  const VensoResult rb = second.get();
+  for (const auto* r : {&ra, &rb}) {
+    ASSERT_FALSE(r->timed_out) << r->out;
+    EXPECT_EQ(r->exit_code, 0) << r->out;
+    EXPECT_NE(r->out.find(clean), std::string::npos) << r->out;
+  }
+  ASSERT_TRUE(ra.exists("a.vso") && ra.exists("a.log")) << ra.out;
+  ASSERT_TRUE(rb.exists("b.vso") && rb.exists("b.log")) << rb.out;
+  EXPECT_NE(ra.file("a.log").find("; exit status 0"), std::string::npos) << ra.file("a.log");
+  EXPECT_NE(rb.file("b.log").find("; exit status 0"), std::string::npos) << rb.file("b.log");
+  EXPECT_NE(ra.out.find("run_0001.tif"), std::string::npos);
+  EXPECT_EQ(ra.out.find("run_0003.tif"), std::string::npos);
+  // The shared defaults file is one run's whole file, never a mixture.
+  std::FILE* f = std::fopen((home + "/.venso.def").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string defaults;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) defaults.append(buffer, n);
+  std::fclose(f);
+  EXPECT_EQ(defaults.rfind("DATABASE DEFAULT VALUES FILE\n", 0), 0u) << defaults;
+  EXPECT_EQ(defaults.find("DATABASE DEFAULT VALUES FILE", 1), std::string::npos) << defaults;
+  EXPECT_EQ(defaults.back(), '\n');
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+}
+
+// The start-up macro of a keyboard run with the window: where it stops or
+// ends inside a graphical menu or window, the run ends in order instead of
+// waiting for the pointer.
+class RunEndingsWindow : public XSessionTest {};
+
+TEST_F(RunEndingsWindow, AStartUpMacroNeverLeavesTheRunWaitingForThePointer) {
+  const std::vector<std::string> key = {"-key", "-dim64x64", "-macm.mac"};
+  const std::string gui = blank_data + "GUI\nIMAGE PROCESSING (GENERAL)\n";
+  const Ending rows[] = {
+      {"a clean macro with the window", key, {{"m.mac", blank_data + write_ok + leave}}, "", 0,
+       clean, {}, {"ok.vso"}},
+      {"the message window closed by the menu's next line", key,
+       {{"m.mac", gui + "MATHS\n?\nEXIT\nEXIT\nEXIT MENU\n" + write_ok + leave}}, "", 0, clean,
+       {"ENTER COMMAND: [O.K.]:EXIT"}, {"ok.vso"}},
+      {"a macro that ends inside a graphical menu", key, {{"m.mac", gui}}, "", 1, ran_out,
+       {"*** END OF MACRO FILE ***", "ERROR: The input ended inside a command"}},
+      {"two refused values in a graphical form", key,
+       {{"m.mac", "GUI\nSET-UP\nOVER-RIDE VALUES\nDEFAULT X-PIXEL SIZE\n0.005\n0.004\nO.K.\nEXIT\n"
+                  "EXIT MENU\n" + write_ok + leave}},
+       "", 1, stopped,
+       {"WARNING: Line 5 of the macro is no answer to", "ERROR: Lines 5 and 6 of the macro are no "
+        "answers to"},
+       {}, {"ok.vso"}},
+      {"a first file of a series that cannot be read", key,
+       {{"m.mac", "GUI\nFILE SERIES\nAVERAGE\nmissing_001.tif\nYES\nmissing_003.tif\n1\nEXIT\n"
+                  "EXIT MENU\n" + write_ok + leave}},
+       "", 1, std::string(stopped) + "; 1 input file not read: missing_001.tif",
+       {"WARNING: File input failed during a macro. Macro automatically terminated."}, {},
+       {"ok.vso"}},
+      {"a line a graphical menu does not take", key,
+       {{"m.mac", gui + "FILTR\nEXIT\nEXIT MENU\n" + write_ok + leave}}, "", 1, stopped,
+       {"ERROR: Line 6 of the macro is not a choice of this menu: FILTR"}, {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e, {{"DISPLAY", server->name()}});
+}
+
+}  // namespace
