@@ -189,7 +189,7 @@ int io_open_replacement(const std::string& name, IoReplacement& replacement, boo
     // A raw file of a series the run worked on is kept whatever name it
     // is given here.
     if (S_ISREG(existing.st_mode) && io_series_member_file(target)) {
-      io_note_write_error(EPERM);
+      io_note_write_error(io_series_member_kept);
       reason = "a file of the series the run read, which is kept";
       int said = st_good_value;
       io_write("WARNING: " + name + " is a file of the series the run read: it is not replaced",

@@ -87,6 +87,8 @@ std::string io_reason_text(int error_number, bool writing) {
       return "read-only file system";
     case EFBIG:
       return "file too large";
+    case io_series_member_kept:
+      return "a file of the series the run read";
     default:
       return lower_first(std::strerror(error_number));
   }

@@ -29,7 +29,9 @@ int io_loss_count();
 std::string io_losses_text();
 
 // The system's reason (an errno value) in words, for a file being written
-// or read: "disk full", "no such folder", "no such file", ...
+// or read: "disk full", "no such folder", "no such file", ...; or the run's
+// own reason io_series_member_kept, no errno value.
+inline constexpr int io_series_member_kept = -1;
 std::string io_reason_text(int error_number, bool writing);
 
 // Kept by the layer that opens, writes and closes output files when one of

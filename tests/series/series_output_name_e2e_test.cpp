@@ -97,7 +97,14 @@ TEST(SeriesOutputName, AMemberOfTheSeriesIsNeverReplacedWhateverItsSpelling) {
                 here + c.name +
                 "\nEXIT\nEXIT MENU\nEXIT\nYES\n";
     const VensoResult r = run_venso(run);
-    ASSERT_EQ(r.exit_code, 0) << r.out;
+    // A refused output is a loss the run ends on.
+    ASSERT_EQ(r.exit_code, c.refused ? 2 : 0) << r.out;
+    if (c.refused) {
+      EXPECT_NE(r.out.find("1 output not written: " + here + c.name +
+                           " (a file of the series the run read)"),
+                std::string::npos)
+          << r.out;
+    }
     for (int k = 1; k <= 3; ++k) {
       std::ifstream in(dir / ("a" + std::to_string(k) + ".vso"), std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
