@@ -15,6 +15,7 @@
 #include "diffraction/integration/distortion_radial.h"
 #include "display/interface_items.h"
 #include "services/geometry_record.h"
+#include "services/pi.h"
 
 struct VsoDiffractionKept {
   // The beam centre menu: the keyboard menu's default and the clicked points.
@@ -42,7 +43,7 @@ struct VsoDiffractionKept {
   // The cake screen.
   struct CakeScreenKept {
     bool first_use = true;
-    float start_azimuth = 0.0f, end_azimuth = 6.283185f;  // the whole turn
+    float start_azimuth = 0.0f, end_azimuth = vso_two_pi;  // the whole turn
     float inner_limit = 0.0f, outer_limit = 0.0f;
     bool outline_shown = false;
     bool aspect_answer = false;
@@ -83,7 +84,7 @@ struct VsoDiffractionKept {
   // read, and the ring.
   struct {
     VsoGeometry geometry{.distance = 0.2f, .wavelength = 1.488e-10f};
-    float two_theta = 5.0f * (3.1415925f / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
+    float two_theta = 5.0f * (vso_pi / 180.0f), maximum = 500.0f, width = 2.0f;  // 5 degrees
   } powderring;
 
   // Bragg's law calculator, in SI units.

@@ -16,6 +16,10 @@ void vso_3dsurface(std::string& graphics_type, VsoDataSet& current, VsoDataSet& 
 
 // "ASPECT RATIO": square pixels or not.
 void vso_aspectratio(int& status);
+// Its question's help and error, which the OPTIONS menu and the cake screen
+// ask too.
+extern const std::string vso_aspect_help[4];
+extern const std::string vso_aspect_error[1];
 
 // "DISPLAY LIMITS": most pixels shown per direction.
 void vso_displaylimits(int& status);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/interface_driver.h"
+#include "services/pi.h"
 
 struct VsoDisplayKept {
   // The 3-D surface: the angles (radians), the mode and the resolution limit
@@ -16,8 +17,8 @@ struct VsoDisplayKept {
   struct Surface {
     bool normal_mode = true;
     int normal_colours = 30;
-    float longitude = 30.0f * (3.14159265f / 180.0f);
-    float elevation = 60.0f * (3.14159265f / 180.0f);
+    float longitude = 30.0f * (vso_pi_nearest / 180.0f);
+    float elevation = 60.0f * (vso_pi_nearest / 180.0f);
     int normal_limit = 0;   // 0: not yet read
     int colour_levels = 0;  // 0 before any answer
   } surface;

@@ -14,18 +14,19 @@ constexpr int surface_limit_max = 2000;
 
 }  // namespace
 
+const std::string vso_aspect_help[4] = {
+    "Enter  \"YES\"  if  you want image display with automatic correct aspect",
+    "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
+    "display region.  This  may  result in non-square pixels,  but  may  be",
+    "preferable for very non-square images."};
+const std::string vso_aspect_error[1] = {"Enter \"YES\" on \"NO\""};
+
 void vso_aspectratio(int& status) {
   if (st_bad("Subroutine VSO_ASPECTRATIO V0.2", status)) return;
   bool square = true;
   gs_inq_iaspect(square, status);
-  static const std::string help[4] = {
-      "Enter  \"YES\"  if  you want image display with automatic correct aspect",
-      "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
-      "display region.  This  may  result in non-square pixels,  but  may  be",
-      "preferable for very non-square images."};
-  static const std::string error[1] = {"Enter \"YES\" on \"NO\""};
-  io_inpl(false, false, false, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", help, error,
-          square, status);
+  io_inpl(false, false, false, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
+          vso_aspect_help, vso_aspect_error, square, status);
   gs_set_iaspect(square, status);
 }
 

@@ -35,6 +35,7 @@
 #include "services/geometry_record.h"
 #include "services/io_state.h"
 #include "services/number_to_text.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -504,7 +505,7 @@ void vso_click(float x, float y, bool& draw_data, bool& draw_menu, VsoDataSet& c
     dg_text(0.0f, top - 0.04f, " Y = " + io_rtoc(shown_y), status);
     if (geometry.defined && trimmed(c.xlabel) == two_theta_label) {
       const float d =
-          geometry.wavelength / (2.0f * std::sin(shown_x / 2.0f * 3.1415926f / 180.0f)) * 1.0e10f;
+          geometry.wavelength / (2.0f * std::sin(shown_x / 2.0f * vso_pi / 180.0f)) * 1.0e10f;
       dg_text(0.0f, top - 0.06f, d_spacing_text(d), status);
     }
   }

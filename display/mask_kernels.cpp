@@ -7,11 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "services/pi.h"
 #include "services/row_blocks.h"
 
 namespace {
 
-constexpr float two_pi = 6.28318530718f;
+constexpr float two_pi = vso_two_pi_nearest;
 
 std::size_t at(int xmaxdat, int i, int j) {
   return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(xmaxdat) +

@@ -12,6 +12,7 @@
 #include "gui/message_boxes.h"
 #include "gui/value_input.h"
 #include "maths/plane_geometry.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr float pi = 3.14159265359f;
-constexpr float two_pi = 6.28318530718f;
+constexpr float pi = vso_pi_nearest;
+constexpr float two_pi = vso_two_pi_nearest;
 
 const std::string peak_lines[] = {"Click on coordinates to define centre of",
                                   "circular regions to mask-out. Click in prompt",

@@ -60,14 +60,8 @@ void aspect_ratio(GsPass& p, int& status) {
   bool square = true;
   gs_inq_iaspect(square, status);
   bool answer = square;
-  const std::string help[] = {
-      "Enter  \"YES\"  if  you want image display with automatic correct aspect",
-      "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
-      "display region.  This  may  result in non-square pixels,  but  may  be",
-      "preferable for very non-square images."};
-  const std::string errors[] = {"Enter \"YES\" on \"NO\""};
-  gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY", help, errors,
-          answer, status);
+  gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
+          vso_aspect_help, vso_aspect_error, answer, status);
   if (status == st_good_value && answer != square)
     gs_set_iaspect(answer, status);
   else

@@ -26,12 +26,13 @@
 #include "plot/image_display.h"
 #include "plot/view_3d.h"
 #include "services/io_state.h"
+#include "services/pi.h"
 #include "services/status.h"
 
 namespace {
 
-constexpr float degree = 3.14159265f / 180.0f;
-constexpr float two_pi = 2.0f * 3.14159265f;
+constexpr float degree = vso_pi_nearest / 180.0f;
+constexpr float two_pi = vso_two_pi_nearest;
 constexpr int fast_limit = 50;
 
 using SurfaceKept = VsoDisplayKept::Surface;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* position = "Subroutine VSO_LSQVENSO V0.9";
 
-constexpr float two_pi = 6.2831850f;
+constexpr float two_pi = vso_two_pi;
 
 // Stores a result while the capacity lasts.
 void add_result(VsoFitModel& model, float value) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float re_degree = 3.1415925f / 180.0f;
+constexpr float re_degree = vso_pi / 180.0f;
 constexpr float re_huge = 1.7e38f;
 
 void re_real(const char* prompt, float lower, float upper, io_lines help, const char* error,

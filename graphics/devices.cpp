@@ -7,6 +7,7 @@
 #include "graphics/colour_table.h"
 #include "graphics/postscript/postscript_driver.h"
 #include "graphics/x11/x11_driver.h"
+#include "services/pi.h"
 #include "services/terminal_output.h"
 
 namespace {
@@ -92,7 +93,7 @@ int x11_value(T value, int&) {
 }
 
 int x11_textangle(float degrees, int& status) {
-  return x11_value<float, dg_x11_textangle>(degrees * 3.1415926f / 180.0f, status);
+  return x11_value<float, dg_x11_textangle>(degrees * vso_pi / 180.0f, status);
 }
 
 int x11_textalignment(int horizontal, int vertical, int&) {

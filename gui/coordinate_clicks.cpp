@@ -46,10 +46,21 @@ void echo_points(bool to_macro, int n, const float* x, const float* y, int& stat
                     status);
 }
 
-// The typed form: a count, then x and y of each point. A count beyond the
-// caller's arrays is refused; one below 1 gives no point.
+// The typed form, with the points typed in full echoed to the log.
 void typed_points(int max_points, int& num_points, float* x, float* y, int& status) {
-  constexpr const char* position = "Subroutine GS_INP_COORDINATES V0.6";
+  int typed = 0;
+  if (!gs_typed_points(max_points, typed, x, y, "Subroutine GS_INP_COORDINATES V0.6", status))
+    return;
+  num_points = typed;
+  if (status != st_good_value) return;
+  // The typed lines are in a macro being recorded already.
+  echo_points(false, num_points, x, y, status);
+}
+
+}  // namespace
+
+bool gs_typed_points(int max_points, int& typed, float* x, float* y, const char* position,
+                     int& status) {
   gs_update(status);
   static const std::string count_help[1] = {"NUMBER COORDINATES (GRAPHICAL INPUT)"};
   static const std::string count_error[1] = {"Enter valid integer value"};
@@ -59,30 +70,25 @@ void typed_points(int max_points, int& num_points, float* x, float* y, int& stat
   int wanted = 0;
   io_inpi(false, 0, 0, false, "NUMBER OF COORDINATES (GRAPHICAL INPUT)", count_help, count_error,
           wanted, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   if (wanted > max_points) {
     io_write("WARNING: More coordinates than can be stored: at most " +
                  std::to_string(max_points),
              status);
-    return st_set(gs_bad_count, position, status);
+    st_set(gs_bad_count, position, status);
+    return false;
   }
-  int given = 0;
-  for (; given < wanted && status == st_good_value; ++given) {
+  typed = 0;
+  for (; typed < wanted && status == st_good_value; ++typed) {
     io_inpr(false, 0.0f, 0.0f, false, "X-COORDINATE (GRAPHICAL INPUT)", x_help, real_error,
-            x[given], status);
+            x[typed], status);
     io_inpr(false, 0.0f, 0.0f, false, "Y-COORDINATE (GRAPHICAL INPUT)", y_help, real_error,
-            y[given], status);
+            y[typed], status);
   }
-  if (status != st_good_value) {
-    num_points = given > 0 ? given - 1 : 0;
-    return;
-  }
-  num_points = given;
-  // The typed lines are in a macro being recorded already.
-  echo_points(false, num_points, x, y, status);
+  // The point whose answer failed was not typed in full.
+  if (status != st_good_value) --typed;
+  return true;
 }
-
-}  // namespace
 
 void gs_inp_coordinates(float x1, float y1, float x2, float y2, std::string_view prompt,
                         io_lines help, bool join, int max_points, int& num_points, float* x,
@@ -93,7 +99,8 @@ void gs_inp_coordinates(float x1, float y1, float x2, float y2, std::string_view
   if (!(y1 < y2)) return st_set(gs_bad_y_order, position, status);
   if (help.empty()) return st_set(gs_bad_integer, position, status);
   if (num_points > max_points) return st_set(gs_bad_count, position, status);
-  if (io_dbdb.inmacro || !dg_window_drawable()) return typed_points(max_points, num_points, x, y, status);
+  if (io_dbdb.inmacro || !dg_window_drawable())
+    return typed_points(max_points, num_points, x, y, status);
 
   const bool open_ended = num_points <= 0;
   std::string lines[2] = {used_text(prompt).substr(0, 80), "(Click here to finish)"};

@@ -119,34 +119,12 @@ void rubber_band(bool join, int wanted, int n, const float* x, const float* y, i
     dg_set_rubberband(x11_id, 2, x[n - 1], y[n - 1], status);
 }
 
-// The typed form: a count (refused beyond the arrays), then x and y of each
-// point.
+// The typed form; the points are the caller's only when all were typed.
 void typed_points(int max_points, int& num_points, float* x, float* y, const char* position,
                   int& status) {
-  gs_update(status);
-  static const std::string count_help[1] = {"NUMBER COORDINATES (GRAPHICAL INPUT)"};
-  static const std::string count_error[1] = {"Enter valid integer value"};
-  static const std::string x_help[1] = {"X-coordinate (GRAPHICAL INPUT)"};
-  static const std::string y_help[1] = {"Y-coordinate (GRAPHICAL INPUT)"};
-  static const std::string real_error[1] = {"Enter valid real value"};
-  int wanted = 0;
-  io_inpi(false, 0, 0, false, "NUMBER OF COORDINATES (GRAPHICAL INPUT)", count_help, count_error,
-          wanted, status);
-  if (status != st_good_value) return;
-  if (wanted > max_points) {
-    io_write("WARNING: More coordinates than can be stored: at most " +
-                 std::to_string(max_points),
-             status);
-    return st_set(gs_bad_count, position, status);
-  }
-  int given = 0;
-  for (; given < wanted && status == st_good_value; ++given) {
-    io_inpr(false, 0.0f, 0.0f, false, "X-COORDINATE (GRAPHICAL INPUT)", x_help, real_error,
-            x[given], status);
-    io_inpr(false, 0.0f, 0.0f, false, "Y-COORDINATE (GRAPHICAL INPUT)", y_help, real_error,
-            y[given], status);
-  }
-  if (status == st_good_value) num_points = std::max(wanted, 0);
+  int typed = 0;
+  if (gs_typed_points(max_points, typed, x, y, position, status) && status == st_good_value)
+    num_points = typed;
 }
 
 // The magnified pixels round (cx, cy): first column and row, and how many

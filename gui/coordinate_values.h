@@ -25,3 +25,11 @@ inline float snapped(float v, float low, float high) {
   if (v > high && v - high <= band) return high;
   return v;
 }
+
+// The typed form of the coordinate inputs, for macros and for no window: a
+// count (one beyond the caller's arrays is refused with a warning and
+// `gs_bad_count` at position), then x and y of each point. False when no
+// count was taken; else typed is the number of points whose two values
+// were read (all wanted, or none below 1, while status stays good).
+bool gs_typed_points(int max_points, int& typed, float* x, float* y, const char* position,
+                     int& status);

@@ -15,12 +15,13 @@
 #include "maths/image_moves.h"
 #include "services/data_set.h"
 #include "services/memory.h"
+#include "services/pi.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-constexpr float form_pi = 3.1415925f;
+constexpr float form_pi = vso_pi;
 
 }  // namespace
 

@@ -8,12 +8,13 @@
 #include "maths/filters.h"
 #include "maths/peaks_2d.h"
 #include "maths/region_arithmetic.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 
 namespace {
 
-constexpr float pi = 3.1415925f;
+constexpr float pi = vso_pi;
 
 }  // namespace
 

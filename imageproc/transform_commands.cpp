@@ -15,13 +15,14 @@
 #include "maths/plane_geometry.h"
 #include "maths/rotate_rebin.h"
 #include "services/memory.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-constexpr float pi = 3.1415925f;
+constexpr float pi = vso_pi;
 
 // The axis step at element `start` of an axis of n defined values: the step
 // to the next value, or from the one before at the end of the axis; 1.0

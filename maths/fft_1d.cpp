@@ -13,6 +13,7 @@
 #include "maths/fft_kernels.h"
 #include "maths/region_check.h"
 #include "maths/row_kernels.h"
+#include "services/pi.h"
 
 // Layout between the passes. After the first pass and each radix-8 pass the
 // series stands as NN blocks of INT = N / NN values; block b holds, for
@@ -351,7 +352,7 @@ void ma_expnt(int table_dimension, int table_length, int interval, float* table,
   w[1] = 0.0f;
   // The entries between the exact ones come by rotation, carried in double
   // so that its rounding never builds up over the interval.
-  const float theta = 6.2831855f / static_cast<float>(n);
+  const float theta = vso_two_pi_nearest / static_cast<float>(n);
   const double c = std::cos(static_cast<double>(theta)), s = std::sin(static_cast<double>(theta));
   for (int k = 1; k <= quarter; k += interval) {
     const float angle = theta * static_cast<float>(k);

@@ -9,11 +9,12 @@
 #include "maths/plane_geometry.h"
 #include "maths/profiles_1d.h"
 #include "maths/region_check.h"
+#include "services/pi.h"
 
 namespace {
 
-constexpr float two_pi = 6.283185f;
-constexpr float pi_below = 3.1415925f;
+constexpr float two_pi = vso_two_pi;
+constexpr float pi_below = vso_pi;
 
 // exp(-0.5 k / 20), k = 0..720: the Gaussian of the squared normalised
 // distance r^2 from 0 to 36.
@@ -163,7 +164,7 @@ void ma_2dpolargau(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xende
   // k pi/2 within the angular range (negative angles included), then the
   // inner and outer corners at both angular limits.
   float xlow = ma_big, ylow = ma_big, xhigh = -ma_big, yhigh = -ma_big;
-  constexpr double quarter = std::numbers::pi / 2.0;
+  constexpr double quarter = vso_pi_d / 2.0;
   if (static_cast<double>(phimax) - phimin >= 2.0 * std::numbers::pi) {
     xhigh = xcentre + rmax;
     yhigh = ycentre + rmax;

@@ -5,14 +5,15 @@
 #include <cmath>
 
 #include "maths/region_check.h"
+#include "services/pi.h"
 #include "services/terminal_output.h"
 
 namespace {
 
 // One unit below the single-precision value nearest to pi, and pi/2, 2 pi.
-constexpr float pi = std::bit_cast<float>(0x40490FDAu);       // 3.1415925
+constexpr float pi = vso_pi;
 constexpr float half_pi = std::bit_cast<float>(0x3FC90FDAu);  // 1.5707963
-constexpr float two_pi = std::bit_cast<float>(0x40C90FDAu);   // 6.283185
+constexpr float two_pi = vso_two_pi;
 
 constexpr float same_line = 0.0001f;  // slopes and intercepts this close are equal
 // A third point whose sine of angle from the chord's line is below this is

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "maths/region_check.h"
+#include "services/pi.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-constexpr float two_pi = std::bit_cast<float>(0x40C90FDAu);   // 6.283185
+constexpr float two_pi = vso_two_pi;
 constexpr float half_pi = std::bit_cast<float>(0x3FC90FDAu);  // 1.5707963
 
 // Pixel number of a position, held to 1 .. limit.

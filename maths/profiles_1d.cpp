@@ -7,11 +7,12 @@
 
 #include "maths/pixel_limits.h"
 #include "maths/region_check.h"
+#include "services/pi.h"
 
 namespace {
 
 // pi as the single-precision constant one unit below the nearest value.
-constexpr float pi_below = std::bit_cast<float>(0x40490FDAu);  // 3.1415925
+constexpr float pi_below = vso_pi;
 
 // exp(-0.5 (k/50)^2), k = 0..250: the Gaussian to 5 standard deviations.
 const std::array<float, 251>& gaussian_table() {

@@ -11,6 +11,7 @@
 
 #include "maths/maths_kept.h"
 #include "maths/region_check.h"
+#include "services/pi.h"
 #include "services/row_blocks.h"
 #include "services/terminal_output.h"
 
@@ -62,7 +63,7 @@ float normal_deviate(int& status) {
   const float u2 = uniform(status);
   const float log_u1 = rounded(std::log(static_cast<double>(u1)));
   return rounded(std::sqrt(static_cast<double>(-2.0f * log_u1))) *
-         rounded(std::cos(static_cast<double>(u2 * 6.2831855f)));
+         rounded(std::cos(static_cast<double>(u2 * vso_two_pi_nearest)));
 }
 
 // Whole part of a non-negative value, 0 for a negative one.
@@ -160,7 +161,7 @@ double poisson_deviate(double lambda, RowGenerator& g) {
   const double root = std::sqrt(lambda);
   if (lambda >= normal_limit) {
     const double u1 = 1.0 - g.uniform(), u2 = g.uniform();
-    const double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    const double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(vso_two_pi_d * u2);
     return std::max(0.0, std::floor(lambda + root * z + 0.5));
   }
   const double b = 0.931 + 2.53 * root;

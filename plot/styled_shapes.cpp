@@ -13,6 +13,7 @@
 #include "graphics/transform.h"
 #include "plot/page_control.h"
 #include "plot/plot_state.h"
+#include "services/pi.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int max_points = 200;
-constexpr float two_pi = 6.283185f;
+constexpr float two_pi = vso_two_pi;
 
 float xs[max_points], ys[max_points];
 
@@ -109,7 +110,7 @@ void gs_textstyle(int font, int colour, float height, float, float, int, int hor
   if (!gs_colour_ok(colour)) return st_set(gs_bad_integer, position, status);
   float angle = 0.0f;
   if (up_x != 0.0f || up_y != 0.0f)
-    angle = (std::atan2(up_y, up_x) - 3.1415926f / 2.0f) * 180.0f / 3.1415926f;
+    angle = (std::atan2(up_y, up_x) - vso_pi / 2.0f) * 180.0f / vso_pi;
   dg_textfont(font, status);
   dg_textcolour(gs_device_colour(colour), status);
   dg_textheight(height, status);

@@ -19,6 +19,7 @@
 #include "plot/curve_styles.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/tokens.h"
@@ -32,7 +33,7 @@ const std::string yes_no_error[] = {"Enter YES or NO"};
 
 constexpr float above_zero = 0.001f;  // setters refuse factors of 0
 constexpr int first_font = 1, last_font = 2;
-constexpr float pi = 3.1415926f;
+constexpr float pi = vso_pi;
 
 void ask_integer(std::string_view prompt, int lower, int upper, std::string_view help,
                  io_lines errors, int& value, int& status) {

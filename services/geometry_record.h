@@ -8,9 +8,10 @@
 
 #include <array>
 
-// Single-precision constants of every angle and energy conversion.
-inline constexpr float vso_pi = 3.1415925f;
-inline constexpr float vso_two_pi = 6.2831850f;
+#include "services/pi.h"
+
+// The single-precision constant of the energy conversion (that of the
+// angles is vso_pi, services/pi.h).
 inline constexpr float vso_kev_angstrom = 12.39852f;  // E [keV] = this / lambda [A]
 
 // The seven stored values, in the order of their keys.

@@ -23,10 +23,10 @@ constexpr int typed_value_length = 20;  // width of the typed values' texts
 constexpr const char* header_lines[] = {"DATABASE DEFAULT VALUES FILE",
                                         "!!! DO NOT ALTER YOURSELF !!!"};
 
-// The key as the store compares it: cut to io_key_length first, so a longer
-// key always means the same entry, then without trailing blanks.
+// The key as the store compares it: cut to io_settings_key_length first, so a
+// longer key always means the same entry, then without trailing blanks.
 std::string_view database_key(std::string_view key) {
-  key = key.substr(0, static_cast<std::size_t>(io_key_length));
+  key = key.substr(0, static_cast<std::size_t>(io_settings_key_length));
   return key.substr(0, static_cast<std::size_t>(slen(key)));
 }
 

@@ -2,8 +2,9 @@
 //
 // Every subsystem keeps its lasting choices here as keys with text values;
 // an absent key leaves the caller's value unchanged, so the value passed in
-// is the default. Keys are cut to io_key_length characters and used without
-// trailing blanks; keys beginning "#" live for one run only (never saved).
+// is the default. Keys are cut to io_settings_key_length characters and used
+// without trailing blanks; keys beginning "#" live for one run only (never
+// saved).
 //
 // Return codes: 0 done, 1 no room, 2 key absent (or no entry of that
 // number), 3 the text is not a value of the requested type; the load and the
@@ -17,7 +18,7 @@
 
 inline constexpr int io_database_entries = 200;      // most entries held
 inline constexpr int io_database_characters = 8000;  // positions of the store
-inline constexpr int io_key_length = 32;             // significant key characters
+inline constexpr int io_settings_key_length = 32;    // significant key characters
 inline constexpr int io_unit_database = 17;          // text unit of the defaults file
 
 struct IoDatabaseEntry {

@@ -21,6 +21,7 @@
 #include "services/io_state.h"
 #include "services/menu_choice.h"
 #include "services/pager.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -37,7 +38,7 @@ using Wide = std::complex<double>;
 constexpr int stack_capacity = VsoShellKept::Calculator::stack_capacity;
 // The single-precision value of pi one unit in the last place below the
 // nearest, as the degree conversions use it.
-constexpr double calc_pi = static_cast<double>(3.1415925f);
+constexpr double calc_pi = static_cast<double>(vso_pi);
 constexpr double radians_per_degree = calc_pi / 180.0;
 constexpr double wavelength_energy = 12.39852;  // keV x Angstrom
 constexpr double log10_of_e = 0.4342944819032518;

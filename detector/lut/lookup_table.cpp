@@ -793,6 +793,15 @@ void vso_corr_fast_scaled(int xmax_lut, const std::int8_t* x_shift, const std::i
                   in_ye, data, 1, 1, xmaxdat, ymaxdat, output, &finish);
 }
 
+const std::string vso_overload_help[7] = {
+    "In order to avoid over-loaded pixels being re-binned and their intensity",
+    "spread out to an undetermined value, you can enter a \"over-loaded\" pixel",
+    "value. All input pixels which have this value or more, will cause one or",
+    "more output pixels to be incremented by the value regardless of the normal",
+    "proportional are re-binning algorithm. Thus over-loaded pixels in the",
+    "output image can be easily identified and ignored.",
+    "(This can be turned-off by entering a very large value.)"};
+
 void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable& table,
                    int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
                    const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
@@ -831,17 +840,10 @@ void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable&
   float key_value = overload;
   io_inq_rkeyvalue("#OVERLOAD_VALUE", key_value, result, status);
   if (result == 0) overload = key_value;
-  static const std::string help[] = {
-      "In order to avoid over-loaded pixels being re-binned and their intensity",
-      "spread out to an undetermined value, you can enter a \"over-loaded\" pixel",
-      "value. All input pixels which have this value or more, will cause one or",
-      "more output pixels to be incremented by the value regardless of the normal",
-      "proportional are re-binning algorithm. Thus over-loaded pixels in the",
-      "output image can be easily identified and ignored.",
-      "(This can be turned-off by entering a very large value.)"};
   static const std::string error[] = {"Enter a real value within given range"};
   float answer = overload;
-  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", help, error, answer, status);
+  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", vso_overload_help, error, answer,
+          status);
   if (status != st_good_value) return;
   overload = answer;
   io_set_rkeyvalue("#OVERLOAD_VALUE", overload, result, status);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maths/bicubic_spline.h"
@@ -87,3 +88,6 @@ void vso_corr_fast(float x_pixel_size, float y_pixel_size, const VsoLookupTable&
                    const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
                    float& overload, float* memory_x_axis, float* memory_y_axis,
                    float* memory_data, int& status);
+// The help of the over-loaded pixel question, which the distortion-corrected
+// scan asks too.
+extern const std::string vso_overload_help[7];

@@ -12,6 +12,7 @@
 #include "formats/dialogues/format_readers.h"
 #include "maths/chebyshev.h"
 #include "maths/region_extremes.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -72,7 +73,7 @@ bool vso_calprofile(float distance, float x_pixel_size, float absorption, float 
   angle[0] = 0.0f;
   for (int i = 0; i <= n; ++i) {
     const float theta = std::atan2(static_cast<float>(i) * x_pixel_size, distance);
-    angle[static_cast<std::size_t>(i) + 1] = theta * 180.0f / 3.1415925f;
+    angle[static_cast<std::size_t>(i) + 1] = theta * 180.0f / vso_pi;
   }
   ma_cal_polynomial(false, xmin, xmax, max_order + 1, order, emission,
                     static_cast<int>(angle.size()), static_cast<int>(angle.size()),

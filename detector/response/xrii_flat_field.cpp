@@ -8,6 +8,7 @@
 
 #include "detector/detector_kept.h"
 #include "maths/plane_geometry.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -50,7 +51,7 @@ bool vso_calabsorption(float detection_radius, float detection_thickness, float 
     return false;
   }
   const float step = x_pixel_size / detection_radius;
-  const int steps = std::min(n, static_cast<int>(3.1415925f / step));
+  const int steps = std::min(n, static_cast<int>(vso_pi / step));
   const float source_x = vacuum_radius + distance;
   const float inner = detection_radius - detection_thickness;
   for (int i = 0; i <= steps; ++i) {

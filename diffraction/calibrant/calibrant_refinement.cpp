@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* position = "Subroutine VSO_CALIBRANT V0.27";
-constexpr float degrees_per_radian = 180.0f / 3.1415925f;
+constexpr float degrees_per_radian = 180.0f / vso_pi;
 constexpr int red = 3;
 constexpr int white = 2;
 

@@ -222,7 +222,7 @@ void vso_funpolarisation(bool, int, int, const float*, const bool*, int, int, in
 namespace {
 
 constexpr const char* polarisation_position = "Subroutine VSO_LSQPOLARISATION V0.1";
-constexpr float degrees_per_radian = 180.0f / 3.1415925f;
+constexpr float degrees_per_radian = 180.0f / vso_pi;
 
 bool fit_polarisation(const VsoComRings& rings, float distance, int num_rings,
                       float& polarisation, int& status) {

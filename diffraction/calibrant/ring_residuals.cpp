@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr float pi_f = 3.1415925f;
-constexpr float two_pi_f = 6.283185f;
+constexpr float pi_f = vso_pi;
+constexpr float two_pi_f = vso_two_pi;
 
 // Intensity weights sqrt(I / g) / sqrt(I1 / g), I1 the first point's; all 1
 // when the reference gives no usable scale.

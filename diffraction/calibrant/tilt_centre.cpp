@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr float pi_f = 3.1415925f;
+constexpr float pi_f = vso_pi;
 constexpr float most_start_tilt = 0.17453292f;  // 10 degrees
 
 // An escape ends the operation with the status good.

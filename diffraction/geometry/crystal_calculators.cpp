@@ -9,14 +9,15 @@
 #include "diffraction/geometry_commands.h"
 #include "services/menu_choice.h"
 #include "services/number_text.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-constexpr float pi = 3.1415925f;
-constexpr double pi_d = 3.141592653589793;
+constexpr float pi = vso_pi;
+constexpr double pi_d = vso_pi_d;
 constexpr float kev_angstrom = 12.39852f;
 
 std::string f12_5(float value) { return io_fixed_text(value, 12, 5); }

@@ -27,24 +27,19 @@
 #include "plot/image_display.h"
 #include "services/io_state.h"
 #include "services/pager.h"
+#include "services/pi.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 
 namespace {
 
 constexpr int x11_id = 1;
-constexpr float whole_turn = 6.283185f;
+constexpr float whole_turn = vso_two_pi;
 
 
 using CakeScreenKept = VsoDiffractionKept::CakeScreenKept;
 CakeScreenKept& vso_cake_screen() { return vso_diffraction_kept().cake_screen; }
 
-const std::string aspect_help[4] = {
-    "Enter  \"YES\"  if  you want image display with automatic correct aspect",
-    "ratios i.e. the pixels are square. Enter \"NO\" to use all the available",
-    "display region.  This  may  result in non-square pixels,  but  may  be",
-    "preferable for very non-square images."};
-const std::string aspect_error[1] = {"Enter \"YES\" on \"NO\""};
 const std::string no_data[10] = {"", "THERE IS NO DATA",        "", "IN THE MAIN PROGRAM",
                                  "", "ARRAY. (USE \"EXCHANGE\"", "", "OR \"EXIT\")",
                                  "", ""};
@@ -235,7 +230,7 @@ void aspect_ratio(GsPass& p, int& status) {
   gs_inq_iaspect(square, status);
   bool answer = vso_cake_screen().aspect_answer;
   gs_inpl(false, false, true, true, "AUTOMATIC CORRECT ASPECT RATIO IMAGE DISPLAY",
-          aspect_help, aspect_error, answer, status);
+          vso_aspect_help, vso_aspect_error, answer, status);
   p.draw_data = false;
   if (status != st_good_value) return;
   vso_cake_screen().aspect_answer = answer;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int x11_id = 1;
-constexpr float whole_turn = 6.283185f;
+constexpr float whole_turn = vso_two_pi;
 constexpr int arc_segments = 100;
 constexpr int inverse_colour = 15;
 

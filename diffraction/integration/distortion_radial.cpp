@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detector/lut/lookup_table.h"
 #include "detector/spline/valid_region.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/integration/radial_binning.h"
@@ -223,17 +224,9 @@ void vso_sradial(const VsoGeometry& geometry, const VsoScanRequest& scan, int xm
                           yendelm, x_lo, y_lo, x_hi, y_hi, status);
   if (status != st_good_value) return;
 
-  const std::string overload_help[] = {
-      "In order to avoid over-loaded pixels being re-binned and their intensity",
-      "spread out to an undetermined value, you can enter a \"over-loaded\" pixel",
-      "value. All input pixels which have this value or more, will cause one or",
-      "more output pixels to be incremented by the value regardless of the normal",
-      "proportional are re-binning algorithm. Thus over-loaded pixels in the",
-      "output image can be easily identified and ignored.",
-      "(This can be turned-off by entering a very large value.)"};
   const std::string overload_error[] = {"Enter a real value within given range"};
-  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", overload_help, overload_error,
-          kept.overload_value, status);
+  io_inpr(true, 0.0f, 1.7e38f, true, "OVER-LOADED PIXEL VALUE", vso_overload_help,
+          overload_error, kept.overload_value, status);
   const std::string block_help[] = {
       "For efficiencies sake many rows of the distortion functions can be calculated",
       "in one call to the NAG subroutine which performs the task. However, to store",

@@ -17,7 +17,7 @@
 
 namespace powder_detail {
 
-inline constexpr float pi = 3.1415925f;
+inline constexpr float pi = vso_pi;
 
 // One call's set-up of a powder scan, worked out once from the geometry
 // record and the scan request: the terms of the tilt (c, s the cosine and

@@ -12,6 +12,7 @@
 #include "diffraction/integration/powder_command.h"
 #include "diffraction/integration/radial_binning.h"
 #include "diffraction/integration/radial_command.h"
+#include "services/pi.h"
 #include "services/prompts.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
@@ -23,7 +24,7 @@ using namespace powder_detail;
 namespace {
 
 constexpr int bad_step = vso_bad_yrelation;
-constexpr float two_pi = 6.283185f;
+constexpr float two_pi = vso_two_pi;
 
 using RthetaAnswers = VsoDiffractionKept::RthetaKept;
 RthetaAnswers& answers() { return vso_diffraction_kept().rtheta; }

@@ -12,13 +12,14 @@
 #include "gui/graphics_open.h"
 #include "gui/message_boxes.h"
 #include "maths/profiles_1d.h"
+#include "services/pi.h"
 #include "services/row_blocks.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
 namespace {
 
-constexpr float pi = 3.1415925f;
+constexpr float pi = vso_pi;
 
 }  // namespace
 

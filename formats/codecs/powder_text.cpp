@@ -17,6 +17,7 @@
 #include "services/run_outcome.h"
 #include "services/file_names.h"
 #include "services/geometry_record.h"
+#include "services/pi.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -117,7 +118,7 @@ void fio_write_pds_text(int unit, float count_scale, const std::string& title,
     io_abandon_unit(unit);
     return st_set(fio_bad_xregion, position, status);
   }
-  const float degrees = 180.0f / 3.1415926f;
+  const float degrees = 180.0f / vso_pi;
   const float end_angle = start_angle + static_cast<float>(points - 1) * angle_step;
   std::string text = without_trailing_blanks(title) + "\n";
   text += "   Start     Step      End     Monitor\n";

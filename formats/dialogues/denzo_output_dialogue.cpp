@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "formats/codecs/fixed_fields.h"
 #include "formats/codecs/formats_kept.h"
@@ -82,44 +83,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
                status);
     const std::string title[] = {"BINARY OUTPUT CONTROL", "VARIABLES FORM"};
-    const std::string help[] = {
-        "This form allows you to control a number of parameters",
-        "affecting the layout of the binary data written to file.",
-        "Often the default values will be suitable, but these",
-        "parameters offer flexibility in the binary format to help",
-        "input to other programs.",
-        "",
-        "The \"FILE NAME\" button allows the output file to be",
-        "selected, and changed from the default suggestion.",
-        "",
-        "The \"RECORD LEN.\" button allows the record length in",
-        "bytes to be specified for the output file. The concept",
-        "of record length does not really exist for Un*x systems,",
-        "but this can nevertheless be useful in allowing blank",
-        "\"records\" to be written at the start of the file, and",
-        "for writing only partially filled \"records\".",
-        "",
-        "The \"BIG ENDIAN\" button allows the manner in which",
-        "integer values are stored to be selected. This allows",
-        "the output file to be suitable for input into different",
-        "computer systems regardless of the type of system",
-        "which is being used. \"YES\" corresponds to the integer",
-        "type used on HP, SUN, Silicon Graphics, and most Un*x",
-        "workstations. \"NO\" corresponds to the PC and DEC-VAX",
-        "integer format.",
-        "",
-        "The internal array may contain data covering any",
-        "scaling range, including very large numbers, or",
-        "only very small numbers, and maybe negative numbers.",
-        "The output integer format can only cover 65536",
-        "different values, so the internal data has to be",
-        "scaled to this range. The \"LOWER RANGE\" and the",
-        "\"UPPER RANGE\" button allow the user to select",
-        "exactly the data value range to be scaled to the",
-        "discrete integer output range. By default, provided",
-        "the input range is small enough, and doesn't go",
-        "negative, the scaling will correspond to rounding",
-        "to the nearest integer."};
+    const std::vector<std::string> help = fio_binary_output_help(false);
     while (true) {
       io_write("INFO: Data minimum value = " + fio_field_g(minimum, 14, 7, false), status);
       io_write("INFO: Data maximum value = " + fio_field_g(maximum, 14, 7, false), status);

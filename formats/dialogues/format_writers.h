@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
                   const float* x_axis, const float* y_axis, const float* data,
@@ -21,6 +22,9 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
                     const std::string& ylabel, const std::string& zlabel, float x_pixel_size,
                     float y_pixel_size, bool header_files, int data_type, int& retstat,
                     int& status);
+// The help of the binary output forms (BINARY's and MAR's): the layout, the
+// PAD and 1ST RECORD buttons where the form has them, byte order and range.
+std::vector<std::string> fio_binary_output_help(bool record_buttons);
 
 void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat, int xstrelm,
                  int ystrelm, int xendelm, int yendelm, const float* data,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -324,63 +326,77 @@ int default_record_length(int value_size, int nx) {
   return binary_record_limit / value_size * value_size;
 }
 
-const std::string binary_form_help[] = {
-    "This form allows you to control a number of parameters",
-    "affecting the layout of the binary data written to file.",
-    "Often the default values will be suitable, but these",
-    "parameters offer flexibility in the binary format to help",
-    "input to other programs.",
-    "",
-    "The \"FILE NAME\" button allows the output file to be",
-    "selected, and changed from the default suggestion.",
-    "",
-    "The \"RECORD LEN.\" button allows the record length in",
-    "bytes to be specified for the output file. The concept",
-    "of record length does not really exist for Un*x systems,",
-    "but this can nevertheless be useful in allowing blank",
-    "\"records\" to be written at the start of the file, and",
-    "for writing only partially filled \"records\".",
-    "",
-    "The \"PAD\" button, together with the \"RECORD LEN.\"",
-    "choice, allows partially filled records to be output",
-    "when needed. (If you don't understand this, it",
-    "almost certainly means that it is not necessary for",
-    "your applicable and may be ignored.) If \"PAD\" is",
-    "\"NO\" then the image data will be written contiguously",
-    "into the output records. If \"PAD\" is \"YES\" and the",
-    "record length is greater than that needed by a line",
-    "of the image, then the remaining bytes in the record",
-    "will be set to zero, and each line will be on a",
-    "separate record.",
-    "",
-    "The \"1ST RECORD\" button allows the start of the",
-    "output image data to be controlled. Some formats",
-    "may use the first few records for header data, so",
-    "this choice may help to simulate data for these",
-    "formats.",
-    "",
-    "The \"BIG ENDIAN\" button allows the manner in which",
-    "integer values are stored to be selected. This allows",
-    "the output file to be suitable for input into different",
-    "computer systems regardless of the type of system",
-    "which is being used. \"YES\" corresponds to the integer",
-    "type used on HP, SUN, Silicon Graphics, and most Un*x",
-    "workstations. \"NO\" corresponds to the PC and DEC-VAX",
-    "integer format.",
-    "",
-    "The internal array may contain data covering any",
-    "scaling range, including very large numbers, or",
-    "only very small numbers, and maybe negative numbers.",
-    "The output integer format can only cover 65536",
-    "different values, so the internal data has to be",
-    "scaled to this range. The \"LOWER RANGE\" and the",
-    "\"UPPER RANGE\" button allow the user to select",
-    "exactly the data value range to be scaled to the",
-    "discrete integer output range. By default, provided",
-    "the input range is small enough, and doesn't go",
-    "negative, the scaling will correspond to rounding",
-    "to the nearest integer.",
-};
+}  // namespace
+
+std::vector<std::string> fio_binary_output_help(bool record_buttons) {
+  static const std::string layout[] = {
+      "This form allows you to control a number of parameters",
+      "affecting the layout of the binary data written to file.",
+      "Often the default values will be suitable, but these",
+      "parameters offer flexibility in the binary format to help",
+      "input to other programs.",
+      "",
+      "The \"FILE NAME\" button allows the output file to be",
+      "selected, and changed from the default suggestion.",
+      "",
+      "The \"RECORD LEN.\" button allows the record length in",
+      "bytes to be specified for the output file. The concept",
+      "of record length does not really exist for Un*x systems,",
+      "but this can nevertheless be useful in allowing blank",
+      "\"records\" to be written at the start of the file, and",
+      "for writing only partially filled \"records\".",
+      "",
+  };
+  static const std::string records[] = {
+      "The \"PAD\" button, together with the \"RECORD LEN.\"",
+      "choice, allows partially filled records to be output",
+      "when needed. (If you don't understand this, it",
+      "almost certainly means that it is not necessary for",
+      "your applicable and may be ignored.) If \"PAD\" is",
+      "\"NO\" then the image data will be written contiguously",
+      "into the output records. If \"PAD\" is \"YES\" and the",
+      "record length is greater than that needed by a line",
+      "of the image, then the remaining bytes in the record",
+      "will be set to zero, and each line will be on a",
+      "separate record.",
+      "",
+      "The \"1ST RECORD\" button allows the start of the",
+      "output image data to be controlled. Some formats",
+      "may use the first few records for header data, so",
+      "this choice may help to simulate data for these",
+      "formats.",
+      "",
+  };
+  static const std::string range[] = {
+      "The \"BIG ENDIAN\" button allows the manner in which",
+      "integer values are stored to be selected. This allows",
+      "the output file to be suitable for input into different",
+      "computer systems regardless of the type of system",
+      "which is being used. \"YES\" corresponds to the integer",
+      "type used on HP, SUN, Silicon Graphics, and most Un*x",
+      "workstations. \"NO\" corresponds to the PC and DEC-VAX",
+      "integer format.",
+      "",
+      "The internal array may contain data covering any",
+      "scaling range, including very large numbers, or",
+      "only very small numbers, and maybe negative numbers.",
+      "The output integer format can only cover 65536",
+      "different values, so the internal data has to be",
+      "scaled to this range. The \"LOWER RANGE\" and the",
+      "\"UPPER RANGE\" button allow the user to select",
+      "exactly the data value range to be scaled to the",
+      "discrete integer output range. By default, provided",
+      "the input range is small enough, and doesn't go",
+      "negative, the scaling will correspond to rounding",
+      "to the nearest integer.",
+  };
+  std::vector<std::string> help(std::begin(layout), std::end(layout));
+  if (record_buttons) help.insert(help.end(), std::begin(records), std::end(records));
+  help.insert(help.end(), std::begin(range), std::end(range));
+  return help;
+}
+
+namespace {
 
 
 void show_data_range(float minimum, float maximum, int& status) {
@@ -418,7 +434,7 @@ bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout&
     rows[5].real_value = std::min(0.0f, minimum);
     rows[6].real_value = std::max(65535.0f, maximum);
     int result = 0;
-    gs_form_rows(title, binary_form_help, rows, result, status);
+    gs_form_rows(title, fio_binary_output_help(true), rows, result, status);
     if (status != st_good_value) return false;
     if (result == -1) {
       status = st_escape_value;

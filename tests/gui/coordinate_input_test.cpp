@@ -143,6 +143,9 @@ TEST_F(Coordinates, TypedPointsAndTheirBound) {
       {"two points", "2\n1.5\n2.5\n3\n4\n", "n 2 status 0 x 1.5 3"},
       {"a count below 0 asks for none", "-3\n", "n 0 status 0 x 0 0"},
       {"more than the arrays hold is refused", "5\n", "n 1 status 140005 x 0 0"},
+      // Input that ends part way keeps the points typed in full.
+      {"the second point cut short", "2\n1.5\n2.5\n", "n 1 status "},
+      {"no point typed in full", "2\n", "n 0 status "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -228,6 +228,9 @@ TEST_F(Modes, TypedPointsAndTheirBound) {
   const Case cases[] = {
       {"a count, then x and y of each point", "2\n1.5\n2.5\n3\n4\n", "n 2 status 0 x 1.5 3"},
       {"more than the arrays hold is refused", "5\n", "n 1 status 140005 x 0 0"},
+      // Input that ends part way leaves the count as it was.
+      {"the second point cut short", "2\n1.5\n2.5\n", "n 1 status "},
+      {"no point typed in full", "2\n", "n 1 status "},
   };
   for (const Case& c : cases) {
     const std::string out = with_piped_stdin(c.input, [&] {

@@ -21,7 +21,7 @@ ORDER = [
     ("graphics", ()),
     ("plot", ()),
     ("gui", ()),
-    ("formats", ()),
+    ("format_dialogues", ()),
     ("plot_dialogues", ()),
     ("display", ()),
     ("imageproc", ()),

@@ -82,7 +82,7 @@ class LayeringCheck(unittest.TestCase):
                                         needs=["_Z11io_inp_2di2v", "io_read_file"])}, 0, []),
             ("the dialogues ask",
              {"services": archive("services", defines=["_Z7io_menuv"]),
-              "formats": archive("formats", needs=["_Z7io_menuv"])}, 0, []),
+              "format_dialogues": archive("format_dialogues", needs=["_Z7io_menuv"])}, 0, []),
         ]
         for name, archives, code, lines in cases:
             with self.subTest(name):
