@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/stream_lines.h"
 #include "tests/gui/x_session.h"
 #include "tests/support/tiff_image.h"
 
@@ -33,15 +34,7 @@ struct Ending {
   std::map<std::string, std::vector<std::string>> file_has = {};  // texts in a file
 };
 
-const std::vector<std::string> stream = {"-nogr", "-dim16x16", "-com"};
-const std::vector<std::string> typed = {"-nogr", "-dim16x16"};
-std::vector<std::string> with_macro(const char* name) {
-  return {"-nogr", "-dim16x16", std::string("-mac") + name};
-}
-
-const std::string blank_data = "CREATE DATA\n\n\n";
-const std::string write_ok = "OUTPUT DATA\n\nok.vso\n";
-const std::string leave = "EXIT\nYES\n";
+using namespace e2e_lines;
 // Two rows of data: 1-D INTERPOLATION refuses them with a bad status.
 const std::string an_error = blank_data + "1-D INTERPOLATION\n";
 const std::string geometry_header = "! VENSO Experimental Geometry Parameter File\n \n";

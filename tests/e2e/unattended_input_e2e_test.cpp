@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/stream_lines.h"
 #include "tests/gui/x_session.h"
 
 namespace {
@@ -29,15 +30,7 @@ struct UnattendedCase {
   std::vector<std::string> not_written = {};  // files it must not
 };
 
-const std::vector<std::string> stream = {"-nogr", "-dim16x16", "-com"};
-const std::vector<std::string> typed = {"-nogr", "-dim16x16"};
-std::vector<std::string> with_macro(const char* name) {
-  return {"-nogr", "-dim16x16", std::string("-mac") + name};
-}
-
-const std::string blank_data = "CREATE DATA\n\n\n";
-const std::string write_ok = "OUTPUT DATA\n\nok.vso\n";
-const std::string leave = "EXIT\nYES\n";
+using namespace e2e_lines;
 const char* const stream_stopped = "       The command stream is stopped and the run ends.";
 const char* const exit_one = "WARNING: Input was stopped by an error: the run ends with exit status 1";
 
