@@ -12,6 +12,7 @@
 #include "formats/codecs/fixed_fields.h"
 #include "services/macros.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -137,7 +138,7 @@ void vso_savemodel(const VsoFitModel& model, int& status) {
   int result = 0;
   io_open_asciifile(false, "WRITE", unit, name, result, status);
   if (status != st_good_value) return;
-  if (result != 0) return io_write("WARNING: Error in opening file: the model is not saved", status);
+  if (result != 0) return (void)io_report_failed_write(name, status);
   const VsoFitShape& block = model.shape;
   // Lines keep their trailing blanks (the names and reals fill their fields).
   std::FILE* file = io_unit_file(unit);
@@ -168,8 +169,13 @@ void vso_savemodel(const VsoFitModel& model, int& status) {
     put("SCALE_FACTORS" + at + real_text(model.scales[k]));
   }
   written = std::fflush(file) == 0 && written;
-  io_close_unit(unit);
-  if (!written) io_write("WARNING: Problem writing the model file: it is incomplete", status);
+  if (!written) {
+    // Told before the new file is removed: the reason is the write's.
+    io_report_failed_write(name, status);
+    io_abandon_unit(unit);
+    return;
+  }
+  if (!io_close_unit(unit)) io_report_failed_write(name, status);
 }
 
 void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {

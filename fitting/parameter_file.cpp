@@ -1,6 +1,7 @@
 #include "fitting/parameter_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "services/file_names.h"
 #include "services/macros.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -31,18 +33,24 @@ bool open_file(const std::string& name, const char* mode, int& status) {
   std::string path;
   io_trans_path(name, failed, path, status);
   if (status != st_good_value) return false;
+  const bool writing = std::string(mode) == "WRITE";
   if (failed != 0) {
-    io_write(std::string(mode) == "WRITE"
-                 ? "WARNING: Problem with file directory path (directory doesn't exist ?)"
-                 : "WARNING: Error in opening file",
-             status);
+    if (writing) {
+      io_note_write_error(ENOENT);
+      io_report_failed_write(name, status);
+    } else {
+      io_write("WARNING: Error in opening file", status);
+    }
     return false;
   }
   int opened = 1;
   fio_open_recordfile(path, mode, fff_record_length, unit, opened, status);
   if (status != st_good_value) return false;
   if (opened != 0) {
-    io_write("WARNING: Error in opening file", status);
+    if (writing)
+      io_report_failed_write(name, status);
+    else
+      io_write("WARNING: Error in opening file", status);
     return false;
   }
   return true;
@@ -101,7 +109,8 @@ void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const 
     io_fwrite_carray(unit, "result_names", vso_max_results, 1, model.number_results,
                      model.result_names, r, status);
   io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
-  fio_close_recordfile(unit);
+  const bool written = status == st_good_value;
+  if (!fio_close_recordfile(unit) && written) io_report_failed_write(name, status);
 }
 
 void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,

@@ -16,6 +16,7 @@
 #include "services/number_text.h"
 #include "services/number_text.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -113,7 +114,7 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
   fio_fileopen(file_name, "WRITE", result, stream, status);
   if (status != st_good_value) return;
   if (result != 0) {
-    io_write("WARNING: Error in opening file", status);
+    io_report_failed_write(file_name, status);
     return;
   }
 
@@ -173,6 +174,7 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
         io_write("       X-direction shift relative to the previous pixel = " + iw(dx, 6), status);
         io_write("       Y-direction shift relative to the previous pixel = " + iw(dy, 6), status);
         fio_abandon_output();
+        io_note_loss(IoLoss::output, file_name, "distortion too large to store");
         retstat = 3;
         return;
       }
@@ -192,6 +194,7 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
                  status);
         io_write("       Sum of output fractions = " + iw(sum, 5), status);
         fio_abandon_output();
+        io_note_loss(IoLoss::output, file_name, "fractions not summing to 255");
         retstat = 4;
         return;
       }
@@ -209,14 +212,15 @@ void vso_write_dclut(const std::string& file_name, bool store_flat_field, float 
   out.flush();
 
   if (out.failed) {
-    io_write("ERROR: Problem writing data to file", status);
+    // Told before the new file is removed: the reason is the write's.
+    io_report_failed_write(file_name, status);
     fio_abandon_output();
     retstat = 2;
     return;
   }
   fio_fileclosec(fio_output_stream, result);
   if (result != 0) {
-    io_write("WARNING: Problem closing file: Return status = " + iw(result, 6), status);
+    io_report_failed_write(file_name, status);
     retstat = 2;
     return;
   }

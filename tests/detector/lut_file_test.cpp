@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "detector/lut/lut_file.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "tests/detector/spline_fixtures.h"
 #include "tests/support/piped_stdin.h"
@@ -256,11 +257,14 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
     int fraction_sum;
     int retstat;
     const char* message;
+    std::string lost;  // the loss noted
   };
   const Case cases[] = {
       {"a shift change of 8", 8, 255, 3,
-       "ERROR: The relative change in distortion is too large for the storage scheme"},
-      {"fractions summing to 254", 0, 254, 4, "ERROR: The sum of the fractions is not 255 at pixel "},
+       "ERROR: The relative change in distortion is too large for the storage scheme",
+       "distortion too large to store"},
+      {"fractions summing to 254", 0, 254, 4, "ERROR: The sum of the fractions is not 255 at pixel ",
+       "fractions not summing to 255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,8 +280,13 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
       t.fractions[vso_lut_share(400, 400, 4, 0)] = static_cast<std::uint8_t>(c.fraction_sum);
       std::printf("[retstat=%d]\n", write(name, false, t));
       std::printf("[over old=%d]\n", write(old_name, false, t));
+      std::printf("[lost=%s]\n", io_losses_text().c_str());
     });
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    // Each table not stored is a loss the run's closing line names.
+    EXPECT_NE(out.find(name + " (" + c.lost + ")"), std::string::npos) << out;
+    // Each table not stored is a loss the run's closing line names.
+    EXPECT_NE(out.find(name + " (" + c.lost + ")"), std::string::npos) << out;
     EXPECT_NE(out.find("[retstat=" + std::to_string(c.retstat) + "]"), std::string::npos) << out;
     EXPECT_NE(out.find("[over old=" + std::to_string(c.retstat) + "]"), std::string::npos) << out;
     EXPECT_FALSE(exists(name));
@@ -289,9 +298,27 @@ TEST(LookUpTableFile, TablesThatCannotBeStoredLeaveNoFile) {
     int status = st_good_value;
     st_def_system(status);
     std::printf("[retstat=%d]\n", write("/dev/full", false, identity(64, 64)));
+    std::printf("[lost=%s]\n", io_losses_text().c_str());
   });
-  EXPECT_NE(out.find("ERROR: Problem writing data to file"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Output file not written: /dev/full (disk full)"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("[retstat=2]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[lost=1 output not written: /dev/full (disk full)]"), std::string::npos)
+      << out;
+  // A folder that is not there: the file is named, and nothing is left.
+  const std::string missing = temp("no_such_folder") + "/table.dclt";
+  const std::string no_folder = with_piped_stdin("", [&] {
+    int status = st_good_value;
+    st_def_system(status);
+    std::printf("[retstat=%d]\n", write(missing, false, identity(64, 64)));
+  });
+  EXPECT_NE(no_folder.find("WARNING: Output file not written: " + missing +
+                           " (no such folder); no file was written"),
+            std::string::npos)
+      << no_folder;
+  EXPECT_NE(no_folder.find("[retstat=1]"), std::string::npos) << no_folder;
+
 }
 
 // LOAD LOOK-UP TABLE: with or without a flat field the current data take

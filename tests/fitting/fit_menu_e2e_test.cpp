@@ -188,6 +188,46 @@ TEST(FitMenu, TheModelFileRoundTrips) {
   EXPECT_EQ(count_of(one, "= True"), 2u) << one;
 }
 
+// A model or parameter file that cannot be saved is told with the file's
+// name and reason and ends the run with status 2; a save that works keeps
+// the run clean.
+TEST(FitMenu, AModelNotSavedIsToldAndEndsTheRunOnALoss) {
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* name;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a model into a folder that is not there", "SAVE MODEL", "none/out.mdl", 2,
+       "WARNING: Output file not written: none/out.mdl (no such folder); no file was written"},
+      {"a model onto a full device", "SAVE MODEL", "/dev/full", 2,
+       "WARNING: Output file not written: /dev/full (disk full); no file was written"},
+      {"a model under a name of its own", "SAVE MODEL", "out.mdl", 0,
+       "INFO: The run ends with exit status 0"},
+      {"parameters into a folder that is not there", "OUTPUT PARAMETERS", "none/out.par", 2,
+       "WARNING: Output file not written: none/out.par (no such folder); no file was written"},
+      // The record writer's failure is also a bad status, whose question
+      // the stream's next line (EXIT) does not answer.
+      {"parameters onto a full device", "OUTPUT PARAMETERS", "/dev/full", 1,
+       "exit status 1; 1 output not written: /dev/full (disk full)"},
+      {"parameters under a name of their own", "OUTPUT PARAMETERS", "out.par", 0,
+       "INFO: The run ends with exit status 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VensoResult r =
+        fit_run(level, std::string("LOAD MODEL\ng.mdl\n") + c.command + "\n" + c.name + "\nEXIT\n",
+                {{"g.mdl", gaussian_model()}});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    if (c.exit_code == 0) {
+      EXPECT_FALSE(r.file(c.name).empty());
+    }
+  }
+}
+
 TEST(FitMenu, ADamagedModelFileIsRefusedAndChangesNothing) {
   struct Case {
     const char* name;

@@ -660,9 +660,11 @@ TEST(FitOutcome, AModelWithoutParametersIsRefusedAtOptimise) {
 }
 
 TEST(FitOutcome, SaveModelSaysWhenItCannotOpenItsFile) {
+  // The model not saved is a loss: the run ends with status 2.
   const ImageRun r = fo_fit(fo_image(fo_peak), "LOAD MODEL\ng.mdl\nSAVE MODEL\nno/such/dir/m.mdl\n",
-                            {{"g.mdl", fo_gaussian()}});
-  EXPECT_NE(r.result.out.find("WARNING: Error in opening file: the model is not saved"),
+                            {{"g.mdl", fo_gaussian()}}, "", 2);
+  EXPECT_NE(r.result.out.find("WARNING: Output file not written: no/such/dir/m.mdl (no such "
+                              "folder); no file was written"),
             std::string::npos)
       << r.result.out;
 }
