@@ -20,6 +20,7 @@
 #include "plot/graphs.h"
 #include "plot/styled_shapes.h"
 #include "services/prompts.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_files.h"
@@ -211,8 +212,8 @@ void vso_save2dpeaks(int max_xpeaks, int max_ypeaks, int nx, int ny, const float
   if (error == 0 && std::fflush(file) != 0) error = errno != 0 ? errno : EIO;
   io_close_unit(peaks_unit);
   if (error == 0) return;
-  io_write("WARNING: Problem outputting peak positions file (quota full ?)", status);
-  io_write("         System dependent error code = " + vso_int_field(error, 6), status);
+  io_note_write_error(error);
+  io_report_failed_write(file_name, status);
   st_set(vso_bad_write, position, status);
 }
 

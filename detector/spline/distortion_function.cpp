@@ -9,6 +9,7 @@
 
 #include "detector/detector_kept.h"
 #include "services/number_text.h"
+#include "services/run_outcome.h"
 #include "services/status.h"
 #include "services/text_files.h"
 #include "services/terminal_output.h"
@@ -178,8 +179,8 @@ void vso_out_spatial(const VsoDistortionFunction& function, int max_x, int max_y
   errno = 0;
   if (error == 0 && !io_close_unit(spline_unit)) error = errno != 0 ? errno : EIO;
   if (error == 0) return;
-  io_write("WARNING: Problem outputting spatial distortion file (quota full ?)", status);
-  io_write("         System dependent error code = " + i6(error), status);
+  io_note_write_error(error);
+  io_report_failed_write(file_name, status);
   st_set(vso_bad_write, out_position, status);
 }
 

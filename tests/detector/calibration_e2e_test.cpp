@@ -188,8 +188,8 @@ TEST(CalibrationMenu, RefusalsAndFailures) {
       {"a write that fails", {"-nogr", "-dim8x40"},
        "INPUT DATA\n\nimage.vso\nCALIBRATION\nINPUT SPATIAL FUNCTION\nzero.spline\n"
        "OUTPUT SPATIAL FUNCTION\n/dev/full\nNO\nEXIT\nYES\n",
-       {"WARNING: Problem outputting spatial distortion file (quota full ?)",
-        "         System dependent error code = ", "RESET \"status\""},
+       {"WARNING: Output file not written: /dev/full (disk full); no file was written",
+        "RESET \"status\""},
        {}},
       {"the function is kept across entries", {"-nogr", "-dim8x40"},
        "INPUT DATA\n\nimage.vso\nCALIBRATION\nINPUT SPATIAL FUNCTION\nzero.spline\nEXIT\nNO\n"

@@ -188,7 +188,8 @@ TEST(PeakTools, SixteenPeaksFitFifteenDoNot) {
               "DESTROY GRID PEAKS\n4\n4\nYES\n0\nFIT GRID PEAKS\n\nOUTPUT SPATIAL FUNCTION\n"
               "EXIT\nNO\nEXIT\nYES\n";
   VensoResult r = run_venso(run);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The peaks file not written is a loss the run ends on.
+  EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"INFO: Number of grid peaks (X/Y) =      4     4 (      16)",
                                   "INFO: Fitting X-Distortion",
                                   "INFO: A weighted least-squares polynomial has been calculated "
@@ -196,7 +197,8 @@ TEST(PeakTools, SixteenPeaksFitFifteenDoNot) {
                                   "      X-distortion", "INFO: X-Distortion Spline",
                                   "INFO: Fitting Y-Distortion", "INFO: Y-Distortion Spline",
                                   "INFO: Worst case fit discrepancies", " [OUTPUT SPATIAL FUNCTION]",
-                                  "WARNING: Problem outputting peak positions file (quota full ?)",
+                                  "WARNING: Output file not written: /dev/full (disk full); no "
+                                  "file was written",
                                   "RESET \"status\"",
                                   // Too small: refused before anything is asked or written.
                                   memory_small, "Subroutine VSO_DIST2MEM", "RESET \"status\"",
