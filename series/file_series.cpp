@@ -345,12 +345,7 @@ namespace {
 // Puts out what a member's reader said: all of it, or, for a member read,
 // its warnings and errors with the lines that go on from them.
 void put_reader_lines(const io_kept_output& said, bool read) {
-  int put = st_good_value;
-  if (!read) {
-    io_put_kept(said, put);
-    if (said.position.find_first_not_of(' ') != std::string::npos) st_save(said.position);
-    return;
-  }
+  if (!read) return io_put_kept_work(said, true);
   io_kept_output kept;
   bool going_on = false;
   for (const io_kept_output::Text& t : said.texts) {
@@ -358,7 +353,7 @@ void put_reader_lines(const io_kept_output& said, bool read) {
     going_on = fault || (going_on && t.text.starts_with(" ") && !t.text.empty());
     if (going_on) kept.texts.push_back(t);
   }
-  io_put_kept(kept, put);
+  io_put_kept_work(kept, false);
 }
 
 bool is_tiff(std::string_view head) {

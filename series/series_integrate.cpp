@@ -241,12 +241,7 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
                       c.yendelm, spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes,
                       work.data(), row, status);
       }
-      if (scans == 0 || status != st_good_value) {
-        int put = st_good_value;
-        io_put_kept(said, put);
-        if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
-          st_save(said.position);
-      }
+      if (scans == 0 || status != st_good_value) io_put_kept_work(said, status != st_good_value);
     }
     if (status != st_good_value) break;
     ++scans;

@@ -323,15 +323,6 @@ void skip_next(XtalVisit& v, const std::string& name, const std::string& why, in
   forget_next(v);
 }
 
-// Puts out what an input kept; a bad status it ended with keeps its place
-// for the report.
-void put_kept(const io_kept_output& said, int status) {
-  int put = st_good_value;
-  io_put_kept(said, put);
-  if (status != st_good_value && said.position.find_first_not_of(' ') != std::string::npos)
-    st_save(said.position);
-}
-
 void next_file(GsPass& p, int& status) {
   XtalVisit& v = gs_kept<XtalVisit>(p);
   const bool automatic = std::exchange(v.polled, false) && v.auto_input;
@@ -355,7 +346,7 @@ void next_file(GsPass& p, int& status) {
     read = input(p, 1, status);
   }
   if (!read) p.file_name = own_name;
-  if (read || status != st_good_value) put_kept(said, status);
+  if (read || status != st_good_value) io_put_kept_work(said, status != st_good_value);
   if (status != st_good_value) return;
   if (!read) {
     // No new input: the alarm clock runs on.
@@ -496,7 +487,7 @@ bool look_for_next(GsPass& p, int& status) {
           v.silent = true;
         return true;
       case VsoPollDecision::Action::skip:
-        put_kept(v.refused_lines, st_good_value);
+        io_put_kept_work(v.refused_lines, false);
         skip_next(v, next, d.why, status);
         continue;
       case VsoPollDecision::Action::wait:

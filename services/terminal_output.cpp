@@ -102,6 +102,12 @@ void io_put_kept(const io_kept_output& kept, int& status) {
   }
 }
 
+void io_put_kept_work(const io_kept_output& kept, bool failed) {
+  int put = st_good_value;
+  io_put_kept(kept, put);
+  if (failed && kept.position.find_first_not_of(' ') != std::string::npos) st_save(kept.position);
+}
+
 std::string io_format(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

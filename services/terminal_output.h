@@ -72,3 +72,8 @@ io_kept_output* io_keeping();
 
 // Puts out the kept texts, each by its own road, in their order.
 void io_put_kept(const io_kept_output& kept, int& status);
+
+// The same for work that has ended; with `failed`, the error position the
+// work recorded (when it recorded one) becomes this thread's, for the
+// report of the status it left.
+void io_put_kept_work(const io_kept_output& kept, bool failed);
