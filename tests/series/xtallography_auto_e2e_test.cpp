@@ -140,15 +140,26 @@ class AutoVenso {
   std::string log() const { return auto_read(log_); }
   // Waits until the output holds `what` at least `times` times.
   bool wait_for(const std::string& what, std::size_t times, std::chrono::seconds limit) const {
+    return wait_in(out_, what, times, limit);
+  }
+  // The same for the log, which a box writes to after the terminal lines
+  // before it: reading it at once can come too early on a loaded machine.
+  bool wait_for_log(const std::string& what, std::size_t times,
+                    std::chrono::seconds limit) const {
+    return wait_in(log_, what, times, limit);
+  }
+
+ private:
+  static bool wait_in(const fs::path& file, const std::string& what, std::size_t times,
+                      std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      if (auto_count(out(), what) >= times) return true;
+      if (auto_count(auto_read(file), what) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
 
- private:
   fs::path out_, log_;
   pid_t pid_ = -1;
 };
@@ -219,6 +230,8 @@ TEST(XtallographyAutoInput, FollowsAGrowingSeriesReadsOnlyCompleteFilesAndRingsT
               auto_count(out, "WARNING: TIME-OUT ALARM: NEW FILE DOESN'T EXIST YET"))
         << out;
     // The alarm's is the only box.
+    EXPECT_TRUE(venso.wait_for_log("WARNING: GUI WARNING MESSAGE", 1, std::chrono::seconds(20)))
+        << venso.log();
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
   }
   std::error_code ec;
@@ -365,6 +378,8 @@ TEST(XtallographyAutoInput, AnUnreadableFileNeitherStopsTheLoopNorPutsOffTheAlar
     EXPECT_EQ(auto_count(out, "INFO: Number of peaks found = "), 0u) << out;
     EXPECT_EQ(out.find("damaged or cut short"), std::string::npos) << out;
     // The alarm's is the only box.
+    EXPECT_TRUE(venso.wait_for_log("WARNING: GUI WARNING MESSAGE", 1, std::chrono::seconds(20)))
+        << venso.log();
     EXPECT_EQ(auto_count(venso.log(), "WARNING: GUI WARNING MESSAGE"), 1u) << venso.log();
   }
   std::error_code ec;
