@@ -250,11 +250,11 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
 // box's button as a recording has it, is the user escape.
 void yes_no_from_input(bool show_default, std::string_view prompt, io_lines help,
                        io_lines errors, bool& value, int& status) {
+  // The lines shown are the box's own, below; the prompt needs some.
+  static const std::string none[1] = {"Enter YES or NO"};
   const std::string question = used_text(prompt);
   IoRefusedLine refused;
   while (status == st_good_value) {
-    // The lines shown are the box's own, below; the prompt needs some.
-    static const std::string none[1] = {"Enter YES or NO"};
     std::string answer = value ? "YES" : "NO";
     io_inptoken(show_default, question, none, none, 2, answer, status);
     if (status != st_good_value) return;
