@@ -310,7 +310,8 @@ TEST(RunEndings, AWriteCutShortByAFileSizeLimitIsALoss) {
 // the distance the first ring gives is the image's with alumina's first
 // d-spacing (another calibrant's would put it elsewhere). A menu that did
 // not take the name would read the form's O.K. as its choice and stop.
-TEST(RunEndings, AlluminaTypedInAnyCaseIsTakenThroughCalibrant) {
+void check_alumina_typed(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
   CalibrantScene s;
   s.size = 320;
   s.pixel = 172.0e-6;
@@ -342,7 +343,8 @@ TEST(RunEndings, AlluminaTypedInAnyCaseIsTakenThroughCalibrant) {
   for (const char* typed : {"ALUMINA (Al2O3)", "alumina (al2o3)", "Alumina"}) {
     SCOPED_TRACE(typed);
     VensoRun run;
-    run.args = {"-nogr", "-dim320x320", "-com"};
+    run.args = args;
+    run.env = env;
     run.files = {{"image.vso", image}, {"in.geo", geometry.str()}};
     run.timeout = std::chrono::seconds(300);
     run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\n"
@@ -358,6 +360,10 @@ TEST(RunEndings, AlluminaTypedInAnyCaseIsTakenThroughCalibrant) {
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NEAR(std::atof(r.out.c_str() + at + said.size()), s.distance * 1000.0, 0.2) << r.out;
   }
+}
+
+TEST(RunEndings, AluminaTypedInAnyCaseIsTakenThroughCalibrant) {
+  check_alumina_typed({"-nogr", "-dim320x320", "-com"}, {});
 }
 
 // The README's recipe for a long series split into ranges run side by side,
@@ -475,6 +481,11 @@ TEST_F(RunEndingsWindow, AStartUpMacroNeverLeavesTheRunWaitingForThePointer) {
        "", 1, stopped, {"ERROR: Lines 5 and 6 of the macro are no answers to"}, {}, {"ok.vso"}},
   };
   for (const Ending& e : rows) check_ending(e, {{"DISPLAY", server->name()}});
+}
+
+// The same with the window, the stream answering its menus and forms.
+TEST_F(RunEndingsWindow, AluminaTypedInAnyCaseIsTakenThroughCalibrant) {
+  check_alumina_typed({"-key", "-dim320x320", "-com"}, {{"DISPLAY", server->name()}});
 }
 
 // The graphical top menu of a run without -key: a start-up macro or a
