@@ -238,7 +238,7 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
   if (io_dbdb.inmacro) {
     gs_update(status);
     static const std::string error_line[1] = {"Command not known"};
-    const int stops = io_dbdb.input_stops;
+    const int stops = io_dbdb.input_stops, ran_out = io_dbdb.input_ran_out;
     // A menu that polls (automatic input) goes on by itself once the macro
     // has ended: it does not wait for the pointer.
     const bool outer = io_dbdb.polling_menu;
@@ -249,9 +249,12 @@ void gs_inp_menuchoice(io_lines items, int mode, int& input_type, std::string& c
     if (io_dbdb.input_stops != stops) {
       // The refused line was most likely written for the keyboard menu.
       int said = st_good_value;
-      io_write("       A graphical menu takes only its own items; keyboard commands need the",
-               said);
-      io_write("       keyboard menu (option -key, or KEYBOARD INTERFACE in the top menu).", said);
+      if (io_dbdb.input_ran_out == ran_out) {
+        io_write("       A graphical menu takes only its own items; keyboard commands need the",
+                 said);
+        io_write("       keyboard menu (option -key, or KEYBOARD INTERFACE in the top menu).",
+                 said);
+      }
       input_type = -1;
       return;
     }

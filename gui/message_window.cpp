@@ -99,7 +99,7 @@ void save_text(io_lines lines, bool typed, int& status) {
   if (typed)
     io_inpc(true, "TEXT FILE NAME", help, errors, 11, name, status);
   else
-    gs_inpc(true, "TEXT FILE NAME", help, errors, 1, name, status);
+    gs_inpc(true, "TEXT FILE NAME", help, errors, 11, name, status);
   if (status == st_escape_value) {
     status = st_good_value;
     return;

@@ -81,7 +81,7 @@ void gs_on_print(bool ask_in_window, bool& open, int& status) {
     std::string name;
     int length = 0;
     if (ask_in_window)
-      gs_inps(false, prompt, help, errors, 1, length, name, status);
+      gs_inps(false, prompt, help, errors, 11, length, name, status);
     else
       io_inps(false, prompt, help, errors, 11, length, name, status);
     if (status != st_good_value) {

@@ -244,6 +244,44 @@ void number_box(bool range_check, Number lower, Number upper, bool show_default,
   if (shown && dg_window_drawable()) dg_set_update(x11_id, put_back);
 }
 
+// From a macro or the command stream a yes/no box is asked as the
+// terminal asks it: its own prompt and default, "?" and HELP for the help
+// (the line after answers), a refused line asked once more. "CANCEL", the
+// box's button as a recording has it, is the user escape.
+void yes_no_from_input(bool show_default, std::string_view prompt, io_lines help,
+                       io_lines errors, bool& value, int& status) {
+  // The lines shown are the box's own, below; the prompt needs some.
+  static const std::string none[1] = {"Enter YES or NO"};
+  const std::string question = used_text(prompt);
+  IoRefusedLine refused;
+  while (status == st_good_value) {
+    std::string answer = value ? "YES" : "NO";
+    io_inptoken(show_default, question, none, none, 2, answer, status);
+    if (status != st_good_value) return;
+    const std::string word = used_text(answer);
+    if (word == "CANCEL") {
+      status = st_escape_value;
+      return;
+    }
+    if (word == "?" || word == "HELP") {
+      // In the message window, which takes its own O.K. line as recorded.
+      if (!help.empty()) gs_message(help, status);
+      continue;
+    }
+    bool found = false, got = value;
+    io_toktl(word, found, got, status);
+    if (found) {
+      value = got;
+      return;
+    }
+    // Said before the message window, which may take a line of its own.
+    if (io_refused_answer(question, refused, "Subroutine GS_INPL V0.5", status) ==
+        IoRefusal::stopped)
+      return;
+    gs_message(errors.empty() ? io_lines(none) : errors, status);
+  }
+}
+
 }  // namespace
 
 void gs_inps(bool show_default, std::string_view prompt, io_lines help, io_lines errors, int mode,
@@ -321,6 +359,7 @@ void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::s
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   gs_inq_guiregion(x1, y1, x2, y2, status);
   gs_menu(title, items, x1, y1, x2, y2, status);
+  if (io_dbdb.inmacro) return yes_no_from_input(show_default, prompt, help, errors, value, status);
   bool cancelled = false, refresh = false;
   while (status == st_good_value) {
     std::string choice = "null";
@@ -352,8 +391,6 @@ void gs_inpl(bool range_check, bool lower, bool upper, bool show_default, std::s
       refresh = true;
     } else if (type == 1 && (word == "YES" || word == "NO")) {
       value = word == "YES";
-      break;
-    } else if (type == -1 && io_dbdb.inmacro) {
       break;
     }
   }

@@ -75,7 +75,7 @@ void io_variable(int& status) {
   {
     const std::string help[1] = {"Enter name of internal variable to define"};
     const std::string error[1] = {"Enter string"};
-    io_inptoken(true, "ENTER NAME OF VARIABLE", help, error, 101, name, status);
+    io_inptoken(true, "ENTER NAME OF VARIABLE", help, error, 111, name, status);
   }
   if (status != st_good_value) return;
   name.resize(std::min<std::size_t>(name.size(), io_varname_length));

@@ -87,12 +87,14 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
   static constexpr const char* position = "Subroutine IO_MENU V0.5";
   if (st_bad(position, status)) return;
   if (bad_choices(choices, num_choices, position, status)) return;
-  // A menu that offers "?" or "HELP" answers them itself; otherwise the
-  // prompt shows the help lines.
+  // A menu that offers "?" or "HELP" answers them itself ("?" is its HELP
+  // when it offers HELP alone); otherwise the prompt shows the help lines.
   int code = -1;
   std::string unused;
   io_command("?", choices, num_choices, code, unused, status);
+  const bool offers_question_mark = code == 0;
   if (code != 0) io_command("HELP", choices, num_choices, code, unused, status);
+  const bool help_only = !offers_question_mark && code == 0;
   const int mode = code == 0 ? 1 : 11;
   const std::string error_line[] = {errors.empty() ? std::string(" ") : errors.front()};
   do {
@@ -100,6 +102,7 @@ void io_menu(bool show_default, std::string_view prompt, io_lines help, io_lines
     int length = 0;
     io_inps(show_default, prompt, help, error_line, mode, length, answer, status);
     if (status != st_good_value) return;
+    if (help_only && used_part(answer) == "?") answer = "HELP";
     io_command(answer, choices, num_choices, code, command, status);
     if (code == -1) {
       const int used = slen(answer);

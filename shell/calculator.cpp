@@ -235,7 +235,7 @@ void store_variable(CalcState& s, int& status) {
   }
   static const std::string help[] = {"Enter name of internal variable to define"};
   static const std::string error[] = {"Enter string"};
-  io_inptoken(true, "ENTER VARIABLE NAME", help, error, 101, name, status);
+  io_inptoken(true, "ENTER VARIABLE NAME", help, error, 111, name, status);
   if (status != st_good_value) return;
   const float r = s.stack[static_cast<std::size_t>(s.depth - 1)].real();
   bool as_integer = false;

@@ -42,7 +42,7 @@ void vso_concatenation(int& status) {
 
   const std::string help[1] = {"Enter name of variable to define"};
   const std::string error[1] = {"Enter string"};
-  io_inptoken(true, "ENTER NAME OF VARIABLE", help, error, 101, store.variable, status);
+  io_inptoken(true, "ENTER NAME OF VARIABLE", help, error, 111, store.variable, status);
   if (status != st_good_value) return;
   if (store.variable.size() > io_varname_length) store.variable.resize(io_varname_length);
 

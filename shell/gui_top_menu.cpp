@@ -227,19 +227,36 @@ void after_choice(GsPass& p, int& status) {
   }
   st_out(status);
   if (status == st_good_value) return;
-  // The question is answered by the next line of a macro or the command
-  // stream, as at the keyboard; a sequence, or a macro line that is no
-  // statement, ends there. A stopped command stream ends the run.
+  // A sequence, or a macro line that is no statement, ends there; a stopped
+  // command stream ends the run.
   if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
   if (io_dbdb.end_of_input) {
     st_def_system(status);
     p.carry_on = false;
     return;
   }
-  ask_yes_no("Bad \"status\": RESET \"status\" ?",
-             "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
-             top_menu_store().reset_answer);
-  if (top_menu_store().reset_answer) {
+  // The line a macro or the command stream gives answers as at the
+  // keyboard; one that is no answer stops the input, and a run left without
+  // it ends there. A macro started from the menus hands the question to the
+  // person at the screen.
+  const int stops = io_dbdb.input_stops;
+  bool reset = false, answered = false;
+  if (io_dbdb.inmacro) {
+    reset = vso_reset_answered_yes();
+    answered = io_dbdb.input_stops == stops;
+  }
+  if (io_dbdb.end_of_input) {
+    st_def_system(status);
+    p.carry_on = false;
+    return;
+  }
+  if (!answered) {
+    ask_yes_no("Bad \"status\": RESET \"status\" ?",
+               "YES: to reset \"status\" value, other exit program", "Enter YES or NO",
+               top_menu_store().reset_answer);
+    reset = top_menu_store().reset_answer;
+  }
+  if (reset) {
     st_def_system(status);
   } else {
     vso_shell_kept().error_not_reset = true;

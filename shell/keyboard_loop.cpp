@@ -67,31 +67,6 @@ void write_framed(std::string_view middle) {
   io_write(frame_line, status);
 }
 
-// Asks whether to reset a bad status, under a status of its own so that the
-// question can be asked at all. A user escape at the question keeps YES.
-// From a macro or the command stream the next line answers: YES goes on, NO
-// ends the run, and any other line stops the input, whose later lines were
-// written for a run that answered.
-bool reset_answered_yes() {
-  int question_status = st_good_value;
-  bool reset = true;
-  const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
-  const std::string error[1] = {"Enter YES or NO"};
-  if (!io_dbdb.inmacro || io_dbdb.end_of_input) {
-    io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
-    return reset;
-  }
-  std::string answer = "YES";
-  io_inptoken(true, "RESET \"status\"", help, error, 2, answer, question_status);
-  if (question_status != st_good_value) return reset;
-  bool found = false;
-  io_toktl(answer, found, reset, question_status);
-  if (found) return reset;
-  io_stop_on_refused_line("is no answer to \"RESET \"status\"\"", "Subroutine VSO_KEYBOARD V0.9",
-                          question_status);
-  return true;
-}
-
 // Nothing more can be read (standard input that is not a terminal has
 // ended): the run ends as after a confirmed exit.
 bool input_ended(int& status) {
@@ -119,6 +94,27 @@ void vso_stop_on_bad_status() {
       "ERROR: Bad \"status\" occured during a macro. Macro automatically terminated.",
       "ERROR: Bad \"status\" occured in the command stream. The stream is stopped.",
       "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.");
+}
+
+bool vso_reset_answered_yes() {
+  int question_status = st_good_value;
+  bool reset = true;
+  const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
+  const std::string error[1] = {"Enter YES or NO"};
+  if (!io_dbdb.inmacro || io_dbdb.end_of_input) {
+    io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
+    return reset;
+  }
+  // "?" or HELP shows the help, and the line after it answers.
+  std::string answer = "YES";
+  io_inptoken(true, "RESET \"status\"", help, error, 12, answer, question_status);
+  if (question_status != st_good_value) return reset;
+  bool found = false;
+  io_toktl(answer, found, reset, question_status);
+  if (found) return reset;
+  io_stop_on_refused_line("is no answer to \"RESET \"status\"\"", "Subroutine VSO_KEYBOARD V0.9",
+                          question_status);
+  return true;
 }
 
 void vso_keyboard(VsoShellState& s, int& status) {
@@ -175,7 +171,7 @@ void vso_keyboard(VsoShellState& s, int& status) {
       // worked: it ends there, as its macro does.
       if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
       const bool answerable = !io_dbdb.end_of_input;
-      if (reset_answered_yes()) {
+      if (vso_reset_answered_yes()) {
         st_def_system(status);
       } else {
         vso_shell_kept().error_not_reset = true;

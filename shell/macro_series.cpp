@@ -82,7 +82,7 @@ bool define_series(VsoFileSeries& s, std::string& macro_name, int& status) {
   {
     const std::string help[1] = {"Enter the extension for output files"};
     const std::string error[1] = {"Enter valid text string"};
-    gs_inpc(true, "OUTPUT FILES EXTENSION", help, error, 1, s.output_extension, status);
+    gs_inpc(true, "OUTPUT FILES EXTENSION", help, error, 11, s.output_extension, status);
   }
   s.counter = s.first;
   if (status == st_escape_value) {

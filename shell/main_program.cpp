@@ -1,6 +1,7 @@
 #include "shell/main_program.h"
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -154,6 +155,10 @@ int venso(int argc, char** argv) {
   s.version = vso_version;
   io_set_args(argc, argv);
   io_mark_run_start();
+  // A file-size limit (ulimit -f, a batch system's) makes a write fail with
+  // its reason, told and counted like a full disc, instead of killing the
+  // run with a half-written file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // Start-up.
   s.current.defined = s.mask_allocated = s.memory.defined = false;
@@ -187,9 +192,9 @@ int venso(int argc, char** argv) {
     return 0;
   }
   const bool interface_gui = s.gui;
-  // A keyboard run with the window: the window's menus and forms are
-  // answered from its input or from the pointer.
-  io_dbdb.pointer_input = s.graphics && !s.gui && dg_window_drawable();
+  // A run with the window: its menus and forms are answered from its input
+  // or from the pointer.
+  io_dbdb.pointer_input = s.graphics && dg_window_drawable();
   vso_arrays(a.current.xmaxdat, a.current.ymaxdat, s.max_vec_values, s.max_vectors, s.memory_exists,
              s.current.variances_exist, s.shared_memory, s.memory_id, s.mask_allocated, a, status);
   if (status != st_good_value && status != st_escape_value) {
@@ -225,7 +230,11 @@ int venso(int argc, char** argv) {
   io_write(std::string(78, '-'), status);
   if (interface_gui) {
     s.gui = true;
+    // The top menu asks for a choice as a command's question does: input
+    // that stops or ends there leaves the run with nobody to answer.
+    io_dbdb.inside_command = true;
     vso_gui(s, status);
+    io_dbdb.inside_command = false;
   } else {
     s.gui = false;
     vso_keyboard(s, status);

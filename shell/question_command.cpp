@@ -154,10 +154,10 @@ void define(Question& q, int& status) {
   const std::string name_help[1] = {"Enter name of variable to define"};
   const std::string name_error[1] = {"Enter string"};
   if (kind == Kind::coordinate) {
-    io_inptoken(true, "X-COORDINATE VARIABLE NAME", name_help, name_error, 101, q.name, status);
-    io_inptoken(true, "Y-COORDINATE VARIABLE NAME", name_help, name_error, 101, q.yname, status);
+    io_inptoken(true, "X-COORDINATE VARIABLE NAME", name_help, name_error, 111, q.name, status);
+    io_inptoken(true, "Y-COORDINATE VARIABLE NAME", name_help, name_error, 111, q.yname, status);
   } else {
-    io_inptoken(true, "ENTER VARIABLE NAME", name_help, name_error, 101, q.name, status);
+    io_inptoken(true, "ENTER VARIABLE NAME", name_help, name_error, 111, q.name, status);
   }
   vso_record_macro_line("%!*\\");
   vso_record_macro_line("%!*\\ End of Definition");

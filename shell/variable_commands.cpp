@@ -59,7 +59,7 @@ void vso_i2c(int& status) {
   {
     const std::string help[1] = {"Enter name of variable to define"};
     const std::string error[1] = {"Enter string"};
-    io_inptoken(true, "ENTER VARIABLE NAME", help, error, 101, name, status);
+    io_inptoken(true, "ENTER VARIABLE NAME", help, error, 111, name, status);
   }
   if (status != st_good_value) return;
   const std::string text = i2c_text(value, variable_length, characters);
@@ -122,7 +122,7 @@ void vso_undefine(int& status) {
   {
     const std::string help[1] = {"Enter name of variable to un-define"};
     const std::string error[1] = {"Enter string"};
-    io_inptoken(true, "ENTER VARIABLE NAME", help, error, 101, name, status);
+    io_inptoken(true, "ENTER VARIABLE NAME", help, error, 111, name, status);
   }
   if (status != st_good_value) return;
   number = io_var_number(name, status);

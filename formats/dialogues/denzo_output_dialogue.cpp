@@ -122,7 +122,7 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   } else {
     const std::string name_help[] = {"Name of file to contain data for later input to DENZO"};
     const std::string name_errors[] = {"Unacceptable input"};
-    io_inpc(true, "OUTPUT FILE NAME", name_help, name_errors, 1, denzo_name(), status);
+    io_inpc(true, "OUTPUT FILE NAME", name_help, name_errors, 11, denzo_name(), status);
     const std::string length_help[] = {"Length of fixed length records in file in bytes"};
     const std::string length_errors[] = {"Must be within defined limits"};
     io_inpi(true, 1, fio_denzo_longest_record, true, "RECORD LENGTH (BYTES)", length_help, length_errors,

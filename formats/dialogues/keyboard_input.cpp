@@ -138,12 +138,7 @@ const std::array<InputFormat, 31> input_formats{{
      fio_in_gas2d, 1.7e38f},
     {"HAMAMATSU PHOTONICS", "HAMAMATSU PHOTONICS: C4880 CCD detector format", fio_in_hamamatsu,
      65534.5f},
-    {"HELP", "HELP: Information on the usage of the various formats",
-     [](FioInputRead& read, VsoDataSet&, int& status) {
-       fio_in_help(false, status);
-       read.retstat = 1;
-     },
-     from_reader},
+    {"HELP", "HELP: Information on the usage of the various formats", nullptr, from_reader},
     {"HUFFMAN", "HUFFMAN: TEST ROUTINE FOR TESTING HUFFMAN CODING", read_asked<fio_in_huffman>,
      65534.5f},
     {"IMAGEQUANT", "IMAGEQUANT: IMAGEQUANT TIFF based format (Molecular Dynamics)", read_iq<true>,
@@ -240,8 +235,14 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
     const std::string saved = state.format;
     io_menu(true, "FILE FORMAT", helps, errors, items, static_cast<int>(items.size()),
             state.format, status);
-    if (status != st_good_value || state.format != "?") break;
-    io_text(helps, status);
+    // The list and the help ask again, so that a macro's next line answers.
+    if (status != st_good_value) break;
+    if (state.format == "?")
+      io_text(helps, status);
+    else if (state.format == "HELP")
+      fio_in_help(false, status);
+    else
+      break;
     state.format = saved;
   }
 
@@ -249,8 +250,10 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   if (status == st_good_value) {
     for (const InputFormat& f : input_formats) {
       if (state.format != f.item || f.read == nullptr) continue;
-      // Values typed in, or the help, are no file of the run's.
-      reader_ran = std::string_view(f.item) != "USER INTENSITIES" && std::string_view(f.item) != "HELP";
+      // Values typed in, or a format no longer read, are no file of the
+      // run's: the name held is an earlier input's.
+      reader_ran = std::string_view(f.item) != "USER INTENSITIES" &&
+                   std::string_view(f.item) != "PMC FORMAT";
       if (f.overload == from_reader) state.overload = unknown_overload;
       read.file_name = file_name;
       read.overload = state.overload;

@@ -50,7 +50,7 @@ void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
     const std::string errors[] = {"Unacceptable input"};
     IoRefusedLine refused;
     while (true) {
-      io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 1, read.file_name,
+      io_inpc(true, "\"TARVO\" (limited KRIV) DATA FILE NAME", help, errors, 11, read.file_name,
               status);
       if (status != st_good_value) return;
       int translated = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,12 @@ VensoResult run_venso(const VensoRun& run) {
     setenv("HOME", result.home_dir.c_str(), 1);
     unsetenv("DISPLAY");
     for (const auto& [k, v] : run.env) setenv(k.c_str(), v.c_str(), 1);
+    if (run.file_size_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(run.file_size_limit),
+                         static_cast<rlim_t>(run.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      signal(SIGXFSZ, SIG_DFL);
+    }
     std::vector<std::string> words{VENSO_BINARY};
     words.insert(words.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;

@@ -14,6 +14,9 @@ struct VensoRun {
   std::map<std::string, std::string> home_files; // files to lay in HOME
   std::map<std::string, std::string> env;        // extra environment (DISPLAY is unset)
   std::chrono::seconds timeout{60};
+  // A limit on the size of the files the run writes (bytes), as a batch
+  // system or `ulimit -f` sets it; 0 for none. SIGXFSZ keeps its default.
+  long file_size_limit = 0;
 };
 
 struct VensoResult {

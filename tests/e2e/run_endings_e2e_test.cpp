@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/diffraction/calibrant_scene.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/stream_lines.h"
 #include "tests/gui/x_session.h"
@@ -45,13 +48,15 @@ const char* const ran_out = "WARNING: The input ran out inside a command: the ru
 const char* const lost = "WARNING: The run finished, but something was lost: exit status 2; ";
 const char* const stream_stop = "       The command stream is stopped and the run ends.";
 
-void check_ending(const Ending& e, const std::map<std::string, std::string>& env = {}) {
+void check_ending(const Ending& e, const std::map<std::string, std::string>& env = {},
+                  long file_size_limit = 0) {
   SCOPED_TRACE(e.name);
   VensoRun run;
   run.args = e.args;
   run.files = e.files;
   run.input = e.input;
   run.env = env;
+  run.file_size_limit = file_size_limit;
   run.timeout = std::chrono::seconds(60);
   const VensoResult r = run_venso(run);
   ASSERT_FALSE(r.timed_out) << "waited instead of ending:\n" << r.out;
@@ -79,6 +84,13 @@ void check_ending(const Ending& e, const std::map<std::string, std::string>& env
   }
   for (const std::string& name : e.present) EXPECT_TRUE(r.exists(name)) << name << "\n" << r.out;
   for (const std::string& name : e.absent) EXPECT_FALSE(r.exists(name)) << name << "\n" << r.out;
+  // No new file half written is left beside an output, whatever became of it.
+  for (const auto& entry : std::filesystem::directory_iterator(r.work_dir)) {
+    const std::string left = entry.path().filename().string();
+    for (const auto* names : {&e.present, &e.absent})
+      for (const std::string& name : *names)
+        EXPECT_NE(left.rfind(name + ".", 0), 0u) << left << " left beside " << name;
+  }
   for (const auto& [name, texts] : e.file_has) {
     ASSERT_TRUE(r.exists(name)) << name;
     const std::string content = r.file(name);
@@ -215,6 +227,145 @@ TEST(RunEndings, QuestionsOfferAndTakeWhatTheyShould) {
   for (const Ending& e : rows) check_ending(e);
 }
 
+// "?" asks for the help at every question where it can be no answer (a
+// number, YES or NO, a name, the question on a bad status, a menu) and is
+// then neither an answer nor a refused one: twice in a row does not stop
+// the stream. Where "?" is an answer (the calculator's list, a text value)
+// it is taken.
+TEST(RunEndings, QuestionMarkGivesHelpWhereItCanBeNoAnswer) {
+  const std::string help_text_end = "END OF FILE INPUT HELP TEXT";
+  const Ending rows[] = {
+      {"a number question", stream, {},
+       blank_data + "THRESHOLD\n?\n?\n10\n?\n11\n" + write_ok + leave, 0, clean,
+       {"Values below this value are set to this threshold value",
+        "Values below this value are set to this threshold value", "[-1.700000E+38]:10",
+        "Values above this value are set to this threshold value", "[1.700000E+38]:11"},
+       {"ok.vso"}},
+      {"a yes/no question", stream, {}, blank_data + write_ok + "EXIT\n?\n?\nYES\n", 0, clean,
+       {"CONFIRM EXIT [NO]:?", "YES: to exit program, NO: to continue", "CONFIRM EXIT [NO]:?",
+        "CONFIRM EXIT [NO]:YES"},
+       {"ok.vso"}},
+      {"a file name", stream, {}, blank_data + "OUTPUT DATA\n\n?\n?\nok.vso\n" + leave, 0, clean,
+       {"OUTPUT FILE NAME [venso.vso]:?", "Name of file to contain output data",
+        "OUTPUT FILE NAME [venso.vso]:ok.vso"},
+       {"ok.vso"}, {"?"}},
+      {"a variable's name", stream, {},
+       "DEFINE VARIABLE\n?\n?\n#S\nSTRING\nabc\nLIST VARIABLES\n" + blank_data + write_ok + leave,
+       0, clean, {"Enter name of internal variable to define", "#S s(", ") = abc"}, {"ok.vso"}},
+      {"the question on a bad status", stream, {}, an_error + "?\n?\nYES\n" + write_ok + leave, 0,
+       clean,
+       {"RESET \"status\" [YES]:?", "YES: to reset \"status\" value, other exit program",
+        "RESET \"status\" [YES]:YES"},
+       {"ok.vso"}},
+      {"HELP in INPUT DATA's format menu: the next line answers the menu", stream, {},
+       blank_data + write_ok + "INPUT DATA\nHELP\nVENSO STANDARD FORMAT\nok.vso\n" +
+           "OUTPUT DATA\n\nback.vso\n" + leave,
+       0, clean, {help_text_end, "FILE FORMAT [VENSO STANDARD FORMAT]:VENSO STANDARD FORMAT"},
+       {"ok.vso", "back.vso"}},
+      {"HELP in INPUT DATA's format menu from a start-up macro", with_macro("h.mac"),
+       {{"h.mac", blank_data + write_ok + "INPUT DATA\nHELP\n\nok.vso\n" +
+                      "OUTPUT DATA\n\nback.vso\n"}},
+       leave, 0, clean, {help_text_end, "*** END OF MACRO FILE ***"}, {"ok.vso", "back.vso"}},
+      {"the calculator takes ? as its list", stream, {},
+       "CALCULATOR\n?\nQUIT\n" + blank_data + write_ok + leave, 0, clean,
+       {"ENTER VALUE OR OPERATOR:?", "?: List of available operators and commands",
+        "QUIT: Exit calculator sub-menu"},
+       {"ok.vso"}},
+      {"a text value takes ?", stream, {},
+       "DEFINE VARIABLE\n#S\nSTRING\n?\nLIST VARIABLES\n" + blank_data + write_ok + leave, 0,
+       clean, {"ENTER CHARACTER STRING:?", "#S s(", ") = ?"}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e);
+}
+
+// A write cut short by a file-size limit, the run's own: the one report of
+// a failed write, the old file kept or no file left (and no part of a new
+// one), status 2 with the loss named. A write within the limit is clean.
+TEST(RunEndings, AWriteCutShortByAFileSizeLimitIsALoss) {
+  const std::vector<std::string> big = {"-nogr", "-dim64x64", "-com"};
+  const long limit = 16384;  // a 16 x 16 image in the own format fits, 64 x 64 does not
+  const Ending rows[] = {
+      {"the own format, a new file", big, {}, blank_data + "OUTPUT DATA\n\nbig.vso\n" + leave, 2,
+       std::string(lost) + "1 output not written: big.vso (file too large)",
+       {"WARNING: Output file not written: big.vso (file too large); no file was written"}, {},
+       {"big.vso"}},
+      {"the own format over an older file", big, {{"old.vso", "the old file\n"}},
+       blank_data + "OUTPUT DATA\n\nold.vso\n" + leave, 2,
+       std::string(lost) + "1 output not written: old.vso (file too large)",
+       {"WARNING: Output file not written: old.vso (file too large); the old file is kept"},
+       {"old.vso"}, {}, {{"old.vso", {"the old file"}}}},
+      {"a text writer (the spreadsheet)", big, {},
+       blank_data + "OUTPUT DATA\nSPREAD SHEET\nYES\nbig.txt\n" + leave, 2,
+       std::string(lost) + "1 output not written: big.txt (file too large)",
+       {"WARNING: Output file not written: big.txt (file too large); no file was written"}, {},
+       {"big.txt"}},
+      {"a write within the limit", big, {}, "CREATE DATA\n16\n16\n" + write_ok + leave, 0, clean,
+       {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e, {}, limit);
+}
+
+// A calibrant typed in mixed case is taken by the CALIBRANT menu from the
+// command stream, as a click on it is: its form and the clicks follow, and
+// the distance the first ring gives is the image's with alumina's first
+// d-spacing (another calibrant's would put it elsewhere). A menu that did
+// not take the name would read the form's O.K. as its choice and stop.
+void check_alumina_typed(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+  CalibrantScene s;
+  s.size = 320;
+  s.pixel = 172.0e-6;
+  s.distance = 0.04;
+  s.wavelength = 0.8e-10;
+  s.x_beam = 158.3;
+  s.y_beam = 163.6;
+  s.tilt = 3.0 * CalibrantScene::degree;
+  s.rotation = 30.0 * CalibrantScene::degree;
+  s.d_spacings = {3.479e-10, 2.55e-10,  2.378e-10, 2.165e-10, 2.084e-10,
+                  1.963e-10, 1.739e-10, 1.601e-10, 1.546e-10, 1.514e-10,
+                  1.511e-10, 1.404e-10, 1.373e-10, 1.335e-10, 1.275e-10};
+  s.samples = 2;
+  const double start_x = s.x_beam + 6.4, start_y = s.y_beam - 4.8;
+  std::ostringstream geometry;
+  geometry.precision(9);
+  geometry << geometry_header << "SAMPLE_DISTANCE = " << s.distance * 1.03
+           << "\nX_BEAM_CENTRE = " << start_x << "\nY_BEAM_CENTRE = " << start_y
+           << "\nWAVELENGTH = " << s.wavelength << "\nX_PIXEL_SIZE = " << s.pixel
+           << "\nY_PIXEL_SIZE = " << s.pixel << "\n";
+  std::ostringstream clicks;
+  clicks << "8\n";
+  for (int k = 0; k < 8; ++k) {
+    double x = 0.0, y = 0.0;
+    s.ring_point(0, 315.0 * k / 7.0 * CalibrantScene::degree, x, y);
+    clicks << std::round(x) << "\n" << std::round(y) << "\n";
+  }
+  const std::string image = s.image_file("alumina_");
+  for (const char* typed : {"ALUMINA (Al2O3)", "alumina (al2o3)", "Alumina"}) {
+    SCOPED_TRACE(typed);
+    VensoRun run;
+    run.args = args;
+    run.env = env;
+    run.files = {{"image.vso", image}, {"in.geo", geometry.str()}};
+    run.timeout = std::chrono::seconds(300);
+    run.input = "LOAD GEOMETRY\nin.geo\nGUI\nPOWDER DIFFRACTION (2-D)\nINPUT\nimage.vso\nO.K.\n"
+                "CALIBRANT\n" + std::string(typed) + "\nO.K.\n" + clicks.str() +
+                "EXIT\nEXIT MENU\nEXIT\nYES\n";
+    const VensoResult r = run_venso(run);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(clean), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("is not a choice of this menu"), std::string::npos) << r.out;
+    const std::string said = "INFO: Estimated sample to detector distance =";
+    const auto at = r.out.find(said);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NEAR(std::atof(r.out.c_str() + at + said.size()), s.distance * 1000.0, 0.2) << r.out;
+  }
+}
+
+TEST(RunEndings, AluminaTypedInAnyCaseIsTakenThroughCalibrant) {
+  check_alumina_typed({"-nogr", "-dim320x320", "-com"}, {});
+}
+
 // The README's recipe for a long series split into ranges run side by side,
 // each with its own log and exit status, and one home whose defaults file
 // both runs replace at their ends: it is whole afterwards, and both ranges
@@ -310,6 +461,92 @@ TEST_F(RunEndingsWindow, AStartUpMacroNeverLeavesTheRunWaitingForThePointer) {
       {"a line a graphical menu does not take", key,
        {{"m.mac", gui + "FILTR\nEXIT\nEXIT MENU\n" + write_ok + leave}}, "", 1, stopped,
        {"ERROR: Line 6 of the macro is not a choice of this menu: FILTR"}, {}, {"ok.vso"}},
+      {"? at a yes/no box: the help, and the next line answers", key,
+       {{"m.mac", "GUI\nSET-UP\nOVER-RIDE VALUES\nOVER-RIDE WAVELENGTH\n?\nYES\nO.K.\nEXIT\n"
+                  "EXIT MENU\n" + blank_data + write_ok + leave}},
+       "", 0, clean,
+       {"over-ride radiation wavelength", "[NO]:?", "ENTER COMMAND: [O.K.]:YES",
+        "MENU CHOICE (GRAPHICAL INPUT) [null]:O.K."},
+       {"ok.vso"}},
+      {"a line that is no YES or NO at a yes/no box is asked once more", key,
+       {{"m.mac", "GUI\nSET-UP\nOVER-RIDE VALUES\nOVER-RIDE WAVELENGTH\nMAYBE\nYES\nO.K.\nEXIT\n"
+                  "EXIT MENU\n" + blank_data + write_ok + leave}},
+       "", 0, clean,
+       {"WARNING: Line 5 of the macro is no answer to \"Enter \"YES\" to over-ride radiation",
+        "The question is asked again: the next line answers it.", "[NO]:YES"},
+       {"ok.vso"}},
+      {"two such lines stop the macro and end the run", key,
+       {{"m.mac", "GUI\nSET-UP\nOVER-RIDE VALUES\nOVER-RIDE WAVELENGTH\nMAYBE\nPERHAPS\nO.K.\n"
+                  "EXIT\nEXIT MENU\n" + blank_data + write_ok + leave}},
+       "", 1, stopped, {"ERROR: Lines 5 and 6 of the macro are no answers to"}, {}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e, {{"DISPLAY", server->name()}});
+}
+
+// The same with the window, the stream answering its menus and forms.
+TEST_F(RunEndingsWindow, AluminaTypedInAnyCaseIsTakenThroughCalibrant) {
+  check_alumina_typed({"-key", "-dim320x320", "-com"}, {{"DISPLAY", server->name()}});
+}
+
+// The graphical top menu of a run without -key: a start-up macro or a
+// command stream that stops or ends there ends the run as under -nogr,
+// with status 1 and its closing line; the window is not handed to anybody.
+// Through KEYBOARD INTERFACE the terminal answers after the macro, as with
+// -key.
+TEST_F(RunEndingsWindow, TheGraphicalTopMenuNeverWaitsForThePointerAfterItsInput) {
+  const std::vector<std::string> top = {"-dim16x16", "-macm.mac"};
+  const std::vector<std::string> top_stream = {"-dim16x16", "-com"};
+  const Ending rows[] = {
+      {"a clean macro leaves by EXIT VENSO", top,
+       {{"m.mac", "KEYBOARD INTERFACE\n" + blank_data + write_ok + "EXIT\nEXIT VENSO\nYES\n"}}, "",
+       0, clean, {"CONFIRM EXIT [NO]:YES"}, {"ok.vso"}},
+      {"a keyboard command refused by the top menu", top,
+       {{"m.mac", "OPEN LOG\nnight.log\nEXIT VENSO\nYES\n"}}, "", 1, stopped,
+       {"ERROR: Line 1 of the macro is not a choice of this menu: OPEN LOG"}, {}, {"night.log"}},
+      {"a macro that ends at the top menu", top, {{"m.mac", "IMAGE PROCESSING (GENERAL)\nEXIT\n"}},
+       "", 1, ran_out, {"*** END OF MACRO FILE ***", "ERROR: The input ended inside a command"}},
+      {"a macro that ends inside an interface", top, {{"m.mac", "IMAGE PROCESSING (GENERAL)\n"}},
+       "", 1, ran_out, {"*** END OF MACRO FILE ***", "ERROR: The input ended inside a command"}},
+      {"a macro that ends in the keyboard: the terminal answers the rest", top,
+       {{"m.mac", "KEYBOARD INTERFACE\n"}}, blank_data + write_ok, 0, clean,
+       {"*** END OF MACRO FILE ***"}, {"ok.vso"}},
+      {"a command stream that ends at the top menu", top_stream, {},
+       "IMAGE PROCESSING (GENERAL)\nEXIT\n", 1, ran_out,
+       {"ERROR: The command stream ended inside a command"}},
+      // The help in the message window, which hands the line that is not
+      // its own O.K. on to the question.
+      {"a command stream that leaves by EXIT VENSO, ? at its question", top_stream, {},
+       "KEYBOARD INTERFACE\n" + blank_data + write_ok + "EXIT\nEXIT VENSO\n?\nYES\n", 0, clean,
+       {"CONFIRM EXIT [NO]:?", "ENTER COMMAND: [O.K.]:YES"}, {"ok.vso"}},
+  };
+  for (const Ending& e : rows) check_ending(e, {{"DISPLAY", server->name()}});
+}
+
+// The question on a bad status in the graphical top menu, answered from the
+// command stream as at the keyboard: YES goes on, NO ends the run, any
+// other line stops the input at once, ? gives the help first.
+TEST_F(RunEndingsWindow, TheTopMenusResetQuestionAnswersAsTheKeyboards) {
+  const std::vector<std::string> top_stream = {"-dim16x16", "-com"};
+  // A re-binning that starts outside the image fails with a bad status
+  // that the interface hands back to the top menu.
+  const std::string failing = "KEYBOARD INTERFACE\n" + blank_data + "EXIT\n" +
+                              "IMAGE PROCESSING (GENERAL)\nGEOMETRIC\nRE-BIN\n1\n1\n5\n1\n";
+  const std::string then_write = "KEYBOARD INTERFACE\n" + write_ok;
+  const Ending rows[] = {
+      {"YES goes on", top_stream, {}, failing + "YES\n" + then_write, 0, clean,
+       {"RESET \"status\" [YES]:YES"}, {"ok.vso"}},
+      {"? gives the help, then YES goes on", top_stream, {}, failing + "?\nYES\n" + then_write, 0,
+       clean,
+       {"RESET \"status\" [YES]:?", "YES: to reset \"status\" value, other exit program",
+        "RESET \"status\" [YES]:YES"},
+       {"ok.vso"}},
+      {"NO ends the run", top_stream, {}, failing + "NO\n" + then_write, 1,
+       "WARNING: An error was not reset", {"RESET \"status\" [YES]:NO"}, {}, {"ok.vso"}},
+      {"any other line stops the input at once", top_stream, {}, failing + then_write, 1, stopped,
+       {"ERROR: Line 13 of the command stream is no answer to \"RESET \"status\"\": KEYBOARD "
+        "INTERFACE",
+        stream_stop},
+       {}, {"ok.vso"}},
   };
   for (const Ending& e : rows) check_ending(e, {{"DISPLAY", server->name()}});
 }

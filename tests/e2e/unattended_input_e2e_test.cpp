@@ -281,9 +281,10 @@ TEST(UnattendedInput, TheOfferedOutputNameIsNoFileTheRunRead) {
 }
 
 // The README's night run without -key: the graphical top menu meets the
-// macro's keyboard commands. It refuses the first, names it, stops the
-// macro and leaves the window to the user; the run writes no log and ends
-// with status 1.
+// macro's keyboard commands. It refuses the first, names it and stops the
+// macro; nobody is at the window, so the run ends there, as under -nogr,
+// with no log written and status 1 (it used to ask the question on the bad
+// status in a box and wait for clicks).
 class UnattendedWindow : public XSessionTest {};
 
 TEST_F(UnattendedWindow, KeyboardCommandsInAStartUpMacroAreRefusedByTheTopMenu) {
@@ -291,28 +292,19 @@ TEST_F(UnattendedWindow, KeyboardCommandsInAStartUpMacroAreRefusedByTheTopMenu) 
   run.args = {"-dim64x64", "-macnight.mac"};
   run.files["night.mac"] = "OPEN LOG\nnight.log\nLOAD GEOMETRY\nnight.geo\nEXIT\nYES\n";
   run.env["DISPLAY"] = server->name();
-  run.timeout = std::chrono::seconds(120);
-  auto finished = std::async(std::launch::async, [run] { return run_venso(run); });
-  // A question box spans the window's width: its YES covers the left edge,
-  // where the menu leaves the blue background.
-  // The menu's buttons keep the places they were drawn at.
-  const auto yellow = [](unsigned long p) { return p == 0xffff00; };
-  constexpr int edge = 5, answer_row = 690, yes_column = 60, exit_column = 250, exit_row = 697;
-  ASSERT_TRUE(wait_for_pixel(edge, answer_row, yellow)) << "the question on the bad status";
-  click_and_settle(yes_column, answer_row);
-  click_and_settle(exit_column, exit_row);
-  click(display, yes_column, answer_row);
-  ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  const VensoResult r = finished.get();
+  run.timeout = std::chrono::seconds(60);
+  const VensoResult r = run_venso(run);
+  ASSERT_FALSE(r.timed_out) << "waited for the pointer:\n" << r.out;
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_EQ(find_in_order(r.out, {"MENU CHOICE (GRAPHICAL INPUT) [null]:OPEN LOG",
                                   "ERROR: Line 1 of the macro is not a choice of this menu: OPEN LOG",
                                   "       The macro is stopped.",
                                   "keyboard menu (option -key, or KEYBOARD INTERFACE in the top menu).",
-                                  exit_one}),
-            5u)
+                                  exit_one, "INFO: BYE: VENSO"}),
+            6u)
       << r.out;
   EXPECT_EQ(r.out.find("night.log\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("RESET"), std::string::npos) << r.out;
   EXPECT_FALSE(r.exists("night.log"));
 }
 

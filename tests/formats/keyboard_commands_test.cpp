@@ -162,15 +162,30 @@ TEST(KeyboardInput, OverridesOfThePixelSizesAreAppliedAndKept) {
 }
 
 TEST(KeyboardInput, AFailedInputEndsAFileSequence) {
-  const std::string out = run("HELP\n", [] {
+  const std::string out = run("PMC FORMAT\n", [] {
     io_dbdb.sequence_run = true;
     Current c(10, 10);
     c.input();
     std::printf("[sequence=%d]\n", io_dbdb.sequence_run);
   });
+  expect_in_order(out, {"WARNING: Format support removed", "WARNING---WARNING",
+                        "WARNING: File input failed during a sequence. Sequence terminated.",
+                        "[defined=0", "[sequence=0]"});
+}
+
+// The help and the list of formats are no input: the menu is asked again,
+// its next line answering, and a sequence goes on.
+TEST(KeyboardInput, TheHelpAndTheListAskForTheFormatAgain) {
+  const std::string out = run("HELP\n?\nUSER INTENSITIES\n4\n\\\\\n0\n", [] {
+    io_dbdb.sequence_run = true;
+    Current c(10, 1);
+    c.input();
+    std::printf("[sequence=%d]\n", io_dbdb.sequence_run);
+  });
   expect_in_order(out, {"FILE FORMAT INPUT CHOICES", "END OF FILE INPUT HELP TEXT",
-                        "WARNING---WARNING", "WARNING: File input failed during a sequence. "
-                        "Sequence terminated.", "[defined=0", "[sequence=0]"});
+                        "?: List of available formats and commands", "[defined=1",
+                        "[sequence=1]"});
+  EXPECT_EQ(out.find("File input failed"), std::string::npos) << out;
 }
 
 TEST(KeyboardInput, TheKrivNoteIsShownOnce) {

@@ -148,6 +148,7 @@ struct MenuCase {
 
 TEST(Menu, Dialogues) {
   const std::vector<std::string> with_help = {"INPUT DATA", "?", "HELP", "IMAGE"};
+  const std::vector<std::string> help_alone = {"CANCEL", "HELP", "YES", "NO"};
   const MenuCase cases[] = {
       {"default taken for Return", "\n", commands, "INPUT DATA",
        "ENTER COMMAND [INPUT DATA]:\n[choice=INPUT DATA status=good]"},
@@ -167,6 +168,13 @@ TEST(Menu, Dialogues) {
        "[choice=? status=good]"},
       {"help word is a choice when offered", "help\n", with_help, "INPUT DATA",
        "[choice=HELP status=good]"},
+      // A yes/no box's menu offers HELP and no "?": "?" is its help too.
+      {"question mark is the HELP of a menu that offers HELP alone", "?\n", help_alone, "YES",
+       "[choice=HELP status=good]"},
+      {"HELP typed in a menu that offers HELP alone", "help\n", help_alone, "YES",
+       "[choice=HELP status=good]"},
+      {"a question mark among other text is no HELP", "?x\nyes\n", help_alone, "YES",
+       "ENTER COMMAND [YES]:?x\n" + no_match},
       {"shell escape runs the command", "$echo hi there\n", commands, "INPUT DATA",
        "INFO: Sending the command to the operating system\nhi there\n[choice=null status=good]"},
       {"a lone dollar is refused", "$\nim\n", commands, "INPUT DATA",

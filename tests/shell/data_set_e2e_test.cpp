@@ -50,7 +50,8 @@ TEST(DataSetBookkeeping, InputThatFailsOrIsCancelledKeepsTheData) {
       {"file that cannot be opened", "INPUT DATA\n\nno-such-file.vso\n", 2},
       {"escape at the format menu", "INPUT DATA\n\\\\\nYES\n"},
       {"escape at the file name prompt", "INPUT DATA\n\n\\\\\nYES\n"},
-      {"HELP chosen in the format menu", "INPUT DATA\nHELP\n"},
+      {"a removed format chosen in the format menu", "INPUT DATA\nPMC FORMAT\n"},
+      {"HELP, then an escape at the menu asked again", "INPUT DATA\nHELP\n\\\\\nYES\n"},
       {"no values typed at USER INTENSITIES", "INPUT DATA\nUSER INTENSITIES\n\\\\\n"},
   };
   for (const Case& c : cases) {
