@@ -347,33 +347,57 @@ TEST(CalibrantE2E, ACancelInTheFitMenuStoresNoGeometry) {
 }
 
 // In the FIT sub-menu with no centre key, the refinement with the centre
-// held fits the distance and tilt about the sub-menu's own starting
-// centre (1000, 1000), which the rings do not refute here: the stored
+// held fits the distance and tilt about the sub-menu's own starting centre
+// (1000, 1000). Where the rings do not refute that centre, the stored
 // geometry is the one fitted, that centre with them (a centre of 0, 0, or
 // none, beside a distance and tilt fitted about another would describe a
-// detector the rings never showed).
-TEST(CalibrantE2E, AHeldCentreInTheFitMenuIsStoredWithTheGeometryFittedAboutIt) {
-  Truth held = truth;
-  held.x_beam = held.y_beam = 1000.0;
-  VensoRun r;
-  r.args = {"-nogr", "-dim1200x1200", "-com"};
-  r.files["image.vso"] = calibrant_image(held, 1200);
-  r.timeout = std::chrono::seconds(240);
-  std::string ring = clicks(held);
-  // The image's six rings only: the table's further rings would lie in it.
-  r.files["six.Ds"] = "3.1355\n1.9201\n1.6375\n1.3577\n1.2459\n1.1086\n";
-  r.input = "INPUT DATA\nVENSO STANDARD FORMAT\nimage.vso\nFIT\nSILICON CALIBRATION\n"
-            "USER DEFINED\nsix.Ds\nDISTANCE\n" +
-            std::to_string(held.distance * 1.02 * 1000.0) + "\nWAVELENGTH\n" +
-            std::to_string(held.wavelength * 1.0e10) +
-            "\nREFINE BEAM X/Y\nNO\nREFINE WAVELENGTH\nNO\nO.K.\n" + ring + "EXIT\nEXIT\nYES\n";
-  VensoResult result = run_venso(r);
-  ASSERT_EQ(result.exit_code, 0) << result.out;
-  ASSERT_NE(result.out.find("INFO: Stability indicator"), std::string::npos) << result.out;
-  EXPECT_NEAR(key_value(result, "X_BEAM_CENTRE"), 1000.0, 1e-3) << result.file("~/.venso.def");
-  EXPECT_NEAR(key_value(result, "Y_BEAM_CENTRE"), 1000.0, 1e-3) << result.file("~/.venso.def");
-  EXPECT_NEAR(key_value(result, "SAMPLE_DISTANCE"), held.distance, held.distance * 5e-4);
-  EXPECT_NEAR(key_value(result, "TILT_ANGLE"), held.tilt, 0.05 * pi / 180.0);
+// detector the rings never showed); where they do (the beam 4 pixels
+// away), nothing is stored.
+TEST(CalibrantE2E, AHeldCentreInTheFitMenuIsStoredOnlyWithTheGeometryFittedAboutIt) {
+  struct Case {
+    const char* name;
+    double x_beam;  // of the image; the sub-menu holds 1000
+    bool stored;
+  };
+  const Case cases[] = {
+      {"the image's beam at the held centre", 1000.0, true},
+      {"the image's beam 4 pixels from the held centre", 1004.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Truth held = truth;
+    held.x_beam = c.x_beam;
+    held.y_beam = 1000.0;
+    VensoRun r;
+    r.args = {"-nogr", "-dim1200x1200", "-com"};
+    r.files["image.vso"] = calibrant_image(held, 1200);
+    r.timeout = std::chrono::seconds(240);
+    // The image's six rings only: the table's further rings would lie in it.
+    r.files["six.Ds"] = "3.1355\n1.9201\n1.6375\n1.3577\n1.2459\n1.1086\n";
+    r.input = "INPUT DATA\nVENSO STANDARD FORMAT\nimage.vso\nFIT\nSILICON CALIBRATION\n"
+              "USER DEFINED\nsix.Ds\nDISTANCE\n" +
+              std::to_string(held.distance * 1.02 * 1000.0) + "\nWAVELENGTH\n" +
+              std::to_string(held.wavelength * 1.0e10) +
+              "\nREFINE BEAM X/Y\nNO\nREFINE WAVELENGTH\nNO\nO.K.\n" + clicks(held) +
+              "EXIT\nEXIT\nYES\n";
+    VensoResult result = run_venso(r);
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const std::string defaults = result.file("~/.venso.def");
+    EXPECT_EQ(result.out.find("INFO: Stability indicator") != std::string::npos, c.stored)
+        << result.out;
+    if (!c.stored) {
+      EXPECT_NE(result.out.find("nothing is stored"), std::string::npos) << result.out;
+      // (The distance and wavelength typed as start values are the
+      // sub-menu's record's, which it writes back on leaving.)
+      for (const char* key : {"X_BEAM_CENTRE", "Y_BEAM_CENTRE", "TILT_ANGLE", "TILT_ROTATION"})
+        EXPECT_EQ(defaults.find(key), std::string::npos) << key << "\n" << defaults;
+      continue;
+    }
+    EXPECT_NEAR(key_value(result, "X_BEAM_CENTRE"), 1000.0, 1e-3) << defaults;
+    EXPECT_NEAR(key_value(result, "Y_BEAM_CENTRE"), 1000.0, 1e-3) << defaults;
+    EXPECT_NEAR(key_value(result, "SAMPLE_DISTANCE"), held.distance, held.distance * 5e-4);
+    EXPECT_NEAR(key_value(result, "TILT_ANGLE"), held.tilt, 0.05 * pi / 180.0);
+  }
 }
 
 }  // namespace
