@@ -188,7 +188,8 @@ void sector_limit(GsPass& p, int& status) {
   if (start)
     r.start_azimuth = clicked ? vso_cake_azimuth(px, py, xb, yb, xs, ys) : 0.0f;
   else if (end)
-    r.end_azimuth = clicked ? vso_cake_azimuth(px, py, xb, yb, xs, ys) : r.start_azimuth + whole_turn;
+    r.end_azimuth =
+        clicked ? vso_cake_azimuth(px, py, xb, yb, xs, ys) : r.start_azimuth + whole_turn;
   else if (inner)
     r.inner_limit = clicked ? vso_cake_radius(px, py, xb, yb, xs, ys) : 0.0f;
   else if (clicked)
