@@ -49,21 +49,28 @@ void ask_real(std::string_view prompt, const char* help_line, float& value, int&
   io_inpr(false, 0.0f, 0.0f, true, prompt, help, real_error, value, status);
 }
 
-}  // namespace
+// What MOVE/ROTATE is asked for, in pixels of the current data: a
+// rotation by `angle` (radians) about (xc, yc), then a shift by (tx, ty);
+// one output pixel per input pixel (sub_pixels 1) or exact area overlaps;
+// the memory's region xs..xe by ys..ye; and the steps of the current axes
+// the memory's axes continue.
+struct MoveRequest {
+  float xc = 0.0f, yc = 0.0f, angle = 0.0f, tx = 0.0f, ty = 0.0f;
+  int sub_pixels = 0;
+  int xs = 1, ys = 1, xe = 1, ye = 1;
+  float xstep = 1.0f, ystep = 1.0f;
+};
 
-void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  static constexpr const char* position = "Subroutine VSO_MOVE V0.1";
-  if (!vso_full_region_ok(position, current, status)) return;
-  if (!vso_memory_arrays_ok(memory, status)) return;
+// The rotation and translation, given directly or from two input and two
+// output points, on the remembered answers; false when it was left.
+bool ask_transformation(const VsoDataSet& c, int& status) {
   auto& kept = vso_imageproc_kept().transform;
   bool& direct = kept.direct;
   float& angle = kept.angle;  // radians
   float &xshift = kept.xshift, &yshift = kept.yshift;
   float &in1x = kept.in1x, &in1y = kept.in1y, &in2x = kept.in2x, &in2y = kept.in2y;
   float &out1x = kept.out1x, &out1y = kept.out1y, &out2x = kept.out2x, &out2y = kept.out2y;
-  int& sub_pixels = kept.sub_pixels;
   float &xcentre = kept.xcentre, &ycentre = kept.ycentre;
-  const VsoDataSet& c = current;
 
   const std::string method_help[] = {
       "Either the centre and angle of rotation, and the translation vector",
@@ -79,7 +86,7 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
   const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   io_inpl(false, false, true, true, "DIRECT DEFINITION TRANSLATION/ROTATION", method_help, yes_no,
           direct, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   if (direct) {
     io_write("INFO: First the data is rotated about a fixed coordinate, THEN a", status);
     io_write("INFO: translation is applied. (Output in the memory)", status);
@@ -89,7 +96,7 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
     const std::string angle_error[] = {"Enter angle within given range"};
     io_inpr(true, -360.0f, 360.0f, true, "ROTATION ANGLE (DEGREES)", angle_help, angle_error,
             degrees, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return false;
     angle = degrees * pi / 180.0f;
     if (angle != 0.0f) {
       xcentre = (c.x_axis[c.xstrelm - 1] + c.x_axis[c.xendelm - 1]) * 0.5f;
@@ -125,7 +132,7 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
              out2x, status);
     ask_real("SECOND OUTPUT Y-COORDINATE", "Enter Y-component of second output coordinate",
              out2y, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return false;
     float error = 0.0f;
     ma_cal_2dtransformation(in1x, in1y, in2x, in2y, out1x, out1y, out2x, out2y, xcentre, ycentre,
                             angle, xshift, yshift, error, status);
@@ -133,15 +140,22 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
                  vso_field_f(error, 8, 4),
              status);
   }
-  if (status != st_good_value) return;
+  return status == st_good_value;
+}
 
+// The form of MOVE/ROTATE: the transformation, then the re-binning and the
+// output region, into the request in pixels; false when it was left.
+bool ask_move(const VsoDataSet& c, MoveRequest& r, int& status) {
+  if (!ask_transformation(c, status)) return false;
+  auto& kept = vso_imageproc_kept().transform;
   // Pixel coordinates of the centre and pixels of the shift.
-  const float xstep = axis_step(c.x_axis, c.xnumdat, c.xstrelm);
-  const float ystep = axis_step(c.y_axis, c.ynumdat, c.ystrelm);
-  const float xc = to_pixel(c.x_axis, c.xendelm, xcentre, status);
-  const float yc = to_pixel(c.y_axis, c.yendelm, ycentre, status);
-  const float tx = xshift / xstep;
-  const float ty = yshift / ystep;
+  r.xstep = axis_step(c.x_axis, c.xnumdat, c.xstrelm);
+  r.ystep = axis_step(c.y_axis, c.ynumdat, c.ystrelm);
+  r.xc = to_pixel(c.x_axis, c.xendelm, kept.xcentre, status);
+  r.yc = to_pixel(c.y_axis, c.yendelm, kept.ycentre, status);
+  r.angle = kept.angle;
+  r.tx = kept.xshift / r.xstep;
+  r.ty = kept.yshift / r.ystep;
 
   const std::string sub_help[] = {
       "Two different re-binning methods are available. The fastest just puts",
@@ -156,55 +170,77 @@ void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
       "the same time as 2*2 sub-pixel re-binning, exact area is now used instead."};
   const std::string range_error[] = {"Enter integer within give range"};
   io_inpi(true, 0, 100, true, "SUB-PIXELS (0 = TRIANGLE RE-BINNING)", sub_help, range_error,
-          sub_pixels, status);
-  int xs = 1, ys = 1, xe = c.xmaxdat, ye = c.ymaxdat;
+          kept.sub_pixels, status);
+  r.sub_pixels = kept.sub_pixels;
+  r.xs = 1;
+  r.ys = 1;
+  r.xe = c.xmaxdat;
+  r.ye = c.ymaxdat;
   const std::string h1[] = {"Pixel in X-direction for start of output region"};
   const std::string h2[] = {"Pixel in Y-direction for start of output region"};
   const std::string h3[] = {"Pixel in X-direction for end of output region"};
   const std::string h4[] = {"Pixel in Y-direction for end of output region"};
-  io_inpi(true, 1, c.xmaxdat, true, "X-MINIMUM PIXEL", h1, range_error, xs, status);
-  io_inpi(true, 1, c.ymaxdat, true, "Y-MINIMUM PIXEL", h2, range_error, ys, status);
-  io_inpi(true, xs, c.xmaxdat, true, "X-MAXIMUM PIXEL", h3, range_error, xe, status);
-  io_inpi(true, ys, c.ymaxdat, true, "Y-MAXIMUM PIXEL", h4, range_error, ye, status);
-  if (status != st_good_value) return;
+  io_inpi(true, 1, c.xmaxdat, true, "X-MINIMUM PIXEL", h1, range_error, r.xs, status);
+  io_inpi(true, 1, c.ymaxdat, true, "Y-MINIMUM PIXEL", h2, range_error, r.ys, status);
+  io_inpi(true, r.xs, c.xmaxdat, true, "X-MAXIMUM PIXEL", h3, range_error, r.xe, status);
+  io_inpi(true, r.ys, c.ymaxdat, true, "Y-MAXIMUM PIXEL", h4, range_error, r.ye, status);
+  return status == st_good_value;
+}
 
+// The region of interest of `current` moved as asked into the memory's
+// region, the values and, where both sets have them, the variances; the
+// memory's axes continue the current axes with their step at the start of
+// the region. The time the values took is told.
+void move_into_memory(const MoveRequest& r, const VsoDataSet& c, VsoDataSet& memory,
+                      int& status) {
+  const int xs = r.xs, ys = r.ys, xe = r.xe, ye = r.ye;
+  // The values by the fitting method (translation, quarter turn or area
+  // road), the variances always by the area road.
+  const auto move = [&](const float* from, float* to, bool variances) {
+    if (r.sub_pixels == 1)
+      ma_rrotate(c.xmaxdat, c.ymaxdat, from, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, r.xc,
+                 r.yc, r.angle, r.tx, r.ty, 1, 1, memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye,
+                 to, status);
+    else if (!variances)
+      ma_2dtransform(c.xmaxdat, c.ymaxdat, from, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                     r.xc, r.yc, r.angle, r.tx, r.ty, c.x_pixel_size, c.y_pixel_size,
+                     memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye, to, status);
+    else
+      ma_rtransform(c.xmaxdat, c.ymaxdat, from, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
+                    r.xc, r.yc, r.angle, r.tx, r.ty, c.x_pixel_size, c.y_pixel_size,
+                    memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye, to, status);
+  };
   float elapsed0 = 0.0f, cpu0 = 0.0f, elapsed1 = 0.0f, cpu1 = 0.0f;
   io_times(elapsed0, cpu0, status);
-  if (sub_pixels == 1)
-    ma_rrotate(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, xc, yc,
-               angle, tx, ty, 1, 1, memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye, memory.data,
-               status);
-  else
-    ma_2dtransform(c.xmaxdat, c.ymaxdat, c.data, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, xc,
-                   yc, angle, tx, ty, c.x_pixel_size, c.y_pixel_size, memory.xmaxdat,
-                   memory.ymaxdat, xs, ys, xe, ye, memory.data, status);
+  move(c.data, memory.data, false);
   io_times(elapsed1, cpu1, status);
   io_write("INFO: Time for transformation = " + vso_field_f(elapsed1 - elapsed0, 12, 2) +
                " seconds",
            status);
   if (status != st_good_value) return;
-  if (c.variances_exist && c.variances != nullptr && memory.variances != nullptr) {
-    if (sub_pixels == 1)
-      ma_rrotate(c.xmaxdat, c.ymaxdat, c.variances, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                 xc, yc, angle, tx, ty, 1, 1, memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye,
-                 memory.variances, status);
-    else
-      ma_rtransform(c.xmaxdat, c.ymaxdat, c.variances, c.xstrelm, c.ystrelm, c.xendelm,
-                    c.yendelm, xc, yc, angle, tx, ty, c.x_pixel_size, c.y_pixel_size,
-                    memory.xmaxdat, memory.ymaxdat, xs, ys, xe, ye, memory.variances, status);
-  }
+  if (c.variances_exist && c.variances != nullptr && memory.variances != nullptr)
+    move(c.variances, memory.variances, true);
   if (status != st_good_value) return;
-  // The memory's axes continue the current axes with their step at the
-  // start of the region.
   for (int i = 1; i <= xe; ++i)
-    memory.x_axis[i - 1] = c.x_axis[c.xstrelm - 1] + static_cast<float>(i - c.xstrelm) * xstep;
+    memory.x_axis[i - 1] = c.x_axis[c.xstrelm - 1] + static_cast<float>(i - c.xstrelm) * r.xstep;
   for (int j = 1; j <= ye; ++j)
-    memory.y_axis[j - 1] = c.y_axis[c.ystrelm - 1] + static_cast<float>(j - c.ystrelm) * ystep;
+    memory.y_axis[j - 1] = c.y_axis[c.ystrelm - 1] + static_cast<float>(j - c.ystrelm) * r.ystep;
   memory.xnumdat = memory.defined ? std::max(memory.xnumdat, xe) : xe;
   memory.ynumdat = memory.defined ? std::max(memory.ynumdat, ye) : ye;
   vso_frame_memory(c, xs, ys, xe, ye, memory);
   memory.x_pixel_size = c.x_pixel_size;
   memory.y_pixel_size = c.y_pixel_size;
+}
+
+}  // namespace
+
+void vso_move(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_MOVE V0.1";
+  if (!vso_full_region_ok(position, current, status)) return;
+  if (!vso_memory_arrays_ok(memory, status)) return;
+  MoveRequest request;
+  if (!ask_move(current, request, status)) return;
+  move_into_memory(request, current, memory, status);
 }
 
 void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory, int& status) {
@@ -219,11 +255,14 @@ void vso_reflect(bool gui, int& result, VsoDataSet& current, VsoDataSet& memory,
   float px[2] = {x1, x2}, py[2] = {y1, y2};
   if (gui) {
     const std::string prompt[] = {"Click on two points of line of reflection"};
+    GsPointsInput input;
+    input.spyglass = false;
+    input.prompt = "REFLECTION LINE";
+    input.help = prompt;
+    input.draw = true;
+    input.max_points = 2;
     int given = 2;
-    gs_inps_fcoordinates(false, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                         c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
-                         c.ylabel, c.zlabel, "REFLECTION LINE", prompt, true, 2, given, px, py,
-                         status);
+    gs_inps_fcoordinates(c, input, given, px, py, status);
     if (status != st_good_value) return;
     if (given < 2) {
       const std::string lines[] = {"TWO POINTS ARE NEEDED TO DEFINE", "THE LINE OF REFLECTION"};

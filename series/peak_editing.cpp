@@ -86,11 +86,15 @@ int clicks(GsPass& p, const char* prompt, const char* help_line, std::vector<flo
            std::vector<float>& y, int& status) {
   const VsoDataSet& c = p.current;
   const std::string help[1] = {help_line};
+  GsPointsInput input;
+  input.mask_display = p.current_mask_shown;
+  input.spyglass = false;
+  input.prompt = prompt;
+  input.help = help;
+  input.draw = true;
+  input.max_points = max_clicks;
   int n = 0;
-  gs_inps_fcoordinates(p.current_mask_shown, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                       c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title,
-                       c.xlabel, c.ylabel, c.zlabel, prompt, help, true, max_clicks, n, x.data(),
-                       y.data(), status);
+  gs_inps_fcoordinates(c, input, n, x.data(), y.data(), status);
   return status == st_good_value ? n : 0;
 }
 

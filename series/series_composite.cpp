@@ -117,19 +117,10 @@ void vso_gui_roi(VsoDataSet& current, VsoDataSet& memory, int& status) {
 }
 
 
-}  // namespace
-
-void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
-  VsoDataSet& c = current;
-  if (!vso_dimensions_ok(position, c, status)) return;
-  CompositeKept& kept = vso_composite_kept();
-  VsoSeriesDefinition& s = kept.series;
-  vso_def_fs(true, s, c, status);
-  if (s.result != 0 || status != st_good_value) return;
-  const int n = vso_fs_count(s);
-
-  // The control form.
+// The control form: the background and region choices into the kept
+// record, the images per row of the composite and the re-bin factor;
+// false when it was left.
+bool control_form(CompositeKept& kept, int n, int& per_row, int& factor, int& status) {
   const int per_row_default = static_cast<int>(std::sqrt(0.5 * n) + 0.99);
   const std::string title[2] = {"CONTROL OF COMPOSITE IMAGE", "DISPLAY PARAMETERS"};
   std::array<GsFormRow, 4> form = {
@@ -150,11 +141,28 @@ void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
   for (GsFormRow& f : form) f.range = true;
   int result = 0;
   gs_form_rows(title, form_help, form, result, status);
-  if (status != st_good_value) return;
-  if (result == -1) return;
+  if (status != st_good_value || result == -1) return false;
   kept.subtract = form[0].logical_value;
   kept.roi = form[1].logical_value;
-  const int per_row = form[2].integer_value, r = form[3].integer_value;
+  per_row = form[2].integer_value;
+  factor = form[3].integer_value;
+  return true;
+}
+
+}  // namespace
+
+void vso_composite(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_COMPOSITE V0.7";
+  VsoDataSet& c = current;
+  if (!vso_dimensions_ok(position, c, status)) return;
+  CompositeKept& kept = vso_composite_kept();
+  VsoSeriesDefinition& s = kept.series;
+  vso_def_fs(true, s, c, status);
+  if (s.result != 0 || status != st_good_value) return;
+  const int n = vso_fs_count(s);
+
+  int per_row = 1, r = 1;
+  if (!control_form(kept, n, per_row, r, status)) return;
   const int rows = (n + per_row - 1) / per_row;
 
   if (kept.roi) {

@@ -237,9 +237,10 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
       io_kept_output said;
       {
         const io_keep_output keep(said);
-        vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                      c.yendelm, spatial ? memory.data : c.data, c.mask, bins, 1, bins, 1, axes,
-                      work.data(), row, status);
+        // The member's region and mask over its corrected values.
+        VsoDataSet input = c;
+        if (spatial) input.data = memory.data;
+        vso_cal2_cake(g, request, input, bins, 1, bins, 1, axes, work.data(), row, status);
       }
       if (scans == 0 || status != st_good_value) io_put_kept_work(said, status != st_good_value);
     }

@@ -36,6 +36,8 @@ namespace {
 using ProjectionsKept = VsoSeriesKept::ProjectionsKept;
 ProjectionsKept& vso_fsp_kept() { return vso_series_kept().projections; }
 
+constexpr const char* projections_position = "Subroutine VSO_FSPROJECTIONS V0.6";
+
 const std::string yes_no[1] = {"Enter \"YES\" or \"NO\""};
 
 void show(const std::string& first, const std::string& second, int& status) {
@@ -74,43 +76,30 @@ void timing_lines(float seconds, const VsoDataSet& m, int nfiles, int& status) {
   io_write(line, status);
 }
 
-}  // namespace
-
-void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
-  static constexpr const char* position = "Subroutine VSO_FSPROJECTIONS V0.6";
-  VsoDataSet& c = current;
-  VsoDataSet& m = memory;
-  if (!vso_dimensions_ok(position, c, status)) return;
-  if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
-      m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
-    return gs_warn_no_memory(status);
-  ProjectionsKept& kept = vso_fsp_kept();
-  int key_result = 0;
-  vso_geometry_load(kept.geometry, status);
-
-  VsoSeriesDefinition& s = kept.series;
-  // Each file is a row of the result: refused before any work is done.
-  const int nfiles = vso_def_fs_rows(s, c, status);
-  if (nfiles == 0) return;
-
+// The questions of PROJECTIONS before the loop: a background to subtract
+// (read into `background`, rows of xmaxdat) and the extension of the
+// output files, which must name no file of the series; false when they
+// were left or refused.
+bool ask_projections(ProjectionsKept& kept, const VsoDataSet& c, std::vector<float>& background,
+                     int& status) {
   const std::string background_help[4] = {"Enter \"YES\" if a background image is to input",
                                           "and subtracted from each image in the input",
                                           "file series.", ""};
   gs_inpl(true, false, true, true, "SUBTRACT BACKGROUND IMAGE", io_lines(background_help, 3),
           yes_no, kept.subtract, status);
-  if (status != st_good_value) return;
-  std::vector<float> background;
+  if (status != st_good_value) return false;
   if (kept.subtract) {
     try {
       background.assign(static_cast<std::size_t>(c.xmaxdat) * static_cast<std::size_t>(c.ymaxdat),
                         0.0f);
     } catch (const std::bad_alloc&) {
-      return st_set(vso_no_memory, position, status);
+      st_set(vso_no_memory, projections_position, status);
+      return false;
     }
-    if (!input_background(kept, c, background, status)) return;
+    if (!input_background(kept, c, background, status)) return false;
   }
 
-  int length = 0;
+  int length = 0, key_result = 0;
   std::string value;
   io_inq_keyvalue("FS_PROJECTIONS_SAVE_EXT", length, value, key_result, status);
   if (key_result == 0 && length > 0) kept.extension = value.substr(0, length);
@@ -118,13 +107,35 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
   const std::string extension_error[1] = {"Enter short character string"};
   gs_inpc(true, "FILE EXTENSION FOR OUTPUT OF 1-D PROJECTIONS", extension_help, extension_error,
           11, kept.extension, status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   kept.extension = used_text(kept.extension).substr(0, 80);
   io_set_keyvalue("FS_PROJECTIONS_SAVE_EXT", static_cast<int>(kept.extension.size()),
                   kept.extension, key_result, status);
   // Projections written over images of the series, or over each other,
   // would destroy what the run is for.
-  if (vso_fs_outputs_collide(s, kept.extension, status)) return;
+  return !vso_fs_outputs_collide(kept.series, kept.extension, status);
+}
+
+}  // namespace
+
+void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = projections_position;
+  VsoDataSet& c = current;
+  VsoDataSet& m = memory;
+  if (!vso_dimensions_ok(position, c, status)) return;
+  if (m.data == nullptr || m.x_axis == nullptr || m.y_axis == nullptr ||
+      m.xmaxdat != c.xmaxdat || m.ymaxdat != c.ymaxdat)
+    return gs_warn_no_memory(status);
+  ProjectionsKept& kept = vso_fsp_kept();
+  vso_geometry_load(kept.geometry, status);
+
+  VsoSeriesDefinition& s = kept.series;
+  // Each file is a row of the result: refused before any work is done.
+  const int nfiles = vso_def_fs_rows(s, c, status);
+  if (nfiles == 0) return;
+
+  std::vector<float> background;
+  if (!ask_projections(kept, c, background, status)) return;
 
   vso_fs_clear(status);
   show("AUTOMATIC SEQUENCE INPUT STARTED", "", status);

@@ -385,12 +385,13 @@ void spy_glass(GsPass& p, int& status) {
       "Move the cursor into the image to see a zoomed region about the cursor",
       "CLICK HERE TO END"};
   float x = 0.0f, y = 0.0f;
+  GsPointsInput input;
+  input.mask_display = p.current_mask_shown;
+  input.prompt = "MOVE CURSOR INTO IMAGE FOR ZOOMED VIEW; CLICK HERE TO END";
+  input.help = help_lines;
+  input.max_points = 1;
   int n = 0;
-  gs_inps_fcoordinates(p.current_mask_shown, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                       c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title,
-                       c.xlabel, c.ylabel, c.zlabel,
-                       "MOVE CURSOR INTO IMAGE FOR ZOOMED VIEW; CLICK HERE TO END", help_lines,
-                       false, 1, n, &x, &y, status);
+  gs_inps_fcoordinates(c, input, n, &x, &y, status);
   if (status == st_escape_value) st_def_system(status);
 }
 

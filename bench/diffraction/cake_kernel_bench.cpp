@@ -62,6 +62,14 @@ VsoScanRequest bench_request(int nr, int na, float start, float end) {
   return r;
 }
 
+// The kernel's input: the whole n x n image, none masked.
+VsoDataSet whole_image(int n, std::vector<float>& values) {
+  VsoDataSet set;
+  set.data = values.data();
+  set.xmaxdat = set.ymaxdat = set.xendelm = set.yendelm = n;
+  return set;
+}
+
 void BM_reference_sum_2048(benchmark::State& state) {
   const std::vector<float>& v = image().values;
   for (auto _ : state) {
@@ -82,8 +90,8 @@ void integrate(benchmark::State& state, int nr, int na, bool fresh) {
   const VsoScanRequest request = bench_request(nr, na, start, end);
   auto call = [&] {
     VsoScanAxes axes;
-    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na, axes,
-                  weight.data(), out.data(), status);
+    vso_cal2_cake(geometry, request, whole_image(n, v), nr, na, nr, na, axes, weight.data(),
+                  out.data(), status);
   };
   call();
   float bump = 0.0f;
@@ -120,16 +128,16 @@ void repeat_against_sum(benchmark::State& state, int nr, int na) {
   const VsoGeometry geometry = bench_tilted_geometry();
   const VsoScanRequest request = bench_request(nr, na, start, end);
   VsoScanAxes axes;
-  vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na, axes,
-                weight.data(), out.data(), status);
+  const VsoDataSet input = whole_image(n, v);
+  vso_cal2_cake(geometry, request, input, nr, na, nr, na, axes, weight.data(), out.data(), status);
   float bump = 0.0f;
   run_peer_pairs(
       state,
       [&] {
         bump += 1.0f;
         v[static_cast<std::size_t>(bump) % v.size()] += bump;
-        vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, v.data(), nullptr, nr, na, nr, na,
-                      axes, weight.data(), out.data(), status);
+        vso_cal2_cake(geometry, request, input, nr, na, nr, na, axes, weight.data(), out.data(),
+                      status);
         benchmark::DoNotOptimize(out.data());
       },
       [&] {

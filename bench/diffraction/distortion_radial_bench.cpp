@@ -81,8 +81,12 @@ void BM_integrate_first_scan(benchmark::State& state) {
   for (auto _ : state) {
     vso_clear_cake_cache();
     VsoScanAxes axes;
-    vso_cal2_cake(geometry, request, n, n, 1, 1, n, n, f.values.data(), f.mask.get(), bins, 1, bins,
-                  1, axes, weight.data(), out.data(), status);
+    VsoDataSet input;
+    input.data = f.values.data();
+    input.mask = f.mask.get();
+    input.xmaxdat = input.ymaxdat = input.xendelm = input.yendelm = n;
+    vso_cal2_cake(geometry, request, input, bins, 1, bins, 1, axes, weight.data(), out.data(),
+                  status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

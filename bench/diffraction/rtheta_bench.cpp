@@ -51,9 +51,12 @@ void BM_cake_first_360x1000(benchmark::State& state) {
   for (auto _ : state) {
     vso_clear_cake_cache();
     VsoScanAxes axes;
-    vso_cal2_cake(bench_tilted_geometry(), request, rt_n, rt_n, 1, 1, rt_n, rt_n, f.values.data(),
-                  f.mask.get(), rt_nr, rt_na, rt_nr, rt_na, axes, weight.data(), out.data(),
-                  status);
+    VsoDataSet input;
+    input.data = f.values.data();
+    input.mask = f.mask.get();
+    input.xmaxdat = input.ymaxdat = input.xendelm = input.yendelm = rt_n;
+    vso_cal2_cake(bench_tilted_geometry(), request, input, rt_nr, rt_na, rt_nr, rt_na, axes,
+                  weight.data(), out.data(), status);
     benchmark::DoNotOptimize(out.data());
   }
   if (status != st_good_value) state.SkipWithError("status");

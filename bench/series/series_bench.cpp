@@ -227,8 +227,8 @@ void BM_ReferenceReadAndIntegrate(benchmark::State& state) {
       f.read(k, status);
       VsoScanAxes axes;
       const VsoDataSet& c = f.current;
-      vso_cal2_cake(g, whole_circle(s), N, N, 1, 1, N, N, c.data, c.mask, s.bins, 1, s.bins, 1,
-                    axes, work.data(), scan.data(), status);
+      vso_cal2_cake(g, whole_circle(s), c, s.bins, 1, s.bins, 1, axes, work.data(), scan.data(),
+                    status);
     }
     if (status != st_good_value) state.SkipWithError("reference failed");
     benchmark::DoNotOptimize(scan.data());
@@ -268,8 +268,8 @@ void BM_PairSeriesUncorrectedVsReadAndIntegrate(benchmark::State& state) {
           f.read(k, status);
           VsoScanAxes axes;
           const VsoDataSet& c = f.current;
-          vso_cal2_cake(s.geometry, whole_circle(s), N, N, 1, 1, N, N, c.data, c.mask, s.bins, 1,
-                        s.bins, 1, axes, work.data(), scan.data(), status);
+          vso_cal2_cake(s.geometry, whole_circle(s), c, s.bins, 1, s.bins, 1, axes, work.data(),
+                        scan.data(), status);
         }
         benchmark::DoNotOptimize(scan.data());
       },
@@ -304,8 +304,10 @@ void BM_ReferenceReadCorrectIntegrate(benchmark::State& state) {
       vso_corr_spatial(true, k.function, N, N, f.x.data(), f.y.data(), f.data.data(), 1, 1, N,
                        N, block, overload, f.mx.data(), f.my.data(), f.memory.data(), status);
       VsoScanAxes axes;
-      vso_cal2_cake(g, whole_circle(s), N, N, 1, 1, N, N, f.memory.data(), f.current.mask,
-                    s.bins, 1, s.bins, 1, axes, work.data(), scan.data(), status);
+      VsoDataSet corrected = f.current;
+      corrected.data = f.memory.data();
+      vso_cal2_cake(g, whole_circle(s), corrected, s.bins, 1, s.bins, 1, axes, work.data(),
+                    scan.data(), status);
     }
     if (status != st_good_value) state.SkipWithError("reference failed");
     benchmark::DoNotOptimize(scan.data());

@@ -47,11 +47,13 @@ double vso_decay_fraction(double p_fast, double t_fast, double t_slow, double t1
   return (p_fast * part(t_fast) + (1.0 - p_fast) * part(t_slow)) / (t2 - t1);
 }
 
-void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xendelm,
-               int yendelm, bool variances, float* data, float* variance_values, int& status) {
-  static constexpr const char* position = "Subroutine VSO_DECAY V0.3";
-  if (st_bad(position, status)) return;
-  DecayState& s = vso_com_decay();
+namespace {
+
+// The questions of the correction on the kept answers: the decay model and
+// the scanner's timing under full control, else the scan mode; then the
+// exposure and the time to the scan. The time to scan one line comes back
+// in `line_time`; false when the questions were left.
+bool ask_decay(DecayState& s, double& line_time, int& status) {
   static const std::string yes_no[] = {"Enter \"YES\" or \"NO\""};
   static const std::string control_help[] = {
       "The default decay correction is set up for Fuji white or blue imaging",
@@ -65,10 +67,9 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
   bool full_control = s.full_control;
   io_inpl(true, false, true, true, "FULL USER CONTROL", control_help, yes_no, full_control,
           status);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return false;
   s.full_control = full_control;
 
-  double line_time = 0.0;
   if (full_control) {
     io_write("", status);
     write_lines({"The decay is approximated by the sum of two exponential decays. The",
@@ -91,7 +92,7 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
                   t_fast, status) ||
         !ask_real(0.0f, 1.0e10f, "TIME CONSTANT OF SLOW DECAY (SECONDS)", ts_help, model_error,
                   t_slow, status))
-      return;
+      return false;
     s.p_fast = p_fast;
     s.t_fast = t_fast;
     s.t_slow = t_slow;
@@ -121,13 +122,13 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
                   status) ||
         !ask_real(0.0f, 3600.0f, "IMAGE SCAN TIME (SECONDS)", scan_help, time_error, scan_time,
                   status))
-      return;
+      return false;
     s.start_up = start_up;
     s.scan_time = scan_time;
     int lines = s.scanned_lines;
     io_inpi(true, 1, 50000, true, "NUMBER OF SCANNED LINES", lines_help, lines_error, lines,
             status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return false;
     s.scanned_lines = lines;
     line_time = static_cast<double>(s.scan_time) / s.scanned_lines;
   } else {
@@ -136,7 +137,7 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
     bool mode_176 = s.mode_176;
     io_inpl(true, false, true, true, "176 MICRON SCAN (\"NO\" FOR 88 MICRON)", mode_help, yes_no,
             mode_176, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return false;
     s.mode_176 = mode_176;
     line_time = mode_176 ? 0.1 : 0.2429;
   }
@@ -150,15 +151,22 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
   float exposure = s.exposure, elapse = s.elapse;
   if (!ask_real(0.0f, 1.0e10f, "EXPOSURE LENGTH (SECONDS)", exposure_help,
                 "Must be valid real number", exposure, status))
-    return;
+    return false;
   s.exposure = exposure;
   if (!ask_real(0.0f, 1.0e10f, "ELAPSE TIME (FROM END OF EXPOSURE TO SCAN, SECONDS)",
                 elapse_help, "Must be valid real number", elapse, status))
-    return;
+    return false;
   s.elapse = elapse;
 
-  // Factors for every row first, so that nothing is changed when the model
-  // leaves no signal to scale by.
+  return true;
+}
+
+// The factor of each row ystrelm..yendelm - 1: the mean remaining fraction
+// of the region's last row over that of the row, the rows scanned from the
+// last one of the image down; false, with a message, when the model leaves
+// no signal to scale by.
+bool decay_factors(const DecayState& s, double line_time, int ynumdat, int ystrelm, int yendelm,
+                   std::vector<float>& factors, int& status) {
   const double a = static_cast<double>(s.elapse) + s.start_up;
   const double b = a + s.exposure;
   const auto mean_fraction = [&](int k) {
@@ -167,16 +175,32 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
   };
   const double reference = mean_fraction(ynumdat - yendelm);
   const int rows = yendelm - ystrelm;  // rows ystrelm..yendelm - 1
-  std::vector<float> factors(static_cast<std::size_t>(rows > 0 ? rows : 0));
+  factors.assign(static_cast<std::size_t>(rows > 0 ? rows : 0), 0.0f);
   for (int j = ystrelm; j < yendelm; ++j) {
     const double factor = reference / mean_fraction(ynumdat - j);
     if (!std::isfinite(factor) || !(factor > 0.0)) {
       io_write("ERROR: The decay model leaves no signal at these times; no correction", status);
       io_write("       has been applied", status);
-      return;
+      return false;
     }
     factors[static_cast<std::size_t>(j - ystrelm)] = static_cast<float>(factor);
   }
+  return true;
+}
+
+}  // namespace
+
+void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xendelm,
+               int yendelm, bool variances, float* data, float* variance_values, int& status) {
+  static constexpr const char* position = "Subroutine VSO_DECAY V0.3";
+  if (st_bad(position, status)) return;
+  DecayState& s = vso_com_decay();
+  double line_time = 0.0;
+  if (!ask_decay(s, line_time, status)) return;
+  // Factors for every row first, so that nothing is changed when the model
+  // leaves no signal to scale by.
+  std::vector<float> factors;
+  if (!decay_factors(s, line_time, ynumdat, ystrelm, yendelm, factors, status)) return;
 
   const int width = xendelm - xstrelm + 1;
   const int block = row_block_rows(static_cast<std::size_t>(width) * sizeof(float));
@@ -194,7 +218,7 @@ void vso_decay(int xmaxdat, int, int ynumdat, int xstrelm, int ystrelm, int xend
     }
   });
 
-  const float largest = rows > 0 ? factors.front() : 1.0f;
+  const float largest = factors.empty() ? 1.0f : factors.front();
   char line[64];
   std::snprintf(line, sizeof line, "INFO: Maximum correction factor = %9.5f",
                 static_cast<double>(largest));

@@ -216,11 +216,13 @@ struct Outcome {
 void clicked_method(const ClickQuestion& q, bool mask_shown, bool fit_details,
                     const VsoDataSet& c, Outcome& o, int& status) {
   BeamCentreKept& k = vso_beam_kept();
+  GsPointsInput input;
+  input.mask_display = mask_shown;
+  input.prompt = q.title;
+  input.help = io_lines(q.lines, static_cast<std::size_t>(q.num_lines));
+  input.max_points = q.max_points;
   int n = q.count;
-  gs_inps_fcoordinates(mask_shown, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel, c.ylabel,
-                       c.zlabel, q.title, io_lines(q.lines, static_cast<std::size_t>(q.num_lines)),
-                       false, q.max_points, n, k.x, k.y, status);
+  gs_inps_fcoordinates(c, input, n, k.x, k.y, status);
   if (status == st_escape_value) {
     st_def_system(status);
     o.method = vso_beam_no_change;

@@ -366,7 +366,8 @@ void vso_calibrant(VsoDataSet& current, VsoDataSet& memory, VsoGeometry& geometr
     if (o.outcome == outcome) return o.tell(refinement, 0.5f * (px + py), status);
   if (outcome != VsoCalibrantOutcome::refined || status != st_good_value) return;
 
-  // The record takes the refined geometry and is stored whole.
+  // The record takes the refined geometry and is stored whole: a held centre
+  // too, since the distance and tilt stored hold only about it.
   take_refined(refinement.geometry(), work.settings.refine_beam, g);
   vso_geometry_store_all(g, status);
   if (status != st_good_value) return;

@@ -16,7 +16,8 @@
 // pixel sizes are those of `current`, which the form edits; the beam centre
 // stays the same pixel position throughout. Refined values reach the record
 // (the centre only when it is refined) and the polarisation only when the
-// refinement ends well; the record is then stored whole (its seven keys).
+// refinement ends well; the record is then stored whole (its seven keys):
+// a centre held is the one the geometry was fitted about, and goes with it.
 // An outcome that stores nothing is told in its own lines. A cancel, too
 // few clicks, clicks that do not
 // define the first ring or a start too far off (the distance estimated from

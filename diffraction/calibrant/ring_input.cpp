@@ -30,10 +30,13 @@ void draw_ellipse(float px, float py, float xc, float yc, float r1, float r2, fl
 // one (wanted 1).
 int clicks(const VsoDataSet& c, const char* title, io_lines help, int wanted, int max_points,
            float* x, float* y, int& status) {
+  GsPointsInput input;
+  input.mask_display = true;
+  input.prompt = title;
+  input.help = help;
+  input.max_points = max_points;
   int n = wanted;
-  gs_inps_fcoordinates(true, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, title, help, false, max_points, n, x, y, status);
+  gs_inps_fcoordinates(c, input, n, x, y, status);
   return status == st_good_value ? n : 0;
 }
 

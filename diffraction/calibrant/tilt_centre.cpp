@@ -315,77 +315,109 @@ const std::string two_solution_lines[6] = {
     "      \"correct\" solution may be selected."};
 
 // The refinement on the record; the pixel sizes are those of `current`.
-void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
-                 int& status) {
-  constexpr const char* position = "Subroutine VSO_TILTCENTRE V0.26";
-  if (st_bad(position, status)) return;
-  VsoDataSet& c = current;
-  if (vso_refused_region(c, position, status)) return;
-  VsoTiltControl& s = vso_diffraction_kept().tilt;
+// What the refinement starts from: the first ring's ellipse (its centre,
+// radii and axis angle, metres and radians), the half width of the rings'
+// search band and the rings' radii, in metres of the pixel sizes it works
+// with.
+struct TiltStart {
+  float px = 0.0f, py = 0.0f;
+  float xc = 0.0f, yc = 0.0f, r1 = 0.0f, r2 = 0.0f, axis_angle = 0.0f, half_width = 0.0f;
+  int num_rings = 0;
+  float radii[vso_max_rings] = {};
+};
 
+// The questions of TILT: the settings (at the terminal, or the geometry and
+// control forms), the first ring's ellipse, the rings' radii and, at the
+// terminal, what to refine; false when they were left or refused (nothing
+// to refine, no pixel size).
+bool ask_tilt_start(bool gui, VsoDataSet& c, VsoGeometry& geometry, TiltStart& t, int& status) {
+  VsoTiltControl& s = vso_diffraction_kept().tilt;
   if (!gui) {
-    terminal_settings(geometry.distance, current.x_pixel_size, current.y_pixel_size, status);
-    if (status != st_good_value) return reset_escape(status);
+    terminal_settings(geometry.distance, c.x_pixel_size, c.y_pixel_size, status);
+    if (status != st_good_value) {
+      reset_escape(status);
+      return false;
+    }
   } else {
     VsoGeometry& g = geometry;
-    vso_gui_geometry(current.x_pixel_size, current.y_pixel_size, g.distance, g.wavelength,
-                     g.x_beam, g.y_beam, g.tilt_rotation, g.tilt_angle, status);
+    vso_gui_geometry(c.x_pixel_size, c.y_pixel_size, g.distance, g.wavelength, g.x_beam,
+                     g.y_beam, g.tilt_rotation, g.tilt_angle, status);
     if (status == st_escape_value) {
       st_def_system(status);
       vso_redraw_image(c, status);
-      return;
+      return false;
     }
-    if (status != st_good_value) return;
+    if (status != st_good_value) return false;
     if (!control_form(status)) {
       if (status == st_good_value) vso_redraw_image(c, status);
-      return;
+      return false;
     }
   }
-  const float px = current.x_pixel_size, py = current.y_pixel_size;
-  if (!(px > 0.0f) || !(py > 0.0f)) {
+  t.px = c.x_pixel_size;
+  t.py = c.y_pixel_size;
+  if (!(t.px > 0.0f) || !(t.py > 0.0f)) {
     io_write("WARNING: The pixel sizes must be above zero", status);
-    return;
+    return false;
   }
   // The centre in metres of the pixel sizes the refinement works with, so
   // that it comes back to the same pixel when it is not refined.
-  float xc = geometry.x_beam * px, yc = geometry.y_beam * py;
+  t.xc = geometry.x_beam * t.px;
+  t.yc = geometry.y_beam * t.py;
 
   int cancel = 0;
-  float r1 = 0.0f, r2 = 0.0f, axis_angle = 0.0f, w = 0.0f, ellipse_error = 0.0f;
-  vso_inp_ellipse(s.full_info, c, px, py, cancel, xc, yc, r1, r2, axis_angle, w, status);
-  if (cancel != 0 || status != st_good_value) return reset_escape(status);
-  int num_rings = 0;
-  float radii[vso_max_rings] = {};
+  vso_inp_ellipse(s.full_info, c, t.px, t.py, cancel, t.xc, t.yc, t.r1, t.r2, t.axis_angle,
+                  t.half_width, status);
+  if (cancel != 0 || status != st_good_value) {
+    reset_escape(status);
+    return false;
+  }
   VsoDataSet shown = c;
-  shown.x_pixel_size = px;
-  shown.y_pixel_size = py;
-  vso_inpradia(shown, s.full_info, px, py, xc, yc, r1, r2, axis_angle, w, vso_max_rings,
-               num_rings, radii, status);
-  if (status != st_good_value) return reset_escape(status);
+  shown.x_pixel_size = t.px;
+  shown.y_pixel_size = t.py;
+  vso_inpradia(shown, s.full_info, t.px, t.py, t.xc, t.yc, t.r1, t.r2, t.axis_angle,
+               t.half_width, vso_max_rings, t.num_rings, t.radii, status);
+  if (status != st_good_value) {
+    reset_escape(status);
+    return false;
+  }
   const std::string back[1] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
   gs_fprompt(back, status);
   gs_update(status);
 
   if (!gui) {
     terminal_refine_flags(status);
-    if (status != st_good_value) return reset_escape(status);
+    if (status != st_good_value) {
+      reset_escape(status);
+      return false;
+    }
   }
   if (!s.refine_beam && !s.refine_tilt && !s.refine_distance) {
     io_write("WARNING: There is nothing left to refine !!!", status);
     if (gui) vso_warning_box("NOTHING LEFT TO REFINE !!!", status);
-    return;
+    return false;
   }
+  return true;
+}
 
-  const auto points = std::make_unique<VsoComRings>();
-  VsoComRings& rings = *points;
+// The refinement from the start: with the centre refined, the ellipse
+// fitted to the first ring's points is the start; then every ring is
+// searched and fitted from the two mirror starts (tilts of either sign
+// about the first ring's major axis, from the same start centre) when
+// both the centre and the tilt are refined, else from one; each solution
+// judged on the points it was fitted to. Returns the number of solutions,
+// 0 when there is none (too few points on the first ring, a bad status).
+int fit_solutions(bool gui, const VsoDataSet& c, const VsoGeometry& geometry, float detector_gain,
+                  TiltStart& t, VsoComRings& rings, Solution (&solutions)[2], int& status) {
+  const VsoTiltControl& s = vso_diffraction_kept().tilt;
+  const float px = t.px, py = t.py;
   const auto search = [&](int n) {
-    std::copy(radii, radii + n, rings.search_radii);
+    std::copy(t.radii, t.radii + n, rings.search_radii);
     VsoRingBand band;
     band.x_pixel_size = px;
     band.y_pixel_size = py;
-    band.x_beam = xc;
-    band.y_beam = yc;
-    band.half_width = w;
+    band.x_beam = t.xc;
+    band.y_beam = t.yc;
+    band.half_width = t.half_width;
     band.num_sections = s.num_sections;
     band.full_info = s.full_info;
     band.num_rings = n;
@@ -397,7 +429,7 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
 
   if (s.refine_beam) {
     search(1);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return 0;
     if (s.full_info)
       io_write("INFO: Number of acceptable coordinates on first ring = " +
                    fio_field_i(rings.counts[0], 3),
@@ -406,42 +438,42 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
     if (rings.counts[0] < 5) {
       io_write("WARNING: Too few coordinates found on the first ring to fit an ellipse", status);
       if (gui) vso_warning_box("TOO FEW COORDINATES ON THE FIRST RING", status);
-      return;
+      return 0;
     }
     if (s.full_info) io_write("INFO: Fitting ellipse to centre of gravity coordinates", status);
-    vso_lsqellipse(vso_max_ring_points, rings.counts[0], rings.x[0], rings.y[0], xc, yc, r1, r2,
-                   axis_angle, ellipse_error, status);
-    if (status != st_good_value) return;
+    float ellipse_error = 0.0f;
+    vso_lsqellipse(vso_max_ring_points, rings.counts[0], rings.x[0], rings.y[0], t.xc, t.yc, t.r1,
+                   t.r2, t.axis_angle, ellipse_error, status);
+    if (status != st_good_value) return 0;
     if (s.full_info)
-      vso_tiltinfo(px, py, rings.counts[0], xc, yc, r1, r2, axis_angle, ellipse_error, status);
+      vso_tiltinfo(px, py, rings.counts[0], t.xc, t.yc, t.r1, t.r2, t.axis_angle, ellipse_error,
+                   status);
   }
+  const int num_rings = t.num_rings;
   search(num_rings);
-  if (status != st_good_value) return;
+  if (status != st_good_value) return 0;
 
-  // The two mirror starts: tilts of either sign about the first ring's
-  // major axis, from the same start centre.
   // The second is fitted to the points the first one's rejection left.
-  const bool two = s.refine_beam && s.refine_tilt;
+  const int count = s.refine_beam && s.refine_tilt ? 2 : 1;
   const VsoPowderFitControl control = fit_control(s, detector_gain);
-  Solution solutions[2];
-  for (int k = 0; k < (two ? 2 : 1); ++k) {
+  for (int k = 0; k < count; ++k) {
     Solution& sol = solutions[k];
     VsoRingCones& g = sol.cones;
     g.distance = geometry.distance;
     for (int r = 0; r < num_rings; ++r)
-      g.two_thetas[r] = std::atan2(radii[r], geometry.distance);
+      g.two_thetas[r] = std::atan2(t.radii[r], geometry.distance);
     if (s.refine_tilt) {
-      g.tilt_rotation = axis_angle;
-      g.tilt_angle = k == 0 ? start_tilt(r1, r2) : -start_tilt(r1, r2);
+      g.tilt_rotation = t.axis_angle;
+      g.tilt_angle = k == 0 ? start_tilt(t.r1, t.r2) : -start_tilt(t.r1, t.r2);
     } else {
       g.tilt_rotation = geometry.tilt_rotation;
       g.tilt_angle = geometry.tilt_angle;
     }
-    g.x_beam = xc;
-    g.y_beam = yc;
+    g.x_beam = t.xc;
+    g.y_beam = t.yc;
     if (s.refine_beam) {
-      g.x_beam = xc - 2.0f * (r1 - r2) * std::cos(g.tilt_rotation);
-      g.y_beam = yc - 2.0f * (r1 - r2) * std::sin(g.tilt_rotation);
+      g.x_beam = t.xc - 2.0f * (t.r1 - t.r2) * std::cos(g.tilt_rotation);
+      g.y_beam = t.yc - 2.0f * (t.r1 - t.r2) * std::sin(g.tilt_rotation);
     }
     if (s.full_info) {
       io_write("", status);
@@ -450,7 +482,7 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
                status);
     }
     vso_fitpowder(control, rings, num_rings, g, sol.error, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return 0;
     if (s.full_info) {
       io_write("INFO: Fit of powder ring to inclined detector", status);
       vso_tilt2info(px, py, 0, num_rings, g.x_beam, g.y_beam, g.two_thetas, g.tilt_rotation,
@@ -458,10 +490,19 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
     }
     // Judged on the points it was fitted to: the next fit may reject some.
     sol.scatter = judge(rings, num_rings, sol, control, status);
-    if (status != st_good_value) return;
+    if (status != st_good_value) return 0;
   }
   for (Solution& sol : solutions) fold_rotation(sol.cones);
+  return count;
+}
 
+// The solutions told, and the one chosen (asked for when there are two)
+// stored in the record when its fit fits its points and they fix its
+// centre and tilt; when neither does, there is nothing to choose.
+void choose_solution(bool gui, const TiltStart& t, const Solution (&solutions)[2], bool two,
+                     VsoGeometry& geometry, int& status) {
+  const float px = t.px, py = t.py;
+  const int num_rings = t.num_rings;
   io_write("", status);
   if (two) {
     for (const std::string& line : two_solution_lines) io_write(line, status);
@@ -481,8 +522,6 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
     io_write("INFO: SOLUTION 2", status);
     report(solutions[1]);
   }
-  // A solution is stored only when its fit fits its points and they fix
-  // its centre; when neither does, there is nothing to choose.
   const float pixel = 0.5f * (px + py);
   const auto stored = [&](const Solution& sol) {
     return sol.scatter.fits() && sol.scatter.fixes_centre(pixel) && sol.scatter.fixes_tilt(pixel);
@@ -512,6 +551,21 @@ void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float det
   geometry.x_beam = result.cones.x_beam / px;
   geometry.y_beam = result.cones.y_beam / py;
   geometry.distance = result.cones.distance;
+}
+
+void tilt_centre(bool gui, VsoDataSet& current, VsoGeometry& geometry, float detector_gain,
+                 int& status) {
+  constexpr const char* position = "Subroutine VSO_TILTCENTRE V0.26";
+  if (st_bad(position, status)) return;
+  if (vso_refused_region(current, position, status)) return;
+  TiltStart start;
+  if (!ask_tilt_start(gui, current, geometry, start, status)) return;
+  const auto points = std::make_unique<VsoComRings>();
+  Solution solutions[2];
+  const int count =
+      fit_solutions(gui, current, geometry, detector_gain, start, *points, solutions, status);
+  if (count == 0) return;
+  choose_solution(gui, start, solutions, count == 2, geometry, status);
 }
 
 }  // namespace

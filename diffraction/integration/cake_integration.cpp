@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,54 +126,42 @@ float outer_d_spacing(float wavelength, float distance, float limit) {
   return wavelength * 1.0e10f / (2.0f * static_cast<float>(std::sin(double(two_theta / 2.0f))));
 }
 
-}  // namespace
 
-void vso_reset_cal_cake() { vso_cake_kept() = CakeKept{}; }
-
-void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
-                  int& correction_type, float& start_azimuth,
-                  float& end_azimuth, float& inner_limit, float& outer_limit, int& return_code,
-                  VsoDataSet& current, VsoDataSet& memory, int& status) {
-  static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
-  VsoDataSet& c = current;
-  if (!vso_dimensions_ok(position, c, status)) return;
-  // An X start below 1 is an X fault even when the Y region is faulty too.
-  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
-  if (!vso_full_region_ok(position, c, status)) return;
-  return_code = -1;
-  if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
-    io_write("WARNING: The memory arrays do not exist: no room for the cake", status);
-    return;
-  }
-  CakeKept& kept = vso_cake_kept();
+// What the form asks for before it is shown: the remembered answers over
+// their keys (a scan type outside the four the form offers goes back to
+// 2-theta), and the azimuth bins of about a degree over the sector and
+// the radial bins of about a pixel at the first use.
+void take_remembered(const VsoScanRequest& sector, const VsoDataSet& c, CakeKept& kept,
+                     int& status) {
   int key_result = 0;
   io_inq_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
   io_inq_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
   io_inq_lkeyvalue("CAKE_DEFAULT_1_DEGREE", kept.default_1_degree, key_result, status);
-  // A settings file may hold anything: the form offers only the four types.
   if (kept.scan_type < 0 || kept.scan_type > 3) kept.scan_type = 1;
 
-  float ws = 0.0f, we = 0.0f;
-  {
-    ws = start_azimuth;
-    if (ws < -vso_pi)
-      ws += vso_two_pi;
-    else if (ws > vso_pi)
-      ws -= vso_two_pi;
-    we = end_azimuth < ws ? end_azimuth + vso_two_pi : end_azimuth;
-  }
+  float ws = sector.start_azimuth;
+  if (ws < -vso_pi)
+    ws += vso_two_pi;
+  else if (ws > vso_pi)
+    ws -= vso_two_pi;
+  const float we = sector.end_azimuth < ws ? sector.end_azimuth + vso_two_pi : sector.end_azimuth;
   if (kept.first_use || kept.default_1_degree) {
     const float span = we > ws ? we - ws : we + vso_two_pi - ws;
     kept.num_azimuthal = bin_count(span * 180.0f / vso_pi, 1 << 30);
   }
   if (kept.first_use) {
     kept.first_use = false;
-    kept.num_radial = bin_count((outer_limit - inner_limit) /
-                                    std::min(c.x_pixel_size, c.y_pixel_size),
-                                1 << 30);
+    kept.num_radial =
+        bin_count((sector.outer_limit - sector.inner_limit) /
+                      std::min(c.x_pixel_size, c.y_pixel_size),
+                  1 << 30);
   }
+}
 
-  // The data's pixel sizes are the record's.
+// The geometry form on the record, whose pixel sizes are the data's both
+// ways; false when it was left (an escape leaves the status good) or the
+// geometry has no usable distance or wavelength.
+bool geometry_confirmed(VsoGeometry& geometry, VsoDataSet& c, int& status) {
   geometry.x_pixel_size = c.x_pixel_size;
   geometry.y_pixel_size = c.y_pixel_size;
   vso_gui_geometry(geometry, status);
@@ -180,32 +169,29 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
   c.y_pixel_size = geometry.y_pixel_size;
   if (status != st_good_value) {
     if (status == st_escape_value) st_def_system(status);
-    return;
+    return false;
   }
   // The transform divides by both lengths: without them there is no cake.
-  if (!vso_geometry_check(geometry, status)) return;
-  const float sample_distance = geometry.distance, wavelength = geometry.wavelength;
+  return vso_geometry_check(geometry, status);
+}
 
-  if (correction_type == 0)
-    kept.geometrical_correction = false;
-  else if (correction_type == 1)
-    kept.geometrical_correction = true;
-  else
-    io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
-
+// The form's rows on the request and the remembered answers; the radii in
+// pixels of the data.
+std::array<GsFormRow, 13> form_rows(const VsoScanRequest& r, const CakeKept& kept,
+                                    const VsoDataSet& c) {
   std::array<GsFormRow, 13> rows = {
       gs_real_row("START AZIMUTH", "STARTING AZIMUTH ANGLE (DEGREES)",
                   "Enter azimuth angle for start of region to be integrated (degrees)", true,
-                  -360.0f, 360.0f, start_azimuth * 180.0f / vso_pi),
+                  -360.0f, 360.0f, r.start_azimuth * 180.0f / vso_pi),
       gs_real_row("END AZIMUTH", "END AZIMUTH ANGLE (DEGREES)",
                   "Enter azimuth angle for end of region to be integrated (degrees)", true,
-                  -360.0f, 360.0f, end_azimuth * 180.0f / vso_pi),
+                  -360.0f, 360.0f, r.end_azimuth * 180.0f / vso_pi),
       gs_real_row("INNER RADIUS", "INNER RADIAL LIMIT (PIXELS)",
                   "Enter radius for inner radial limit of region to be integrated (pixels", true,
-                  0.0f, 10000.0f, inner_limit / c.x_pixel_size),
+                  0.0f, 10000.0f, r.inner_limit / c.x_pixel_size),
       gs_real_row("OUTER RADIUS", "OUTER RADIAL LIMIT (PIXELS)",
                   "Enter radius for outer radial limit of region to be integrated (pixels", true,
-                  0.0f, 10000.0f, outer_limit / c.x_pixel_size),
+                  0.0f, 10000.0f, r.outer_limit / c.x_pixel_size),
       gs_integer_row("SCAN TYPE", "SCAN TYPE (RADIAL, 2-THETA, Q-SPACE)",
                      "Select type of output 1-D scan: \"RADIAL\", \"2-THETA\", or \"Q-SPACE\"",
                      true, 0, 0, kept.scan_type, gs_form_scan_type),
@@ -223,10 +209,10 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
           "Enter \"YES\" to conserve total intensity, \"NO\" for \"2-theta scans\"(inte",
           kept.conserve_intensity),
       gs_logical_row("POLARISATION", "APPLY POLARISATION CORRECTION",
-                     "Enter \"YES\" to apply polarisation correction", polarisation),
+                     "Enter \"YES\" to apply polarisation correction", r.polarisation),
       gs_real_row("FACTOR", "POLARISATION FACTOR",
                   "Enter ratio of horizontal to vertical polarisation", true, -1.0f, 1.0f,
-                  polarisation_factor),
+                  r.polarisation_factor),
       gs_real_row("MAX. D-SPACING", "MAXIMUM FOR D-SPACINGS SCANS (ANGSTROMS)",
                   "Enter maximum value of range for calculation of D-spacing scans (Angst", true,
                   1.0f, 10000.0f, kept.maximum_d),
@@ -234,64 +220,111 @@ void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation
                      "Enter \"YES\" if scan intensities are corrected for geometry",
                      kept.geometrical_correction)};
   // The logical rows are marked limited too.
-  for (GsFormRow& r : rows) r.range = true;
+  for (GsFormRow& row : rows) row.range = true;
+  return rows;
+}
 
+// The answers into the request and the remembered ones, which go to their
+// keys.
+void take_answers(const std::array<GsFormRow, 13>& rows, const VsoDataSet& c, CakeKept& kept,
+                  VsoScanRequest& r, int& status) {
+  r.start_azimuth = rows[0].real_value * vso_pi / 180.0f;
+  r.end_azimuth = rows[1].real_value * vso_pi / 180.0f;
+  r.inner_limit = rows[2].real_value * c.x_pixel_size;
+  r.outer_limit = rows[3].real_value * c.x_pixel_size;
+  kept.scan_type = rows[4].integer_value;
+  kept.default_1_degree = rows[5].logical_value;
+  kept.num_azimuthal = rows[6].integer_value;
+  kept.num_radial = rows[7].integer_value;
+  kept.conserve_intensity = rows[8].logical_value;
+  r.polarisation = rows[9].logical_value;
+  r.polarisation_factor = rows[10].real_value;
+  kept.maximum_d = rows[11].real_value;
+  kept.geometrical_correction = rows[12].logical_value;
+  int key_result = 0;
+  io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
+  io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
+  io_set_lkeyvalue("CAKE_DEFAULT_1_DEGREE", kept.default_1_degree, key_result, status);
+  r.scan_type = kept.scan_type;
+  r.maximum_d = kept.maximum_d;
+  r.num_radial = kept.num_radial;
+  r.num_azimuthal = kept.num_azimuthal;
+  r.conserve_intensity = kept.conserve_intensity;
+  r.lorentz_type = kept.geometrical_correction ? 1 : 0;
+}
+
+// The request as the re-binning takes it: the sector's azimuths brought to
+// start in -pi..pi and end in start..start + 2 pi.
+VsoScanRequest working_request(const VsoScanRequest& r) {
+  VsoScanRequest w = r;
+  working_azimuths(r.start_azimuth, r.end_azimuth, w.start_azimuth, w.end_azimuth);
+  return w;
+}
+
+// The warning on answers that give no cake, or null: the outer limit not
+// beyond the inner, an empty azimuth range (no bins to re-bin into), a
+// D-spacing scan whose maximum is not above the D-spacing at the outer
+// limit (it runs from there up to the maximum).
+std::span<const std::string> answer_fault(const VsoScanRequest& r, const VsoGeometry& g) {
+  const VsoScanRequest w = working_request(r);
+  if (!(r.outer_limit > r.inner_limit)) return outer_warning;
+  if (!(w.end_azimuth > w.start_azimuth)) return azimuth_warning;
+  if (r.scan_type == 3 &&
+      !(outer_d_spacing(g.wavelength, g.distance, r.outer_limit) < r.maximum_d))
+    return d_spacing_warning;
+  return {};
+}
+
+// The cake control form on the request until its answers give a cake;
+// false when it was left.
+bool control_form(const VsoGeometry& geometry, const VsoDataSet& c, CakeKept& kept,
+                  VsoScanRequest& request, int& status) {
+  std::array<GsFormRow, 13> rows = form_rows(request, kept, c);
   for (;;) {
     int result = 0;
     gs_form_rows(form_title, form_help, rows, result, status);
-    if (status != st_good_value || result == -1) return;
-    start_azimuth = rows[0].real_value * vso_pi / 180.0f;
-    end_azimuth = rows[1].real_value * vso_pi / 180.0f;
-    inner_limit = rows[2].real_value * c.x_pixel_size;
-    outer_limit = rows[3].real_value * c.x_pixel_size;
-    kept.scan_type = rows[4].integer_value;
-    kept.default_1_degree = rows[5].logical_value;
-    kept.num_azimuthal = rows[6].integer_value;
-    kept.num_radial = rows[7].integer_value;
-    kept.conserve_intensity = rows[8].logical_value;
-    polarisation = rows[9].logical_value;
-    polarisation_factor = rows[10].real_value;
-    kept.maximum_d = rows[11].real_value;
-    kept.geometrical_correction = rows[12].logical_value;
-    working_azimuths(start_azimuth, end_azimuth, ws, we);
-    io_set_ikeyvalue("SCAN_TYPE", kept.scan_type, key_result, status);
-    io_set_rkeyvalue("MAXIMUM_D", kept.maximum_d, key_result, status);
-    io_set_lkeyvalue("CAKE_DEFAULT_1_DEGREE", kept.default_1_degree, key_result, status);
-    correction_type = kept.geometrical_correction ? 1 : 0;
-    if (!(outer_limit > inner_limit)) {
-      gs_fwarning(outer_warning, status);
-    } else if (!(we > ws)) {
-      // An empty azimuth range has no bins to re-bin into.
-      gs_fwarning(azimuth_warning, status);
-    } else if (kept.scan_type == 3 &&
-               !(outer_d_spacing(wavelength, sample_distance, outer_limit) < kept.maximum_d)) {
-      // The D-spacing scan runs from the outer limit up to the maximum.
-      gs_fwarning(d_spacing_warning, status);
-    } else {
-      break;
-    }
-    if (status != st_good_value) return;
+    if (status != st_good_value || result == -1) return false;
+    take_answers(rows, c, kept, request, status);
+    const std::span<const std::string> fault = answer_fault(request, geometry);
+    if (fault.empty()) return true;
+    gs_fwarning(fault, status);
+    if (status != st_good_value) return false;
   }
+}
+
+}  // namespace
+
+void vso_reset_cal_cake() { vso_cake_kept() = CakeKept{}; }
+
+void vso_cal_cake(VsoGeometry& geometry, VsoScanRequest& request, int& return_code,
+                  VsoDataSet& current, VsoDataSet& memory, int& status) {
+  static constexpr const char* position = "Subroutine VSO_CAL_CAKE V0.16";
+  VsoDataSet& c = current;
+  if (!vso_dimensions_ok(position, c, status)) return;
+  // An X start below 1 is an X fault even when the Y region is faulty too.
+  if (c.xstrelm < 1) return st_set(vso_bad_xregion, position, status);
+  if (!vso_full_region_ok(position, c, status)) return;
+  return_code = -1;
+  if (memory.data == nullptr || memory.x_axis == nullptr || memory.y_axis == nullptr) {
+    io_write("WARNING: The memory arrays do not exist: no room for the cake", status);
+    return;
+  }
+  CakeKept& kept = vso_cake_kept();
+  take_remembered(request, c, kept, status);
+  if (!geometry_confirmed(geometry, c, status)) return;
+  if (request.lorentz_type == 0)
+    kept.geometrical_correction = false;
+  else if (request.lorentz_type == 1)
+    kept.geometrical_correction = true;
+  else
+    io_write("PANIC: The type of Lorentz/geometrical correction is unknown", status);
+  if (!control_form(geometry, c, kept, request, status)) return;
 
   const std::string working[2] = {"WORKING: CALCULATING TRANSFORM",
                                   "NOTE: ORIGINAL DATA STORED IN THE MEMORY"};
   gs_fprompt(working, status);
   gs_update(status);
-
-  VsoScanRequest request;
-  request.scan_type = kept.scan_type;
-  request.maximum_d = kept.maximum_d;
-  request.start_azimuth = ws;
-  request.end_azimuth = we;
-  request.inner_limit = inner_limit;
-  request.outer_limit = outer_limit;
-  request.num_radial = kept.num_radial;
-  request.num_azimuthal = kept.num_azimuthal;
-  request.conserve_intensity = kept.conserve_intensity;
-  request.polarisation = polarisation;
-  request.polarisation_factor = polarisation_factor;
-  request.lorentz_type = correction_type;
-  vso_cake_into_memory(geometry, request, c, memory, status);
+  vso_cake_into_memory(geometry, working_request(request), c, memory, status);
   if (status == st_good_value) return_code = 0;
 }
 
@@ -320,9 +353,7 @@ void vso_cake_into_memory(const VsoGeometry& geometry, const VsoScanRequest& req
     return st_set(vso_no_memory, position, status);
   }
   VsoScanAxes axes;
-  vso_cal2_cake(geometry, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                c.yendelm, c.data, c.mask, nr, na, nr, na, axes, weight.data(), cake.data(),
-                status);
+  vso_cal2_cake(geometry, request, c, nr, na, nr, na, axes, weight.data(), cake.data(), status);
   if (status != st_good_value) return;
   const float azimuth_width = axes.azimuth_bin_width, delta = axes.scan_bin_width;
   const float scan_start = axes.scan_start;

@@ -8,17 +8,21 @@
 #include "services/geometry_record.h"
 
 // The geometry form, then the cake control form (sector, scan type, bin
-// counts, corrections) filling the request of vso_cake_into_memory, which
-// re-bins `current` into `memory` with its axes, title and labels. return_code -1: a form was left without a result and
-// nothing was re-binned (an escape of the geometry form leaves the status
-// good); 0: the cake is in the memory. The sector (radians, metres), the
-// geometry record (its pixel sizes are current's) and the corrections are
-// the caller's and come back as edited. "SCAN_TYPE", "MAXIMUM_D" and
-// "CAKE_DEFAULT_1_DEGREE" are read and written. Bad dimensions 110001 /
-// 110002, a bad region 110005 / 110006.
-void vso_cal_cake(VsoGeometry& geometry, bool& polarisation, float& polarisation_factor,
-                  int& correction_type, float& start_azimuth,
-                  float& end_azimuth, float& inner_limit, float& outer_limit, int& return_code,
+// counts, corrections) filling the request on which vso_cake_into_memory
+// re-bins `current` into `memory` with its axes, title and labels.
+// The request comes with the sector as the caller holds it (azimuths in
+// radians, in any turn; limits in metres) and the corrections
+// (polarisation, its factor, the flat-detector factor as lorentz_type 0 or
+// 1), and goes back with them as edited and the scan type, maximum
+// D-spacing, bin counts and conservation the form gave; its azimuths are
+// brought to the re-binning's range only for the re-binning. The form's
+// own answers are remembered for the run; "SCAN_TYPE", "MAXIMUM_D" and
+// "CAKE_DEFAULT_1_DEGREE" are read and written. return_code -1: a form was
+// left without a result and nothing was re-binned (an escape of the
+// geometry form leaves the status good); 0: the cake is in the memory. The
+// geometry record (its pixel sizes are current's) comes back as edited.
+// Bad dimensions 110001 / 110002, a bad region 110005 / 110006.
+void vso_cal_cake(VsoGeometry& geometry, VsoScanRequest& request, int& return_code,
                   VsoDataSet& current, VsoDataSet& memory, int& status);
 
 // The cake of `current` (its region and mask) on the geometry record and the

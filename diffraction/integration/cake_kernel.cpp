@@ -152,11 +152,15 @@ CakeSetUp cake_set_up(const VsoGeometry& g, const VsoScanRequest& scan, const Ca
 
 }  // namespace
 
-void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
-                   int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
-                   int ymaxwork, VsoScanAxes& axes, float* weight, float* output, int& status) {
+void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan,
+                   const VsoDataSet& input, int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
+                   VsoScanAxes& axes, float* weight, float* output, int& status) {
   if (st_bad(position, status)) return;
+  const int xmaxdat = input.xmaxdat, ymaxdat = input.ymaxdat;
+  const int xstrelm = input.xstrelm, ystrelm = input.ystrelm;
+  const int xendelm = input.xendelm, yendelm = input.yendelm;
+  const float* const data = input.data;
+  const bool* const mask = input.mask;
   const int nr = scan.num_radial, na = scan.num_azimuthal;
   if (vso_rebin_region_refused(position, std::min({xmaxdat, xmaxout, xmaxwork}),
                                std::min({ymaxdat, ymaxout, ymaxwork}), xmaxdat, ymaxdat, xstrelm,

@@ -31,21 +31,23 @@
 #include <cstddef>
 
 #include "diffraction/integration/scan_request.h"
+#include "services/data_set.h"
 #include "services/geometry_record.h"
 
 // The kernel on the geometry record (its pixel sizes, distance,
-// wavelength, beam centre and tilt; the detector rotation is not used) and
-// the scan request (scan type, maximum D-spacing, start and end azimuth,
-// inner and outer limit, radial and azimuthal bins, conservation,
-// polarisation and its factor, the flat-detector factor as its Lorentz
-// type). The bins go to output(i, j) and their summed fractions to
-// weight(i, j), i = 1..Nr radial and j = 1..Na azimuthal, first dimensions
-// xmaxout and xmaxwork; `axes` gets their widths and start. The kept
-// geometry is keyed on the record's kernel values and the request's own.
-void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan, int xmaxdat,
-                   int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   const float* data, const bool* mask, int xmaxout, int ymaxout, int xmaxwork,
-                   int ymaxwork, VsoScanAxes& axes, float* weight, float* output, int& status);
+// wavelength, beam centre and tilt; the detector rotation is not used), the
+// scan request (scan type, maximum D-spacing, start and end azimuth, inner
+// and outer limit, radial and azimuthal bins, conservation, polarisation
+// and its factor, the flat-detector factor as its Lorentz type) and the
+// input data set (its declared dimensions, region of interest, values and
+// mask, null for none masked; nothing else of it is read). The bins go to
+// output(i, j) and their summed fractions to weight(i, j), i = 1..Nr radial
+// and j = 1..Na azimuthal, first dimensions xmaxout and xmaxwork; `axes`
+// gets their widths and start. The kept geometry is keyed on the record's
+// kernel values and the request's own.
+void vso_cal2_cake(const VsoGeometry& geometry, const VsoScanRequest& scan,
+                   const VsoDataSet& input, int xmaxout, int ymaxout, int xmaxwork, int ymaxwork,
+                   VsoScanAxes& axes, float* weight, float* output, int& status);
 
 // The kept geometry: how often it was built, and the bytes it holds.
 struct VsoCakeCacheInfo {

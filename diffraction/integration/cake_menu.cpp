@@ -53,33 +53,37 @@ void draw_data(bool mask_shown, VsoDataSet& c, int& status) {
            c.zlabel, status);
 }
 
-// The held sector over the displayed image; `erase` removes the outline
-// drawn before, which is only on the display while it is shown.
-void draw_sector(bool erase, float x_beam, float y_beam, const VsoDataSet& c, int& status) {
-  const CakeScreenKept& k = vso_cake_screen();
-  vso_draw_cake(erase, c.x_pixel_size, c.y_pixel_size, x_beam, y_beam, k.start_azimuth,
-                k.end_azimuth, k.inner_limit, k.outer_limit, status);
+// A sector over the displayed image; `erase` removes the outline drawn
+// before, which is only on the display while it is shown.
+void draw_sector(bool erase, const VsoGeometry& g, const VsoScanRequest& sector,
+                 const VsoDataSet& c, int& status) {
+  vso_draw_cake(erase, c.x_pixel_size, c.y_pixel_size, g.x_beam, g.y_beam, sector.start_azimuth,
+                sector.end_azimuth, sector.inner_limit, sector.outer_limit, status);
 }
 
 // One coordinate on the current data; false with no coordinate (the
 // prompt box was clicked).
 bool one_point(VsoDataSet& c, bool mask_shown, const char* prompt, io_lines help, int wanted,
                float& x, float& y, int& status) {
+  GsPointsInput input;
+  input.mask_display = mask_shown;
+  input.spyglass = false;
+  input.prompt = prompt;
+  input.help = help;
+  input.max_points = 1;
   int n = wanted;
-  gs_inps_fcoordinates(mask_shown, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                       c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title,
-                       c.xlabel, c.ylabel, c.zlabel, prompt, help, false, 1, n, &x, &y, status);
+  gs_inps_fcoordinates(c, input, n, &x, &y, status);
   if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
   return n >= 1;
 }
 
-// The caller's geometry and flags for one visit of the screen.
+// The caller's geometry for one visit of the screen, and the request the
+// visit edits: the held sector and the caller's corrections, which go back
+// to the screen's record and to the caller when the visit ends.
 struct CakeVisit {
   bool gui;
   VsoGeometry& geometry;
-  bool& polarisation;
-  float& polarisation_factor;
-  int& correction_type;
+  VsoScanRequest request;
 };
 
 CakeVisit& visit(GsPass& p) { return gs_kept<CakeVisit>(p); }
@@ -95,7 +99,7 @@ void draw(GsPass& p, int& status) {
   if (!p.current.defined) return gs_fprompt(no_data, status);
   draw_data(p.current_mask_shown, p.current, status);
   if (vso_cake_screen().outline_shown)
-    draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
+    draw_sector(false, visit(p).geometry, visit(p).request, p.current, status);
 }
 
 // Without data a click redraws nothing.
@@ -119,7 +123,7 @@ void beam_centre(GsPass& p, int& status) {
   if (status != st_good_value) return;
   v.geometry.x_beam = xm / c.x_pixel_size;
   v.geometry.y_beam = ym / c.y_pixel_size;
-  draw_sector(k.outline_shown, v.geometry.x_beam, v.geometry.y_beam, c, status);
+  draw_sector(k.outline_shown, v.geometry, v.request, c, status);
   k.outline_shown = true;
 }
 
@@ -128,9 +132,7 @@ void integrate(GsPass& p, int& status) {
   CakeVisit& v = visit(p);
   CakeScreenKept& k = vso_cake_screen();
   int return_code = 0;
-  vso_cal_cake(v.geometry, v.polarisation, v.polarisation_factor, v.correction_type,
-               k.start_azimuth, k.end_azimuth, k.inner_limit, k.outer_limit, return_code,
-               p.current, p.memory, status);
+  vso_cal_cake(v.geometry, v.request, return_code, p.current, p.memory, status);
   if (status != st_good_value || return_code != 0) return;
   vso_swap_sets(p.current, p.memory);
   std::swap(p.current_mask_shown, p.memory_mask_shown);
@@ -153,6 +155,7 @@ void sector_limit(GsPass& p, int& status) {
   p.draw_data = false;
   VsoDataSet& c = p.current;
   CakeVisit& v = visit(p);
+  VsoScanRequest& r = v.request;
   CakeScreenKept& k = vso_cake_screen();
   const bool start = p.choice == "START AZIMUTH", end = p.choice == "END AZIMUTH";
   const bool inner = p.choice == "INNER RADIUS";
@@ -181,19 +184,18 @@ void sector_limit(GsPass& p, int& status) {
   }
   if (status != st_good_value) return;
   const float xs = c.x_pixel_size, ys = c.y_pixel_size;
+  const float xb = v.geometry.x_beam, yb = v.geometry.y_beam;
   if (start)
-    k.start_azimuth =
-        clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
+    r.start_azimuth = clicked ? vso_cake_azimuth(px, py, xb, yb, xs, ys) : 0.0f;
   else if (end)
-    k.end_azimuth = clicked ? vso_cake_azimuth(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys)
-                            : k.start_azimuth + whole_turn;
+    r.end_azimuth =
+        clicked ? vso_cake_azimuth(px, py, xb, yb, xs, ys) : r.start_azimuth + whole_turn;
   else if (inner)
-    k.inner_limit =
-        clicked ? vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys) : 0.0f;
+    r.inner_limit = clicked ? vso_cake_radius(px, py, xb, yb, xs, ys) : 0.0f;
   else if (clicked)
     // Without a clicked point the outer limit stays as it was.
-    k.outer_limit = vso_cake_radius(px, py, v.geometry.x_beam, v.geometry.y_beam, xs, ys);
-  draw_sector(k.outline_shown, v.geometry.x_beam, v.geometry.y_beam, c, status);
+    r.outer_limit = vso_cake_radius(px, py, xb, yb, xs, ys);
+  draw_sector(k.outline_shown, v.geometry, r, c, status);
   k.outline_shown = true;
 }
 
@@ -222,7 +224,7 @@ void mask(GsPass& p, int& status) {
   if (status != st_good_value) return;
   p.current_mask_shown = true;
   if (vso_cake_screen().outline_shown)
-    draw_sector(false, visit(p).geometry.x_beam, visit(p).geometry.y_beam, p.current, status);
+    draw_sector(false, visit(p).geometry, visit(p).request, p.current, status);
 }
 
 void aspect_ratio(GsPass& p, int& status) {
@@ -304,14 +306,23 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
   CakeScreenKept& k = vso_cake_screen();
   if (current.defined) draw_data(mask_shown, current, status);
 
+  CakeVisit v{gui, geometry, {}};
+  VsoScanRequest& r = v.request;
+  r.start_azimuth = k.start_azimuth;
+  r.end_azimuth = k.end_azimuth;
+  r.inner_limit = k.inner_limit;
+  r.outer_limit = k.outer_limit;
+  r.polarisation = polarisation;
+  r.polarisation_factor = polarisation_factor;
+  r.lorentz_type = correction_type;
   if (k.first_use && current.defined) {
     int result = 0;
-    io_inq_rkeyvalue("CAKE_START_AZIMUTH", k.start_azimuth, result, status);
-    io_inq_rkeyvalue("CAKE_END_AZIMUTH", k.end_azimuth, result, status);
-    io_inq_rkeyvalue("CAKE_INNER_LIMIT", k.inner_limit, result, status);
-    io_inq_rkeyvalue("CAKE_OUTER_LIMIT", k.outer_limit, result, status);
-    vso_inp_cake(geometry.x_beam, geometry.y_beam, k.start_azimuth, k.end_azimuth, k.inner_limit,
-                 k.outer_limit, current, status);
+    io_inq_rkeyvalue("CAKE_START_AZIMUTH", r.start_azimuth, result, status);
+    io_inq_rkeyvalue("CAKE_END_AZIMUTH", r.end_azimuth, result, status);
+    io_inq_rkeyvalue("CAKE_INNER_LIMIT", r.inner_limit, result, status);
+    io_inq_rkeyvalue("CAKE_OUTER_LIMIT", r.outer_limit, result, status);
+    vso_inp_cake(geometry.x_beam, geometry.y_beam, r.start_azimuth, r.end_azimuth, r.inner_limit,
+                 r.outer_limit, current, status);
     if (status == st_escape_value) {
       st_def_system(status);
       return;
@@ -321,16 +332,23 @@ void vso_cake(bool gui, VsoGeometry& geometry, bool& polarisation, float& polari
     k.outline_shown = true;
   } else if (current.defined && current.xendelm > current.xstrelm &&
              current.yendelm > current.ystrelm) {
-    draw_sector(false, geometry.x_beam, geometry.y_beam, current, status);
+    draw_sector(false, geometry, r, current, status);
     k.outline_shown = true;
   }
 
-  CakeVisit v{gui, geometry, polarisation, polarisation_factor, correction_type};
   std::string no_file;
   GsPass pass(no_file, current, memory, cake_items, &v);
   pass.current_mask_shown = mask_shown;
   pass.memory_mask_shown = memory_mask_shown;
   gs_interface(screen, pass, status);
+  // The sector is held for later visits, the corrections are the caller's.
+  k.start_azimuth = r.start_azimuth;
+  k.end_azimuth = r.end_azimuth;
+  k.inner_limit = r.inner_limit;
+  k.outer_limit = r.outer_limit;
+  polarisation = r.polarisation;
+  polarisation_factor = r.polarisation_factor;
+  correction_type = r.lorentz_type;
   mask_shown = pass.current_mask_shown;
   memory_mask_shown = pass.memory_mask_shown;
   if (!gui) {

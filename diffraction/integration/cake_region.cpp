@@ -82,10 +82,14 @@ const std::string outer_warning[1] = {"WARNING: Outer radial limit is less than 
 // One point of the current data, or none when the prompt box was clicked.
 void one_point(VsoDataSet& c, const char* prompt, io_lines help, int wanted, int& num_points,
                float& x, float& y, int& status) {
+  GsPointsInput input;
+  input.mask_display = true;
+  input.spyglass = false;
+  input.prompt = prompt;
+  input.help = help;
+  input.max_points = 1;
   num_points = wanted;
-  gs_inps_fcoordinates(true, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, prompt, help, false, 1, num_points, &x, &y, status);
+  gs_inps_fcoordinates(c, input, num_points, &x, &y, status);
   // Input that has run out cannot answer the sector: it is left as escaped.
   if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
 }

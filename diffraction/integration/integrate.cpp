@@ -273,8 +273,7 @@ void vso_integrate(VsoGeometry& geometry, bool& polarisation, float& polarisatio
   request.polarisation_factor = polarisation_factor;
   request.lorentz_type = correction_type;
   VsoScanAxes axes;
-  vso_cal2_cake(g, request, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                c.data, c.mask, std::max(nr, 1), 1, std::max(nr, 1), 1, axes, work.data(),
+  vso_cal2_cake(g, request, c, std::max(nr, 1), 1, std::max(nr, 1), 1, axes, work.data(),
                 scan.data(), status);
   if (status != st_good_value) return;
   const float delta = axes.scan_bin_width, start = axes.scan_start;

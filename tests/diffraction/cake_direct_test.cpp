@@ -159,6 +159,14 @@ void direct(const Arrangement& c, const std::vector<float>& data, std::vector<fl
   }
 }
 
+// The kernel's input: the whole n x n image, none masked.
+VsoDataSet whole_image(int n, std::vector<float>& image) {
+  VsoDataSet set;
+  set.data = image.data();
+  set.xmaxdat = set.ymaxdat = set.xendelm = set.yendelm = n;
+  return set;
+}
+
 std::vector<float> image_of(int n) {
   std::vector<float> v(static_cast<std::size_t>(n) * n);
   unsigned s = 1u;
@@ -207,7 +215,7 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
   };
   for (const Arrangement& c : setups) {
     SCOPED_TRACE(c.name);
-    const std::vector<float> image = image_of(c.n);
+    std::vector<float> image = image_of(c.n);
     std::vector<float> want, want_weight;
     direct(c, image, want, want_weight);
     std::vector<float> out(want.size(), -7.0f), weight(want.size(), -7.0f);
@@ -236,8 +244,8 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
     VsoScanAxes axes;
     int status = st_good_value;
     vso_clear_cake_cache();
-    vso_cal2_cake(g, r, c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.nr, c.na, c.nr, c.na,
-                  axes, weight.data(), out.data(), status);
+    const VsoDataSet input = whole_image(c.n, image);
+    vso_cal2_cake(g, r, input, c.nr, c.na, c.nr, c.na, axes, weight.data(), out.data(), status);
     ASSERT_EQ(status, st_good_value);
     const double values = largest_difference(out, want);
     const double weights = largest_difference(weight, want_weight);
@@ -247,8 +255,8 @@ TEST(CakeKernelDirect, EveryBinAsTheDirectVersionWithinRounding) {
     EXPECT_LE(weights, 1e-6);
     // The next call on the kept geometry: the same bits.
     std::vector<float> again(out.size(), -7.0f), again_weight(out.size(), -7.0f);
-    vso_cal2_cake(g, r, c.n, c.n, 1, 1, c.n, c.n, image.data(), nullptr, c.nr, c.na, c.nr, c.na,
-                  axes, again_weight.data(), again.data(), status);
+    vso_cal2_cake(g, r, input, c.nr, c.na, c.nr, c.na, axes, again_weight.data(), again.data(),
+                  status);
     ASSERT_EQ(status, st_good_value);
     EXPECT_EQ(std::memcmp(again.data(), out.data(), out.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(again_weight.data(), weight.data(), out.size() * sizeof(float)), 0);

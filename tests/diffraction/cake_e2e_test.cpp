@@ -262,6 +262,32 @@ TEST(Cake, ButtonsChangeTheHeldSectorAndASecondEntryKeepsIt) {
   EXPECT_NEAR(cake.x[9], 1.45, 1e-4);
 }
 
+// The form's sector comes back as typed (350 to 10 degrees) and is held
+// with the corrections for the next entry, while the re-binning takes the
+// azimuths in its own range (-10 to 10 degrees). The second entry's form,
+// answered as it stands, has the first one's answers: no polarisation,
+// where the interface's own starting choice has it.
+TEST(Cake, TheFormsAnswersAreHeldForTheNextEntry) {
+  const std::string first_form =
+      "SCAN TYPE\nRADIAL\nPOLARISATION\nNO\nGEOMETRY COR.\nNO\n"
+      "START AZIMUTH\n350\nEND AZIMUTH\n10\nRADIAL BINS\n10\nAZIMUTH BINS\n4\nO.K.\n";
+  VensoResult r = cake_run(image_file([](double, double) { return 1.0f; }),
+                           whole_sector + "INTEGRATE\nO.K.\n" + first_form +
+                               "EXCHANGE\nEXIT\nCAKE\nINTEGRATE\nO.K.\nO.K.\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(find_in_order(r.out, {"Starting to transform", "[null]:CAKE", "Starting to transform"}),
+            3u)
+      << r.out;
+  EXPECT_EQ(r.out.find("owing to polarisation"), std::string::npos) << r.out;
+  const std::string defaults = r.file("~/.venso.def");
+  EXPECT_NEAR(key_value(defaults, "CAKE_START_AZIMUTH"), 350.0 * M_PI / 180.0, 1e-5) << defaults;
+  EXPECT_NEAR(key_value(defaults, "CAKE_END_AZIMUTH"), 10.0 * M_PI / 180.0, 1e-5) << defaults;
+  const Cake cake = read_cake(r, "cake.vso", N);
+  ASSERT_EQ(cake.nx, 10) << r.out;
+  ASSERT_EQ(cake.ny, 4);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(cake.y[j], -7.5 + 5.0 * j, 1e-3) << j;
+}
+
 // In a window the image is drawn, the sector outlined with the rubber band
 // and provisional lines, and the cake drawn; the result is the same.
 TEST(Cake, InAWindowTheSameCake) {

@@ -70,8 +70,18 @@ struct Call {
     r.lorentz_type = correction;
     VsoScanAxes axes;
     int status = st_good_value;
-    vso_cal2_cake(g, r, nx, ny, xs, ys, xe, ye, data, mask, xo, yo, std::max(nr, 1),
-                  std::max(na, 1), axes, weight.data(), out.data(), status);
+    // The kernel reads the values and the mask only.
+    VsoDataSet input;
+    input.data = const_cast<float*>(data);
+    input.mask = const_cast<bool*>(mask);
+    input.xmaxdat = nx;
+    input.ymaxdat = ny;
+    input.xstrelm = xs;
+    input.ystrelm = ys;
+    input.xendelm = xe;
+    input.yendelm = ye;
+    vso_cal2_cake(g, r, input, xo, yo, std::max(nr, 1), std::max(na, 1), axes, weight.data(),
+                  out.data(), status);
     if (widths != nullptr) {
       widths[0] = axes.azimuth_bin_width;
       widths[1] = axes.scan_bin_width;

@@ -45,7 +45,7 @@ struct CreResult {
   int status = st_good_value;
 };
 
-CreResult cre_record(const VsoGeometry& g, const std::vector<float>& image, float outer) {
+CreResult cre_record(const VsoGeometry& g, std::vector<float>& image, float outer) {
   CreResult r;
   r.out.assign(cre_nr * cre_na, -7.0f);
   r.weight.assign(cre_nr * cre_na, -7.0f);
@@ -62,8 +62,11 @@ CreResult cre_record(const VsoGeometry& g, const std::vector<float>& image, floa
   request.polarisation_factor = 0.95f;
   request.lorentz_type = 1;
   VsoScanAxes axes;
-  vso_cal2_cake(g, request, cre_n, cre_n, 1, 1, cre_n, cre_n, image.data(), nullptr, cre_nr,
-                cre_na, cre_nr, cre_na, axes, r.weight.data(), r.out.data(), r.status);
+  VsoDataSet input;
+  input.data = image.data();
+  input.xmaxdat = input.ymaxdat = input.xendelm = input.yendelm = cre_n;
+  vso_cal2_cake(g, request, input, cre_nr, cre_na, cre_nr, cre_na, axes, r.weight.data(),
+                r.out.data(), r.status);
   r.widths[0] = axes.azimuth_bin_width;
   r.widths[1] = axes.scan_bin_width;
   r.widths[2] = axes.scan_start;
@@ -78,7 +81,7 @@ bool cre_same_bits(const CreResult& a, const CreResult& b) {
 }
 
 TEST(CakeRecordEntry, ABuiltGeometryServesTheNextCall) {
-  const std::vector<float> image = cre_image();
+  std::vector<float> image = cre_image();
   const VsoGeometry g = cre_geometry();
   vso_clear_cake_cache();
   const CreResult fresh = cre_record(g, image, 0.004f);
@@ -89,7 +92,7 @@ TEST(CakeRecordEntry, ABuiltGeometryServesTheNextCall) {
 }
 
 TEST(CakeRecordEntry, KeptGeometryFollowsTheRecord) {
-  const std::vector<float> image = cre_image();
+  std::vector<float> image = cre_image();
   struct Case {
     const char* name;
     std::function<void(VsoGeometry&)> change;

@@ -47,16 +47,16 @@ std::string slurp(const std::string& path) {
 // on a background of 50, with Gaussian noise of 3: the scattering angle of
 // each pixel centre from the tilted plane, which holds (u cos tau, v,
 // L + u sin tau) in the frame of the beam, u along the tilt direction.
-std::string calibrant_image(const Truth& t) {
-  std::vector<float> x(N), y(N), v(static_cast<std::size_t>(N) * N);
-  for (int i = 0; i < N; ++i) x[i] = y[i] = i + 0.5f;
+std::string calibrant_image(const Truth& t, int n = N) {
+  std::vector<float> x(n), y(n), v(static_cast<std::size_t>(n) * n);
+  for (int i = 0; i < n; ++i) x[i] = y[i] = i + 0.5f;
   std::mt19937 random(2026);
   std::normal_distribution<double> noise(0.0, 3.0);
   const double sigma = 1.2 * pixel_metres / t.distance;
   double two_theta[6];
   for (int k = 0; k < 6; ++k) two_theta[k] = 2.0 * std::asin(t.wavelength / (2.0 * silicon[k]));
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) {
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
       const double dx = (i - 0.5 - t.x_beam) * pixel_metres,
                    dy = (j - 0.5 - t.y_beam) * pixel_metres;
       const double u = dx * std::cos(t.rotation) + dy * std::sin(t.rotation);
@@ -72,12 +72,12 @@ std::string calibrant_image(const Truth& t) {
         const double d = (angle - two_theta[k]) / sigma;
         value += (1000.0 / (k + 1)) * p * std::exp(-0.5 * d * d);
       }
-      v[static_cast<std::size_t>(j - 1) * N + i - 1] = static_cast<float>(value + noise(random));
+      v[static_cast<std::size_t>(j - 1) * n + i - 1] = static_cast<float>(value + noise(random));
     }
   const std::string name =
       ::testing::TempDir() + "calibrant_image_" + std::to_string(getpid()) + ".vso";
   int retstat = 0, status = st_good_value;
-  fio_write_venso_file(name, N, N, 1, 1, N, N, x.data(), y.data(), v.data(), nullptr, "silicon",
+  fio_write_venso_file(name, n, n, 1, 1, n, n, x.data(), y.data(), v.data(), nullptr, "silicon",
                        "X", "Y", "Z", false, 1e-4f, 1e-4f, retstat, status);
   const std::string bytes = slurp(name);
   std::remove(name.c_str());
@@ -344,6 +344,60 @@ TEST(CalibrantE2E, ACancelInTheFitMenuStoresNoGeometry) {
   const std::string defaults = result.file("~/.venso.def");
   for (const char* key : {"X_BEAM_CENTRE", "Y_BEAM_CENTRE", "SAMPLE_DISTANCE", "WAVELENGTH"})
     EXPECT_EQ(defaults.find(key), std::string::npos) << key << "\n" << defaults;
+}
+
+// In the FIT sub-menu with no centre key, the refinement with the centre
+// held fits the distance and tilt about the sub-menu's own starting centre
+// (1000, 1000). Where the rings do not refute that centre, the stored
+// geometry is the one fitted, that centre with them (a centre of 0, 0, or
+// none, beside a distance and tilt fitted about another would describe a
+// detector the rings never showed); where they do (the beam 4 pixels
+// away), nothing is stored.
+TEST(CalibrantE2E, AHeldCentreInTheFitMenuIsStoredOnlyWithTheGeometryFittedAboutIt) {
+  struct Case {
+    const char* name;
+    double x_beam;  // of the image; the sub-menu holds 1000
+    bool stored;
+  };
+  const Case cases[] = {
+      {"the image's beam at the held centre", 1000.0, true},
+      {"the image's beam 4 pixels from the held centre", 1004.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Truth held = truth;
+    held.x_beam = c.x_beam;
+    held.y_beam = 1000.0;
+    VensoRun r;
+    r.args = {"-nogr", "-dim1200x1200", "-com"};
+    r.files["image.vso"] = calibrant_image(held, 1200);
+    r.timeout = std::chrono::seconds(240);
+    // The image's six rings only: the table's further rings would lie in it.
+    r.files["six.Ds"] = "3.1355\n1.9201\n1.6375\n1.3577\n1.2459\n1.1086\n";
+    r.input = "INPUT DATA\nVENSO STANDARD FORMAT\nimage.vso\nFIT\nSILICON CALIBRATION\n"
+              "USER DEFINED\nsix.Ds\nDISTANCE\n" +
+              std::to_string(held.distance * 1.02 * 1000.0) + "\nWAVELENGTH\n" +
+              std::to_string(held.wavelength * 1.0e10) +
+              "\nREFINE BEAM X/Y\nNO\nREFINE WAVELENGTH\nNO\nO.K.\n" + clicks(held) +
+              "EXIT\nEXIT\nYES\n";
+    VensoResult result = run_venso(r);
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const std::string defaults = result.file("~/.venso.def");
+    EXPECT_EQ(result.out.find("INFO: Stability indicator") != std::string::npos, c.stored)
+        << result.out;
+    if (!c.stored) {
+      EXPECT_NE(result.out.find("nothing is stored"), std::string::npos) << result.out;
+      // (The distance and wavelength typed as start values are the
+      // sub-menu's record's, which it writes back on leaving.)
+      for (const char* key : {"X_BEAM_CENTRE", "Y_BEAM_CENTRE", "TILT_ANGLE", "TILT_ROTATION"})
+        EXPECT_EQ(defaults.find(key), std::string::npos) << key << "\n" << defaults;
+      continue;
+    }
+    EXPECT_NEAR(key_value(result, "X_BEAM_CENTRE"), 1000.0, 1e-3) << defaults;
+    EXPECT_NEAR(key_value(result, "Y_BEAM_CENTRE"), 1000.0, 1e-3) << defaults;
+    EXPECT_NEAR(key_value(result, "SAMPLE_DISTANCE"), held.distance, held.distance * 5e-4);
+    EXPECT_NEAR(key_value(result, "TILT_ANGLE"), held.tilt, 0.05 * pi / 180.0);
+  }
 }
 
 }  // namespace

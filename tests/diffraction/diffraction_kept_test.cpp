@@ -32,8 +32,10 @@ void small_cake() {
   request.num_radial = request.num_azimuthal = 4;
   VsoScanAxes axes;
   int status = st_good_value;
-  vso_cal2_cake(g, request, 8, 8, 1, 1, 8, 8, data.data(), nullptr, 4, 4, 4, 4, axes,
-                weight.data(), cake.data(), status);
+  VsoDataSet input;
+  input.data = data.data();
+  input.xmaxdat = input.ymaxdat = input.xendelm = input.yendelm = 8;
+  vso_cal2_cake(g, request, input, 4, 4, 4, 4, axes, weight.data(), cake.data(), status);
 }
 
 TEST(DiffractionKept, ResetRestoresTheCalibrantFileAndSettings) {
