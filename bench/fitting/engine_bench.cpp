@@ -229,12 +229,29 @@ void BM_Fit30Gaussians(benchmark::State& state) {
   state.counters["of_scipy"] = seconds / eb_scipy_seconds;
   if (!tiled) eb_dense_values = v;
   // The largest difference from the dense road's values, in optimiser
-  // units (their scale factors).
+  // units (their scale factors). A Gaussian's widths swapped with its angle
+  // turned by pi / 2, or its angle turned by pi, is the same model: each is
+  // compared in the form nearest the dense road's.
   if (tiled && eb_dense_values.size() == v.size()) {
-    double most = 0.0;
-    for (std::size_t k = 0; k < v.size(); ++k)
-      most = std::max(most, std::fabs(static_cast<double>(v[k]) - eb_dense_values[k]) /
-                                p.fit_model.scales[k]);
+    const std::vector<float>& d = eb_dense_values;
+    auto off = [&](std::size_t k, double value) {
+      return std::fabs(value - d[k]) / p.fit_model.scales[k];
+    };
+    double most = off(0, v[0]);
+    for (std::size_t g = 1; g + 5 < v.size(); g += 6) {
+      const double pi = 3.141592653589793;
+      // The angle's difference modulo pi, in one form and the other.
+      auto turned = [&](double a) {
+        return d[g + 5] + std::remainder(a - d[g + 5], pi);
+      };
+      double form[2] = {0.0, 0.0};
+      for (std::size_t k = g; k < g + 3; ++k) form[0] = form[1] = std::max(form[0], off(k, v[k]));
+      form[0] = std::max({form[0], off(g + 3, v[g + 3]), off(g + 4, v[g + 4]),
+                          off(g + 5, turned(v[g + 5]))});
+      form[1] = std::max({form[1], off(g + 3, v[g + 4]), off(g + 4, v[g + 3]),
+                          off(g + 5, turned(v[g + 5] + pi / 2))});
+      most = std::max(most, std::min(form[0], form[1]));
+    }
     state.counters["from_dense"] = most;
   }
 }
