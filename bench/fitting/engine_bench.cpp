@@ -17,7 +17,8 @@
 //     "of_scipy";
 //   - the same final parameters as the dense road, within its tolerance
 //     (the counter "from_dense": the largest difference in optimiser
-//     units; also checked by tests/maths/least_squares_tiles_test.cpp).
+//     units, each Gaussian in the form nearest the dense road's; also
+//     checked by tests/maths/least_squares_tiles_test.cpp).
 //
 // Figures of scipy 1.10.1 (Debian python3-scipy), measured by hand on
 // 2026-12-19 under taskset -c 14 with one BLAS thread, by a script of
