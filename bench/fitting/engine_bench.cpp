@@ -31,6 +31,14 @@
 // iteration 69.6 s with a peak of 2265 MB (the Jacobian alone 2.1 GB).
 // After it: the 256 x 256 fit 53 to 79 ms (0.002 to 0.003 of scipy), the
 // 2048 x 2048 iteration 130 to 146 ms, 30 to 35 passes, 80.5 MB.
+// On 2026-12-28 under taskset -c 12 (load average 20 to 25), the tiled
+// road with parameters in their own units: 1095 evaluations (six
+// Jacobians), 47 to 49 ms; the road before it, built from its commit and
+// run in the same minutes: 729 evaluations (four), 47 to 49 ms. Both end
+// on the same sum of squares. How many Jacobians the path takes moves
+// between four and seven with the difference steps alone: uniform steps
+// of 10, 30, 100, 300 and 1000 times the root of the difference step, in
+// the old units, take 1095, 1095, 729, 729 and 1093 evaluations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
