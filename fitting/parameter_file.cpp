@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +56,58 @@ bool open_file(const std::string& name, const char* mode, int& status) {
     return false;
   }
   return true;
+}
+
+// The items a parameter file holds, each once.
+constexpr std::array<const char*, 27> known_items = {
+    "$FFF_START",        "$BIG_ENDIAN",       "header",           "data_mask",
+    "total_params",      "number_features",   "number_results",   "x_order",
+    "y_order",           "x_min_poly",        "y_min_poly",       "x_max_poly",
+    "y_max_poly",        "apply_weights",     "accuracy",         "iters_per_param",
+    "model_evolve",      "display_frequency", "fast_display",     "halt_criterion",
+    "halt_value",        "parameter_values",  "parameter_descriptions",
+    "parameter_scales",  "parameter_names",   "result_names",     "$FFF_END"};
+
+// Walks the item headers up to the end item as the item search does and
+// names, by record, an item this kind of file does not hold and one given
+// a second time: the readers take the first of a name and pass over the
+// rest, so either would load a model other than the one written.
+void item_faults(int unit, std::vector<std::string>& faults) {
+  std::vector<char> r(fff_record_length);
+  std::vector<std::pair<std::string, std::int64_t>> seen;
+  std::int64_t record = 1;
+  const std::int64_t last = fio_record_count(unit);
+  while (record <= last && fio_read_records(unit, record, 1, r.data()) == 1) {
+    if (r[0] != '\\') {
+      record = r[0] == '\0' ? fio_next_data_record(unit, record + 1) : record + 1;
+      continue;
+    }
+    const char* colon = static_cast<const char*>(std::memchr(r.data() + 2, ':', 501));
+    std::size_t end = 1;
+    if (colon != nullptr)
+      end = static_cast<std::size_t>(colon - r.data());
+    else
+      while (end < r.size() && r[end] != ' ' && r[end] != '\n' && r[end] != '\0') ++end;
+    std::string name(r.data() + 1, std::min<std::size_t>(end - 1, 40));
+    const std::string where = " at record " + std::to_string(record);
+    const bool known =
+        colon && std::any_of(known_items.begin(), known_items.end(),
+                             [&](const char* k) { return name == k; });
+    const auto first = std::find_if(seen.begin(), seen.end(),
+                                    [&](const auto& s) { return s.first == name; });
+    if (!known)
+      faults.push_back("WARNING: Item \"" + name + "\"" + where +
+                       " is not an item of a parameter file");
+    else if (first != seen.end())
+      faults.push_back("WARNING: Item \"" + name + "\"" + where + " is given twice (first at record " +
+                       std::to_string(first->second) + ")");
+    else
+      seen.emplace_back(name, record);
+    if (known && name == "$FFF_END") return;
+    std::int64_t count = 0;
+    if (colon != nullptr) count = io_hextoi(std::string_view(colon + 1, 8));
+    record += 1 + std::max<std::int64_t>(0, count);
+  }
 }
 
 }  // namespace
@@ -150,6 +204,9 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   fio_fread_string(unit, "$BIG_ENDIAN", 80, state, text, status);
   const bool file_big = state == 0 && text == "TRUE";
   const bool swap = file_big != io_big_endian(status);
+  std::vector<std::string> faults;
+  if (sound) item_faults(unit, faults);
+  if (!faults.empty()) sound = false;
 
   {
     const auto bits = std::make_unique<bool[]>(static_cast<std::size_t>(xmaxdat) * ymaxdat);
@@ -184,9 +241,12 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
     if (s == 0) value = v == 1;
     if (s == 3) sound = false;
   };
-  integer("total_params", m.total_params);
+  int stated = 0;
+  fio_fread_integer(unit, "total_params", stated, m.total_params, status);
+  if (stated == 3) sound = false;
   // What the file holds, before the arrays are cut to what the fit takes.
   int held = m.total_params;
+  const int declared = stated == 0 ? m.total_params : -1;
   integer("number_features", b.number_features);
   integer("number_results", m.number_results);
   integer("x_order", b.x_order);
@@ -229,6 +289,7 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   std::int64_t xsize = 0, ysize = 0;
   fio_fread_arraysize(unit, "parameter_values", s, xsize, ysize, status);
   if (s == 0 && xsize > held) held = static_cast<int>(std::min<std::int64_t>(xsize, 1 << 30));
+  const std::int64_t values_held = s == 0 ? xsize * std::max<std::int64_t>(ysize, 1) : -1;
   fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
                    m.values.data(), status);
   count(s, xn);
@@ -242,6 +303,15 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   fio_fread_carray(unit, "parameter_names", vso_max_parameters, 10, s, strings,
                    std::span<std::string>(m.names), status);
   count(s, strings);
+  // The counts the file states must be what its arrays hold: a count that
+  // differs names a file written wrong or changed since.
+  const std::int64_t arrays_hold = length < vso_max_parameters ? length : values_held;
+  if (sound && declared >= 0 && arrays_hold >= 0 && arrays_hold != declared) {
+    sound = false;
+    messages.push_back("WARNING: The file states " + std::to_string(declared) +
+                       " parameters but its parameter arrays hold " + std::to_string(arrays_hold));
+  }
+  const int results_stated = m.number_results;
   m.number_results = std::clamp(m.number_results, 0, vso_max_results);
   if (m.number_results > 0) {
     fio_fread_carray(unit, "result_names", vso_max_results, 10, s, strings,
@@ -250,6 +320,16 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
       m.number_results = std::min({m.number_results, strings, vso_max_results});
     else
       m.number_results = 0;
+    const int named = s == 0 || s == -1 ? strings : 0;
+    if (sound && named < std::min(results_stated, vso_max_results)) {
+      sound = false;
+      messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
+                         " results but names " + std::to_string(named));
+    }
+  } else if (sound && results_stated < 0) {
+    sound = false;
+    messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
+                       " results");
   }
   finish();
   if (status != st_good_value) return;
@@ -261,8 +341,13 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
   VsoModelFault fault;
   if (!sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||
       m.display_frequency > vso_most_display_frequency || m.halt_criterion < 0 || m.halt_criterion > 1 ||
-      !std::isfinite(m.halt_value))
+      !std::isfinite(m.halt_value)) {
+    // The reasons the reading named, then the refusal.
+    for (const std::string& line : faults) io_write(line, status);
+    for (const std::string& line : messages)
+      if (line.rfind("WARNING: The file states", 0) == 0) io_write(line, status);
     return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
+  }
 
   for (const std::string& line : messages) io_write(line, status);
   for (int i = 0; i < m.total_params; ++i)

@@ -20,7 +20,10 @@ void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const 
 // with the escape status and changes nothing; so does, with "WARNING: The
 // parameter file is damaged: the model is not loaded" and the status good,
 // a file cut short (no end item), one whose four parameter arrays differ
-// in length or are missing, or one that vso_model_fault refuses or whose
+// in length or are missing, whose parameter count or result count is not
+// what its arrays hold (said first), one with an item a parameter file
+// does not hold or an item given twice (each said by its record), or one
+// that vso_model_fault refuses or whose
 // fit controls lie outside SET UP's limits; a model of more parameters than
 // the fit takes is refused with "WARNING: The model is not loaded: N
 // parameters: at most 200".

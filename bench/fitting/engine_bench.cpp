@@ -17,7 +17,8 @@
 //     "of_scipy";
 //   - the same final parameters as the dense road, within its tolerance
 //     (the counter "from_dense": the largest difference in optimiser
-//     units; also checked by tests/maths/least_squares_tiles_test.cpp).
+//     units, each Gaussian in the form nearest the dense road's; also
+//     checked by tests/maths/least_squares_tiles_test.cpp).
 //
 // Figures of scipy 1.10.1 (Debian python3-scipy), measured by hand on
 // 2026-12-19 under taskset -c 14 with one BLAS thread, by a script of
@@ -30,6 +31,14 @@
 // iteration 69.6 s with a peak of 2265 MB (the Jacobian alone 2.1 GB).
 // After it: the 256 x 256 fit 53 to 79 ms (0.002 to 0.003 of scipy), the
 // 2048 x 2048 iteration 130 to 146 ms, 30 to 35 passes, 80.5 MB.
+// On 2026-12-28 under taskset -c 12 (load average 20 to 25), the tiled
+// road with parameters in their own units: 1095 evaluations (six
+// Jacobians), 47 to 49 ms; the road before it, built from its commit and
+// run in the same minutes: 729 evaluations (four), 47 to 49 ms. Both end
+// on the same sum of squares. How many Jacobians the path takes moves
+// between four and seven with the difference steps alone: uniform steps
+// of 10, 30, 100, 300 and 1000 times the root of the difference step, in
+// the old units, take 1095, 1095, 729, 729 and 1093 evaluations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -229,12 +238,29 @@ void BM_Fit30Gaussians(benchmark::State& state) {
   state.counters["of_scipy"] = seconds / eb_scipy_seconds;
   if (!tiled) eb_dense_values = v;
   // The largest difference from the dense road's values, in optimiser
-  // units (their scale factors).
+  // units (their scale factors). A Gaussian's widths swapped with its angle
+  // turned by pi / 2, or its angle turned by pi, is the same model: each is
+  // compared in the form nearest the dense road's.
   if (tiled && eb_dense_values.size() == v.size()) {
-    double most = 0.0;
-    for (std::size_t k = 0; k < v.size(); ++k)
-      most = std::max(most, std::fabs(static_cast<double>(v[k]) - eb_dense_values[k]) /
-                                p.fit_model.scales[k]);
+    const std::vector<float>& d = eb_dense_values;
+    auto off = [&](std::size_t k, double value) {
+      return std::fabs(value - d[k]) / p.fit_model.scales[k];
+    };
+    double most = off(0, v[0]);
+    for (std::size_t g = 1; g + 5 < v.size(); g += 6) {
+      const double pi = 3.141592653589793;
+      // The angle's difference modulo pi, in one form and the other.
+      auto turned = [&](double a) {
+        return d[g + 5] + std::remainder(a - d[g + 5], pi);
+      };
+      double form[2] = {0.0, 0.0};
+      for (std::size_t k = g; k < g + 3; ++k) form[0] = form[1] = std::max(form[0], off(k, v[k]));
+      form[0] = std::max({form[0], off(g + 3, v[g + 3]), off(g + 4, v[g + 4]),
+                          off(g + 5, turned(v[g + 5]))});
+      form[1] = std::max({form[1], off(g + 3, v[g + 4]), off(g + 4, v[g + 3]),
+                          off(g + 5, turned(v[g + 5] + pi / 2))});
+      most = std::max(most, std::min(form[0], form[1]));
+    }
     state.counters["from_dense"] = most;
   }
 }

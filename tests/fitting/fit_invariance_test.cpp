@@ -18,6 +18,7 @@
 #include "fitting/fit_driver.h"
 #include "fitting/fit_model.h"
 #include "fitting/model_entry.h"
+#include "maths/least_squares.h"
 #include "tests/support/capture.h"
 #include "tests/support/status_helpers.h"
 
@@ -300,6 +301,58 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
                                       << " against " << value << " +- " << error;
       EXPECT_NEAR(f.outcome.errors[k] / error, 1.0, 0.02)
           << f.model.names[k] << " error " << f.outcome.errors[k] << " against " << error;
+    }
+  }
+}
+
+// The same table on the dense road of the engine (the one KOFT and the
+// diffraction fits take): the values and the end must not depend on the
+// row either. Disabled while the dense road still takes its differences in
+// units of the scale factors and leaves the terms the rounding swamps at
+// their starts: today only the rows "data x 1" and "data + 1e4" pass.
+TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
+  const Reference& ref = reference();
+  const Row rows[] = {
+      {"data x 1", 1.0, 0.0, 0},          {"data x 1e-6", 1e-6, 0.0, 0},
+      {"data x 1e6", 1e6, 0.0, 0},        {"data + 1e4", 1.0, 1e4, 0},
+      {"scale factors x 1000", 1.0, 0.0, 1}, {"scale factors mixed", 1.0, 0.0, 2},
+      {"data x 1e-6, scale factors mixed", 1e-6, 0.0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto in_units = [&](const double* p, int k) {
+      if (k == 0) return row.scale * p[0] + 4.0 * row.offset;
+      return (k >= 1 && k <= 3) || k == 6 ? row.scale * p[k] : p[k];
+    };
+    double start[np];
+    for (int k = 0; k < np; ++k) start[k] = in_units(table_start, k);
+    int status = good_status();
+    VsoFitModel m = built_model(start, status);
+    ASSERT_EQ(status, st_good_value);
+    for (int k = 0; k < np; ++k) {
+      if (row.scales == 1) m.scales[k] *= 1000.0f;
+      if (row.scales == 2) m.scales[k] *= k % 2 == 0 ? 1e-3f : 1e3f;
+    }
+    Image image(row.scale, row.offset);
+    const VsoFitEvaluation e = vso_fit_evaluation(m, geometry(), image.x.data(), image.y.data());
+    std::vector<float> p(m.values.begin(), m.values.begin() + np);
+    std::vector<int> constraints(np, 0);
+    int result = 0, evaluations = 0;
+    float ss = 0.0f;
+    const std::string out = capture_stdout([&] {
+      ma_modelfit(0, vso_funvenso, false, false, true, W, H, image.values.data(), nullptr,
+                  nullptr, 1, 1, W, H, 1, 40 * np, 1e-5f, 100.0f, 5e-7f,
+                  const_cast<VsoFitEvaluation*>(&e), nullptr, nullptr, nullptr, np,
+                  constraints.data(), m.scales.data(), W, H, true, p.data(), image.model.data(),
+                  result, evaluations, ss, status);
+    });
+    ASSERT_EQ(status, st_good_value) << out;
+    EXPECT_LE(result, 0) << out;
+    for (int k = 0; k < np; ++k) {
+      const double value = in_units(ref.values.data(), k);
+      const double error = k == 0 ? row.scale * ref.errors[0] : in_units(ref.errors.data(), k);
+      EXPECT_LT(std::fabs((p[k] - value) / error), 0.05)
+          << m.names[k] << " " << p[k] << " against " << value << " +- " << error;
     }
   }
 }

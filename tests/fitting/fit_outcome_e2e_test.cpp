@@ -578,7 +578,10 @@ TEST(FitOutcome, TheResultsSayWhereTheErrorsComeFrom) {
 
 // A parameter file of one 2-D Gaussian written item by item; `damage`
 // changes what a damaged file of each kind has.
-enum class FoPar { sound, short_scales, cut_short, iterations, code, too_many };
+enum class FoPar {
+  sound, short_scales, cut_short, iterations, code, too_many, count_above, count_below,
+  results_unnamed, results_short, results_named, unknown_item, item_twice
+};
 
 std::string fo_parameter_file(FoPar damage) {
   constexpr int unit = 43;
@@ -589,9 +592,17 @@ std::string fo_parameter_file(FoPar damage) {
   io_fwrite_string(unit, "$FFF_START", "VENSO Parameter File", r, status);
   io_fwrite_string(unit, "$BIG_ENDIAN", "FALSE", r, status);
   io_fwrite_l1array(unit, "data_mask", fo_n, fo_n, 1, 1, fo_n, fo_n, mask.get(), r, status);
-  io_fwrite_integer(unit, "total_params", damage == FoPar::too_many ? 249 : 6, r, status);
+  const int stated = damage == FoPar::too_many      ? 249
+                     : damage == FoPar::count_above ? 7
+                     : damage == FoPar::count_below ? 5
+                                                    : 6;
+  io_fwrite_integer(unit, "total_params", stated, r, status);
   io_fwrite_integer(unit, "number_features", 1, r, status);
-  io_fwrite_integer(unit, "number_results", 0, r, status);
+  if (damage == FoPar::unknown_item) io_fwrite_integer(unit, "number_limits", 2, r, status);
+  if (damage == FoPar::item_twice) io_fwrite_integer(unit, "number_features", 2, r, status);
+  const bool results = damage == FoPar::results_unnamed || damage == FoPar::results_short ||
+                       damage == FoPar::results_named;
+  io_fwrite_integer(unit, "number_results", results ? 3 : 0, r, status);
   io_fwrite_real(unit, "x_min_poly", 0.5f, r, status);
   io_fwrite_real(unit, "x_max_poly", 31.5f, r, status);
   io_fwrite_real(unit, "iters_per_param",
@@ -617,6 +628,10 @@ std::string fo_parameter_file(FoPar damage) {
   const int scale_count = damage == FoPar::short_scales ? 3 : n;
   io_fwrite_rarray(unit, "parameter_scales", n, 1, 1, 1, scale_count, 1, scales.data(), r, status);
   io_fwrite_carray(unit, "parameter_names", n, 1, n, names, r, status);
+  const std::vector<std::string> result_names = {"AREA 1", "AREA 2", "AREA 3"};
+  if (damage == FoPar::results_short || damage == FoPar::results_named)
+    io_fwrite_carray(unit, "result_names", 3, 1, damage == FoPar::results_short ? 2 : 3,
+                     result_names, r, status);
   io_fwrite_string(unit, "$FFF_END", "End of parameter data", r, status);
   fio_close_recordfile(unit);
   std::string bytes = image_fixture::file_bytes(name);
@@ -638,6 +653,28 @@ TEST(FitOutcome, ADamagedParameterFileIsRefusedAndCalledSo) {
        "WARNING: The parameter file is damaged: the model is not loaded"},
       {"more parameters than the fit takes", fo_parameter_file(FoPar::too_many),
        "WARNING: The model is not loaded: 249 parameters: at most 200"},
+      // Counts the file states that its arrays do not hold, one above and
+      // one below.
+      {"a parameter count above the arrays", fo_parameter_file(FoPar::count_above),
+       "WARNING: The file states 7 parameters but its parameter arrays hold 6\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"a parameter count below the arrays", fo_parameter_file(FoPar::count_below),
+       "WARNING: The file states 5 parameters but its parameter arrays hold 6\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"results stated and none named", fo_parameter_file(FoPar::results_unnamed),
+       "WARNING: The file states 3 results but names 0\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"fewer result names than results", fo_parameter_file(FoPar::results_short),
+       "WARNING: The file states 3 results but names 2\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      // Items after the counts, at record 7 (start, byte order, the mask
+      // header and its one record of 32 x 32 logicals, two counts).
+      {"an item no parameter file holds", fo_parameter_file(FoPar::unknown_item),
+       "WARNING: Item \"number_limits\" at record 7 is not an item of a parameter file\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
+      {"an item given twice", fo_parameter_file(FoPar::item_twice),
+       "WARNING: Item \"number_features\" at record 7 is given twice (first at record 6)\n"
+       "WARNING: The parameter file is damaged: the model is not loaded"},
   };
   for (const FoDamaged& c : cases) {
     fo_check_refusal(c, "INPUT PARAMETERS\nFILE\nbad\n");
@@ -646,6 +683,12 @@ TEST(FitOutcome, ADamagedParameterFileIsRefusedAndCalledSo) {
   const ImageRun r = fo_fit(fo_image(fo_peak), "INPUT PARAMETERS\nFILE\ngood\nOPTIMISE\nRESULTS\n",
                             {{"good", fo_parameter_file(FoPar::sound)}});
   EXPECT_NE(r.result.out.find("GAU 1 XCe   1.5200"), std::string::npos) << r.result.out;
+  // So does one whose stated result count its names meet.
+  const ImageRun named = fo_fit(fo_image(fo_peak), "INPUT PARAMETERS\nFILE\ngood\nOPTIMISE\n",
+                                {{"good", fo_parameter_file(FoPar::results_named)}});
+  EXPECT_EQ(named.result.out.find("damaged"), std::string::npos) << named.result.out;
+  EXPECT_NE(named.result.out.find("INFO: Number of function calls = "), std::string::npos)
+      << named.result.out;
 }
 
 TEST(FitOutcome, AModelWithoutParametersIsRefusedAtOptimise) {

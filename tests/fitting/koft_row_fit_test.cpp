@@ -4,6 +4,7 @@
 // row is touched, the weighting and the threaded road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cmath>
@@ -36,15 +37,18 @@ struct KoftArrays {
   VsoKoftResults results;
   std::string graphics_type = "image";
 
+  // Arrays of kr_ny rows, or of `rows` when there are more.
   KoftArrays(int rows = kr_ny, float x0 = 0.5f, float step = 1.0f)
-      : data(kr_nx * kr_ny, 0.0f), variances(kr_nx * kr_ny, 1.0f), x(kr_nx), y(kr_ny),
-        mdata(kr_nx * kr_ny, -9.0f), mx(kr_nx), my(kr_ny), values(500 * 50, -1.0f) {
-    mask = std::make_unique<bool[]>(kr_nx * kr_ny);
+      : data(kr_nx * std::max(rows, kr_ny), 0.0f), variances(data.size(), 1.0f), x(kr_nx),
+        y(std::max(rows, kr_ny)), mdata(data.size(), -9.0f), mx(kr_nx), my(y.size()),
+        values(500 * 50, -1.0f) {
+    const int ny = static_cast<int>(y.size());
+    mask = std::make_unique<bool[]>(data.size());
     for (int i = 0; i < kr_nx; ++i) x[i] = x0 + step * static_cast<float>(i);
-    for (int j = 0; j < kr_ny; ++j) y[j] = static_cast<float>(j) + 0.5f;
+    for (int j = 0; j < ny; ++j) y[j] = static_cast<float>(j) + 0.5f;
     for (VsoDataSet* s : {&current, &memory}) {
       s->xmaxdat = kr_nx;
-      s->ymaxdat = kr_ny;
+      s->ymaxdat = ny;
       s->mask = mask.get();
     }
     current.data = data.data();
@@ -539,6 +543,115 @@ TEST(KoftRowFit, ARegionNarrowerThanTheVariedParametersFailsEveryRowWithItsReaso
           << out;
       for (int r = 1; r <= kr_ny; ++r) EXPECT_EQ(a.vector(flag, r), 1.0f) << r;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of one Lorentzian on a level with a scatter of 5 everywhere (the
+// test's own generator, a seed per table row), so that the unweighted
+// fit's errors are the scatter's.
+constexpr double kl_level = 20.0, kl_height = 200.0, kl_centre = 60.3, kl_width = 4.0;
+
+void koft_lorentzian_rows(KoftArrays& a, int rows, std::uint64_t seed) {
+  std::uint64_t state = seed;
+  auto uniform = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
+  };
+  for (int r = 1; r <= rows; ++r)
+    for (int i = 1; i <= kr_nx; ++i) {
+      const double d = (i - 0.5 - kl_centre) / kl_width;
+      const double mean = kl_level + kl_height / (1.0 + d * d);
+      const double g = std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform());
+      a.at(i, r) = static_cast<float>(mean + 5.0 * g);
+    }
+}
+
+VsoKoftModel koft_lorentzian_model(const float* start) {
+  VsoKoftModel m;
+  const float v[3] = {start[0], start[1], start[2]};
+  const float s[3] = {1.0f, 10.0f, 0.5f};
+  EXPECT_TRUE(vso_koft_append_feature(m, vso_koft_lorentzian, v, s));
+  const float c[1] = {start[3]}, cs[1] = {0.1f};
+  EXPECT_TRUE(vso_koft_append_polynomial(m, 0, c, cs));
+  m.defined = true;
+  m.initialisation_row = 1;
+  VsoKoftBlock& b = m.block;
+  b.num_features = m.num_features;
+  b.polynomial_order = 0;
+  b.polynomial_xmin = 0.0f;
+  b.polynomial_xmax = 1.0f;
+  return m;
+}
+
+TEST(KoftRowFit, SoundLorentzianRowsStartedFiveErrorsOffFitAtTheDefaultBudget) {
+  // The standard errors of one row at its minimum, from a long fit started
+  // at the truth; then 256 rows, each started from the same point 5 of
+  // those errors off in every parameter (a sign pattern per table row), at
+  // the default budget, without evolution and with it: no row may fail.
+  constexpr int rows = 256;
+  const float truth[4] = {static_cast<float>(kl_centre), static_cast<float>(kl_height),
+                          static_cast<float>(kl_width), static_cast<float>(kl_level)};
+  std::vector<float> error(4);
+  {
+    KoftArrays a(rows);
+    koft_lorentzian_rows(a, 1, 0x9E3779B97F4A7C15ull);
+    VsoKoftModel m = koft_lorentzian_model(truth);
+    std::vector<float> p(m.initial.begin(), m.initial.begin() + m.num_params);
+    std::vector<float> model_row(kr_nx), sigma_row(kr_nx);
+    std::vector<int> fixed(static_cast<std::size_t>(m.num_params), 0);
+    VsoKoftFitOutcome o;
+    int status = good_status();
+    vso_koft_fit_row(m, m.block, fixed.data(), 0, false, 200.0f, kr_nx, a.x.data(),
+                     a.data.data(), nullptr, a.mask.get(), 1, kr_nx, p.data(), model_row.data(),
+                     sigma_row.data(), o, status);
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_EQ(o.errors.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+      error[static_cast<std::size_t>(k)] = o.errors[static_cast<std::size_t>(k)];
+      ASSERT_TRUE(std::isfinite(error[static_cast<std::size_t>(k)]) && error[k] > 0.0f) << k;
+    }
+  }
+  struct Case {
+    const char* name;
+    float sign[4];  // centre, height, width, level
+    std::uint64_t seed;
+    bool evolution;
+  };
+  const Case cases[] = {
+      {"every parameter above", {1, 1, 1, 1}, 0x2545F4914F6CDD1Dull, false},
+      {"every parameter below", {-1, -1, -1, -1}, 0x9E3779B97F4A7C15ull, false},
+      {"narrow and high, level below", {1, 1, -1, -1}, 0xD1B54A32D192ED03ull, false},
+      {"wide and low, level above", {-1, -1, 1, 1}, 0x8CB92BA72F3D8DD7ull, false},
+      {"every parameter above, each row from the last", {1, 1, 1, 1}, 0x5851F42D4C957F2Dull, true},
+      {"wide and low, each row from the last", {-1, -1, 1, 1}, 0x14057B7EF767814Full, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KoftArrays a(rows);
+    koft_lorentzian_rows(a, rows, c.seed);
+    float start[4];
+    for (int k = 0; k < 4; ++k) start[k] = truth[k] + 5.0f * c.sign[k] * error[k];
+    VsoKoftModel m = koft_lorentzian_model(start);
+    VsoKoftSettings settings;
+    settings.evolution = c.evolution;
+    ASSERT_EQ(settings.iters_per_param, 11.5f);
+    int status = good_status();
+    const std::string out = capture_stdout([&] { koft_optimise(a, m, settings, status); });
+    ASSERT_EQ(status, st_good_value) << out;
+    const int flag = m.num_params + m.num_results + 1;
+    int failed = 0, far = 0;
+    for (int r = 1; r <= rows; ++r) {
+      failed += a.vector(flag, r) != 0.0f;
+      // A fitted centre more than 5 errors from the truth is no sound fit.
+      far += std::fabs(a.vector(1, r) - truth[0]) > 5.0f * error[0];
+    }
+    EXPECT_EQ(failed, 0) << out.substr(0, 4000);
+    EXPECT_EQ(far, 0);
+    EXPECT_EQ(out.find("Rows not fitted"), std::string::npos) << out.substr(0, 4000);
   }
 }
 
