@@ -183,8 +183,11 @@ void ma_affine_rebin(int xmaxdat, const float* array, int xstrelm, int ystrelm, 
     // it clears them, then takes every input row that reaches them in
     // order, so each output pixel adds its pieces in the plain loop's
     // order whatever the number of threads, while the band stays in the
-    // cache. Nothing is passed over, so nothing is counted.
-    constexpr int band_rows = 64;
+    // cache. Nothing is passed over, so nothing is counted. The pixels whose
+    // blocks straddle a band's edge are computed by both bands and added
+    // piece by piece (the others a row at a time, rounded otherwise): tall
+    // bands keep them few. The bands are fixed, so are the bits.
+    constexpr int band_rows = 256;
     constexpr int floats_per_line = 16, prefetch_margin = 32;
     for_row_blocks(ystrout, yendout, band_rows, [&](int y0, int y1) {
       for (int y = y0; y <= y1; ++y)

@@ -287,6 +287,53 @@ TEST(ImageMoves, GeneralRotationMatchesOneCallPerTriangle) {
   }
 }
 
+TEST(ImageMoves, GeneralRotationAcrossOutputBands) {
+  // Output taller than the bands the rotation fills in turn: the pixels
+  // whose blocks straddle a band's edge are added there piece by piece, the
+  // others a row at a time, so the bits may differ from one triangle at a
+  // time at rounding level, never by a piece; and the same on any number
+  // of threads.
+  Grid in(40, 700);
+  for (int y = 1; y <= in.ny; ++y)
+    for (int x = 1; x <= in.nx; ++x) in.at(x, y) = static_cast<float>(1 + (7 * x + 13 * y) % 17);
+  const float xc = 20.0f, yc = 350.0f, angle = 0.3f, sx = 9.5f, sy = 10.25f;
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  Grid direct(70, 720);
+  int counts[2] = {0, 0}, s = good();
+  for (int y = 1; y <= in.ny; ++y)
+    for (int x = 1; x <= in.nx; ++x) {
+      const double dx = x - 1.0 - xc, dy = y - 1.0 - yc;
+      const double vx = xc + cs * dx - sn * dy + sx, vy = yc + sn * dx + cs * dy + sy;
+      const float p[4][2] = {{float(vx), float(vy)},
+                             {float(vx + cs), float(vy + sn)},
+                             {float(vx + cs - sn), float(vy + sn + cs)},
+                             {float(vx - sn), float(vy + cs)}};
+      for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 3}})
+        ma_trirebin(p[0][0], p[0][1], p[a][0], p[a][1], p[b][0], p[b][1], in.at(x, y), 0.5f,
+                    direct.nx, direct.ny, 1, 1, direct.nx, direct.ny, counts[0], counts[1],
+                    direct.a.data(), s);
+    }
+  ASSERT_EQ(s, st_good_value);
+  std::vector<float> serial;
+  for (int threads : {1, 4}) {
+    ScopedRowBlockThreads scoped(threads);
+    Grid out(70, 720, -2.0f);
+    int t = good();
+    move(in, out, xc, yc, angle, sx, sy, t);
+    ASSERT_EQ(t, st_good_value);
+    for (int j = 1; j <= out.ny; ++j)
+      for (int i = 1; i <= out.nx; ++i)
+        // Values of 1 to 17: the rounding of the pieces and their sums
+        // stays far below this, a wrong piece does not.
+        ASSERT_NEAR(out.at(i, j), direct.at(i, j), 2e-4 * (1.0 + std::fabs(direct.at(i, j))))
+            << i << "," << j << ", " << threads << " threads";
+    if (serial.empty())
+      serial = out.a;
+    else
+      EXPECT_EQ(0, std::memcmp(serial.data(), out.a.data(), serial.size() * sizeof(float)));
+  }
+}
+
 TEST(ImageMoves, TrianglesTooLargeAreReported) {
   // Pixels four times as high as wide: each triangle spans more than three
   // output pixels in Y and is lost, which the warning counts.
