@@ -20,12 +20,8 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status);
 // them).
 void fio_stop_after_failed_input();
 
-// "OUTPUT DATA": format menu and writer for the region of interest.
-void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
-                int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
-                const float* data, const float* variances, const std::string& title,
-                const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
-                bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
+// "OUTPUT DATA": format menu and writer for the set's region of interest.
+void fio_output(const std::string& file_name, const VsoDataSet& set, int& status);
 
 // After a writer: a write that failed (the status of code 1010, of any
 // module) is a warning, not an error, since the writers keep the old file

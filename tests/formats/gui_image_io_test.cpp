@@ -207,8 +207,14 @@ TEST_F(GuiImageIo, TheOutputMenu) {
       io_dbdb.inmacro = io_dbdb.stdin_commands = true;
       std::vector<float> x(nx, 0.5f), y(ny, 0.5f), data(nx * ny, 3.0f);
       int status = st_good_value;
-      fio_gui_output("in.vso", nx, ny, 1, 1, nx, ny, x.data(), y.data(), data.data(), nullptr,
-                     "T", "X", "Y", "Z", false, 1e-4f, 1e-4f, status);
+      VsoDataSet set = array_set(nx, ny, x.data(), y.data(), data.data());
+      set.xendelm = nx;
+      set.yendelm = ny;
+      set.title = "T";
+      set.xlabel = "X";
+      set.ylabel = "Y";
+      set.zlabel = "Z";
+      fio_gui_output("in.vso", set, status);
       std::printf("status %d\n", status == st_good_value);
     });
     std::size_t at = 0;

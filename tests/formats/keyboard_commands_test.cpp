@@ -42,9 +42,11 @@ struct Current {
   }
   void output() {
     int status = st_good_value;
-    fio_output(file_name, xmaxdat, ymaxdat, 1, 1, xnumdat, ynumdat, x_axis.data(),
-               y_axis.data(), data.data(), variances.data(), title, xlabel, ylabel, zlabel, false,
-               px, py, status);
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
+    give_description(*this, set);
+    set.xendelm = xnumdat;
+    set.yendelm = ynumdat;
+    fio_output(file_name, set, status);
     std::printf("[output status=%s]\n",
                 status == st_good_value ? "good" : std::to_string(status).c_str());
   }

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "format_fixtures.h"
+#include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/gui_image_io.h"
 #include "formats/dialogues/image_io.h"
 #include "services/io_state.h"
+#include "services/row_blocks.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
 
@@ -70,28 +72,40 @@ struct WriterBytes : ::testing::Test {
                             const std::string& answers, const Region& r) {
     const std::string out = with_piped_stdin(answers, [&] {
       if (chdir(dir.c_str()) != 0) return;
+      // The writers' choices of earlier tests (a row, a scale) are not these.
+      vso_formats_kept_reset();
+      // A pool of workers an earlier test started is not in this child: its
+      // coders run on the calling thread (the bytes are the same).
+      const ScopedRowBlockThreads one_thread(1);
+      int status = good_status();
       io_dbdb.inmacro = io_dbdb.stdin_commands = true;
       Arrays a;
-      int status = st_good_value;
-      const float* variances = r.variances ? a.variances.data() : nullptr;
+      VsoDataSet set = array_set(Arrays::nx, Arrays::ny, a.x.data(), a.y.data(), a.data.data(),
+                                 r.variances ? a.variances.data() : nullptr);
+      set.xnumdat = Arrays::nx;
+      set.ynumdat = Arrays::ny;
+      set.xstrelm = r.xs;
+      set.ystrelm = r.ys;
+      set.xendelm = r.xe;
+      set.yendelm = r.ye;
+      set.title = "A Title";
+      set.xlabel = "X Label";
+      set.ylabel = "Y Label";
+      set.zlabel = "Z Label";
+      set.x_pixel_size = 1.5e-4f;
+      set.y_pixel_size = 2.0e-4f;
+      set.defined = true;
       if (road == Road::keyboard) {
         // A menu item that only sets a choice is followed by the writer.
         for (int call = 0; call < calls && status == st_good_value; ++call)
-          fio_output("in.vso", Arrays::nx, Arrays::ny, r.xs, r.ys, r.xe, r.ye, a.x.data(),
-                     a.y.data(), a.data.data(), variances, "A Title", "X Label", "Y Label",
-                     "Z Label", r.variances, 1.5e-4f, 2.0e-4f, status);
+          fio_output("in.vso", set, status);
       } else if (road == Road::gui) {
-        fio_gui_output("in.vso", Arrays::nx, Arrays::ny, r.xs, r.ys, r.xe, r.ye, a.x.data(),
-                       a.y.data(), a.data.data(), variances, "A Title", "X Label", "Y Label",
-                       "Z Label", r.variances, 1.5e-4f, 2.0e-4f, status);
+        fio_gui_output("in.vso", set, status);
       } else {
         // The series give the name.
         std::string output_file = "auto.out";
         int retstat = 0;
-        fio_gui_out("in.vso", format, true, Arrays::nx, Arrays::ny, r.xs, r.ys, r.xe, r.ye,
-                    a.x.data(), a.y.data(), a.data.data(), variances, "A Title", "X Label",
-                    "Y Label", "Z Label", r.variances, 1e-10f, 0.1f, 1.5e-4f, 2.0e-4f,
-                    output_file, retstat, status);
+        fio_gui_out("in.vso", format, true, fio_write_view(set), output_file, retstat, status);
       }
       std::printf("[status %d]\n", status == st_good_value ? 0 : status);
     });
