@@ -39,3 +39,12 @@ void fio_in_help(bool gui, int& status);
 // the sample distance, the wavelength and the two pixel sizes (metres) of a
 // newly read image. Settings keep the values of earlier calls when absent.
 void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status);
+
+// The one step after a good input, at the keyboard and in the graphical
+// menus: the set takes the description the reader left in `read` (the size,
+// texts and pixel sizes; `read` may be the set itself) and is defined, the
+// file is noted as read, the geometry over-rides apply, and the image input
+// keys are stored: "#OVERLOAD_VALUE", "#INPUT_FORMAT", "X_PIXEL_SIZE" and
+// "Y_PIXEL_SIZE".
+void fio_accept_input(const std::string& file_name, const std::string& format, float overload,
+                      const VsoDataSet& read, VsoDataSet& set, int& status);
