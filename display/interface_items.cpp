@@ -7,7 +7,7 @@
 #include "display/display_commands.h"
 #include "display/options.h"
 #include "display/zoom.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/message_boxes.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/kernel_state.h"
 #include "gui/interface_driver.h"
 #include "gui/messages.h"

@@ -18,7 +18,7 @@
 #include "diffraction/integration/integrate.h"
 #include "diffraction/integration/scan_request.h"
 #include "display/display_commands.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/message_boxes.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/projection_input.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/interface_driver.h"

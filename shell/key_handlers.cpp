@@ -3,7 +3,7 @@
 #include "detector/calibration/calibration_menu.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "gui/graphics_open.h"
 #include "imageproc/image_commands.h"
 #include "plot_dialogues/style_dialogues.h"

@@ -13,7 +13,7 @@
 
 #include "format_fixtures.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

@@ -10,7 +10,7 @@
 
 #include "format_fixtures.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
 #include "tests/e2e/harness.h"

@@ -16,8 +16,8 @@
 
 #include "format_fixtures.h"
 #include "formats/codecs/formats_kept.h"
-#include "formats/dialogues/gui_image_io.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/gui_image_io.h"
+#include "io_menus/image_io.h"
 #include "services/io_state.h"
 #include "services/row_blocks.h"
 #include "services/status.h"

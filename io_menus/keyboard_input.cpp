@@ -7,7 +7,7 @@
 
 #include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/run_outcome.h"
 #include "services/data_set.h"
 #include "services/file_names.h"

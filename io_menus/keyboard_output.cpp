@@ -8,7 +8,7 @@
 #include "formats/codecs/output_names.h"
 #include "formats/codecs/own_format.h"
 #include "formats/dialogues/format_writers.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "graphics/workstations.h"
 #include "gui/messages.h"
 #include "services/run_outcome.h"
