@@ -99,6 +99,6 @@ void fio_out_venso(bool gui, const std::string& input_file, const FioWriteView& 
   fio_write_venso_file(name, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
                        view.yendelm, view.x_axis, view.y_axis, view.data, view.variances,
                        view.title, view.xlabel, view.ylabel, view.zlabel,
-                       (view.variances != nullptr), view.x_pixel_size, view.y_pixel_size, retstat,
+                       view.variances != nullptr, view.x_pixel_size, view.y_pixel_size, retstat,
                        status);
 }

@@ -104,7 +104,7 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic,
   fio_write_zelopin_text(zelopin_unit, o.rows, o.rows ? o.row : o.column, view.xmaxdat,
                          view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm,
                          view.x_axis, view.y_axis, view.data, view.variances, view.title,
-                         view.xlabel, view.ylabel, view.zlabel, (view.variances != nullptr),
+                         view.xlabel, view.ylabel, view.zlabel, view.variances != nullptr,
                          retstat, status);
   if (o.rows) ++o.row;
   else ++o.column;
