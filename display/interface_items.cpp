@@ -7,7 +7,7 @@
 #include "display/display_commands.h"
 #include "display/options.h"
 #include "display/zoom.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/message_boxes.h"
@@ -99,12 +99,7 @@ void vso_item_mask(GsPass& p, int& status) {
   p.current_mask_shown = true;
 }
 
-void vso_item_output(GsPass& p, int& status) {
-  const VsoDataSet& c = p.current;
-  fio_gui_output(p.file_name, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm, c.yendelm,
-                 c.x_axis, c.y_axis, c.data, c.variances, c.title, c.xlabel, c.ylabel, c.zlabel,
-                 c.variances_exist, c.x_pixel_size, c.y_pixel_size, status);
-}
+void vso_item_output(GsPass& p, int& status) { fio_gui_output(p.file_name, p.current, status); }
 
 void vso_item_exchange(GsPass& p, int& status) {
   if (p.memory.data == nullptr) return gs_warn_no_memory(status);

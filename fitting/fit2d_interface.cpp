@@ -16,7 +16,7 @@
 #include "fitting/model_entry.h"
 #include "fitting/parameter_edit.h"
 #include "formats/codecs/fixed_fields.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "gui/messages.h"
 #include "maths/region_arithmetic.h"
 #include "services/memory.h"

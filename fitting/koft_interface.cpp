@@ -17,7 +17,7 @@
 #include "fitting/koft_initialise.h"
 #include "fitting/koft_row_fit.h"
 #include "fitting/koft_vectors.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "gui/coordinate_input.h"
 #include "gui/graphics_open.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/display_commands.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/kernel_state.h"
 #include "gui/interface_driver.h"
 #include "gui/messages.h"
@@ -91,9 +91,12 @@ void input(GsPass& p, int& status) {
 void output(GsPass& p, int& status) {
   describe(p);
   const VsoDataSet& d = p.current;
-  fio_gui_output(menu_kept().file_name, d.xmaxdat, 1, d.xstrelm, 1, d.xendelm, 1, d.x_axis,
-                 d.y_axis, d.data, nullptr, d.title, "Samples", "N.A.", "Value", false, 1.0f,
-                 1.0f, status);
+  fio_gui_output(menu_kept().file_name,
+                 {.data = d.data, .x_axis = d.x_axis, .y_axis = d.y_axis, .xmaxdat = d.xmaxdat,
+                  .ymaxdat = 1, .xstrelm = d.xstrelm, .xendelm = d.xendelm, .yendelm = 1,
+                  .title = d.title, .xlabel = "Samples", .ylabel = "N.A.", .zlabel = "Value",
+                  .x_pixel_size = 1.0f, .y_pixel_size = 1.0f},
+                 status);
 }
 
 void print(GsPass& p, int& status) {

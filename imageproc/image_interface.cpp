@@ -10,7 +10,7 @@
 #include "display/intensity_scaling.h"
 #include "display/options.h"
 #include "display/zoom.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
 #include "gui/message_boxes.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "formats/codecs/file_type.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/file_selection.h"

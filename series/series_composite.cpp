@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/interface_items.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"

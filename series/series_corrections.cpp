@@ -7,7 +7,7 @@
 
 #include "detector/correction/detector_correction.h"
 #include "detector/spline/spatial_correction.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/message_boxes.h"

@@ -18,7 +18,7 @@
 #include "diffraction/integration/integrate.h"
 #include "diffraction/integration/scan_request.h"
 #include "display/display_commands.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/message_boxes.h"
@@ -266,9 +266,12 @@ int vso_fs_integrate_files(const VsoSeriesDefinition& s, const VsoSeriesCorrecti
     int retstat = 0;
     // The variance arrays hold the image's, not the scan's: none are written.
     const GsUnattended unattended;
-    fio_gui_out(output, scan.format, true, bins, 1, 1, 1, bins, 1, axis.data(), c.y_axis, row,
-                nullptr, c.title, label, c.ylabel, "Intensity", false, g.wavelength,
-                g.distance, step, azimuth_width, used, retstat, status);
+    fio_gui_out(output, scan.format, true,
+                {.xmaxdat = bins, .ymaxdat = 1, .xendelm = bins, .yendelm = 1,
+                 .x_axis = axis.data(), .y_axis = c.y_axis, .data = row, .title = c.title,
+                 .xlabel = label, .ylabel = c.ylabel, .zlabel = "Intensity",
+                 .x_pixel_size = step, .y_pixel_size = azimuth_width},
+                used, retstat, status);
   }
   run.finish(status);
   char line[64];

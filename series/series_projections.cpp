@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/projection_input.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/interface_driver.h"
@@ -224,10 +224,15 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
     std::string used = output;
     int retstat = 0;
     const GsUnattended unattended;
-    fio_gui_out(output, "ZELOPIN", true, c.xmaxdat, 1, 1, 1, bins, 1, c.x_axis, c.y_axis, row,
-                variances ? c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat : nullptr,
-                c.title, c.xlabel, c.ylabel, c.zlabel, variances, kept.geometry.wavelength,
-                kept.geometry.distance, bin_width, c.y_pixel_size, used, retstat, status);
+    fio_gui_out(output, "ZELOPIN", true,
+                {.xmaxdat = c.xmaxdat, .ymaxdat = 1, .xendelm = bins, .yendelm = 1,
+                 .x_axis = c.x_axis, .y_axis = c.y_axis, .data = row,
+                 .variances = variances
+                                  ? c.variances + static_cast<std::size_t>(k - 1) * c.xmaxdat
+                                  : nullptr,
+                 .title = c.title, .xlabel = c.xlabel, .ylabel = c.ylabel, .zlabel = c.zlabel,
+                 .x_pixel_size = bin_width, .y_pixel_size = c.y_pixel_size},
+                used, retstat, status);
   }
   run.finish(status);
   if (status != st_good_value) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "gui/interface_driver.h"
 #include "gui/message_boxes.h"
 #include "gui/messages.h"

@@ -34,7 +34,7 @@
 
 #include "diffraction/geometry_commands.h"
 #include "display/interface_items.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "graphics/workstations.h"
 #include "gui/coordinate_input.h"

@@ -14,7 +14,7 @@
 #include "display/colour_tables.h"
 #include "display/display_commands.h"
 #include "fitting/fitting_commands.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "graphics/kernel_state.h"
 #include "graphics/transform.h"
 #include "graphics/workstations.h"

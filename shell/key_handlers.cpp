@@ -3,7 +3,7 @@
 #include "detector/calibration/calibration_menu.h"
 #include "diffraction/geometry_commands.h"
 #include "display/display_commands.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "gui/graphics_open.h"
 #include "imageproc/image_commands.h"
 #include "plot_dialogues/style_dialogues.h"
@@ -140,11 +140,7 @@ void internal_memory(VsoKeyCall& call, int& status) { on_sets(vso_internalmemory
 
 void output_data(VsoKeyCall& call, int& status) {
   const VsoShellState& s = call.state;
-  fio_output(s.file_name, s.current.xmaxdat, s.current.ymaxdat, s.current.xstrelm,
-             s.current.ystrelm, s.current.xendelm, s.current.yendelm, s.current.x_axis,
-             s.current.y_axis, s.current.data, s.current.variances, s.current.title,
-             s.current.xlabel, s.current.ylabel, s.current.zlabel, s.current.variances_exist,
-             s.current.x_pixel_size, s.current.y_pixel_size, status);
+  fio_output(s.file_name, s.current, status);
 }
 
 void pixel_region(VsoKeyCall& call, int& status) { on_sets(vso_pixelregion, call, status); }

@@ -46,7 +46,7 @@
 #include "formats/codecs/stream_io.h"
 #include "formats/codecs/tiff_reader.h"
 #include "formats/codecs/tiff_writer.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "services/status.h"
 #include "tests/formats/format_fixtures.h"
 

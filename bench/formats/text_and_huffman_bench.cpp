@@ -127,8 +127,10 @@ void BM_SpreadSheet16M(benchmark::State& state) {
   for (auto _ : state) {
     std::string name = "/dev/null";
     int retstat = 0, status = st_good_value;
-    fio_out_spread(false, "", true, 4096, 4096, 1, 1, 4096, 4096, d.data(), name, retstat,
-                   status);
+    fio_out_spread(false, "", true,
+                   {.xmaxdat = 4096, .ymaxdat = 4096, .xendelm = 4096, .yendelm = 4096,
+                    .data = d.data()},
+                   name, retstat, status);
     if (retstat != 0) std::abort();
   }
 }
@@ -141,9 +143,11 @@ void BM_PowderCif16M(benchmark::State& state) {
   for (auto _ : state) {
     std::string name = "/dev/null";
     int retstat = 0, status = st_good_value;
-    fio_out_powdercif(true, "", true, text_values, 1, 1, 1, text_values, 1, x_axis.data(),
-                      y_axis.data(), d.data(), nullptr, "", "", "", "", false, name, retstat,
-                      status);
+    fio_out_powdercif(true, "", true,
+                      {.xmaxdat = text_values, .ymaxdat = 1, .xendelm = text_values,
+                       .yendelm = 1, .x_axis = x_axis.data(), .y_axis = y_axis.data(),
+                       .data = d.data()},
+                      name, retstat, status);
     if (retstat != 0) std::abort();
   }
 }

@@ -35,7 +35,7 @@
 #include "detector/spline/spatial_correction.h"
 #include "diffraction/integration/cake_kernel.h"
 #include "formats/codecs/own_format.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "maths/region_arithmetic.h"
 #include "series/series_integration.h"
 #include "services/status.h"

@@ -6,7 +6,7 @@
 
 #include "detector/calibration/grid_peaks.h"
 #include "detector/detector_kept.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "services/prompts.h"
 #include "services/status.h"
 #include "services/terminal_output.h"

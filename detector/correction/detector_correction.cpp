@@ -8,7 +8,7 @@
 #include "detector/detector_kept.h"
 #include "detector/spline/distortion_function.h"
 #include "detector/spline/spatial_correction.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "gui/form_rows.h"
 #include "gui/forms.h"
 #include "gui/graphics_open.h"

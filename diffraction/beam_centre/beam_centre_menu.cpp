@@ -11,7 +11,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "display/display_commands.h"
 #include "formats/codecs/fixed_fields.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "graphics/devices.h"
 #include "graphics/kernel_state.h"
 #include "graphics/workstations.h"

@@ -4,7 +4,7 @@
 
 #include "diffraction/beam_centre/beam_centre_menu.h"
 #include "diffraction/geometry/geometry_form.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "services/geometry_record.h"
 #include "diffraction/geometry_commands.h"
 #include "services/prompts.h"

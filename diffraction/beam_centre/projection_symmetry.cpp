@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "display/mask_1d.h"
 #include "display/projection_input.h"
 #include "graphics/devices.h"

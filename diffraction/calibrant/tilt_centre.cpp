@@ -18,7 +18,7 @@
 #include "diffraction/calibrant/ring_search.h"
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry/geometry_form.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "services/geometry_record.h"
 #include "formats/codecs/fixed_fields.h"
 #include "graphics/workstations.h"

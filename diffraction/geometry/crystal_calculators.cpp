@@ -5,7 +5,7 @@
 #include <string>
 
 #include "diffraction/diffraction_kept.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "diffraction/geometry_commands.h"
 #include "services/menu_choice.h"
 #include "services/number_text.h"

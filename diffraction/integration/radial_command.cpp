@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "diffraction/integration/radial_binning.h"
 #include "services/number_text.h"
 #include "services/prompts.h"

@@ -17,7 +17,7 @@
 #include "diffraction/saxs/spherical_modulation.h"
 #include "display/display_commands.h"
 #include "display/interface_items.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"

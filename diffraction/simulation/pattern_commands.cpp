@@ -8,7 +8,7 @@
 #include "diffraction/diffraction_kept.h"
 #include "diffraction/geometry_commands.h"
 #include "diffraction/simulation/pattern_simulation.h"
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/postscript_output.h"

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/codecs/image_view.h"
+
 // The record units of the 2-D text files.
 inline constexpr int fio_unit_ascii_in = 23;
 inline constexpr int fio_unit_ascii_out = 24;
@@ -64,9 +66,8 @@ void fio_write_2dascii(std::FILE* file, int xmaxdat, int ymaxdat, int xstrelm, i
 // file and the kind of values. `failed` is set non-zero when the path cannot
 // be translated or the file cannot be opened or written; a region outside
 // the array gives 180005 / 180006.
-void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                     int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                     int& failed, int& status);
+void fio_out_2dascii(bool gui, const std::string& input_file, const FioWriteView& view, int& failed,
+                     int& status);
 
 // The form of the 1-D writers: the output file name, and which row (or
 // column) of the region to write. "CANCEL" sets the user escape and leaves

@@ -24,12 +24,8 @@ void fio_read_venso_file(const std::string& file_name, FioImageView& view, int& 
 // (an existing file of the name is replaced). retstat 0 done; 1 not opened
 // or given up; 2 a write failed (an error line, and the status 181010);
 // else the code of the file selection or of the "~" translation.
-void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                   int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                   const float* y_axis, const float* data, const float* variance_values,
-                   const std::string& title, const std::string& xlabel,
-                   const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                   float x_pixel_size, float y_pixel_size, int& retstat, int& status);
+void fio_out_venso(bool gui, const std::string& input_file, const FioWriteView& view, int& retstat,
+                   int& status);
 
 // The writing of fio_out_venso without its dialogue: the named file (no "~"
 // translation) is created or replaced. retstat 0 done, 1 not opened, 2 a

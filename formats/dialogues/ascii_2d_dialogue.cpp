@@ -170,14 +170,14 @@ bool choose_output_name(bool gui, const std::string& input_file, std::string& na
 
 }  // namespace
 
-void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                     int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                     int& failed, int& status) {
+void fio_out_2dascii(bool gui, const std::string& input_file, const FioWriteView& view, int& failed,
+                     int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_2DASCII V0.3";
   if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
-  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
+  const int nx = view.xendelm - view.xstrelm + 1, ny = view.yendelm - view.ystrelm + 1;
   io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
 
   std::string chosen;
@@ -216,8 +216,8 @@ void fio_out_2dascii(bool gui, const std::string& input_file, int xmaxdat, int y
   }
   std::FILE* file = io_unit_file(fio_unit_ascii_out);
   int written = 0;
-  fio_write_2dascii(file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                    ascii_out().integers, written, status);
+  fio_write_2dascii(file, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                    view.yendelm, view.data, ascii_out().integers, written, status);
   if (!io_close_unit(fio_unit_ascii_out)) written = 1;
   if (written != 0) {
     failed = 1;

@@ -191,16 +191,15 @@ void fio_in_bsl(FioInputRead& read, VsoDataSet& set, int& status) {
   read.retstat = 0;
 }
 
-void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat, int xstrelm,
-                 int ystrelm, int xendelm, int yendelm, const float* data,
-                 const std::string& title, const std::string&, const std::string&,
-                 const std::string&, int& retstat, int& status) {
+void fio_out_bsl(bool gui, const std::string& input_file, const FioWriteView& view, int& retstat,
+                 int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_BSL V0.5";
   if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
   BslState& s = bsl_state();
-  const int columns = xendelm - xstrelm + 1, rows = yendelm - ystrelm + 1;
+  const int columns = view.xendelm - view.xstrelm + 1, rows = view.yendelm - view.ystrelm + 1;
 
   int opened = 1;
   if (!gui) {
@@ -237,8 +236,8 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   std::string data_name;
   io_nodirpath(data_path, data_name, status);
   int header_written = 0;
-  fio_write_bslheader(io_unit_file(fio_unit_bsl), title, columns, rows, data_name, header_written,
-                      status);
+  fio_write_bslheader(io_unit_file(fio_unit_bsl), view.title, columns, rows, data_name,
+                      header_written, status);
   io_close_unit(fio_unit_bsl);
   if (header_written != 0) {
     io_write("WARNING: The header file could not be written", status);
@@ -254,8 +253,8 @@ void fio_out_bsl(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     return void(retstat = 1);
   }
   int written = 0;
-  fio_write_bsl_image(io_unit_file(fio_unit_bsl), xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                      yendelm, data, written, status);
+  fio_write_bsl_image(io_unit_file(fio_unit_bsl), view.xmaxdat, view.ymaxdat, view.xstrelm,
+                      view.ystrelm, view.xendelm, view.yendelm, view.data, written, status);
   io_close_unit(fio_unit_bsl);
   if (written != 0) {
     io_write("WARNING: The image file could not be written", status);

@@ -31,15 +31,14 @@ bool ask_name(const char* prompt, const char* help_line, std::string& saved, std
 
 }  // namespace
 
-void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, const std::string&, int& status) {
+void fio_out_cdd(const FioWriteView& view, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_CDD V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xstrelm < 1 || view.xendelm > view.xmaxdat || view.xstrelm > view.xendelm)
     return st_set(fio_bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
+  if (view.ystrelm < 1 || view.yendelm > view.ymaxdat || view.ystrelm > view.yendelm)
     return st_set(fio_bad_yregion, position, status);
 
   // A Return keeps every input of the run, and replaces no file unsaid.
@@ -52,7 +51,8 @@ void fio_out_cdd(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
       io_write("WARNING: Problem with file directory path (directory doesn't exist ?)", status);
     return;
   }
-  fio_write_cdd(path, xmaxdat, xstrelm, ystrelm, xendelm, yendelm, data, status);
+  fio_write_cdd(path, view.xmaxdat, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm,
+                view.data, status);
 }
 
 void fio_in_cdd(VsoDataSet& set, int& status) {

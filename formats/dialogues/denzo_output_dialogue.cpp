@@ -60,14 +60,14 @@ bool ask_limits(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
 
 }  // namespace
 
-void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat, int xstrelm,
-                 int ystrelm, int xendelm, int yendelm, const float* data, int& retstat,
+void fio_out_mar(bool gui, const std::string& input_file, const FioWriteView& view, int& retstat,
                  int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_MAR V0.4";
   if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
-  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  const int width = view.xendelm - view.xstrelm + 1, height = view.yendelm - view.ystrelm + 1;
   // The header needs 124 bytes, whatever the width.
   int record_length =
       std::min(fio_denzo_longest_record, std::max(fio_denzo_header_bytes, 2 * width));
@@ -80,8 +80,8 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
   if (gui) {
     io_outfile(false, input_file, ".cor", "venso.cor", denzo_name(), status);
     float minimum = 0.0f, maximum = 0.0f;
-    io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
-               status);
+    io_rminmax(view.xmaxdat, view.ymaxdat, view.data, view.xstrelm, view.ystrelm, view.xendelm,
+               view.yendelm, minimum, maximum, status);
     const std::string title[] = {"BINARY OUTPUT CONTROL", "VARIABLES FORM"};
     const std::vector<std::string> help = fio_binary_output_help(false);
     while (true) {
@@ -168,14 +168,15 @@ void fio_out_mar(bool gui, const std::string& input_file, int xmaxdat, int ymaxd
     retstat = 2;
     return;
   }
-  if (!gui && !ask_limits(xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, lower,
-                          upper, status)) {
+  if (!gui && !ask_limits(view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                          view.yendelm, view.data, lower, upper, status)) {
     if (std::fflush(io_unit_file(fio_unit_denzo)) != 0) retstat = 2;
     io_close_unit(fio_unit_denzo);
     return;
   }
-  fio_write_denzo_image(fio_unit_denzo, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                        data, record_length, denzo_big_endian(), lower, upper, written, status);
+  fio_write_denzo_image(fio_unit_denzo, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm,
+                        view.xendelm, view.yendelm, view.data, record_length, denzo_big_endian(),
+                        lower, upper, written, status);
   if (written == 1) {
     retstat = 1;
   } else if (written == 2 && retstat == 0) {

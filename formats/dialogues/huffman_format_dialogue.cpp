@@ -51,15 +51,12 @@ void fio_in_huffman(VsoDataSet& set, int& status) {
   fio_take_view(view, set);
 }
 
-void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xstrelm,
-                     int ystrelm, int xendelm, int yendelm, const float*, const float*,
-                     const float* data, const float*, const std::string&, const std::string&,
-                     const std::string&, const std::string&, bool, float, float, int& retstat,
+void fio_out_huffman(bool, const std::string&, const FioWriteView& view, int& retstat,
                      int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_HUFFMAN V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   HuffmanState& s = huffman_state();
   io_write(" ", status);
   io_write("WARNING: THIS IS ONLY FOR TEST PURPOSES", status);
@@ -101,6 +98,6 @@ void fio_out_huffman(bool, const std::string&, int xmaxdat, int ymaxdat, int xst
       "                         1 = Use existing Huffman code (must exist)"};
   io_inpi(true, 0, 1, true, "MODE OF OPERATION", mode_help, range_error, s.mode, status);
   if (status != st_good_value) return;
-  fio_write_huffman_image(path, s.predictor, s.mode, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                          yendelm, data, retstat, status);
+  fio_write_huffman_image(path, s.predictor, s.mode, view.xmaxdat, view.ymaxdat, view.xstrelm,
+                          view.ystrelm, view.xendelm, view.yendelm, view.data, retstat, status);
 }

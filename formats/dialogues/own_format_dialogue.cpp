@@ -48,16 +48,12 @@ void fio_in_venso(FioInputRead& read, VsoDataSet& set, int& status) {
   fio_take_view(view, set);
 }
 
-void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                   int xstrelm, int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                   const float* y_axis, const float* data, const float* variance_values,
-                   const std::string& title, const std::string& xlabel,
-                   const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                   float x_pixel_size, float y_pixel_size, int& retstat, int& status) {
+void fio_out_venso(bool gui, const std::string& input_file, const FioWriteView& view, int& retstat,
+                   int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_VENSO V0.7";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
 
   if (gui) {
@@ -100,7 +96,9 @@ void fio_out_venso(bool gui, const std::string& input_file, int xmaxdat, int yma
     retstat = translated;
     return;
   }
-  fio_write_venso_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                       data, variance_values, title, xlabel, ylabel, zlabel, variances_exist,
-                       x_pixel_size, y_pixel_size, retstat, status);
+  fio_write_venso_file(name, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                       view.yendelm, view.x_axis, view.y_axis, view.data, view.variances,
+                       view.title, view.xlabel, view.ylabel, view.zlabel,
+                       view.variances != nullptr, view.x_pixel_size, view.y_pixel_size, retstat,
+                       status);
 }

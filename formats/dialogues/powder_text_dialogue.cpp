@@ -135,18 +135,14 @@ void fio_in_pds(FioInputRead& read, VsoDataSet& set, int& status) {
   fio_take_view(view, set);
 }
 
-void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                  int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float* x_axis, const float* y_axis, const float* data, const float*,
-                  const std::string& title, const std::string&, const std::string&,
-                  const std::string&, bool, std::string& output_file, int& retstat,
-                  int& status) {
+void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, const FioWriteView& view,
+                  std::string& output_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_GSAS V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   LineChoice& c = gsas_choice();
-  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
+  fit_choice(c, true, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm);
   int opened = 1;
   if (!gui) {
     io_outfile(false, input_file, ".gsas", "scan.gsas", output_file, status);
@@ -167,36 +163,34 @@ void fio_out_gsas(bool gui, const std::string& input_file, bool automatic, int x
       retstat = 1;
       return;
     }
-    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+    ask_line(false, c, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, status);
     if (status != st_good_value) return io_abandon_unit(text_unit);
   } else {
     if (!automatic) {
       if (!gui_output_name(input_file, ".gsas", "scan.gsas", "NAME OF GSAS OUTPUT FILE",
                            output_file, status))
         return void(retstat = 1);
-      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
+      ask_line(true, c, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, status);
       if (status == st_escape_value) status = st_good_value;
     }
     io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
     if (opened != 0) return void(retstat = 1);
   }
-  fio_write_gsas_text(text_unit, c.rows, line_of(c), xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                      yendelm, x_axis, y_axis, data, title, retstat, status);
+  fio_write_gsas_text(text_unit, c.rows, line_of(c), view.xmaxdat, view.ymaxdat, view.xstrelm,
+                      view.ystrelm, view.xendelm, view.yendelm, view.x_axis, view.y_axis, view.data,
+                      view.title, retstat, status);
   if (status == st_good_value && retstat == 0) next_line(c);
 }
 
-void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                       int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                       const float* x_axis, const float* y_axis, const float* data,
-                       const float*, const std::string&, const std::string&,
-                       const std::string&, const std::string&, bool, std::string& output_file,
-                       int& retstat, int& status) {
+void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic,
+                       const FioWriteView& view, std::string& output_file, int& retstat,
+                       int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_POWDERCIF V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   LineChoice& c = cif_choice();
-  fit_choice(c, true, xstrelm, ystrelm, xendelm, yendelm);
+  fit_choice(c, true, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm);
   int opened = 1;
   retstat = 1;
   if (!gui) {
@@ -204,60 +198,58 @@ void fio_out_powdercif(bool gui, const std::string& input_file, bool automatic, 
     io_write("Enter name of output file", status);
     io_open_asciifile(true, "WRITE", text_unit, output_file, opened, status);
     if (status != st_good_value || opened != 0) return;
-    ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+    ask_line(false, c, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, status);
   } else {
     if (!automatic) {
       if (!gui_output_name(input_file, ".cif", "powder.cif", "NAME OF POWDER CIF OUTPUT FILE",
                            output_file, status))
         return;
-      ask_line(true, c, xstrelm, ystrelm, xendelm, yendelm, status);
+      ask_line(true, c, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, status);
       if (status == st_escape_value) status = st_good_value;
     }
     io_open_asciifile(false, "WRITE", text_unit, output_file, opened, status);
     if (opened != 0) return;
   }
   const EscapeKept escape(status);
-  fio_write_powdercif_text(text_unit, c.rows, line_of(c), xmaxdat, ymaxdat, xstrelm, ystrelm,
-                           xendelm, yendelm, x_axis, y_axis, data, input_file, retstat, status);
+  fio_write_powdercif_text(text_unit, c.rows, line_of(c), view.xmaxdat, view.ymaxdat, view.xstrelm,
+                           view.ystrelm, view.xendelm, view.yendelm, view.x_axis, view.y_axis,
+                           view.data, input_file, retstat, status);
   if (retstat == 0) next_line(c);
 }
 
-void fio_out_3cam(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                  const float* x_axis, const float* y_axis, const float* data, const float*,
-                  const std::string& title, const std::string&, const std::string&,
-                  const std::string&, bool, int& status) {
+void fio_out_3cam(const FioWriteView& view, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_3CAM V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
   io_open_asciifile(true, "WRITE", text_unit, cam_name(), opened, status);
   if (status != st_good_value || opened != 0) return;
   LineChoice& c = cam_choice();
-  fit_choice(c, false, xstrelm, ystrelm, xendelm, yendelm);
-  ask_line(false, c, xstrelm, ystrelm, xendelm, yendelm, status);
+  fit_choice(c, false, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm);
+  ask_line(false, c, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, status);
   {
     const EscapeKept escape(status);
-    fio_write_3cam_text(text_unit, c.rows, line_of(c), xmaxdat, ymaxdat, xstrelm, ystrelm,
-                        xendelm, yendelm, x_axis, y_axis, data, title, status);
+    fio_write_3cam_text(text_unit, c.rows, line_of(c), view.xmaxdat, view.ymaxdat, view.xstrelm,
+                        view.ystrelm, view.xendelm, view.yendelm, view.x_axis, view.y_axis,
+                        view.data, view.title, status);
   }
   next_line(c);
 }
 
-void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* data, int& status) {
+void fio_out_mca(const FioWriteView& view, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_MCA V0.2";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   io_write("Enter name of output file", status);
   int opened = 1;
   io_open_asciifile(true, "WRITE", text_unit, mca_name(), opened, status);
   if (status != st_good_value || opened != 0) return;
   float minimum = 0.0f, maximum = 0.0f;
-  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
-             status);
+  io_rminmax(view.xmaxdat, view.ymaxdat, view.data, view.xstrelm, view.ystrelm, view.xendelm,
+             view.yendelm, minimum, maximum, status);
   io_write("INFO: Minimum data value = " + fio_field_g(minimum, 12, 5, true), status);
   io_write("INFO: Maximum data value = " + fio_field_g(maximum, 12, 5, true), status);
   const std::string help[] = {"Enter scaling value by which all data values will be divided"};
@@ -266,19 +258,18 @@ void fio_out_mca(int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm
   io_inpr(false, 0.0f, 0.0f, true, "SCALING (DIVISION) CONSTANT", help, errors, scale, status);
   if (status == st_good_value) mca_scale() = scale;
   const EscapeKept escape(status);
-  fio_write_mca_text(text_unit, mca_scale(), xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm,
-                     yendelm, data, status);
+  fio_write_mca_text(text_unit, mca_scale(), view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm,
+                     view.xendelm, view.yendelm, view.data, status);
 }
 
-void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                    int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                    const float* data, std::string& output_file, int& retstat, int& status) {
+void fio_out_spread(bool gui, const std::string& input_file, bool automatic,
+                    const FioWriteView& view, std::string& output_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_SPREAD V0.3";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 1;
-  const int n = xendelm - xstrelm + 1, m = yendelm - ystrelm + 1;
+  const int n = view.xendelm - view.xstrelm + 1, m = view.yendelm - view.ystrelm + 1;
   if (!automatic) {
     io_write("INFO: The ASCII file created will be of size " +
                  fio_field_i(13LL * n * m + 50, 12) + " bytes",
@@ -304,6 +295,6 @@ void fio_out_spread(bool gui, const std::string& input_file, bool automatic, int
   if (!gui && !automatic) io_write("Enter name of output file", status);
   io_open_asciifile(!gui && !automatic, "WRITE", text_unit, output_file, opened, status);
   if (status != st_good_value || opened != 0) return;
-  fio_write_spread_text(text_unit, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                        retstat, status);
+  fio_write_spread_text(text_unit, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm,
+                        view.xendelm, view.yendelm, view.data, retstat, status);
 }

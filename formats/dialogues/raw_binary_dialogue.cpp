@@ -456,29 +456,26 @@ bool binary_form(float minimum, float maximum, int value_size, BinaryFileLayout&
 
 }  // namespace
 
-void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                    int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                    const std::string& title, const std::string& xlabel,
-                    const std::string& ylabel, const std::string& zlabel, float x_pixel_size,
-                    float y_pixel_size, bool header_files, int data_type, int& retstat,
-                    int& status) {
+void fio_out_binary(bool gui, const std::string& input_file, const FioWriteView& view,
+                    bool header_files, int data_type, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_BINARY V0.10";
   if (st_bad(position, status)) return;
   // The dimensions are refused first, then the value size, then the region.
-  if (xmaxdat >= 1 && ymaxdat >= 1 && data_type != 2 && data_type != 4)
+  if (view.xmaxdat >= 1 && view.ymaxdat >= 1 && data_type != 2 && data_type != 4)
     return st_set(fio_bad_xinteger, position, status);
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
   const int s = data_type;
-  const int nx = xendelm - xstrelm + 1, ny = yendelm - ystrelm + 1;
+  const int nx = view.xendelm - view.xstrelm + 1, ny = view.yendelm - view.ystrelm + 1;
   BinaryFileLayout l;
   l.record_length = default_record_length(s, nx);
   const bool whole_rows = l.record_length >= s * nx;
   io_write(format("INFO: Data region is %6d * %6d pixels", nx, ny), status);
 
   float minimum = 0.0f, maximum = 0.0f;
-  io_rminmax(xmaxdat, ymaxdat, data, xstrelm, ystrelm, xendelm, yendelm, minimum, maximum,
-             status);
+  io_rminmax(view.xmaxdat, view.ymaxdat, view.data, view.xstrelm, view.ystrelm, view.xendelm,
+             view.yendelm, minimum, maximum, status);
   if (gui) {
     io_outfile(false, input_file, ".bin", "venso.bin", binary_out().file_name, status);
     l.padding = whole_rows;
@@ -548,14 +545,13 @@ void fio_out_binary(bool gui, const std::string& input_file, int xmaxdat, int ym
   }
   l.value_size = s;
   l.big_endian = binary_out().big_endian;
-  fio_write_binary_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, l,
-                        retstat, status);
+  fio_write_binary_file(name, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                        view.yendelm, view.data, l, retstat, status);
   if (status != st_good_value) return;
   if (retstat != 0) return;
   if (header_files)
-    fio_out_headerfile(name, title, xlabel, ylabel, zlabel, xstrelm, ystrelm, xendelm, yendelm,
-                       l.lower, l.upper, s, false, binary_out().big_endian, s == 4,
-                       l.record_length, l.first_record, l.padding, x_pixel_size, y_pixel_size,
-                       status);
+    fio_out_headerfile(name, view.title, view.xlabel, view.ylabel, view.zlabel, view.xstrelm,
+                       view.ystrelm, view.xendelm, view.yendelm, l.lower, l.upper, s, false,
+                       binary_out().big_endian, s == 4, l.record_length, l.first_record, l.padding,
+                       view.x_pixel_size, view.y_pixel_size, status);
 }
-

@@ -80,14 +80,12 @@ void fio_in_tarvo(FioInputRead& read, VsoDataSet& set, int& status) {
   fio_take_view(view, set);
 }
 
-void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                   int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                   const std::string&, const std::string&, const std::string&,
-                   const std::string&, float, float, std::string& output_file, int& retstat,
-                   int& status) {
+void fio_out_tarvo(bool gui, const std::string& input_file, const FioWriteView& view,
+                   std::string& output_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_TARVO V0.2";
   if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
 
   if (gui) {
@@ -122,6 +120,6 @@ void fio_out_tarvo(bool gui, const std::string& input_file, int xmaxdat, int yma
     if (status != st_good_value) return;
   }
 
-  fio_write_tarvo_file(output_file, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                       retstat, status);
+  fio_write_tarvo_file(output_file, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm,
+                       view.xendelm, view.yendelm, view.data, retstat, status);
 }

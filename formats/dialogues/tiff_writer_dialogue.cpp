@@ -131,34 +131,31 @@ bool ask_limits(bool gui, int bits, int xmaxdat, int ymaxdat, int xstrelm, int y
 
 }  // namespace
 
-void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymaxdat,
-                  int xstrelm, int ystrelm, int xendelm, int yendelm, const float* data,
-                  const std::string& title, const std::string&, const std::string&,
-                  const std::string&, float x_pixel_size, float y_pixel_size,
+void fio_out_tiff(bool gui, const std::string& input_file, const FioWriteView& view,
                   int& bits_per_sample, int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_TIFF V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
   if (bits_per_sample != 8 && bits_per_sample != 16 && bits_per_sample != -32)
     return st_set(vso_bad_xinteger, position, status);
-  if (xstrelm < 1 || xendelm > xmaxdat || xstrelm > xendelm)
+  if (view.xstrelm < 1 || view.xendelm > view.xmaxdat || view.xstrelm > view.xendelm)
     return st_set(vso_bad_xregion, position, status);
-  if (ystrelm < 1 || yendelm > ymaxdat || ystrelm > yendelm)
+  if (view.ystrelm < 1 || view.yendelm > view.ymaxdat || view.ystrelm > view.yendelm)
     return st_set(vso_bad_yregion, position, status);
 
   if (gui ? !choose_file_gui(input_file, status) : !ask_name_and_type(bits_per_sample, status))
     return;
   const int bits = bits_per_sample;
   const int bytes_per_pixel = std::abs(bits) / 8;
-  const int width = xendelm - xstrelm + 1, height = yendelm - ystrelm + 1;
+  const int width = view.xendelm - view.xstrelm + 1, height = view.yendelm - view.ystrelm + 1;
   if (record_length + static_cast<double>(bytes_per_pixel) * width * height > 4294967295.0) {
     io_write("WARNING: The region is too large for one TIFF file", status);
     return;
   }
   float lower = 0.0f, upper = 0.0f;
-  if (bits > 0 && !ask_limits(gui, bits, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                              data, lower, upper, status))
+  if (bits > 0 && !ask_limits(gui, bits, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm,
+                              view.xendelm, view.yendelm, view.data, lower, upper, status))
     return;
 
   int translated = 0;
@@ -173,8 +170,9 @@ void fio_out_tiff(bool gui, const std::string& input_file, int xmaxdat, int ymax
     gs_fprompt(prompt, status);
     gs_update(status);
   }
-  fio_write_tiff_file(name, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
-                      x_pixel_size, y_pixel_size, bits, lower, upper, retstat, status);
+  fio_write_tiff_file(name, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                      view.yendelm, view.data, view.title, view.x_pixel_size, view.y_pixel_size,
+                      bits, lower, upper, retstat, status);
   if (retstat == 1 && gui) {
     const std::string warning[] = {"ERROR IN OPENING FILE"};
     gs_fwarning(warning, status);

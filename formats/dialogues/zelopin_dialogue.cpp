@@ -42,22 +42,21 @@ void fio_in_zelopin(FioInputRead& read, VsoDataSet& set, int& status) {
   fio_take_view(view, set);
 }
 
-void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, int xmaxdat,
-                     int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                     const float* x_axis, const float* y_axis, const float* data,
-                     const float* variance_values, const std::string& title,
-                     const std::string& xlabel, const std::string& ylabel,
-                     const std::string& zlabel, bool variances, std::string& output_file,
-                     int& retstat, int& status) {
+void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic,
+                     const FioWriteView& view, std::string& output_file, int& retstat,
+                     int& status) {
   static constexpr const char* position = "Subroutine FIO_OUT_ZELOPIN V0.11";
   if (st_bad(position, status)) return;
-  if (fio_bad_region(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
+  if (fio_bad_region(position, view.xmaxdat, view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm,
+                     view.yendelm, status))
     return;
   ZelopinOutput& o = zelopin_output();
-  if (xendelm == xstrelm) o.rows = false;
-  else if (yendelm == ystrelm) o.rows = true;
-  if (o.row < ystrelm || o.row > yendelm) o.row = ystrelm;
-  if (o.column < xstrelm || o.column > xendelm) o.column = xstrelm;
+  if (view.xendelm == view.xstrelm)
+    o.rows = false;
+  else if (view.yendelm == view.ystrelm)
+    o.rows = true;
+  if (o.row < view.ystrelm || o.row > view.yendelm) o.row = view.ystrelm;
+  if (o.column < view.xstrelm || o.column > view.xendelm) o.column = view.xstrelm;
 
   retstat = 1;
   int opened = 1;
@@ -66,8 +65,8 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
   }
   if (gui) {
     if (!automatic) {
-      fio_inp_1dout(xstrelm, ystrelm, xendelm, yendelm, output_file, o.rows, o.row, o.column,
-                    status);
+      fio_inp_1dout(view.xstrelm, view.ystrelm, view.xendelm, view.yendelm, output_file, o.rows,
+                    o.row, o.column, status);
       if (status != st_good_value) {
         status = st_good_value;
         return;
@@ -88,12 +87,12 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
     const std::string range[] = {"Enter an integer within given range"};
     if (o.rows) {
       const std::string help[] = {"Enter number of row to be output to file"};
-      io_inpi(true, ystrelm, yendelm, true, "NUMBER OF ROW TO OUTPUT", help, range, o.row,
+      io_inpi(true, view.ystrelm, view.yendelm, true, "NUMBER OF ROW TO OUTPUT", help, range, o.row,
               status);
     } else {
       const std::string help[] = {"Enter number of column to be output to file"};
-      io_inpi(true, xstrelm, xendelm, true, "NUMBER OF COLUMN TO OUTPUT", help, range, o.column,
-              status);
+      io_inpi(true, view.xstrelm, view.xendelm, true, "NUMBER OF COLUMN TO OUTPUT", help, range,
+              o.column, status);
     }
     if (status != st_good_value) {
       // An escape writes nothing: a file of that name keeps what it held.
@@ -102,10 +101,11 @@ void fio_out_zelopin(bool gui, const std::string& input_file, bool automatic, in
     }
   }
 
-  fio_write_zelopin_text(zelopin_unit, o.rows, o.rows ? o.row : o.column, xmaxdat, ymaxdat,
-                         xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis, data,
-                         variance_values, title, xlabel, ylabel, zlabel, variances, retstat,
-                         status);
+  fio_write_zelopin_text(zelopin_unit, o.rows, o.rows ? o.row : o.column, view.xmaxdat,
+                         view.ymaxdat, view.xstrelm, view.ystrelm, view.xendelm, view.yendelm,
+                         view.x_axis, view.y_axis, view.data, view.variances, view.title,
+                         view.xlabel, view.ylabel, view.zlabel, view.variances != nullptr,
+                         retstat, status);
   if (o.rows) ++o.row;
   else ++o.column;
 }

@@ -236,8 +236,10 @@ std::string write_ascii(const std::string& answers, int xmaxdat, int ymaxdat, in
                         int xe, int ye, const std::vector<float>& data) {
   return with_piped_stdin(answers, [&] {
     int failed = 0, status = st_good_value;
-    fio_out_2dascii(false, "in.tif", xmaxdat, ymaxdat, xs, ys, xe, ye, data.data(), failed,
-                    status);
+    fio_out_2dascii(false, "in.tif",
+                    {.xmaxdat = xmaxdat, .ymaxdat = ymaxdat, .xstrelm = xs, .ystrelm = ys,
+                     .xendelm = xe, .yendelm = ye, .data = data.data()},
+                    failed, status);
     std::printf("[failed=%d status=%d]\n", failed, status);
   });
 }
@@ -271,7 +273,10 @@ TEST(AsciiOutput, IntegersAndReals) {
   out = with_piped_stdin(path + "\nYES\n\nNO\n", [&] {
     for (int k = 0; k < 2; ++k) {
       int failed = 0, status = st_good_value;
-      fio_out_2dascii(false, "in.tif", 4, 6, 2, 2, 4, 6, data.data(), failed, status);
+      fio_out_2dascii(false, "in.tif",
+                      {.xmaxdat = 4, .ymaxdat = 6, .xstrelm = 2, .ystrelm = 2, .xendelm = 4,
+                       .yendelm = 6, .data = data.data()},
+                      failed, status);
     }
   });
   EXPECT_NE(out.find("ASCII FILE NAME [" + path + "]"), std::string::npos) << out;

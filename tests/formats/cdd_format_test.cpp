@@ -24,7 +24,9 @@ namespace {
 std::string write_cdd(const std::string& path, int nx, int ny, const std::vector<float>& values) {
   return with_piped_stdin(path + "\n", [&] {
     int status = good_status();
-    fio_out_cdd(nx, ny, 1, 1, nx, ny, values.data(), "title", status);
+    fio_out_cdd({.xmaxdat = nx, .ymaxdat = ny, .xendelm = nx, .yendelm = ny,
+                 .data = values.data(), .title = "title"},
+                status);
     std::printf("[status=%d]\n", status == st_good_value ? 0 : status);
   });
 }

@@ -102,18 +102,26 @@ TEST(DenzoCodec, WritersRefuseABadRegionBeforeAsking) {
   struct Case {
     int xs, ys, xe, ye, code;
   };
+  const auto region = [&](const Case& c) {
+    return FioWriteView{.xmaxdat = 3, .ymaxdat = 2, .xstrelm = c.xs, .ystrelm = c.ys,
+                        .xendelm = c.xe, .yendelm = c.ye, .data = data.data()};
+  };
   for (const Case& c : {Case{1, 1, 4, 2, st_mod_fio + 5}, Case{1, 0, 3, 2, st_mod_fio + 6}}) {
     int retstat = -7, status = st_good_value;
     const std::string out = capture_stdout([&] {
-      fio_out_mar(false, "in.img", 3, 2, c.xs, c.ys, c.xe, c.ye, data.data(), retstat, status);
+      fio_out_mar(false, "in.img", region(c), retstat, status);
     });
     EXPECT_EQ(status, c.code);
     EXPECT_EQ(out, "");
     retstat = -7;
     status = st_good_value;
     const std::string bsl = capture_stdout([&] {
-      fio_out_bsl(false, "in.img", 3, 2, c.xs, c.ys, c.xe, c.ye, data.data(), "t", "x", "y", "z",
-                  retstat, status);
+      FioWriteView view = region(c);
+      view.title = "t";
+      view.xlabel = "x";
+      view.ylabel = "y";
+      view.zlabel = "z";
+      fio_out_bsl(false, "in.img", view, retstat, status);
     });
     EXPECT_EQ(status, c.code);
     EXPECT_EQ(bsl, "");

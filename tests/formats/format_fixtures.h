@@ -18,7 +18,7 @@
 
 #include "formats/codecs/image_view.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "services/data_set.h"
 #include "services/status.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"

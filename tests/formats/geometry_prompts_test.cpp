@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "tests/e2e/harness.h"

@@ -13,7 +13,7 @@
 
 #include "format_fixtures.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "services/io_state.h"
 #include "services/status.h"
 #include "tests/support/piped_stdin.h"
@@ -52,9 +52,11 @@ TEST_F(GuiCodecDialogues, EachWritesItsFilesUnderTheProposedName) {
           data = {1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0};
       std::string output_file;
       int retstat = -7, status = st_good_value;
-      fio_gui_out("in.vso", c.format, false, 4, 3, 1, 1, 3, 2, x.data(), y.data(), data.data(),
-                  nullptr, "T", "X", "Y", "Z", false, 1e-10f, 0.1f, 1e-4f, 1e-4f, output_file,
-                  retstat, status);
+      fio_gui_out("in.vso", c.format, false,
+                  {.xmaxdat = 4, .ymaxdat = 3, .xendelm = 3, .yendelm = 2, .x_axis = x.data(),
+                   .y_axis = y.data(), .data = data.data(), .title = "T", .xlabel = "X",
+                   .ylabel = "Y", .zlabel = "Z"},
+                  output_file, retstat, status);
       std::printf("retstat %d status %d\n", retstat, status == st_good_value);
     });
     EXPECT_NE(out.find("retstat 0 status 1\n"), std::string::npos) << out;
@@ -155,9 +157,11 @@ TEST_F(GuiCodecDialogues, AProposedNameThatExistsIsSaidToBeReplaced) {
         const std::vector<float> x(4, 0.5f), y(3, 0.5f), data(12, 1.0f);
         std::string output_file;
         int retstat = -7, status = st_good_value;
-        fio_gui_out(input, c.format, false, 4, 3, 1, 1, 3, 2, x.data(), y.data(), data.data(),
-                    nullptr, "T", "X", "Y", "Z", false, 1e-10f, 0.1f, 1e-4f, 1e-4f, output_file,
-                    retstat, status);
+        fio_gui_out(input, c.format, false,
+                    {.xmaxdat = 4, .ymaxdat = 3, .xendelm = 3, .yendelm = 2, .x_axis = x.data(),
+                     .y_axis = y.data(), .data = data.data(), .title = "T", .xlabel = "X",
+                     .ylabel = "Y", .zlabel = "Z"},
+                    output_file, retstat, status);
       });
       std::string expected = c.prompt;
       if (name != Name::an_earlier_output) expected.replace(expected.find(" (exists"), 27, "");

@@ -13,7 +13,8 @@
 #include "format_fixtures.h"
 #include "formats/codecs/own_format.h"
 #include "formats/codecs/stream_io.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
+#include "io_menus/image_io.h"
 #include "plot/image_display.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
@@ -207,8 +208,14 @@ TEST_F(GuiImageIo, TheOutputMenu) {
       io_dbdb.inmacro = io_dbdb.stdin_commands = true;
       std::vector<float> x(nx, 0.5f), y(ny, 0.5f), data(nx * ny, 3.0f);
       int status = st_good_value;
-      fio_gui_output("in.vso", nx, ny, 1, 1, nx, ny, x.data(), y.data(), data.data(), nullptr,
-                     "T", "X", "Y", "Z", false, 1e-4f, 1e-4f, status);
+      VsoDataSet set = array_set(nx, ny, x.data(), y.data(), data.data());
+      set.xendelm = nx;
+      set.yendelm = ny;
+      set.title = "T";
+      set.xlabel = "X";
+      set.ylabel = "Y";
+      set.zlabel = "Z";
+      fio_gui_output("in.vso", set, status);
       std::printf("status %d\n", status == st_good_value);
     });
     std::size_t at = 0;
@@ -221,6 +228,66 @@ TEST_F(GuiImageIo, TheOutputMenu) {
       EXPECT_TRUE(fs::is_empty(dir)) << out;
     }
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  }
+}
+
+
+// A good input ends in the same step at the keyboard and in the graphical
+// menus: the set defined with the file's description, the pixel sizes
+// over-ridden when asked, and the same image input keys stored.
+TEST_F(GuiImageIo, BothMenusAcceptAGoodInputAlike) {
+  const std::string path = dir + "/same.vso";
+  write_image(path, 10.0f);
+  const auto accepted = [&](bool keyboard, bool override_sizes) {
+    return with_piped_stdin(keyboard ? "VENSO STANDARD FORMAT\n" + path + "\n" : "", [&] {
+      int status = good_status(), result = 0;
+      io_set_lkeyvalue("OVERRIDE_PIXEL_SIZES", override_sizes, result, status);
+      io_set_rkeyvalue("DEFAULT_X_PIXEL_SIZE", 2.5e-4f, result, status);
+      io_set_rkeyvalue("DEFAULT_Y_PIXEL_SIZE", 5.0e-5f, result, status);
+      Arrays a;
+      a.px = a.py = 3.0f;
+      VsoDataSet set = array_set(nx, ny, a.x.data(), a.y.data(), a.data.data());
+      give_description(a, set);
+      std::string name = path;
+      if (keyboard) {
+        fio_input(name, set, status);
+      } else {
+        io_dbdb.inmacro = io_dbdb.stdin_commands = true;
+        const std::string prompt[1] = {"INPUT"};
+        fio_gui_input(prompt, fio_given_file, name, set, status);
+      }
+      std::printf("\n[defined %d size %d %d title %s px %g py %g name %s status %d]\n",
+                  set.defined, set.xnumdat, set.ynumdat, set.title.c_str(),
+                  static_cast<double>(set.x_pixel_size), static_cast<double>(set.y_pixel_size),
+                  name == path ? "as read" : name.c_str(), status == st_good_value);
+      for (const char* key : {"#OVERLOAD_VALUE", "#INPUT_FORMAT", "X_PIXEL_SIZE", "Y_PIXEL_SIZE"}) {
+        std::string value;
+        int length = 0, found = 0, s = st_good_value;
+        io_inq_keyvalue(key, length, value, found, s);
+        std::printf("[%s=%s]\n", key, found == 0 ? value.substr(0, length).c_str() : "(absent)");
+      }
+    });
+  };
+  // The part of the output from the outcome on, the same on both roads.
+  const auto outcome = [](const std::string& out) {
+    const std::size_t at = out.find("\n[defined");
+    return at == std::string::npos ? out : out.substr(at);
+  };
+  for (bool override_sizes : {false, true}) {
+    SCOPED_TRACE(override_sizes ? "pixel sizes over-ridden" : "the file's pixel sizes");
+    const std::string keyboard = accepted(true, override_sizes);
+    const std::string gui = accepted(false, override_sizes);
+    const std::string expected =
+        override_sizes ? "[defined 1 size 4 3 title T px 0.00025 py 5e-05 name as read status 1]"
+                       : "[defined 1 size 4 3 title T px 0.0001 py 0.0001 name as read status 1]";
+    EXPECT_NE(outcome(keyboard).find(expected), std::string::npos) << keyboard;
+    EXPECT_NE(outcome(keyboard).find("[#INPUT_FORMAT=VENSO STANDARD FORMAT]"), std::string::npos)
+        << keyboard;
+    EXPECT_EQ(outcome(gui), outcome(keyboard)) << gui;
+    for (const std::string& out : {keyboard, gui})
+      EXPECT_EQ(out.find("Over-riding X-pixel size to  250.000 Microns") != std::string::npos,
+                override_sizes)
+          << out;
   }
 }
 

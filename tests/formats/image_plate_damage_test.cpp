@@ -46,7 +46,9 @@ TEST(DamagedImagePlateFiles, Tiff) {
   for (const char* type : {"2 BYTE UNSIGNED INTEGERS", "4 BYTE FLOATING POINT REALS"}) {
     with_piped_stdin(path + "\n" + type + "\n\n\n", [&] {
       int status = good_status(), bits = 16;
-      fio_out_tiff(false, "", xm, ym, 1, 1, xm, ym, image.data(), "t", "", "", "", 1e-4f, 1e-4f,
+      fio_out_tiff(false, "",
+                   {.xmaxdat = xm, .ymaxdat = ym, .xendelm = xm, .yendelm = ym,
+                    .data = image.data(), .title = "t"},
                    bits, status);
     });
     const std::string good = read_bytes(path);
@@ -114,7 +116,9 @@ TEST(DamagedImagePlateFiles, CompressedDiffractionData) {
   const std::string good_path = dir.file("g.cdd");
   with_piped_stdin(good_path + "\n", [&] {
     int status = good_status();
-    fio_out_cdd(xm + 3, ym + 2, 1, 1, xm + 3, ym + 2, image.data(), "t", status);
+    fio_out_cdd({.xmaxdat = xm + 3, .ymaxdat = ym + 2, .xendelm = xm + 3, .yendelm = ym + 2,
+                 .data = image.data(), .title = "t"},
+                status);
   });
   const std::vector<std::string> files = damaged(read_bytes(good_path), 11, 7);
   std::string answers;

@@ -24,7 +24,7 @@
 #include "formats/codecs/own_format.h"
 #include "formats/codecs/stream_io.h"
 #include "formats/codecs/tiff_writer.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "services/row_blocks.h"
 #include "services/settings_store.h"
 #include "tests/support/capture.h"

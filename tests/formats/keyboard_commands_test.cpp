@@ -10,7 +10,7 @@
 
 #include "format_fixtures.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/io_state.h"
 #include "services/settings_store.h"
 #include "tests/e2e/harness.h"
@@ -42,9 +42,11 @@ struct Current {
   }
   void output() {
     int status = st_good_value;
-    fio_output(file_name, xmaxdat, ymaxdat, 1, 1, xnumdat, ynumdat, x_axis.data(),
-               y_axis.data(), data.data(), variances.data(), title, xlabel, ylabel, zlabel, false,
-               px, py, status);
+    VsoDataSet set = array_set(xmaxdat, ymaxdat, x_axis.data(), y_axis.data(), data.data());
+    give_description(*this, set);
+    set.xendelm = xnumdat;
+    set.yendelm = ynumdat;
+    fio_output(file_name, set, status);
     std::printf("[output status=%s]\n",
                 status == st_good_value ? "good" : std::to_string(status).c_str());
   }

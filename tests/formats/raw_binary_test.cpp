@@ -341,8 +341,11 @@ std::string write_binary(const std::string& answers, int xmaxdat, int ymaxdat,
                          const std::vector<float>& data, int value_size, bool header = false) {
   return with_piped_stdin(answers, [&] {
     int retstat = -9, status = st_good_value;
-    fio_out_binary(false, "in.dat", xmaxdat, ymaxdat, 1, 1, xmaxdat, ymaxdat, data.data(), "T",
-                   "X", "Y", "Z", 1e-4f, 1e-4f, header, value_size, retstat, status);
+    fio_out_binary(false, "in.dat",
+                   {.xmaxdat = xmaxdat, .ymaxdat = ymaxdat, .xendelm = xmaxdat,
+                    .yendelm = ymaxdat, .data = data.data(), .title = "T", .xlabel = "X",
+                    .ylabel = "Y", .zlabel = "Z"},
+                   header, value_size, retstat, status);
     std::printf("[retstat=%d status=%d]\n", retstat, status == st_good_value);
   });
 }

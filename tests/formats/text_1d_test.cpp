@@ -27,9 +27,12 @@ std::string write_zelopin(const ScratchDir& dir, bool variances, int ys, int ye)
   std::string out = dir.file("z.zel");
   int retstat = -1, status = good_status();
   capture_stdout([&] {
-    fio_out_zelopin(true, "in.vso", true, 3, 2, 1, ys, 3, ye, x.data(), y.data(), data.data(),
-                    var.data(), "scan", "2-theta", "rows", "Intensity", variances, out, retstat,
-                    status);
+    fio_out_zelopin(true, "in.vso", true,
+                    {.xmaxdat = 3, .ymaxdat = 2, .ystrelm = ys, .xendelm = 3, .yendelm = ye,
+                     .x_axis = x.data(), .y_axis = y.data(), .data = data.data(),
+                     .variances = variances ? var.data() : nullptr, .title = "scan",
+                     .xlabel = "2-theta", .ylabel = "rows", .zlabel = "Intensity"},
+                    out, retstat, status);
   });
   EXPECT_EQ(retstat, 0);
   EXPECT_EQ(status, st_good_value);
@@ -75,9 +78,12 @@ TEST(Zelopin, OutputFormChoosesTheColumnAndCancelWritesNothing) {
       const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
       const std::vector<float> data{10, 20, 30, 40, 50, 60};
       std::string file;
-      fio_out_zelopin(true, dir.file("in.vso"), false, 3, 2, 1, 1, 3, 2, x.data(), y.data(),
-                      data.data(), nullptr, "scan", "2-theta", "rows", "Intensity", false, file,
-                      retstat, status);
+      fio_out_zelopin(true, dir.file("in.vso"), false,
+                      {.xmaxdat = 3, .ymaxdat = 2, .xendelm = 3, .yendelm = 2,
+                       .x_axis = x.data(), .y_axis = y.data(), .data = data.data(),
+                       .title = "scan", .xlabel = "2-theta", .ylabel = "rows",
+                       .zlabel = "Intensity"},
+                      file, retstat, status);
       std::printf("retstat %d status %d\n", retstat, status);
     });
     const std::string written = read_bytes(dir.file("form.zel"));
@@ -106,9 +112,11 @@ TEST(Zelopin, AnEscapeAtTheRowQuestionKeepsTheOldFile) {
     const std::vector<float> x{1, 2, 3}, y{0.5f, 1.5f};
     const std::vector<float> data{10, 20, 30, 40, 50, 60};
     std::string file;
-    fio_out_zelopin(false, dir.file("in.vso"), true, 3, 2, 1, 1, 3, 2, x.data(), y.data(),
-                    data.data(), nullptr, "scan", "2-theta", "rows", "Intensity", false, file,
-                    retstat, status);
+    fio_out_zelopin(false, dir.file("in.vso"), true,
+                    {.xmaxdat = 3, .ymaxdat = 2, .xendelm = 3, .yendelm = 2, .x_axis = x.data(),
+                     .y_axis = y.data(), .data = data.data(), .title = "scan",
+                     .xlabel = "2-theta", .ylabel = "rows", .zlabel = "Intensity"},
+                    file, retstat, status);
     std::printf("\nretstat %d escaped %d\n", retstat, status == st_escape_value);
   });
   EXPECT_NE(out.find("retstat 1 escaped 1"), std::string::npos) << out;
@@ -201,8 +209,11 @@ TEST(Zelopin, OneColumnRegionWritesAColumn) {
   std::string out = dir.file("col.zel");
   int retstat = -1, status = good_status();
   capture_stdout([&] {
-    fio_out_zelopin(true, "in.vso", true, 2, 2, 2, 1, 2, 2, x.data(), y.data(), data.data(),
-                    data.data(), "t", "x", "y-label", "z", false, out, retstat, status);
+    fio_out_zelopin(true, "in.vso", true,
+                    {.xmaxdat = 2, .ymaxdat = 2, .xstrelm = 2, .xendelm = 2, .yendelm = 2,
+                     .x_axis = x.data(), .y_axis = y.data(), .data = data.data(), .title = "t",
+                     .xlabel = "x", .ylabel = "y-label", .zlabel = "z"},
+                    out, retstat, status);
   });
   EXPECT_EQ(read_bytes(out), "t\ny-label\nz\n          2\n"
                              " 5.0000000E-01  2.0000000E+01\n 1.5000000E+00  4.0000000E+01\n");

@@ -70,8 +70,11 @@ void gsas_into_missing_directory(const std::string& path, int& status) {
   const std::vector<float> x = {1, 2, 3}, y = {0.5f}, v = {10, 20, 30};
   std::string output = path + "/no/such/dir/scan.gsas";
   int retstat = 0;
-  fio_out_gsas(true, "in.vso", true, 3, 1, 1, 1, 3, 1, x.data(), y.data(), v.data(), nullptr,
-               "T", "X", "Y", "Z", false, output, retstat, status);
+  fio_out_gsas(true, "in.vso", true,
+               {.xmaxdat = 3, .ymaxdat = 1, .xendelm = 3, .yendelm = 1, .x_axis = x.data(),
+                .y_axis = y.data(), .data = v.data(), .title = "T", .xlabel = "X", .ylabel = "Y",
+                .zlabel = "Z"},
+               output, retstat, status);
 }
 
 const std::string pds_header =

@@ -100,8 +100,10 @@ std::string write_tiff(const std::string& answers, const std::vector<float>& ima
                        const std::string& title = "written by a test", float pixel_size = 1e-4f) {
   return with_piped_stdin(answers, [&] {
     int status = good_status(), b = bits;
-    fio_out_tiff(false, "", 6, 4, 1, 1, 6, 4, image.data(), title, "", "", "", pixel_size,
-                 2 * pixel_size, b, status);
+    fio_out_tiff(false, "",
+                 {.xmaxdat = 6, .ymaxdat = 4, .xendelm = 6, .yendelm = 4, .data = image.data(),
+                  .title = title, .x_pixel_size = pixel_size, .y_pixel_size = 2 * pixel_size},
+                 b, status);
     std::printf("[status=%d bits=%d]\n", status == st_good_value ? 0 : status, b);
   });
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/codecs/formats_kept.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "gui/message_boxes.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

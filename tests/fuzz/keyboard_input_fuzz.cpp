@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/codecs/formats_kept.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/io_state.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -15,7 +15,7 @@
 
 #include "formats/codecs/formats_kept.h"
 #include "formats/codecs/stream_io.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "series/file_series.h"
 #include "tests/fuzz/detector_fuzz_check.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -22,6 +22,7 @@ ORDER = [
     ("plot", ()),
     ("gui", ()),
     ("format_dialogues", ()),
+    ("io_menus", ()),
     ("plot_dialogues", ()),
     ("display", ()),
     ("imageproc", ()),

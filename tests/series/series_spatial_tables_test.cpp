@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/codecs/own_format.h"
-#include "formats/dialogues/gui_image_io.h"
+#include "io_menus/gui_image_io.h"
 #include "series/series_corrections.h"
 #include "series/series_integration.h"
 #include "services/row_blocks.h"

@@ -7,7 +7,7 @@
 
 #include "formats/codecs/formats_kept.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "services/run_outcome.h"
 #include "services/data_set.h"
 #include "services/file_names.h"
@@ -266,15 +266,7 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status) {
   }
 
   if (status == st_good_value && set.xnumdat > 0 && set.ynumdat > 0 && read.retstat == 0) {
-    set.defined = true;
-    io_note_file_read(file_name);
-    fio_override_geometry(set.x_pixel_size, set.y_pixel_size, status);
-    int result = 0;
-    io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
-    io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(state.format.size()), state.format,
-                    result, status);
-    io_set_rkeyvalue("X_PIXEL_SIZE", set.x_pixel_size, result, status);
-    io_set_rkeyvalue("Y_PIXEL_SIZE", set.y_pixel_size, result, status);
+    fio_accept_input(file_name, state.format, state.overload, set, set, status);
     return;
   }
   set.defined = false;
@@ -331,4 +323,26 @@ void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status
                   y_pixel_size * 1.0e6);
     io_write(line, status);
   }
+}
+
+void fio_accept_input(const std::string& file_name, const std::string& format, float overload,
+                      const VsoDataSet& read, VsoDataSet& set, int& status) {
+  if (&read != &set) {
+    set.xnumdat = read.xnumdat;
+    set.ynumdat = read.ynumdat;
+    set.title = read.title;
+    set.xlabel = read.xlabel;
+    set.ylabel = read.ylabel;
+    set.zlabel = read.zlabel;
+    set.x_pixel_size = read.x_pixel_size;
+    set.y_pixel_size = read.y_pixel_size;
+  }
+  set.defined = true;
+  io_note_file_read(file_name);
+  fio_override_geometry(set.x_pixel_size, set.y_pixel_size, status);
+  int result = 0;
+  io_set_rkeyvalue("#OVERLOAD_VALUE", overload, result, status);
+  io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(format.size()), format, result, status);
+  io_set_rkeyvalue("X_PIXEL_SIZE", set.x_pixel_size, result, status);
+  io_set_rkeyvalue("Y_PIXEL_SIZE", set.y_pixel_size, result, status);
 }

@@ -1,5 +1,5 @@
 // The geometry prompts, at the terminal or in the graphical value box.
-#include "formats/dialogues/geometry_prompts.h"
+#include "io_menus/geometry_prompts.h"
 
 #include <string>
 #include <string_view>

@@ -8,8 +8,8 @@
 #include "formats/codecs/output_names.h"
 #include "formats/codecs/own_format.h"
 #include "formats/dialogues/format_writers.h"
-#include "formats/dialogues/gui_image_io.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/gui_image_io.h"
+#include "io_menus/image_io.h"
 #include "graphics/devices.h"
 #include "gui/graphics_open.h"
 #include "gui/menus.h"
@@ -100,16 +100,11 @@ void fio_inp_output(std::string& format, int& status) {
   }
 }
 
-void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
-                    int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                    const float* y_axis, const float* data, const float* variances,
-                    const std::string& title, const std::string& xlabel,
-                    const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                    float x_pixel_size, float y_pixel_size, int& status) {
+void fio_gui_output(const std::string& file_name, const VsoDataSet& set, int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_OUTPUT V0.11";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   GuiOutputState& state = gui_output_state();
   std::string format = state.format;
   fio_inp_output(format, status);
@@ -122,67 +117,47 @@ void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int 
   fio_unread_offers();
   std::string earlier;
   io_claim_write_report(earlier);
-  // Without keys the writers are given -1 for both.
+  // No writer takes the geometry, but its keys have always been read (and
+  // a refused value warned about) before a graphical output.
   VsoGeometry geometry;
   geometry.wavelength = -1.0f;
   geometry.distance = -1.0f;
   vso_geometry_load(geometry, status);
   int retstat = 0;
-  fio_gui_out(fio_output_proposal(file_name, title), format, false, xmaxdat, ymaxdat, xstrelm,
-              ystrelm, xendelm, yendelm, x_axis, y_axis, data, variances, title, xlabel, ylabel,
-              zlabel, variances_exist, geometry.wavelength, geometry.distance, x_pixel_size, y_pixel_size,
+  fio_gui_out(fio_output_proposal(file_name, set.title), format, false, fio_write_view(set),
               state.output_file, retstat, status);
   fio_warn_failed_write(true, status);
 }
 
 void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,
-                 int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* x_axis, const float* y_axis, const float* data,
-                 const float* variances, const std::string& title, const std::string& xlabel,
-                 const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                 float, float, float x_pixel_size, float y_pixel_size, std::string& output_file,
-                 int& retstat, int& status) {
+                 const FioWriteView& view, std::string& output_file, int& retstat, int& status) {
   static constexpr const char* position = "Subroutine FIO_GUI_OUT V0.9";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  if (view.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (view.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
   retstat = 0;
   const std::string_view name = used_part(format);
   const std::string& in = input_file;
-  const auto tiff = [&](int bits) {
-    fio_out_tiff(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
-                 xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, bits, status);
-  };
+  const auto tiff = [&](int bits) { fio_out_tiff(true, in, view, bits, status); };
   if (name == "2-D ASCII") {
-    fio_out_2dascii(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                    retstat, status);
+    fio_out_2dascii(true, in, view, retstat, status);
   } else if (name == "BINARY") {
-    fio_out_binary(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
-                   xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, true, 2, retstat, status);
+    fio_out_binary(true, in, view, true, 2, retstat, status);
   } else if (name == "BSL/OTOKO") {
-    fio_out_bsl(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
-                xlabel, ylabel, zlabel, retstat, status);
+    fio_out_bsl(true, in, view, retstat, status);
   } else if (name == "ZELOPIN" || name == "GSAS" || name == "PowderCIF") {
     const auto writer = name == "ZELOPIN" ? fio_out_zelopin
                         : name == "GSAS"  ? fio_out_gsas
                                           : fio_out_powdercif;
-    writer(true, in, automatic, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis,
-           y_axis, data, variances, title, xlabel, ylabel, zlabel, variances_exist, output_file,
-           retstat, status);
+    writer(true, in, automatic, view, output_file, retstat, status);
   } else if (name == "DENZO MAR") {
-    fio_out_mar(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, retstat,
-                status);
+    fio_out_mar(true, in, view, retstat, status);
   } else if (name == "VENSO FORMAT") {
-    fio_out_venso(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, x_axis, y_axis,
-                  data, variances, title, xlabel, ylabel, zlabel, variances_exist, x_pixel_size,
-                  y_pixel_size, retstat, status);
+    fio_out_venso(true, in, view, retstat, status);
   } else if (name == "TARVO") {
-    fio_out_tarvo(true, in, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data, title,
-                  xlabel, ylabel, zlabel, x_pixel_size, y_pixel_size, output_file, retstat,
-                  status);
+    fio_out_tarvo(true, in, view, output_file, retstat, status);
   } else if (name == "SPREAD SHEET") {
-    fio_out_spread(true, in, automatic, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                   data, output_file, retstat, status);
+    fio_out_spread(true, in, automatic, view, output_file, retstat, status);
   } else if (name == "TIFF 8 BIT") {
     tiff(8);
   } else if (name == "TIFF 16 BIT") {

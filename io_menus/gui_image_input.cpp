@@ -10,8 +10,8 @@
 #include "formats/codecs/formats_kept.h"
 #include "formats/codecs/stream_io.h"
 #include "formats/dialogues/format_readers.h"
-#include "formats/dialogues/gui_image_io.h"
-#include "formats/dialogues/image_io.h"
+#include "io_menus/gui_image_io.h"
+#include "io_menus/image_io.h"
 #include "graphics/devices.h"
 #include "gui/file_selection.h"
 #include "gui/graphics_open.h"
@@ -130,31 +130,12 @@ GuiInputState& gui_input_state() { return vso_formats_kept().gui_input; }
 
 void warn(io_lines lines, int& status) { gs_fwarning(lines, status); }
 
-}  // namespace
-
-FioSeriesFormat::FioSeriesFormat(std::string format)
-    : outer_(std::exchange(gui_input_state().series_format, std::move(format))) {}
-
-FioSeriesFormat::~FioSeriesFormat() { gui_input_state().series_format = std::move(outer_); }
-
-std::string fio_input_format() { return gui_input_state().format; }
-
-void fio_input_image_size(int& width, int& height) {
-  const VsoFormatsKept::InputImage& image = vso_formats_kept().input_image;
-  width = image.width;
-  height = image.height;
-}
-
-void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
-                   int& status) {
-  static constexpr const char* position = "Subroutine FIO_GUI_INPUT V0.56";
-  if (st_bad(position, status)) return;
-  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
-  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+// The file of the step: the selection tool's (prompt lines at its top), the
+// given name, or the next of the sequence; with its format recognised into
+// the state (the sequence keeps the last one). False when nothing is to be
+// read: a cancel, a refusal (said), or a bad status.
+bool choose_file(io_lines prompt, int file_step, std::string& name, int& status) {
   GuiInputState& state = gui_input_state();
-  const bool input_options = file_step == 0;
-  std::string name = std::string(used_part(file_name));
-
   // A recognition that gives no format (its menu left or cancelled) ends
   // the input as a cancel does: nothing is read.
   const auto recognise = [&](int& s) {
@@ -175,30 +156,42 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
     int result = 0;
     std::string chosen = name;
     gs_fileselection(prompt, input_help, 1, 0, result, chosen, status);
-    if (status != st_good_value || result != 0) return;
+    if (status != st_good_value || result != 0) return false;
     name = std::string(used_part(chosen));
-    if (!recognise(status)) return;
-  } else if (file_step == fio_given_file) {
-    if (!recognise(status)) return;
+    return recognise(status);
+  }
+  if (file_step == fio_given_file) {
+    if (!recognise(status)) return false;
     int said = st_good_value;
     io_put(io_format("File format = %-80s\n", state.format.c_str()), said);
-  } else {
-    if (!state.sequence) {
-      static const std::string line[1] = {"CAN'T INPUT ANOTHER FILE IN AN UNDEFINED SEQUENCE"};
-      return warn(line, status);
-    }
-    std::string next;
-    int result = 0;
-    io_newfilename(name, file_step, 1, result, next, status);
-    if (status != st_good_value) return;
-    if (result != 0) {
-      const std::string lines[2] = {"FAILED TO FIND NEW \"SEQUENCE\" FILE:",
-                                    std::string(used_part(next)).substr(0, 80)};
-      return warn(lines, status);
-    }
-    name = std::string(used_part(next));
+    return true;
   }
+  if (!state.sequence) {
+    static const std::string line[1] = {"CAN'T INPUT ANOTHER FILE IN AN UNDEFINED SEQUENCE"};
+    warn(line, status);
+    return false;
+  }
+  std::string next;
+  int result = 0;
+  io_newfilename(name, file_step, 1, result, next, status);
+  if (status != st_good_value) return false;
+  if (result != 0) {
+    const std::string lines[2] = {"FAILED TO FIND NEW \"SEQUENCE\" FILE:",
+                                  std::string(used_part(next)).substr(0, 80)};
+    warn(lines, status);
+    return false;
+  }
+  name = std::string(used_part(next));
+  return true;
+}
 
+// The chosen file read in the state's format into `working` (a copy of the
+// set's description over its arrays), the state's overload value and the
+// whole image size updated. True when an image was read; a failure is told,
+// and leaves `set` as it was unless the read overwrote its values part-way.
+bool read_file(const std::string& name, int file_step, VsoDataSet& working, VsoDataSet& set,
+               int& status) {
+  GuiInputState& state = gui_input_state();
   if (file_step == 0) {
     static const std::string line[1] = {"INPUTTING DATA FROM FILE"};
     gs_fprompt(line, status);
@@ -210,19 +203,16 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
   if (chosen_format == nullptr) {
     io_write("WARNING: Unknown file format", status);
     state.retstat = -1;
-    return;
+    return false;
   }
 
-  // The reader fills a working copy of the set's description (the arrays
-  // are the set's); the set only takes it on success, so a failed read
-  // passes nothing off as new. A reader that gives no title leaves the
-  // file's name without its directory.
-  VsoDataSet working = set;
+  // A reader that gives no title leaves the file's name without its
+  // directory.
   working.title.clear();
   io_nodirpath(name, working.title, status);
   FioInputRead read;
   read.gui = true;
-  read.input_options = input_options;
+  read.input_options = file_step == 0;
   read.file_name = name;
   read.overload = chosen_format->overload == from_reader ? 1.7e38f : state.overload;
   fio_clear_arrays_overwritten();
@@ -247,7 +237,7 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
              said);
     set.defined = false;
   }
-  if (retstat == -1) return;
+  if (retstat == -1) return false;
   if (retstat != 0 && status == st_good_value) {
     const std::string lines[2] = {"WARNING: PROBLEM INPUTTING DATA FROM FILE:",
                                   name.substr(0, 80)};
@@ -258,33 +248,48 @@ void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDa
       io_note_loss(IoLoss::input, used_part(name), "");
       fio_stop_after_failed_input();
     }
-    return;
+    return false;
   }
-  if (failed) return;
+  if (failed) return false;
   float overload = read.overload;
   if (chosen_format->overload >= 0.0f) overload = chosen_format->overload;
   if (chosen_format->overload != not_set) state.overload = overload;
+  return true;
+}
 
+}  // namespace
+
+FioSeriesFormat::FioSeriesFormat(std::string format)
+    : outer_(std::exchange(gui_input_state().series_format, std::move(format))) {}
+
+FioSeriesFormat::~FioSeriesFormat() { gui_input_state().series_format = std::move(outer_); }
+
+std::string fio_input_format() { return gui_input_state().format; }
+
+void fio_input_image_size(int& width, int& height) {
+  const VsoFormatsKept::InputImage& image = vso_formats_kept().input_image;
+  width = image.width;
+  height = image.height;
+}
+
+void fio_gui_input(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,
+                   int& status) {
+  static constexpr const char* position = "Subroutine FIO_GUI_INPUT V0.56";
+  if (st_bad(position, status)) return;
+  if (set.xmaxdat < 1) return st_set(fio_bad_xdim, position, status);
+  if (set.ymaxdat < 1) return st_set(fio_bad_ydim, position, status);
+  std::string name = std::string(used_part(file_name));
+  if (!choose_file(prompt, file_step, name, status)) return;
+  // The reader fills a working copy of the set's description (the arrays
+  // are the set's); the set only takes it on success, so a failed read
+  // passes nothing off as new.
+  VsoDataSet working = set;
+  if (!read_file(name, file_step, working, set, status)) return;
+  GuiInputState& state = gui_input_state();
   file_name = name;
-  io_note_file_read(name);
-  set.xnumdat = working.xnumdat;
-  set.ynumdat = working.ynumdat;
-  set.title = working.title;
-  set.xlabel = working.xlabel;
-  set.ylabel = working.ylabel;
-  set.zlabel = working.zlabel;
-  set.x_pixel_size = working.x_pixel_size;
-  set.y_pixel_size = working.y_pixel_size;
-  set.defined = true;
+  fio_accept_input(name, state.format, state.overload, working, set, status);
   state.sequence = true;
-  fio_override_geometry(set.x_pixel_size, set.y_pixel_size, status);
   gs_set_idr(0.0f, 0.0f, static_cast<float>(set.xnumdat), static_cast<float>(set.ynumdat), status);
-  int result = 0;
-  io_set_rkeyvalue("#OVERLOAD_VALUE", state.overload, result, status);
-  io_set_keyvalue("#INPUT_FORMAT", static_cast<int>(state.format.size()), state.format, result,
-                  status);
-  io_set_rkeyvalue("X_PIXEL_SIZE", set.x_pixel_size, result, status);
-  io_set_rkeyvalue("Y_PIXEL_SIZE", set.y_pixel_size, result, status);
 }
 
 bool fio_gui_read(io_lines prompt, int file_step, std::string& file_name, VsoDataSet& set,

@@ -20,12 +20,8 @@ void fio_input(std::string& file_name, VsoDataSet& set, int& status);
 // them).
 void fio_stop_after_failed_input();
 
-// "OUTPUT DATA": format menu and writer for the region of interest.
-void fio_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
-                int ystrelm, int xendelm, int yendelm, const float* x_axis, const float* y_axis,
-                const float* data, const float* variances, const std::string& title,
-                const std::string& xlabel, const std::string& ylabel, const std::string& zlabel,
-                bool variances_exist, float x_pixel_size, float y_pixel_size, int& status);
+// "OUTPUT DATA": format menu and writer for the set's region of interest.
+void fio_output(const std::string& file_name, const VsoDataSet& set, int& status);
 
 // After a writer: a write that failed (the status of code 1010, of any
 // module) is a warning, not an error, since the writers keep the old file
@@ -43,3 +39,12 @@ void fio_in_help(bool gui, int& status);
 // the sample distance, the wavelength and the two pixel sizes (metres) of a
 // newly read image. Settings keep the values of earlier calls when absent.
 void fio_override_geometry(float& x_pixel_size, float& y_pixel_size, int& status);
+
+// The one step after a good input, at the keyboard and in the graphical
+// menus: the set takes the description the reader left in `read` (the size,
+// texts and pixel sizes; `read` may be the set itself) and is defined, the
+// file is noted as read, the geometry over-rides apply, and the image input
+// keys are stored: "#OVERLOAD_VALUE", "#INPUT_FORMAT", "X_PIXEL_SIZE" and
+// "Y_PIXEL_SIZE".
+void fio_accept_input(const std::string& file_name, const std::string& format, float overload,
+                      const VsoDataSet& read, VsoDataSet& set, int& status);

@@ -1,7 +1,7 @@
 // The help text on the input formats ("HELP" of "INPUT DATA").
 #include <string>
 
-#include "formats/dialogues/image_io.h"
+#include "io_menus/image_io.h"
 #include "gui/messages.h"
 #include "services/pager.h"
 #include "services/status.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "formats/codecs/image_view.h"
 #include "formats/codecs/output_names.h"
 #include "services/data_set.h"
 #include "services/line_input.h"
@@ -62,23 +63,14 @@ VsoDataSet fio_scratch_set(int xmaxdat, int ymaxdat, float* x_axis, float* y_axi
 // "CANCEL" sets the user escape.
 void fio_inp_output(std::string& format, int& status);
 
-// "OUTPUT": the format menu, then the writer on the region of interest.
+// "OUTPUT": the format menu, then the writer on the set's region of
+// interest.
 // "CANCEL" writes nothing and leaves the status good.
-void fio_gui_output(const std::string& file_name, int xmaxdat, int ymaxdat, int xstrelm,
-                    int ystrelm, int xendelm, int yendelm, const float* x_axis,
-                    const float* y_axis, const float* data, const float* variances,
-                    const std::string& title, const std::string& xlabel,
-                    const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                    float x_pixel_size, float y_pixel_size, int& status);
+void fio_gui_output(const std::string& file_name, const VsoDataSet& set, int& status);
 
 // The writer of a named output format ("2-D ASCII", "TIFF 16 BIT", ...);
 // `automatic` writes without questions where the writer can. retstat 0
 // done, 1 the file could not be opened, 2 an error during output (each
 // shown in a warning box). A name of no writer writes nothing.
 void fio_gui_out(const std::string& input_file, const std::string& format, bool automatic,
-                 int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const float* x_axis, const float* y_axis, const float* data,
-                 const float* variances, const std::string& title, const std::string& xlabel,
-                 const std::string& ylabel, const std::string& zlabel, bool variances_exist,
-                 float wavelength, float distance, float x_pixel_size, float y_pixel_size,
-                 std::string& output_file, int& retstat, int& status);
+                 const FioWriteView& view, std::string& output_file, int& retstat, int& status);
