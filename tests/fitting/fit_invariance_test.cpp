@@ -262,40 +262,54 @@ struct Row {
   int scales;  // 0 the builder's, 1 all times 1000, 2 alternately times 1e-3 and 1e3
 };
 
+const Row scale_rows[] = {
+    {"data x 1", 1.0, 0.0, 0},          {"data x 1e-6", 1e-6, 0.0, 0},
+    {"data x 1e6", 1e6, 0.0, 0},        {"data + 1e4", 1.0, 1e4, 0},
+    {"scale factors x 1000", 1.0, 0.0, 1}, {"scale factors mixed", 1.0, 0.0, 2},
+    {"data x 1e-6, scale factors mixed", 1e-6, 0.0, 2},
+};
+
+// A value of the truth, the reference or the start in the row's units: the
+// coefficient (0,0) counts a quarter, so an offset adds four times it.
+double in_units(const Row& row, const double* p, int k) {
+  if (k == 0) return row.scale * p[0] + 4.0 * row.offset;
+  return (k >= 1 && k <= 3) || k == 6 ? row.scale * p[k] : p[k];
+}
+
+// A reference error in the row's units (an offset moves no error).
+double error_in_units(const Row& row, const double* e, int k) {
+  return k == 0 ? row.scale * e[0] : in_units(row, e, k);
+}
+
+// The model started at the table's start in the row's units, with the row's
+// scale factors.
+VsoFitModel row_model(const Row& row, int& status) {
+  double start[np];
+  for (int k = 0; k < np; ++k) start[k] = in_units(row, table_start, k);
+  VsoFitModel m = built_model(start, status);
+  for (int k = 0; k < m.total_params; ++k) {
+    if (row.scales == 1) m.scales[k] *= 1000.0f;
+    if (row.scales == 2) m.scales[k] *= k % 2 == 0 ? 1e-3f : 1e3f;
+  }
+  return m;
+}
+
 TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
   const Reference& ref = reference();
-  const Row rows[] = {
-      {"data x 1", 1.0, 0.0, 0},          {"data x 1e-6", 1e-6, 0.0, 0},
-      {"data x 1e6", 1e6, 0.0, 0},        {"data + 1e4", 1.0, 1e4, 0},
-      {"scale factors x 1000", 1.0, 0.0, 1}, {"scale factors mixed", 1.0, 0.0, 2},
-      {"data x 1e-6, scale factors mixed", 1e-6, 0.0, 2},
-  };
-  for (const Row& row : rows) {
+  for (const Row& row : scale_rows) {
     SCOPED_TRACE(row.name);
-    // The truth, the reference and the start in the row's units: the
-    // coefficient (0,0) counts a quarter, so an offset adds four times it.
-    auto in_units = [&](const double* p, int k) {
-      if (k == 0) return row.scale * p[0] + 4.0 * row.offset;
-      return (k >= 1 && k <= 3) || k == 6 ? row.scale * p[k] : p[k];
-    };
-    double start[np];
-    for (int k = 0; k < np; ++k) start[k] = in_units(table_start, k);
     int status = good_status();
-    VsoFitModel m = built_model(start, status);
+    VsoFitModel m = row_model(row, status);
     ASSERT_EQ(status, st_good_value);
     ASSERT_EQ(m.total_params, np);
-    for (int k = 0; k < np; ++k) {
-      if (row.scales == 1) m.scales[k] *= 1000.0f;
-      if (row.scales == 2) m.scales[k] *= k % 2 == 0 ? 1e-3f : 1e3f;
-    }
     Image image(row.scale, row.offset);
     const Fitted f = fit(image, m);
     ASSERT_EQ(f.status, st_good_value) << f.out;
     EXPECT_EQ(f.outcome.end, VsoFitEnd::fitted) << f.out;
     EXPECT_EQ(f.out.find("WARNING"), std::string::npos) << f.out;
     for (int k = 0; k < np; ++k) {
-      const double value = in_units(ref.values.data(), k);
-      const double error = k == 0 ? row.scale * ref.errors[0] : in_units(ref.errors.data(), k);
+      const double value = in_units(row, ref.values.data(), k);
+      const double error = error_in_units(row, ref.errors.data(), k);
       const double off = (f.model.values[k] - value) / error;
       EXPECT_LT(std::fabs(off), 0.05) << f.model.names[k] << " " << f.model.values[k]
                                       << " against " << value << " +- " << error;
@@ -312,27 +326,12 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
 // their starts: today only the rows "data x 1" and "data + 1e4" pass.
 TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
   const Reference& ref = reference();
-  const Row rows[] = {
-      {"data x 1", 1.0, 0.0, 0},          {"data x 1e-6", 1e-6, 0.0, 0},
-      {"data x 1e6", 1e6, 0.0, 0},        {"data + 1e4", 1.0, 1e4, 0},
-      {"scale factors x 1000", 1.0, 0.0, 1}, {"scale factors mixed", 1.0, 0.0, 2},
-      {"data x 1e-6, scale factors mixed", 1e-6, 0.0, 2},
-  };
-  for (const Row& row : rows) {
+  for (const Row& row : scale_rows) {
     SCOPED_TRACE(row.name);
-    auto in_units = [&](const double* p, int k) {
-      if (k == 0) return row.scale * p[0] + 4.0 * row.offset;
-      return (k >= 1 && k <= 3) || k == 6 ? row.scale * p[k] : p[k];
-    };
-    double start[np];
-    for (int k = 0; k < np; ++k) start[k] = in_units(table_start, k);
     int status = good_status();
-    VsoFitModel m = built_model(start, status);
+    VsoFitModel m = row_model(row, status);
     ASSERT_EQ(status, st_good_value);
-    for (int k = 0; k < np; ++k) {
-      if (row.scales == 1) m.scales[k] *= 1000.0f;
-      if (row.scales == 2) m.scales[k] *= k % 2 == 0 ? 1e-3f : 1e3f;
-    }
+    ASSERT_EQ(m.total_params, np);
     Image image(row.scale, row.offset);
     const VsoFitEvaluation e = vso_fit_evaluation(m, geometry(), image.x.data(), image.y.data());
     std::vector<float> p(m.values.begin(), m.values.begin() + np);
@@ -349,8 +348,8 @@ TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndSca
     ASSERT_EQ(status, st_good_value) << out;
     EXPECT_LE(result, 0) << out;
     for (int k = 0; k < np; ++k) {
-      const double value = in_units(ref.values.data(), k);
-      const double error = k == 0 ? row.scale * ref.errors[0] : in_units(ref.errors.data(), k);
+      const double value = in_units(row, ref.values.data(), k);
+      const double error = error_in_units(row, ref.errors.data(), k);
       EXPECT_LT(std::fabs((p[k] - value) / error), 0.05)
           << m.names[k] << " " << p[k] << " against " << value << " +- " << error;
     }

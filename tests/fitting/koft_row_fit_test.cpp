@@ -85,21 +85,28 @@ void koft_fill(KoftArrays& a, int rows, KoftTruth (*truth)(int)) {
   }
 }
 
-// A constant background (order 0) and one Gaussian started off the truth.
-VsoKoftModel koft_start_model(float centre, float height, float sigma) {
+// One feature on a constant background (order 0), started from `v` with the
+// scale factors `s` and the level `level`, initialised on `row`.
+VsoKoftModel koft_one_feature_model(int type, const float* v, const float* s, float level,
+                                    int row) {
   VsoKoftModel m;
-  const float v[3] = {centre, height, sigma}, s[3] = {1.0f, std::sqrt(height), 0.5f};
-  EXPECT_TRUE(vso_koft_append_feature(m, vso_koft_gaussian, v, s));
-  const float c[1] = {3.0f}, cs[1] = {0.1f};
+  EXPECT_TRUE(vso_koft_append_feature(m, type, v, s));
+  const float c[1] = {level}, cs[1] = {0.1f};
   EXPECT_TRUE(vso_koft_append_polynomial(m, 0, c, cs));
   m.defined = true;
-  m.initialisation_row = 2;
+  m.initialisation_row = row;
   VsoKoftBlock& b = m.block;
   b.num_features = m.num_features;
   b.polynomial_order = 0;
   b.polynomial_xmin = 0.0f;
   b.polynomial_xmax = 1.0f;
   return m;
+}
+
+// A constant background (order 0) and one Gaussian started off the truth.
+VsoKoftModel koft_start_model(float centre, float height, float sigma) {
+  const float v[3] = {centre, height, sigma}, s[3] = {1.0f, std::sqrt(height), 0.5f};
+  return koft_one_feature_model(vso_koft_gaussian, v, s, 3.0f, 2);
 }
 
 KoftTruth three_rows(int r) { return {40.0 + 5.0 * r, 20.0 + 10.0 * r, 2.5 + 0.5 * r}; }
@@ -571,20 +578,8 @@ void koft_lorentzian_rows(KoftArrays& a, int rows, std::uint64_t seed) {
 }
 
 VsoKoftModel koft_lorentzian_model(const float* start) {
-  VsoKoftModel m;
-  const float v[3] = {start[0], start[1], start[2]};
   const float s[3] = {1.0f, 10.0f, 0.5f};
-  EXPECT_TRUE(vso_koft_append_feature(m, vso_koft_lorentzian, v, s));
-  const float c[1] = {start[3]}, cs[1] = {0.1f};
-  EXPECT_TRUE(vso_koft_append_polynomial(m, 0, c, cs));
-  m.defined = true;
-  m.initialisation_row = 1;
-  VsoKoftBlock& b = m.block;
-  b.num_features = m.num_features;
-  b.polynomial_order = 0;
-  b.polynomial_xmin = 0.0f;
-  b.polynomial_xmax = 1.0f;
-  return m;
+  return koft_one_feature_model(vso_koft_lorentzian, start, s, start[3], 1);
 }
 
 TEST(KoftRowFit, SoundLorentzianRowsStartedFiveErrorsOffFitAtTheDefaultBudget) {
