@@ -534,6 +534,10 @@ TEST(CakeKernel, BuildingCallAndKeptGeometryGiveTheSameBits) {
       {"conserved, region off the corner",
        [](Call& c) { c.conserve = true, c.xs = 7, c.ys = 11, c.xe = 101, c.ye = 90; }},
       {"bins narrower than a pixel", [](Call& c) { c.nr = 110, c.outer = 0.0006f; }},
+      // No pixel reaches a third radial bin: whole and split pixels add
+      // two radial parts each.
+      {"cake, bins wider than the pixels",
+       [](Call& c) { c.nr = 20, c.na = 90, c.start = -3.1415925f, c.end = 3.1415925f; }},
   };
   for (const Arrangement& a : arrangements) {
     SCOPED_TRACE(a.name);
