@@ -18,6 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "diffraction/integration/cake_bin_shares.h"
 #include "diffraction/integration/cake_kept_geometry.h"
@@ -233,6 +236,9 @@ class BlockShares {
   // of the six are +0.
   template <bool weights, bool third>
   void add_split(int m, int t) {
+#if defined(__x86_64__)
+    if constexpr (!weights && !third) return add_split_four(m, t);
+#endif
     const float value = s_.value[m];
     const float fr[3] = {s_.f0[m], s_.f1[m], s_.f2[m]};
     const float fa[2] = {split_.fa0[t], split_.fa1[t]};
@@ -247,6 +253,27 @@ class BlockShares {
       }
     }
   }
+
+#if defined(__x86_64__)
+  // add_split's four parts of two radial by two azimuthal bins worked out
+  // side by side (the products, shares and their masks each in one
+  // instruction, as part_of has them lane by lane), then added one bin at a
+  // time in add_split's order.
+  [[gnu::always_inline]] inline void add_split_four(int m, int t) {
+    const __m128 fr = _mm_setr_ps(s_.f0[m], s_.f1[m], s_.f0[m], s_.f1[m]);
+    const __m128 fa = _mm_setr_ps(split_.fa0[t], split_.fa0[t], split_.fa1[t], split_.fa1[t]);
+    const __m128 f = _mm_mul_ps(fr, fa);
+    const __m128 share = _mm_and_ps(_mm_mul_ps(_mm_set1_ps(s_.value[m]), f),
+                                    _mm_cmpgt_ps(f, _mm_setzero_ps()));
+    const __m128d lo = _mm_cvtps_pd(share), hi = _mm_cvtps_pd(_mm_movehl_ps(share, share));
+    double* bin = sums_ + split_index_[t];
+    double* next = bin + stride_;
+    _mm_store_sd(bin, _mm_add_sd(_mm_load_sd(bin), lo));
+    _mm_store_sd(bin + 1, _mm_add_sd(_mm_load_sd(bin + 1), _mm_unpackhi_pd(lo, lo)));
+    _mm_store_sd(next, _mm_add_sd(_mm_load_sd(next), hi));
+    _mm_store_sd(next + 1, _mm_add_sd(_mm_load_sd(next + 1), _mm_unpackhi_pd(hi, hi)));
+  }
+#endif
 
   template <bool weights>
   [[gnu::noinline]] void add_general(const Stretch& st, int m) {
