@@ -152,21 +152,15 @@ class BlockShares {
   // A split pixel over exactly two azimuth bins j1 and j1 + 1 with a usual
   // radial extent takes the parts min(1, (j1 - s2) / w2) and
   // min(1, (e2 - j1) / w2) of its azimuthal extent, as vso_bin_part gives
-  // them, and the index of its first bin in bin j1; the others go the
-  // general road.
+  // them; the others go the general road.
   void plan_splits() {
     if (splits_ == 0) return;
     split_parts(azimuthal_ + az0_, splits_, na_, split_);
-    for (int k = 0; k < stretch_count_; ++k) {
-      const Stretch& st = stretches_[k];
-      if (!st.split) continue;
-      for (int m = st.m0, t = st.base; m < st.m1; ++m, ++t) {
-        split_.usual[t] &= static_cast<std::int32_t>(s_.road[m] == whole);
-        split_index_[t] =
-            static_cast<std::int32_t>((split_.j1[t] - 1 - b_.jlo) * stride_ - (b_.ilo + 1)) +
-            s_.i1[m];
-      }
-    }
+  }
+
+  // The index of split pixel m's (t-th of the chunk's) first bin in bin j1.
+  std::ptrdiff_t split_at(int m, int t) const {
+    return (split_.j1[t] - 1 - b_.jlo) * stride_ - (b_.ilo + 1) + s_.i1[m];
   }
 
   template <bool weights, bool checked, bool third>
@@ -225,7 +219,7 @@ class BlockShares {
   template <bool weights, bool third = true>
   [[gnu::always_inline]] inline void add_split_pixel(const Stretch& st, int m) {
     const int t = st.base + (m - st.m0);
-    if (split_.usual[t] != 0) [[likely]]
+    if (split_.usual[t] != 0 && s_.road[m] == whole) [[likely]]
       add_split<weights, third>(m, t);
     else
       add_general<weights>(st, m);
@@ -242,7 +236,7 @@ class BlockShares {
     const float value = s_.value[m];
     const float fr[3] = {s_.f0[m], s_.f1[m], s_.f2[m]};
     const float fa[2] = {split_.fa0[t], split_.fa1[t]};
-    std::ptrdiff_t at = split_index_[t];
+    std::ptrdiff_t at = split_at(m, t);
     for (int j = 0; j < 2; ++j, at += stride_) {
       double* bin = sums_ + at;
       double* w = weights ? wsums_ + at : nullptr;
@@ -266,7 +260,7 @@ class BlockShares {
     const __m128 share = _mm_and_ps(_mm_mul_ps(_mm_set1_ps(s_.value[m]), f),
                                     _mm_cmpgt_ps(f, _mm_setzero_ps()));
     const __m128d lo = _mm_cvtps_pd(share), hi = _mm_cvtps_pd(_mm_movehl_ps(share, share));
-    double* bin = sums_ + split_index_[t];
+    double* bin = sums_ + split_at(m, t);
     double* next = bin + stride_;
     _mm_store_sd(bin, _mm_add_sd(_mm_load_sd(bin), lo));
     _mm_store_sd(bin + 1, _mm_add_sd(_mm_load_sd(bin + 1), _mm_unpackhi_pd(lo, lo)));
@@ -314,7 +308,6 @@ class BlockShares {
   int stretch_count_ = 0;
   int splits_ = 0;
   SplitParts split_;
-  std::int32_t split_index_[chunk];  // a split pixel's first bin in bin j1
 };
 
 // Shares the pixels' values over the sums of `count` blocks (one or two)
