@@ -34,6 +34,7 @@
 #include "services/menu_choice.h"
 #include "services/pager.h"
 #include "services/prompts.h"
+#include "services/reset_question.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -421,12 +422,8 @@ void vso_fit(VsoDataSet& current, VsoDataSet& memory, int& status) {
     }
     st_out(status);
     if (status != st_good_value) {
-      int prompt_status = st_good_value;
-      bool reset = true;
-      const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
-      const std::string bad[1] = {"Enter YES or NO"};
-      io_inpl(false, false, true, true, "RESET \"status\"", help, bad, reset, prompt_status);
-      if (!reset || prompt_status != st_good_value) return;
+      // NO leaves with the error standing: the run ends with it.
+      if (!io_reset_answered_yes(position)) return;
       st_def_system(status);
     }
   }

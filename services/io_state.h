@@ -42,6 +42,11 @@ struct IoDbdb {
   // The graphical menu asking polls (automatic input): it goes on by
   // itself when no answer comes.
   bool polling_menu = false;
+  // The question on a bad status was answered NO: the run ends with the
+  // error, and no later question on it reads a line.
+  bool reset_refused = false;
+  // The input ended while that question waited: the error was not reset.
+  bool reset_unanswered = false;
 };
 
 extern IoDbdb io_dbdb;

@@ -23,6 +23,7 @@
 #include "services/pager.h"
 #include "services/pi.h"
 #include "services/prompts.h"
+#include "services/reset_question.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/text_to_number.h"
@@ -513,12 +514,8 @@ void vso_calculator(int& status) {
     }
     if (status == st_good_value) continue;
     st_out(status);
-    int own = st_good_value;
-    bool reset = true;
-    static const std::string reset_help[] = {"YES: to reset \"status\" value, other exit program"};
-    static const std::string reset_error[] = {"Enter YES or NO"};
-    io_inpl(false, false, false, true, "RESET \"status\"", reset_help, reset_error, reset, own);
-    if (own != st_good_value || !reset) return;
+    // NO leaves with the error standing: the run ends with it.
+    if (!io_reset_answered_yes("Subroutine VSO_CALCULATOR V0.14")) return;
     st_def_system(status);
   }
 }

@@ -17,6 +17,7 @@
 #include "series/series_interfaces.h"
 #include "services/data_set.h"
 #include "services/io_state.h"
+#include "services/reset_question.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -217,6 +218,13 @@ void after_choice(GsPass& p, int& status) {
   TopMenuCall& k = call_of(p);
   const bool stopped = io_dbdb.input_stops != k.input_stops;
   k.input_stops = io_dbdb.input_stops;
+  // NO answered the question on a bad status further in (a keyboard menu or
+  // a sub-menu of it), which told the error: the run ends with it.
+  if (io_dbdb.reset_refused) {
+    st_def_system(status);
+    p.carry_on = false;
+    return;
+  }
   // An error met by a macro (or stream) that the keyboard loop gave this
   // menu, or one that stopped it: the keyboard loop reports it, stops the
   // input and asks, at the terminal, where a run left alone ends in order;
@@ -242,7 +250,7 @@ void after_choice(GsPass& p, int& status) {
   const int stops = io_dbdb.input_stops;
   bool reset = false, answered = false;
   if (io_dbdb.inmacro) {
-    reset = vso_reset_answered_yes();
+    reset = io_reset_answered_yes("Subroutine VSO_GUI V0.9");
     answered = io_dbdb.input_stops == stops;
   }
   if (io_dbdb.end_of_input) {
@@ -259,7 +267,7 @@ void after_choice(GsPass& p, int& status) {
   if (reset) {
     st_def_system(status);
   } else {
-    vso_shell_kept().error_not_reset = true;
+    io_dbdb.reset_refused = true;
     p.carry_on = false;
   }
 }

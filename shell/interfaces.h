@@ -28,12 +28,6 @@ void vso_stop_running_input(std::string_view macro_line, std::string_view stream
 // vso_stop_running_input with the lines of a bad status.
 void vso_stop_on_bad_status();
 
-// Asks whether to reset a bad status, under a status of its own so that the
-// question can be asked at all; typed, a user escape keeps YES. From a macro
-// or the command stream the next line answers, at the keyboard and in the
-// graphical top menu alike: YES goes on, NO ends the run, and any other line
-// stops the input at once, its later lines written for a run that answered.
-bool vso_reset_answered_yes();
 
 // Sets the `gui` flag of the shell state for the length of one nested call
 // of the other interface and gives the caller its own value back afterwards.

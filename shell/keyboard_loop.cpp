@@ -9,11 +9,9 @@
 #include "services/io_state.h"
 #include "services/macros.h"
 #include "services/menu_choice.h"
-#include "services/prompts.h"
+#include "services/reset_question.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
-#include "services/text_to_number.h"
-#include "services/tokens.h"
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
 #include "shell/interfaces.h"
@@ -96,27 +94,6 @@ void vso_stop_on_bad_status() {
       "ERROR: Bad \"status\" occured during a sequence. Sequence terminated.");
 }
 
-bool vso_reset_answered_yes() {
-  int question_status = st_good_value;
-  bool reset = true;
-  const std::string help[1] = {"YES: to reset \"status\" value, other exit program"};
-  const std::string error[1] = {"Enter YES or NO"};
-  if (!io_dbdb.inmacro || io_dbdb.end_of_input) {
-    io_inpl(false, false, true, true, "RESET \"status\"", help, error, reset, question_status);
-    return reset;
-  }
-  // "?" or HELP shows the help, and the line after it answers.
-  std::string answer = "YES";
-  io_inptoken(true, "RESET \"status\"", help, error, 12, answer, question_status);
-  if (question_status != st_good_value) return reset;
-  bool found = false;
-  io_toktl(answer, found, reset, question_status);
-  if (found) return reset;
-  io_stop_on_refused_line("is no answer to \"RESET \"status\"\"", "Subroutine VSO_KEYBOARD V0.9",
-                          question_status);
-  return true;
-}
-
 void vso_keyboard(VsoShellState& s, int& status) {
   constexpr const char* position = "Subroutine VSO_KEYBOARD V0.9";
   if (!vso_dimensions_ok(position, s.current, status)) return;
@@ -149,7 +126,6 @@ void vso_keyboard(VsoShellState& s, int& status) {
       st_def_system(status);
       command = "SEQUENCE";
     }
-    const int stops_before = io_dbdb.input_stops;
     // Input that ends while the command asks leaves it not carried out.
     io_dbdb.inside_command = true;
     vso_keysub(helps, s, command, display_command, graphics_type, precondition, continue_loop,
@@ -159,6 +135,12 @@ void vso_keyboard(VsoShellState& s, int& status) {
     // command ended, which is no error.
     if (status == st_noanswer_value) st_def_system(status);
     if (input_ended(status)) break;
+    if (io_dbdb.reset_refused) {
+      // NO answered the question inside the command, which told the error:
+      // the run ends with it, no line more read.
+      st_def_system(status);
+      break;
+    }
     st_out(status);
 
     if (status != st_good_value) {
@@ -170,17 +152,8 @@ void vso_keyboard(VsoShellState& s, int& status) {
       // A sequence's lines were written for each file of a run that
       // worked: it ends there, as its macro does.
       if (st_errorcode(status) == st_code_macro || io_dbdb.sequence_run) vso_stop_on_bad_status();
-      const bool answerable = !io_dbdb.end_of_input;
-      if (vso_reset_answered_yes()) {
-        st_def_system(status);
-      } else {
-        vso_shell_kept().error_not_reset = true;
-        continue_loop = false;
-        st_def_system(status);
-      }
-      // Nobody was left to answer: the error stands, whatever the default.
-      if (answerable && io_dbdb.end_of_input && io_dbdb.input_stops == stops_before)
-        vso_shell_kept().unanswered_error = true;
+      if (!io_reset_answered_yes(position)) continue_loop = false;
+      st_def_system(status);
       if (input_ended(status)) break;
     }
 
@@ -198,5 +171,6 @@ void vso_keyboard(VsoShellState& s, int& status) {
     }
   } while (continue_loop);
 
-  if (s.gui) io_write("INFO: Control transferred to graphics window", status);
+  if (s.gui && !io_dbdb.reset_refused)
+    io_write("INFO: Control transferred to graphics window", status);
 }

@@ -285,9 +285,9 @@ int vso_closing_line(int& status) {
     line = "WARNING: Input was stopped by an error: the run ends with exit status 1";
   else if (io_dbdb.input_ran_out > 0)
     line = "WARNING: The input ran out inside a command: the run ends with exit status 1";
-  else if (kept.error_not_reset)
+  else if (io_dbdb.reset_refused)
     line = "WARNING: An error was not reset: the run ends with exit status 1";
-  else if (kept.unanswered_error)
+  else if (kept.unanswered_error || io_dbdb.reset_unanswered)
     line = "WARNING: An error was left unanswered: the run ends with exit status 1";
   else if (io_loss_count() > 0) {
     line = "WARNING: The run finished, but something was lost: exit status 2";

@@ -134,11 +134,9 @@ struct VsoShellKept {
   TopMenu top_menu;
   // The main program's state for the run.
   VsoShellState main_state;
-  // The input ended while the question on a bad status waited: nobody reset
-  // the error, so the run does not end as a clean one.
+  // The run ended with a bad status nobody reset, so it does not end as a
+  // clean one (the question's own endings are in io_dbdb).
   bool unanswered_error = false;
-  // The RESET question was answered NO: the run ends with the error.
-  bool error_not_reset = false;
 };
 
 // The record of the run.

@@ -29,6 +29,7 @@
 #include "services/menu_choice.h"
 #include "services/pager.h"
 #include "services/prompts.h"
+#include "services/reset_question.h"
 #include "services/settings_store.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
@@ -536,15 +537,6 @@ void release_arrays() {
   s.function = VsoDistortionFunction{};
 }
 
-bool reset_answered_yes() {
-  int own = st_good_value;
-  bool reset = true;
-  static const std::string help[] = {"YES: to reset \"status\" value, other exit program"};
-  static const std::string error[] = {"Enter YES or NO"};
-  io_inpl(true, false, true, true, "RESET \"status\"", help, error, reset, own);
-  return reset;
-}
-
 }  // namespace
 
 void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& memory,
@@ -609,11 +601,11 @@ void vso_calibration(std::string& file_name, VsoDataSet& current, VsoDataSet& me
       }
     }
     st_out(status);
+    // NO leaves with the error standing (nor is DESTROY asked): the run ends
+    // with it.
     if (status != st_good_value) {
-      if (reset_answered_yes())
-        st_def_system(status);
-      else
-        going = false;
+      if (!io_reset_answered_yes(position)) return;
+      st_def_system(status);
     }
   }
 

@@ -11,6 +11,7 @@
 #include "services/number_text.h"
 #include "services/pi.h"
 #include "services/prompts.h"
+#include "services/reset_question.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 
@@ -137,13 +138,8 @@ void vso_bragg(int& status) {
     }
     st_out(status);
     if (status != st_good_value) {
-      int question = st_good_value;
-      bool reset = true;
-      const std::string reset_help[] = {"YES: to reset \"status\" value, other exit program"};
-      const std::string reset_error[] = {"Enter YES or NO"};
-      io_inpl(true, false, true, true, "RESET \"status\"", reset_help, reset_error, reset,
-              question);
-      if (!reset || question != st_good_value) return;
+      // NO leaves with the error standing: the run ends with it.
+      if (!io_reset_answered_yes(position)) return;
       st_def_system(status);
     }
   }

@@ -5,6 +5,7 @@
 // output, an input file or a file to load, each counted and named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/diffraction/calibrant_scene.h"
@@ -35,6 +37,10 @@ struct Ending {
   std::vector<std::string> present = {};     // files left afterwards
   std::vector<std::string> absent = {};      // files not written
   std::map<std::string, std::vector<std::string>> file_has = {};  // texts in a file
+  std::vector<std::string> not_shown = {};   // texts the run must not show
+  // The error was a user escape at a question, which tells its STATUS line
+  // once before the question on it.
+  bool escape_told = false;
 };
 
 using namespace e2e_lines;
@@ -48,8 +54,8 @@ const char* const ran_out = "WARNING: The input ran out inside a command: the ru
 const char* const lost = "WARNING: The run finished, but something was lost: exit status 2; ";
 const char* const stream_stop = "       The command stream is stopped and the run ends.";
 
-void check_ending(const Ending& e, const std::map<std::string, std::string>& env = {},
-                  long file_size_limit = 0) {
+VensoResult check_ending(const Ending& e, const std::map<std::string, std::string>& env = {},
+                         long file_size_limit = 0) {
   SCOPED_TRACE(e.name);
   VensoRun run;
   run.args = e.args;
@@ -58,8 +64,9 @@ void check_ending(const Ending& e, const std::map<std::string, std::string>& env
   run.env = env;
   run.file_size_limit = file_size_limit;
   run.timeout = std::chrono::seconds(60);
-  const VensoResult r = run_venso(run);
-  ASSERT_FALSE(r.timed_out) << "waited instead of ending:\n" << r.out;
+  VensoResult r = run_venso(run);
+  EXPECT_FALSE(r.timed_out) << "waited instead of ending:\n" << r.out;
+  if (r.timed_out) return r;
   EXPECT_EQ(r.exit_code, e.exit_code) << r.out;
   std::vector<std::string> in_order = e.expect;
   in_order.push_back(e.closing);
@@ -76,12 +83,18 @@ void check_ending(const Ending& e, const std::map<std::string, std::string>& env
     for (std::size_t at = r.out.find(c); at != std::string::npos; at = r.out.find(c, at + 1))
       ++closings;
   EXPECT_EQ(closings, 1u) << r.out;
-  // A stop says its own clear lines; no internal trace of it.
-  if (e.exit_code == 1 && e.closing != "WARNING: An error was not reset") {
-    EXPECT_EQ(r.out.find("STATUS: The \"status\" value is set to the user escape"),
-              std::string::npos)
-        << r.out;
+  // A stop says its own clear lines; no internal trace of it. An escape
+  // that made the error is told once, however the question was answered.
+  if (e.escape_told || (e.exit_code == 1 && e.closing != "WARNING: An error was not reset")) {
+    const std::string trace = "STATUS: The \"status\" value is set to the user escape";
+    std::size_t traces = 0;
+    for (std::size_t at = r.out.find(trace); at != std::string::npos;
+         at = r.out.find(trace, at + 1))
+      ++traces;
+    EXPECT_EQ(traces, e.escape_told ? 1u : 0u) << r.out;
   }
+  for (const std::string& text : e.not_shown)
+    EXPECT_EQ(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   for (const std::string& name : e.present) EXPECT_TRUE(r.exists(name)) << name << "\n" << r.out;
   for (const std::string& name : e.absent) EXPECT_FALSE(r.exists(name)) << name << "\n" << r.out;
   // No new file half written is left beside an output, whatever became of it.
@@ -92,10 +105,12 @@ void check_ending(const Ending& e, const std::map<std::string, std::string>& env
         EXPECT_NE(left.rfind(name + ".", 0), 0u) << left << " left beside " << name;
   }
   for (const auto& [name, texts] : e.file_has) {
-    ASSERT_TRUE(r.exists(name)) << name;
+    EXPECT_TRUE(r.exists(name)) << name;
+    if (!r.exists(name)) continue;
     const std::string content = r.file(name);
     EXPECT_EQ(find_in_order(content, texts), texts.size()) << name << ":\n" << content;
   }
+  return r;
 }
 
 TEST(RunEndings, CleanRunsOfEachKindEndWithStatusZero) {
@@ -174,6 +189,82 @@ TEST(RunEndings, AStoppedInputOrAnUnresetErrorEndsWithStatusOne) {
        {}, {"ok.vso"}},
   };
   for (const Ending& e : rows) check_ending(e);
+}
+
+// The question on a bad status inside a sub-menu answers as the main
+// menu's, one rule: YES goes on in the sub-menu, NO ends the run with the
+// error (no line more read, nor the question asked again on the way out),
+// any other line stops the input at once, ? gives the help first. The
+// error is a user escape at a question of the sub-menu.
+struct SubMenuError {
+  const char* name;
+  std::string to_error;  // from the start to the escape
+  std::string to_leave;  // the lines that leave the sub-menu after YES
+};
+
+std::vector<SubMenuError> sub_menu_errors() {
+  const std::string escape = "\\\\\n";
+  return {
+      {"the calculator", blank_data + "CALCULATOR\n2\nVARIABLE\n" + escape, "QUIT\n"},
+      {"the FIT sub-menu", blank_data + "FIT\nSAVE MODEL\n" + escape, "EXIT\n"},
+      {"the calibration sub-menu", blank_data + "CALIBRATION\nINPUT SPATIAL FUNCTION\n" + escape,
+       "EXIT\nNO\n"},
+      {"the Bragg calculator", blank_data + "BRAGGS' EQUATION\nD-SPACING\n" + escape, "QUIT\n"},
+  };
+}
+
+TEST(RunEndings, ASubMenusResetQuestionAnswersAsTheMainMenus) {
+  const std::string reset = "RESET \"status\" [YES]:";
+  for (const SubMenuError& m : sub_menu_errors()) {
+    SCOPED_TRACE(m.name);
+    const auto answer_line = std::count(m.to_error.begin(), m.to_error.end(), '\n') + 1;
+    const std::string then = m.to_leave + write_ok + leave;
+    // What the line after the answer would show, had it been read.
+    const std::string next_read = ":" + m.to_leave.substr(0, m.to_leave.find('\n')) + "\n";
+    // Each row with the number of times the question is put.
+    const std::pair<Ending, std::size_t> rows[] = {
+        {{"YES goes on", stream, {}, m.to_error + "YES\n" + then, 0, clean,
+          {reset + "YES", "OUTPUT FILE NAME [venso.vso]:ok.vso"}, {"ok.vso"}, {}, {}, {}, true},
+         1},
+        {{"? gives the help, then YES goes on", stream, {}, m.to_error + "?\nYES\n" + then, 0,
+          clean, {reset + "?", "YES: to reset \"status\" value, other exit program", reset + "YES"},
+          {"ok.vso"}, {}, {}, {}, true},
+         2},
+        {{"NO ends the run, no line more read", stream, {}, m.to_error + "NO\n" + then, 1,
+          "WARNING: An error was not reset", {reset + "NO"}, {}, {"ok.vso"}, {},
+          {next_read, "INFO: Control transferred"}, true},
+         1},
+        {{"another line stops the input at once", stream, {}, m.to_error + "MAYBE\n" + then, 1,
+          stopped,
+          {"ERROR: Line " + std::to_string(answer_line) +
+               " of the command stream is no answer to \"RESET \"status\"\": MAYBE",
+           stream_stop},
+          {}, {"ok.vso"}, {}, {"The question is asked again", next_read}, true},
+         1},
+        {{"typed, NO ends the run", typed, {}, m.to_error + "NO\n" + then, 1,
+          "WARNING: An error was not reset", {reset + "NO"}, {}, {"ok.vso"}, {}, {next_read},
+          true},
+         1},
+        {{"typed, another line is asked again", typed, {}, m.to_error + "MAYBE\nYES\n" + then, 0,
+          clean, {reset + "MAYBE", "Enter YES or NO", reset + "YES"}, {"ok.vso"}, {}, {}, {},
+          true},
+         2},
+    };
+    for (const auto& [e, questions] : rows) {
+      const VensoResult r = check_ending(e);
+      std::size_t asked = 0;
+      for (std::size_t at = r.out.find(reset); at != std::string::npos;
+           at = r.out.find(reset, at + 1))
+        ++asked;
+      EXPECT_EQ(asked, questions) << e.name << "\n" << r.out;
+    }
+  }
+  // A start-up macro: NO ends the run, and the terminal is not asked.
+  const SubMenuError fit = sub_menu_errors()[1];
+  check_ending({"a macro's NO in the FIT sub-menu", with_macro("fit.mac"),
+                {{"fit.mac", fit.to_error + "NO\n" + fit.to_leave + write_ok}}, leave, 1,
+                "WARNING: An error was not reset", {reset + "NO"}, {}, {"ok.vso"}, {},
+                {":EXIT\n", "CONFIRM EXIT"}, true});
 }
 
 TEST(RunEndings, ARunThatLostSomethingEndsWithStatusTwoAndNamesIt) {
@@ -542,6 +633,12 @@ TEST_F(RunEndingsWindow, TheTopMenusResetQuestionAnswersAsTheKeyboards) {
        {"ok.vso"}},
       {"NO ends the run", top_stream, {}, failing + "NO\n" + then_write, 1,
        "WARNING: An error was not reset", {"RESET \"status\" [YES]:NO"}, {}, {"ok.vso"}},
+      // The keyboard loop's sub-menu asks: its NO ends the run, neither the
+      // keyboard loop nor the top menu asking or reading on.
+      {"NO in a sub-menu of the keyboard interface ends the run", top_stream, {},
+       "KEYBOARD INTERFACE\nCALCULATOR\n2\nVARIABLE\n\\\\\nNO\nQUIT\nEXIT\n" + then_write, 1,
+       "WARNING: An error was not reset", {"RESET \"status\" [YES]:NO"}, {}, {"ok.vso"}, {},
+       {":QUIT\n", "INFO: Control transferred to graphics window"}, true},
       {"any other line stops the input at once", top_stream, {}, failing + then_write, 1, stopped,
        {"ERROR: Line 13 of the command stream is no answer to \"RESET \"status\"\": KEYBOARD "
         "INTERFACE",

@@ -450,17 +450,19 @@ TEST(GuiTopMenu, EnteredFromTheKeyboardLoop) {
        {"Welcome to the VENSO Main graphical menu", "INTERFACES", "END OF HELP TEXT",
         choice + "EXIT MENU", bye},
        {"ERROR:"}},
+      // NO ends the run there: neither the top menu nor the outer loop
+      // reads a line more.
       {"a bad status in the nested loop: the stream's next line answers the question, and NO "
-       "leaves the nested loop",
+       "ends the run",
        {"-nogr", "-dim20x10", "-com"},
        "GUI\nKEYBOARD INTERFACE\nDIMENSIONS\n100000\n100000\nYES\nNO\nNO\nYES\nEXIT "
        "MENU\nEXIT\nYES\n",
        "",
        {"Bad memory allocation: Memory allocation failed", "RESET \"status\" [YES]:NO",
-        "ERROR: Line 9 of the command stream is not a choice of this menu: YES",
-        "WARNING: Input was stopped by an error: the run ends with exit status 1", bye,
+        "WARNING: An error was not reset: the run ends with exit status 1", bye,
         " exited after an error (exit status 1)"},
-       {choice + "EXIT MENU", "exited by user command"},
+       {choice + "YES", "is not a choice of this menu", "Control transferred", choice + "EXIT MENU",
+        "exited by user command"},
        {},
        1},
       // The stream ran out inside the command GUI: status 1.
