@@ -181,6 +181,71 @@ struct ParameterFileRead {
   int held = 0;  // parameters the file holds, before the arrays are cut
 };
 
+// The four arrays of one entry per parameter each and the result names,
+// with the counts the file states held against what the arrays hold.
+void read_parameter_arrays(bool swap, int declared, ParameterFileRead& r, int& status) {
+  VsoFitModel& m = r.model;
+  bool& sound = r.sound;
+  int& held = r.held;
+  std::vector<std::string>& messages = r.messages;
+  int length = -1;
+  auto count = [&](int s, int stored) {
+    if (s != 0 && s != -1) {
+      sound = false;
+      return;
+    }
+    if (length >= 0 && stored != length) sound = false;
+    length = stored;
+    m.total_params = std::min(stored, vso_max_parameters);
+  };
+  int s = 0, xn = 0, yn = 0;
+  std::int64_t xsize = 0, ysize = 0;
+  fio_fread_arraysize(unit, "parameter_values", s, xsize, ysize, status);
+  if (s == 0 && xsize > held) held = static_cast<int>(std::min<std::int64_t>(xsize, 1 << 30));
+  const std::int64_t values_held = s == 0 ? xsize * std::max<std::int64_t>(ysize, 1) : -1;
+  fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
+                   m.values.data(), status);
+  count(s, xn);
+  fio_fread_iarray(unit, swap, "parameter_descriptions", vso_max_parameters, 1, s, xn, yn,
+                   m.descriptions.data(), status);
+  count(s, xn);
+  fio_fread_rarray(unit, swap, "parameter_scales", vso_max_parameters, 1, s, xn, yn,
+                   m.scales.data(), status);
+  count(s, xn);
+  int strings = 0;
+  fio_fread_carray(unit, "parameter_names", vso_max_parameters, 10, s, strings,
+                   std::span<std::string>(m.names), status);
+  count(s, strings);
+  // The counts the file states must be what its arrays hold: a count that
+  // differs names a file written wrong or changed since.
+  const std::int64_t arrays_hold = length < vso_max_parameters ? length : values_held;
+  if (sound && declared >= 0 && arrays_hold >= 0 && arrays_hold != declared) {
+    sound = false;
+    messages.push_back("WARNING: The file states " + std::to_string(declared) +
+                       " parameters but its parameter arrays hold " + std::to_string(arrays_hold));
+  }
+  const int results_stated = m.number_results;
+  m.number_results = std::clamp(m.number_results, 0, vso_max_results);
+  if (m.number_results > 0) {
+    fio_fread_carray(unit, "result_names", vso_max_results, 10, s, strings,
+                     std::span<std::string>(m.result_names), status);
+    if (s == 0 || s == -1)
+      m.number_results = std::min({m.number_results, strings, vso_max_results});
+    else
+      m.number_results = 0;
+    const int named = s == 0 || s == -1 ? strings : 0;
+    if (sound && named < std::min(results_stated, vso_max_results)) {
+      sound = false;
+      messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
+                         " results but names " + std::to_string(named));
+    }
+  } else if (sound && results_stated < 0) {
+    sound = false;
+    messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
+                       " results");
+  }
+}
+
 // Reads the open parameter file into `r` (its model and mask set by the
 // caller to what they replace) and closes it. False when the read stopped
 // on a bad status or a file it cannot read at all, whose reason it wrote.
@@ -286,63 +351,7 @@ bool read_parameter_file(int xmaxdat, int ymaxdat, ParameterFileRead& r, int& st
   integer("halt_criterion", m.halt_criterion);
   real("halt_value", m.halt_value, present);
 
-  // The four arrays hold one entry per parameter each.
-  int length = -1;
-  auto count = [&](int s, int stored) {
-    if (s != 0 && s != -1) {
-      sound = false;
-      return;
-    }
-    if (length >= 0 && stored != length) sound = false;
-    length = stored;
-    m.total_params = std::min(stored, vso_max_parameters);
-  };
-  int s = 0, xn = 0, yn = 0;
-  std::int64_t xsize = 0, ysize = 0;
-  fio_fread_arraysize(unit, "parameter_values", s, xsize, ysize, status);
-  if (s == 0 && xsize > held) held = static_cast<int>(std::min<std::int64_t>(xsize, 1 << 30));
-  const std::int64_t values_held = s == 0 ? xsize * std::max<std::int64_t>(ysize, 1) : -1;
-  fio_fread_rarray(unit, swap, "parameter_values", vso_max_parameters, 1, s, xn, yn,
-                   m.values.data(), status);
-  count(s, xn);
-  fio_fread_iarray(unit, swap, "parameter_descriptions", vso_max_parameters, 1, s, xn, yn,
-                   m.descriptions.data(), status);
-  count(s, xn);
-  fio_fread_rarray(unit, swap, "parameter_scales", vso_max_parameters, 1, s, xn, yn,
-                   m.scales.data(), status);
-  count(s, xn);
-  int strings = 0;
-  fio_fread_carray(unit, "parameter_names", vso_max_parameters, 10, s, strings,
-                   std::span<std::string>(m.names), status);
-  count(s, strings);
-  // The counts the file states must be what its arrays hold: a count that
-  // differs names a file written wrong or changed since.
-  const std::int64_t arrays_hold = length < vso_max_parameters ? length : values_held;
-  if (sound && declared >= 0 && arrays_hold >= 0 && arrays_hold != declared) {
-    sound = false;
-    messages.push_back("WARNING: The file states " + std::to_string(declared) +
-                       " parameters but its parameter arrays hold " + std::to_string(arrays_hold));
-  }
-  const int results_stated = m.number_results;
-  m.number_results = std::clamp(m.number_results, 0, vso_max_results);
-  if (m.number_results > 0) {
-    fio_fread_carray(unit, "result_names", vso_max_results, 10, s, strings,
-                     std::span<std::string>(m.result_names), status);
-    if (s == 0 || s == -1)
-      m.number_results = std::min({m.number_results, strings, vso_max_results});
-    else
-      m.number_results = 0;
-    const int named = s == 0 || s == -1 ? strings : 0;
-    if (sound && named < std::min(results_stated, vso_max_results)) {
-      sound = false;
-      messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
-                         " results but names " + std::to_string(named));
-    }
-  } else if (sound && results_stated < 0) {
-    sound = false;
-    messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
-                       " results");
-  }
+  read_parameter_arrays(swap, declared, r, status);
   finish();
   return true;
 }
