@@ -45,10 +45,7 @@ void unzoom(GsPass& p, int& status) {
 }
 
 void mask_peaks(GsPass& p, float radius, int& status) {
-  VsoDataSet& c = p.current;
-  vso_maskpeaks(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
-                c.xendelm, c.yendelm, c.xnumdat, c.ynumdat, radius, c.title, c.xlabel, c.ylabel,
-                c.zlabel, c.mask, status);
+  vso_maskpeaks(p.current, radius, status);
 }
 void peaks_5(GsPass& p, int& status) { mask_peaks(p, 2.5f, status); }
 void peaks_9(GsPass& p, int& status) { mask_peaks(p, 4.55f, status); }
@@ -56,10 +53,7 @@ void peaks_15(GsPass& p, int& status) { mask_peaks(p, 7.55f, status); }
 void peaks_27(GsPass& p, int& status) { mask_peaks(p, 13.55f, status); }
 
 void polygon(GsPass& p, bool mask, int& status) {
-  VsoDataSet& c = p.current;
-  vso_maskpolygon(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm,
-                  c.xendelm, c.yendelm, mask, c.title, c.xlabel, c.ylabel, c.zlabel, c.mask,
-                  status);
+  vso_maskpolygon(p.current, mask, status);
 }
 void mask_polygon(GsPass& p, int& status) { polygon(p, true, status); }
 void unmask_polygon(GsPass& p, int& status) { polygon(p, false, status); }
@@ -71,9 +65,7 @@ void z_scaling(GsPass& p, int& status) {
 }
 
 void mask_arc(GsPass& p, int& status) {
-  VsoDataSet& c = p.current;
-  vso_maskarc(c.xmaxdat, c.ymaxdat, c.x_axis, c.y_axis, c.data, c.xstrelm, c.ystrelm, c.xendelm,
-              c.yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, c.mask, status);
+  vso_maskarc(p.current, status);
 }
 void threshold(GsPass& p, int& status) {
   VsoDataSet& c = p.current;

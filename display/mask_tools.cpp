@@ -40,21 +40,28 @@ constexpr int max_vertices = 199;
 
 // Points clicked on the masked image; false when there are none to use (an
 // escape is then set back to good, any other fault left in the status).
-bool clicked_points(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                    const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                    const bool* mask, const std::string& title, const std::string& xlabel,
-                    const std::string& ylabel, const std::string& zlabel, const char* prompt,
-                    io_lines help, bool join, int max_points, int& n, float* x, float* y,
-                    int& status) {
+bool clicked_points(const VsoDataSet& c, const char* prompt, io_lines help, bool join,
+                    int max_points, int& n, float* x, float* y, int& status) {
   n = 0;
-  gs_inps_fcoordinates(true, false, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, data,
-                       mask, x_axis, y_axis, title, xlabel, ylabel, zlabel, prompt, help, join,
-                       max_points, n, x, y, status);
+  gs_inps_fcoordinates(c,
+                       {.mask_display = true,
+                        .spyglass = false,
+                        .prompt = prompt,
+                        .help = help,
+                        .draw = join,
+                        .max_points = max_points},
+                       n, x, y, status);
   if (status == st_escape_value) {
     st_def_system(status);
     return false;
   }
   return status == st_good_value && n > 0;
+}
+
+// The shared region check on the data set's dimensions and region.
+bool region_bad(const char* position, const VsoDataSet& c, int& status) {
+  return vso_mask_region_bad(position, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
+                             c.yendelm, status);
 }
 
 }  // namespace
@@ -74,22 +81,18 @@ bool vso_mask_region_bad(const char* position, int xmaxdat, int ymaxdat, int xst
   return fault != 0;
 }
 
-void vso_maskpeaks(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                   const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   int xnumdat, int ynumdat, float radius, const std::string& title,
-                   const std::string& xlabel, const std::string& ylabel,
-                   const std::string& zlabel, bool* mask, int& status) {
+void vso_maskpeaks(const VsoDataSet& c, float radius, int& status) {
   static constexpr const char* position = "Subroutine VSO_MASKPEAKS V0.3";
   if (st_bad(position, status)) return;
-  if (vso_mask_region_bad(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+  if (region_bad(position, c, status)) return;
+  const int xmaxdat = c.xmaxdat, ymaxdat = c.ymaxdat, xendelm = c.xendelm, yendelm = c.yendelm;
+  const float *x_axis = c.x_axis, *y_axis = c.y_axis;
+  bool* mask = c.mask;
   float x[max_peaks], y[max_peaks];
   int n = 0;
-  if (!clicked_points(xmaxdat, ymaxdat, x_axis, y_axis, data, xstrelm, ystrelm, xendelm, yendelm,
-                      mask, title, xlabel, ylabel, zlabel, "CLICK ON PEAKS TO MASK", peak_lines,
-                      false, max_peaks, n, x, y, status))
+  if (!clicked_points(c, "CLICK ON PEAKS TO MASK", peak_lines, false, max_peaks, n, x, y, status))
     return;
-  const int xnum = std::min(xnumdat, xmaxdat), ynum = std::min(ynumdat, ymaxdat);
+  const int xnum = std::min(c.xnumdat, xmaxdat), ynum = std::min(c.ynumdat, ymaxdat);
   for (int k = 0; k < n; ++k) {
     float xp = 0.0f, yp = 0.0f;
     ma_dc2pixc(xmaxdat, xendelm, x_axis, x[k], xp, status);
@@ -100,20 +103,14 @@ void vso_maskpeaks(int xmaxdat, int ymaxdat, const float* x_axis, const float* y
   }
 }
 
-void vso_maskpolygon(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                     const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                     bool mask_value, const std::string& title, const std::string& xlabel,
-                     const std::string& ylabel, const std::string& zlabel, bool* mask,
-                     int& status) {
+void vso_maskpolygon(const VsoDataSet& c, bool mask_value, int& status) {
   static constexpr const char* position = "Subroutine VSO_MASKPOLYGON V0.4";
   if (st_bad(position, status)) return;
-  if (vso_mask_region_bad(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+  if (region_bad(position, c, status)) return;
   float x[max_vertices], y[max_vertices];
   int n = 0;
-  if (!clicked_points(xmaxdat, ymaxdat, x_axis, y_axis, data, xstrelm, ystrelm, xendelm, yendelm,
-                      mask, title, xlabel, ylabel, zlabel, "ENTER COORDINATES OF MASKED REGION",
-                      polygon_lines, true, max_vertices, n, x, y, status))
+  if (!clicked_points(c, "ENTER COORDINATES OF MASKED REGION", polygon_lines, true, max_vertices,
+                      n, x, y, status))
     return;
   if (n < 2) return;
   const std::string wait[] = {"PLEASE WAIT: CALCULATING POLYGON MASK"};
@@ -122,23 +119,22 @@ void vso_maskpolygon(int xmaxdat, int ymaxdat, const float* x_axis, const float*
   if (status != st_good_value) return;
   // The crossings of each row are gathered for this polygon alone, so any
   // number of vertices the input allows fits.
-  vso_cal_maskpolygon(xmaxdat, xendelm, yendelm, x_axis, y_axis, n, x, y, mask_value, mask);
+  vso_cal_maskpolygon(c.xmaxdat, c.xendelm, c.yendelm, c.x_axis, c.y_axis, n, x, y, mask_value,
+                      c.mask);
 }
 
-void vso_maskarc(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                 const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                 const std::string& zlabel, bool* mask, int& status) {
+void vso_maskarc(const VsoDataSet& c, int& status) {
   static constexpr const char* position = "Subroutine VSO_MASKARC V0.3";
   if (st_bad(position, status)) return;
-  if (vso_mask_region_bad(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status))
-    return;
+  if (region_bad(position, c, status)) return;
+  const int xmaxdat = c.xmaxdat, ymaxdat = c.ymaxdat, xstrelm = c.xstrelm, ystrelm = c.ystrelm,
+            xendelm = c.xendelm, yendelm = c.yendelm;
+  const float *x_axis = c.x_axis, *y_axis = c.y_axis;
+  bool* mask = c.mask;
   float x[3], y[3];
   int n = 0;
-  if (!clicked_points(xmaxdat, ymaxdat, x_axis, y_axis, data, xstrelm, ystrelm, xendelm, yendelm,
-                      mask, title, xlabel, ylabel, zlabel,
-                      "ENTER ARC THREE COORDINATES (START, MIDDLE, END)", arc_lines, true, 3, n, x,
-                      y, status))
+  if (!clicked_points(c, "ENTER ARC THREE COORDINATES (START, MIDDLE, END)", arc_lines, true, 3, n,
+                      x, y, status))
     return;
   if (n < 3) return;
   float px[3], py[3];

@@ -5,40 +5,32 @@
 //
 // Arrays are by address with their dimensions xmaxdat by ymaxdat, the mask
 // one byte per element (true = masked off); the region of interest is
-// xstrelm..xendelm by ystrelm..yendelm. Region faults: xmaxdat < 1 110001,
+// xstrelm..xendelm by ystrelm..yendelm. The drawing tools take the current
+// data set, its mask the one they change. Region faults: xmaxdat < 1 110001,
 // ymaxdat < 1 110002, xendelm beyond the array or before xstrelm 110005,
 // yendelm likewise 110006; the mask is then unchanged.
 #pragma once
 
 #include <string>
 
+#include "services/data_set.h"
+
 // "MASK PEAKS": masks a disc of `radius` pixels about the element holding
 // each clicked point (up to 200), clipped to the defined data xnumdat by
 // ynumdat, not to the region. Never un-masks.
-void vso_maskpeaks(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                   const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                   int xnumdat, int ynumdat, float radius, const std::string& title,
-                   const std::string& xlabel, const std::string& ylabel,
-                   const std::string& zlabel, bool* mask, int& status);
+void vso_maskpeaks(const VsoDataSet& c, float radius, int& status);
 
 // "MASK POLYGON" / "UN-MASK POLYGON": sets the mask to `mask_value` on the
 // elements whose centres lie inside a clicked polygon of up to 199 vertices
 // or on its edges. Fewer than two vertices change nothing.
-void vso_maskpolygon(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                     const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                     bool mask_value, const std::string& title, const std::string& xlabel,
-                     const std::string& ylabel, const std::string& zlabel, bool* mask,
-                     int& status);
+void vso_maskpolygon(const VsoDataSet& c, bool mask_value, int& status);
 
 // "MASK ARC": masks the band of a width asked for (pixels, remembered for
 // the run) along the circular arc through three clicked points, from the
 // first through the second to the third, within the region. Collinear
 // points give a warning and change nothing. An escape from the width prompt
 // returns with the escape status.
-void vso_maskarc(int xmaxdat, int ymaxdat, const float* x_axis, const float* y_axis,
-                 const float* data, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 const std::string& title, const std::string& xlabel, const std::string& ylabel,
-                 const std::string& zlabel, bool* mask, int& status);
+void vso_maskarc(const VsoDataSet& c, int& status);
 
 // "THRESHOLD MASK": masks the elements of the region whose value lies
 // strictly below (or above) a threshold asked for; the others keep their

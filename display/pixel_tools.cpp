@@ -41,10 +41,8 @@ constexpr char point_column[] = "      .";
 // a cancel: status good) or the input failed.
 bool one_click(const VsoDataSet& c, io_lines help, float& x, float& y, int& status) {
   int given = 0;
-  gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, nullptr, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, "CLICK ON IMAGE PIXEL", help, false, 1, given, &x, &y,
-                       status);
+  gs_inps_fcoordinates(c, {.prompt = "CLICK ON IMAGE PIXEL", .help = help, .max_points = 1}, given,
+                       &x, &y, status);
   if (status == st_escape_value) {
     st_def_system(status);
     return false;
@@ -188,10 +186,12 @@ void vso_distance(VsoDataSet& current, VsoDataSet&, int& status) {
   io_write("", status);
   float x[2] = {}, y[2] = {};
   int given = 2;
-  gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, nullptr, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, "ENTER POINTS FOR DISTANCE CALCULATION", distance_help,
-                       true, 2, given, x, y, status);
+  gs_inps_fcoordinates(c,
+                       {.prompt = "ENTER POINTS FOR DISTANCE CALCULATION",
+                        .help = distance_help,
+                        .draw = true,
+                        .max_points = 2},
+                       given, x, y, status);
   if (status == st_escape_value) return st_def_system(status);
   if (status != st_good_value) return;
   if (given < 2) {

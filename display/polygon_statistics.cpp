@@ -58,10 +58,12 @@ void vso_gstatistics(VsoDataSet& current, VsoDataSet&, int& status) {
   // One place beyond the clicked vertices closes the polygon.
   std::vector<float> vx(max_vertices + 1), vy(max_vertices + 1);
   int n = 0;
-  gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, nullptr, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, "ENTER COORDINATES TO DEFINE POLYGON REGION",
-                       polygon_help, true, max_vertices, n, vx.data(), vy.data(), status);
+  gs_inps_fcoordinates(c,
+                       {.prompt = "ENTER COORDINATES TO DEFINE POLYGON REGION",
+                        .help = polygon_help,
+                        .draw = true,
+                        .max_points = max_vertices},
+                       n, vx.data(), vy.data(), status);
   if (status == st_escape_value) return st_def_system(status);
   if (status != st_good_value || n < 2) return;
   if (n == 2) {

@@ -59,9 +59,7 @@ void vso_projection(VsoDataSet& current, VsoDataSet& memory, int& status) {
   if (!vso_dimensions_ok(position, c, status)) return;
 
   float xk[6] = {}, yk[6] = {};
-  vso_inp_projection(false, false, 0.0f, 0.0f, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                     c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, nullptr, c.title, c.xlabel,
-                     c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, xk, yk, status);
+  vso_inp_projection(c, {}, xk, yk, status);
   if (status != st_good_value) return;
 
   static const std::string calculating[1] = {"CALCULATING PROJECTION (this may take a while)"};

@@ -34,23 +34,25 @@ const std::string confirm_error[1] = {"Enter \"YES\" or \"NO\" only"};
 
 }  // namespace
 
-void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, float y_centre,
-                        int xmaxdat, int ymaxdat, int xstrelm, int ystrelm, int xendelm,
-                        int yendelm, const float* x_axis, const float* y_axis, const float* data,
-                        const bool* mask, const std::string& title, const std::string& xlabel,
-                        const std::string& ylabel, const std::string& zlabel, float, float,
-                        float* x_corners, float* y_corners, int& status) {
+void vso_inp_projection(const VsoDataSet& shown, const VsoProjectionAsk& how, float* x_corners,
+                        float* y_corners, int& status) {
   constexpr const char* position = "Subroutine VSO_INP_PROJECTION V0.4";
   if (st_bad(position, status)) return;
-  if (xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
-  if (ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  if (shown.xmaxdat < 1) return st_set(vso_bad_xdim, position, status);
+  if (shown.ymaxdat < 1) return st_set(vso_bad_ydim, position, status);
+  const VsoDataSet& c = shown;
+  const int xmaxdat = c.xmaxdat, ymaxdat = c.ymaxdat, xendelm = c.xendelm, yendelm = c.yendelm;
+  const float *x_axis = c.x_axis, *y_axis = c.y_axis;
+  const bool mask_shown = how.mask_shown, centre_given = how.centre_given;
+  const float x_centre = how.x_centre, y_centre = how.y_centre;
 
   // Up to two points per question, in data coordinates as given.
   const auto ask = [&](const char* prompt, io_lines help, int wanted, float* x, float* y) {
     int given = wanted;
-    gs_inps_fcoordinates(mask_shown, true, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm,
-                         data, mask, x_axis, y_axis, title, xlabel, ylabel, zlabel, prompt, help,
-                         true, 2, given, x, y, status);
+    gs_inps_fcoordinates(
+        c,
+        {.mask_display = mask_shown, .prompt = prompt, .help = help, .draw = true, .max_points = 2},
+        given, x, y, status);
     // Fewer points than the question needs define no region.
     if (status == st_good_value && given < wanted) status = st_escape_value;
   };
@@ -136,7 +138,7 @@ void vso_inp_projection(bool mask_shown, bool centre_given, float x_centre, floa
             confirm_error, accepted, status);
     if (status != st_good_value) return;
     if (!accepted && dg_window_drawable())
-      gs_mplot(mask_shown, xmaxdat, ymaxdat, data, mask, x_axis, y_axis, xstrelm, ystrelm,
-               xendelm, yendelm, title, xlabel, ylabel, zlabel, status);
+      gs_mplot(mask_shown, xmaxdat, ymaxdat, c.data, c.mask, x_axis, y_axis, c.xstrelm, c.ystrelm,
+               xendelm, yendelm, c.title, c.xlabel, c.ylabel, c.zlabel, status);
   }
 }

@@ -31,9 +31,8 @@ const std::string arc_help[6] = {"In order to define an arc, three coordinates m
 bool clicked(const VsoDataSet& c, const char* prompt, io_lines help, int wanted, bool join,
              float* x, float* y, int& status) {
   int given = wanted;
-  gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, nullptr, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, prompt, help, join, wanted, given, x, y, status);
+  gs_inps_fcoordinates(c, {.prompt = prompt, .help = help, .draw = join, .max_points = wanted},
+                       given, x, y, status);
   if (status == st_escape_value) {
     st_def_system(status);
     return false;

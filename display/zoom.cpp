@@ -52,10 +52,9 @@ void vso_zoomin(VsoDataSet& current, VsoDataSet&, int& status) {
                                         "the very edge."};
     int num = 2;
     float x[2] = {0, 0}, y[2] = {0, 0};
-    gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                         c.yendelm, c.data, nullptr, c.x_axis, c.y_axis, c.title, c.xlabel,
-                         c.ylabel, c.zlabel, "CLICK ON OPPOSITE CORNERS OF NEW REGION", help,
-                         false, 2, num, x, y, status);
+    gs_inps_fcoordinates(
+        c, {.prompt = "CLICK ON OPPOSITE CORNERS OF NEW REGION", .help = help, .max_points = 2},
+        num, x, y, status);
     if (status == st_escape_value) return st_def_system(status);
     if (status != st_good_value || num < 2) return;
     const int ix1 = pixel_of(c.xmaxdat, c.xendelm, c.x_axis, x[0], status);

@@ -87,9 +87,8 @@ bool click(GsPass& p, const std::string& title, const std::string& instruction, 
   const std::string help[1] = {instruction};
   int n = 0;
   float xd = 0.0f, yd = 0.0f;
-  gs_inps_fcoordinates(false, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel,
-                       c.ylabel, c.zlabel, title, help, false, 1, n, &xd, &yd, status);
+  gs_inps_fcoordinates(c, {.spyglass = false, .prompt = title, .help = help, .max_points = 1}, n,
+                       &xd, &yd, status);
   if (status != st_good_value || n < 1) return false;
   ma_dc2pixc(c.xmaxdat, c.xnumdat, c.x_axis, xd, x, status);
   y = yd;

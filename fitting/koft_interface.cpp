@@ -96,11 +96,13 @@ bool initialisation_row(GsPass& p, int& row, int& status) {
   gs_fprompt(lines, status);
   int n = 0;
   float x = 0.0f, y = 0.0f;
-  gs_inps_fcoordinates(p.current_mask_shown, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                       c.xendelm, c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title,
-                       c.xlabel, c.ylabel, c.zlabel,
-                       "CLICK ON ROW TO USE FOR MODEL INITIALISATION", lines, false, 1, n, &x,
-                       &y, status);
+  gs_inps_fcoordinates(c,
+                       {.mask_display = p.current_mask_shown,
+                        .spyglass = false,
+                        .prompt = "CLICK ON ROW TO USE FOR MODEL INITIALISATION",
+                        .help = lines,
+                        .max_points = 1},
+                       n, &x, &y, status);
   if (status != st_good_value || n < 1) return false;
   float pixel = 0.0f;
   ma_dc2pixc(c.ymaxdat, c.ynumdat, c.y_axis, y, pixel, status);

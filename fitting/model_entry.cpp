@@ -53,9 +53,13 @@ bool me_click(GsPass& p, const char* prompt, const char* help, float& x, float& 
   const std::string help_lines[] = {help};
   int given = 1;
   float px[1] = {0.0f}, py[1] = {0.0f};
-  gs_inps_fcoordinates(true, false, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel, c.ylabel,
-                       c.zlabel, prompt, help_lines, false, 1, given, px, py, status);
+  gs_inps_fcoordinates(c,
+                       {.mask_display = true,
+                        .spyglass = false,
+                        .prompt = prompt,
+                        .help = help_lines,
+                        .max_points = 1},
+                       given, px, py, status);
   if (status != st_good_value || given < 1) return false;
   x = px[0];
   y = py[0];

@@ -178,46 +178,31 @@ void vso_savemodel(const VsoFitModel& model, int& status) {
   if (!io_close_unit(unit)) io_report_failed_write(name, status);
 }
 
-void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
-  std::string& load_name = vso_fitting_kept().model_load_name;
-  if (st_bad("Subroutine VSO_LOADMODEL V0.5", status)) return;
-  const std::string help[1] = {"Enter name of a file written by SAVE MODEL"};
-  const std::string error[1] = {"Unacceptable input"};
-  int length = 0;
-  io_inps(true, "MODEL PARAMETERS FILE NAME", help, error, 11, length, load_name, status);
-  if (status != st_good_value) return;
-  std::string name = load_name;
-  bool taken = false;
-  const IoLoadCheck check("Model file", name, taken, status);
-  int result = 0;
-  io_open_asciifile(false, "READ", unit, name, result, status);
-  if (status != st_good_value) return;
-  if (result != 0) return io_write("WARNING: File not found", status);
+namespace {
 
-  std::string line;
-  int read_status = st_good_value;
-  io_read_file(unit, line, read_status);
-  // The end of the file is no error here.
-  if (read_status != st_good_value) st_def_system(read_status);
-  if (line.empty() || used_text(line) != header) {
-    io_close_unit(unit);
-    return io_write("WARNING: File is not a VENSO model parameter file", status);
-  }
-  // The model is built from the file alone; only the fit controls the
-  // file does not hold stay as SET UP left them.
-  VsoFitModel m;
-  m.model_evolve = model.model_evolve;
-  m.display_frequency = model.display_frequency;
-  m.fast_display = model.fast_display;
-  m.halt_criterion = model.halt_criterion;
-  m.halt_value = model.halt_value;
-  VsoFitShape& b = m.shape;
-  // The lines each key was met on (0: not met): the header keys, then the
-  // five keys of every parameter.
+// What a model file held: the model, and the lines each key was met on
+// (0: not met), the header keys, then the five keys of every parameter;
+// the first line at fault and its reason (bad_line 0: none).
+struct ModelFileRead {
+  VsoFitModel model;
   std::map<std::string, int> met;
   std::array<std::array<int, indexed_keys>, vso_max_parameters> met_indexed{};
   int line_number = 1, bad_line = 0;
   std::string bad;
+};
+
+// Reads the lines after the header from the open unit into `r`, noting the
+// first line at fault; the unit is left open.
+void read_model_lines(ModelFileRead& r) {
+  VsoFitModel& m = r.model;
+  VsoFitShape& b = m.shape;
+  std::map<std::string, int>& met = r.met;
+  auto& met_indexed = r.met_indexed;
+  int& line_number = r.line_number;
+  int& bad_line = r.bad_line;
+  std::string& bad = r.bad;
+  std::string line;
+  int read_status = st_good_value;
   for (;;) {
     io_read_file(unit, line, read_status);
     if (read_status != st_good_value) {
@@ -303,8 +288,18 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
       bad = used_text(line) + ": " + (converted ? "cut short" : expected[kind]);
     }
   }
-  io_close_unit(unit);
+}
 
+// The keys a sound file must hold and the parameters its count allows,
+// after the lines: the first fault is kept in `r`. Returns the fault of
+// the counts ("" when they are sound).
+std::string judge_model_file(ModelFileRead& r) {
+  const VsoFitModel& m = r.model;
+  const std::map<std::string, int>& met = r.met;
+  const auto& met_indexed = r.met_indexed;
+  const int line_number = r.line_number;
+  int& bad_line = r.bad_line;
+  std::string& bad = r.bad;
   // A key the file must hold and does not: named at the end of the file.
   auto missing = [&](const std::string& key) {
     if (bad_line != 0) return;
@@ -348,11 +343,53 @@ void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
                               "Y_MAX_POLY"})
         if (met.count(key) == 0) missing(key);
   }
-  if (bad_line != 0) {
-    io_write("WARNING: The model file is damaged (line " + std::to_string(bad_line) +
+  return counts;
+}
+
+}  // namespace
+
+void vso_loadmodel(VsoFitModel& model, bool& loaded, int& status) {
+  std::string& load_name = vso_fitting_kept().model_load_name;
+  if (st_bad("Subroutine VSO_LOADMODEL V0.5", status)) return;
+  const std::string help[1] = {"Enter name of a file written by SAVE MODEL"};
+  const std::string error[1] = {"Unacceptable input"};
+  int length = 0;
+  io_inps(true, "MODEL PARAMETERS FILE NAME", help, error, 11, length, load_name, status);
+  if (status != st_good_value) return;
+  std::string name = load_name;
+  bool taken = false;
+  const IoLoadCheck check("Model file", name, taken, status);
+  int result = 0;
+  io_open_asciifile(false, "READ", unit, name, result, status);
+  if (status != st_good_value) return;
+  if (result != 0) return io_write("WARNING: File not found", status);
+
+  std::string line;
+  int read_status = st_good_value;
+  io_read_file(unit, line, read_status);
+  // The end of the file is no error here.
+  if (read_status != st_good_value) st_def_system(read_status);
+  if (line.empty() || used_text(line) != header) {
+    io_close_unit(unit);
+    return io_write("WARNING: File is not a VENSO model parameter file", status);
+  }
+  // The model is built from the file alone; only the fit controls the
+  // file does not hold stay as SET UP left them.
+  ModelFileRead r;
+  VsoFitModel& m = r.model;
+  m.model_evolve = model.model_evolve;
+  m.display_frequency = model.display_frequency;
+  m.fast_display = model.fast_display;
+  m.halt_criterion = model.halt_criterion;
+  m.halt_value = model.halt_value;
+  read_model_lines(r);
+  io_close_unit(unit);
+  const std::string counts = judge_model_file(r);
+  if (r.bad_line != 0) {
+    io_write("WARNING: The model file is damaged (line " + std::to_string(r.bad_line) +
                  "): the model is not loaded",
              status);
-    return io_write("         " + bad, status);
+    return io_write("         " + r.bad, status);
   }
   if (!counts.empty()) return io_write("WARNING: The model is not loaded: " + counts, status);
   VsoModelFault fault;

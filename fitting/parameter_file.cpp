@@ -167,114 +167,27 @@ void vso_out_parameters(int xmaxdat, int ymaxdat, int mask_x, int mask_y, const 
   if (!fio_close_recordfile(unit) && written) io_report_failed_write(name, status);
 }
 
-void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
-                        VsoFitModel& model, bool& loaded, int& status) {
-  if (st_bad("Subroutine VSO_INP_PARAMETERS V0.6", status)) return;
-  const std::string help[1] = {"Name of input file containing fit parameters"};
-  const std::string error[1] = {"Unacceptable input"};
-  std::string name = "venso.par";
-  io_inpc(true, "PARAMETER FILE NAME", help, error, 11, name, status);
-  if (status != st_good_value) return;
-  bool taken = false;
-  const IoLoadCheck check("Parameter file", name, taken, status);
-  if (!open_file(name, "READ", status)) return;
+namespace {
 
-  // Everything into copies: taken over only when the whole file was read.
-  VsoFitModel m = model;
-  VsoFitShape& b = m.shape;
-  int mx = mask_x, my = mask_y;
-  std::vector<char> mask_copy(static_cast<std::size_t>(xmaxdat) * ymaxdat, 0);
-  std::vector<std::string> messages;
+// What a parameter file held, read into copies of the model and the mask:
+// the caller takes them over only when the whole file was sound.
+struct ParameterFileRead {
+  VsoFitModel model;
+  int mask_x = 0, mask_y = 0;
+  std::vector<char> mask;
+  std::vector<std::string> messages;  // told when the model is taken
+  std::vector<std::string> faults;    // the items the file should not hold
   bool sound = true;
-  auto finish = [&] { fio_close_recordfile(unit); };
+  int held = 0;  // parameters the file holds, before the arrays are cut
+};
 
-  int state = 0;
-  std::string text;
-  fio_fread_string(unit, "$FFF_START", 80, state, text, status);
-  if (status != st_good_value) return finish();
-  if (state != 0) {
-    finish();
-    return io_write("WARNING: This is not a Flexible File Format (FFF) file and cannot be read",
-                    status);
-  }
-  // A file cut short has lost its end item.
-  fio_fread_string(unit, "$FFF_END", 80, state, text, status);
-  if (status != st_good_value) return finish();
-  if (state != 0 && state != -1) sound = false;
-  fio_fread_string(unit, "$BIG_ENDIAN", 80, state, text, status);
-  const bool file_big = state == 0 && text == "TRUE";
-  const bool swap = file_big != io_big_endian(status);
-  std::vector<std::string> faults;
-  if (sound) item_faults(unit, faults);
-  if (!faults.empty()) sound = false;
-
-  {
-    const auto bits = std::make_unique<bool[]>(static_cast<std::size_t>(xmaxdat) * ymaxdat);
-    fio_fread_l1array(unit, swap, "data_mask", xmaxdat, ymaxdat, state, mx, my, bits.get(),
-                      status);
-    if (state == 1 || state == 2) {
-      messages.push_back("WARNING: Data mask not found setting mask to zero (no mask)");
-      mx = mask_x;
-      my = mask_y;
-    } else if (state == -1) {
-      messages.push_back("WARNING: Not all of the mask data could be input (too big)");
-    } else if (state != 0) {
-      sound = false;
-    }
-    if (state == 0 || state == -1)
-      for (std::size_t i = 0; i < mask_copy.size(); ++i) mask_copy[i] = bits[i] ? 1 : 0;
-  }
-  auto integer = [&](const char* item, int& value) {
-    int s = 0;
-    fio_fread_integer(unit, item, s, value, status);
-    if (s == 3) sound = false;
-  };
-  auto real = [&](const char* item, float& value, bool& present) {
-    int s = 0;
-    fio_fread_real(unit, item, s, value, status);
-    present = s == 0;
-    if (s == 3) sound = false;
-  };
-  auto logical = [&](const char* item, bool& value) {
-    int v = value ? 1 : 0, s = 0;
-    fio_fread_integer(unit, item, s, v, status);
-    if (s == 0) value = v == 1;
-    if (s == 3) sound = false;
-  };
-  int stated = 0;
-  fio_fread_integer(unit, "total_params", stated, m.total_params, status);
-  if (stated == 3) sound = false;
-  // What the file holds, before the arrays are cut to what the fit takes.
-  int held = m.total_params;
-  const int declared = stated == 0 ? m.total_params : -1;
-  integer("number_features", b.number_features);
-  integer("number_results", m.number_results);
-  integer("x_order", b.x_order);
-  integer("y_order", b.y_order);
-  bool present = false;
-  real("x_min_poly", b.x_min_poly, present);
-  if (status != st_good_value) return finish();
-  if (!present && sound) {
-    finish();
-    io_write(" ", status);
-    io_write("ERROR: Old parameter file: not compatible with new polynomial fitting", status);
-    io_write(" ", status);
-    status = st_escape_value;
-    return;
-  }
-  real("y_min_poly", b.y_min_poly, present);
-  real("x_max_poly", b.x_max_poly, present);
-  real("y_max_poly", b.y_max_poly, present);
-  logical("apply_weights", m.apply_weights);
-  real("accuracy", m.accuracy, present);
-  real("iters_per_param", m.iters_per_param, present);
-  logical("model_evolve", m.model_evolve);
-  integer("display_frequency", m.display_frequency);
-  logical("fast_display", m.fast_display);
-  integer("halt_criterion", m.halt_criterion);
-  real("halt_value", m.halt_value, present);
-
-  // The four arrays hold one entry per parameter each.
+// The four arrays of one entry per parameter each and the result names,
+// with the counts the file states held against what the arrays hold.
+void read_parameter_arrays(bool swap, int declared, ParameterFileRead& r, int& status) {
+  VsoFitModel& m = r.model;
+  bool& sound = r.sound;
+  int& held = r.held;
+  std::vector<std::string>& messages = r.messages;
   int length = -1;
   auto count = [&](int s, int stored) {
     if (s != 0 && s != -1) {
@@ -331,32 +244,173 @@ void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool
     messages.push_back("WARNING: The file states " + std::to_string(results_stated) +
                        " results");
   }
+}
+
+// Reads the open parameter file into `r` (its model and mask set by the
+// caller to what they replace) and closes it. False when the read stopped
+// on a bad status or a file it cannot read at all, whose reason it wrote.
+bool read_parameter_file(int xmaxdat, int ymaxdat, ParameterFileRead& r, int& status) {
+  VsoFitModel& m = r.model;
+  VsoFitShape& b = m.shape;
+  int& mx = r.mask_x;
+  int& my = r.mask_y;
+  const int mask_x = mx, mask_y = my;
+  std::vector<char>& mask_copy = r.mask;
+  mask_copy.assign(static_cast<std::size_t>(xmaxdat) * ymaxdat, 0);
+  std::vector<std::string>& messages = r.messages;
+  bool& sound = r.sound;
+  auto finish = [&] {
+    fio_close_recordfile(unit);
+    return false;
+  };
+
+  int state = 0;
+  std::string text;
+  fio_fread_string(unit, "$FFF_START", 80, state, text, status);
+  if (status != st_good_value) return finish();
+  if (state != 0) {
+    finish();
+    io_write("WARNING: This is not a Flexible File Format (FFF) file and cannot be read", status);
+    return false;
+  }
+  // A file cut short has lost its end item.
+  fio_fread_string(unit, "$FFF_END", 80, state, text, status);
+  if (status != st_good_value) return finish();
+  if (state != 0 && state != -1) sound = false;
+  fio_fread_string(unit, "$BIG_ENDIAN", 80, state, text, status);
+  const bool file_big = state == 0 && text == "TRUE";
+  const bool swap = file_big != io_big_endian(status);
+  std::vector<std::string>& faults = r.faults;
+  if (sound) item_faults(unit, faults);
+  if (!faults.empty()) sound = false;
+
+  {
+    const auto bits = std::make_unique<bool[]>(static_cast<std::size_t>(xmaxdat) * ymaxdat);
+    fio_fread_l1array(unit, swap, "data_mask", xmaxdat, ymaxdat, state, mx, my, bits.get(),
+                      status);
+    if (state == 1 || state == 2) {
+      messages.push_back("WARNING: Data mask not found setting mask to zero (no mask)");
+      mx = mask_x;
+      my = mask_y;
+    } else if (state == -1) {
+      messages.push_back("WARNING: Not all of the mask data could be input (too big)");
+    } else if (state != 0) {
+      sound = false;
+    }
+    if (state == 0 || state == -1)
+      for (std::size_t i = 0; i < mask_copy.size(); ++i) mask_copy[i] = bits[i] ? 1 : 0;
+  }
+  auto integer = [&](const char* item, int& value) {
+    int s = 0;
+    fio_fread_integer(unit, item, s, value, status);
+    if (s == 3) sound = false;
+  };
+  auto real = [&](const char* item, float& value, bool& present) {
+    int s = 0;
+    fio_fread_real(unit, item, s, value, status);
+    present = s == 0;
+    if (s == 3) sound = false;
+  };
+  auto logical = [&](const char* item, bool& value) {
+    int v = value ? 1 : 0, s = 0;
+    fio_fread_integer(unit, item, s, v, status);
+    if (s == 0) value = v == 1;
+    if (s == 3) sound = false;
+  };
+  int stated = 0;
+  fio_fread_integer(unit, "total_params", stated, m.total_params, status);
+  if (stated == 3) sound = false;
+  // What the file holds, before the arrays are cut to what the fit takes.
+  int& held = r.held;
+  held = m.total_params;
+  const int declared = stated == 0 ? m.total_params : -1;
+  integer("number_features", b.number_features);
+  integer("number_results", m.number_results);
+  integer("x_order", b.x_order);
+  integer("y_order", b.y_order);
+  bool present = false;
+  real("x_min_poly", b.x_min_poly, present);
+  if (status != st_good_value) return finish();
+  if (!present && sound) {
+    finish();
+    io_write(" ", status);
+    io_write("ERROR: Old parameter file: not compatible with new polynomial fitting", status);
+    io_write(" ", status);
+    status = st_escape_value;
+    return false;
+  }
+  real("y_min_poly", b.y_min_poly, present);
+  real("x_max_poly", b.x_max_poly, present);
+  real("y_max_poly", b.y_max_poly, present);
+  logical("apply_weights", m.apply_weights);
+  real("accuracy", m.accuracy, present);
+  real("iters_per_param", m.iters_per_param, present);
+  logical("model_evolve", m.model_evolve);
+  integer("display_frequency", m.display_frequency);
+  logical("fast_display", m.fast_display);
+  integer("halt_criterion", m.halt_criterion);
+  real("halt_value", m.halt_value, present);
+
+  read_parameter_arrays(swap, declared, r, status);
   finish();
-  if (status != st_good_value) return;
-  if (held > vso_max_parameters)
-    return io_write("WARNING: The model is not loaded: " + std::to_string(held) +
-                        " parameters: at most " + std::to_string(vso_max_parameters),
-                    status);
+  return true;
+}
+
+// Whether the model read may be taken; the reasons it may not are written.
+bool parameter_file_accepted(const ParameterFileRead& r, int& status) {
+  const VsoFitModel& m = r.model;
+  if (r.held > vso_max_parameters) {
+    io_write("WARNING: The model is not loaded: " + std::to_string(r.held) +
+                 " parameters: at most " + std::to_string(vso_max_parameters),
+             status);
+    return false;
+  }
   // The fit controls SET UP edits, within its limits.
   VsoModelFault fault;
-  if (!sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||
+  if (!r.sound || vso_model_fault(m, fault) || m.display_frequency < 0 ||
       m.display_frequency > vso_most_display_frequency || m.halt_criterion < 0 || m.halt_criterion > 1 ||
       !std::isfinite(m.halt_value)) {
     // The reasons the reading named, then the refusal.
-    for (const std::string& line : faults) io_write(line, status);
-    for (const std::string& line : messages)
+    for (const std::string& line : r.faults) io_write(line, status);
+    for (const std::string& line : r.messages)
       if (line.rfind("WARNING: The file states", 0) == 0) io_write(line, status);
-    return io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
+    io_write("WARNING: The parameter file is damaged: the model is not loaded", status);
+    return false;
   }
+  return true;
+}
 
-  for (const std::string& line : messages) io_write(line, status);
+}  // namespace
+
+void vso_inp_parameters(int xmaxdat, int ymaxdat, int& mask_x, int& mask_y, bool* mask,
+                        VsoFitModel& model, bool& loaded, int& status) {
+  if (st_bad("Subroutine VSO_INP_PARAMETERS V0.6", status)) return;
+  const std::string help[1] = {"Name of input file containing fit parameters"};
+  const std::string error[1] = {"Unacceptable input"};
+  std::string name = "venso.par";
+  io_inpc(true, "PARAMETER FILE NAME", help, error, 11, name, status);
+  if (status != st_good_value) return;
+  bool taken = false;
+  const IoLoadCheck check("Parameter file", name, taken, status);
+  if (!open_file(name, "READ", status)) return;
+
+  ParameterFileRead r;
+  r.model = model;
+  r.mask_x = mask_x;
+  r.mask_y = mask_y;
+  if (!read_parameter_file(xmaxdat, ymaxdat, r, status)) return;
+  if (status != st_good_value) return;
+  if (!parameter_file_accepted(r, status)) return;
+
+  VsoFitModel& m = r.model;
+  for (const std::string& line : r.messages) io_write(line, status);
   for (int i = 0; i < m.total_params; ++i)
     m.constraints[static_cast<std::size_t>(i)] =
         constrained_digit(m.descriptions[static_cast<std::size_t>(i)]);
   for (std::string& n : m.names) n.resize(10, ' ');
   model = m;
-  for (std::size_t i = 0; i < mask_copy.size(); ++i) mask[i] = mask_copy[i] != 0;
-  mask_x = mx;
-  mask_y = my;
+  for (std::size_t i = 0; i < r.mask.size(); ++i) mask[i] = r.mask[i] != 0;
+  mask_x = r.mask_x;
+  mask_y = r.mask_y;
   loaded = taken = true;
 }

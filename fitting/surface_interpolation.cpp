@@ -81,10 +81,11 @@ void vso_surface(VsoDataSet& current, VsoDataSet& memory, int& status) {
       weights(max_surface_points, 1.0f);
   int num_points = 0;
   const std::string help[] = {"Click on X/Y coordinates, defining the surface"};
-  gs_inps_fcoordinates(false, true, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm, c.xendelm,
-                       c.yendelm, c.data, c.mask, c.x_axis, c.y_axis, c.title, c.xlabel, c.ylabel,
-                       c.zlabel, "CLICK ON COORDINATES, DEFINING THE SURFACE", help, false,
-                       max_surface_points, num_points, x.data(), y.data(), status);
+  gs_inps_fcoordinates(c,
+                       {.prompt = "CLICK ON COORDINATES, DEFINING THE SURFACE",
+                        .help = help,
+                        .max_points = max_surface_points},
+                       num_points, x.data(), y.data(), status);
   const std::string returned[] = {"CONTROL RETURNED TO TERMINAL WINDOW"};
   int drawing = st_good_value;
   gs_prompt(true, returned, gx1, gy1, gx2, gy2, drawing);

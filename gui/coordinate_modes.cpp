@@ -257,6 +257,39 @@ void gs_inp_twoclick(bool mask_display, bool spyglass, int xmaxdat, int ymaxdat,
   rubber_band(false, wanted, entered, x, y, restore);
 }
 
+namespace {
+
+// The points a pointer gave, recorded as typed values in a macro being
+// written and as graphical input in the log (a cancel as its own line).
+void record_points(std::string_view prompt, bool cancelled, int num_points, const float* x,
+                   const float* y, int& status) {
+  if (status == st_good_value && io_dbdb.outmacro_open) {
+    if (cancelled) {
+      io_write_file(io_unit_outmacro, "\\\\", status);
+    } else {
+      char count[16];
+      std::snprintf(count, sizeof count, "%12d", num_points);
+      io_write_file(io_unit_outmacro, count, status);
+      for (int k = 0; k < num_points; ++k) {
+        io_write_file(io_unit_outmacro, exponent_form(x[k]), status);
+        io_write_file(io_unit_outmacro, exponent_form(y[k]), status);
+      }
+    }
+  }
+  if (status == st_good_value && io_dbdb.log_open) {
+    io_write_file(io_unit_log, " ", status);
+    io_write_file(io_unit_log, used_text(prompt), status);
+    if (cancelled)
+      io_write_file(io_unit_log, "<CANCEL>", status);
+    else
+      for (int k = 0; k < num_points; ++k)
+        io_write_file(io_unit_log, "GRAPHICAL INPUT:" + exponent_form(x[k]) + exponent_form(y[k]),
+                      status);
+  }
+}
+
+}  // namespace
+
 void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymaxdat, int xstrelm,
                          int ystrelm, int xendelm, int yendelm, const float* data,
                          const bool* mask, const float* x_axis, const float* y_axis,
@@ -394,29 +427,7 @@ void gs_inps_coordinates(bool mask_display, bool spyglass, int xmaxdat, int ymax
   }
   dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, status);
   pause.restore();
-  if (status == st_good_value && io_dbdb.outmacro_open) {
-    if (cancelled) {
-      io_write_file(io_unit_outmacro, "\\\\", status);
-    } else {
-      char count[16];
-      std::snprintf(count, sizeof count, "%12d", num_points);
-      io_write_file(io_unit_outmacro, count, status);
-      for (int k = 0; k < num_points; ++k) {
-        io_write_file(io_unit_outmacro, exponent_form(x[k]), status);
-        io_write_file(io_unit_outmacro, exponent_form(y[k]), status);
-      }
-    }
-  }
-  if (status == st_good_value && io_dbdb.log_open) {
-    io_write_file(io_unit_log, " ", status);
-    io_write_file(io_unit_log, used_text(prompt), status);
-    if (cancelled)
-      io_write_file(io_unit_log, "<CANCEL>", status);
-    else
-      for (int k = 0; k < num_points; ++k)
-        io_write_file(io_unit_log, "GRAPHICAL INPUT:" + exponent_form(x[k]) + exponent_form(y[k]),
-                      status);
-  }
+  record_points(prompt, cancelled, num_points, x, y, status);
   glass(false, status);
   if (cancelled) status = st_escape_value;
 }

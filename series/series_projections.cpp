@@ -186,10 +186,12 @@ void vso_fsprojections(VsoDataSet& current, VsoDataSet& memory, int& status) {
       if (dg_window_open())
         gs_plot(m.xmaxdat, m.ymaxdat, m.data, m.x_axis, m.y_axis, 1, 1, m.xnumdat, m.ynumdat,
                 c.title, c.xlabel, c.ylabel, c.zlabel, status);
-      vso_inp_projection(false, false, 0.0f, 0.0f, m.xmaxdat, m.ymaxdat, 1, 1, m.xnumdat,
-                         m.ynumdat, m.x_axis, m.y_axis, m.data, nullptr, m.title, m.xlabel,
-                         m.ylabel, m.zlabel, c.x_pixel_size, c.y_pixel_size, x_corners,
-                         y_corners, status);
+      // Over the whole of the summed image just drawn.
+      VsoDataSet whole = m;
+      whole.xstrelm = whole.ystrelm = 1;
+      whole.xendelm = m.xnumdat;
+      whole.yendelm = m.ynumdat;
+      vso_inp_projection(whole, {}, x_corners, y_corners, status);
       if (status != st_good_value) break;
       try {
         weights.assign(static_cast<std::size_t>(c.xmaxdat), 0.0f);

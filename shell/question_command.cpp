@@ -177,9 +177,8 @@ void ask_coordinate(Question& q, io_lines help, bool graphics, const VsoDataSet&
   }
   int num_points = 1;
   float x = q.rvalue, y = q.ycoordinate;
-  gs_inps_fcoordinates(false, true, d.xmaxdat, d.ymaxdat, d.xstrelm, d.ystrelm, d.xendelm,
-                       d.yendelm, d.data, nullptr, d.x_axis, d.y_axis, d.title, d.xlabel,
-                       d.ylabel, d.zlabel, q.prompt, help, false, 1, num_points, &x, &y, status);
+  gs_inps_fcoordinates(d, {.prompt = q.prompt, .help = help, .max_points = 1}, num_points, &x, &y,
+                       status);
   if (status != st_good_value) return;
   if (num_points < 1) {
     status = st_escape_value;

@@ -119,9 +119,7 @@ void vso_projectfit(bool mask_shown, const VsoDataSet& c, float& x_beam, float& 
   if (!vso_dimensions_ok(position, c, status)) return;
 
   float xc[6] = {}, yc[6] = {};
-  vso_inp_projection(mask_shown, false, 0.0f, 0.0f, c.xmaxdat, c.ymaxdat, c.xstrelm, c.ystrelm,
-                     c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, c.mask, c.title, c.xlabel,
-                     c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size, xc, yc, status);
+  vso_inp_projection(c, {.mask_shown = mask_shown}, xc, yc, status);
   if (status != st_good_value) return;
 
   const std::size_t length = static_cast<std::size_t>(c.xmaxdat);

@@ -114,9 +114,11 @@ void vso_gui_projection(bool use_mask, VsoGeometry& geometry, VsoDataSet& curren
   if (kept.scan_type < 0 || kept.scan_type > 3) kept.scan_type = 2;
 
   float region_x[6] = {}, region_y[6] = {};
-  vso_inp_projection(use_mask, true, geometry.x_beam, geometry.y_beam, c.xmaxdat, c.ymaxdat,
-                     c.xstrelm, c.ystrelm, c.xendelm, c.yendelm, c.x_axis, c.y_axis, c.data, c.mask,
-                     c.title, c.xlabel, c.ylabel, c.zlabel, c.x_pixel_size, c.y_pixel_size,
+  vso_inp_projection(c,
+                     {.mask_shown = use_mask,
+                      .centre_given = true,
+                      .x_centre = geometry.x_beam,
+                      .y_centre = geometry.y_beam},
                      region_x, region_y, status);
   if (status != st_good_value) return;
 

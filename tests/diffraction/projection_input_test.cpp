@@ -39,8 +39,17 @@ TEST(ProjectionInput, CornersFromTheLineAndTheLimits) {
       float cx[6] = {}, cy[6] = {};
       int status = st_good_value;
       st_def_system(status);
-      vso_inp_projection(false, c.centre_given, 30.0f, 30.0f, 64, 64, 1, 1, 64, 64, axis.data(),
-                         axis.data(), data.data(), nullptr, "t", "x", "y", "z", 1e-4f, 1e-4f, cx,
+      VsoDataSet shown;
+      shown.data = data.data();
+      shown.x_axis = shown.y_axis = axis.data();
+      shown.xmaxdat = shown.ymaxdat = shown.xnumdat = shown.ynumdat = 64;
+      shown.xendelm = shown.yendelm = 64;
+      shown.title = "t";
+      shown.xlabel = "x";
+      shown.ylabel = "y";
+      shown.zlabel = "z";
+      vso_inp_projection(shown,
+                         {.centre_given = c.centre_given, .x_centre = 30.0f, .y_centre = 30.0f}, cx,
                          cy, status);
       std::printf("[%s", status == st_good_value ? "good" : status == st_escape_value ? "escape" : "bad");
       for (int k = 0; k < 5; ++k) std::printf(" %g,%g", cx[k], cy[k]);
