@@ -31,19 +31,8 @@ namespace {
 constexpr int x11_id = 1;
 
 void echo_points(bool to_macro, int n, const float* x, const float* y, int& status) {
-  if (to_macro && io_dbdb.outmacro_open) {
-    char count[16];
-    std::snprintf(count, sizeof count, "%12d", n);
-    io_write_file(io_unit_outmacro, count, status);
-    for (int i = 0; i < n; ++i) {
-      io_write_file(io_unit_outmacro, exponent_form(x[i]), status);
-      io_write_file(io_unit_outmacro, exponent_form(y[i]), status);
-    }
-  }
-  if (io_dbdb.log_open)
-    for (int i = 0; i < n; ++i)
-      io_write_file(io_unit_log, "GRAPHICAL INPUT:" + exponent_form(x[i]) + exponent_form(y[i]),
-                    status);
+  if (to_macro && io_dbdb.outmacro_open) gs_macro_points(n, x, y, status);
+  if (io_dbdb.log_open) gs_log_points(n, x, y, status);
 }
 
 // The typed form, with the points typed in full echoed to the log.
@@ -58,6 +47,22 @@ void typed_points(int max_points, int& num_points, float* x, float* y, int& stat
 }
 
 }  // namespace
+
+void gs_macro_points(int num_points, const float* x, const float* y, int& status) {
+  char count[16];
+  std::snprintf(count, sizeof count, "%12d", num_points);
+  io_write_file(io_unit_outmacro, count, status);
+  for (int k = 0; k < num_points; ++k) {
+    io_write_file(io_unit_outmacro, exponent_form(x[k]), status);
+    io_write_file(io_unit_outmacro, exponent_form(y[k]), status);
+  }
+}
+
+void gs_log_points(int num_points, const float* x, const float* y, int& status) {
+  for (int k = 0; k < num_points; ++k)
+    io_write_file(io_unit_log, "GRAPHICAL INPUT:" + exponent_form(x[k]) + exponent_form(y[k]),
+                  status);
+}
 
 bool gs_typed_points(int max_points, int& typed, float* x, float* y, const char* position,
                      int& status) {

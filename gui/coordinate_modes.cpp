@@ -267,13 +267,7 @@ void record_points(std::string_view prompt, bool cancelled, int num_points, cons
     if (cancelled) {
       io_write_file(io_unit_outmacro, "\\\\", status);
     } else {
-      char count[16];
-      std::snprintf(count, sizeof count, "%12d", num_points);
-      io_write_file(io_unit_outmacro, count, status);
-      for (int k = 0; k < num_points; ++k) {
-        io_write_file(io_unit_outmacro, exponent_form(x[k]), status);
-        io_write_file(io_unit_outmacro, exponent_form(y[k]), status);
-      }
+      gs_macro_points(num_points, x, y, status);
     }
   }
   if (status == st_good_value && io_dbdb.log_open) {
@@ -282,9 +276,7 @@ void record_points(std::string_view prompt, bool cancelled, int num_points, cons
     if (cancelled)
       io_write_file(io_unit_log, "<CANCEL>", status);
     else
-      for (int k = 0; k < num_points; ++k)
-        io_write_file(io_unit_log, "GRAPHICAL INPUT:" + exponent_form(x[k]) + exponent_form(y[k]),
-                      status);
+      gs_log_points(num_points, x, y, status);
   }
 }
 

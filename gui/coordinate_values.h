@@ -10,6 +10,11 @@
 // seven after, in 14 characters.
 inline std::string exponent_form(float v) { return io_scientific_text(v, 14, 7); }
 
+// Points written to the macro being recorded as typed lines (the count, then
+// x and y of each), and to the log as graphical input, a line a point.
+void gs_macro_points(int num_points, const float* x, const float* y, int& status);
+void gs_log_points(int num_points, const float* x, const float* y, int& status);
+
 // A value as the pointer dialogues show it, in 14 characters.
 inline std::string fourteen(float v) {
   char text[32];
