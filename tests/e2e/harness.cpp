@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #ifndef VENSO_BINARY
@@ -24,6 +25,24 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The environment of a run: this process's, with HOME the run's own, no
+// DISPLAY, and the run's variables over them.
+std::vector<std::string> child_environment(const std::string& home,
+                                           const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::size_t eq = entry.find('=');
+    if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  all["HOME"] = home;
+  all.erase("DISPLAY");
+  for (const auto& [k, v] : env) all[k] = v;
+  std::vector<std::string> out;
+  for (const auto& [k, v] : all) out.push_back(k + "=" + v);
+  return out;
+}
 
 std::string make_temp_dir(const char* stem) {
   std::string templ = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
@@ -91,6 +110,22 @@ VensoResult run_venso(const VensoRun& run) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
 
+  // The arguments and the environment are made before the fork: a test may
+  // have other threads (a window being read, a thread pool), and a child of
+  // a threaded process that allocates can wait for ever on a lock one of
+  // them held. The child only calls what is safe there.
+  std::vector<std::string> words{VENSO_BINARY};
+  words.insert(words.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = child_environment(result.home_dir, run.env);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const rlimit limit{static_cast<rlim_t>(run.file_size_limit),
+                     static_cast<rlim_t>(run.file_size_limit)};
+
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], STDIN_FILENO);
@@ -101,21 +136,11 @@ VensoResult run_venso(const VensoRun& run) {
     // Detach from any controlling terminal so the program sees none.
     setsid();
     if (chdir(result.work_dir.c_str()) != 0) _exit(127);
-    setenv("HOME", result.home_dir.c_str(), 1);
-    unsetenv("DISPLAY");
-    for (const auto& [k, v] : run.env) setenv(k.c_str(), v.c_str(), 1);
     if (run.file_size_limit > 0) {
-      const rlimit limit{static_cast<rlim_t>(run.file_size_limit),
-                         static_cast<rlim_t>(run.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
       signal(SIGXFSZ, SIG_DFL);
     }
-    std::vector<std::string> words{VENSO_BINARY};
-    words.insert(words.end(), run.args.begin(), run.args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
