@@ -61,22 +61,6 @@ void draw_sector(bool erase, const VsoGeometry& g, const VsoScanRequest& sector,
                 sector.end_azimuth, sector.inner_limit, sector.outer_limit, status);
 }
 
-// One coordinate on the current data; false with no coordinate (the
-// prompt box was clicked).
-bool one_point(VsoDataSet& c, bool mask_shown, const char* prompt, io_lines help, int wanted,
-               float& x, float& y, int& status) {
-  GsPointsInput input;
-  input.mask_display = mask_shown;
-  input.spyglass = false;
-  input.prompt = prompt;
-  input.help = help;
-  input.max_points = 1;
-  int n = wanted;
-  gs_inps_fcoordinates(c, input, n, &x, &y, status);
-  if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
-  return n >= 1;
-}
-
 // The caller's geometry for one visit of the screen, and the request the
 // visit edits: the held sector and the caller's corrections, which go back
 // to the screen's record and to the caller when the visit ends.
@@ -165,17 +149,17 @@ void sector_limit(GsPass& p, int& status) {
   float px = 0, py = 0;
   bool clicked = false;
   if (start)
-    clicked = one_point(c, shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", vso_cake_start_help,
-                        0, px, py, status);
+    clicked = vso_cake_click(c, shown, "STARTING AZIMUTH (CLICK HERE FOR 0.0)",
+                             vso_cake_start_help, 0, px, py, status);
   else if (end)
-    clicked = one_point(c, shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)",
-                        vso_cake_end_help, 0, px, py, status);
+    clicked = vso_cake_click(c, shown, "END AZIMUTH (CLICK HERE FOR START + 360.0)",
+                             vso_cake_end_help, 0, px, py, status);
   else if (inner)
-    clicked = one_point(c, shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)",
-                        vso_cake_inner_help, 0, px, py, status);
+    clicked = vso_cake_click(c, shown, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)",
+                             vso_cake_inner_help, 0, px, py, status);
   else
-    clicked = one_point(c, shown, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, px, py,
-                        status);
+    clicked = vso_cake_click(c, shown, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, px,
+                             py, status);
   int off = st_good_value;
   if (band) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, off);
   if (status == st_escape_value) {

@@ -79,22 +79,21 @@ void outline_elements(const VsoCakeOutline& o, int& status) {
 
 const std::string outer_warning[1] = {"WARNING: Outer radial limit is less than inner limit"};
 
-// One point of the current data, or none when the prompt box was clicked.
-void one_point(VsoDataSet& c, const char* prompt, io_lines help, int wanted, int& num_points,
-               float& x, float& y, int& status) {
+}  // namespace
+
+bool vso_cake_click(VsoDataSet& current, bool mask_shown, const char* prompt, io_lines help,
+                    int wanted, float& x, float& y, int& status) {
   GsPointsInput input;
-  input.mask_display = true;
+  input.mask_display = mask_shown;
   input.spyglass = false;
   input.prompt = prompt;
   input.help = help;
   input.max_points = 1;
-  num_points = wanted;
-  gs_inps_fcoordinates(c, input, num_points, &x, &y, status);
-  // Input that has run out cannot answer the sector: it is left as escaped.
+  int n = wanted;
+  gs_inps_fcoordinates(current, input, n, &x, &y, status);
   if (status == st_good_value && io_dbdb.end_of_input) status = st_escape_value;
+  return n >= 1;
 }
-
-}  // namespace
 
 const std::string vso_cake_start_help[6] = {
     "Click on a coordinate to define the starting", "azimuth of the region to be transformed to",
@@ -195,38 +194,38 @@ void vso_inp_cake(float& x_beam, float& y_beam, float& start_azimuth, float& end
   y_beam = ym / ys;
 
   if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
-  int n = 0;
   float sx = 0, sy = 0;
-  one_point(c, "STARTING AZIMUTH (CLICK HERE FOR 0.0)", vso_cake_start_help, 0, n, sx, sy, status);
+  const bool start_clicked = vso_cake_click(c, true, "STARTING AZIMUTH (CLICK HERE FOR 0.0)",
+                                            vso_cake_start_help, 0, sx, sy, status);
   if (status != st_good_value) return;
-  const bool start_clicked = n >= 1;
   start_azimuth = start_clicked ? vso_cake_azimuth(sx, sy, x_beam, y_beam, xs, ys) : 0.0f;
   provisional_start(start_clicked, sx, sy);
 
   if (shown) dg_set_rubberband(x11_id, 1, x_beam, y_beam, status);
   float ex = 0, ey = 0;
-  one_point(c, "END AZIMUTH (CLICK HERE FOR START + 360.0)", vso_cake_end_help, 0, n, ex, ey,
-            status);
+  const bool end_clicked = vso_cake_click(c, true, "END AZIMUTH (CLICK HERE FOR START + 360.0)",
+                                          vso_cake_end_help, 0, ex, ey, status);
   if (status != st_good_value) return;
   if (shown) dg_set_rubberband(x11_id, 0, 0.0f, 0.0f, status);
-  const bool end_clicked = n >= 1;
   end_azimuth = end_clicked ? vso_cake_azimuth(ex, ey, x_beam, y_beam, xs, ys)
                             : start_azimuth + whole_turn;
   if (end_clicked) provisional_line(ex, ey);
 
   float ix = 0, iy = 0;
-  one_point(c, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)", vso_cake_inner_help, 0, n, ix, iy,
-            status);
+  const bool inner_clicked = vso_cake_click(c, true, "INNER LIMIT (CLICK HERE FOR BEAM CENTRE)",
+                                            vso_cake_inner_help, 0, ix, iy, status);
   if (status != st_good_value) return;
-  inner_limit = n >= 1 ? vso_cake_radius(ix, iy, x_beam, y_beam, xs, ys) : 0.0f;
+  inner_limit = inner_clicked ? vso_cake_radius(ix, iy, x_beam, y_beam, xs, ys) : 0.0f;
   provisional_arc(inner_limit);
 
   // The outer limit must be a clicked point beyond the inner limit.
   for (;;) {
     float ox = 0, oy = 0;
-    one_point(c, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, n, ox, oy, status);
+    const bool clicked =
+        vso_cake_click(c, true, "CLICK TO DEFINE OUTER LIMIT", vso_cake_outer_help, 1, ox, oy,
+                       status);
     if (status != st_good_value) return;
-    if (n < 1) continue;
+    if (!clicked) continue;
     outer_limit = vso_cake_radius(ox, oy, x_beam, y_beam, xs, ys);
     provisional_arc(outer_limit);
     if (outer_limit > inner_limit) break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/data_set.h"
+#include "services/line_input.h"
 
 // Azimuth of a point (data coordinates) seen from the beam centre, taken on
 // the detector in metres as the re-binning takes it:
@@ -26,6 +27,12 @@ extern const std::string vso_cake_start_help[6];
 extern const std::string vso_cake_end_help[5];
 extern const std::string vso_cake_inner_help[6];
 extern const std::string vso_cake_outer_help[2];
+
+// One click of the sector's definition on the current data: true with a
+// coordinate in x, y, false when the prompt box was clicked. Input that has
+// run out cannot answer the sector: it leaves the escape status.
+bool vso_cake_click(VsoDataSet& current, bool mask_shown, const char* prompt, io_lines help,
+                    int wanted, float& x, float& y, int& status);
 
 // The first definition of the sector with the pointer, on the current data
 // as displayed: beam centre (the beam-centre menu; pixels in and out),
