@@ -13,6 +13,7 @@
 #include "maths/least_squares.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
+#include "services/pi.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
 #include "services/tokens.h"
@@ -184,6 +185,108 @@ VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float
                      " never moved from its start, though the sum of squares falls along it");
   }
   return fit_result > 0 || stuck ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
+}
+
+// What the sum of squares of a fit is formed from: the data set, the
+// standard deviations of a weighted fit (else empty) and the model image
+// at the fitted values.
+struct SumOfSquares {
+  const VsoDataSet& c;
+  const std::vector<float>& sigmas;
+  const std::vector<float>& image;
+};
+
+// The change of the sum of squares when one Gaussian of the model image
+// becomes `trial` (both drawn as the model draws them), over the box both
+// reach; `scratch` (the data's size, 0) is left 0.
+double gaussian_change(const SumOfSquares& s, const VsoPrimitive& before,
+                       const VsoPrimitive& trial, std::vector<float>& scratch, int& status) {
+  const VsoDataSet& c = s.c;
+  auto span = [](const float* axis, int first, int last, float low, float high, int& a, int& b) {
+    a = last + 1;
+    b = first - 1;
+    for (int i = first; i <= last; ++i)
+      if (axis[i - 1] >= low && axis[i - 1] <= high) a = std::min(a, i), b = std::max(b, i);
+  };
+  // The cut-off the model draws with, and an element's margin.
+  auto reach = [](const VsoPrimitive& p) { return 4.0f * std::max(p.v[3], p.v[4]) + 1.0f; };
+  const float half = std::max(reach(before), reach(trial));
+  int x0, x1, y0, y1;
+  span(c.x_axis, c.xstrelm, c.xendelm, before.v[1] - half, before.v[1] + half, x0, x1);
+  span(c.y_axis, c.ystrelm, c.yendelm, before.v[2] - half, before.v[2] + half, y0, y1);
+  if (x1 < x0 || y1 < y0) return 0.0;
+  const VsoTarget box{c.xmaxdat, c.ymaxdat, x0, y0, x1, y1, c.x_axis, c.y_axis};
+  VsoPrimitive taken = before;
+  taken.v[0] = -before.v[0];
+  vso_add_primitive(trial, box, scratch.data(), status);
+  vso_add_primitive(taken, box, scratch.data(), status);
+  double change = 0.0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const std::ptrdiff_t i = ma_index(c.xmaxdat, x, y);
+      const auto k = static_cast<std::size_t>(i);
+      const float d = scratch[k];
+      scratch[k] = 0.0f;
+      if ((c.mask != nullptr && c.mask[i]) || !std::isfinite(c.data[i])) continue;
+      double r = static_cast<double>(s.image[k]) - c.data[i], q = d;
+      if (!s.sigmas.empty()) {
+        if (!(s.sigmas[k] > 0.0f)) continue;
+        r /= s.sigmas[k];
+        q /= s.sigmas[k];
+      }
+      change += q * (2.0 * r + q);
+    }
+  return change;
+}
+
+// A Gaussian whose widths meet leaves its angle free: there the sum of
+// squares is stationary in the widths and the angle whichever way the
+// data would draw the peak out, so a fit can come to rest on that saddle
+// short of the minimum beside it. Each Gaussian of the fitted values that
+// is round within twice the larger error of its widths (widths and angle
+// varied) is tried drawn out by that error along four directions: at its
+// angle and turned by one, two and three eighths of a turn. The values of
+// the try that lowers the sum of squares most into `values`; false when
+// none lowers it.
+bool beside_round_saddle(const SumOfSquares& s, const VsoFitModel& m, const float* errors,
+                         std::vector<float>& values, int& status) {
+  constexpr float eighth = vso_pi / 4.0f;
+  std::vector<float> scratch;
+  double best = 0.0;
+  for (int f = 1; f <= m.shape.number_features && status == st_good_value; ++f) {
+    int type = 0, index = 0;
+    vso_funtype(vso_max_parameters, m.descriptions.data(), m.total_params, f, type, index,
+                status);
+    if (type != vso_type_gaussian || index < 1 || index + 5 > m.total_params) continue;
+    // Parameters 1..6 of the feature: centre, height, widths, angle.
+    const auto first = static_cast<std::size_t>(index - 1);
+    const std::size_t w1 = first + 3, w2 = first + 4, angle = first + 5;
+    if (m.constraints[w1] || m.constraints[w2] || m.constraints[angle]) continue;
+    const float spread = std::max(errors[w1], errors[w2]);
+    const float mean = 0.5f * (m.values[w1] + m.values[w2]);
+    if (!std::isfinite(spread) || !(spread > 0.0f) || !(mean > spread) ||
+        !(std::fabs(m.values[w1] - m.values[w2]) <= 2.0f * spread))
+      continue;
+    if (scratch.empty())
+      scratch.assign(static_cast<std::size_t>(s.c.xmaxdat) * s.c.yendelm, 0.0f);
+    const VsoPrimitive before = vso_gaussian_primitive(
+        m.values[first + 2], m.values[first], m.values[first + 1], m.values[w1], m.values[w2],
+        m.values[angle]);
+    for (int k = 0; k < 4 && status == st_good_value; ++k) {
+      VsoPrimitive trial = before;
+      trial.v[3] = mean + spread;
+      trial.v[4] = mean - spread;
+      trial.v[5] = m.values[angle] + static_cast<float>(k) * eighth;
+      const double change = gaussian_change(s, before, trial, scratch, status);
+      if (!(change < best)) continue;
+      best = change;
+      values.assign(m.values.begin(), m.values.end());
+      values[w1] = trial.v[3];
+      values[w2] = trial.v[4];
+      values[angle] = trial.v[5];
+    }
+  }
+  return best < 0.0 && status == st_good_value;
 }
 
 }  // namespace
@@ -380,6 +483,36 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
                outcome.errors.data(), status, cosines.data());
   if (status != st_good_value) return st_save(position);
+  // A converged fit that stands on a round Gaussian's saddle is made again
+  // from the lower point beside it, a fit of its own budget; the lower end
+  // is kept.
+  for (int again = 0; again < 3 && varied > 0 && fit_result <= 0; ++again) {
+    std::vector<float> beside;
+    if (!beside_round_saddle({c, sigmas, image}, fitted, outcome.errors.data(), beside, status))
+      break;
+    VsoFitModel refit = fitted;
+    std::copy(beside.begin(), beside.end(), refit.values.begin());
+    int result = ma_fit_nothing_varied, evaluations = 0;
+    ma_modelfit_tiles(fit, refit.values.data(), image.data(), result, evaluations, engine_sum,
+                      status);
+    outcome.evaluations += evaluations;
+    if (status != st_good_value) return st_save(position);
+    VsoFitOutcome point;
+    ma_fit_point(fit, refit.values.data(), image.data(), point.sum_squares, ndata,
+                 point.errors.data(), status, cosines.data());
+    if (status != st_good_value) return st_save(position);
+    if (!(point.sum_squares < outcome.sum_squares)) {
+      // Back to the end that is kept: its model and its cosines.
+      ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
+                   outcome.errors.data(), status, cosines.data());
+      if (status != st_good_value) return st_save(position);
+      break;
+    }
+    fitted = std::move(refit);
+    fit_result = result;
+    outcome.sum_squares = point.sum_squares;
+    outcome.errors = point.errors;
+  }
   std::vector<std::string> faults;
   // Whether the elements that take part lie on one row or one column.
   int first_row = 0, last_row = 0, first_column = 0, last_column = 0;
