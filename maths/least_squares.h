@@ -145,7 +145,7 @@ void ma_modelfit_tiles(const ma_tiled_fit& fit, float* parameters, float* model,
 // its sum of squares and the number of residuals n; with `errors` (npar
 // entries) the standard error of each parameter: for a varied one
 // sqrt((J^T J)^-1 (j, j) * SS / (n - p)), J the Jacobian of the residuals
-// in the caller's units by forward differences, p the varied parameters;
+// in the caller's units by differences both ways, p the varied parameters;
 // 0 for a fixed one and, when n > p, for every one of an exact fit (SS =
 // 0). +infinity, undefined: for every varied one when n <= p, when SS is
 // not finite or when the model function asks to stop; for one the data do

@@ -272,6 +272,38 @@ int pivoted_cholesky(std::vector<double>& a, int n, double floor, int* pivots,
   return n;
 }
 
+// One element of a column from its forward and backward differences. Where
+// the model steps (an element that enters or leaves a feature's cut-off),
+// one of them holds the step over the difference, far beyond the slope; a
+// near-round Gaussian's angle, whose slope is small, moves its cut the
+// most. Two that agree within a factor 2, of one sign, give their mean,
+// the slope at the point; otherwise the smaller.
+inline float either(float forward, float backward) {
+  const float a = std::fabs(forward), b = std::fabs(backward);
+  if ((forward > 0.0f) == (backward > 0.0f) && a <= 2.0f * b && b <= 2.0f * a)
+    return 0.5f * (forward + backward);
+  return a <= b ? forward : backward;
+}
+
+// Column c (forward) made of either side with b (backward, over runs that
+// cover c's): an element b does not hold is 0 there.
+void either_side(Column& c, const Column& b) {
+  std::size_t j = 0;
+  for (std::size_t q = 0; q < c.runs.size(); ++q) {
+    const Run& run = c.runs[q];
+    float* v = c.values.data() + c.offsets[q];
+    for (int x = run.x0; x <= run.x1; ++x) {
+      while (j < b.runs.size() &&
+             (b.runs[j].y < run.y || (b.runs[j].y == run.y && b.runs[j].x1 < x)))
+        ++j;
+      const bool held = j < b.runs.size() && b.runs[j].y == run.y && b.runs[j].x0 <= x;
+      const float other =
+          held ? b.values[b.offsets[j] + static_cast<std::size_t>(x - b.runs[j].x0)] : 0.0f;
+      v[x - run.x0] = either(v[x - run.x0], other);
+    }
+  }
+}
+
 class TiledRoad final : public ma_fit_road {
  public:
   TiledRoad(const ma_fit_problem& fit, model_changes_function changes, model_reach_function reach,
@@ -414,6 +446,31 @@ class TiledRoad final : public ma_fit_road {
       last = k;
       dirty_ = c.runs;
       dirty_whole_ = false;
+      if (two_sided_ && held) {
+        // The difference backwards, over what the forward one reached and
+        // what this call changed; the model array is then that trial's.
+        const float back = t - (t - steps[k]);
+        parameters[j] = t - steps[k];
+        ma_call_model(fit_, parameters, start_values, fit_.xstrelm, fit_.ystrelm, fit_.xendelm,
+                      fit_.yendelm, model, fit_.xmaxdat, fit_.ymaxdat, true, termination, status);
+        parameters[j] = t;
+        ++num_evaluations;
+        if (termination != 0 || status != st_good_value) return report();
+        Runs behind;
+        if (changes_ == nullptr) {
+          behind = whole_runs();
+        } else {
+          boxes_.clear();
+          changes_(fit_.arguments[0], boxes_);
+          behind = written_runs();
+          behind.insert(behind.end(), c.runs.begin(), c.runs.end());
+        }
+        Column b;
+        bool all = true;
+        form_column(model, f, -back, joined(std::move(behind)), length(), b, all);
+        either_side(c, b);
+        dirty_ = b.runs;
+      }
       if (!held) {
         // Beyond the budget: formed band by band from now on, from this
         // linearisation on, where its change and its evaluation are counted.
@@ -468,6 +525,24 @@ class TiledRoad final : public ma_fit_road {
                             fit_.xstrelm, width_, f, steps[k],
                             out + static_cast<std::size_t>(y - yb) * row);
           change[k] += moved;
+          if (two_sided_) {
+            const float back = t - (t - steps[k]);
+            parameters[j] = t - steps[k];
+            ma_call_model(fit_, parameters, start_values, fit_.xstrelm, yb, fit_.xendelm, ye,
+                          scratch.data(), width_, band, false, termination, status);
+            parameters[j] = t;
+            if (termination != 0 || status != st_good_value) {
+              num_evaluations += d + 1;
+              return report();
+            }
+            behind_.resize(static_cast<std::size_t>(row));
+            for (int y = yb; y <= ye; ++y) {
+              float* forward = out + static_cast<std::size_t>(y - yb) * row;
+              column(scratch.data() + static_cast<std::size_t>(y - yb) * row, y, fit_.xstrelm,
+                     width_, f, -back, behind_.data());
+              for (int e = 0; e < width_; ++e) forward[e] = either(forward[e], behind_[e]);
+            }
+          }
         }
         const float* fb = f + row_offset(yb);
         // Their products a piece at a time, so that the pieces of every
@@ -506,7 +581,7 @@ class TiledRoad final : public ma_fit_road {
         done[k] = 1;
         last = std::max(last, k);
       }
-      num_evaluations += nd;
+      num_evaluations += two_sided_ ? 2 * nd : nd;
     }
     report();
     if (last >= 0) sum_squares = static_cast<float>(ff + change[last]);
@@ -532,6 +607,10 @@ class TiledRoad final : public ma_fit_road {
     gradient_ = g;
     factor(a, g, pivots, column_norms, qtf);
   }
+
+  // From now on each column is taken forwards and backwards, and each of
+  // its elements from the two differences (see either).
+  void take_both_sides() { two_sided_ = true; }
 
   // J^T J of the last linearisation (n x n, column-major, both triangles).
   const std::vector<double>& normal_matrix() const { return normal_; }
@@ -682,7 +761,8 @@ class TiledRoad final : public ma_fit_road {
   double evaluated_sum_ = 0.0;  // its sum of squares
   std::vector<unsigned char> use_;  // 1 where the element takes part
   bool classified_ = false;
-  std::vector<float> row_, scratch_, band_values_;
+  bool two_sided_ = false;
+  std::vector<float> row_, scratch_, band_values_, behind_;
   std::vector<ma_model_box> boxes_;
   std::vector<double> rd_, normal_, gradient_;
 };
@@ -844,11 +924,17 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
     }
     return any;
   };
-  for (int round = 0; termination == 0 && round < 3 && unresolved(); ++round) {
+  // Then, with the least steps the first columns tell, each column from
+  // both sides, so that an element the model steps at (a cut-off the
+  // difference moves across) leaves no step in it.
+  unresolved();
+  road.take_both_sides();
+  for (int round = 0; termination == 0 && round < 3; ++round) {
     road.linearise(at.data(), start.data(), f.data(), termination, model, last, evaluations,
                    nullptr, steps.data(), least.data(), sizes.data(), pivots.data(), norms.data(),
                    qtf.data(), nullptr, nullptr, nullptr, status);
     if (status != st_good_value) return;
+    if (!unresolved()) break;
   }
   const bool stopped = termination != 0;
   // The model array back at the point.

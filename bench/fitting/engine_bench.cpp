@@ -165,6 +165,31 @@ struct EbProblem {
     }
     return evaluations;
   }
+  // The standard errors at `p` on the tiled road, as the 2-D fit forms
+  // them after its fit.
+  void errors(const std::vector<float>& p, std::vector<float>& errors) {
+    VsoGeometry g;
+    g.x_pixel_size = g.y_pixel_size = 1e-4f;
+    g.distance = 0.315f;
+    VsoFeatureCache cache;
+    VsoFitEvaluation e = vso_fit_evaluation(fit_model, g, axis.data(), axis.data(), &cache);
+    ma_tiled_fit f;
+    f.function = vso_funvenso;
+    f.changes = vso_funvenso_written;
+    f.reach = vso_funvenso_reach;
+    f.xmaxdat = f.ymaxdat = n;
+    f.data = data.data();
+    f.xendelm = f.yendelm = n;
+    f.arguments = {&e, nullptr, nullptr, nullptr};
+    f.npar = static_cast<int>(p.size());
+    f.constraints = constraints.data();
+    f.parameter_scales = fit_model.scales.data();
+    errors.assign(p.size(), 0.0f);
+    int status = st_good_value;
+    float ss = 0.0f;
+    std::int64_t ndata = 0;
+    ma_fit_point(f, p.data(), model.data(), ss, ndata, errors.data(), status);
+  }
   std::vector<float> start() const {
     return std::vector<float>(fit_model.values.begin(),
                               fit_model.values.begin() + fit_model.total_params);
@@ -267,6 +292,29 @@ void BM_Fit30Gaussians(benchmark::State& state) {
 // Arguments: threads (0 all), road (1 tiled, 0 dense).
 BENCHMARK(BM_Fit30Gaussians)->Args({1, 0})->Args({1, 1})->Args({0, 1})->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The standard errors at the end of the tiled 30-Gaussian fit (the 2-D
+// fit forms them once after every fit), against the fit's own time.
+void BM_FitErrors30Gaussians(benchmark::State& state) {
+  const BenchThreads threads(1);
+  EbProblem p = gaussians30();
+  std::vector<float> v = p.start(), errors;
+  const auto f0 = std::chrono::steady_clock::now();
+  p.fit(v, static_cast<int>(std::lround(v.size() * 11.5)), true);
+  double fit = std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
+  double seconds = 1e30;
+  for (auto _ : state) {
+    for (int run = 0; run < 3; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      p.errors(v, errors);
+      seconds = std::min(
+          seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  state.counters["seconds"] = seconds;
+  state.counters["of_fit"] = seconds / fit;
+}
+BENCHMARK(BM_FitErrors30Gaussians)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitIteration2048(benchmark::State& state) {
   const BenchThreads threads(static_cast<int>(state.range(0)));

@@ -111,11 +111,15 @@ TEST(Fit2dInterface, AGaussianOfThreeClicksIsFittedAndItsResultsListed) {
     const std::string& line = lines[5 + i];
     ASSERT_EQ(line.size(), 33u) << line;
     EXPECT_EQ(line.substr(0, 10), std::string(names[i]) + " ");
-    // The standard error of a fit of noise-free data: small, not 0.
+    // The standard error of a fit of noise-free data: small, not 0. The
+    // peak is round, so the data do not tell its angle: that error is no
+    // measure of the fit, only defined.
     const std::string error = line.substr(24);
     EXPECT_EQ(error.substr(5, 2), "E-") << line;
     EXPECT_GT(std::stof(error), 0.0f) << line;
-    EXPECT_LT(std::stof(error), 0.01f) << line;
+    if (i < 5) {
+      EXPECT_LT(std::stof(error), 0.01f) << line;
+    }
     if (i < 5) {
       EXPECT_NEAR(std::stof(line.substr(11, 12)), expected[i], 0.02f);
     }

@@ -49,6 +49,8 @@ const Shape shapes[] = {
      {3000.0, 100.0, 60.0, -20.0, 17.5, 19.2, 2800.0, 3.24, 3.0, 1.1, 29.0, 22.5, 2000.0, 4.2,
       2.0, -0.5},
      0xA0761D6478BD642Full},
+    {"round, widths 1.003 apart", 40, 36, 1,
+     {4000.0, 120.0, -80.0, 30.0, 19.3, 17.6, 2500.0, 3.01, 3.0, 0.3}, 0x2234567ull},
 };
 
 int parameters(const Shape& s) { return background + 6 * s.peaks; }
@@ -376,6 +378,44 @@ constexpr int patterns = 8;
 
 constexpr const char* stopped_word = "WARNING: the fit stopped before convergence: ";
 
+// The starts of one shape, 2, 5 and 10 errors off in each sign pattern,
+// with the fewest of each eight that must reach the minimum.
+void far_starts_of(int sh, const int (&least_reached)[3]) {
+  const Shape& s = shapes[sh];
+  const Reference& ref = reference(sh);
+  const int n = parameters(s);
+  const double variance = ref.sum / (s.w * s.h - n);
+  const double own_minimum = own_sum(s, ref.values.data());
+  for (int a = 0; a < 3; ++a) {
+    const double away = a == 0 ? 2.0 : a == 1 ? 5.0 : 10.0;
+    int reached = 0;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(static_cast<int>(away)) +
+                   " errors off, pattern " + std::to_string(pattern));
+      std::vector<double> start(static_cast<std::size_t>(n));
+      for (int k = 0; k < n; ++k)
+        start[k] = ref.values[k] + sign(pattern, k) * away * ref.errors[k];
+      int status = good_status();
+      const VsoFitModel m = built_model(s, start.data(), status);
+      ASSERT_EQ(status, st_good_value);
+      ASSERT_EQ(m.total_params, n);
+      const Fitted f = fit(s, m);
+      ASSERT_EQ(f.status, st_good_value) << f.out;
+      const double off = distance(s, ref, f.model.values.data());
+      const double above = (f.outcome.sum_squares - own_minimum) / variance;
+      const bool said = f.out.find(stopped_word) != std::string::npos;
+      const bool at_minimum =
+          f.outcome.end == VsoFitEnd::fitted && !said && (off < 0.1 || above <= 0.01);
+      const bool stopped = f.outcome.end == VsoFitEnd::stopped_short && said;
+      reached += at_minimum;
+      EXPECT_TRUE(at_minimum || stopped)
+          << "ended " << off << " errors from the minimum, " << above
+          << " variances above it, in silence: " << f.out;
+    }
+    EXPECT_GE(reached, least_reached[a]) << s.name << ", " << away << " errors off";
+  }
+}
+
 // Every start of every shape, 2, 5 and 10 errors off in each sign pattern:
 // each ends within 0.1 of an error of the minimum, or says that it stopped
 // short. Where a near-round Gaussian's angle turns its cut, elements enter
@@ -388,43 +428,20 @@ constexpr const char* stopped_word = "WARNING: the fit stopped before convergenc
 // shape and distance; of the starts 10 errors off the 1.02 Gaussian, one
 // spends the default budget here and says so.
 TEST(FarStarts, EveryStartReachesTheMinimumOrSaysItStoppedShort) {
-  // The fewest starts of eight that must reach it, by shape and distance.
-  const int least_reached[std::size(shapes)][3] = {{8, 8, 8}, {8, 8, 7}, {8, 8, 8}, {8, 8, 8}};
-  for (int sh = 0; sh < static_cast<int>(std::size(shapes)); ++sh) {
-    const Shape& s = shapes[sh];
-    const Reference& ref = reference(sh);
-    const int n = parameters(s);
-    const double variance = ref.sum / (s.w * s.h - n);
-    const double own_minimum = own_sum(s, ref.values.data());
-    for (int a = 0; a < 3; ++a) {
-      const double away = a == 0 ? 2.0 : a == 1 ? 5.0 : 10.0;
-      int reached = 0;
-      for (int pattern = 0; pattern < patterns; ++pattern) {
-        SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(static_cast<int>(away)) +
-                     " errors off, pattern " + std::to_string(pattern));
-        std::vector<double> start(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k)
-          start[k] = ref.values[k] + sign(pattern, k) * away * ref.errors[k];
-        int status = good_status();
-        const VsoFitModel m = built_model(s, start.data(), status);
-        ASSERT_EQ(status, st_good_value);
-        ASSERT_EQ(m.total_params, n);
-        const Fitted f = fit(s, m);
-        ASSERT_EQ(f.status, st_good_value) << f.out;
-        const double off = distance(s, ref, f.model.values.data());
-        const double above = (f.outcome.sum_squares - own_minimum) / variance;
-        const bool said = f.out.find(stopped_word) != std::string::npos;
-        const bool at_minimum = f.outcome.end == VsoFitEnd::fitted && !said &&
-                                (off < 0.1 || above <= 0.01);
-        const bool stopped = f.outcome.end == VsoFitEnd::stopped_short && said;
-        reached += at_minimum;
-        EXPECT_TRUE(at_minimum || stopped)
-            << "ended " << off << " errors from the minimum, " << above
-            << " variances above it, in silence: " << f.out;
-      }
-      EXPECT_GE(reached, least_reached[sh][a]) << s.name << ", " << away << " errors off";
-    }
-  }
+  const int least_reached[][3] = {{8, 8, 8}, {8, 8, 7}, {8, 8, 8}, {8, 8, 8}};
+  for (int sh = 0; sh < static_cast<int>(std::size(least_reached)); ++sh)
+    far_starts_of(sh, least_reached[sh]);
+}
+
+// The same starts of a Gaussian whose widths are 1.008 apart at the
+// minimum (its angle's error 0.3). Disabled while 18 of the 24 end 0.10 to
+// 0.35 errors short of the minimum, 0.02 to 0.12 variances above it, and
+// are reported fitted: the engine's forward differences of so round a
+// Gaussian's angle carry the steps of its cut-off and the kinks of the
+// profile's table, larger there than the slope, and the engine sees no
+// reduction left. scipy's lm and trf reach the minimum from all 24 starts.
+TEST(FarStarts, DISABLED_ARoundGaussianReachesTheMinimumOrSaysItStoppedShort) {
+  far_starts_of(4, {8, 8, 8});
 }
 
 // The standard errors a fit reports, above all of a near-round Gaussian's
@@ -439,7 +456,7 @@ TEST(FarStarts, TheErrorsOfANearRoundAngleAgreeWithTheInverseNormalMatrix) {
   };
   const Row rows[] = {
       {0, 9, 0.04, 0.06},   {1, 9, 0.15, 0.3},    {2, 9, 0.002, 0.003},
-      {3, 9, 0.02, 0.035},  {3, 15, 0.003, 0.005},
+      {3, 9, 0.02, 0.035},  {3, 15, 0.003, 0.005}, {4, 9, 0.25, 0.35},
   };
   for (int sh = 0; sh < static_cast<int>(std::size(shapes)); ++sh) {
     const Shape& s = shapes[sh];
