@@ -436,10 +436,12 @@ TEST(FarStarts, EveryStartReachesTheMinimumOrSaysItStoppedShort) {
 // The same starts of a Gaussian whose widths are 1.008 apart at the
 // minimum (its angle's error 0.3). Disabled while 18 of the 24 end 0.10 to
 // 0.35 errors short of the minimum, 0.02 to 0.12 variances above it, and
-// are reported fitted: the engine's forward differences of so round a
-// Gaussian's angle carry the steps of its cut-off and the kinks of the
-// profile's table, larger there than the slope, and the engine sees no
-// reduction left. scipy's lm and trf reach the minimum from all 24 starts.
+// are reported fitted; scipy's lm and trf reach it from all 24. From such
+// an end the sum of squares falls steadily along the straight line to the
+// minimum, yet a second fit from the end, a Gauss-Newton step on columns
+// taken both ways (halved up to four times), a second fit on the Cartesian
+// form of the ellipticity and the exact exponential profile each leave
+// the end where it is.
 TEST(FarStarts, DISABLED_ARoundGaussianReachesTheMinimumOrSaysItStoppedShort) {
   far_starts_of(4, {8, 8, 8});
 }
