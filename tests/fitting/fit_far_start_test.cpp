@@ -3,16 +3,15 @@
 // each on a sloping Chebyshev background: started 2, 5 and 10 standard
 // errors off in eight sign patterns, a fit either ends within 0.1 of a
 // standard error of the minimum or says that it stopped short; and the
-// standard error of a near-round Gaussian's angle agrees with the one of
-// the minimum. The minimum and its errors are found once here by a long
-// Levenberg-Marquardt run in double precision on the same model.
+// standard error of a near-round Gaussian's angle agrees with the inverse
+// normal matrix where the fit ended. The minimum and its errors are found
+// once here by a long Levenberg-Marquardt run in double precision on the
+// same model, with the model's own derivatives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
