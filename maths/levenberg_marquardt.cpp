@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ constexpr float dwarf = 1.7e-38f;       // smallest positive magnitude
 constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
 constexpr float rgiant = 1.304e19f;     // enorm: large component limit
 constexpr int none_yet = -999;          // fit_result before a test sets it
+constexpr float resolved_part = 7.0711e-4f;  // sqrt(5e-7): the least step's part of the model
 
 float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
@@ -423,7 +425,11 @@ float ma_least_step(const ma_fit_problem& fit, float step, float column_norm, fl
   // every model value it reached, by a factor up to 1 / eps.
   if (column_norm == 0.0f) return step > 0.0f ? step / epsilon : 0.0f;
   if (!(column_norm > 0.0f) || !(model_size > 0.0f)) return 0.0f;
-  const float h0 = root(std::max(fit.difference_step, epsilon));
+  // Rounding asks for a resolved part of the model, not for the caller's
+  // (perhaps coarse) difference step.
+  const float h0 = fit.wide_within_scale ? std::min(root(std::max(fit.difference_step, epsilon)),
+                                                    resolved_part)
+                                         : root(std::max(fit.difference_step, epsilon));
   const float least = h0 * (model_size / column_norm);
   return std::isfinite(least) ? least : 0.0f;
 }
@@ -623,7 +629,12 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   auto own_size = [&] {
     for (int j = 0; j < n; ++j) {
       const int i = varied[j];
-      own[j] = fit.own_units ? diag[j] * x(j)
+      // A parameter that passes near 0 keeps a size of its start's order,
+      // so that the step test does not ask it for the impossible.
+      const float start_size = 0.01f * std::fabs(work.start_values[i] / fit.parameter_scales[i]);
+      own[j] = fit.own_units ? diag[j] * (fit.wide_within_scale
+                                              ? std::max(std::fabs(x(j)), start_size)
+                                              : x(j))
                              : diag[j] * ((x(j) - normal_start) +
                                           work.start_values[i] / fit.parameter_scales[i]);
     }
@@ -634,9 +645,16 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   // so that a start far from the minimum sees the model's shape rather than
   // its slope at one point; the differences then narrow with the bound.
   if (fit.own_units) {
-    constexpr float wide = 100.0f;
+    // Never more than a small part of the parameter, whatever difference
+    // step the caller asks for: a difference of the parameter's own size
+    // or more sees another model, not this one's shape. On the dense road
+    // no more than a part of the scale factor either: its callers' models
+    // (a profile mirrored at whole pixels) may jump within a few units.
+    constexpr float wide = 100.0f, widest = 0.1f;
     const float h0 = root(std::max(fit.difference_step, epsilon));
-    for (int j = 0; j < n; ++j) least[j] = wide * h0 * std::fabs(x(j));
+    const float part = fit.wide_within_scale ? std::min(wide * h0, widest) : wide * h0;
+    const float cap = fit.wide_within_scale ? wide * h0 : std::numeric_limits<float>::max();
+    for (int j = 0; j < n; ++j) least[j] = std::min(part * std::fabs(x(j)), cap);
   }
   bool first_pass = true;
   while (fit_result == none_yet) {
