@@ -80,10 +80,10 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
 // 100 + (p - p0) / s): the differences are taken relative to each
 // parameter and widened where the rounding of the model swamps them, so
 // that the steps, the convergence test and the answer do not depend on the
-// units of the data or of the parameters, nor on the scale factors. The
-// first, wide differences reach at most 0.07 of a scale factor, so a
-// caller's scale still bounds the reach of a difference on a model that
-// jumps. KOFT's row fits take it.
+// units of the data or of the parameters, nor on the scale factors. No
+// difference reaches more than 0.07 of a scale factor, so a caller's scale
+// still bounds the reach of a difference on a model that jumps or on a
+// position far from the origin. KOFT's row fits take it.
 void ma_modelfit_own_units(int info_level, model_function function, bool mask_flag,
                            bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat,
                            const float* data, const bool* mask, const float* weights,

@@ -21,6 +21,7 @@ constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
 constexpr float rgiant = 1.304e19f;     // enorm: large component limit
 constexpr int none_yet = -999;          // fit_result before a test sets it
 constexpr float resolved_part = 7.0711e-4f;  // sqrt(5e-7): the least step's part of the model
+constexpr float dense_widest = 100.0f;       // dense road: differences within 100 h0 units
 
 float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
@@ -408,6 +409,10 @@ float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit,
   const float h0 = root(std::max(fit.difference_step, epsilon));
   float h = h0 * std::fabs(t);
   if (h == 0.0f) h = h0;
+  // On the dense road no wider than a part of the scale factor: a position
+  // far from the origin (a peak at pixel 1700) would otherwise be moved by
+  // more than a pixel.
+  if (fit.wide_within_scale) h = std::min(h, dense_widest * h0);
   // Never below the step that changes the model by a resolved part of
   // its size where the parameter reaches.
   h = std::max(h, least);
@@ -653,7 +658,8 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
     constexpr float wide = 100.0f, widest = 0.1f;
     const float h0 = root(std::max(fit.difference_step, epsilon));
     const float part = fit.wide_within_scale ? std::min(wide * h0, widest) : wide * h0;
-    const float cap = fit.wide_within_scale ? wide * h0 : std::numeric_limits<float>::max();
+    const float cap =
+        fit.wide_within_scale ? dense_widest * h0 : std::numeric_limits<float>::max();
     for (int j = 0; j < n; ++j) least[j] = std::min(part * std::fabs(x(j)), cap);
   }
   bool first_pass = true;
