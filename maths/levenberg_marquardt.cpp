@@ -20,8 +20,14 @@ constexpr float dwarf = 1.7e-38f;       // smallest positive magnitude
 constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
 constexpr float rgiant = 1.304e19f;     // enorm: large component limit
 constexpr int none_yet = -999;          // fit_result before a test sets it
-constexpr float resolved_part = 7.0711e-4f;  // sqrt(5e-7): the least step's part of the model
-constexpr float dense_widest = 100.0f;       // dense road: differences within 100 h0 units
+// The dense road's least step changes the model by 100 times its rounding,
+// so each Jacobian column holds about two digits beyond it: asking more
+// widens the differences of a model on a large offset to a part of the
+// parameter, and their truncation moves the minimum.
+constexpr float resolved_part = 100.0f * epsilon;
+// The dense road's differences reach at most 100 sqrt(difference step)
+// units of the scale factor.
+constexpr float dense_widest = 100.0f;
 
 float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
@@ -412,7 +418,8 @@ float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit,
   // On the dense road no wider than a part of the scale factor: a position
   // far from the origin (a peak at pixel 1700) would otherwise be moved by
   // more than a pixel.
-  if (fit.wide_within_scale) h = std::min(h, dense_widest * h0);
+  if (fit.wide_within_scale)
+    h = std::min(h, std::max(dense_widest * h0, narrowest_difference(t)));
   // Never below the step that changes the model by a resolved part of
   // its size where the parameter reaches.
   h = std::max(h, least);
@@ -430,8 +437,8 @@ float ma_least_step(const ma_fit_problem& fit, float step, float column_norm, fl
   // every model value it reached, by a factor up to 1 / eps.
   if (column_norm == 0.0f) return step > 0.0f ? step / epsilon : 0.0f;
   if (!(column_norm > 0.0f) || !(model_size > 0.0f)) return 0.0f;
-  // Rounding asks for a resolved part of the model, not for the caller's
-  // (perhaps coarse) difference step.
+  // On the dense road rounding asks for a resolved part of the model, not
+  // for the caller's (perhaps coarse) difference step.
   const float h0 = fit.wide_within_scale ? std::min(root(std::max(fit.difference_step, epsilon)),
                                                     resolved_part)
                                          : root(std::max(fit.difference_step, epsilon));
