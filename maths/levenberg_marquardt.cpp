@@ -697,6 +697,16 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
       if (stopped()) return finish();
     }
 
+    // A Jacobian that is not finite (the model not a number, or overflowing,
+    // at a difference) gives no direction: the fit ends where it is, not
+    // converged (every cosine with it would read as 0).
+    bool finite_jacobian = true;
+    for (int j = 0; j < n; ++j) finite_jacobian = finite_jacobian && std::isfinite(wa2[j]);
+    if (!finite_jacobian) {
+      fit_result = ma_fit_no_improvement;
+      break;
+    }
+
     if (first_pass) {
       for (int j = 0; j < n; ++j)
         diag[j] = fit.scaling_mode == 2 ? 1.0f : (wa2[j] == 0.0f ? 1.0f : wa2[j]);
