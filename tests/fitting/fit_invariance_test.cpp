@@ -363,10 +363,13 @@ TEST(FitInvariance, TheDenseRoadInOwnUnitsGivesTheSameFitAtEveryScaleOffsetAndSc
 // the background slopes stay at their starts (their differences, 0.07 of
 // a scale factor, are lost in the rounding of the model); at x 1e-6 and
 // with other scale factors the values end up to 66 errors off. The own
-// units above mend it, but on this road they leave MGH09's second start
-// 0.2 to 0.3 % off its certified values (the test asks 0.1 %) and refine
-// the 120 degree arc tilted 20 degrees at 120 that the calibrant test
-// expects refused.
+// units above would mend it, but on this road's other callers they do not
+// hold yet: MGH09's second start ends 0.17 % off its certified b3 (the
+// test asks 0.1 %), a model that moves in whole steps stops short of
+// convergence, an exact Gaussian returns the sum of squares of its last
+// difference (2e-4) rather than of its fit, and three calibrant tests end
+// otherwise (an arc at the image's edge, a sound image of the judgement
+// table, a polarisation factor of 0 fitted as -1.1e-4).
 TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
   dense_table(ma_modelfit);
 }
