@@ -298,12 +298,12 @@ void vso_koft_fit_row(const VsoKoftModel& model, const VsoKoftBlock& block,
       sigma_row[i - 1] = variance_row[i - 1] > 0.0f ? std::sqrt(variance_row[i - 1]) : 0.0f;
   VsoKoftContext context{block, x_axis};
   int npar = model.num_params, max_par = vso_koft_max_parameters;
-  ma_modelfit(info_level, vso_funkoft, mask_row != nullptr, use_weights, true, xmaxdat, 1,
-              data_row, mask_row, use_weights ? sigma_row : nullptr, xstrelm, 1, xendelm, 1, 1,
-              max_calls, 1.0e-5f, 100.0f, 5.0e-7f, &max_par, &npar,
-              const_cast<int*>(model.info.data()), &context, npar, constraints,
-              model.scales.data(), xmaxdat, 1, true, parameters, model_row, outcome.fit_result,
-              outcome.num_calls, outcome.sum_squares, status);
+  ma_modelfit_own_units(info_level, vso_funkoft, mask_row != nullptr, use_weights, true,
+                        xmaxdat, 1, data_row, mask_row, use_weights ? sigma_row : nullptr,
+                        xstrelm, 1, xendelm, 1, 1, max_calls, 1.0e-5f, 100.0f, 5.0e-7f, &max_par,
+                        &npar, const_cast<int*>(model.info.data()), &context, npar, constraints,
+                        model.scales.data(), xmaxdat, 1, true, parameters, model_row,
+                        outcome.fit_result, outcome.num_calls, outcome.sum_squares, status);
   outcome.errors.clear();
   if (status != st_good_value) return;
   if (outcome.fit_result == ma_fit_too_few_data)

@@ -75,15 +75,19 @@ class FitMemory {
 
 }  // namespace
 
-void ma_modelfit(int info_level, model_function function, bool mask_flag, bool weight_flag,
-                 bool data_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
-                 const float* weights, int xstrelm, int ystrelm, int xendelm, int yendelm,
-                 int scaling_mode, int max_fun_calls, float tolerance, float step_bound_factor,
-                 float difference_step, void* argument1, void* argument2, void* argument3,
-                 void* argument4, int npar, const int* constraints, const float* parameter_scales,
-                 int xmaxmod, int ymaxmod, bool model_in_data_pixels, float* parameters,
-                 float* model, int& fit_result, int& num_evaluations, float& sum_squares,
-                 int& status) {
+namespace {
+
+// Both entries: own_units holds each parameter as its own value over its
+// scale (ma_fit_problem::own_units) rather than as its move from the start.
+void modelfit(bool own_units, int info_level, model_function function, bool mask_flag,
+              bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat, const float* data,
+              const bool* mask, const float* weights, int xstrelm, int ystrelm, int xendelm,
+              int yendelm, int scaling_mode, int max_fun_calls, float tolerance,
+              float step_bound_factor, float difference_step, void* argument1, void* argument2,
+              void* argument3, void* argument4, int npar, const int* constraints,
+              const float* parameter_scales, int xmaxmod, int ymaxmod, bool model_in_data_pixels,
+              float* parameters, float* model, int& fit_result, int& num_evaluations,
+              float& sum_squares, int& status) {
   if (!ma_region_ok(position, xmaxdat, ymaxdat, xstrelm, ystrelm, xendelm, yendelm, status)) return;
   if (max_fun_calls < 1) {
     ma_write_stdout("max_fun_calls = " + ma_format_int(max_fun_calls, 10));
@@ -129,6 +133,8 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
   fit.xmaxmod = xmaxmod;
   fit.ymaxmod = ymaxmod;
   fit.model_in_data_pixels = model_in_data_pixels;
+  fit.own_units = own_units;
+  fit.wide_within_scale = own_units;
   for (int i = 0; i < npar; ++i) fit.nvar += fit.varied(i);
 
   if (fit.nvar == 0) {
@@ -153,6 +159,44 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
   }
 
   ma_write_fit_message(fit_result, status);
+}
+
+}  // namespace
+
+void ma_modelfit(int info_level, model_function function, bool mask_flag, bool weight_flag,
+                 bool data_flag, int xmaxdat, int ymaxdat, const float* data, const bool* mask,
+                 const float* weights, int xstrelm, int ystrelm, int xendelm, int yendelm,
+                 int scaling_mode, int max_fun_calls, float tolerance, float step_bound_factor,
+                 float difference_step, void* argument1, void* argument2, void* argument3,
+                 void* argument4, int npar, const int* constraints, const float* parameter_scales,
+                 int xmaxmod, int ymaxmod, bool model_in_data_pixels, float* parameters,
+                 float* model, int& fit_result, int& num_evaluations, float& sum_squares,
+                 int& status) {
+  modelfit(false, info_level, function, mask_flag, weight_flag, data_flag, xmaxdat, ymaxdat, data,
+           mask, weights, xstrelm, ystrelm, xendelm, yendelm, scaling_mode, max_fun_calls,
+           tolerance, step_bound_factor, difference_step, argument1, argument2, argument3,
+           argument4, npar, constraints, parameter_scales, xmaxmod, ymaxmod,
+           model_in_data_pixels, parameters, model, fit_result, num_evaluations, sum_squares,
+           status);
+}
+
+void ma_modelfit_own_units(int info_level, model_function function, bool mask_flag,
+                           bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat,
+                           const float* data, const bool* mask, const float* weights,
+                           int xstrelm, int ystrelm, int xendelm, int yendelm, int scaling_mode,
+                           int max_fun_calls, float tolerance, float step_bound_factor,
+                           float difference_step, void* argument1, void* argument2,
+                           void* argument3, void* argument4, int npar, const int* constraints,
+                           const float* parameter_scales, int xmaxmod, int ymaxmod,
+                           bool model_in_data_pixels, float* parameters, float* model,
+                           int& fit_result, int& num_evaluations, float& sum_squares,
+                           int& status) {
+  modelfit(true, info_level, function, mask_flag, weight_flag, data_flag, xmaxdat, ymaxdat, data,
+           mask, weights, xstrelm, ystrelm, xendelm, yendelm, scaling_mode, max_fun_calls,
+           tolerance, step_bound_factor, difference_step, argument1, argument2, argument3,
+           argument4, npar, constraints, parameter_scales, xmaxmod, ymaxmod,
+           model_in_data_pixels, parameters, model, fit_result, num_evaluations, sum_squares,
+           status);
 }
 
 void ma_write_fit_message(int fit_result, int& status) {

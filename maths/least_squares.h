@@ -75,6 +75,27 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
                  float* model, int& fit_result, int& num_evaluations, float& sum_squares,
                  int& status);
 
+// The same fit with each varied parameter held as its own value over its
+// scale factor, u = p / s (ma_modelfit holds its move from the start,
+// 100 + (p - p0) / s): the differences are taken relative to each
+// parameter and widened where the rounding of the model swamps them, so
+// that the steps, the convergence test and the answer do not depend on the
+// units of the data or of the parameters, nor on the scale factors. No
+// difference reaches more than 0.07 of a scale factor, so a caller's scale
+// still bounds the reach of a difference on a model that jumps or on a
+// position far from the origin. KOFT's row fits take it.
+void ma_modelfit_own_units(int info_level, model_function function, bool mask_flag,
+                           bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat,
+                           const float* data, const bool* mask, const float* weights,
+                           int xstrelm, int ystrelm, int xendelm, int yendelm, int scaling_mode,
+                           int max_fun_calls, float tolerance, float step_bound_factor,
+                           float difference_step, void* argument1, void* argument2,
+                           void* argument3, void* argument4, int npar, const int* constraints,
+                           const float* parameter_scales, int xmaxmod, int ymaxmod,
+                           bool model_in_data_pixels, float* parameters, float* model,
+                           int& fit_result, int& num_evaluations, float& sum_squares,
+                           int& status);
+
 // ---- The tiled road: a model made of parts of limited reach.
 //
 // The same minimisation, result codes and messages as ma_modelfit for a

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,14 @@ constexpr float dwarf = 1.7e-38f;       // smallest positive magnitude
 constexpr float rdwarf = 3.834e-20f;    // enorm: small component limit
 constexpr float rgiant = 1.304e19f;     // enorm: large component limit
 constexpr int none_yet = -999;          // fit_result before a test sets it
+// The dense road's least step changes the model by 100 times its rounding,
+// so each Jacobian column holds about two digits beyond it: asking more
+// widens the differences of a model on a large offset to a part of the
+// parameter, and their truncation moves the minimum.
+constexpr float resolved_part = 100.0f * epsilon;
+// The dense road's differences reach at most 100 sqrt(difference step)
+// units of the scale factor.
+constexpr float dense_widest = 100.0f;
 
 float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
@@ -406,6 +415,11 @@ float ma_difference_step(const ma_fit_problem& fit, float t, const float* limit,
   const float h0 = root(std::max(fit.difference_step, epsilon));
   float h = h0 * std::fabs(t);
   if (h == 0.0f) h = h0;
+  // On the dense road no wider than a part of the scale factor: a position
+  // far from the origin (a peak at pixel 1700) would otherwise be moved by
+  // more than a pixel.
+  if (fit.wide_within_scale)
+    h = std::min(h, std::max(dense_widest * h0, narrowest_difference(t)));
   // Never below the step that changes the model by a resolved part of
   // its size where the parameter reaches.
   h = std::max(h, least);
@@ -423,7 +437,11 @@ float ma_least_step(const ma_fit_problem& fit, float step, float column_norm, fl
   // every model value it reached, by a factor up to 1 / eps.
   if (column_norm == 0.0f) return step > 0.0f ? step / epsilon : 0.0f;
   if (!(column_norm > 0.0f) || !(model_size > 0.0f)) return 0.0f;
-  const float h0 = root(std::max(fit.difference_step, epsilon));
+  // On the dense road rounding asks for a resolved part of the model, not
+  // for the caller's (perhaps coarse) difference step.
+  const float h0 = fit.wide_within_scale ? std::min(root(std::max(fit.difference_step, epsilon)),
+                                                    resolved_part)
+                                         : root(std::max(fit.difference_step, epsilon));
   const float least = h0 * (model_size / column_norm);
   return std::isfinite(least) ? least : 0.0f;
 }
@@ -623,7 +641,12 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   auto own_size = [&] {
     for (int j = 0; j < n; ++j) {
       const int i = varied[j];
-      own[j] = fit.own_units ? diag[j] * x(j)
+      // A parameter that passes near 0 keeps a size of its start's order,
+      // so that the step test does not ask it for the impossible.
+      const float start_size = 0.01f * std::fabs(work.start_values[i] / fit.parameter_scales[i]);
+      own[j] = fit.own_units ? diag[j] * (fit.wide_within_scale
+                                              ? std::max(std::fabs(x(j)), start_size)
+                                              : x(j))
                              : diag[j] * ((x(j) - normal_start) +
                                           work.start_values[i] / fit.parameter_scales[i]);
     }
@@ -634,9 +657,17 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   // so that a start far from the minimum sees the model's shape rather than
   // its slope at one point; the differences then narrow with the bound.
   if (fit.own_units) {
-    constexpr float wide = 100.0f;
+    // Never more than a small part of the parameter, whatever difference
+    // step the caller asks for: a difference of the parameter's own size
+    // or more sees another model, not this one's shape. On the dense road
+    // no more than a part of the scale factor either: its callers' models
+    // (a profile mirrored at whole pixels) may jump within a few units.
+    constexpr float wide = 100.0f, widest = 0.1f;
     const float h0 = root(std::max(fit.difference_step, epsilon));
-    for (int j = 0; j < n; ++j) least[j] = wide * h0 * std::fabs(x(j));
+    const float part = fit.wide_within_scale ? std::min(wide * h0, widest) : wide * h0;
+    const float cap =
+        fit.wide_within_scale ? dense_widest * h0 : std::numeric_limits<float>::max();
+    for (int j = 0; j < n; ++j) least[j] = std::min(part * std::fabs(x(j)), cap);
   }
   bool first_pass = true;
   while (fit_result == none_yet) {
@@ -664,6 +695,16 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
                      num_evaluations, nullptr, steps.data(), least.data(), sizes.data(),
                      work.pivots, wa2, qtf, wa1, wa3, wa4, status);
       if (stopped()) return finish();
+    }
+
+    // A Jacobian that is not finite (the model not a number, or overflowing,
+    // at a difference) gives no direction: the fit ends where it is, not
+    // converged (every cosine with it would read as 0).
+    bool finite_jacobian = true;
+    for (int j = 0; j < n; ++j) finite_jacobian = finite_jacobian && std::isfinite(wa2[j]);
+    if (!finite_jacobian) {
+      fit_result = ma_fit_no_improvement;
+      break;
     }
 
     if (first_pass) {

@@ -47,6 +47,13 @@ struct ma_fit_problem {
   // u = p / s, and differences too small for the rounding of the model are
   // taken again wider (the tiled road); otherwise u = 100 + (p - p0) / s.
   bool own_units = false;
+  // The dense road in own units (ma_modelfit_own_units): every difference,
+  // the first, wide ones too, reaches at most 100 sqrt(difference step) of
+  // a scale factor,
+  // the least step asks for 100 times the rounding of the model whatever
+  // the difference step, and the step test measures a
+  // parameter as at least 0.01 of its start.
+  bool wide_within_scale = false;
   int nvar = 0;            // varied parameters
   std::int64_t ndata = 0;  // residuals
 

@@ -4,6 +4,13 @@
 // model evaluation of every row in the same run, the unit a fit is made
 // of. Rows per second are reported as items per second; the fit on several
 // cores gives the same values as on one (checked by the tests).
+//
+// On 2026-12-28 under taskset -c 11 (load average 3.3), one thread: with
+// the rows on the dense road in own units (ma_modelfit_own_units), 65.0
+// calls a row and 3.02 s; the old normalisation, the same minutes, 65.06
+// and 3.05 s. Bounding only the first, wide differences by 0.07 of a
+// scale factor took 70.9 calls and 3.46 s: the later differences,
+// relative to the parameter, moved a peak at pixel 1700 by 1.2 pixels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -319,12 +319,9 @@ TEST(FitInvariance, TheSameFitAtEveryScaleOffsetAndScaleFactor) {
   }
 }
 
-// The same table on the dense road of the engine (the one KOFT and the
-// diffraction fits take): the values and the end must not depend on the
-// row either. Disabled while the dense road still takes its differences in
-// units of the scale factors and leaves the terms the rounding swamps at
-// their starts: today only the rows "data x 1" and "data + 1e4" pass.
-TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
+// The same table on the dense road of the engine, called as `entry`: the
+// values and the end must not depend on the row either.
+void dense_table(decltype(&ma_modelfit) entry) {
   const Reference& ref = reference();
   for (const Row& row : scale_rows) {
     SCOPED_TRACE(row.name);
@@ -339,11 +336,10 @@ TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndSca
     int result = 0, evaluations = 0;
     float ss = 0.0f;
     const std::string out = capture_stdout([&] {
-      ma_modelfit(0, vso_funvenso, false, false, true, W, H, image.values.data(), nullptr,
-                  nullptr, 1, 1, W, H, 1, 40 * np, 1e-5f, 100.0f, 5e-7f,
-                  const_cast<VsoFitEvaluation*>(&e), nullptr, nullptr, nullptr, np,
-                  constraints.data(), m.scales.data(), W, H, true, p.data(), image.model.data(),
-                  result, evaluations, ss, status);
+      entry(0, vso_funvenso, false, false, true, W, H, image.values.data(), nullptr, nullptr, 1,
+            1, W, H, 1, 40 * np, 1e-5f, 100.0f, 5e-7f, const_cast<VsoFitEvaluation*>(&e),
+            nullptr, nullptr, nullptr, np, constraints.data(), m.scales.data(), W, H, true,
+            p.data(), image.model.data(), result, evaluations, ss, status);
     });
     ASSERT_EQ(status, st_good_value) << out;
     EXPECT_LE(result, 0) << out;
@@ -354,6 +350,28 @@ TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndSca
           << m.names[k] << " " << p[k] << " against " << value << " +- " << error;
     }
   }
+}
+
+// The dense road with the parameters in their own units, as KOFT takes it.
+TEST(FitInvariance, TheDenseRoadInOwnUnitsGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
+  dense_table(ma_modelfit_own_units);
+}
+
+// The dense road as the diffraction fits still take it, its parameters
+// held as their moves from the start in units of the scale factors.
+// Disabled: only the rows "data x 1" and "data + 1e4" pass. At data x 1e6
+// the background slopes stay at their starts (their differences, 0.07 of
+// a scale factor, are lost in the rounding of the model); at x 1e-6 and
+// with other scale factors the values end up to 66 errors off. The own
+// units above would mend it, but on this road's other callers they do not
+// hold yet: MGH09's second start ends 0.17 % off its certified b3 (the
+// test asks 0.1 %), a model that moves in whole steps stops short of
+// convergence, an exact Gaussian returns the sum of squares of its last
+// difference (2e-4) rather than of its fit, and three calibrant tests end
+// otherwise (an arc at the image's edge, a sound image of the judgement
+// table, a polarisation factor of 0 fitted as -1.1e-4).
+TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
+  dense_table(ma_modelfit);
 }
 
 }  // namespace

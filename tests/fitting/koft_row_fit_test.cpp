@@ -582,6 +582,98 @@ VsoKoftModel koft_lorentzian_model(const float* start) {
   return koft_one_feature_model(vso_koft_lorentzian, start, s, start[3], 1);
 }
 
+// One row fitted with the given data scale, offset and scale-factor
+// multipliers, from `start` (in the row's units), at the default budget.
+struct KoftScaledFit {
+  std::vector<float> values;
+  VsoKoftFitOutcome outcome;
+  std::string out;
+};
+KoftScaledFit koft_scaled_fit(const std::vector<float>& row, const float* start,
+                              const float* scale_times) {
+  VsoKoftModel m = koft_lorentzian_model(start);
+  for (int k = 0; k < m.num_params; ++k) m.scales[k] *= scale_times[k];
+  KoftScaledFit f;
+  f.values.assign(m.initial.begin(), m.initial.begin() + m.num_params);
+  std::vector<float> x(kr_nx), model_row(kr_nx), sigma_row(kr_nx);
+  for (int i = 0; i < kr_nx; ++i) x[i] = static_cast<float>(i) + 0.5f;
+  std::vector<int> fixed(static_cast<std::size_t>(m.num_params), 0);
+  int status = good_status();
+  f.out = capture_stdout([&] {
+    vso_koft_fit_row(m, m.block, fixed.data(), 0, false, 11.5f, kr_nx, x.data(), row.data(),
+                     nullptr, nullptr, 1, kr_nx, f.values.data(), model_row.data(),
+                     sigma_row.data(), f.outcome, status);
+  });
+  EXPECT_EQ(status, st_good_value);
+  return f;
+}
+
+TEST(KoftRowFit, ARowFitsTheSameAtEveryDataScaleOffsetAndScaleFactor) {
+  // One noisy Lorentzian row; its minimum and errors from a long fit
+  // started at the truth. Each table row multiplies the data, adds an
+  // offset or multiplies the scale factors (centre, height, width, level),
+  // and starts 5 errors off: the same values (scaled), errors relative to
+  // them and words.
+  KoftArrays a(1);
+  koft_lorentzian_rows(a, 1, 0x9E3779B97F4A7C15ull);
+  const std::vector<float> base(a.data.begin(), a.data.begin() + kr_nx);
+  const float truth[4] = {static_cast<float>(kl_centre), static_cast<float>(kl_height),
+                          static_cast<float>(kl_width), static_cast<float>(kl_level)};
+  KoftScaledFit ref;
+  {
+    VsoKoftModel m = koft_lorentzian_model(truth);
+    ref.values.assign(m.initial.begin(), m.initial.begin() + m.num_params);
+    std::vector<float> model_row(kr_nx), sigma_row(kr_nx);
+    std::vector<int> fixed(static_cast<std::size_t>(m.num_params), 0);
+    int status = good_status();
+    vso_koft_fit_row(m, m.block, fixed.data(), 0, false, 200.0f, kr_nx, a.x.data(), base.data(),
+                     nullptr, nullptr, 1, kr_nx, ref.values.data(), model_row.data(),
+                     sigma_row.data(), ref.outcome, status);
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_LE(ref.outcome.fit_result, 0);
+    ASSERT_EQ(ref.outcome.errors.size(), 4u);
+  }
+  struct Case {
+    const char* name;
+    double scale, offset;
+    float scale_times[4];
+  };
+  const Case cases[] = {
+      {"data x 1", 1.0, 0.0, {1, 1, 1, 1}},
+      {"data x 1e-6", 1e-6, 0.0, {1, 1, 1, 1}},
+      {"data x 1e6", 1e6, 0.0, {1, 1, 1, 1}},
+      {"data + 1e4", 1.0, 1e4, {1, 1, 1, 1}},
+      {"scale factors x 1000", 1.0, 0.0, {1000, 1000, 1000, 1000}},
+      {"scale factors x 1e-3", 1.0, 0.0, {1e-3f, 1e-3f, 1e-3f, 1e-3f}},
+      {"data x 1e6, scale factors mixed", 1e6, 0.0, {1e-3f, 1e3f, 1e-3f, 1e3f}},
+  };
+  // Height and level go with the data; the level's coefficient, of the
+  // Chebyshev term of degree 0, takes twice the offset.
+  auto in_units = [](const Case& c, int k, double v) {
+    return k == 1 || k == 3 ? c.scale * v + (k == 3 ? 2.0 * c.offset : 0.0) : v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> row(kr_nx);
+    for (int i = 0; i < kr_nx; ++i) row[i] = static_cast<float>(c.scale * base[i] + c.offset);
+    float start[4];
+    for (int k = 0; k < 4; ++k)
+      start[k] = static_cast<float>(in_units(c, k, ref.values[k] + 5.0 * ref.outcome.errors[k]));
+    const KoftScaledFit f = koft_scaled_fit(row, start, c.scale_times);
+    EXPECT_LE(f.outcome.fit_result, 0) << f.out;
+    EXPECT_EQ(f.out, "");
+    ASSERT_EQ(f.outcome.errors.size(), 4u) << f.out;
+    for (int k = 0; k < 4; ++k) {
+      const double error = (k == 1 || k == 3 ? c.scale : 1.0) * ref.outcome.errors[k];
+      EXPECT_LT(std::fabs(f.values[k] - in_units(c, k, ref.values[k])) / error, 0.05)
+          << k << " " << f.values[k] << " against " << in_units(c, k, ref.values[k]);
+      // The errors are formed after the fit by ma_fit_point's own
+      // differences, which on the offset of 1e4 move them by up to 4 %.
+      EXPECT_NEAR(f.outcome.errors[k] / error, 1.0, c.offset != 0.0 ? 0.05 : 0.02) << k;
+    }
+  }
+}
+
 TEST(KoftRowFit, SoundLorentzianRowsStartedFiveErrorsOffFitAtTheDefaultBudget) {
   // The standard errors of one row at its minimum, from a long fit started
   // at the truth; then 256 rows, each started from the same point 5 of

@@ -346,6 +346,27 @@ TEST(ModelFit, AStartWhoseResidualsAreNotFiniteFails) {
   }
 }
 
+// The Gaussian, not a number wherever its background is moved off 0.
+float gaussian_nan_off_start(const float* p, int x, int y) {
+  return p[3] != 0.0f ? std::numeric_limits<float>::quiet_NaN() : gaussian_at(p, x, y);
+}
+
+TEST(ModelFit, AJacobianThatIsNotFiniteEndsTheFitUnconverged) {
+  // The start is finite but the difference of the background is not: no
+  // direction to go, so the fit ends at the start saying so, rather than
+  // calling residuals orthogonal to columns of not-a-number.
+  Fit f = gaussian_fit();
+  f.function = region_model<gaussian_nan_off_start>;
+  const std::vector<float> start = f.parameters;
+  int s = good();
+  const auto lines = capture_stdout_lines([&] { f.run(s); });
+  EXPECT_EQ(s, st_good_value);
+  EXPECT_EQ(f.result, ma_fit_no_improvement);
+  EXPECT_EQ(f.parameters, start);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "WARNING: No further improvement in solution is possible");
+}
+
 struct StopCase {
   const char* name;
   int terminate_at, bad_status_at, max_fun_calls;
