@@ -548,17 +548,25 @@ template <int... Turns>
 // lanes first, so each output element of the row is added to once (two
 // vectors of eight from column fx[0]), not once for each block it lies in.
 // A late lane's pieces of the row are first moved down a lane, onto the
-// columns of the lane before.
+// columns of the lane before. The masks of a row are disjoint, so the
+// pieces are picked by bits; the second and third columns are rotated up
+// one and two lanes, the lanes that wrap round going to the second vector.
+[[gnu::always_inline]] inline lanes pick(int_lanes m, lanes v) {
+  return reinterpret_cast<lanes>(m & reinterpret_cast<int_lanes>(v));
+}
+
 [[gnu::always_inline]] inline void add_rows(const PairBatch& b, int_lanes late,
                                             const ma_tri_target& out) {
   int_lanes fy;
   std::memcpy(&fy, b.fy, sizeof fy);
   const int y0 = std::min(b.fy[0], b.fy[width - 1]);
   const int y1 = std::max(b.fy[0], b.fy[width - 1]) + 2;
-  const lanes zero = lanes{} + 0.0f;
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
   const bool shifted = any(late);
+  const int_lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  // Lanes 0 (1) and below of a rotation by one (two) wrap round.
+  const int_lanes wrap1 = lane < 1, wrap2 = lane < 2;
   // Lane k takes block row y - fy[k]; the masks of rows 1 and 2 are those
   // of row 0 one and two output rows before.
   int_lanes r = (int_lanes{} + y0) - fy;
@@ -567,17 +575,15 @@ template <int... Turns>
   for (int y = y0; y <= y1; ++y, p += out.xmaxdat) {
     const int_lanes r0 = r == 0;
     lanes v[3];
-    for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
+    for (int a = 0; a < 3; ++a) v[a] = pick(r0, c[a]) + pick(r1, c[3 + a]) + pick(r2, c[6 + a]);
     if (shifted)
       for (lanes& u : v)
-        u = (late ? zero : u) +
-            __builtin_shufflevector(late ? u : zero, zero, 1, 2, 3, 4, 5, 6, 7, 8);
-    // Lane k's columns k, k + 1, k + 2: the second and third shifted up
-    // by one and two lanes, those that leave the vector into the next one.
-    const lanes low = v[0] + __builtin_shufflevector(zero, v[1], 0, 8, 9, 10, 11, 12, 13, 14) +
-                      __builtin_shufflevector(zero, v[2], 0, 1, 8, 9, 10, 11, 12, 13);
-    const lanes high = __builtin_shufflevector(v[1], zero, 7, 8, 8, 8, 8, 8, 8, 8) +
-                       __builtin_shufflevector(v[2], zero, 6, 7, 8, 8, 8, 8, 8, 8);
+        u = pick(~late, u) +
+            __builtin_shufflevector(pick(late, u), lanes{}, 1, 2, 3, 4, 5, 6, 7, 8);
+    const lanes t1 = __builtin_shufflevector(v[1], v[1], 7, 0, 1, 2, 3, 4, 5, 6);
+    const lanes t2 = __builtin_shufflevector(v[2], v[2], 6, 7, 0, 1, 2, 3, 4, 5);
+    const lanes low = v[0] + pick(~wrap1, t1) + pick(~wrap2, t2);
+    const lanes high = pick(wrap1, t1) + pick(wrap2, t2);
     lanes e = load(p), f = load(p + width);
     e += low;
     f += high;
