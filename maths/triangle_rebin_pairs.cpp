@@ -430,6 +430,7 @@ enum PairMode : int { pair_skip = 0, pair_whole = 1, pair_tested = 2 };
 
 struct PairBatch {
   int mode[width], fx[width], fy[width];
+  int last_row;       // the last output row that any lane's triangles reach
   float c[9][width];  // value * piece, row by row of the block
 };
 
@@ -546,8 +547,8 @@ template <int... Turns>
 // Adds the blocks of a regular run row by row of the output: the pieces
 // that eight neighbouring blocks give one output row are summed across the
 // lanes first, so each output element of the row is added to once (two
-// vectors of eight from column fx[0]), not once for each block it lies in.
-// A late lane's pieces of the row are first moved down a lane, onto the
+// vectors of eight from column fx[0]), not once for each block it lies in,
+// down to the last row that a lane's triangles reach. A late lane's pieces of the row are first moved down a lane, onto the
 // columns of the lane before. The masks of a row are disjoint, so the
 // pieces are picked by bits; the second and third columns are rotated up
 // one and two lanes, the lanes that wrap round going to the second vector.
@@ -560,7 +561,7 @@ template <int... Turns>
   int_lanes fy;
   std::memcpy(&fy, b.fy, sizeof fy);
   const int y0 = std::min(b.fy[0], b.fy[width - 1]);
-  const int y1 = std::max(b.fy[0], b.fy[width - 1]) + 2;
+  const int y1 = b.last_row;
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
   const bool shifted = any(late);
@@ -666,6 +667,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     std::memcpy(b.fy, &ify, sizeof b.fy);
     int_lanes late;
     if (n == width && !any(~whole) && regular_run(b, out, late)) {
+      // The rows past every lane's triangles take nothing but rounding.
+      b.last_row = static_cast<int>(std::max(lyp[0], lyp[width - 1]));
       add_rows(b, late, out);
       continue;
     }
