@@ -140,11 +140,13 @@ Span4 span4(const float (&v)[4], float total) {
   return {s[0], s[1], s[2], s[3], slope / (2.0f * rise), slope, 0.5f * slope * rise - slope * s[1]};
 }
 
-[[gnu::always_inline]] inline lanes low_side4(const Span4& c, lanes t, float total) {
-  const lanes a = t - c.v0, b = c.v3 - t;
+// The squares' arguments are clamped at 0, which gives 0 below v0 and the
+// total from v3 without a test of their own.
+[[gnu::always_inline]] inline lanes low_side4(const Span4& c, lanes t, float total,
+                                              const Limits& limits) {
+  const lanes a = vmax(t - c.v0, limits.zero), b = vmax(c.v3 - t, limits.zero);
   const lanes rise = c.k * a * a, middle = c.base + c.slope * t, fall = total - c.k * b * b;
-  const lanes zero = lanes{} + 0.0f, whole = lanes{} + total;
-  return t <= c.v0 ? zero : (t <= c.v1 ? rise : (t <= c.v2 ? middle : (t < c.v3 ? fall : whole)));
+  return t <= c.v1 ? rise : (t <= c.v2 ? middle : fall);
 }
 
 // The whole image: corners at offsets 0, a, a + b and b from the pixel's
@@ -416,8 +418,8 @@ template <int Turns>
   lanes sx[2], sy[2];
   for (int m = 0; m < 2; ++m) {
     for (int n = 0; n < 2; ++n) sq[m][n] *= g.sign;
-    sx[m] = low_side4(g.across_x, static_cast<float>(m) - u, g.total);
-    sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total);
+    sx[m] = low_side4(g.across_x, static_cast<float>(m) - u, g.total, limits);
+    sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total, limits);
   }
   const lanes total = lanes{} + g.total;
   block_pieces(sx, sy, sq, total, piece);
