@@ -140,11 +140,13 @@ Span4 span4(const float (&v)[4], float total) {
   return {s[0], s[1], s[2], s[3], slope / (2.0f * rise), slope, 0.5f * slope * rise - slope * s[1]};
 }
 
-[[gnu::always_inline]] inline lanes low_side4(const Span4& c, lanes t, float total) {
-  const lanes a = t - c.v0, b = c.v3 - t;
+// The squares' arguments are clamped at 0, which gives 0 below v0 and the
+// total from v3 without a test of their own.
+[[gnu::always_inline]] inline lanes low_side4(const Span4& c, lanes t, float total,
+                                              const Limits& limits) {
+  const lanes a = vmax(t - c.v0, limits.zero), b = vmax(c.v3 - t, limits.zero);
   const lanes rise = c.k * a * a, middle = c.base + c.slope * t, fall = total - c.k * b * b;
-  const lanes zero = lanes{} + 0.0f, whole = lanes{} + total;
-  return t <= c.v0 ? zero : (t <= c.v1 ? rise : (t <= c.v2 ? middle : (t < c.v3 ? fall : whole)));
+  return t <= c.v1 ? rise : (t <= c.v2 ? middle : fall);
 }
 
 // The whole image: corners at offsets 0, a, a + b and b from the pixel's
@@ -416,8 +418,8 @@ template <int Turns>
   lanes sx[2], sy[2];
   for (int m = 0; m < 2; ++m) {
     for (int n = 0; n < 2; ++n) sq[m][n] *= g.sign;
-    sx[m] = low_side4(g.across_x, static_cast<float>(m) - u, g.total);
-    sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total);
+    sx[m] = low_side4(g.across_x, static_cast<float>(m) - u, g.total, limits);
+    sy[m] = low_side4(g.across_y, static_cast<float>(m) - w, g.total, limits);
   }
   const lanes total = lanes{} + g.total;
   block_pieces(sx, sy, sq, total, piece);
@@ -430,6 +432,7 @@ enum PairMode : int { pair_skip = 0, pair_whole = 1, pair_tested = 2 };
 
 struct PairBatch {
   int mode[width], fx[width], fy[width];
+  int last_row;       // the last output row that any lane's triangles reach
   float c[9][width];  // value * piece, row by row of the block
 };
 
@@ -546,19 +549,27 @@ template <int... Turns>
 // Adds the blocks of a regular run row by row of the output: the pieces
 // that eight neighbouring blocks give one output row are summed across the
 // lanes first, so each output element of the row is added to once (two
-// vectors of eight from column fx[0]), not once for each block it lies in.
-// A late lane's pieces of the row are first moved down a lane, onto the
-// columns of the lane before.
+// vectors of eight from column fx[0]), not once for each block it lies in,
+// down to the last row that a lane's triangles reach. A late lane's pieces of the row are first moved down a lane, onto the
+// columns of the lane before. The masks of a row are disjoint, so the
+// pieces are picked by bits; the second and third columns are rotated up
+// one and two lanes, the lanes that wrap round going to the second vector.
+[[gnu::always_inline]] inline lanes pick(int_lanes m, lanes v) {
+  return reinterpret_cast<lanes>(m & reinterpret_cast<int_lanes>(v));
+}
+
 [[gnu::always_inline]] inline void add_rows(const PairBatch& b, int_lanes late,
                                             const ma_tri_target& out) {
   int_lanes fy;
   std::memcpy(&fy, b.fy, sizeof fy);
   const int y0 = std::min(b.fy[0], b.fy[width - 1]);
-  const int y1 = std::max(b.fy[0], b.fy[width - 1]) + 2;
-  const lanes zero = lanes{} + 0.0f;
+  const int y1 = b.last_row;
   lanes c[9];
   for (int q = 0; q < 9; ++q) c[q] = load(b.c[q]);
   const bool shifted = any(late);
+  const int_lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  // Lanes 0 (1) and below of a rotation by one (two) wrap round.
+  const int_lanes wrap1 = lane < 1, wrap2 = lane < 2;
   // Lane k takes block row y - fy[k]; the masks of rows 1 and 2 are those
   // of row 0 one and two output rows before.
   int_lanes r = (int_lanes{} + y0) - fy;
@@ -567,17 +578,15 @@ template <int... Turns>
   for (int y = y0; y <= y1; ++y, p += out.xmaxdat) {
     const int_lanes r0 = r == 0;
     lanes v[3];
-    for (int a = 0; a < 3; ++a) v[a] = r0 ? c[a] : (r1 ? c[3 + a] : (r2 ? c[6 + a] : zero));
+    for (int a = 0; a < 3; ++a) v[a] = pick(r0, c[a]) + pick(r1, c[3 + a]) + pick(r2, c[6 + a]);
     if (shifted)
       for (lanes& u : v)
-        u = (late ? zero : u) +
-            __builtin_shufflevector(late ? u : zero, zero, 1, 2, 3, 4, 5, 6, 7, 8);
-    // Lane k's columns k, k + 1, k + 2: the second and third shifted up
-    // by one and two lanes, those that leave the vector into the next one.
-    const lanes low = v[0] + __builtin_shufflevector(zero, v[1], 0, 8, 9, 10, 11, 12, 13, 14) +
-                      __builtin_shufflevector(zero, v[2], 0, 1, 8, 9, 10, 11, 12, 13);
-    const lanes high = __builtin_shufflevector(v[1], zero, 7, 8, 8, 8, 8, 8, 8, 8) +
-                       __builtin_shufflevector(v[2], zero, 6, 7, 8, 8, 8, 8, 8, 8);
+        u = pick(~late, u) +
+            __builtin_shufflevector(pick(late, u), lanes{}, 1, 2, 3, 4, 5, 6, 7, 8);
+    const lanes t1 = __builtin_shufflevector(v[1], v[1], 7, 0, 1, 2, 3, 4, 5, 6);
+    const lanes t2 = __builtin_shufflevector(v[2], v[2], 6, 7, 0, 1, 2, 3, 4, 5);
+    const lanes low = v[0] + pick(~wrap1, t1) + pick(~wrap2, t2);
+    const lanes high = pick(wrap1, t1) + pick(wrap2, t2);
     lanes e = load(p), f = load(p + width);
     e += low;
     f += high;
@@ -660,6 +669,8 @@ MA_CLONES void rebin_row_pairs(const float* lx, const float* ly, float xx, float
     std::memcpy(b.fy, &ify, sizeof b.fy);
     int_lanes late;
     if (n == width && !any(~whole) && regular_run(b, out, late)) {
+      // The rows past every lane's triangles take nothing but rounding.
+      b.last_row = static_cast<int>(std::max(lyp[0], lyp[width - 1]));
       add_rows(b, late, out);
       continue;
     }
