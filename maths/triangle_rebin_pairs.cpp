@@ -550,10 +550,11 @@ template <int... Turns>
 // that eight neighbouring blocks give one output row are summed across the
 // lanes first, so each output element of the row is added to once (two
 // vectors of eight from column fx[0]), not once for each block it lies in,
-// down to the last row that a lane's triangles reach. A late lane's pieces of the row are first moved down a lane, onto the
-// columns of the lane before. The masks of a row are disjoint, so the
-// pieces are picked by bits; the second and third columns are rotated up
-// one and two lanes, the lanes that wrap round going to the second vector.
+// down to the last row that a lane's triangles reach. A late lane's pieces
+// of the row are first moved down a lane, onto the columns of the lane
+// before. The masks of a row are disjoint, so the pieces are picked by
+// bits; the second and third columns are rotated up one and two lanes, the
+// lanes that wrap round going to the second vector.
 [[gnu::always_inline]] inline lanes pick(int_lanes m, lanes v) {
   return reinterpret_cast<lanes>(m & reinterpret_cast<int_lanes>(v));
 }
