@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "fitting/parameter_codes.h"
 #include "formats/codecs/fixed_fields.h"
 #include "maths/least_squares.h"
+#include "maths/least_squares_tiles.h"
 #include "maths/region_arithmetic.h"
 #include "maths/region_check.h"
 #include "services/pi.h"
@@ -106,8 +108,8 @@ std::string feature_label(const VsoFitModel& m, int feature, int& status) {
 // and of what a region of one row or one column (one_row, one_column)
 // cannot separate, become undefined.
 VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float* cosines,
-                int varied, int fit_result, bool one_row, bool one_column, VsoFitOutcome& outcome,
-                std::vector<std::string>& faults, int& status) {
+                int varied, int fit_result, double short_by, bool one_row, bool one_column,
+                VsoFitOutcome& outcome, std::vector<std::string>& faults, int& status) {
   if (!std::isfinite(outcome.sum_squares) || fit_result == ma_fit_terminated)
     return VsoFitEnd::failed;
   const auto n = static_cast<std::size_t>(fitted.total_params);
@@ -174,6 +176,13 @@ VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float
       break;
   }
   if (unmet != nullptr) faults.push_back(std::string("the fit stopped before convergence: ") + unmet);
+  if (unmet == nullptr && short_by > 0.0) {
+    char by[32];
+    std::snprintf(by, sizeof by, "%.3g", short_by);
+    faults.push_back(std::string("the fit stopped before convergence: the Gauss-Newton step from "
+                                 "its end predicts a fall of the sum of squares of ") +
+                     by + " variances, more than 0.01, and the sum of squares falls along it");
+  }
   bool stuck = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (fitted.constraints[i] || fitted.values[i] != start.values[i]) continue;
@@ -184,7 +193,7 @@ VsoFitEnd judge(const VsoFitModel& fitted, const VsoFitModel& start, const float
                      (name.empty() ? "" : " (" + name + ")") +
                      " never moved from its start, though the sum of squares falls along it");
   }
-  return fit_result > 0 || stuck ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
+  return fit_result > 0 || stuck || short_by > 0.0 ? VsoFitEnd::stopped_short : VsoFitEnd::fitted;
 }
 
 // What the sum of squares of a fit is formed from: the data set, the
@@ -287,6 +296,28 @@ bool beside_round_saddle(const SumOfSquares& s, const VsoFitModel& m, const floa
     }
   }
   return best < 0.0 && status == st_good_value;
+}
+
+// The lowest sum of squares along `step` from `values`, below `sum`: the
+// step whole and halved up to four times, each evaluated (the model array
+// is left at the last); the values there into `lower`. 0 when none is
+// lower, else how much lower.
+double lowest_along(const ma_tiled_fit& fit, const VsoFitModel& m, const ma_point_step& step,
+                    float sum, float* image, std::vector<float>& lower, int& status) {
+  double best = 0.0;
+  float fraction = 1.0f;
+  for (int k = 0; k < 5 && status == st_good_value; ++k, fraction *= 0.5f) {
+    std::vector<float> trial(m.values.begin(), m.values.end());
+    for (int i = 0; i < m.total_params; ++i)
+      trial[static_cast<std::size_t>(i)] += fraction * step.change[static_cast<std::size_t>(i)];
+    float at = 0.0f;
+    std::int64_t ndata = 0;
+    ma_fit_point(fit, trial.data(), image, at, ndata, nullptr, status);
+    if (!(static_cast<double>(sum) - at > best)) continue;
+    best = static_cast<double>(sum) - at;
+    lower = std::move(trial);
+  }
+  return status == st_good_value ? best : 0.0;
 }
 
 }  // namespace
@@ -480,8 +511,9 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   // returns, not of the engine's last trial.
   std::int64_t ndata = 0;
   std::array<float, vso_max_parameters> cosines{};
+  ma_point_step step;
   ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-               outcome.errors.data(), status, cosines.data());
+               outcome.errors.data(), status, cosines.data(), &step);
   if (status != st_good_value) return st_save(position);
   // A converged fit that stands on a round Gaussian's saddle is made again
   // from the lower point beside it, a fit of its own budget; the lower end
@@ -498,13 +530,14 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
     outcome.evaluations += evaluations;
     if (status != st_good_value) return st_save(position);
     VsoFitOutcome point;
+    ma_point_step point_step;
     ma_fit_point(fit, refit.values.data(), image.data(), point.sum_squares, ndata,
-                 point.errors.data(), status, cosines.data());
+                 point.errors.data(), status, cosines.data(), &point_step);
     if (status != st_good_value) return st_save(position);
     if (!(point.sum_squares < outcome.sum_squares)) {
       // Back to the end that is kept: its model and its cosines.
       ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-                   outcome.errors.data(), status, cosines.data());
+                   outcome.errors.data(), status, cosines.data(), &step);
       if (status != st_good_value) return st_save(position);
       break;
     }
@@ -512,6 +545,70 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
     fit_result = result;
     outcome.sum_squares = point.sum_squares;
     outcome.errors = point.errors;
+    step = std::move(point_step);
+  }
+  // A converged end from which the Gauss-Newton step of the linearisation
+  // its errors are formed from predicts a fall of more than 0.01 of a
+  // variance, about 0.1 of an error, is short of the minimum of its local
+  // model. The sum of squares is rough where elements cross a feature's
+  // cut-off, so the prediction counts only where the step, whole or
+  // halved, does lower it by as much: the fit then goes on from the lowest
+  // point along the step, with a budget of its own, and keeps the lower
+  // end; an end still short after two such goes is said. A prediction of
+  // more than a variance at an end the engine found converged is no
+  // measure of the distance: the engine's own linearisation would have
+  // seen such a fall, and the two differ so only where the residuals are
+  // no scatter of the data but the model's own precision (a fit of
+  // noise-free data, whose variance is that precision).
+  constexpr double short_of = 0.01, at_most = 1.0;
+  double short_by = 0.0;
+  bool moved_image = false;
+  for (int again = 0; varied > 0 && fit_result <= 0 && step.reduction > short_of &&
+                      step.reduction <= at_most;
+       ++again) {
+    std::vector<float> lower;
+    moved_image = true;
+    const double fall =
+        lowest_along(fit, fitted, step, outcome.sum_squares, image.data(), lower, status);
+    if (status != st_good_value) return st_save(position);
+    const double variance =
+        static_cast<double>(outcome.sum_squares) / static_cast<double>(ndata - varied);
+    if (!(fall > short_of * variance)) break;
+    if (again == 2) {
+      short_by = step.reduction;
+      break;
+    }
+    VsoFitModel refit = fitted;
+    std::copy(lower.begin(), lower.end(), refit.values.begin());
+    int result = ma_fit_nothing_varied, evaluations = 0;
+    ma_modelfit_tiles(fit, refit.values.data(), image.data(), result, evaluations, engine_sum,
+                      status);
+    outcome.evaluations += evaluations;
+    if (status != st_good_value) return st_save(position);
+    VsoFitOutcome point;
+    ma_point_step point_step;
+    std::array<float, vso_max_parameters> point_cosines{};
+    ma_fit_point(fit, refit.values.data(), image.data(), point.sum_squares, ndata,
+                 point.errors.data(), status, point_cosines.data(), &point_step);
+    if (status != st_good_value) return st_save(position);
+    moved_image = false;
+    if (!(point.sum_squares < outcome.sum_squares)) {
+      moved_image = true;
+      short_by = step.reduction;
+      break;
+    }
+    fitted = std::move(refit);
+    fit_result = result;
+    outcome.sum_squares = point.sum_squares;
+    outcome.errors = point.errors;
+    cosines = point_cosines;
+    step = std::move(point_step);
+  }
+  // The model array back at the end that is kept.
+  if (moved_image) {
+    float sum = 0.0f;
+    ma_fit_point(fit, fitted.values.data(), image.data(), sum, ndata, nullptr, status);
+    if (status != st_good_value) return st_save(position);
   }
   std::vector<std::string> faults;
   // Whether the elements that take part lie on one row or one column.
@@ -527,8 +624,9 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
       first_column = std::min(first_column, x);
       last_column = std::max(last_column, x);
     }
-  outcome.end = judge(fitted, model, cosines.data(), varied, fit_result, first_row == last_row,
-                      first_column == last_column, outcome, faults, status);
+  outcome.end = judge(fitted, model, cosines.data(), varied, fit_result, short_by,
+                      first_row == last_row, first_column == last_column, outcome, faults,
+                      status);
   if (status != st_good_value) return st_save(position);
   if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)
     io_write("WARNING: Problem fitting the model to the data", status);

@@ -16,6 +16,8 @@
 #include <new>
 #include <vector>
 
+#include "maths/least_squares_tiles.h"
+
 #include "maths/least_squares.h"
 #include "maths/levenberg_marquardt.h"
 #include "maths/region_check.h"
@@ -280,7 +282,7 @@ int pivoted_cholesky(std::vector<double>& a, int n, double floor, int* pivots,
 // the slope at the point; otherwise the smaller.
 inline float either(float forward, float backward) {
   const float a = std::fabs(forward), b = std::fabs(backward);
-  if ((forward > 0.0f) == (backward > 0.0f) && a <= 2.0f * b && b <= 2.0f * a)
+  if (a <= 2.0f * b && b <= 2.0f * a)
     return 0.5f * (forward + backward);
   return a <= b ? forward : backward;
 }
@@ -873,6 +875,12 @@ void ma_modelfit_tiles(const ma_tiled_fit& tiled, float* parameters, float* mode
 void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* model,
                   float& sum_squares, std::int64_t& ndata, float* errors, int& status,
                   float* cosines) {
+  ma_fit_point(tiled, parameters, model, sum_squares, ndata, errors, status, cosines, nullptr);
+}
+
+void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* model,
+                  float& sum_squares, std::int64_t& ndata, float* errors, int& status,
+                  float* cosines, ma_point_step* step) {
   static constexpr const char* point_position = "Subroutine MA_FIT_POINT V0.1";
   if (!ma_region_ok(point_position, tiled.xmaxdat, tiled.ymaxdat, tiled.xstrelm, tiled.ystrelm,
                     tiled.xendelm, tiled.yendelm, status))
@@ -880,6 +888,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
   ma_fit_problem fit = problem_of(tiled);
   fit.info_level = 0;
   const int n = fit.nvar;
+  if (step != nullptr) *step = {std::vector<float>(static_cast<std::size_t>(fit.npar), 0.0f), 0.0};
   // The point in normalised units.
   std::vector<float> start(parameters, parameters + fit.npar), at(start);
   for (int i = 0; i < fit.npar; ++i)
@@ -915,12 +924,21 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
                  nullptr, steps.data(), nullptr, sizes.data(), pivots.data(), norms.data(),
                  qtf.data(), nullptr, nullptr, nullptr, status);
   if (status != st_good_value) return;
-  // Differences the rounding of the model swamps are taken again, wider.
+  // Differences the rounding of the model swamps are taken again, wider:
+  // no wider than makes the rounding 1/1024 of the change (the engine's
+  // least step leaves a far wider margin), for a difference wider than it
+  // needs takes in more of the steps of a feature's cut-off, and a near-
+  // round Gaussian's angle, whose slope is small, would be taken over a
+  // good part of its error.
+  constexpr float precision = 2.3842e-7f;
+  const float resolved =
+      std::min(1.0f, 1024.0f * precision / std::sqrt(std::max(fit.difference_step, precision)));
   auto unresolved = [&] {
     bool any = false;
     for (int k = 0; k < n; ++k) {
       least[k] = ma_least_step(fit, steps[k], norms[k], sizes[k]);
       any = any || ma_step_unresolved(fit, steps[k], least[k]);
+      least[k] *= resolved;
     }
     return any;
   };
@@ -935,7 +953,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
                    qtf.data(), nullptr, nullptr, nullptr, status);
     if (status != st_good_value) return;
     if (!unresolved()) break;
-  }
+    }
   const bool stopped = termination != 0;
   // The model array back at the point.
   std::vector<float> again(f.size());
@@ -1009,4 +1027,27 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
     errors[i] = static_cast<float>(std::fabs(static_cast<double>(fit.parameter_scales[i])) *
                                    unit[k] * std::sqrt(diag * variance));
   }
+  if (step == nullptr || !(variance > 0.0)) return;
+  // With b = P^T D g (D the unit scaling, g = J^T f): R^T R w = b over the
+  // leading rank, the scaled step -P w and the predicted reduction b^T w.
+  const std::vector<double>& g = road.gradient();
+  std::vector<double> w(static_cast<std::size_t>(rank));
+  for (int j = 0; j < rank; ++j) {
+    double sum = unit[pivots[j]] * g[pivots[j]];
+    for (int i = 0; i < j; ++i) sum -= R(i, j) * w[i];
+    w[j] = sum / R(j, j);
+  }
+  double reduction = 0.0;
+  for (double v : w) reduction += v * v;
+  for (int j = rank - 1; j >= 0; --j) {
+    double sum = w[j];
+    for (int l = j + 1; l < rank; ++l) sum -= R(j, l) * w[l];
+    w[j] = sum / R(j, j);
+  }
+  for (int j = 0; j < rank; ++j) {
+    const int k = pivots[j];
+    const int i = varied[k];
+    step->change[i] = static_cast<float>(-static_cast<double>(fit.parameter_scales[i]) * unit[k] * w[j]);
+  }
+  step->reduction = reduction / variance;
 }

@@ -113,11 +113,12 @@ TEST(Fit2dInterface, AGaussianOfThreeClicksIsFittedAndItsResultsListed) {
     EXPECT_EQ(line.substr(0, 10), std::string(names[i]) + " ");
     // The standard error of a fit of noise-free data: small, not 0. The
     // peak is round, so the data do not tell its angle: that error is no
-    // measure of the fit, only defined.
+    // measure of the fit, only defined (and large).
     const std::string error = line.substr(24);
-    EXPECT_EQ(error.substr(5, 2), "E-") << line;
     EXPECT_GT(std::stof(error), 0.0f) << line;
+    EXPECT_TRUE(std::isfinite(std::stof(error))) << line;
     if (i < 5) {
+      EXPECT_EQ(error.substr(5, 2), "E-") << line;
       EXPECT_LT(std::stof(error), 0.01f) << line;
     }
     if (i < 5) {

@@ -433,14 +433,17 @@ TEST(FarStarts, EveryStartReachesTheMinimumOrSaysItStoppedShort) {
 }
 
 // The same starts of a Gaussian whose widths are 1.008 apart at the
-// minimum (its angle's error 0.3). Disabled while 18 of the 24 end 0.10 to
-// 0.35 errors short of the minimum, 0.02 to 0.12 variances above it, and
-// are reported fitted; scipy's lm and trf reach it from all 24. From such
-// an end the sum of squares falls steadily along the straight line to the
-// minimum, yet a second fit from the end, a Gauss-Newton step on columns
-// taken both ways (halved up to four times), a second fit on the Cartesian
-// form of the ellipticity and the exact exponential profile each leave
-// the end where it is.
+// minimum (its angle's error 0.3). Disabled while 3 of the 24 (2 errors
+// off in patterns 1 and 7, 5 off in pattern 5) end 0.12 to 0.18 errors
+// short of the minimum, 0.04 to 0.07 variances above it, and are reported
+// fitted; scipy's lm and trf reach it from all 24. The fit's own sum of
+// squares is rough along the angle, tens of counts within 0.01 of it (an
+// element crossing the cut-off changes it by up to 50), so differences
+// over that scale give the angle a slope of either sign. At two of these
+// ends the Gauss-Newton step of the errors' columns predicts a fall below
+// the 0.01 of a variance that would go on or warn (0.007, 0.008, where the
+// smooth model's derivatives give 0.015 and 0.034); at the third it
+// predicts 0.03, but neither the step nor its halves lower the sum.
 TEST(FarStarts, DISABLED_ARoundGaussianReachesTheMinimumOrSaysItStoppedShort) {
   far_starts_of(4, {8, 8, 8});
 }
