@@ -320,6 +320,121 @@ double lowest_along(const ma_tiled_fit& fit, const VsoFitModel& m, const ma_poin
   return status == st_good_value ? best : 0.0;
 }
 
+// An end of the fit: its values, the engine's result, and what the point
+// tells of them.
+struct FitEnd {
+  VsoFitModel fitted;
+  int result = ma_fit_nothing_varied;
+  float sum_squares = 0.0f;
+  std::array<float, vso_max_parameters> errors{}, cosines{};
+  ma_point_step step;
+};
+
+// What a fit made again needs: the road, the model image it draws in, the
+// count of data its point gives and the count of evaluations it adds to.
+struct FitAgain {
+  const ma_tiled_fit& fit;
+  std::vector<float>& image;
+  std::int64_t& ndata;
+  int& evaluations;
+  float& engine_sum;
+};
+
+// The fit made again from `values`, with a budget of its own, over the
+// model of `from`; the image then holds the new end's model.
+FitEnd fit_again(const FitAgain& a, const VsoFitModel& from, const std::vector<float>& values,
+                 int& status) {
+  FitEnd end;
+  end.fitted = from;
+  std::copy(values.begin(), values.end(), end.fitted.values.begin());
+  int evaluations = 0;
+  ma_modelfit_tiles(a.fit, end.fitted.values.data(), a.image.data(), end.result, evaluations,
+                    a.engine_sum, status);
+  a.evaluations += evaluations;
+  if (status != st_good_value) return end;
+  ma_fit_point(a.fit, end.fitted.values.data(), a.image.data(), end.sum_squares, a.ndata,
+               end.errors.data(), status, end.cosines.data(), &end.step);
+  return end;
+}
+
+// A converged fit that stands on a round Gaussian's saddle is made again
+// from the lower point beside it, up to three times; the lower end is
+// kept. `image_moved` is set when the image is left at a model other than
+// the kept end's.
+void leave_round_saddles(const FitAgain& a, const SumOfSquares& s, FitEnd& end,
+                         bool& image_moved, int& status) {
+  for (int again = 0; again < 3 && end.result <= 0; ++again) {
+    std::vector<float> beside;
+    if (!beside_round_saddle(s, end.fitted, end.errors.data(), beside, status)) return;
+    FitEnd next = fit_again(a, end.fitted, beside, status);
+    if (status != st_good_value) return;
+    if (!(next.sum_squares < end.sum_squares)) {
+      image_moved = true;
+      return;
+    }
+    image_moved = false;
+    end = std::move(next);
+  }
+}
+
+// A converged end from which the Gauss-Newton step of the linearisation
+// its errors are formed from predicts a fall of more than 0.01 of a
+// variance, about 0.1 of an error, is short of the minimum of its local
+// model. The sum of squares is rough where elements cross a feature's
+// cut-off, so the prediction counts only where the step, whole or halved,
+// does lower it by as much: the fit then goes on from the lowest point
+// along the step, with a budget of its own, and keeps the lower end. A
+// prediction of more than a variance at an end the engine found converged
+// is no measure of the distance: the engine's own linearisation would have
+// seen such a fall, and the two differ so only where the residuals are no
+// scatter of the data but the model's own precision (a fit of noise-free
+// data, whose variance is that precision). The predicted fall of an end
+// still short after two such goes, or 0; `image_moved` as for
+// leave_round_saddles.
+double go_on_to_the_minimum(const FitAgain& a, int varied, FitEnd& end, bool& image_moved,
+                            int& status) {
+  constexpr double short_of = 0.01, at_most = 1.0;
+  for (int again = 0;
+       end.result <= 0 && end.step.reduction > short_of && end.step.reduction <= at_most;
+       ++again) {
+    std::vector<float> lower;
+    image_moved = true;
+    const double fall =
+        lowest_along(a.fit, end.fitted, end.step, end.sum_squares, a.image.data(), lower, status);
+    if (status != st_good_value) return 0.0;
+    const double variance =
+        static_cast<double>(end.sum_squares) / static_cast<double>(a.ndata - varied);
+    if (!(fall > short_of * variance)) return 0.0;
+    if (again == 2) return end.step.reduction;
+    FitEnd next = fit_again(a, end.fitted, lower, status);
+    if (status != st_good_value) return 0.0;
+    if (!(next.sum_squares < end.sum_squares)) return end.step.reduction;
+    image_moved = false;
+    end = std::move(next);
+  }
+  return 0.0;
+}
+
+// Whether the elements that take part in a fit of `c` lie on one row or
+// one column.
+void taking_part(const VsoDataSet& c, bool weighted, const std::vector<float>& sigmas,
+                 bool& one_row, bool& one_column) {
+  int first_row = 0, last_row = 0, first_column = 0, last_column = 0;
+  for (int y = c.ystrelm; y <= c.yendelm; ++y)
+    for (int x = c.xstrelm; x <= c.xendelm; ++x) {
+      const std::ptrdiff_t i = ma_index(c.xmaxdat, x, y);
+      if ((c.mask != nullptr && c.mask[i]) || !std::isfinite(c.data[i]) ||
+          (weighted && !(sigmas[static_cast<std::size_t>(i)] > 0.0f)))
+        continue;
+      if (first_row == 0) first_row = last_row = y, first_column = last_column = x;
+      last_row = y;
+      first_column = std::min(first_column, x);
+      last_column = std::max(last_column, x);
+    }
+  one_row = first_row == last_row;
+  one_column = first_column == last_column;
+}
+
 }  // namespace
 
 VsoGeometry vso_fit_geometry(const VsoGeometry& geometry, const VsoDataSet& data) {
@@ -496,137 +611,46 @@ void vso_lsqvenso(const VsoGeometry& geometry, const VsoDataSet& current, VsoFit
   // The fit is made on copies of the values, the results and the model
   // image: they replace the caller's only when it succeeded.
   std::vector<float> image(static_cast<std::size_t>(xmaxdat) * yendelm, 0.0f);
-  VsoFitModel fitted = model;
-  int fit_result = ma_fit_nothing_varied;
+  FitEnd end;
+  end.fitted = model;
   float engine_sum = 0.0f;
   outcome.weighted = weighted;
   if (varied > 0)
-    ma_modelfit_tiles(fit, fitted.values.data(), image.data(), fit_result, outcome.evaluations,
-                      engine_sum, status);
+    ma_modelfit_tiles(fit, end.fitted.values.data(), image.data(), end.result,
+                      outcome.evaluations, engine_sum, status);
   if (status != st_good_value) return st_save(position);
-  if (fit_result == ma_fit_too_few_data || fit_result == ma_fit_no_memory)
+  if (end.result == ma_fit_too_few_data || end.result == ma_fit_no_memory)
     return io_write("WARNING: Fewer data elements than varied parameters: the fit is not made",
                     status);
   // The memory, the sum of squares and the errors of the values the fit
   // returns, not of the engine's last trial.
   std::int64_t ndata = 0;
-  std::array<float, vso_max_parameters> cosines{};
-  ma_point_step step;
-  ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-               outcome.errors.data(), status, cosines.data(), &step);
+  ma_fit_point(fit, end.fitted.values.data(), image.data(), end.sum_squares, ndata,
+               end.errors.data(), status, end.cosines.data(), &end.step);
   if (status != st_good_value) return st_save(position);
-  // A converged fit that stands on a round Gaussian's saddle is made again
-  // from the lower point beside it, a fit of its own budget; the lower end
-  // is kept.
-  for (int again = 0; again < 3 && varied > 0 && fit_result <= 0; ++again) {
-    std::vector<float> beside;
-    if (!beside_round_saddle({c, sigmas, image}, fitted, outcome.errors.data(), beside, status))
-      break;
-    VsoFitModel refit = fitted;
-    std::copy(beside.begin(), beside.end(), refit.values.begin());
-    int result = ma_fit_nothing_varied, evaluations = 0;
-    ma_modelfit_tiles(fit, refit.values.data(), image.data(), result, evaluations, engine_sum,
-                      status);
-    outcome.evaluations += evaluations;
-    if (status != st_good_value) return st_save(position);
-    VsoFitOutcome point;
-    ma_point_step point_step;
-    ma_fit_point(fit, refit.values.data(), image.data(), point.sum_squares, ndata,
-                 point.errors.data(), status, cosines.data(), &point_step);
-    if (status != st_good_value) return st_save(position);
-    if (!(point.sum_squares < outcome.sum_squares)) {
-      // Back to the end that is kept: its model and its cosines.
-      ma_fit_point(fit, fitted.values.data(), image.data(), outcome.sum_squares, ndata,
-                   outcome.errors.data(), status, cosines.data(), &step);
-      if (status != st_good_value) return st_save(position);
-      break;
-    }
-    fitted = std::move(refit);
-    fit_result = result;
-    outcome.sum_squares = point.sum_squares;
-    outcome.errors = point.errors;
-    step = std::move(point_step);
-  }
-  // A converged end from which the Gauss-Newton step of the linearisation
-  // its errors are formed from predicts a fall of more than 0.01 of a
-  // variance, about 0.1 of an error, is short of the minimum of its local
-  // model. The sum of squares is rough where elements cross a feature's
-  // cut-off, so the prediction counts only where the step, whole or
-  // halved, does lower it by as much: the fit then goes on from the lowest
-  // point along the step, with a budget of its own, and keeps the lower
-  // end; an end still short after two such goes is said. A prediction of
-  // more than a variance at an end the engine found converged is no
-  // measure of the distance: the engine's own linearisation would have
-  // seen such a fall, and the two differ so only where the residuals are
-  // no scatter of the data but the model's own precision (a fit of
-  // noise-free data, whose variance is that precision).
-  constexpr double short_of = 0.01, at_most = 1.0;
   double short_by = 0.0;
-  bool moved_image = false;
-  for (int again = 0; varied > 0 && fit_result <= 0 && step.reduction > short_of &&
-                      step.reduction <= at_most;
-       ++again) {
-    std::vector<float> lower;
-    moved_image = true;
-    const double fall =
-        lowest_along(fit, fitted, step, outcome.sum_squares, image.data(), lower, status);
+  if (varied > 0) {
+    const FitAgain again{fit, image, ndata, outcome.evaluations, engine_sum};
+    bool image_moved = false;
+    leave_round_saddles(again, {c, sigmas, image}, end, image_moved, status);
+    if (status == st_good_value)
+      short_by = go_on_to_the_minimum(again, varied, end, image_moved, status);
     if (status != st_good_value) return st_save(position);
-    const double variance =
-        static_cast<double>(outcome.sum_squares) / static_cast<double>(ndata - varied);
-    if (!(fall > short_of * variance)) break;
-    if (again == 2) {
-      short_by = step.reduction;
-      break;
+    // The model array back at the end that is kept.
+    if (image_moved) {
+      float sum = 0.0f;
+      ma_fit_point(fit, end.fitted.values.data(), image.data(), sum, ndata, nullptr, status);
+      if (status != st_good_value) return st_save(position);
     }
-    VsoFitModel refit = fitted;
-    std::copy(lower.begin(), lower.end(), refit.values.begin());
-    int result = ma_fit_nothing_varied, evaluations = 0;
-    ma_modelfit_tiles(fit, refit.values.data(), image.data(), result, evaluations, engine_sum,
-                      status);
-    outcome.evaluations += evaluations;
-    if (status != st_good_value) return st_save(position);
-    VsoFitOutcome point;
-    ma_point_step point_step;
-    std::array<float, vso_max_parameters> point_cosines{};
-    ma_fit_point(fit, refit.values.data(), image.data(), point.sum_squares, ndata,
-                 point.errors.data(), status, point_cosines.data(), &point_step);
-    if (status != st_good_value) return st_save(position);
-    moved_image = false;
-    if (!(point.sum_squares < outcome.sum_squares)) {
-      moved_image = true;
-      short_by = step.reduction;
-      break;
-    }
-    fitted = std::move(refit);
-    fit_result = result;
-    outcome.sum_squares = point.sum_squares;
-    outcome.errors = point.errors;
-    cosines = point_cosines;
-    step = std::move(point_step);
   }
-  // The model array back at the end that is kept.
-  if (moved_image) {
-    float sum = 0.0f;
-    ma_fit_point(fit, fitted.values.data(), image.data(), sum, ndata, nullptr, status);
-    if (status != st_good_value) return st_save(position);
-  }
+  outcome.sum_squares = end.sum_squares;
+  outcome.errors = end.errors;
+  VsoFitModel& fitted = end.fitted;
   std::vector<std::string> faults;
-  // Whether the elements that take part lie on one row or one column.
-  int first_row = 0, last_row = 0, first_column = 0, last_column = 0;
-  for (int y = ystrelm; y <= yendelm; ++y)
-    for (int x = xstrelm; x <= xendelm; ++x) {
-      const std::ptrdiff_t i = ma_index(xmaxdat, x, y);
-      if ((c.mask != nullptr && c.mask[i]) || !std::isfinite(c.data[i]) ||
-          (weighted && !(sigmas[static_cast<std::size_t>(i)] > 0.0f)))
-        continue;
-      if (first_row == 0) first_row = last_row = y, first_column = last_column = x;
-      last_row = y;
-      first_column = std::min(first_column, x);
-      last_column = std::max(last_column, x);
-    }
-  outcome.end = judge(fitted, model, cosines.data(), varied, fit_result, short_by,
-                      first_row == last_row, first_column == last_column, outcome, faults,
-                      status);
+  bool one_row = false, one_column = false;
+  taking_part(c, weighted, sigmas, one_row, one_column);
+  outcome.end = judge(fitted, model, end.cosines.data(), varied, end.result, short_by, one_row,
+                      one_column, outcome, faults, status);
   if (status != st_good_value) return st_save(position);
   if (outcome.end != VsoFitEnd::fitted && outcome.end != VsoFitEnd::evaluated)
     io_write("WARNING: Problem fitting the model to the data", status);
