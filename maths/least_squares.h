@@ -85,7 +85,8 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
 // units of the data or of the parameters, nor on the scale factors. No
 // difference reaches more than 0.07 of a scale factor, so a caller's scale
 // still bounds the reach of a difference on a model that jumps or on a
-// position far from the origin. KOFT's row fits take it.
+// position far from the origin. KOFT's row fits and the beam-centre
+// Gaussian and symmetry fits take it.
 void ma_modelfit_own_units(int info_level, model_function function, bool mask_flag,
                            bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat,
                            const float* data, const bool* mask, const float* weights,
