@@ -60,8 +60,10 @@ inline constexpr int ma_fit_orthogonal_precision = 7;
 // scales by the Jacobian's column norms.
 //
 // Returns the fitted parameters (the last accepted point), the model array
-// and sum of squares of the last evaluation, the number of evaluations and
-// fit_result, whose message (results 3 to 7) is written after the fit.
+// and sum of squares of those parameters (when the last evaluation was a
+// difference or a refused trial, one more evaluation is made and counted
+// for them; not after result 3 or a bad status), the number of evaluations and fit_result, whose message
+// (results 3 to 7) is written after the fit.
 // Refuses: max_fun_calls below 1 (20017), a model array smaller than the
 // region needs (20005, 20006), besides the common region checks. Work memory
 // is released on every path, whatever the status.
@@ -83,7 +85,8 @@ void ma_modelfit(int info_level, model_function function, bool mask_flag, bool w
 // units of the data or of the parameters, nor on the scale factors. No
 // difference reaches more than 0.07 of a scale factor, so a caller's scale
 // still bounds the reach of a difference on a model that jumps or on a
-// position far from the origin. KOFT's row fits take it.
+// position far from the origin. KOFT's row fits and the beam-centre
+// Gaussian and symmetry fits take it.
 void ma_modelfit_own_units(int info_level, model_function function, bool mask_flag,
                            bool weight_flag, bool data_flag, int xmaxdat, int ymaxdat,
                            const float* data, const bool* mask, const float* weights,

@@ -616,6 +616,11 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
   num_evaluations = 1;
   road.evaluate(parameters, work.start_values, termination, model, f, sum_squares, status);
   if (stopped()) return finish();
+  // Whether the last evaluation was at the point the fit returns: a
+  // difference or a refused trial leaves the model array and the sum of
+  // squares of another point, and the fit then ends with one more
+  // evaluation at its own.
+  bool evaluated_here = true;
   float fnorm = road.norm(f, status);
   // Residuals that are not all finite give no direction to improve in (and
   // every cosine with them would read as 0, a false convergence).
@@ -678,6 +683,7 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
     road.linearise(parameters, work.start_values, f, termination, model, sum_squares,
                    num_evaluations, first_pass ? nullptr : limits.data(), steps.data(),
                    least.data(), sizes.data(), work.pivots, wa2, qtf, wa1, wa3, wa4, status);
+    evaluated_here = false;
     if (stopped()) return finish();
     // A difference that the rounding of the model values swamps (a
     // parameter at 0, or of a scale far below its effect) is taken again,
@@ -782,6 +788,7 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
       road.evaluate(work.trial_parameters, work.start_values, termination, model, wa4,
                     sum_squares, status);
       ++num_evaluations;
+      evaluated_here = false;
       if (stopped()) return finish();
       const float fnorm1 = road.norm(wa4, status);
 
@@ -830,6 +837,7 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
           wa2[j] = diag[j] * x(j);
         }
         std::swap(f, wa4);
+        evaluated_here = true;
         xnorm = norm_of(n, wa2, status);
         own_size();
         fnorm = fnorm1;
@@ -891,6 +899,11 @@ void ma_modelmin(const ma_fit_problem& fit, ma_fit_road& road, const ma_fit_work
     } while (ratio < 1e-4f);
   }
 
+  if (!evaluated_here) {
+    road.evaluate(parameters, work.start_values, termination, model, f, sum_squares, status);
+    ++num_evaluations;
+    if (stopped()) return finish();
+  }
   if (fit.info_level >= 1)
     io_write("INFO: Average mis-fit per element = " +
                  ma_format_g14(root(sum_squares / static_cast<float>(fit.ndata))),

@@ -145,10 +145,11 @@ void vso_lsqgaussian(int xmaxdat, int ymaxdat, const float* data, int first_x, i
     // The last pass moves the centre alone, the shape held as found.
     if (pass == 4)
       for (int k = 2; k < num_parameters; ++k) constraints[k] = 1;
-    ma_modelfit(0, vso_fungaussian, false, false, true, xmaxdat, ymaxdat, data, nullptr, nullptr,
-                first_x, first_y, last_x, last_y, 1, 300, 5e-5f, 100.0f, 5e-7f, nullptr, nullptr,
-                nullptr, nullptr, num_parameters, constraints, scales, columns, rows, false,
-                parameters, model.data(), fit_result, calls, sum_squares, status);
+    ma_modelfit_own_units(0, vso_fungaussian, false, false, true, xmaxdat, ymaxdat, data,
+                          nullptr, nullptr, first_x, first_y, last_x, last_y, 1, 300, 5e-5f,
+                          100.0f, 5e-7f, nullptr, nullptr, nullptr, nullptr, num_parameters,
+                          constraints, scales, columns, rows, false, parameters, model.data(),
+                          fit_result, calls, sum_squares, status);
   }
   if (status != st_good_value) return;
   if (fit_result > 0) io_write("WARNING: Problem fitting the Gaussian", status);

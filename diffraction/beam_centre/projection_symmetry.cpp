@@ -103,10 +103,10 @@ void vso_lsq1dsymmetry(int xmaxdat, int first, int last, const float* profile, c
   int fit_result = 0, calls = 0;
   float sum_squares = 0.0f;
   const float no_sigma = 0.0f;
-  ma_modelfit(0, vso_fun1dsymmetry, true, false, false, xmaxdat, 1, profile, mask, &no_sigma,
-              first, 1, last, 1, 1, 300, 1e-5f, 100.0f, 5e-7f, nullptr, nullptr, nullptr, nullptr,
-              1, constraints, scales, xmaxdat, 1, true, parameters, model.data(), fit_result,
-              calls, sum_squares, status);
+  ma_modelfit_own_units(0, vso_fun1dsymmetry, true, false, false, xmaxdat, 1, profile, mask,
+                        &no_sigma, first, 1, last, 1, 1, 300, 1e-5f, 100.0f, 5e-7f, nullptr,
+                        nullptr, nullptr, nullptr, 1, constraints, scales, xmaxdat, 1, true,
+                        parameters, model.data(), fit_result, calls, sum_squares, status);
   if (status != st_good_value) return;
   if (fit_result > 0) io_write("WARNING: Problem fitting the symmetry centre", status);
   symmetry_point = parameters[0];

@@ -562,6 +562,36 @@ TEST(GaussianBeamFit, FindsASyntheticSpotToAHundredthOfAPixel) {
   }
 }
 
+// The centre does not depend on the units of the counts: the same spot
+// scaled, or on a large offset, is found as well as at its own size.
+TEST(GaussianBeamFit, FindsTheSameCentreWhateverTheScaleOfTheCounts) {
+  struct Case {
+    const char* name;
+    double factor, offset;
+  };
+  const Case cases[] = {
+      {"counts x 1", 1.0, 0.0},
+      {"counts x 1e-6", 1.0e-6, 0.0},
+      {"counts x 1e6", 1.0e6, 0.0},
+      {"counts on an offset of 1e4", 1.0, 1.0e4},
+  };
+  const Spot spot{20.0, 1000.0, 40.3, 37.7, 3.0, 2.0, 0.5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> image = rendered(spot);
+    for (float& v : image) v = static_cast<float>(v * c.factor + c.offset);
+    int status = good_status();
+    int result = -7;
+    float x = 0, y = 0;
+    const std::string out = capture_stdout(
+        [&] { vso_beamgaussian(N, N, image.data(), 1, 1, N, N, 45, 41, result, x, y, status); });
+    ASSERT_EQ(status, st_good_value);
+    ASSERT_EQ(result, 0) << out;
+    EXPECT_NEAR(x, spot.x0, 0.01) << out;
+    EXPECT_NEAR(y, spot.y0, 0.01) << out;
+  }
+}
+
 TEST(GaussianBeamFit, NoPeakBoxLeavesTheCentreAlone) {
   struct Case {
     const char* name;

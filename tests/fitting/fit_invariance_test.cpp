@@ -357,19 +357,26 @@ TEST(FitInvariance, TheDenseRoadInOwnUnitsGivesTheSameFitAtEveryScaleOffsetAndSc
   dense_table(ma_modelfit_own_units);
 }
 
-// The dense road as the diffraction fits still take it, its parameters
-// held as their moves from the start in units of the scale factors.
-// Disabled: only the rows "data x 1" and "data + 1e4" pass. At data x 1e6
-// the background slopes stay at their starts (their differences, 0.07 of
-// a scale factor, are lost in the rounding of the model); at x 1e-6 and
-// with other scale factors the values end up to 66 errors off. The own
-// units above would mend it, but on this road's other callers they do not
-// hold yet: MGH09's second start ends 0.17 % off its certified b3 (the
-// test asks 0.1 %), a model that moves in whole steps stops short of
-// convergence, an exact Gaussian returns the sum of squares of its last
-// difference (2e-4) rather than of its fit, and three calibrant tests end
-// otherwise (an arc at the image's edge, a sound image of the judgement
-// table, a polarisation factor of 0 fitted as -1.1e-4).
+// The dense road as the calibrant ring, polarisation and circle/ellipse
+// fits still take it, its parameters held as their moves from the start in
+// units of the scale factors. Disabled: only the rows "data x 1" and
+// "data + 1e4" pass. At data x 1e6 the background slopes stay at their
+// starts (their differences, 0.07 of a scale factor, are lost in the
+// rounding of the model); at x 1e-6 and with other scale factors the
+// values end up to 66 errors off. With ma_modelfit itself in own units
+// this table passes, but its remaining callers do not hold yet:
+// - the ring fits: a 60 degree arc tilted 12 degrees at 250 runs out of
+//   calls and its rings are lost; a polarisation factor of 0 on flat
+//   intensities comes out -1.1e-4 (the test asks 1e-4: the residuals,
+//   corrected intensities less their mean, round at 1e-3, and a relative
+//   difference of a factor near 0 is lost in that);
+// - the ellipse fit: on 8 clicks of a quarter ring it converges to an
+//   ellipse of radii 203.7 and 200.1 pixels where the old road ran out of
+//   calls and the circle taken then refined; the calibrant then refuses a
+//   sound image (residual too large);
+// - the engine's own tests: MGH09's second start ends 0.17 % off its
+//   certified b3 (the test asks 0.1 %), and a model that moves in whole
+//   steps runs out of calls.
 TEST(FitInvariance, DISABLED_TheDenseRoadGivesTheSameFitAtEveryScaleOffsetAndScaleFactor) {
   dense_table(ma_modelfit);
 }

@@ -94,6 +94,7 @@ struct Fit {
   std::vector<float> model;
   int result = -1234, evaluations = -1;
   float sum_squares = -1;
+  bool own_units = false;  // ma_modelfit_own_units rather than ma_modelfit
 
   void run(int& status) {
     if (xmaxmod == 0) xmaxmod = xmaxdat;
@@ -101,7 +102,8 @@ struct Fit {
     model.assign(static_cast<std::size_t>(xmaxmod) * ymaxmod, 0.0f);
     if (mask_bytes.empty()) mask_bytes.assign(data.size(), 0);
     if (weights.empty()) weights.assign(data.size(), 1.0f);
-    ma_modelfit(info_level, function, mask_flag, weight_flag, data_flag, xmaxdat, ymaxdat,
+    (own_units ? ma_modelfit_own_units : ma_modelfit)(
+                info_level, function, mask_flag, weight_flag, data_flag, xmaxdat, ymaxdat,
                 data.data(), reinterpret_cast<const bool*>(mask_bytes.data()), weights.data(), xs,
                 ys, xe, ye, scaling_mode, max_fun_calls, tolerance, factor, difference_step,
                 argument1, nullptr, nullptr, nullptr, static_cast<int>(parameters.size()),
@@ -137,6 +139,65 @@ TEST(ModelFit, RecoversAGaussian) {
     EXPECT_NEAR(f.parameters[i], gaussian_truth[i], 1e-3 * std::fabs(gaussian_truth[i]) + 1e-3)
         << i;
   EXPECT_LT(f.sum_squares, 1e-4f);
+}
+
+// The sum of squares and the model array returned are those of the returned
+// parameters, not of the last difference or refused trial: on noisy data a
+// difference point's sum differs from the minimum's. A fit started at its
+// own minimum ends orthogonal after a Jacobian; one under a tolerance of 0
+// ends after refused trials.
+TEST(ModelFit, TheSumOfSquaresAndModelReturnedAreThoseOfTheReturnedParameters) {
+  struct Case {
+    const char* name;
+    bool own_units;
+    bool in_data_pixels;
+    float tolerance;
+    bool from_its_minimum;
+    float noise = 0.4f;
+  };
+  const Case cases[] = {
+      {"plain, ends on a trial", false, true, 1e-5f, false},
+      {"own units, ends on a trial", true, true, 1e-5f, false},
+      {"plain, from its minimum", false, true, 1e-5f, true},
+      {"plain, from its minimum, model from the region", false, false, 1e-5f, true},
+      {"own units, from its minimum", true, true, 1e-5f, true},
+      {"own units, from its minimum, model from the region", true, false, 1e-5f, true},
+      {"plain, tolerance 0", false, true, 0.0f, false},
+      {"own units, tolerance 0", true, true, 0.0f, false},
+      {"plain, exact data", false, true, 1e-5f, false, 0.0f},
+      {"own units, exact data", true, true, 1e-5f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fit f = gaussian_fit();
+    f.xs = 11;  // a region that starts inside the array
+    for (int x = 1; x <= 100; ++x) f.data[x - 1] += c.noise * std::sin(7.3f * x);
+    f.own_units = c.own_units;
+    f.in_data_pixels = c.in_data_pixels;
+    f.tolerance = c.tolerance;
+    int s = good();
+    f.run(s);
+    if (c.from_its_minimum) f.run(s);
+    ASSERT_EQ(s, st_good_value);
+    ASSERT_TRUE(converged(f.result) || (f.result >= 4 && f.result <= 7)) << f.result;
+    // The model and its sum at the returned parameters, formed as the
+    // engine forms them.
+    std::vector<float> expected(f.model.size(), 0.0f);
+    int termination = 0;
+    f.function(false, f.xmaxdat, f.ymaxdat, f.data.data(), nullptr, f.xs, f.ys, f.xe, f.ye,
+               nullptr, nullptr, nullptr, nullptr, 4, f.parameters.data(), f.xmaxmod, f.ymaxmod,
+               f.in_data_pixels, termination, expected.data(), s);
+    float sum = 0.0f;
+    int unlike = 0;
+    for (int x = f.xs; x <= f.xe; ++x) {
+      const float m = model_at(expected.data(), f.xmaxmod, f.in_data_pixels, f.xs, f.ys, x, 1);
+      unlike += model_at(f.model.data(), f.xmaxmod, f.in_data_pixels, f.xs, f.ys, x, 1) != m;
+      const float r = m - f.data[x - 1];
+      sum += r * r;
+    }
+    EXPECT_EQ(unlike, 0) << "model elements unlike the returned parameters' model";
+    EXPECT_FLOAT_EQ(f.sum_squares, sum);
+  }
 }
 
 TEST(ModelFit, RecoversAQuadraticSurfaceInAnOffsetRegion) {
@@ -298,8 +359,11 @@ TEST(ModelFit, ExactStartIsOrthogonal) {
   int s = good();
   f.run(s);
   EXPECT_EQ(f.result, ma_fit_orthogonal);
-  EXPECT_EQ(f.evaluations, 1 + 4);
-  EXPECT_EQ(calls.count, 5);
+  // The start, a difference of each parameter, and the start again for
+  // the model and the sum returned.
+  EXPECT_EQ(f.evaluations, 1 + 4 + 1);
+  EXPECT_EQ(calls.count, 6);
+  EXPECT_EQ(f.sum_squares, 0.0f);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.parameters[i], gaussian_truth[i]);
 }
 
