@@ -20,6 +20,7 @@
 #include "fitting/fit_model.h"
 #include "fitting/model_entry.h"
 #include "tests/support/capture.h"
+#include "tests/support/cholesky_solve.h"
 #include "tests/support/status_helpers.h"
 
 namespace far_starts {
@@ -158,26 +159,6 @@ void normal_equations(const Shape& s, const std::vector<double>& data, const dou
     for (int l = 0; l < k; ++l) a[l * n + k] = a[k * n + l];
 }
 
-// Solves a x = b (symmetric positive definite, n x n) by Cholesky.
-std::vector<double> solve(std::vector<double> a, std::vector<double> b) {
-  const int n = static_cast<int>(b.size());
-  for (int k = 0; k < n; ++k) {
-    a[k * n + k] = std::sqrt(a[k * n + k]);
-    for (int i = k + 1; i < n; ++i) a[i * n + k] /= a[k * n + k];
-    for (int j = k + 1; j < n; ++j)
-      for (int i = j; i < n; ++i) a[i * n + j] -= a[i * n + k] * a[j * n + k];
-  }
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < i; ++k) b[i] -= a[i * n + k] * b[k];
-    b[i] /= a[i * n + i];
-  }
-  for (int i = n - 1; i >= 0; --i) {
-    for (int k = i + 1; k < n; ++k) b[i] -= a[k * n + i] * b[k];
-    b[i] /= a[i * n + i];
-  }
-  return b;
-}
-
 struct Reference {
   std::vector<double> values, errors;
   double sum = 0.0;
@@ -198,7 +179,7 @@ Reference find_reference(const Shape& s) {
     std::vector<double> damped = a, minus(g);
     for (int k = 0; k < n; ++k) damped[k * n + k] *= 1.0 + lambda;
     for (double& v : minus) v = -v;
-    const std::vector<double> step = solve(damped, minus);
+    const std::vector<double> step = cholesky_solve(damped, minus);
     std::vector<double> q(p);
     for (int k = 0; k < n; ++k) q[k] += step[k];
     const double t = sum_at(s, data, q.data());
@@ -214,7 +195,7 @@ Reference find_reference(const Shape& s) {
   for (int it = 0; it < 20; ++it) {
     std::vector<double> minus(g);
     for (double& v : minus) v = -v;
-    const std::vector<double> step = solve(a, minus);
+    const std::vector<double> step = cholesky_solve(a, minus);
     for (int k = 0; k < n; ++k) p[k] += step[k];
     normal_equations(s, data, p.data(), a, g);
   }
@@ -226,7 +207,7 @@ Reference find_reference(const Shape& s) {
   for (int k = 0; k < n; ++k) {
     std::vector<double> e(static_cast<std::size_t>(n), 0.0);
     e[k] = 1.0;
-    r.errors.push_back(std::sqrt(solve(a, e)[k] * variance));
+    r.errors.push_back(std::sqrt(cholesky_solve(a, e)[k] * variance));
   }
   return r;
 }
@@ -351,7 +332,7 @@ std::vector<double> errors_at(const Shape& s, const std::vector<double>& values)
   for (int k = 0; k < n; ++k) {
     std::vector<double> unit(static_cast<std::size_t>(n), 0.0);
     unit[k] = 1.0;
-    e.push_back(std::sqrt(solve(a, unit)[k] * variance));
+    e.push_back(std::sqrt(cholesky_solve(a, unit)[k] * variance));
   }
   return e;
 }

@@ -20,6 +20,7 @@
 #include "fitting/model_entry.h"
 #include "maths/least_squares.h"
 #include "tests/support/capture.h"
+#include "tests/support/cholesky_solve.h"
 #include "tests/support/status_helpers.h"
 
 namespace {
@@ -113,25 +114,6 @@ void normal_equations(const std::vector<double>& data, const double* p, std::vec
   }
 }
 
-// Solves a x = b (a symmetric positive definite, np x np) by Cholesky.
-std::vector<double> solve(std::vector<double> a, std::vector<double> b) {
-  for (int k = 0; k < np; ++k) {
-    a[k * np + k] = std::sqrt(a[k * np + k]);
-    for (int i = k + 1; i < np; ++i) a[i * np + k] /= a[k * np + k];
-    for (int j = k + 1; j < np; ++j)
-      for (int i = j; i < np; ++i) a[i * np + j] -= a[i * np + k] * a[j * np + k];
-  }
-  for (int i = 0; i < np; ++i) {
-    for (int k = 0; k < i; ++k) b[i] -= a[i * np + k] * b[k];
-    b[i] /= a[i * np + i];
-  }
-  for (int i = np - 1; i >= 0; --i) {
-    for (int k = i + 1; k < np; ++k) b[i] -= a[k * np + i] * b[k];
-    b[i] /= a[i * np + i];
-  }
-  return b;
-}
-
 // The minimum from the truth by a long damped Gauss-Newton run, and the
 // standard errors sqrt(diag (J^T J)^-1 * SS / (n - p)).
 const Reference& reference() {
@@ -144,7 +126,7 @@ const Reference& reference() {
       std::vector<double> damped = a;
       for (int k = 0; k < np; ++k) damped[k * np + k] *= 1.0 + lambda;
       for (double& v : g) v = -v;
-      const std::vector<double> step = solve(damped, g);
+      const std::vector<double> step = cholesky_solve(damped, g);
       std::vector<double> q(np);
       for (int k = 0; k < np; ++k) q[k] = p[k] + step[k];
       const double t = sum_at(data, q.data());
@@ -164,7 +146,7 @@ const Reference& reference() {
     for (int k = 0; k < np; ++k) {
       std::vector<double> e(np, 0.0);
       e[k] = 1.0;
-      r.errors.push_back(std::sqrt(solve(a, e)[k] * variance));
+      r.errors.push_back(std::sqrt(cholesky_solve(a, e)[k] * variance));
     }
     return r;
   }();
