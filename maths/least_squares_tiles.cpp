@@ -423,23 +423,9 @@ class TiledRoad final : public ma_fit_road {
       if (dense_[k]) continue;
       const int j = varied_[k];
       const float t = parameters[j];
-      parameters[j] = t + steps[k];
-      ma_call_model(fit_, parameters, start_values, fit_.xstrelm, fit_.ystrelm, fit_.xendelm,
-                    fit_.yendelm, model, fit_.xmaxdat, fit_.ymaxdat, true, termination, status);
-      parameters[j] = t;
-      ++num_evaluations;
+      const Runs reach = trial(parameters, start_values, j, t + steps[k], dirty_, dirty_whole_,
+                               model, termination, num_evaluations, status);
       if (termination != 0 || status != st_good_value) return report();
-      // Without a changes function every element may have changed.
-      Runs reach;
-      if (dirty_whole_ || changes_ == nullptr) {
-        reach = whole_runs();
-      } else {
-        boxes_.clear();
-        changes_(fit_.arguments[0], boxes_);
-        reach = written_runs();
-        reach.insert(reach.end(), dirty_.begin(), dirty_.end());
-      }
-      reach = joined(std::move(reach));
       Column& c = columns_[k];
       bool held = true;
       change[k] = form_column(model, f, steps[k], reach, left, c, held);
@@ -452,24 +438,12 @@ class TiledRoad final : public ma_fit_road {
         // The difference backwards, over what the forward one reached and
         // what this call changed; the model array is then that trial's.
         const float back = t - (t - steps[k]);
-        parameters[j] = t - steps[k];
-        ma_call_model(fit_, parameters, start_values, fit_.xstrelm, fit_.ystrelm, fit_.xendelm,
-                      fit_.yendelm, model, fit_.xmaxdat, fit_.ymaxdat, true, termination, status);
-        parameters[j] = t;
-        ++num_evaluations;
+        const Runs behind = trial(parameters, start_values, j, t - steps[k], c.runs, false, model,
+                                  termination, num_evaluations, status);
         if (termination != 0 || status != st_good_value) return report();
-        Runs behind;
-        if (changes_ == nullptr) {
-          behind = whole_runs();
-        } else {
-          boxes_.clear();
-          changes_(fit_.arguments[0], boxes_);
-          behind = written_runs();
-          behind.insert(behind.end(), c.runs.begin(), c.runs.end());
-        }
         Column b;
         bool all = true;
-        form_column(model, f, -back, joined(std::move(behind)), length(), b, all);
+        form_column(model, f, -back, behind, length(), b, all);
         either_side(c, b);
         dirty_ = b.runs;
       }
@@ -635,6 +609,27 @@ class TiledRoad final : public ma_fit_road {
       const float* w = fit_.weights + first;
       for (int e = 0; e < width_; ++e) u[e] &= w[e] > 0.0f ? 1 : 0;
     }
+  }
+
+  // The model with parameter j at `at`, which is then put back: the runs
+  // the call may have changed, with `before` (those where the model array
+  // differs from the evaluation of f before the call), joined; the whole
+  // region without a changes function or with `whole`.
+  Runs trial(float* parameters, const float* start_values, int j, float at, const Runs& before,
+             bool whole, float* model, int& termination, int& num_evaluations, int& status) {
+    const float t = parameters[j];
+    parameters[j] = at;
+    ma_call_model(fit_, parameters, start_values, fit_.xstrelm, fit_.ystrelm, fit_.xendelm,
+                  fit_.yendelm, model, fit_.xmaxdat, fit_.ymaxdat, true, termination, status);
+    parameters[j] = t;
+    ++num_evaluations;
+    if (termination != 0 || status != st_good_value) return {};
+    if (whole || changes_ == nullptr) return joined(whole_runs());
+    boxes_.clear();
+    changes_(fit_.arguments[0], boxes_);
+    Runs reach = written_runs();
+    reach.insert(reach.end(), before.begin(), before.end());
+    return joined(std::move(reach));
   }
 
   Runs whole_runs() const {
