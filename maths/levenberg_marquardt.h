@@ -49,9 +49,8 @@ struct ma_fit_problem {
   bool own_units = false;
   // The dense road in own units (ma_modelfit_own_units): every difference,
   // the first, wide ones too, reaches at most 100 sqrt(difference step) of
-  // a scale factor,
-  // the least step asks for 100 times the rounding of the model whatever
-  // the difference step, and the step test measures a
+  // a scale factor, the least step asks for 100 times the rounding of the
+  // model whatever the difference step, and the step test measures a
   // parameter as at least 0.01 of its start.
   bool wide_within_scale = false;
   int nvar = 0;            // varied parameters
