@@ -485,11 +485,15 @@ class TiledRoad final : public ma_fit_road {
           const int k = wide[d];
           const int j = varied_[k];
           const float t = parameters[j];
-          parameters[j] = t + steps[k];
-          ma_call_model(fit_, parameters, start_values, fit_.xstrelm, yb, fit_.xendelm, ye,
-                        scratch.data(), width_, band, false, termination, status);
-          parameters[j] = t;
-          if (termination != 0 || status != st_good_value) {
+          // The band's model with the parameter at `at`, into scratch.
+          const auto band_trial = [&](float at) {
+            parameters[j] = at;
+            ma_call_model(fit_, parameters, start_values, fit_.xstrelm, yb, fit_.xendelm, ye,
+                          scratch.data(), width_, band, false, termination, status);
+            parameters[j] = t;
+            return termination == 0 && status == st_good_value;
+          };
+          if (!band_trial(t + steps[k])) {
             num_evaluations += d + 1;
             return report();
           }
@@ -503,11 +507,7 @@ class TiledRoad final : public ma_fit_road {
           change[k] += moved;
           if (two_sided_) {
             const float back = t - (t - steps[k]);
-            parameters[j] = t - steps[k];
-            ma_call_model(fit_, parameters, start_values, fit_.xstrelm, yb, fit_.xendelm, ye,
-                          scratch.data(), width_, band, false, termination, status);
-            parameters[j] = t;
-            if (termination != 0 || status != st_good_value) {
+            if (!band_trial(t - steps[k])) {
               num_evaluations += d + 1;
               return report();
             }
