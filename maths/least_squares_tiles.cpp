@@ -948,7 +948,7 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
                    qtf.data(), nullptr, nullptr, nullptr, status);
     if (status != st_good_value) return;
     if (!unresolved()) break;
-    }
+  }
   const bool stopped = termination != 0;
   // The model array back at the point.
   std::vector<float> again(f.size());
@@ -1023,26 +1023,23 @@ void ma_fit_point(const ma_tiled_fit& tiled, const float* parameters, float* mod
                                    unit[k] * std::sqrt(diag * variance));
   }
   if (step == nullptr || !(variance > 0.0)) return;
-  // With b = P^T D g (D the unit scaling, g = J^T f): R^T R w = b over the
-  // leading rank, the scaled step -P w and the predicted reduction b^T w.
+  // With b = P^T D g (D the unit scaling, g = J^T f) and R^-1 over the
+  // leading rank: y = R^-T b, the predicted reduction y^T y and the scaled
+  // step -P R^-1 y.
   const std::vector<double>& g = road.gradient();
-  std::vector<double> w(static_cast<std::size_t>(rank));
-  for (int j = 0; j < rank; ++j) {
-    double sum = unit[pivots[j]] * g[pivots[j]];
-    for (int i = 0; i < j; ++i) sum -= R(i, j) * w[i];
-    w[j] = sum / R(j, j);
-  }
+  std::vector<double> y(static_cast<std::size_t>(rank), 0.0);
   double reduction = 0.0;
-  for (double v : w) reduction += v * v;
-  for (int j = rank - 1; j >= 0; --j) {
-    double sum = w[j];
-    for (int l = j + 1; l < rank; ++l) sum -= R(j, l) * w[l];
-    w[j] = sum / R(j, j);
+  for (int l = 0; l < rank; ++l) {
+    for (int j = 0; j <= l; ++j) y[l] += Ri(j, l) * unit[pivots[j]] * g[pivots[j]];
+    reduction += y[l] * y[l];
   }
   for (int j = 0; j < rank; ++j) {
+    double w = 0.0;
+    for (int l = j; l < rank; ++l) w += Ri(j, l) * y[l];
     const int k = pivots[j];
     const int i = varied[k];
-    step->change[i] = static_cast<float>(-static_cast<double>(fit.parameter_scales[i]) * unit[k] * w[j]);
+    step->change[i] =
+        static_cast<float>(-static_cast<double>(fit.parameter_scales[i]) * unit[k] * w);
   }
   step->reduction = reduction / variance;
 }
