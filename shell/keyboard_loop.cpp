@@ -12,6 +12,7 @@
 #include "services/reset_question.h"
 #include "services/status.h"
 #include "services/terminal_output.h"
+#include "services/tokens.h"
 #include "shell/command_table.h"
 #include "shell/dispatcher.h"
 #include "shell/interfaces.h"
