@@ -113,10 +113,7 @@ struct EbProblem {
   }
   // The data: the model at its values and a repeatable noise of 0.5.
   void make_data() {
-    VsoGeometry g;
-    g.x_pixel_size = g.y_pixel_size = 1e-4f;
-    g.distance = 0.315f;
-    VsoFitEvaluation e = vso_fit_evaluation(fit_model, g, axis.data(), axis.data());
+    VsoFitEvaluation e = evaluation(nullptr);
     int status = st_good_value, termination = 0;
     vso_funvenso(false, n, n, nullptr, nullptr, 1, 1, n, n, &e, nullptr, nullptr, nullptr,
                  fit_model.total_params, fit_model.values.data(), n, n, true, termination,
@@ -133,29 +130,38 @@ struct EbProblem {
       }
     constraints.assign(static_cast<std::size_t>(fit_model.total_params), 0);
   }
-  // Fits from `p` with the budget; on the tiled road or the dense one.
-  int fit(std::vector<float>& p, int calls, bool tiled) {
+  // The model's evaluation record on the bench's geometry.
+  VsoFitEvaluation evaluation(VsoFeatureCache* cache) const {
     VsoGeometry g;
     g.x_pixel_size = g.y_pixel_size = 1e-4f;
     g.distance = 0.315f;
+    return vso_fit_evaluation(fit_model, g, axis.data(), axis.data(), cache);
+  }
+  // The tiled road's record of a fit of `total` parameters on `e`.
+  ma_tiled_fit tiled_fit(VsoFitEvaluation& e, int total) {
+    ma_tiled_fit f;
+    f.function = vso_funvenso;
+    f.changes = vso_funvenso_written;
+    f.reach = vso_funvenso_reach;
+    f.xmaxdat = f.ymaxdat = n;
+    f.data = data.data();
+    f.xendelm = f.yendelm = n;
+    f.arguments = {&e, nullptr, nullptr, nullptr};
+    f.npar = total;
+    f.constraints = constraints.data();
+    f.parameter_scales = fit_model.scales.data();
+    return f;
+  }
+  // Fits from `p` with the budget; on the tiled road or the dense one.
+  int fit(std::vector<float>& p, int calls, bool tiled) {
     VsoFeatureCache cache;
-    VsoFitEvaluation e = vso_fit_evaluation(fit_model, g, axis.data(), axis.data(), &cache);
+    VsoFitEvaluation e = evaluation(&cache);
     int status = st_good_value, result = 0, evaluations = 0;
     float ss = 0.0f;
     const int total = static_cast<int>(p.size());
     if (tiled) {
-      ma_tiled_fit f;
-      f.function = vso_funvenso;
-      f.changes = vso_funvenso_written;
-      f.reach = vso_funvenso_reach;
-      f.xmaxdat = f.ymaxdat = n;
-      f.data = data.data();
-      f.xendelm = f.yendelm = n;
+      ma_tiled_fit f = tiled_fit(e, total);
       f.max_fun_calls = calls;
-      f.arguments = {&e, nullptr, nullptr, nullptr};
-      f.npar = total;
-      f.constraints = constraints.data();
-      f.parameter_scales = fit_model.scales.data();
       ma_modelfit_tiles(f, p.data(), model.data(), result, evaluations, ss, status);
     } else {
       ma_modelfit(0, vso_funvenso, false, false, true, n, n, data.data(), nullptr, nullptr, 1, 1,
@@ -168,22 +174,9 @@ struct EbProblem {
   // The standard errors at `p` on the tiled road, as the 2-D fit forms
   // them after its fit.
   void errors(const std::vector<float>& p, std::vector<float>& errors) {
-    VsoGeometry g;
-    g.x_pixel_size = g.y_pixel_size = 1e-4f;
-    g.distance = 0.315f;
     VsoFeatureCache cache;
-    VsoFitEvaluation e = vso_fit_evaluation(fit_model, g, axis.data(), axis.data(), &cache);
-    ma_tiled_fit f;
-    f.function = vso_funvenso;
-    f.changes = vso_funvenso_written;
-    f.reach = vso_funvenso_reach;
-    f.xmaxdat = f.ymaxdat = n;
-    f.data = data.data();
-    f.xendelm = f.yendelm = n;
-    f.arguments = {&e, nullptr, nullptr, nullptr};
-    f.npar = static_cast<int>(p.size());
-    f.constraints = constraints.data();
-    f.parameter_scales = fit_model.scales.data();
+    VsoFitEvaluation e = evaluation(&cache);
+    const ma_tiled_fit f = tiled_fit(e, static_cast<int>(p.size()));
     errors.assign(p.size(), 0.0f);
     int status = st_good_value;
     float ss = 0.0f;
